@@ -1,0 +1,58 @@
+# One static library (and, for areas with screens or QML types, one QML module) per feature
+# folder. Sources are picked up from the folder itself so adding a file needs no edit here.
+#
+#   tovrin_add_area(<name> [QML] [DEPENDS <areas>...] [LIBS <targets>...])
+#
+# creates target tovrin_<name>. With QML, the module URI is Tovrin.<Name> and its screens are
+# the files in <folder>/qml/.
+function(tovrin_add_area name)
+  cmake_parse_arguments(ARG "QML" "" "DEPENDS;LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(target tovrin_${name})
+  qt_add_library(${target} STATIC)
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  foreach(dep IN LISTS ARG_DEPENDS)
+    target_link_libraries(${target} PUBLIC tovrin_${dep})
+  endforeach()
+  target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Network QCoro6::Core QCoro6::Network ${ARG_LIBS})
+  if(ARG_QML)
+    string(SUBSTRING ${name} 0 1 first)
+    string(TOUPPER ${first} first)
+    string(SUBSTRING ${name} 1 -1 rest)
+    set(uri Tovrin.${first}${rest})
+    file(GLOB qml_files CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/qml/*.qml)
+    file(GLOB res_files CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+      ${CMAKE_CURRENT_SOURCE_DIR}/resources/*)
+    set(qml_aliases)
+    foreach(f IN LISTS qml_files)
+      get_filename_component(base ${f} NAME)
+      set_source_files_properties(${f} PROPERTIES QT_RESOURCE_ALIAS ${base})
+    endforeach()
+    qt_add_qml_module(${target}
+      URI ${uri}
+      VERSION 1.0
+      RESOURCE_PREFIX /
+      OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/Tovrin/${first}${rest}
+      QML_FILES ${qml_files}
+      RESOURCES ${res_files}
+      SOURCES ${sources}
+      NO_PLUGIN_OPTIONAL)
+    target_link_libraries(${target} PUBLIC Qt6::Qml Qt6::Quick QCoro6::Qml)
+    string(REPLACE "." "_" plugin_class ${uri})
+    set_property(GLOBAL APPEND PROPERTY TOVRIN_QML_PLUGINS "${plugin_class}Plugin")
+    set_property(GLOBAL APPEND PROPERTY TOVRIN_QML_PLUGIN_TARGETS "${target}plugin")
+  else()
+    target_sources(${target} PRIVATE ${sources})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY TOVRIN_AREAS ${target})
+endfunction()
+
+# Writes the header that imports every static QML plugin, for the application and the tests.
+function(tovrin_write_plugin_imports)
+  get_property(plugins GLOBAL PROPERTY TOVRIN_QML_PLUGINS)
+  set(content "// Generated: imports the static QML plugins of every area.\n#pragma once\n#include <QtQml/qqmlextensionplugin.h>\n")
+  foreach(p IN LISTS plugins)
+    string(APPEND content "Q_IMPORT_QML_PLUGIN(${p})\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/generated/TovrinQmlPlugins.h CONTENT "${content}")
+endfunction()

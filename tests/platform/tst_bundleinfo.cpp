@@ -1,0 +1,82 @@
+#include "platform/BundleInfo.h"
+#include "platform/Folders.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestBundleInfo : public QObject
+{
+    Q_OBJECT
+private slots:
+    void precedence_data()
+    {
+        QTest::addColumn<QString>("fileValue");   // empty string: key absent from the file
+        QTest::addColumn<QString>("envValue");    // "-": variable not set
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("file only") << "https://file.example" << "-" << "https://file.example";
+        QTest::newRow("environment overrides file") << "https://file.example" << "https://env.example"
+                                                    << "https://env.example";
+        QTest::newRow("environment only") << "" << "https://env.example" << "https://env.example";
+        QTest::newRow("set nowhere") << "" << "-" << "";
+        QTest::newRow("empty variable still overrides") << "https://file.example" << "" << "";
+    }
+    void precedence()
+    {
+        QFETCH(QString, fileValue);
+        QFETCH(QString, envValue);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("bundle.ini");
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (!fileValue.isEmpty())
+            f.write("TovrinBackendURL=" + fileValue.toUtf8() + "\n");
+        f.write("Other=1\n");
+        f.close();
+        QProcessEnvironment env;
+        if (envValue != "-")
+            env.insert("TovrinBackendURL", envValue);
+        BundleInfo info(ini, env);
+        QCOMPARE(info.value("TovrinBackendURL"), expected);
+        QCOMPARE(info.value("Other"), QStringLiteral("1"));
+    }
+
+    void fallbackKey()
+    {
+        QTemporaryDir dir;
+        QFile f(dir.filePath("bundle.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("TOVRIN_BACKEND_URL=https://second.example\n");
+        f.close();
+        BundleInfo fromFallback(dir.filePath("bundle.ini"), {});
+        QCOMPARE(fromFallback.value("TovrinBackendURL", "TOVRIN_BACKEND_URL"), QStringLiteral("https://second.example"));
+        QProcessEnvironment env;
+        env.insert("TovrinBackendURL", "https://first.example");
+        BundleInfo withFirst(dir.filePath("bundle.ini"), env);
+        QCOMPARE(withFirst.value("TovrinBackendURL", "TOVRIN_BACKEND_URL"), QStringLiteral("https://first.example"));
+    }
+
+    void missingFileReadsEmpty()
+    {
+        BundleInfo info("/nonexistent/bundle.ini", {});
+        QCOMPARE(info.value("SUPABASE_URL"), QString());
+        QVERIFY(!info.contains("SUPABASE_URL"));
+    }
+
+    void temporaryFolderIsPrivate()
+    {
+        QTemporaryDir root;
+        const Folders folders = Folders::under(root.path());
+        const QString tmp = folders.ensureTemporary();
+        QFileInfo info(tmp);
+        QVERIFY(info.isDir());
+        QCOMPARE(info.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther | QFile::WriteOther),
+                 QFileDevice::Permissions());
+        QVERIFY(tmp.startsWith(folders.caches));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBundleInfo)
+#include "tst_bundleinfo.moc"
