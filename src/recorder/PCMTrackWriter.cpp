@@ -1,0 +1,304 @@
+#include "PCMTrackWriter.h"
+
+#include "recorder/RecordingFileError.h"
+
+#include <QFile>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libavutil/samplefmt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <future>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
+namespace {
+int64_t monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Rounds to the nearest integer, halves away from zero.
+int64_t roundAway(double value)
+{
+    return std::llround(value);
+}
+
+int16_t toPcm16(float sample)
+{
+    if (std::isnan(sample))
+        return 0;
+    const double clamped = std::min(std::max(double(sample), -1.0), 1.0);
+    return int16_t(std::lround(clamped * 32767.0));
+}
+
+void appendPcm16(std::vector<int16_t> &out, const float *samples, size_t count)
+{
+    const size_t start = out.size();
+    out.resize(start + count);
+    for (size_t i = 0; i < count; ++i)
+        out[start + i] = toPcm16(samples[i]);
+}
+} // namespace
+
+PCMTrackWriter::PCMTrackWriter(const QString &path)
+    : m_path(path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    m_fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (m_fd < 0)
+        throw RecordingFileError::fromErrno(RecordingFileError::Code::writeUnknown, path, errno);
+    m_lastSyncNs = monotonicNs();
+    m_thread = std::thread([this] { threadMain(); });
+}
+
+PCMTrackWriter::~PCMTrackWriter()
+{
+    finish();
+    {
+        std::lock_guard guard(m_queueLock);
+        m_stopping = true;
+    }
+    m_queueWake.notify_one();
+    m_thread.join();
+    releaseConverter();
+}
+
+void PCMTrackWriter::threadMain()
+{
+    pthread_setname_np(pthread_self(), "track-writer");
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::unique_lock lock(m_queueLock);
+            m_queueWake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
+            if (m_tasks.empty())
+                return;
+            task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+        }
+        task();
+    }
+}
+
+void PCMTrackWriter::enqueue(std::function<void()> task)
+{
+    {
+        std::lock_guard guard(m_queueLock);
+        m_tasks.push_back(std::move(task));
+    }
+    m_queueWake.notify_one();
+}
+
+void PCMTrackWriter::runAndWait(const std::function<void()> &task)
+{
+    std::promise<void> done;
+    auto finished = done.get_future();
+    enqueue([&] {
+        task();
+        done.set_value();
+    });
+    finished.wait();
+}
+
+void PCMTrackWriter::append(std::vector<float> samples, double sourceSampleRate, double timelineSeconds)
+{
+    if (samples.empty() || !(sourceSampleRate > 0) || !std::isfinite(sourceSampleRate)
+        || !std::isfinite(timelineSeconds))
+        return;
+    enqueue([this, samples = std::move(samples), sourceSampleRate, timelineSeconds]() mutable {
+        writeStep(samples, sourceSampleRate, timelineSeconds);
+    });
+}
+
+int64_t PCMTrackWriter::flush()
+{
+    int64_t frames = 0;
+    int error = 0;
+    runAndWait([&] {
+        if (!m_closed && ::fsync(m_fd) != 0)
+            error = errno;
+        frames = m_frames;
+    });
+    if (error != 0)
+        throw RecordingFileError::fromErrno(RecordingFileError::Code::writeFailed, m_path, error);
+    return frames;
+}
+
+int64_t PCMTrackWriter::finish()
+{
+    int64_t frames = 0;
+    runAndWait([&] {
+        if (!m_closed) {
+            if (m_converter) {
+                const std::vector<int16_t> tail = drainConverter();
+                if (!tail.empty())
+                    writeBytes(tail.data(), int64_t(tail.size()));
+            }
+            ::fsync(m_fd);
+            ::close(m_fd);
+            m_fd = -1;
+            m_closed = true;
+        }
+        frames = m_frames;
+    });
+    return frames;
+}
+
+std::optional<QString> PCMTrackWriter::failureMessage()
+{
+    std::optional<QString> failure;
+    runAndWait([&] { failure = m_failure; });
+    return failure;
+}
+
+void PCMTrackWriter::writeStep(std::vector<float> &samples, double rate, double timelineSeconds)
+{
+    if (m_closed || m_failure)
+        return;
+    int64_t target = 0;
+    size_t skip = 0;
+    if (timelineSeconds < 0) {
+        // The samples start before the recording: drop that part.
+        const int64_t drop = roundAway(-timelineSeconds * rate);
+        if (drop >= int64_t(samples.size()))
+            return;
+        skip = size_t(drop);
+    } else {
+        target = roundAway(timelineSeconds * sampleRate);
+    }
+    const int64_t gap = target - m_frames;
+    if (gap > maximumUnfilledGap && gap <= maximumFilledGap)
+        writeSilence(gap);
+
+    if (skip > 0)
+        samples.erase(samples.begin(), samples.begin() + ptrdiff_t(skip));
+
+    std::vector<int16_t> pcm;
+    if (rate == sampleRate) {
+        appendPcm16(pcm, samples.data(), samples.size());
+    } else {
+        pcm = resample(samples, rate);
+    }
+    if (pcm.empty())
+        return;
+    writeBytes(pcm.data(), int64_t(pcm.size()));
+}
+
+void PCMTrackWriter::writeSilence(int64_t frames)
+{
+    static const std::vector<int16_t> zeros(sampleRate, 0);
+    while (frames > 0 && !m_failure) {
+        const int64_t chunk = std::min<int64_t>(frames, sampleRate);
+        writeBytes(zeros.data(), chunk);
+        frames -= chunk;
+    }
+}
+
+void PCMTrackWriter::writeBytes(const int16_t *frames, int64_t count)
+{
+    if (m_failure || m_fd < 0)
+        return;
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "track files are little-endian");
+    const char *data = reinterpret_cast<const char *>(frames);
+    size_t remaining = size_t(count) * sizeof(int16_t);
+    while (remaining > 0) {
+        const ssize_t written = ::write(m_fd, data, remaining);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            m_failure = QString::fromLocal8Bit(std::strerror(errno));
+            return;
+        }
+        data += written;
+        remaining -= size_t(written);
+    }
+    m_frames += count;
+    syncIfDue();
+}
+
+void PCMTrackWriter::syncIfDue()
+{
+    const int64_t now = monotonicNs();
+    if (now - m_lastSyncNs > syncIntervalNs) {
+        ::fsync(m_fd);
+        m_lastSyncNs = now;
+    }
+}
+
+void PCMTrackWriter::releaseConverter()
+{
+    if (m_converter)
+        swr_free(&m_converter);
+    m_converter = nullptr;
+    m_converterRate = 0;
+}
+
+std::vector<int16_t> PCMTrackWriter::resample(const std::vector<float> &samples, double rate)
+{
+    if (!m_converter || m_converterRate != rate) {
+        // A new source rate: what the old converter still holds is written first, so a device
+        // change loses nothing.
+        if (m_converter) {
+            const std::vector<int16_t> tail = drainConverter();
+            if (!tail.empty())
+                writeBytes(tail.data(), int64_t(tail.size()));
+        }
+        releaseConverter();
+        const int inRate = int(std::lround(rate));
+        if (inRate <= 0)
+            return {};
+        AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+        SwrContext *converter = nullptr;
+        if (swr_alloc_set_opts2(&converter, &mono, AV_SAMPLE_FMT_FLT, sampleRate, &mono, AV_SAMPLE_FMT_FLT, inRate,
+                                0, nullptr)
+                < 0
+            || swr_init(converter) < 0) {
+            swr_free(&converter);
+            return {};
+        }
+        m_converter = converter;
+        m_converterRate = rate;
+    }
+
+    const int inCount = int(samples.size());
+    const int capacity = swr_get_out_samples(m_converter, inCount);
+    if (capacity < 0)
+        return {};
+    std::vector<float> out(size_t(capacity) + 1);
+    const uint8_t *in[1] = {reinterpret_cast<const uint8_t *>(samples.data())};
+    uint8_t *outPlanes[1] = {reinterpret_cast<uint8_t *>(out.data())};
+    const int produced = swr_convert(m_converter, outPlanes, capacity + 1, in, inCount);
+    std::vector<int16_t> pcm;
+    if (produced > 0)
+        appendPcm16(pcm, out.data(), size_t(produced));
+    return pcm;
+}
+
+std::vector<int16_t> PCMTrackWriter::drainConverter()
+{
+    std::vector<int16_t> pcm;
+    if (!m_converter)
+        return pcm;
+    std::vector<float> out(4096);
+    uint8_t *outPlanes[1] = {reinterpret_cast<uint8_t *>(out.data())};
+    for (;;) {
+        const int produced = swr_convert(m_converter, outPlanes, int(out.size()), nullptr, 0);
+        if (produced <= 0)
+            break;
+        appendPcm16(pcm, out.data(), size_t(produced));
+    }
+    return pcm;
+}

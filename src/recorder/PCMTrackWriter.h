@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QString>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+struct SwrContext;
+
+// Writes one raw track file: 24000 Hz mono signed 16-bit little-endian, no header. Samples are
+// placed at their timeline position (short gaps are not filled, longer ones with silence) and
+// resampled to 24000 Hz when needed. All file work runs on the writer's own thread, in call
+// order; append() never waits for the disk.
+class PCMTrackWriter
+{
+public:
+    static constexpr int sampleRate = 24000;
+    // Gaps of at most this many frames are not filled with silence (50 ms).
+    static constexpr int64_t maximumUnfilledGap = 1200;
+    // Larger gaps are taken as a broken time stamp and not filled either (just under 6 hours).
+    static constexpr int64_t maximumFilledGap = 518399999;
+    // The file is forced to disk at the first write after this much time since the last time.
+    static constexpr int64_t syncIntervalNs = 3000000000;
+
+    // Creates the file (an existing one is replaced) and opens it for writing. Throws
+    // RecordingFileError (writeUnknown) when it cannot be created.
+    explicit PCMTrackWriter(const QString &path);
+    ~PCMTrackWriter();
+    PCMTrackWriter(const PCMTrackWriter &) = delete;
+    PCMTrackWriter &operator=(const PCMTrackWriter &) = delete;
+
+    // Queues mono float samples (nominal range -1 to 1) at sourceSampleRate whose first sample
+    // belongs to timelineSeconds. Ignored for an empty list, a rate not above 0 or a time that is
+    // not finite.
+    void append(std::vector<float> samples, double sourceSampleRate, double timelineSeconds);
+    // After every earlier append: forces the file to disk and returns the frames written. Throws
+    // RecordingFileError when synchronizing fails.
+    int64_t flush();
+    // After every earlier append: writes what the converter still holds, synchronizes and closes
+    // the file (once) and returns the frames written. Later calls only return the count.
+    int64_t finish();
+    // The first write error, after every earlier append.
+    std::optional<QString> failureMessage();
+
+    QString path() const { return m_path; }
+
+private:
+    // Runs on the writer's thread.
+    void writeStep(std::vector<float> &samples, double rate, double timelineSeconds);
+    void writeSilence(int64_t frames);
+    void writeBytes(const int16_t *frames, int64_t count);
+    std::vector<int16_t> resample(const std::vector<float> &samples, double rate);
+    std::vector<int16_t> drainConverter();
+    void releaseConverter();
+    void syncIfDue();
+
+    // Runs task on the writer's thread; when wait is true, returns once it ran.
+    void enqueue(std::function<void()> task);
+    void runAndWait(const std::function<void()> &task);
+    void threadMain();
+
+    QString m_path;
+    int m_fd = -1;
+    int64_t m_frames = 0;
+    SwrContext *m_converter = nullptr;
+    double m_converterRate = 0;
+    int64_t m_lastSyncNs = 0;
+    std::optional<QString> m_failure;
+    bool m_closed = false;
+
+    std::mutex m_queueLock;
+    std::condition_variable m_queueWake;
+    std::deque<std::function<void()>> m_tasks;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
