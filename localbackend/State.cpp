@@ -161,13 +161,31 @@ std::optional<QJsonObject> Table::findOne(const QList<Condition> &where) const
     return rows.first();
 }
 
+static QJsonObject withId(QJsonObject row)
+{
+    const QJsonValue id = row.value(QStringLiteral("id"));
+    if (isNullish(id) || jsonText(id).isEmpty())
+        row.insert(QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+    return row;
+}
+
 QJsonObject Table::insert(QJsonObject row)
 {
-    if (jsonText(row.value(QStringLiteral("id"))).isEmpty() || isNullish(row.value(QStringLiteral("id"))))
-        row.insert(QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+    row = withId(row);
     m_rows.append(row);
     save();
     return row;
+}
+
+QList<QJsonObject> Table::insertMany(const QList<QJsonObject> &rows)
+{
+    QList<QJsonObject> stored;
+    for (const QJsonObject &row : rows)
+        stored.append(withId(row));
+    m_rows.append(stored);
+    if (!stored.isEmpty())
+        save();
+    return stored;
 }
 
 QList<QJsonObject> Table::update(const QList<Condition> &where, const QJsonObject &patch)

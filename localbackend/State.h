@@ -56,6 +56,8 @@ public:
 
     // Adds "id" (a new lower-case UUID) when the row has none. Returns the stored row.
     QJsonObject insert(QJsonObject row);
+    // Many rows with one write of the file.
+    QList<QJsonObject> insertMany(const QList<QJsonObject> &rows);
     // Merges patch into every matching row; returns the rows as stored.
     QList<QJsonObject> update(const QList<Condition> &where, const QJsonObject &patch);
     // Updates the row whose key columns equal the given row's, or inserts it.
