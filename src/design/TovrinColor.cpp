@@ -1,0 +1,85 @@
+#include "TovrinColor.h"
+
+#include <QQmlEngine>
+
+namespace {
+
+QColor rgb255(int r, int g, int b) { return QColor(r, g, b); }
+
+QColor fractions(double r, double g, double b) { return QColor::fromRgbF(float(r), float(g), float(b), 1.0f); }
+
+QColor withAlpha(QColor c, double alpha)
+{
+    c.setAlphaF(float(c.alphaF() * alpha));
+    return c;
+}
+
+} // namespace
+
+TovrinColor::TovrinColor(QObject *parent) : QObject(parent) {}
+
+TovrinColor &TovrinColor::shared()
+{
+    static TovrinColor *instance = new TovrinColor;
+    return *instance;
+}
+
+TovrinColor *TovrinColor::create(QQmlEngine *, QJSEngine *)
+{
+    QQmlEngine::setObjectOwnership(&shared(), QQmlEngine::CppOwnership);
+    return &shared();
+}
+
+void TovrinColor::setDark(bool dark)
+{
+    if (m_dark == dark)
+        return;
+    m_dark = dark;
+    emit darkChanged();
+}
+
+QColor TovrinColor::system(SystemColor color, bool dark)
+{
+    // Fixed values close to the desktop conventions, so the look does not depend on the Qt style.
+    switch (color) {
+    case LabelColor: return dark ? QColor(255, 255, 255, 217) : QColor(0, 0, 0, 217);
+    case SecondaryLabelColor: return dark ? QColor(255, 255, 255, 140) : QColor(0, 0, 0, 128);
+    case WindowBackgroundColor: return dark ? QColor(50, 50, 50) : QColor(236, 236, 236);
+    case ControlBackgroundColor: return dark ? QColor(30, 30, 30) : QColor(255, 255, 255);
+    case QuaternaryLabelColor: return dark ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 26);
+    case SeparatorColor: return dark ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 26);
+    case RedColor: return dark ? QColor(255, 69, 58) : QColor(255, 59, 48);
+    }
+    return {};
+}
+
+QColor TovrinColor::resolve(Member member, bool dark)
+{
+    switch (member) {
+    case Paper: return dark ? QColor(0, 0, 0) : rgb255(250, 251, 246);
+    case Stone: return dark ? system(ControlBackgroundColor, true) : rgb255(239, 240, 232);
+    case Chip: return dark ? system(QuaternaryLabelColor, true) : rgb255(230, 231, 222);
+    case Line: return dark ? withAlpha(system(SeparatorColor, true), 0.35) : rgb255(226, 227, 218);
+
+    case Background: return resolve(Paper, dark);
+    case BackgroundWarm: return resolve(Stone, dark);
+    case Text: return system(LabelColor, dark);
+    case SecondaryText: return system(SecondaryLabelColor, dark);
+    case Border: return resolve(Line, dark);
+    case Separator: return resolve(Line, dark);
+    case Card: return resolve(Stone, dark);
+    case CardRaised: return resolve(Stone, dark);
+    case SoftChip: return resolve(Chip, dark);
+    case PrimaryAction: return system(LabelColor, dark);
+    case OnPrimaryAction: return system(WindowBackgroundColor, dark);
+    case SystemRed: return system(RedColor, dark);
+
+    case Lime: return dark ? fractions(0.26, 0.30, 0.10) : fractions(0.805, 0.84, 0.355);
+    case LimeDark: return dark ? fractions(0.73, 0.80, 0.40) : fractions(0.38, 0.46, 0.05);
+    case PaleLime: return dark ? fractions(0.18, 0.22, 0.12) : fractions(0.936, 0.97, 0.756);
+    case PaleYellow: return dark ? fractions(0.25, 0.22, 0.12) : fractions(1.0, 0.938, 0.70);
+    case PaleLavender: return dark ? fractions(0.23, 0.18, 0.29) : fractions(0.902, 0.842, 0.976);
+    case PaleRose: return dark ? fractions(0.29, 0.17, 0.20) : fractions(0.984, 0.808, 0.85);
+    }
+    return {};
+}

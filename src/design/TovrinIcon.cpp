@@ -1,0 +1,118 @@
+#include "TovrinIcon.h"
+
+#include "TovrinColor.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPainterPath>
+#include <QQuickWindow>
+#include <QSvgRenderer>
+
+TovrinIcon::TovrinIcon(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    m_color = TovrinColor::shared().text();
+    setImplicitSize(16, 16);
+    setAntialiasing(true);
+}
+
+QString TovrinIcon::pathFor(const QString &name)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+        return {};
+    const QString path = QStringLiteral(":/Tovrin/Design/icons/%1.svg").arg(name);
+    return QFile::exists(path) ? path : QString();
+}
+
+QImage TovrinIcon::render(const QString &name, const QSize &size, const QColor &color)
+{
+    const QString path = pathFor(name);
+    if (path.isEmpty() || size.isEmpty())
+        return {};
+    QSvgRenderer svg(path);
+    if (!svg.isValid())
+        return {};
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Keep the icon's own proportions, centred.
+    QSizeF natural = svg.defaultSize();
+    QSizeF fitted = natural.scaled(QSizeF(size), Qt::KeepAspectRatio);
+    QRectF target(QPointF((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2), fitted);
+    svg.render(&p, target);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(image.rect(), color);
+    return image;
+}
+
+void TovrinIcon::setName(const QString &name)
+{
+    if (m_name == name)
+        return;
+    m_name = name;
+    emit nameChanged();
+    update();
+}
+
+void TovrinIcon::setColor(const QColor &color)
+{
+    if (m_color == color)
+        return;
+    m_color = color;
+    emit colorChanged();
+    update();
+}
+
+void TovrinIcon::paint(QPainter *painter)
+{
+    const qreal dpr = window() ? window()->devicePixelRatio() : 1.0;
+    const QSize pixels(qRound(width() * dpr), qRound(height() * dpr));
+    QImage image = render(m_name, pixels, m_color);
+    if (image.isNull())
+        return;
+    image.setDevicePixelRatio(dpr);
+    painter->drawImage(QPointF(0, 0), image);
+}
+
+TovrinMark::TovrinMark(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    m_color = TovrinColor::shared().text();
+    setAntialiasing(true);
+    setImplicitSize(1.72 * m_size, m_size);
+}
+
+QPainterPath TovrinMark::markShape(const QRectF &rect)
+{
+    const qreal d = rect.height();
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    path.addEllipse(QRectF(rect.left(), rect.top(), d, d));
+    path.addEllipse(QRectF(rect.right() - d, rect.top(), d, d));
+    // One blob: the overlap is not drawn twice even with a translucent colour.
+    return path.simplified();
+}
+
+void TovrinMark::setSize(qreal size)
+{
+    if (qFuzzyCompare(m_size, size))
+        return;
+    m_size = size;
+    setImplicitSize(1.72 * size, size);
+    emit sizeChanged();
+    update();
+}
+
+void TovrinMark::setColor(const QColor &color)
+{
+    if (m_color == color)
+        return;
+    m_color = color;
+    emit colorChanged();
+    update();
+}
+
+void TovrinMark::paint(QPainter *painter)
+{
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->fillPath(markShape(QRectF(0, 0, width(), height())), m_color);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QColor>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+// One of our own SVG icons, looked up by symbol name ("xmark", "magnifyingglass") and drawn
+// in one colour. An unknown name draws nothing.
+class TovrinIcon : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+    Q_PROPERTY(bool available READ available NOTIFY nameChanged)
+
+public:
+    explicit TovrinIcon(QQuickItem *parent = nullptr);
+
+    // The resource path of a symbol, or empty when we have no icon of that name.
+    static QString pathFor(const QString &name);
+    // The icon as an image of the given pixel size, tinted; null for an unknown name.
+    static QImage render(const QString &name, const QSize &size, const QColor &color);
+
+    QString name() const { return m_name; }
+    void setName(const QString &name);
+    QColor color() const { return m_color; }
+    void setColor(const QColor &color);
+    bool available() const { return !pathFor(m_name).isEmpty(); }
+
+    void paint(QPainter *painter) override;
+
+signals:
+    void nameChanged();
+    void colorChanged();
+
+private:
+    QString m_name;
+    QColor m_color = Qt::black;
+};
+
+// The two-dot brand mark: two touching circles of the mark's height, filled as one shape.
+class TovrinMark : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(qreal size READ size WRITE setSize NOTIFY sizeChanged)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+
+public:
+    explicit TovrinMark(QQuickItem *parent = nullptr);
+
+    static QPainterPath markShape(const QRectF &rect);
+
+    qreal size() const { return m_size; }
+    void setSize(qreal size);
+    QColor color() const { return m_color; }
+    void setColor(const QColor &color);
+
+    void paint(QPainter *painter) override;
+
+signals:
+    void sizeChanged();
+    void colorChanged();
+
+private:
+    qreal m_size = 16;
+    QColor m_color = Qt::black;
+};

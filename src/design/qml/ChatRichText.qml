@@ -1,0 +1,70 @@
+import QtQuick
+
+// An answer of an Ask chat, or a piece of study text. Text without mark-up is shown as plain,
+// selectable text; text with mark-up (or with transcript times to link) goes to the renderer
+// page, which reports its height.
+Item {
+    id: root
+    property string markdown
+    property real fontSize: 15
+    property string mode: "chat"          // "chat" or "study"
+    property bool secondary: false
+    property int weight: Font.Normal
+    // {sessionId, durationSeconds} on screens that show answers about one session: times in
+    // chat answers then open that session's transcript.
+    property var timeTarget: null
+    property bool dark: TovrinColor.dark
+
+    readonly property alias viewModel: model
+    readonly property bool rendered: model.rendered
+
+    implicitWidth: 320
+    implicitHeight: rendered ? model.frameHeight : plain.implicitHeight
+
+    ChatRichTextViewModel {
+        id: model
+        markdown: root.markdown
+        fontSize: root.fontSize
+        mode: root.mode
+        timeTarget: root.timeTarget
+    }
+
+    TextEdit {
+        id: plain
+        visible: !root.rendered
+        width: parent.width
+        text: root.rendered ? "" : root.markdown
+        textFormat: TextEdit.PlainText
+        readOnly: true
+        selectByMouse: true
+        wrapMode: TextEdit.Wrap
+        horizontalAlignment: TextEdit.AlignLeft
+        font: TovrinFont.font(root.fontSize, root.weight)
+        color: root.secondary ? TovrinColor.secondaryText : TovrinColor.text
+        selectionColor: TovrinColor.lime
+        selectedTextColor: TovrinColor.text
+        onTextChanged: DesignRules.applyLineSpacing(textDocument, 0.4 * root.fontSize)
+        Component.onCompleted: DesignRules.applyLineSpacing(textDocument, 0.4 * root.fontSize)
+    }
+
+    Loader {
+        id: renderer
+        active: root.rendered
+        width: parent.width
+        height: model.frameHeight
+        sourceComponent: ChatRendererWebView {
+            markdown: root.markdown
+            dark: root.dark
+            fontSize: root.fontSize
+            mode: root.mode
+            secondary: root.secondary
+            timeTarget: model.effectiveTimeTarget
+            cacheKey: model.cacheKey
+            Component.onCompleted: coordinator.height = model.height
+        }
+    }
+    Connections {
+        target: renderer.item ? renderer.item.coordinator : null
+        function onHeightChanged() { model.height = renderer.item.coordinator.height }
+    }
+}

@@ -1,0 +1,84 @@
+import QtQuick
+import QtQuick.Controls.Basic
+
+// An invisible overlay that opens a menu; lay it over an icon so the icon's whole area opens
+// it. `items` is a function returning the entries, asked afresh on every opening:
+// {title, systemImage, action} for an entry, {title, systemImage, children: [...]} for a
+// submenu, and null for a separator line.
+Item {
+    id: root
+    property string label
+    property var items: function () { return [] }
+    // The open menu, while one is open.
+    property Menu menu: null
+
+    Accessible.role: Accessible.ButtonMenu
+    Accessible.name: label
+    Accessible.onPressAction: open()
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton
+        onPressed: root.open()
+    }
+
+    function open() {
+        if (menu)
+            menu.close()
+        const list = typeof items === "function" ? items() : items
+        menu = buildMenu(list || [], root)
+        menu.closed.connect(function () {
+            const m = menu
+            menu = null
+            // After the chosen entry's action has run.
+            Qt.callLater(function () { m.destroy() })
+        })
+        menu.popup(root, 0, root.height + 4)
+    }
+
+    function buildMenu(list, owner) {
+        const m = menuComponent.createObject(owner)
+        for (let i = 0; i < list.length; ++i) {
+            const entry = list[i]
+            if (entry === null || entry === undefined) {
+                m.addItem(separatorComponent.createObject(m))
+            } else if (Array.isArray(entry.children)) {
+                const sub = buildMenu(entry.children, m)
+                sub.title = entry.title || ""
+                m.addMenu(sub)
+            } else {
+                m.addItem(itemComponent.createObject(m, {
+                    text: entry.title || "",
+                    iconName: entry.systemImage || "",
+                    run: entry.action || null
+                }))
+            }
+        }
+        return m
+    }
+
+    Component {
+        id: menuComponent
+        Menu {
+            palette.window: TovrinColor.cardRaised
+            palette.windowText: TovrinColor.text
+            font: MacType.body
+        }
+    }
+    Component {
+        id: itemComponent
+        MenuItem {
+            property string iconName
+            property var run: null
+            icon.source: DesignRules.iconUrl(iconName)
+            icon.color: TovrinColor.text
+            icon.width: 14
+            icon.height: 14
+            onTriggered: if (typeof run === "function") run()
+        }
+    }
+    Component {
+        id: separatorComponent
+        MenuSeparator {}
+    }
+}

@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// A rounded search field with a clear button while it holds text.
+Rectangle {
+    id: root
+    property alias text: field.text
+    property string prompt
+    property alias field: field
+
+    implicitWidth: 220
+    implicitHeight: 30
+    radius: 8
+    color: TovrinColor.softChip
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        spacing: 8
+
+        TovrinIcon {
+            name: "magnifyingglass"
+            color: TovrinColor.secondaryText
+            implicitWidth: 12
+            implicitHeight: 12
+        }
+        TextField {
+            id: field
+            Layout.fillWidth: true
+            placeholderText: root.prompt
+            placeholderTextColor: TovrinColor.secondaryText
+            color: TovrinColor.text
+            font: MacType.body
+            background: null
+            padding: 0
+            selectByMouse: true
+        }
+        AbstractButton {
+            objectName: "clearButton"
+            visible: field.text.length > 0
+            implicitWidth: 14
+            implicitHeight: 14
+            padding: 0
+            focusPolicy: Qt.NoFocus
+            Accessible.name: "Clear"
+            contentItem: TovrinIcon {
+                name: "xmark.circle.fill"
+                color: TovrinColor.secondaryText
+            }
+            onClicked: field.text = ""
+        }
+    }
+}

@@ -1,0 +1,85 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+
+// The frame of every sheet: a title bar with the close button, the content, and an optional
+// footer row. The sheet never closes itself: the button and Escape emit close().
+Rectangle {
+    id: root
+    property string title
+    property string closeTitle: "Done"
+    default property alias content: contentArea.data
+    property alias footer: footerRow.data
+    readonly property bool hasFooter: footerRow.children.length > 0
+    signal close()
+
+    color: TovrinColor.background
+    implicitWidth: 480
+    implicitHeight: header.implicitHeight + 20 + 14 + 1
+                    + (contentArea.children.length > 0 ? contentArea.children[0].implicitHeight : 0)
+                    + (hasFooter ? 57 : 0)
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            id: header
+            spacing: 12
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            Layout.topMargin: 20
+            Layout.bottomMargin: 14
+            Text {
+                text: root.title
+                textFormat: Text.PlainText
+                font: TovrinFont.font(17, Font.DemiBold)
+                color: TovrinColor.text
+                maximumLineCount: 1
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+            MacButtonStyle {
+                objectName: "sheetCloseButton"
+                kind: "secondary"
+                text: root.closeTitle
+                onClicked: root.close()
+            }
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: TovrinColor.separator
+        }
+        Item {
+            id: contentArea
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            implicitHeight: children.length > 0 ? children[0].implicitHeight : 0
+        }
+        Rectangle {
+            visible: root.hasFooter
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: TovrinColor.separator
+        }
+        RowLayout {
+            id: footerRow
+            objectName: "sheetFooter"
+            visible: root.hasFooter
+            spacing: 10
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            Layout.preferredHeight: 56
+            Layout.minimumHeight: 56
+            Layout.maximumHeight: 56
+        }
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        onActivated: root.close()
+    }
+}

@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Controls.Basic
+
+// A rounded text field. Without `lines` it is one line; with `lines` ([least, most]) it grows
+// with its text between those line counts.
+Rectangle {
+    id: root
+    property string prompt
+    property string text
+    property var lines: null
+    readonly property bool multiline: Array.isArray(lines) && lines.length === 2
+    readonly property Item editor: multiline ? area : single
+
+    implicitWidth: 240
+    implicitHeight: Math.max(30, (multiline ? areaHeight : single.implicitHeight) + 14)
+    radius: 8
+    color: TovrinColor.softChip
+
+    FontMetrics {
+        id: metrics
+        font: MacType.body
+    }
+    readonly property real areaHeight: {
+        if (!multiline)
+            return 0
+        const line = metrics.lineSpacing
+        const least = Math.max(1, lines[0]) * line
+        const most = Math.max(lines[0], lines[1]) * line
+        return Math.min(Math.max(area.contentHeight, least), most)
+    }
+
+    TextField {
+        id: single
+        visible: !root.multiline
+        anchors.fill: parent
+        leftPadding: 10
+        rightPadding: 10
+        topPadding: 7
+        bottomPadding: 7
+        background: null
+        font: MacType.body
+        color: TovrinColor.text
+        placeholderText: root.prompt
+        placeholderTextColor: TovrinColor.secondaryText
+        selectByMouse: true
+        text: root.text
+        onTextChanged: if (root.text !== text) root.text = text
+    }
+
+    Flickable {
+        id: flick
+        visible: root.multiline
+        anchors.fill: parent
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        anchors.topMargin: 7
+        anchors.bottomMargin: 7
+        clip: true
+        contentWidth: width
+        contentHeight: area.contentHeight
+        boundsBehavior: Flickable.StopAtBounds
+
+        TextArea.flickable: TextArea {
+            id: area
+            padding: 0
+            background: null
+            wrapMode: TextEdit.Wrap
+            font: MacType.body
+            color: TovrinColor.text
+            placeholderText: root.prompt
+            placeholderTextColor: TovrinColor.secondaryText
+            selectByMouse: true
+            text: root.text
+            onTextChanged: if (root.text !== text) root.text = text
+        }
+    }
+}

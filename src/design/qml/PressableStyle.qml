@@ -1,0 +1,10 @@
+import QtQuick
+import QtQuick.Controls.Basic
+
+// A button that dims while pressed (0.72) and more when disabled (0.42). Give it a
+// contentItem and, if needed, a background.
+AbstractButton {
+    opacity: !enabled ? 0.42 : (down ? 0.72 : 1.0)
+    padding: 0
+    focusPolicy: Qt.TabFocus
+}

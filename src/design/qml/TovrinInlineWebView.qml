@@ -1,0 +1,12 @@
+import QtQuick
+import QtWebEngine
+
+// A web view shown inside a scrolling page: vertical wheel scrolling moves the page around
+// it, sideways scrolling stays with the web view.
+WebEngineView {
+    id: view
+    InlineWheelRouter {
+        anchors.fill: parent
+        z: 1
+    }
+}

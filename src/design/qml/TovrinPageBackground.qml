@@ -1,0 +1,6 @@
+import QtQuick
+
+// The background of every page.
+Rectangle {
+    color: TovrinColor.background
+}
