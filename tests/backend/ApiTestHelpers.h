@@ -110,8 +110,9 @@ inline QJsonObject jsonObject(const QByteArray &text)
 
 #define EXPECT_CAPTURE_ERROR(outcome, expectedKind, expectedText)                                         \
     do {                                                                                                   \
-        const auto typed = errorAs<NativeCaptureError>((outcome).error);                                   \
-        QVERIFY2(typed.has_value(), qPrintable(describe((outcome).error)));                                \
+        const auto &outcomeOnce = (outcome);                                                               \
+        const auto typed = errorAs<NativeCaptureError>(outcomeOnce.error);                                 \
+        QVERIFY2(typed.has_value(), qPrintable(describe(outcomeOnce.error)));                              \
         QCOMPARE(int(typed->kind()), int(expectedKind));                                                   \
         QCOMPARE(typed->userMessage(), QString(expectedText));                                             \
     } while (false)
