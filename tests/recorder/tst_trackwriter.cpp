@@ -1,0 +1,276 @@
+#include "RecorderTestFiles.h"
+
+#include "recorder/PCMTrackWriter.h"
+#include "recorder/RecordingFileError.h"
+#include "recorder/RecordingWriter.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <numeric>
+
+using namespace recorder_test;
+
+namespace {
+std::vector<float> ramp(size_t count, float value = 0.25f)
+{
+    return std::vector<float>(count, value);
+}
+
+std::vector<float> sine(size_t count, double frequency, double rate, double amplitude = 0.5)
+{
+    std::vector<float> out(count);
+    for (size_t i = 0; i < count; ++i)
+        out[i] = float(amplitude * std::sin(2 * M_PI * frequency * double(i) / rate));
+    return out;
+}
+
+std::vector<float> toFloat(const std::vector<qint16> &pcm)
+{
+    std::vector<float> out(pcm.size());
+    for (size_t i = 0; i < pcm.size(); ++i)
+        out[i] = float(pcm[i]) / 32768.0f;
+    return out;
+}
+} // namespace
+
+class TestTrackWriter : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_tmp;
+
+    QString path(const char *name) const { return m_tmp.filePath(QString::fromLatin1(name)); }
+
+private slots:
+    // Where a second call's samples land after a first call of 2400 frames at second 0.
+    void alignment_data()
+    {
+        QTest::addColumn<double>("seconds");   // timeline second of the second call
+        QTest::addColumn<double>("rate");      // its source rate (24000 here)
+        QTest::addColumn<int>("count");        // its sample count
+        QTest::addColumn<qint64>("silence");   // zero frames expected between the two calls
+        QTest::addColumn<qint64>("appended");  // frames of the second call that were written
+
+        // 2400 frames already written (0.1 s).
+        QTest::newRow("contiguous") << 0.1 << 24000.0 << 480 << qint64(0) << qint64(480);
+        QTest::newRow("gap of exactly 1200 not filled") << 0.15 << 24000.0 << 480 << qint64(0) << qint64(480);
+        QTest::newRow("gap of 1201 filled") << (3601.0 / 24000.0) << 24000.0 << 480 << qint64(1201) << qint64(480);
+        QTest::newRow("one second later") << 1.1 << 24000.0 << 480 << qint64(24000) << qint64(480);
+        QTest::newRow("overlap appended at the end") << 0.05 << 24000.0 << 480 << qint64(0) << qint64(480);
+        QTest::newRow("gap over six hours ignored") << 21700.0 << 24000.0 << 480 << qint64(0) << qint64(480);
+        QTest::newRow("before the start: part dropped") << -0.01 << 24000.0 << 480 << qint64(0) << qint64(240);
+        QTest::newRow("before the start: all dropped") << -0.02 << 24000.0 << 480 << qint64(0) << qint64(0);
+    }
+
+    void alignment()
+    {
+        QFETCH(double, seconds);
+        QFETCH(double, rate);
+        QFETCH(int, count);
+        QFETCH(qint64, silence);
+        QFETCH(qint64, appended);
+        const QString file = path("align.pcm");
+        PCMTrackWriter writer(file);
+        writer.append(ramp(2400, 0.5f), 24000, 0);
+        writer.append(ramp(size_t(count), 0.25f), rate, seconds);
+        QCOMPARE(writer.finish(), 2400 + silence + appended);
+        const std::vector<qint16> pcm = pcmSamples(file);
+        QCOMPARE(qint64(pcm.size()), 2400 + silence + appended);
+        QCOMPARE(pcm.front(), qint16(16384));
+        for (qint64 i = 2400; i < 2400 + silence; ++i)
+            QCOMPARE(pcm[size_t(i)], qint16(0));
+        if (appended > 0)
+            QCOMPARE(pcm.back(), qint16(8192));
+    }
+
+    void firstSamplesAtOneSecond()
+    {
+        const QString file = path("late.pcm");
+        PCMTrackWriter writer(file);
+        writer.append(ramp(100), 24000, 1.0);
+        QCOMPARE(writer.flush(), 24100);
+        // 0.04 s on an empty track (960 frames) is not filled.
+        PCMTrackWriter near(path("near.pcm"));
+        near.append(ramp(100), 24000, 0.04);
+        QCOMPARE(near.finish(), 100);
+    }
+
+    void negativeTimeAtOtherRate()
+    {
+        // -0.5 s at 48000 Hz: the first 24000 samples go; 24000 samples are dropped whole.
+        PCMTrackWriter whole(path("dropped.pcm"));
+        whole.append(ramp(24000), 48000, -0.5);
+        QCOMPARE(whole.finish(), 0);
+        PCMTrackWriter part(path("part.pcm"));
+        part.append(ramp(72000), 48000, -0.5);
+        const qint64 frames = part.finish();
+        QVERIFY2(std::abs(frames - 24000) <= 2, qPrintable(QString::number(frames)));
+    }
+
+    void conversionAtTrackRate()
+    {
+        const QString file = path("values.pcm");
+        PCMTrackWriter writer(file);
+        writer.append({1.5f, -2.0f, 0.5f, -0.5f, 0.0f, -1.0f, std::nanf("")}, 24000, 0);
+        writer.finish();
+        QCOMPARE(pcmSamples(file), (std::vector<qint16>{32767, -32767, 16384, -16384, 0, -32767, 0}));
+        QCOMPARE(readFile(file).left(2), QByteArray("\xff\x7f", 2)); // little-endian
+    }
+
+    void resamplingKeepsLengthToneAndTail()
+    {
+        // Two seconds of 440 Hz at 48000 Hz in 10 ms buffers, as a sound server delivers them.
+        const QString file = path("resampled.pcm");
+        PCMTrackWriter writer(file);
+        const std::vector<float> tone = sine(96000, 440, 48000);
+        for (size_t i = 0; i < tone.size(); i += 480)
+            writer.append(std::vector<float>(tone.begin() + ptrdiff_t(i), tone.begin() + ptrdiff_t(i + 480)), 48000,
+                          double(i) / 48000);
+        // Everything the converter held comes out at finish: exactly two seconds.
+        QCOMPARE(writer.finish(), 48000);
+        const std::vector<float> out = toFloat(pcmSamples(file));
+        QCOMPARE(out.size(), size_t(48000));
+        const float *middle = out.data() + 12000;
+        const double at440 = toneEnergy(middle, 24000, 440, 24000);
+        const double at1000 = toneEnergy(middle, 24000, 1000, 24000);
+        QVERIFY(at440 > 1000 * at1000);
+        QVERIFY(std::abs(rms(middle, 24000) - 0.5 / std::sqrt(2.0)) < 0.01);
+    }
+
+    void rateChangeLosesNothing()
+    {
+        const QString file = path("switch.pcm");
+        PCMTrackWriter writer(file);
+        writer.append(sine(48000, 300, 48000), 48000, 0);   // 1 s at 48 kHz
+        writer.append(sine(44100, 300, 44100), 44100, 1.0); // 1 s at 44.1 kHz
+        const qint64 frames = writer.finish();
+        QVERIFY2(std::abs(frames - 48000) <= 2, qPrintable(QString::number(frames)));
+    }
+
+    void flushFinishAndLateAppends()
+    {
+        const QString file = path("finish.pcm");
+        PCMTrackWriter writer(file);
+        writer.append(ramp(480), 24000, 0);
+        QCOMPARE(writer.flush(), 480);
+        QCOMPARE(writer.finish(), 480);
+        writer.append(ramp(480), 24000, 0.02);
+        QCOMPARE(writer.finish(), 480);
+        QCOMPARE(writer.flush(), 480);
+        QCOMPARE(QFileInfo(file).size(), 960);
+        // Ignored input.
+        PCMTrackWriter other(path("ignored.pcm"));
+        other.append({}, 24000, 0);
+        other.append(ramp(10), 0, 0);
+        other.append(ramp(10), 24000, std::numeric_limits<double>::infinity());
+        other.append(ramp(10), 24000, std::nan(""));
+        QCOMPARE(other.finish(), 0);
+    }
+
+    void existingFileIsReplaced()
+    {
+        const QString file = path("replace.pcm");
+        writeFile(file, QByteArray(1000, 'x'));
+        PCMTrackWriter writer(file);
+        QCOMPARE(writer.flush(), 0);
+        QCOMPARE(QFileInfo(file).size(), 0);
+    }
+
+    void uncreatableFileFails()
+    {
+        try {
+            PCMTrackWriter writer(path("missing-folder/mic.pcm"));
+            QFAIL("created a track in a missing folder");
+        } catch (const RecordingFileError &error) {
+            QCOMPARE(error.code(), RecordingFileError::Code::writeUnknown);
+            QCOMPARE(error.path(), path("missing-folder/mic.pcm"));
+        }
+    }
+
+    void recordingWriterTimeline()
+    {
+        const QString dir = m_tmp.filePath(QStringLiteral("timeline"));
+        QDir().mkpath(dir);
+        RecordingWriter writer(dir, {CaptureTrack::microphone}, 0);
+        writer.pause(10);
+        QVERIFY(writer.isPaused());
+        QCOMPARE(writer.elapsedSeconds(12), 10.0);
+        writer.append(CaptureTrack::microphone, ramp(480), 24000, 11); // dropped while paused
+        writer.pause(11);                                            // no change
+        writer.resume(14);
+        QVERIFY(!writer.isPaused());
+        QCOMPARE(writer.elapsedSeconds(15), 11.0);
+        // Stamped at host second 15: timeline second 11.
+        writer.append(CaptureTrack::microphone, ramp(480), 24000, 15);
+        writer.append(CaptureTrack::systemAudio, ramp(480), 24000, 15); // a track it does not have
+        QCOMPARE(writer.finishFrames(), 11 * 24000 + 480);
+        QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/system.pcm")));
+        // A resume before the pause began counts no time.
+        RecordingWriter other(dir, {CaptureTrack::microphone}, 100);
+        other.pause(105);
+        other.resume(104);
+        QCOMPARE(other.elapsedSeconds(110), 10.0);
+        QCOMPARE(other.elapsedSeconds(50), 0.0);
+    }
+
+    void commonAndFinishFrames()
+    {
+        const QString dir = m_tmp.filePath(QStringLiteral("frames"));
+        QDir().mkpath(dir);
+        RecordingWriter writer(dir, {CaptureTrack::microphone, CaptureTrack::systemAudio}, 100);
+        QCOMPARE(writer.tracks(), (QList<CaptureTrack>{CaptureTrack::microphone, CaptureTrack::systemAudio}));
+        const std::vector<float> mic = ramp(48000);
+        const std::vector<float> system = ramp(47500);
+        writer.append(CaptureTrack::microphone, mic, 24000, 100);
+        writer.append(CaptureTrack::systemAudio, system, 24000, 100);
+        QCOMPARE(writer.flushedCommonFrames(), 47500);
+        QCOMPARE(writer.finishFrames(), 48000);
+        QCOMPARE(writer.finish(), 2000);
+        QCOMPARE(writer.finish(), 2000);
+        RecordingWriter none(dir, {}, 0);
+        QCOMPARE(none.flushedCommonFrames(), 0);
+        QCOMPARE(none.finish(), 0);
+    }
+
+    void fullDiskFailsOneTrack()
+    {
+        const QString dir = m_tmp.filePath(QStringLiteral("full"));
+        QDir().mkpath(dir);
+        // The computer-audio track lives on a full disk.
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), dir + QStringLiteral("/system.pcm")));
+        RecordingWriter writer(dir, {CaptureTrack::microphone, CaptureTrack::systemAudio}, 0);
+        writer.append(CaptureTrack::microphone, ramp(2400), 24000, 0);
+        writer.append(CaptureTrack::systemAudio, ramp(2400), 24000, 0);
+        const auto failure = writer.failureMessage();
+        QVERIFY(failure);
+        QCOMPARE(*failure, QStringLiteral("No space left on device"));
+        writer.append(CaptureTrack::microphone, ramp(2400), 24000, 0.1);
+        writer.append(CaptureTrack::systemAudio, ramp(2400), 24000, 0.1);
+        QCOMPARE(writer.finishFrames(), 4800);
+        QCOMPARE(QFileInfo(dir + QStringLiteral("/mic.pcm")).size(), 9600);
+    }
+
+    void appendsFromManyThreadsStayInOrder()
+    {
+        // Each of two tracks gets its own producer thread, as the capture threads do.
+        const QString dir = m_tmp.filePath(QStringLiteral("threads"));
+        QDir().mkpath(dir);
+        RecordingWriter writer(dir, {CaptureTrack::microphone, CaptureTrack::systemAudio}, 0);
+        auto produce = [&](CaptureTrack track, float value) {
+            for (int i = 0; i < 200; ++i)
+                writer.append(track, ramp(240, value), 24000, i * 0.01);
+        };
+        std::thread a(produce, CaptureTrack::microphone, 0.5f);
+        std::thread b(produce, CaptureTrack::systemAudio, -0.5f);
+        a.join();
+        b.join();
+        QCOMPARE(writer.flushedCommonFrames(), 48000);
+        QCOMPARE(writer.finish(), 2000);
+        const auto mic = pcmSamples(dir + QStringLiteral("/mic.pcm"));
+        QVERIFY(std::all_of(mic.begin(), mic.end(), [](qint16 v) { return v == 16384; }));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTrackWriter)
+#include "tst_trackwriter.moc"
