@@ -39,6 +39,14 @@ void DesignRules::applyLineSpacing(QObject *quickTextDocument, qreal spacing)
     if (!quick || !quick->textDocument())
         return;
     QTextDocument *doc = quick->textDocument();
+    // Changing the format notifies the text item again: do nothing once every block has it.
+    bool done = true;
+    for (QTextBlock b = doc->begin(); b.isValid() && done; b = b.next()) {
+        const QTextBlockFormat f = b.blockFormat();
+        done = f.lineHeightType() == QTextBlockFormat::LineDistanceHeight && qFuzzyCompare(f.lineHeight(), spacing);
+    }
+    if (done)
+        return;
     QTextCursor cursor(doc);
     cursor.select(QTextCursor::Document);
     QTextBlockFormat format;

@@ -1,4 +1,5 @@
 import QtQuick
+import Tovrin.Design
 
 // A capsule-shaped button: filled with the primary action colour, or the soft chip.
 PressableStyle {

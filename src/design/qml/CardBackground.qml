@@ -1,4 +1,5 @@
 import QtQuick
+import Tovrin.Design
 
 // A card: its fill behind the content, a hairline border over it, corners of at most 20.
 Item {

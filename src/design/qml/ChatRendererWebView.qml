@@ -1,4 +1,5 @@
 import QtQuick
+import Tovrin.Design
 import QtWebEngine
 import QtWebChannel
 
@@ -45,7 +46,7 @@ TovrinInlineWebView {
     onNavigationRequested: (request) => {
         const link = request.navigationType === WebEngineNavigationRequest.LinkClickedNavigation
         if (!coordinator.allowNavigation(request.url, link))
-            request.action = WebEngineNavigationRequest.IgnoreRequest
+            request.reject()
     }
     // Links that ask for a new window are treated as activated links; no window is opened.
     onNewWindowRequested: (request) => coordinator.linkActivated(request.requestedUrl)

@@ -1,4 +1,5 @@
 import QtQuick
+import Tovrin.Design
 
 // An answer of an Ask chat, or a piece of study text. Text without mark-up is shown as plain,
 // selectable text; text with mark-up (or with transcript times to link) goes to the renderer
@@ -17,6 +18,8 @@ Item {
 
     readonly property alias viewModel: model
     readonly property bool rendered: model.rendered
+    // The renderer's web view while the rendered path is shown.
+    readonly property Item rendererView: renderer.item
 
     implicitWidth: 320
     implicitHeight: rendered ? model.frameHeight : plain.implicitHeight

@@ -1,4 +1,5 @@
 import QtQuick
+import Tovrin.Design
 
 // The live level strip of a running recording.
 CompactWaveformCanvas {

@@ -1,4 +1,5 @@
 import QtQuick
+import Tovrin.Design
 import QtQuick.Controls.Basic
 
 // A button in the one button style of sheets and forms.

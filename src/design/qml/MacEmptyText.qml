@@ -1,4 +1,5 @@
 import QtQuick
+import Tovrin.Design
 
 // The quiet line an empty list or page shows, centred in the space it is given.
 Text {

@@ -1,4 +1,5 @@
 import QtQuick
+import Tovrin.Design
 
 // A round avatar with the first letter of a name.
 Rectangle {

@@ -1,4 +1,5 @@
 import QtQuick
+import Tovrin.Design
 import QtQuick.Controls.Basic
 
 // An invisible overlay that opens a menu; lay it over an icon so the icon's whole area opens

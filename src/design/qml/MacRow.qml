@@ -1,4 +1,5 @@
 import QtQuick
+import Tovrin.Design
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 

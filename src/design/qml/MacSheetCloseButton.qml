@@ -1,4 +1,5 @@
 import QtQuick
+import Tovrin.Design
 import QtQuick.Controls.Basic
 
 // The round close button in a sheet's top-trailing corner; Escape does the same.

@@ -1,4 +1,5 @@
 import QtQuick
+import Tovrin.Design
 import QtQuick.Controls.Basic
 
 // A rounded text field. Without `lines` it is one line; with `lines` ([least, most]) it grows

@@ -1,4 +1,5 @@
 import QtQuick
+import Tovrin.Design
 import QtQuick.Controls.Basic
 
 // A button that dims while pressed (0.72) and more when disabled (0.42). Give it a

@@ -1,4 +1,5 @@
 import QtQuick
+import Tovrin.Design
 import QtWebEngine
 
 // A web view shown inside a scrolling page: vertical wheel scrolling moves the page around

@@ -1,4 +1,5 @@
 import QtQuick
+import Tovrin.Design
 
 // The brand mark with its entrance: the bars slide out from the centre line, widen and fade
 // in one after another. With `animated` false (or reduced motion) it is complete at once.

@@ -1,4 +1,5 @@
 import QtQuick
+import Tovrin.Design
 
 // The five-bar brand mark; each bar can be shifted, narrowed and faded by its pose
 // ({dx, scaleX, opacity}); bars without a pose are at rest.

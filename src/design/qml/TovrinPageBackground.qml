@@ -1,4 +1,5 @@
 import QtQuick
+import Tovrin.Design
 
 // The background of every page.
 Rectangle {

@@ -1,4 +1,5 @@
 import QtQuick
+import Tovrin.Design
 
 // The brand mark while something is working: a wave runs down the bars every 2.8 seconds.
 // Paused, it rests at 0.45 opacity; a new bloomKey makes it bloom once.

@@ -1,0 +1,226 @@
+// The renderer page in a real web engine, headless: a Markdown answer with a list, a link, a
+// formula and a transcript time is rendered and reports its height; links reach the
+// application instead of navigating; the page can load nothing from outside its own folder.
+#include "TovrinQmlPlugins.h"
+#include "design/ChatRendererPage.h"
+#include "design/NotificationCenter.h"
+#include "design/UrlOpener.h"
+
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickView>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+#include <QtWebEngineQuick>
+
+namespace {
+const char *kAnswer =
+    "Here is the plan:\n\n"
+    "- first **step**\n"
+    "- second step with $E = mc^2$\n\n"
+    "See [the docs](https://example.com/docs). We agreed at 02:15 and again at 59:00.\n\n"
+    "$$\\int_0^1 x^2\\,dx = \\frac{1}{3}$$\n\n"
+    "<b>raw</b> <img src=x onerror=\"document.title='pwned'\">";
+}
+
+class TestChatRenderer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void rendersMarkdownAndReportsHeight();
+    void linksReachTheApplication();
+    void refusesRemoteAndLocalFiles();
+    void darkAndSecondaryTones();
+
+private:
+    QJsonObject probe(const QString &script);
+
+    QQuickView *m_view = nullptr;
+    QQuickItem *m_root = nullptr;
+    QQuickItem *m_answer = nullptr;
+    QList<QUrl> m_opened;
+};
+
+void TestChatRenderer::initTestCase()
+{
+    UrlOpener::setHandler([this](const QUrl &u) { m_opened.append(u); });
+    m_view = new QQuickView;
+    m_view->engine()->addImportPath("qrc:/");
+    QStringList warnings;
+    connect(m_view->engine(), &QQmlEngine::warnings, this, [&](const QList<QQmlError> &list) {
+        for (const auto &w : list)
+            warnings.append(w.toString());
+    });
+    m_view->setSource(QUrl::fromLocalFile(TOVRIN_SOURCE_DIR "/tests/design/qml/RendererProbe.qml"));
+    QCOMPARE(m_view->status(), QQuickView::Ready);
+    m_view->show();
+    m_root = m_view->rootObject();
+    m_answer = m_root->property("answer").value<QQuickItem *>();
+    QVERIFY(m_answer);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+}
+
+void TestChatRenderer::cleanupTestCase()
+{
+    delete m_view;
+    UrlOpener::setHandler({});
+}
+
+QJsonObject TestChatRenderer::probe(const QString &script)
+{
+    QMetaObject::invokeMethod(m_root, "probe", Q_ARG(QVariant, script));
+    QVariant result;
+    const bool done = QTest::qWaitFor([&] {
+        result = m_root->property("probeResult");
+        return result.isValid() && !result.isNull();
+    }, 10000);
+    if (!done)
+        return {};
+    return QJsonDocument::fromJson(result.toString().toUtf8()).object();
+}
+
+void TestChatRenderer::rendersMarkdownAndReportsHeight()
+{
+    QSignalSpy resized(&NotificationCenter::shared(), &NotificationCenter::chatRichTextDidResize);
+    m_answer->setProperty("markdown", QString::fromUtf8(kAnswer));
+    QVERIFY(m_answer->property("rendered").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(m_answer->property("rendererView").value<QQuickItem *>(), 5000);
+    auto *web = m_answer->property("rendererView").value<QQuickItem *>();
+    QObject *coordinator = web->property("coordinator").value<QObject *>();
+    QTRY_VERIFY_WITH_TIMEOUT(coordinator->property("isReady").toBool(), 30000);
+    // Several lines, a list and a display formula: far more than the one-line estimate.
+    QTRY_VERIFY_WITH_TIMEOUT(coordinator->property("height").toReal() > 100, 15000);
+    QTRY_VERIFY(resized.count() >= 1);
+    QTRY_COMPARE(m_answer->height(), coordinator->property("height").toReal());
+
+    const QJsonObject facts = probe(
+        "JSON.stringify({"
+        " items: document.querySelectorAll('#content li').length,"
+        " link: (document.querySelector('#content a[href^=\"https:\"]') || {}).href || '',"
+        " formulas: document.querySelectorAll('#content .katex').length,"
+        " display: document.querySelectorAll('#content .katex-display').length,"
+        " times: Array.from(document.querySelectorAll('a.transcript-time')).map(a => a.textContent + '=' + a.hash),"
+        " raw: document.querySelectorAll('#content b, #content img').length,"
+        " title: document.title,"
+        " text: document.getElementById('content').textContent"
+        "})");
+    QCOMPARE(facts.value("items").toInt(), 2);
+    QCOMPARE(facts.value("link").toString(), QString("https://example.com/docs"));
+    QCOMPARE(facts.value("formulas").toInt(), 2);
+    QCOMPARE(facts.value("display").toInt(), 1);
+    // 02:15 is within the session's 600 seconds and becomes a link; 59:00 lies beyond it.
+    const QStringList times = facts.value("times").toVariant().toStringList();
+    QCOMPARE(times, QStringList{"02:15=#transcript-time=135"});
+    // HTML in the answer stays text.
+    QCOMPARE(facts.value("raw").toInt(), 0);
+    QVERIFY(facts.value("text").toString().contains("<b>raw</b>"));
+    QVERIFY(facts.value("title").toString() != "pwned");
+}
+
+void TestChatRenderer::linksReachTheApplication()
+{
+    auto *web = m_answer->property("rendererView").value<QQuickItem *>();
+    QVERIFY(web);
+    QSignalSpy jumps(&NotificationCenter::shared(), &NotificationCenter::transcriptTimeLinkTapped);
+    m_opened.clear();
+
+    probe("document.querySelector('a.transcript-time').click(); JSON.stringify({})");
+    QTRY_COMPARE_WITH_TIMEOUT(jumps.count(), 1, 10000);
+    const auto jump = jumps.at(0).at(0).value<TranscriptJump>();
+    QCOMPARE(jump.sessionId, QString("session-1"));
+    QCOMPARE(jump.seconds, 135.0);
+
+    probe("document.querySelector('#content a[href^=\"https:\"]').click(); JSON.stringify({})");
+    QTRY_COMPARE_WITH_TIMEOUT(m_opened.size(), 1, 10000);
+    QCOMPARE(m_opened.first(), QUrl("https://example.com/docs"));
+
+    // The web view stayed on the page.
+    QTest::qWait(300);
+    const QJsonObject where = probe("JSON.stringify({ href: location.href, ready: typeof window.tovrinRender })");
+    QCOMPARE(where.value("href").toString(), QString("tovrin-chat://renderer/chat.html"));
+    QCOMPARE(where.value("ready").toString(), QString("function"));
+}
+
+void TestChatRenderer::refusesRemoteAndLocalFiles()
+{
+    // A real server on this machine that counts every connection made to it.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    connect(&server, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket *s = server.nextPendingConnection()) {
+            ++connections;
+            s->write("HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\nContent-Length: 0\r\n\r\n");
+            s->disconnectFromHost();
+        }
+    });
+    const QString remote = QString("http://127.0.0.1:%1/pixel.gif").arg(server.serverPort());
+
+    // An image in the answer is shown as a link, never fetched.
+    m_answer->setProperty("markdown", QString("An image: ![chart](%1) and **bold**").arg(remote));
+    QTRY_VERIFY_WITH_TIMEOUT(probe("JSON.stringify({ n: document.querySelectorAll('#content a').length })")
+                                 .value("n").toInt() == 1, 10000);
+
+    // Even an image the page itself asks for is refused, as are local files and requests made
+    // from script. The result is read back once the page has tried them all.
+    probe(QString(
+        "window.__outcome = null;"
+        "(async () => {"
+        "  const load = (src) => new Promise(done => { const i = new Image();"
+        "    i.onload = () => done('loaded'); i.onerror = () => done('refused'); i.src = src;"
+        "    document.body.appendChild(i); });"
+        "  const remote = await load('%1');"
+        "  const local = await load('file:///etc/hostname');"
+        "  let fetched = 'refused';"
+        "  try { await fetch('%1'); fetched = 'loaded'; } catch (e) {}"
+        "  window.__outcome = JSON.stringify({ remote, local, fetched });"
+        "})(); JSON.stringify({})").arg(remote));
+    QJsonObject result;
+    QVERIFY(QTest::qWaitFor([&] {
+        const QJsonObject o = probe("window.__outcome || JSON.stringify({})");
+        if (o.contains("remote"))
+            result = o;
+        return !result.isEmpty();
+    }, 15000));
+    QCOMPARE(result.value("remote").toString(), QString("refused"));
+    QCOMPARE(result.value("local").toString(), QString("refused"));
+    QCOMPARE(result.value("fetched").toString(), QString("refused"));
+    QTest::qWait(200);
+    QCOMPARE(connections, 0);
+}
+
+void TestChatRenderer::darkAndSecondaryTones()
+{
+    auto colour = [&] {
+        return probe("JSON.stringify({ c: getComputedStyle(document.body).color })").value("c").toString();
+    };
+    m_answer->setProperty("markdown", QString("**tone** check"));
+    m_answer->setProperty("dark", false);
+    m_answer->setProperty("secondary", false);
+    QTRY_VERIFY_WITH_TIMEOUT(colour() == "rgba(0, 0, 0, 0.85)", 10000);
+    m_answer->setProperty("dark", true);
+    QTRY_VERIFY_WITH_TIMEOUT(colour() == "rgba(255, 255, 255, 0.85)", 10000);
+    m_answer->setProperty("secondary", true);
+    QTRY_VERIFY_WITH_TIMEOUT(colour() == "rgba(255, 255, 255, 0.55)", 10000);
+}
+
+int main(int argc, char **argv)
+{
+    ChatRendererPage::registerScheme();
+    QtWebEngineQuick::initialize();
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle("Basic");
+    TestChatRenderer test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_chatrenderer.moc"
