@@ -11,10 +11,12 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 }
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <vector>
 
 #include <fcntl.h>
@@ -132,7 +134,6 @@ public:
         const int header = avformat_write_header(m_format, nullptr);
         if (header < 0)
             throw RecordingFileError(RecordingFileError::Code::writeFailed, path, avText(header));
-        m_headerWritten = true;
 
         m_frame = av_frame_alloc();
         m_packet = av_packet_alloc();
@@ -224,7 +225,6 @@ private:
     AVStream *m_stream = nullptr;
     AVFrame *m_frame = nullptr;
     AVPacket *m_packet = nullptr;
-    bool m_headerWritten = false;
     int m_frameSize = 1024;
     int m_filled = 0;
     int64_t m_pts = 0;
@@ -260,6 +260,13 @@ float mixSample(std::initializer_list<qint16> samples)
 
 qint64 render(const QStringList &trackURLs, const QString &destination)
 {
+    // The encoder's statistics are no news for the user; errors reach the caller as exceptions.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] {
+        if (av_log_get_level() > AV_LOG_ERROR)
+            av_log_set_level(AV_LOG_ERROR);
+    });
+
     Inputs inputs;
     for (const QString &path : trackURLs) {
         const QByteArray native = QFile::encodeName(path);
