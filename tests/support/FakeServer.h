@@ -90,9 +90,17 @@ struct FakeReply
 // An HTTP/1.1 server on 127.0.0.1 with a random port, on the calling thread's event loop.
 // Routes are scripted per method and path; every request is recorded.
 //
-// Route matching: a path with a '?' matches only that exact target (path and query as sent);
-// a path without one matches that path with any query. Exact targets win. A method of "*"
-// matches every method. Unmatched requests go to the fallback (404 by default).
+//   FakeServer server;
+//   server.on("GET", "/api/items", FakeReply::json(QJsonObject{{"items", QJsonArray{}}}));
+//   server.on("POST", "/api/jobs").reply(FakeReply::withStatus(503)).reply(FakeReply::json(job));
+//   server.on("GET", "/api/stream", FakeReply::ndjson({first, second}, 100ms).dropAfter(30));
+//   ... point the client at server.baseUrl() ...
+//   QCOMPARE(server.lastRequest().header("Authorization"), "Bearer t");
+//
+// Route matching (paths as sent, percent-encoded): a path with a '?' matches only that exact
+// target (path and query); a path without one matches that path with any query. Exact targets
+// win. A method of "*" matches every method. Unmatched requests go to the fallback (404 by
+// default).
 class FakeServer : public QObject
 {
     Q_OBJECT
@@ -103,6 +111,7 @@ public:
     {
     public:
         // Appends to the route's queue: each request takes the next reply, the last repeats.
+        // A route with nothing queued answers 204.
         Route &reply(const FakeReply &reply);
         // A reply computed per request; replaces the queue.
         Route &handle(Handler handler);

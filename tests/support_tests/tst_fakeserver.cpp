@@ -113,7 +113,8 @@ QByteArray exchangeRaw(quint16 port, const QByteArray &bytes, int expectedReplie
     socket.connectToHost(QHostAddress::LocalHost, port);
     socket.write(bytes);
     QByteArray received;
-    QTest::qWaitFor([&] {
+    // The caller checks what arrived, so the wait's own result adds nothing.
+    (void)QTest::qWaitFor([&] {
         received += socket.readAll();
         return received.count("HTTP/1.1 ") >= expectedReplies;
     }, 5000);
