@@ -483,6 +483,15 @@ bool LocalBackend::hasValidApiKey(const Request &req) const
     return !key.isEmpty() && key == m_tokens->anonKey().toLatin1();
 }
 
+Handler LocalBackend::withApiKey(Handler handler)
+{
+    return [this, handler = std::move(handler)](Request &req) -> Reply {
+        if (!hasValidApiKey(req))
+            return Reply::error(401, QStringLiteral("Invalid API key."));
+        return handler(req);
+    };
+}
+
 QDateTime LocalBackend::now() const
 {
     return QDateTime::currentDateTimeUtc().addSecs(m_clockOffsetSeconds);

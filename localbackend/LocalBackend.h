@@ -141,6 +141,8 @@ public:
     std::optional<QString> userIdFrom(const Request &req) const;
     // True when the "apikey" header holds this backend's anon key.
     bool hasValidApiKey(const Request &req) const;
+    // Wraps a handler so it runs only with that "apikey"; otherwise 401 {"error": ...}.
+    Handler withApiKey(Handler handler);
 
     State &state() { return *m_state; }
     Tokens &tokens() { return *m_tokens; }
