@@ -2,7 +2,7 @@
 // same encode (sum of the two tracks, native AAC, mono, 24000 Hz, 48 kbit/s, M4A), with the peak
 // memory of each; and the CPU cost of resampling and writing captured audio to the tracks.
 //
-// Each mixdown runs in a child process so its peak resident memory is its own.
+// Each encode runs in a process of its own so its peak resident memory is its own.
 //   bench_mixdown [--benchmark_filter=...]   (TOVRIN_BENCH_DIR: where the 600 MB of tracks go)
 
 #include "recorder/RecordingMixdown.h"
@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -117,12 +118,15 @@ void BM_Mixdown(benchmark::State &state)
     const QStringList tracks = tracksOf(seconds);
     const QString output = QFileInfo(tracks.first()).absolutePath() + QStringLiteral("/audio.m4a");
     for (auto _ : state) {
+        // A fresh process, like the ffmpeg one, so its peak memory is the mixdown's alone.
+        const QByteArray self = QFile::encodeName(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget());
+        const QByteArray mic = QFile::encodeName(tracks.at(0));
+        const QByteArray system = QFile::encodeName(tracks.at(1));
+        const QByteArray out = QFile::encodeName(output);
         const ChildRun run = inChild([&] {
-            try {
-                return RecordingMixdown::render(tracks, output) == seconds * 1000 ? 0 : 2;
-            } catch (...) {
-                return 1;
-            }
+            execl(self.constData(), self.constData(), "--render", mic.constData(), system.constData(), out.constData(),
+                  static_cast<char *>(nullptr));
+            return 127;
         });
         report(state, run, seconds, output);
     }
@@ -184,4 +188,21 @@ BENCHMARK(BM_TrackWriting)->Arg(600)->Iterations(1)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_Mixdown)->Arg(630)->Arg(6300)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_FfmpegCommandLine)->Arg(630)->Arg(6300)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    if (argc == 5 && std::strcmp(argv[1], "--render") == 0) {
+        try {
+            RecordingMixdown::render({QFile::decodeName(argv[2]), QFile::decodeName(argv[3])}, QFile::decodeName(argv[4]));
+            return 0;
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            return 1;
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
