@@ -27,14 +27,16 @@ Item {
         if (menu)
             menu.close()
         const list = typeof items === "function" ? items() : items
-        menu = buildMenu(list || [], root)
-        menu.closed.connect(function () {
-            const m = menu
-            menu = null
+        const m = buildMenu(list || [], root)
+        menu = m
+        // Bound to this trigger, so nothing runs once the trigger is gone.
+        m.closed.connect(root, function () {
+            if (root.menu === m)
+                root.menu = null
             // After the chosen entry's action has run.
             Qt.callLater(function () { m.destroy() })
         })
-        menu.popup(root, 0, root.height + 4)
+        m.popup(root, 0, root.height + 4)
     }
 
     function buildMenu(list, owner) {
@@ -42,13 +44,13 @@ Item {
         for (let i = 0; i < list.length; ++i) {
             const entry = list[i]
             if (entry === null || entry === undefined) {
-                m.addItem(separatorComponent.createObject(m))
+                m.addItem(separatorComponent.createObject(m.contentItem))
             } else if (Array.isArray(entry.children)) {
                 const sub = buildMenu(entry.children, m)
                 sub.title = entry.title || ""
                 m.addMenu(sub)
             } else {
-                m.addItem(itemComponent.createObject(m, {
+                m.addItem(itemComponent.createObject(m.contentItem, {
                     text: entry.title || "",
                     iconName: entry.systemImage || "",
                     run: entry.action || null

@@ -13,7 +13,7 @@ Rectangle {
     readonly property Item editor: multiline ? area : single
 
     implicitWidth: 240
-    implicitHeight: Math.max(30, (multiline ? areaHeight : single.implicitHeight) + 14)
+    implicitHeight: Math.max(30, multiline ? areaHeight + 14 : single.implicitHeight)
     radius: 8
     color: TovrinColor.softChip
 

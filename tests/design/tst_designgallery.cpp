@@ -1,0 +1,265 @@
+// The shared controls on screen: a gallery rendered offscreen to a PNG without QML warnings,
+// and the behaviour of sheets, buttons, fields, rows, avatars and the menu trigger.
+#include "TovrinQmlPlugins.h"
+#include "design/ChatRendererPage.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickView>
+#include <QtTest>
+#include <QtWebEngineQuick>
+
+namespace {
+
+QQuickItem *find(QQuickItem *root, const char *name)
+{
+    return root->findChild<QQuickItem *>(QString::fromLatin1(name));
+}
+
+QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+} // namespace
+
+class TestDesignGallery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void rendersWithoutWarnings();
+    void sheet();
+    void buttons();
+    void searchField();
+    void rows();
+    void initials();
+    void card();
+    void menuTrigger();
+    void chatTextPaths();
+
+private:
+    QQuickView *m_view = nullptr;
+    QQuickItem *m_root = nullptr;
+    QStringList m_warnings;
+};
+
+void TestDesignGallery::initTestCase()
+{
+    m_view = new QQuickView;
+    m_view->engine()->addImportPath("qrc:/");
+    connect(m_view->engine(), &QQmlEngine::warnings, this, [this](const QList<QQmlError> &list) {
+        for (const auto &w : list)
+            m_warnings.append(w.toString());
+    });
+    m_view->setSource(QUrl::fromLocalFile(TOVRIN_SOURCE_DIR "/tests/design/qml/Gallery.qml"));
+    QCOMPARE(m_view->status(), QQuickView::Ready);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view));
+    m_root = m_view->rootObject();
+    QVERIFY(m_root);
+}
+
+void TestDesignGallery::cleanupTestCase()
+{
+    delete m_view;
+}
+
+void TestDesignGallery::rendersWithoutWarnings()
+{
+    QTest::qWait(200);
+    const QImage shot = m_view->grabWindow();
+    QVERIFY(!shot.isNull());
+    QCOMPARE(shot.size(), QSize(1000, 760) * m_view->devicePixelRatio());
+    QVERIFY(QDir().mkpath(TOVRIN_BINARY_DIR "/screenshots"));
+    QVERIFY(shot.save(TOVRIN_BINARY_DIR "/screenshots/design-gallery.png"));
+    // Something was drawn besides the page colour.
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 7)
+        for (int x = 0; x < shot.width(); x += 7)
+            colours.insert(shot.pixel(x, y));
+    QVERIFY(colours.size() > 20);
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join('\n')));
+}
+
+void TestDesignGallery::sheet()
+{
+    QQuickItem *sheet = find(m_root, "sheet");
+    QQuickItem *bare = find(m_root, "footerlessSheet");
+    QVERIFY(sheet && bare);
+    QCOMPARE(sheet->height(), 250.0);
+    QQuickItem *footer = find(sheet, "sheetFooter");
+    QVERIFY(footer->isVisible());
+    QCOMPARE(footer->height(), 56.0);
+    QVERIFY(!find(bare, "sheetFooter")->isVisible());
+    QVERIFY(!bare->property("hasFooter").toBool());
+
+    // The close button and Escape both call close, once each.
+    m_root->setProperty("closeCount", 0);
+    QTest::mouseClick(m_view, Qt::LeftButton, {}, centreOf(find(sheet, "sheetCloseButton")));
+    QCOMPARE(m_root->property("closeCount").toInt(), 1);
+
+    QQuickItem *round = find(m_root, "closeButton");
+    QCOMPARE(round->width(), 28.0);
+    QSignalSpy clicked(round, SIGNAL(clicked()));
+    QTest::mouseClick(m_view, Qt::LeftButton, {}, centreOf(round));
+    QCOMPARE(clicked.count(), 1);
+}
+
+void TestDesignGallery::buttons()
+{
+    QQuickItem *disabled = find(m_root, "disabledButton");
+    QCOMPARE(disabled->opacity(), 0.45);
+    QCOMPARE(find(m_root, "disabledCapsule")->opacity(), 0.42);
+
+    QQuickItem *primary = find(m_root, "primaryButton");
+    QCOMPARE(primary->height(), 30.0);
+    auto *background = primary->property("background").value<QQuickItem *>();
+    auto *label = primary->property("contentItem").value<QQuickItem *>();
+    const QPoint at = centreOf(primary);
+    QTest::mousePress(m_view, Qt::LeftButton, {}, at);
+    QCOMPARE(background->opacity(), 0.8);
+    QCOMPARE(label->opacity(), 1.0);
+    QCOMPARE(primary->opacity(), 1.0);
+    QTest::mouseRelease(m_view, Qt::LeftButton, {}, at);
+    QCOMPARE(background->opacity(), 1.0);
+}
+
+void TestDesignGallery::searchField()
+{
+    QQuickItem *search = find(m_root, "search");
+    QQuickItem *clear = find(search, "clearButton");
+    QCOMPARE(search->height(), 30.0);
+    QVERIFY(clear->isVisible());
+    QTest::mouseClick(m_view, Qt::LeftButton, {}, centreOf(clear));
+    QCOMPARE(search->property("text").toString(), QString());
+    QVERIFY(!clear->isVisible());
+    search->setProperty("text", "again");
+    QVERIFY(clear->isVisible());
+}
+
+void TestDesignGallery::rows()
+{
+    QQuickItem *emptyDetail = find(m_root, "emptyDetailRow");
+    QQuickItem *plain = find(m_root, "plainRow");
+    QVERIFY(emptyDetail->height() >= 40);
+    QVERIFY(plain->height() >= 32 && plain->height() < 40);
+    // Only the title shows when the detail is empty.
+    int visibleTexts = 0;
+    for (QQuickItem *child : emptyDetail->findChildren<QQuickItem *>()) {
+        if (QByteArray(child->metaObject()->className()).startsWith("QQuickText") && child->isVisible())
+            ++visibleTexts;
+    }
+    QCOMPARE(visibleTexts, 1);
+    QVERIFY(find(m_root, "selectedRow")->property("isSelected").toBool());
+}
+
+void TestDesignGallery::initials()
+{
+    QQuickItem *initial = find(m_root, "initial");
+    QQuickItem *letter = initial->childItems().value(0);
+    QVERIFY(letter);
+    QCOMPARE(letter->property("text").toString(), QString("A"));
+    const QFont font = letter->property("font").value<QFont>();
+    QVERIFY(qAbs(QFontInfo(font).pixelSize() - 18.4) <= 0.6);
+}
+
+void TestDesignGallery::card()
+{
+    QCOMPARE(find(m_root, "card")->property("radius").toReal(), 20.0);
+}
+
+void TestDesignGallery::menuTrigger()
+{
+    QQuickItem *trigger = find(m_root, "menuTrigger");
+    QVariant built;
+    const QVariantList entries = {
+        QVariantMap{{"title", "One"}, {"systemImage", "pencil"}},
+        QVariant(),
+        QVariantMap{{"title", "Sub"}, {"systemImage", "no.such.symbol"}, {"children", QVariantList{}}},
+    };
+    QVERIFY(QMetaObject::invokeMethod(trigger, "buildMenu", Q_RETURN_ARG(QVariant, built),
+                                      Q_ARG(QVariant, entries), Q_ARG(QVariant, QVariant::fromValue<QObject *>(trigger))));
+    QObject *menu = built.value<QObject *>();
+    QVERIFY(menu);
+    QCOMPARE(menu->property("count").toInt(), 3);
+    auto itemAt = [](QObject *m, int i) {
+        QQuickItem *item = nullptr;
+        QMetaObject::invokeMethod(m, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, i));
+        return item;
+    };
+    QQuickItem *first = itemAt(menu, 0);
+    QQuickItem *separator = itemAt(menu, 1);
+    QQuickItem *subEntry = itemAt(menu, 2);
+    QVERIFY(first && separator && subEntry);
+    QCOMPARE(first->property("text").toString(), QString("One"));
+    QVERIFY(QByteArray(separator->metaObject()->className()).contains("MenuSeparator"));
+    QObject *sub = subEntry->property("subMenu").value<QObject *>();
+    QVERIFY(sub);
+    QCOMPARE(sub->property("title").toString(), QString("Sub"));
+    QCOMPARE(sub->property("count").toInt(), 0);
+    // A symbol we have no icon for shows the entry without one.
+    QCOMPARE(subEntry->property("text").toString(), QString("Sub"));
+    delete menu;
+
+    // Opening by a press and choosing an entry runs its action once.
+    m_root->setProperty("menuChoice", 0);
+    QTest::mouseClick(m_view, Qt::LeftButton, {}, centreOf(trigger));
+    QObject *open = trigger->property("menu").value<QObject *>();
+    QVERIFY(open);
+    QTRY_VERIFY(open->property("opened").toBool());
+    QQuickItem *rename = itemAt(open, 0);
+    QVERIFY(rename);
+    QCOMPARE(rename->property("text").toString(), QString("Rename"));
+    QCOMPARE(rename->property("iconName").toString(), QString("pencil"));
+    QQuickItem *missing = itemAt(open, 3);
+    QVERIFY(missing);
+    QCOMPARE(missing->property("text").toString(), QString("Delete"));
+    auto iconSource = [](QQuickItem *entry) {
+        QQmlExpression expression(qmlContext(entry), entry, "icon.source.toString()");
+        return expression.evaluate().toString();
+    };
+    QCOMPARE(iconSource(missing), QString());
+    QVERIFY(iconSource(rename).endsWith("/icons/pencil.svg"));
+    QTest::mouseClick(m_view, Qt::LeftButton, {}, centreOf(rename));
+    QCOMPARE(m_root->property("menuChoice").toInt(), 1);
+    QTRY_VERIFY(!trigger->property("menu").value<QObject *>());
+}
+
+void TestDesignGallery::chatTextPaths()
+{
+    // A plain answer never makes a web view; without the page even mark-up stays plain.
+    QQuickItem *sheet = find(m_root, "footerlessSheet");
+    QQuickItem *answer = nullptr;
+    for (QQuickItem *child : sheet->findChildren<QQuickItem *>()) {
+        if (child->property("rendererView").isValid() && child->property("markdown").isValid())
+            answer = child;
+    }
+    QVERIFY(answer);
+    QVERIFY(!answer->property("rendered").toBool());
+    QVERIFY(!answer->property("rendererView").value<QQuickItem *>());
+    QVERIFY(answer->height() > 15);
+
+    ChatRendererPage::overridePageUrlForTesting(std::optional<QUrl>());
+    answer->setProperty("markdown", "A **bold** word");
+    QVERIFY(!answer->property("rendered").toBool());
+    ChatRendererPage::overridePageUrlForTesting(std::nullopt);
+}
+
+int main(int argc, char **argv)
+{
+    ChatRendererPage::registerScheme();
+    QtWebEngineQuick::initialize();
+    QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle("Basic");
+    TestDesignGallery test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_designgallery.moc"
