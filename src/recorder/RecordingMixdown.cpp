@@ -128,7 +128,9 @@ public:
             throw RecordingMixdownError(RecordingMixdownError::Kind::encoderUnavailable);
         m_stream->time_base = m_codec->time_base;
 
-        const int opened = avio_open(&m_format->pb, native.constData(), AVIO_FLAG_WRITE);
+        // "file:" keeps a ':' in the folder names from being read as a protocol.
+        const QByteArray url = "file:" + QFile::encodeName(QFileInfo(path).absoluteFilePath());
+        const int opened = avio_open(&m_format->pb, url.constData(), AVIO_FLAG_WRITE);
         if (opened < 0)
             throw RecordingFileError(RecordingFileError::Code::writeUnknown, path, avText(opened));
         const int header = avformat_write_header(m_format, nullptr);

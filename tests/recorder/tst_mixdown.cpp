@@ -164,6 +164,15 @@ private slots:
         QVERIFY(QFileInfo::exists(dir + QStringLiteral("/partial-blocked.m4a")));
     }
 
+    void folderNamesWithColons()
+    {
+        const QString dir = path(QStringLiteral("meeting:10:30"));
+        QDir().mkpath(dir);
+        QVERIFY(writeFile(dir + QStringLiteral("/mic.pcm"), tonePcm(24000, 440)));
+        QCOMPARE(RecordingMixdown::render({dir + QStringLiteral("/mic.pcm")}, dir + QStringLiteral("/audio.m4a")), 1000);
+        QVERIFY(decodeAudio(dir + QStringLiteral("/audio.m4a")));
+    }
+
     void unwritableFolderFails()
     {
         const QString mic = path(QStringLiteral("lonely.pcm"));

@@ -188,6 +188,15 @@ private slots:
         }
     }
 
+    void recordingWriterFailsWithTheFirstTrack()
+    {
+        const QString dir = m_tmp.filePath(QStringLiteral("half:made"));
+        QDir().mkpath(dir + QStringLiteral("/system.pcm")); // a folder where the track must go
+        QVERIFY_THROWS_EXCEPTION(RecordingFileError,
+                                 RecordingWriter(dir, {CaptureTrack::microphone, CaptureTrack::systemAudio}, 0));
+        QVERIFY(QFileInfo(dir + QStringLiteral("/mic.pcm")).isFile());
+    }
+
     void recordingWriterTimeline()
     {
         const QString dir = m_tmp.filePath(QStringLiteral("timeline"));
