@@ -1,0 +1,115 @@
+#pragma once
+
+#include "TovrinError.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+// Capturing audio from the sound server.
+//
+// A capture reads one source: the default input (the microphone), the monitor of the default
+// output (the computer's own audio), or an echo-cancelled input when the server offers one.
+// Buffers arrive on the audio thread, interleaved, stamped in host seconds: seconds on the
+// monotonic clock (CLOCK_MONOTONIC), the same clock as Clock::monotonicMs().
+
+// Seconds on the monotonic clock, with sub-millisecond precision.
+double audioHostSeconds();
+
+// A failure of the sound server or a device, with the sentence for the user.
+class AudioError : public TovrinError
+{
+public:
+    enum class Kind {
+        NoDevice,          // no such input or output on the server
+        ServerUnavailable, // the sound server could not be reached
+        StreamFailed       // the server refused or ended the stream
+    };
+    AudioError(Kind kind, QString message) : TovrinError(std::move(message)), m_kind(kind) {}
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};
+
+enum class AudioTarget {
+    DefaultSource,      // the default input, resolved by name when the capture starts
+    DefaultSinkMonitor, // the monitor of the default output; follows the default output
+    EchoCancelledSource // an echo-cancelled input when the server has one, else the default input
+};
+
+struct AudioCaptureOptions
+{
+    AudioTarget target = AudioTarget::DefaultSource;
+    // Zero asks for the device's own rate and channel count.
+    int sampleRate = 0;
+    int channels = 0;
+    // Signed 16-bit samples instead of 32-bit float.
+    bool int16 = false;
+    // Preferred size of one buffer, in milliseconds.
+    int bufferMs = 50;
+    QString streamName = QStringLiteral("Recording");
+    QString mediaRole; // for example "phone" for a voice conversation
+};
+
+// One buffer of interleaved samples; data is valid only during the call.
+struct AudioChunk
+{
+    const void *data = nullptr;
+    qsizetype frames = 0;
+    int channels = 0;
+    int sampleRate = 0;
+    bool isFloat = true;
+    double hostSeconds = 0; // when the first frame was captured
+};
+
+enum class AudioEvent {
+    DeviceChanged, // the default input changed while capturing it
+    Failed,        // the stream or the connection to the server ended
+    Killed         // the user ended the stream (for example in a volume control)
+};
+
+class AudioCaptureStream
+{
+public:
+    using DataHandler = std::function<void(const AudioChunk &)>;
+    using EventHandler = std::function<void(AudioEvent, const QString &detail)>;
+
+    virtual ~AudioCaptureStream() = default;
+
+    // Both are called on the audio thread; set them before start().
+    void setDataHandler(DataHandler handler) { m_onData = std::move(handler); }
+    void setEventHandler(EventHandler handler) { m_onEvent = std::move(handler); }
+
+    // Connects and waits until audio flows or the start failed (throws AudioError).
+    virtual void start() = 0;
+    // Ends the capture; no handler runs once it returns. Safe to call at any time.
+    virtual void stop() = 0;
+    // The name of the source being read (empty while stopped).
+    virtual QString sourceName() const = 0;
+
+protected:
+    DataHandler m_onData;
+    EventHandler m_onEvent;
+};
+
+// The sound server: makes captures and answers what devices exist.
+class AudioBackend
+{
+public:
+    virtual ~AudioBackend() = default;
+
+    virtual std::unique_ptr<AudioCaptureStream> createCapture(const AudioCaptureOptions &options) = 0;
+
+    // The server has a default input.
+    virtual bool microphoneAvailable() = 0;
+    // The default output has a monitor source.
+    virtual bool systemAudioAvailable() = 0;
+
+    // Starts the sound settings program when one is installed; false when there is none.
+    virtual bool openSoundSettings();
+
+    // The process-wide backend: PulseAudio unless a test installed another.
+    static AudioBackend &shared();
+    static void setShared(AudioBackend *backend); // nullptr restores PulseAudio
+};

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "AudioCapture.h"
+
+#include <QList>
+#include <QVector>
+#include <mutex>
+
+class FakeAudioBackend;
+
+// A capture that delivers what a test pushes, on the test's thread.
+class FakeAudioCapture final : public AudioCaptureStream
+{
+public:
+    FakeAudioCapture(FakeAudioBackend *backend, AudioCaptureOptions options);
+    ~FakeAudioCapture() override;
+
+    void start() override;
+    void stop() override;
+    QString sourceName() const override;
+
+    const AudioCaptureOptions &options() const { return m_options; }
+    bool running() const { return m_running; }
+
+    // Delivers interleaved float samples as if the server had captured them.
+    void push(const QVector<float> &interleaved, int channels, int sampleRate, double hostSeconds);
+    // Delivers interleaved 16-bit samples.
+    void pushInt16(const QVector<qint16> &interleaved, int channels, int sampleRate, double hostSeconds);
+    void raise(AudioEvent event, const QString &detail = {});
+
+private:
+    FakeAudioBackend *m_backend;
+    AudioCaptureOptions m_options;
+    bool m_running = false;
+    QString m_source;
+};
+
+// A sound server in memory: which devices exist, which starts fail, which captures run.
+class FakeAudioBackend final : public AudioBackend
+{
+public:
+    std::unique_ptr<AudioCaptureStream> createCapture(const AudioCaptureOptions &options) override;
+    bool microphoneAvailable() override { return hasMicrophone; }
+    bool systemAudioAvailable() override { return hasMonitor; }
+    bool openSoundSettings() override
+    {
+        ++settingsOpened;
+        return settingsProgramInstalled;
+    }
+
+    // The running capture of a target, or nullptr.
+    FakeAudioCapture *running(AudioTarget target) const;
+    int starts(AudioTarget target) const;
+
+    bool hasMicrophone = true;
+    bool hasMonitor = true;
+    bool hasEchoCancel = false;
+    bool settingsProgramInstalled = true;
+    int settingsOpened = 0;
+    // The next starts of a target fail with this error (counted down per failure).
+    void failNextStarts(AudioTarget target, int count, AudioError error);
+
+private:
+    friend class FakeAudioCapture;
+    struct Failure
+    {
+        AudioTarget target;
+        int remaining;
+        AudioError error;
+    };
+    mutable std::mutex m_mutex;
+    QList<FakeAudioCapture *> m_captures;
+    QList<Failure> m_failures;
+    QList<QPair<AudioTarget, int>> m_starts;
+};

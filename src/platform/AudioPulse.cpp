@@ -1,0 +1,698 @@
+// PulseAudio implementation of the audio layer (also serves PipeWire through pipewire-pulse).
+
+#include "AudioCapture.h"
+
+#include <QDebug>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <pulse/pulseaudio.h>
+
+#include <atomic>
+#include <cmath>
+#include <ctime>
+#include <mutex>
+#include <optional>
+
+double audioHostSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+namespace {
+
+constexpr pa_usec_t kConnectTimeoutUs = 3'000'000;
+
+QString serverUnavailableText()
+{
+    return QStringLiteral("The sound server could not be reached.");
+}
+
+// One connection to the sound server on its own thread.
+class PulseConnection
+{
+public:
+    PulseConnection() = default;
+    PulseConnection(const PulseConnection &) = delete;
+    PulseConnection &operator=(const PulseConnection &) = delete;
+    ~PulseConnection() { close(); }
+
+    pa_threaded_mainloop *loop = nullptr;
+    pa_context *context = nullptr;
+
+    struct Locker
+    {
+        explicit Locker(pa_threaded_mainloop *l) : loop(l) { pa_threaded_mainloop_lock(loop); }
+        ~Locker() { pa_threaded_mainloop_unlock(loop); }
+        pa_threaded_mainloop *loop;
+    };
+
+    // Connects and waits until the context is ready; throws AudioError.
+    void open(const QString &clientName)
+    {
+        loop = pa_threaded_mainloop_new();
+        if (!loop)
+            throw AudioError(AudioError::Kind::ServerUnavailable, serverUnavailableText());
+        pa_proplist *props = pa_proplist_new();
+        pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Tovrin");
+        pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "tovrin");
+        pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "tovrin");
+        context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop),
+                                               clientName.toUtf8().constData(), props);
+        pa_proplist_free(props);
+        if (!context)
+            throw AudioError(AudioError::Kind::ServerUnavailable, serverUnavailableText());
+        pa_context_set_state_callback(context, &PulseConnection::onState, this);
+        if (pa_threaded_mainloop_start(loop) < 0)
+            throw AudioError(AudioError::Kind::ServerUnavailable, serverUnavailableText());
+
+        Locker lock(loop);
+        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            throw AudioError(AudioError::Kind::ServerUnavailable, serverUnavailableText());
+        timedOut = false;
+        pa_time_event *timer = pa_context_rttime_new(context, pa_rtclock_now() + kConnectTimeoutUs,
+                                                     &PulseConnection::onTimeout, this);
+        for (;;) {
+            const pa_context_state_t state = pa_context_get_state(context);
+            if (state == PA_CONTEXT_READY)
+                break;
+            if (!PA_CONTEXT_IS_GOOD(state) || timedOut) {
+                if (timer)
+                    pa_threaded_mainloop_get_api(loop)->time_free(timer);
+                throw AudioError(AudioError::Kind::ServerUnavailable, serverUnavailableText());
+            }
+            pa_threaded_mainloop_wait(loop);
+        }
+        if (timer)
+            pa_threaded_mainloop_get_api(loop)->time_free(timer);
+    }
+
+    // Ends the connection and joins its thread. Callbacks set on the context end here.
+    void close()
+    {
+        if (loop) {
+            {
+                Locker lock(loop);
+                if (context) {
+                    pa_context_set_state_callback(context, nullptr, nullptr);
+                    pa_context_set_subscribe_callback(context, nullptr, nullptr);
+                    pa_context_disconnect(context);
+                }
+            }
+            pa_threaded_mainloop_stop(loop);
+        }
+        if (context)
+            pa_context_unref(context);
+        context = nullptr;
+        if (loop)
+            pa_threaded_mainloop_free(loop);
+        loop = nullptr;
+    }
+
+    bool good() const { return context && PA_CONTEXT_IS_GOOD(pa_context_get_state(context)); }
+
+    // With the loop locked: waits for an operation to end.
+    void wait(pa_operation *op)
+    {
+        if (!op)
+            return;
+        while (pa_operation_get_state(op) == PA_OPERATION_RUNNING && good())
+            pa_threaded_mainloop_wait(loop);
+        pa_operation_unref(op);
+    }
+
+    struct ServerNames
+    {
+        QString defaultSink;
+        QString defaultSource;
+        bool ok = false;
+    };
+
+    // With the loop locked.
+    ServerNames serverNames()
+    {
+        ServerNames names;
+        struct Ctx { ServerNames *names; pa_threaded_mainloop *loop; } ctx{&names, loop};
+        wait(pa_context_get_server_info(
+            context,
+            [](pa_context *, const pa_server_info *info, void *user) {
+                auto *c = static_cast<Ctx *>(user);
+                if (info) {
+                    c->names->defaultSink = QString::fromUtf8(info->default_sink_name ? info->default_sink_name : "");
+                    c->names->defaultSource = QString::fromUtf8(info->default_source_name ? info->default_source_name : "");
+                    c->names->ok = true;
+                }
+                pa_threaded_mainloop_signal(c->loop, 0);
+            },
+            &ctx));
+        return names;
+    }
+
+    // With the loop locked: the monitor source of a sink, or empty.
+    QString monitorOf(const QString &sink)
+    {
+        if (sink.isEmpty())
+            return {};
+        struct Ctx { QString monitor; pa_threaded_mainloop *loop; } ctx{{}, loop};
+        wait(pa_context_get_sink_info_by_name(
+            context, sink.toUtf8().constData(),
+            [](pa_context *, const pa_sink_info *info, int eol, void *user) {
+                auto *c = static_cast<Ctx *>(user);
+                if (info && eol == 0 && info->monitor_source_name)
+                    c->monitor = QString::fromUtf8(info->monitor_source_name);
+                if (eol != 0)
+                    pa_threaded_mainloop_signal(c->loop, 0);
+            },
+            &ctx));
+        return ctx.monitor;
+    }
+
+    struct SourceEntry
+    {
+        QString name;
+        bool isMonitor = false;
+    };
+
+    // With the loop locked: every source of the server.
+    QList<SourceEntry> sources()
+    {
+        struct Ctx { QList<SourceEntry> list; pa_threaded_mainloop *loop; } ctx{{}, loop};
+        wait(pa_context_get_source_info_list(
+            context,
+            [](pa_context *, const pa_source_info *info, int eol, void *user) {
+                auto *c = static_cast<Ctx *>(user);
+                if (info && eol == 0)
+                    c->list.append({QString::fromUtf8(info->name),
+                                    info->monitor_of_sink != PA_INVALID_INDEX});
+                if (eol != 0)
+                    pa_threaded_mainloop_signal(c->loop, 0);
+            },
+            &ctx));
+        return ctx.list;
+    }
+
+private:
+    bool timedOut = false;
+
+    static void onState(pa_context *, void *user)
+    {
+        pa_threaded_mainloop_signal(static_cast<PulseConnection *>(user)->loop, 0);
+    }
+    static void onTimeout(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *user)
+    {
+        auto *self = static_cast<PulseConnection *>(user);
+        self->timedOut = true;
+        pa_threaded_mainloop_signal(self->loop, 0);
+    }
+};
+
+bool isEchoCancelName(const QString &name)
+{
+    return name.contains(QLatin1String("echo-cancel"), Qt::CaseInsensitive)
+        || name.contains(QLatin1String("echo_cancel"), Qt::CaseInsensitive)
+        || name.contains(QLatin1String("echocancel"), Qt::CaseInsensitive);
+}
+
+class PulseCapture final : public AudioCaptureStream
+{
+public:
+    explicit PulseCapture(AudioCaptureOptions options) : m_options(std::move(options)) {}
+    ~PulseCapture() override { stop(); }
+
+    void start() override
+    {
+        stop();
+        auto connection = std::make_unique<PulseConnection>();
+        connection->open(QStringLiteral("Tovrin"));
+        m_conn = std::move(connection);
+        std::optional<AudioError> error;
+        {
+            PulseConnection::Locker lock(m_conn->loop);
+            error = connect_locked();
+        }
+        if (error) {
+            stop();
+            throw *error;
+        }
+    }
+
+    void stop() override
+    {
+        if (!m_conn)
+            return;
+        {
+            PulseConnection::Locker lock(m_conn->loop);
+            m_stopping = true;
+            dropStream_locked();
+        }
+        m_conn->close();
+        m_conn.reset();
+        m_stopping = false;
+        m_failedReported = false;
+        std::lock_guard guard(m_nameMutex);
+        m_source.clear();
+    }
+
+    QString sourceName() const override
+    {
+        std::lock_guard guard(m_nameMutex);
+        return m_source;
+    }
+
+private:
+    AudioCaptureOptions m_options;
+    std::unique_ptr<PulseConnection> m_conn;
+    pa_stream *m_stream = nullptr;
+    QString m_defaultSink;
+    QString m_defaultSource;
+    mutable std::mutex m_nameMutex;
+    QString m_source;
+    bool m_stopping = false;
+    bool m_failedReported = false;
+
+    // Timestamps: a running count of frames from an anchor on the monotonic clock.
+    bool m_anchored = false;
+    double m_anchor = 0;
+    qint64 m_framesSinceAnchor = 0;
+
+    // With the loop locked: resolves the source by name and connects to it.
+    std::optional<AudioError> connect_locked()
+    {
+        const auto names = m_conn->serverNames();
+        if (!names.ok)
+            return AudioError(AudioError::Kind::ServerUnavailable, serverUnavailableText());
+        m_defaultSink = names.defaultSink;
+        m_defaultSource = names.defaultSource;
+
+        QString source;
+        switch (m_options.target) {
+        case AudioTarget::DefaultSource:
+            source = names.defaultSource;
+            break;
+        case AudioTarget::DefaultSinkMonitor:
+            source = m_conn->monitorOf(names.defaultSink);
+            break;
+        case AudioTarget::EchoCancelledSource: {
+            if (isEchoCancelName(names.defaultSource))
+                source = names.defaultSource;
+            for (const auto &s : m_conn->sources()) {
+                if (source.isEmpty() && !s.isMonitor && isEchoCancelName(s.name))
+                    source = s.name;
+            }
+            if (source.isEmpty())
+                source = names.defaultSource;
+            break;
+        }
+        }
+        if (source.isEmpty() || !sourceExists(source))
+            return AudioError(AudioError::Kind::NoDevice, QStringLiteral("No such audio device."));
+
+        pa_context_set_subscribe_callback(m_conn->context, &PulseCapture::onSubscribe, this);
+        m_conn->wait(pa_context_subscribe(
+            m_conn->context, pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SERVER),
+            [](pa_context *, int, void *user) {
+                pa_threaded_mainloop_signal(static_cast<PulseCapture *>(user)->m_conn->loop, 0);
+            },
+            this));
+
+        QString problem;
+        if (!connectStream_locked(source, &problem, true))
+            return AudioError(AudioError::Kind::StreamFailed, problem);
+        return std::nullopt;
+    }
+
+    bool sourceExists(const QString &name)
+    {
+        for (const auto &s : m_conn->sources()) {
+            if (s.name == name)
+                return true;
+        }
+        return false;
+    }
+
+    pa_sample_spec requestedSpec() const
+    {
+        pa_sample_spec spec{};
+        spec.format = m_options.int16 ? PA_SAMPLE_S16LE : PA_SAMPLE_FLOAT32LE;
+        spec.rate = m_options.sampleRate > 0 ? uint32_t(m_options.sampleRate) : 48000;
+        spec.channels = m_options.channels > 0 ? uint8_t(m_options.channels) : 2;
+        return spec;
+    }
+
+    // With the loop locked. Creates and connects the record stream; waits when asked to.
+    bool connectStream_locked(const QString &source, QString *problem, bool waitReady)
+    {
+        const pa_sample_spec spec = requestedSpec();
+        pa_proplist *props = pa_proplist_new();
+        if (!m_options.mediaRole.isEmpty())
+            pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, m_options.mediaRole.toUtf8().constData());
+        if (m_options.target == AudioTarget::EchoCancelledSource)
+            pa_proplist_sets(props, "filter.want", "echo-cancel");
+        m_stream = pa_stream_new_with_proplist(m_conn->context, m_options.streamName.toUtf8().constData(),
+                                               &spec, nullptr, props);
+        pa_proplist_free(props);
+        if (!m_stream) {
+            *problem = QStringLiteral("The sound server refused the recording stream.");
+            return false;
+        }
+        pa_stream_set_state_callback(m_stream, &PulseCapture::onStreamState, this);
+        pa_stream_set_read_callback(m_stream, &PulseCapture::onRead, this);
+
+        pa_buffer_attr attr{};
+        attr.maxlength = uint32_t(-1);
+        attr.tlength = uint32_t(-1);
+        attr.prebuf = uint32_t(-1);
+        attr.minreq = uint32_t(-1);
+        attr.fragsize = uint32_t(pa_usec_to_bytes(pa_usec_t(m_options.bufferMs) * 1000, &spec));
+        int flags = PA_STREAM_ADJUST_LATENCY;
+        if (m_options.sampleRate <= 0)
+            flags |= PA_STREAM_FIX_RATE;
+        if (m_options.channels <= 0)
+            flags |= PA_STREAM_FIX_CHANNELS;
+        m_anchored = false;
+        m_framesSinceAnchor = 0;
+        if (pa_stream_connect_record(m_stream, source.toUtf8().constData(), &attr, pa_stream_flags_t(flags)) < 0) {
+            *problem = QStringLiteral("The sound server refused the recording stream.");
+            dropStream_locked();
+            return false;
+        }
+        {
+            std::lock_guard guard(m_nameMutex);
+            m_source = source;
+        }
+        if (!waitReady)
+            return true;
+        for (;;) {
+            const pa_stream_state_t state = pa_stream_get_state(m_stream);
+            if (state == PA_STREAM_READY)
+                return true;
+            if (!PA_STREAM_IS_GOOD(state) || !m_conn->good()) {
+                *problem = QStringLiteral("The sound server refused the recording stream.");
+                dropStream_locked();
+                return false;
+            }
+            pa_threaded_mainloop_wait(m_conn->loop);
+        }
+    }
+
+    void dropStream_locked()
+    {
+        if (!m_stream)
+            return;
+        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+        pa_stream_set_read_callback(m_stream, nullptr, nullptr);
+        pa_stream_disconnect(m_stream);
+        pa_stream_unref(m_stream);
+        m_stream = nullptr;
+    }
+
+    void report(AudioEvent event, const QString &detail)
+    {
+        if (m_stopping)
+            return;
+        if (event == AudioEvent::Failed || event == AudioEvent::Killed) {
+            if (m_failedReported)
+                return;
+            m_failedReported = true;
+        }
+        if (m_onEvent)
+            m_onEvent(event, detail);
+    }
+
+    static void onStreamState(pa_stream *s, void *user)
+    {
+        auto *self = static_cast<PulseCapture *>(user);
+        pa_threaded_mainloop_signal(self->m_conn->loop, 0);
+        const pa_stream_state_t state = pa_stream_get_state(s);
+        if (s != self->m_stream || (state != PA_STREAM_FAILED && state != PA_STREAM_TERMINATED))
+            return;
+        if (!self->m_conn->good()) {
+            self->report(AudioEvent::Failed, serverUnavailableText());
+            return;
+        }
+        const bool killed = pa_context_errno(self->m_conn->context) == PA_ERR_KILLED;
+        if (self->m_options.target != AudioTarget::DefaultSinkMonitor) {
+            if (killed)
+                self->report(AudioEvent::Killed, QStringLiteral("The audio stream was stopped."));
+            else
+                self->report(AudioEvent::Failed, QStringLiteral("The audio stream ended."));
+            return;
+        }
+        // The server ends the stream both when the user stops it and when its output goes away.
+        // While the source is still there the user stopped it; otherwise read the monitor of
+        // whatever is the default output now.
+        const QString source = self->sourceName();
+        self->dropStream_locked();
+        struct Check
+        {
+            PulseCapture *self;
+            bool killed;
+            bool exists = false;
+        };
+        auto *check = new Check{self, killed};
+        pa_operation *op = pa_context_get_source_info_by_name(
+            self->m_conn->context, source.toUtf8().constData(),
+            [](pa_context *, const pa_source_info *info, int eol, void *user) {
+                auto *c = static_cast<Check *>(user);
+                if (eol == 0 && info) {
+                    c->exists = true;
+                    return;
+                }
+                if (!c->self->m_stopping) {
+                    if (c->exists && c->killed)
+                        c->self->report(AudioEvent::Killed, QStringLiteral("The audio stream was stopped."));
+                    else
+                        follow(c->self, QString(), true);
+                }
+                delete c;
+            },
+            check);
+        if (op)
+            pa_operation_unref(op);
+        else
+            delete check;
+    }
+
+    struct FollowRequest
+    {
+        PulseCapture *self;
+        bool afterFailure;
+        bool found = false;
+    };
+
+    // Connects to the monitor of the given output, or of the default output when sink is empty.
+    static void follow(PulseCapture *self, const QString &sink, bool afterFailure)
+    {
+        auto *request = new FollowRequest{self, afterFailure};
+        pa_operation *op = nullptr;
+        if (sink.isEmpty()) {
+            op = pa_context_get_server_info(
+                self->m_conn->context,
+                [](pa_context *c, const pa_server_info *info, void *user) {
+                    auto *req = static_cast<FollowRequest *>(user);
+                    const char *name = info ? info->default_sink_name : nullptr;
+                    if (!name || !*name || req->self->m_stopping) {
+                        if (req->afterFailure)
+                            req->self->report(AudioEvent::Failed, QStringLiteral("The audio stream ended."));
+                        delete req;
+                        return;
+                    }
+                    req->self->m_defaultSink = QString::fromUtf8(name);
+                    pa_operation *next = pa_context_get_sink_info_by_name(c, name, &PulseCapture::onFollowSink, req);
+                    if (next)
+                        pa_operation_unref(next);
+                    else
+                        delete req;
+                },
+                request);
+        } else {
+            op = pa_context_get_sink_info_by_name(self->m_conn->context, sink.toUtf8().constData(),
+                                                  &PulseCapture::onFollowSink, request);
+        }
+        if (op)
+            pa_operation_unref(op);
+        else
+            delete request;
+    }
+
+    static void onFollowSink(pa_context *, const pa_sink_info *info, int eol, void *user)
+    {
+        auto *req = static_cast<FollowRequest *>(user);
+        PulseCapture *self = req->self;
+        if (eol == 0 && info) {
+            req->found = true;
+            if (self->m_stopping || !info->monitor_source_name)
+                return;
+            if (!req->afterFailure && QString::fromUtf8(info->name) != self->m_defaultSink)
+                return; // the default moved on again meanwhile
+            const QString monitor = QString::fromUtf8(info->monitor_source_name);
+            if (monitor == self->sourceName() && self->m_stream
+                && PA_STREAM_IS_GOOD(pa_stream_get_state(self->m_stream)))
+                return;
+            self->dropStream_locked();
+            self->m_failedReported = false;
+            QString problem;
+            if (!self->connectStream_locked(monitor, &problem, false))
+                self->report(AudioEvent::Failed, problem);
+            return;
+        }
+        // End of the answer.
+        if (!req->found && req->afterFailure && !self->m_stream && !self->m_stopping)
+            self->report(AudioEvent::Failed, QStringLiteral("The audio stream ended."));
+        delete req;
+    }
+
+    static void onRead(pa_stream *s, size_t, void *user)
+    {
+        auto *self = static_cast<PulseCapture *>(user);
+        if (s != self->m_stream)
+            return;
+        const pa_sample_spec *spec = pa_stream_get_sample_spec(s);
+        const size_t frameSize = pa_frame_size(spec);
+        while (pa_stream_readable_size(s) > 0) {
+            const void *data = nullptr;
+            size_t bytes = 0;
+            if (pa_stream_peek(s, &data, &bytes) < 0 || bytes == 0)
+                break;
+            const qint64 frames = qint64(bytes / frameSize);
+            if (!data) {
+                // A hole: time passed without audio; keep the clock moving.
+                self->m_framesSinceAnchor += frames;
+                pa_stream_drop(s);
+                continue;
+            }
+            // The end of this buffer was captured no later than now, so the stream started no
+            // later than now minus every frame read so far. The tightest such bound is the
+            // anchor; counting frames from it keeps buffers back to back. A bound far later
+            // than the anchor means audio was lost, and the anchor moves to it.
+            const double now = audioHostSeconds();
+            const double bound = now - double(self->m_framesSinceAnchor + frames) / spec->rate;
+            if (!self->m_anchored || bound - self->m_anchor > 0.5) {
+                self->m_anchored = true;
+                self->m_anchor = now - double(frames) / spec->rate;
+                self->m_framesSinceAnchor = 0;
+            } else if (bound < self->m_anchor) {
+                self->m_anchor = bound;
+            }
+            const double stamp = self->m_anchor + double(self->m_framesSinceAnchor) / spec->rate;
+            if (self->m_onData && frames > 0) {
+                AudioChunk chunk;
+                chunk.data = data;
+                chunk.frames = frames;
+                chunk.channels = spec->channels;
+                chunk.sampleRate = int(spec->rate);
+                chunk.isFloat = spec->format == PA_SAMPLE_FLOAT32LE;
+                chunk.hostSeconds = stamp;
+                self->m_onData(chunk);
+            }
+            self->m_framesSinceAnchor += frames;
+            pa_stream_drop(s);
+        }
+    }
+
+    static void onSubscribe(pa_context *c, pa_subscription_event_type_t type, uint32_t, void *user)
+    {
+        if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SERVER)
+            return;
+        pa_operation *op = pa_context_get_server_info(c, &PulseCapture::onServerInfo, user);
+        if (op)
+            pa_operation_unref(op);
+    }
+
+    static void onServerInfo(pa_context *c, const pa_server_info *info, void *user)
+    {
+        auto *self = static_cast<PulseCapture *>(user);
+        if (!info || self->m_stopping)
+            return;
+        const QString sink = QString::fromUtf8(info->default_sink_name ? info->default_sink_name : "");
+        const QString source = QString::fromUtf8(info->default_source_name ? info->default_source_name : "");
+        const bool sinkChanged = sink != self->m_defaultSink;
+        const bool sourceChanged = source != self->m_defaultSource;
+        self->m_defaultSink = sink;
+        self->m_defaultSource = source;
+        if (self->m_options.target == AudioTarget::DefaultSinkMonitor) {
+            if (sinkChanged && !sink.isEmpty())
+                follow(self, sink, false);
+        } else if (sourceChanged) {
+            self->report(AudioEvent::DeviceChanged, source);
+        }
+    }
+
+};
+
+class PulseBackend final : public AudioBackend
+{
+public:
+    std::unique_ptr<AudioCaptureStream> createCapture(const AudioCaptureOptions &options) override
+    {
+        return std::make_unique<PulseCapture>(options);
+    }
+
+    bool microphoneAvailable() override
+    {
+        try {
+            PulseConnection conn;
+            conn.open(QStringLiteral("Tovrin"));
+            PulseConnection::Locker lock(conn.loop);
+            const auto names = conn.serverNames();
+            if (names.defaultSource.isEmpty())
+                return false;
+            for (const auto &s : conn.sources()) {
+                if (s.name == names.defaultSource)
+                    return true;
+            }
+            return false;
+        } catch (const AudioError &) {
+            return false;
+        }
+    }
+
+    bool systemAudioAvailable() override
+    {
+        try {
+            PulseConnection conn;
+            conn.open(QStringLiteral("Tovrin"));
+            PulseConnection::Locker lock(conn.loop);
+            const auto names = conn.serverNames();
+            return !conn.monitorOf(names.defaultSink).isEmpty();
+        } catch (const AudioError &) {
+            return false;
+        }
+    }
+};
+
+std::atomic<AudioBackend *> installedBackend{nullptr};
+
+} // namespace
+
+bool AudioBackend::openSoundSettings()
+{
+    // Fixed programs and arguments, started without a shell.
+    const QList<QPair<QString, QStringList>> candidates = {
+        {QStringLiteral("pavucontrol"), {}},
+        {QStringLiteral("pwvucontrol"), {}},
+        {QStringLiteral("gnome-control-center"), {QStringLiteral("sound")}},
+        {QStringLiteral("systemsettings"), {QStringLiteral("kcm_pulseaudio")}},
+    };
+    for (const auto &[program, args] : candidates) {
+        const QString path = QStandardPaths::findExecutable(program);
+        if (!path.isEmpty() && QProcess::startDetached(path, args))
+            return true;
+    }
+    return false;
+}
+
+AudioBackend &AudioBackend::shared()
+{
+    static PulseBackend pulse;
+    AudioBackend *b = installedBackend.load();
+    return b ? *b : pulse;
+}
+
+void AudioBackend::setShared(AudioBackend *backend)
+{
+    installedBackend.store(backend);
+}

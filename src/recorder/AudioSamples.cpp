@@ -1,0 +1,43 @@
+#include "AudioSamples.h"
+
+namespace AudioSamples {
+
+std::optional<std::vector<float>> downmix(const float *values, qsizetype count, int channels)
+{
+    if (channels <= 0 || count < channels || !values)
+        return std::nullopt;
+    if (channels == 1)
+        return std::vector<float>(values, values + count);
+    const qsizetype frames = count / channels;
+    std::vector<float> out(size_t(frames), 0.0f);
+    const float scale = 1.0f / float(channels);
+    for (qsizetype i = 0; i < frames; ++i) {
+        const float *frame = values + i * channels;
+        float sum = 0;
+        for (int c = 0; c < channels; ++c)
+            sum += frame[c];
+        out[size_t(i)] = sum * scale;
+    }
+    return out;
+}
+
+std::optional<std::vector<float>> mono(const AudioChunk &chunk)
+{
+    if (!chunk.data || chunk.frames <= 0 || chunk.channels <= 0)
+        return std::nullopt;
+    const qsizetype count = chunk.frames * chunk.channels;
+    if (chunk.isFloat)
+        return downmix(static_cast<const float *>(chunk.data), count, chunk.channels);
+    const auto *in = static_cast<const qint16 *>(chunk.data);
+    std::vector<float> out(size_t(chunk.frames), 0.0f);
+    const float scale = 1.0f / (32768.0f * float(chunk.channels));
+    for (qsizetype i = 0; i < chunk.frames; ++i) {
+        int sum = 0;
+        for (int c = 0; c < chunk.channels; ++c)
+            sum += in[i * chunk.channels + c];
+        out[size_t(i)] = float(sum) * scale;
+    }
+    return out;
+}
+
+} // namespace AudioSamples

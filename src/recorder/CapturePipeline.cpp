@@ -1,0 +1,70 @@
+#include "CapturePipeline.h"
+
+#include "recorder/RecordingWriter.h"
+
+#include <cmath>
+
+CapturePipeline::CapturePipeline(const Clock *clock)
+    : m_clock(clock)
+{
+}
+
+double CapturePipeline::hostSeconds() const
+{
+    const Clock &clock = m_clock ? *m_clock : Clock::shared();
+    return double(clock.monotonicMs()) / 1000.0;
+}
+
+std::shared_ptr<RecordingWriter> CapturePipeline::setWriter(std::shared_ptr<RecordingWriter> writer)
+{
+    const double now = hostSeconds();
+    std::lock_guard guard(m_lock);
+    std::swap(m_writer, writer);
+    m_lastMicrophoneAudio = now;
+    return writer;
+}
+
+void CapturePipeline::ingest(CaptureTrack track, std::span<const float> samples, double sampleRate, double hostSeconds)
+{
+    if (samples.empty())
+        return;
+    float sumOfSquares = 0;
+    for (float s : samples)
+        sumOfSquares += s * s;
+    const double now = this->hostSeconds();
+    const double stamp = (std::isfinite(hostSeconds) && hostSeconds > 0) ? hostSeconds : now;
+    std::shared_ptr<RecordingWriter> writer;
+    {
+        std::lock_guard guard(m_lock);
+        Energy &e = m_energy[track];
+        e.sum += sumOfSquares;
+        e.count += qint64(samples.size());
+        if (track == CaptureTrack::microphone)
+            m_lastMicrophoneAudio = now;
+        writer = m_writer;
+    }
+    // The writer only queues the samples; the disk is never waited for here.
+    if (writer)
+        writer->append(track, samples, sampleRate, stamp);
+}
+
+std::optional<float> CapturePipeline::takeLoudness()
+{
+    std::lock_guard guard(m_lock);
+    std::optional<float> loudest;
+    for (const auto &[track, e] : m_energy) {
+        if (e.count <= 0)
+            continue;
+        const float meanSquare = e.sum / float(e.count);
+        if (!loudest || meanSquare > *loudest)
+            loudest = meanSquare;
+    }
+    m_energy.clear();
+    return loudest;
+}
+
+double CapturePipeline::lastMicrophoneAudio() const
+{
+    std::lock_guard guard(m_lock);
+    return m_lastMicrophoneAudio;
+}

@@ -1,0 +1,216 @@
+// Real audio through the sound server started by scripts/with-test-services: default sink
+// "speakers" (computer audio), default source "virtmic" fed by sink "micsink" (microphone).
+
+#include "CaptureTestAudio.h"
+
+#include "platform/AudioCapture.h"
+#include "platform/AudioSleepInhibitor.h"
+#include "recorder/CapturePipeline.h"
+#include "recorder/MicrophoneCapture.h"
+#include "recorder/RecorderController.h"
+#include "recorder/RecordingLibrary.h"
+#include "recorder/RecordingWriter.h"
+#include "recorder/SystemAudioCapture.h"
+#include "recorder/TutorMicrophone.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace CaptureTestAudio;
+
+class TestCapture : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString tone(double frequency, double seconds)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("tone-%1-%2.wav").arg(frequency).arg(seconds));
+        if (!QFile::exists(path))
+            writeToneWav(path, frequency, seconds);
+        return path;
+    }
+
+    static void play(QProcess &p, const QString &sink, const QString &file)
+    {
+        p.start(QStringLiteral("paplay"), {QStringLiteral("-d"), sink, file});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!AudioBackend::shared().microphoneAvailable() || !AudioBackend::shared().systemAudioAvailable())
+            QSKIP("No sound server; run under scripts/with-test-services.");
+        QVERIFY(m_dir.isValid());
+    }
+
+    void init()
+    {
+        run(QStringLiteral("pactl"), {QStringLiteral("set-default-sink"), QStringLiteral("speakers")});
+        run(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), QStringLiteral("virtmic")});
+    }
+
+    // A 1 kHz tone into the speakers and a 440 Hz tone into the microphone, recorded through the
+    // capture classes and the track writer: each tone lasts 2 s on its own track, without a gap,
+    // and is absent from the other track.
+    void tonesLandOnTheirTracks()
+    {
+        auto pipeline = std::make_shared<CapturePipeline>();
+        MicrophoneCapture microphone(pipeline);
+        SystemAudioCapture system(pipeline);
+        microphone.start();
+        QCoro::waitFor(system.start());
+        QCOMPARE(system.sourceName(), QStringLiteral("speakers.monitor"));
+
+        const QString folder = m_dir.filePath(QStringLiteral("tones"));
+        QDir().mkpath(folder);
+        auto writer = std::make_shared<RecordingWriter>(
+            folder, QList<CaptureTrack>{CaptureTrack::microphone, CaptureTrack::systemAudio},
+            RecordingWriter::currentHostSeconds());
+        pipeline->setWriter(writer);
+        QTest::qWait(300);
+
+        QProcess speakers, mic;
+        play(speakers, QStringLiteral("speakers"), tone(1000, 2));
+        play(mic, QStringLiteral("micsink"), tone(440, 2));
+        QVERIFY(speakers.waitForFinished(10000));
+        QVERIFY(mic.waitForFinished(10000));
+        QCOMPARE(speakers.exitCode(), 0);
+        QCOMPARE(mic.exitCode(), 0);
+        QTest::qWait(400);
+
+        // Detach first so both tracks end at the same moment.
+        pipeline->setWriter(nullptr);
+        microphone.stop();
+        QCoro::waitFor(system.stop());
+        writer->finish();
+
+        const auto micTrack = readTrack(folder + QStringLiteral("/mic.pcm"));
+        const auto systemTrack = readTrack(folder + QStringLiteral("/system.pcm"));
+        QVERIFY(micTrack.size() > 24000 * 2);
+        // Both tracks cover the same time (each may miss at most its last buffer).
+        QVERIFY2(std::abs(qint64(micTrack.size()) - qint64(systemTrack.size())) <= 2400,
+                 qPrintable(QStringLiteral("%1 vs %2 frames").arg(micTrack.size()).arg(systemTrack.size())));
+
+        const auto micVoice = toneProfile(micTrack, 440);
+        const auto systemTone = toneProfile(systemTrack, 1000);
+        const ToneSpan micSpan = findTone(micVoice, 0.25);
+        const ToneSpan systemSpan = findTone(systemTone, 0.25);
+        QVERIFY2(std::abs(micSpan.seconds() - 2.0) <= 0.05, qPrintable(QString::number(micSpan.seconds())));
+        QVERIFY2(std::abs(systemSpan.seconds() - 2.0) <= 0.05, qPrintable(QString::number(systemSpan.seconds())));
+        QCOMPARE(micSpan.quietInside, 0);
+        QCOMPARE(systemSpan.quietInside, 0);
+        // Nothing of either tone on the other track (beyond the filter's leakage from the own tone).
+        QVERIFY2(peak(toneProfile(micTrack, 1000)) < 0.05, qPrintable(QString::number(peak(toneProfile(micTrack, 1000)))));
+        QVERIFY2(peak(toneProfile(systemTrack, 440)) < 0.05, qPrintable(QString::number(peak(toneProfile(systemTrack, 440)))));
+    }
+
+    // While recording, the default output changes and later disappears: computer audio follows
+    // the default output each time.
+    void computerAudioFollowsTheDefaultOutput()
+    {
+        QTemporaryDir root;
+        RecordingLibrary library(root.path());
+        AudioSleepInhibitor sleep(QDBusConnection(QStringLiteral("none")));
+        RecorderController::Dependencies deps;
+        deps.library = &library;
+        deps.sleep = &sleep;
+        RecorderController controller(deps);
+        std::optional<RecordingManifest> finished;
+        controller.onFinished = [&finished](const RecordingManifest &m) { finished = m; };
+
+        QVERIFY(QCoro::waitFor(controller.start(RecordingMode::onlineMeeting, true, QString(),
+                                                RecorderController::Owner{QStringLiteral("u1"), QStringLiteral("u1@example.com")})));
+        // Keep the track files after the mixdown, as a streamed recording does.
+        const auto recordings = QDir(root.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(recordings.size(), 1);
+        const QString folder = root.filePath(recordings.first());
+        QDir(folder).mkdir(QStringLiteral("capture-stream"));
+
+        const QString module = run(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                                             QStringLiteral("sink_name=elsewhere")});
+        QVERIFY(!module.isEmpty());
+        run(QStringLiteral("pactl"), {QStringLiteral("set-default-sink"), QStringLiteral("elsewhere")});
+        QTRY_COMPARE_WITH_TIMEOUT(controller.property("notice").toString(), QString(), 1000);
+        QTest::qWait(500);
+        QProcess p1;
+        play(p1, QStringLiteral("elsewhere"), tone(700, 1));
+        QVERIFY(p1.waitForFinished(10000));
+
+        // The default output goes away; the server picks another default.
+        run(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module});
+        QTest::qWait(3000);
+        const QString fallback = run(QStringLiteral("pactl"), {QStringLiteral("get-default-sink")});
+        QVERIFY(!fallback.isEmpty() && fallback != QLatin1String("elsewhere"));
+        QProcess p2;
+        play(p2, fallback, tone(1500, 1));
+        QVERIFY(p2.waitForFinished(10000));
+        QTest::qWait(300);
+
+        QCoro::waitFor(controller.stop());
+        QVERIFY(finished.has_value());
+        const auto systemTrack = readTrack(folder + QStringLiteral("/system.pcm"));
+        const ToneSpan moved = findTone(toneProfile(systemTrack, 700), 0.25);
+        const ToneSpan fellBack = findTone(toneProfile(systemTrack, 1500), 0.25);
+        QVERIFY2(std::abs(moved.seconds() - 1.0) <= 0.05, qPrintable(QString::number(moved.seconds())));
+        QVERIFY2(std::abs(fellBack.seconds() - 1.0) <= 0.05, qPrintable(QString::number(fellBack.seconds())));
+        QVERIFY(moved.last < fellBack.first);
+    }
+
+    // The tutor's microphone hands out 1600-byte chunks of 16 kHz audio that carry the voice.
+    void tutorMicrophoneStreamsChunks()
+    {
+        TutorMicrophone tutor;
+        QByteArray received;
+        std::mutex lock;
+        tutor.onChunk = [&](const QByteArray &chunk) {
+            std::lock_guard guard(lock);
+            QCOMPARE(chunk.size(), TutorMicrophone::chunkBytes);
+            received.append(chunk);
+        };
+        tutor.start();
+        QCOMPARE(tutor.sourceName(), QStringLiteral("virtmic"));
+        QProcess mic;
+        play(mic, QStringLiteral("micsink"), tone(440, 1));
+        QVERIFY(mic.waitForFinished(10000));
+        QTest::qWait(300);
+        tutor.stop();
+        QTest::qWait(100);
+        std::lock_guard guard(lock);
+        // About 1.3 s of audio at 16 kHz, 2 bytes a sample.
+        QVERIFY2(received.size() >= 16000 * 2, qPrintable(QString::number(received.size())));
+        std::vector<float> samples(size_t(received.size() / 2));
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = float(qFromLittleEndian<qint16>(received.constData() + i * 2)) / 32768.0f;
+        double best = 0;
+        for (size_t start = 0; start + 320 <= samples.size(); start += 320)
+            best = std::max(best, toneAmplitude(samples.data() + start, 320, 440, 16000));
+        QVERIFY2(best > 0.3, qPrintable(QString::number(best)));
+    }
+
+    // With an echo canceller loaded, the tutor reads its source.
+    void tutorMicrophonePrefersEchoCancelledInput()
+    {
+        const QString module = run(QStringLiteral("pactl"),
+                                   {QStringLiteral("load-module"), QStringLiteral("module-echo-cancel"),
+                                    QStringLiteral("source_master=virtmic"), QStringLiteral("sink_master=speakers"),
+                                    QStringLiteral("aec_method=null"), QStringLiteral("source_name=virtmic.echo-cancel"),
+                                    QStringLiteral("sink_name=speakers.echo-cancel")});
+        bool ok = false;
+        module.toInt(&ok);
+        if (!ok)
+            QSKIP("This sound server has no echo canceller module.");
+        TutorMicrophone tutor;
+        tutor.start();
+        QCOMPARE(tutor.sourceName(), QStringLiteral("virtmic.echo-cancel"));
+        tutor.stop();
+        run(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module});
+    }
+};
+
+QTEST_MAIN(TestCapture)
+#include "tst_capture.moc"
