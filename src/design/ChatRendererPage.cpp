@@ -1,6 +1,7 @@
 #include "ChatRendererPage.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -49,6 +50,14 @@ QByteArray contentType(const QString &path)
 }
 
 } // namespace
+
+// Registered while the application object is made, before any web engine class exists, so
+// the application's entry point needs no call of its own.
+static void registerChatRendererScheme()
+{
+    ChatRendererPage::registerScheme();
+}
+Q_COREAPP_STARTUP_FUNCTION(registerChatRendererScheme)
 
 void ChatRendererPage::registerScheme()
 {

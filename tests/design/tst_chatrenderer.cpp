@@ -111,6 +111,7 @@ void TestChatRenderer::rendersMarkdownAndReportsHeight()
         " times: Array.from(document.querySelectorAll('a.transcript-time')).map(a => a.textContent + '=' + a.hash),"
         " raw: document.querySelectorAll('#content b, #content img').length,"
         " title: document.title,"
+        " fonts: Array.from(document.fonts).filter(f => f.status === 'loaded').map(f => f.family).join(','),"
         " text: document.getElementById('content').textContent"
         "})");
     QCOMPARE(facts.value("items").toInt(), 2);
@@ -124,6 +125,8 @@ void TestChatRenderer::rendersMarkdownAndReportsHeight()
     QCOMPARE(facts.value("raw").toInt(), 0);
     QVERIFY(facts.value("text").toString().contains("<b>raw</b>"));
     QVERIFY(facts.value("title").toString() != "pwned");
+    // The formula fonts come from the page's own folder.
+    QVERIFY2(facts.value("fonts").toString().contains("KaTeX_Main"), qPrintable(facts.value("fonts").toString()));
 }
 
 void TestChatRenderer::linksReachTheApplication()
@@ -215,7 +218,7 @@ void TestChatRenderer::darkAndSecondaryTones()
 
 int main(int argc, char **argv)
 {
-    ChatRendererPage::registerScheme();
+    // The page's scheme registers itself while the application object is made.
     QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle("Basic");

@@ -254,7 +254,6 @@ void TestDesignGallery::chatTextPaths()
 
 int main(int argc, char **argv)
 {
-    ChatRendererPage::registerScheme();
     QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle("Basic");
