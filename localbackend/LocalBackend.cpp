@@ -507,6 +507,30 @@ QString LocalBackend::anonKey() const
     return m_tokens->anonKey();
 }
 
+void LocalBackend::subscribe(const QString &key, Stream *stream)
+{
+    if (!stream || !stream->isOpen())
+        return;
+    if (!stream->hasBegun())
+        stream->begin(200, "application/x-ndjson");
+    m_subscribers.insert(key, stream);
+}
+
+int LocalBackend::publish(const QString &key, const QJsonObject &event)
+{
+    int delivered = 0;
+    for (auto it = m_subscribers.find(key); it != m_subscribers.end() && it.key() == key;) {
+        if (!it.value() || !it.value()->isOpen()) {
+            it = m_subscribers.erase(it);
+            continue;
+        }
+        it.value()->writeJsonLine(event);
+        ++delivered;
+        ++it;
+    }
+    return delivered;
+}
+
 void LocalBackend::addSeeder(const QString &name, Seeder seeder)
 {
     m_seeders.append({name, std::move(seeder)});

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QMultiHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -155,6 +156,12 @@ public:
 
     QString anonKey() const;
 
+    // Live streams: subscribe() begins the stream (200, NDJSON) when needed and keeps it;
+    // publish() writes the event as one JSON line to every open subscriber of that key and
+    // returns how many got it. Keys are free text, e.g. "account:<userId>".
+    void subscribe(const QString &key, Stream *stream);
+    int publish(const QString &key, const QJsonObject &event);
+
     // Demo data: seeders run once per state folder, after the demo account exists.
     void addSeeder(const QString &name, Seeder seeder);
     QJsonObject seedDemo(); // creates the demo account when missing; returns {"email","password"}
@@ -193,6 +200,7 @@ private:
     QList<QPair<QString, Seeder>> m_seeders;
     QList<Failure> m_failures;
     QList<QJsonObject> m_requestLog;
+    QMultiHash<QString, QPointer<Stream>> m_subscribers;
     qint64 m_clockOffsetSeconds = 0;
     quint16 m_port = 0;
 };

@@ -1,5 +1,6 @@
 #include "LocalBackendProcess.h"
 
+#include "LocalBackend.h"
 #include "State.h"
 
 #include <QElapsedTimer>
@@ -24,6 +25,7 @@ private slots:
     void tokensAndProtectedRoute();
     void streamedBodyArrivesInPieces();
     void rowStore();
+    void liveChannelsInProcess();
     void cleanupTestCase() { m_shared.reset(); }
 
 private:
@@ -292,6 +294,30 @@ void TestLocalBackend::rowStore()
     QCOMPARE(reopened.table("items").find("a")->value("n").toInt(), 3);
     QCOMPARE(reopened.document("settings").value("x").toInt(), 1);
     QVERIFY(reopened.tableNames().contains("items"));
+}
+
+void TestLocalBackend::liveChannelsInProcess()
+{
+    QTemporaryDir dir;
+    LocalBackend b(dir.path());
+    QVERIFY(b.listen(0));
+    b.streamRoute("GET", "/live/{key}", [&b](Request &req, Stream *s) { b.subscribe(req.param("key"), s); });
+
+    QNetworkAccessManager network;
+    QNetworkReply *a = network.get(QNetworkRequest(b.baseUrl().resolved(QUrl("/live/a"))));
+    QNetworkReply *other = network.get(QNetworkRequest(b.baseUrl().resolved(QUrl("/live/b"))));
+    QTRY_COMPARE(b.publish("a", {{"n", 1}}), 1); // once the subscription has arrived
+    QCOMPARE(b.publish("a", {{"n", 2}}), 1);
+    QTRY_VERIFY(a->bytesAvailable() > 0 && QByteArray(a->peek(4096)).contains(R"({"n":2})"));
+    QVERIFY(!a->isFinished());
+    QCOMPARE(a->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QCOMPARE(other->bytesAvailable(), 0);
+
+    // A subscriber that went away is dropped.
+    a->abort();
+    QTRY_COMPARE(b.publish("a", {{"n", 3}}), 0);
+    delete a;
+    delete other;
 }
 
 QTEST_GUILESS_MAIN(TestLocalBackend)
