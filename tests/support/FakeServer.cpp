@@ -446,30 +446,27 @@ private:
             m_pauseDone = false;
             ++m_nextPiece;
 
-            QByteArray data = piece.data;
-            bool dropHere = false;
-            if (m_reply.dropAfterBytes && m_bodySent + data.size() >= *m_reply.dropAfterBytes) {
-                data.truncate(*m_reply.dropAfterBytes - m_bodySent);
-                dropHere = true;
-            }
-            writeBody(data);
-            if (dropHere)
+            if (piece.data.isEmpty())
+                continue; // an empty chunk would end a chunked body
+            if (m_reply.dropAfterBytes && m_bodySent + piece.data.size() > *m_reply.dropAfterBytes) {
+                // The cut falls inside this piece: announce all of it, send only the head.
+                const qint64 keep = *m_reply.dropAfterBytes - m_bodySent;
+                if (m_chunked)
+                    m_socket->write(QByteArray::number(piece.data.size(), 16) + "\r\n");
+                m_socket->write(piece.data.left(keep));
                 return dropNow();
+            }
+            m_bodySent += piece.data.size();
+            if (m_chunked)
+                m_socket->write(QByteArray::number(piece.data.size(), 16) + "\r\n" + piece.data + "\r\n");
+            else
+                m_socket->write(piece.data);
         }
+        if (m_reply.dropAfterBytes && m_chunked)
+            return dropNow(); // every piece went out, the end of the body never does
         if (m_chunked)
             m_socket->write("0\r\n\r\n");
         finish();
-    }
-
-    void writeBody(const QByteArray &data)
-    {
-        if (data.isEmpty())
-            return; // an empty chunk would end a chunked body
-        m_bodySent += data.size();
-        if (m_chunked)
-            m_socket->write(QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n");
-        else
-            m_socket->write(data);
     }
 
     // The body stops here: the written part still reaches the client, then the connection ends.

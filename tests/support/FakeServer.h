@@ -58,9 +58,10 @@ struct FakeReply
     QList<Piece> pieces;
     Framing framing = Framing::ContentLength;
     std::chrono::milliseconds delay{0};   // before the status line
-    // Close the connection after this much body. Qt may quietly resend a GET whose whole reply
-    // (head, complete chunks and the close) arrives at once, so cut inside a piece or after a
-    // pause when the client must see the drop.
+    // Close the connection after this much body. With chunked framing the cut piece's chunk is
+    // announced whole, so the client is left inside a chunk; a cut after the last piece leaves
+    // out only the final empty chunk. Qt 6.4 may quietly resend a GET cut between chunks and
+    // then report success with the partial body.
     std::optional<qint64> dropAfterBytes;
     bool closeWithoutReply = false;       // read the request, then close without a word
 
@@ -149,7 +150,9 @@ public:
     bool waitForRequests(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
     int openConnections() const;
-    // Ends every open connection abruptly (a server that went away).
+    // Ends every open connection at once (a server that went away). A Qt client idle in the
+    // middle of a body may answer with a silent resend rather than an error: use
+    // FakeReply::dropAfter to show a client a cut body.
     void dropAllConnections();
 
 signals:
