@@ -1,0 +1,10 @@
+# Benchmark of decoding a session list (tovrin_backend). Built with the tests; ctest runs only
+# its small checked list ("--smoke"). The benchmark itself runs by hand:
+#   <build>/bench/bench_sessiondecode
+if(benchmark_FOUND AND TARGET tovrin_backend)
+  qt_add_executable(bench_sessiondecode ${CMAKE_CURRENT_LIST_DIR}/bench_sessiondecode.cpp)
+  target_link_libraries(bench_sessiondecode PRIVATE tovrin_backend benchmark::benchmark)
+  set_target_properties(bench_sessiondecode PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  add_test(NAME bench_sessiondecode_smoke COMMAND bench_sessiondecode --smoke)
+  set_tests_properties(bench_sessiondecode_smoke PROPERTIES LABELS bench TIMEOUT 120)
+endif()
