@@ -43,6 +43,9 @@ private slots:
     void card();
     void menuTrigger();
     void chatTextPaths();
+    void escapeClosesASheet();
+    void marks();
+    void verticalWheelGoesToThePage();
 
 private:
     QQuickView *m_view = nullptr;
@@ -250,6 +253,102 @@ void TestDesignGallery::chatTextPaths()
     answer->setProperty("markdown", "A **bold** word");
     QVERIFY(!answer->property("rendered").toBool());
     ChatRendererPage::overridePageUrlForTesting(std::nullopt);
+}
+
+namespace {
+
+// A small scene of its own, shown in a window, for behaviour that needs a clean window.
+struct Scene
+{
+    explicit Scene(const QByteArray &qml)
+    {
+        view.engine()->addImportPath("qrc:/");
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        QQmlComponent component(view.engine());
+        component.setData(qml, QUrl("qrc:/scene.qml"));
+        QObject *object = component.create();
+        if (!object)
+            qWarning() << component.errorString();
+        root = qobject_cast<QQuickItem *>(object);
+        if (root) {
+            view.setContent(QUrl("qrc:/scene.qml"), &component, root);
+            view.resize(int(root->width()), int(root->height()));
+            view.show();
+            QTest::qWaitForWindowExposed(&view);
+        }
+    }
+    QQuickView view;
+    QQuickItem *root = nullptr;
+};
+
+} // namespace
+
+void TestDesignGallery::escapeClosesASheet()
+{
+    Scene scene("import QtQuick\nimport Tovrin.Design\n"
+                "MacSheet { width: 300; height: 200; title: 'T'; property int closes: 0; onClose: closes++ }");
+    QVERIFY(scene.root);
+    QTest::keyClick(&scene.view, Qt::Key_Escape);
+    QCOMPARE(scene.root->property("closes").toInt(), 1);
+}
+
+void TestDesignGallery::marks()
+{
+    Scene scene("import QtQuick\nimport Tovrin.Design\n"
+                "Item { width: 200; height: 60\n"
+                "  property alias logo: logo; property alias entering: entering; property alias working: working\n"
+                "  TovrinLogoMark { id: logo; animated: false; width: 48; height: 54 }\n"
+                "  TovrinLogoMark { id: entering; x: 60; width: 48; height: 54; reduceMotion: true }\n"
+                "  TovrinWorkingMark { id: working; x: 120; paused: true; width: 48; height: 54 } }");
+    QVERIFY(scene.root);
+    auto placedAll = [](QObject *logo) {
+        for (const char *p : {"p0", "p1", "p2", "p3", "p4"})
+            if (logo->property(p).toReal() != 1.0)
+                return false;
+        return true;
+    };
+    // Not animated, or animated with reduced motion: complete at once.
+    QVERIFY(placedAll(scene.root->property("logo").value<QObject *>()));
+    QVERIFY(placedAll(scene.root->property("entering").value<QObject *>()));
+    // A paused working mark rests at 0.45 opacity, and a new bloom key leaves it unscaled
+    // when motion is reduced.
+    QObject *working = scene.root->property("working").value<QObject *>();
+    QVERIFY(working->property("still").toBool());
+    working->setProperty("reduceMotion", true);
+    working->setProperty("bloomKey", 7);
+    QVERIFY(!working->property("bloom").toBool());
+    QTRY_COMPARE(working->findChild<QQuickItem *>()->opacity(), 0.45);
+}
+
+void TestDesignGallery::verticalWheelGoesToThePage()
+{
+    Scene scene("import QtQuick\nimport Tovrin.Design\n"
+                "Flickable { width: 300; height: 200; contentHeight: 1000\n"
+                "  MouseArea { y: 50; width: 300; height: 100\n"
+                "    property int sideways: 0\n"
+                "    onWheel: (e) => sideways++\n"
+                "    InlineWheelRouter { anchors.fill: parent } } }");
+    QVERIFY(scene.root);
+    auto wheel = [&](QPoint angle) {
+        const QPointF at(150, 100);
+        QWheelEvent event(at, scene.view.mapToGlobal(at.toPoint()), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(&scene.view, &event);
+    };
+    QQuickItem *embedded = scene.root->findChild<QQuickItem *>(QString(), Qt::FindChildrenRecursively);
+    QVERIFY(embedded);
+    for (QQuickItem *item : scene.root->findChildren<QQuickItem *>())
+        if (item->property("sideways").isValid())
+            embedded = item;
+    // A vertical wheel moves the page and never reaches the embedded view.
+    wheel(QPoint(0, -120));
+    QTRY_VERIFY(scene.root->property("contentY").toReal() > 0);
+    QCOMPARE(embedded->property("sideways").toInt(), 0);
+    // A sideways wheel stays with the embedded view.
+    const qreal y = scene.root->property("contentY").toReal();
+    wheel(QPoint(-120, 0));
+    QCOMPARE(embedded->property("sideways").toInt(), 1);
+    QCOMPARE(scene.root->property("contentY").toReal(), y);
 }
 
 int main(int argc, char **argv)
