@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 
 #include <QJsonArray>
+#include <QJSEngine>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -573,6 +574,15 @@ private slots:
         QVERIFY(r.lectureMaterialIsCurrent());
         r.title = "Other";
         QVERIFY(!r.lectureMaterialIsCurrent());
+    }
+
+    void screensReadRecordsAsValues()
+    {
+        QJSEngine engine;
+        NativeSessionRecord r = read(R"({"title": "Board sync", "type": "lecture", "insights": {"summary": ["a", "b"]}})");
+        engine.globalObject().setProperty("session", engine.toScriptValue(QVariant::fromValue(r)));
+        QCOMPARE(engine.evaluate("session.title + '|' + session.isLecture + '|' + session.summary.length").toString(),
+                 QStringLiteral("Board sync|true|2"));
     }
 
     void copiesAndRows()
