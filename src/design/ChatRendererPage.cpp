@@ -114,7 +114,7 @@ void ChatRendererPage::configure(QQuickWebEngineProfile *profile)
     profile->setUrlRequestInterceptor(requestFilter());
 }
 
-QObject *ChatRendererPage::quickProfile()
+QQuickWebEngineProfile *ChatRendererPage::quickProfile()
 {
     if (!m_profile) {
         // Its own profile, kept in memory only, so nothing of the page is stored on disk and

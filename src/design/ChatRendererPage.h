@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QQuickWebEngineProfile>
 #include <QUrl>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlSchemeHandler>
@@ -9,7 +10,6 @@
 
 class QQmlEngine;
 class QJSEngine;
-class QQuickWebEngineProfile;
 class QWebEngineProfile;
 
 // Where the chat renderer page lives and what it may read. The page is served from the
@@ -22,7 +22,7 @@ class ChatRendererPage : public QObject
     QML_SINGLETON
     Q_PROPERTY(QUrl url READ url CONSTANT)
     Q_PROPERTY(bool available READ available CONSTANT)
-    Q_PROPERTY(QObject *profile READ quickProfile CONSTANT)
+    Q_PROPERTY(QQuickWebEngineProfile *profile READ quickProfile CONSTANT)
 
 public:
     static constexpr const char *kScheme = "tovrin-chat";
@@ -51,7 +51,7 @@ public:
 
     QUrl url() const { return pageUrl().value_or(QUrl()); }
     bool available() const { return pageUrl().has_value(); }
-    QObject *quickProfile();
+    QQuickWebEngineProfile *quickProfile();
 
 private:
     using QObject::QObject;
