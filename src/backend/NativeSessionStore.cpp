@@ -2,7 +2,9 @@
 
 #include "NativeCaptureError.h"
 #include "NativeLenientReaders.h"
+#include "TovrinNativeCaptureAPICapture.h"
 #include "TovrinNativeCaptureAPICore.h"
+#include "TovrinNativeCaptureAPISessions.h"
 
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -55,8 +57,22 @@ NativeSessionStore::~NativeSessionStore()
 
 NativeSessionStore &NativeSessionStore::shared()
 {
-    static NativeSessionStore *store =
-        new NativeSessionStore(Clock::shared(), Defaults::shared(), Folders::current().applicationSupport + QStringLiteral("/ListCache"));
+    static NativeSessionStore *store = [] {
+        auto *s = new NativeSessionStore(Clock::shared(), Defaults::shared(),
+                                         Folders::current().applicationSupport + QStringLiteral("/ListCache"));
+        // The backend calls are wired here; the account's hooks come from the account store.
+        Services services;
+        services.loadSessions = [](QString token) { return TovrinNativeCaptureAPI::loadSessions(std::move(token)); };
+        services.deleteSession = [](QString id, QString token) {
+            return TovrinNativeCaptureAPI::deleteSession(std::move(id), std::move(token));
+        };
+        services.retryCaptureJob = [](QString jobId, QString token) -> QCoro::Task<std::pair<int, QJsonObject>> {
+            const auto reply = co_await TovrinNativeCaptureAPI::retryCaptureJob(std::move(jobId), std::move(token));
+            co_return std::pair<int, QJsonObject>(reply.status, reply.payload);
+        };
+        s->setServices(std::move(services));
+        return s;
+    }();
     return *store;
 }
 
