@@ -1,0 +1,612 @@
+#include "AccountStore.h"
+
+#include "AccountWaitable.h"
+#include "backend/NativeBackendConfiguration.h"
+#include "backend/NativeCaptureError.h"
+#include "backend/TovrinConfiguration.h"
+#include "platform/BundleInfo.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/SecretStore.h"
+#include "platform/Tasks.h"
+
+#include <QCoroSignal>
+#include <QDesktopServices>
+#include <QJsonDocument>
+#include <QTimeZone>
+#include <cmath>
+
+using namespace AccountJSON;
+
+// GCC 12 cannot take QStringLiteral inside coroutines.
+static inline QString L(const char *text) { return QString::fromUtf8(text); }
+
+const QString AccountStore::accessTokenAccount = L("tovrin-native-access-token");
+const QString AccountStore::refreshTokenAccount = L("tovrin-native-refresh-token");
+const QString AccountStore::keychainService = L("vantoq.native");
+const QString AccountStore::oauthRedirectURL = L("vantoq.native://auth/callback");
+
+namespace {
+const QString profileKey = L("vantoq.native.account.profile");
+const QString preferencesKey = L("vantoq.native.account.preferences");
+const QString consentKey = L("vantoq.native.aiConsentAccounts");
+const QString expiredText = L("Your session expired. Sign in again.");
+} // namespace
+
+AccountStore::AccountStore(AccountStoreDependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , m_deps(std::move(dependencies))
+{
+    const QVariant consent = m_deps.defaults ? m_deps.defaults->value(consentKey) : Defaults::shared().value(consentKey);
+    for (const QString &key : consent.toStringList())
+        m_aiConsentAccounts.insert(key);
+    loadLocalState();
+}
+
+AccountStore::~AccountStore() = default;
+
+AccountStore &AccountStore::shared()
+{
+    static AccountStore *store = new AccountStore(AccountStoreDependencies{});
+    return *store;
+}
+
+AccountStore *AccountStore::create(QQmlEngine *, QJSEngine *)
+{
+    AccountStore *store = &shared();
+    QJSEngine::setObjectOwnership(store, QJSEngine::CppOwnership);
+    return store;
+}
+
+void AccountStore::setHooks(AccountStoreHooks hooks)
+{
+    m_hooks = std::move(hooks);
+}
+
+// ---- Dependencies
+
+static Defaults &defaultsOf(const AccountStoreDependencies &deps)
+{
+    return deps.defaults ? *deps.defaults : Defaults::shared();
+}
+
+static SecretStore &secretsOf(const AccountStoreDependencies &deps)
+{
+    return deps.secrets ? *deps.secrets : SecretStore::shared();
+}
+
+static const BundleInfo &bundleOf(const AccountStoreDependencies &deps)
+{
+    return deps.bundle ? *deps.bundle : BundleInfo::shared();
+}
+
+QDateTime AccountStore::now() const
+{
+    return (m_deps.clock ? *m_deps.clock : Clock::shared()).now();
+}
+
+QString AccountStore::nowText() const
+{
+    return now().toUTC().toString(Qt::ISODate);
+}
+
+// ---- Published state
+
+void AccountStore::setEmail(const QString &email)
+{
+    if (m_email == email)
+        return;
+    m_email = email;
+    emit stateChanged();
+}
+
+void AccountStore::setPassword(const QString &password)
+{
+    if (m_password == password)
+        return;
+    m_password = password;
+    emit stateChanged();
+}
+
+void AccountStore::setMessage(const QString &text)
+{
+    m_message = text;
+    m_messageIsError = false;
+    emit messageChanged();
+}
+
+void AccountStore::showError(const QString &text)
+{
+    setMessage(text);
+    m_messageIsError = true;
+    emit messageChanged();
+}
+
+void AccountStore::raiseAuthStateVersion()
+{
+    ++m_authStateVersion;
+    emit authStateVersionChanged();
+    emit authStateChanged();
+    emit stateChanged();
+}
+
+QString AccountStore::oauthSigningInProviderId() const
+{
+    return m_oauthSigningInProvider ? NativeCalendarProviders::rawValue(*m_oauthSigningInProvider) : QString();
+}
+
+bool AccountStore::isSignedIn()
+{
+    return !storedAccessToken().isEmpty() && !m_profile.email.isEmpty();
+}
+
+bool AccountStore::isAuthenticating() const
+{
+    return m_isSigningIn || m_isCreatingAccount || m_isOAuthSigningIn || m_isSendingPasswordReset;
+}
+
+QString AccountStore::avatarInitial() const
+{
+    QString name = m_profile.resolvedName();
+    if (name.isEmpty())
+        name = m_profile.email;
+    name = name.trimmed();
+    if (name.isEmpty())
+        return L("A");
+    return leftCharacters(name, 1).toUpper();
+}
+
+// ---- Local persistence
+
+void AccountStore::loadLocalState()
+{
+    Defaults &defaults = defaultsOf(m_deps);
+    const QVariant storedProfile = defaults.value(profileKey);
+    if (storedProfile.isValid()) {
+        if (const auto p = NativeAccountProfile::fromJson(QJsonDocument::fromJson(storedProfile.toByteArray()).object());
+            p && QJsonDocument::fromJson(storedProfile.toByteArray()).isObject()) {
+            m_profile = *p;
+            m_email = p->email;
+        }
+    }
+    const QVariant storedPreferences = defaults.value(preferencesKey);
+    if (storedPreferences.isValid()) {
+        const QJsonDocument document = QJsonDocument::fromJson(storedPreferences.toByteArray());
+        if (document.isObject())
+            if (const auto p = NativeAccountPreferences::fromJson(document.object()))
+                m_preferences = *p;
+    }
+}
+
+void AccountStore::persistProfile()
+{
+    defaultsOf(m_deps).setValue(profileKey, QJsonDocument(m_profile.toJson()).toJson(QJsonDocument::Compact));
+}
+
+void AccountStore::persistPreferences()
+{
+    defaultsOf(m_deps).setValue(preferencesKey, QJsonDocument(m_preferences.toJson()).toJson(QJsonDocument::Compact));
+}
+
+void AccountStore::writeConsentAccounts()
+{
+    QStringList keys(m_aiConsentAccounts.cbegin(), m_aiConsentAccounts.cend());
+    keys.sort();
+    defaultsOf(m_deps).setValue(consentKey, keys);
+}
+
+// ---- Secret store
+
+std::optional<QString> AccountStore::keychainRead(const QString &account)
+{
+    const SecretLookup lookup = secretsOf(m_deps).read(keychainService, account);
+    if (lookup.status == SecretLookup::Status::NotFound)
+        return QString();
+    if (lookup.status == SecretLookup::Status::Failed)
+        return std::nullopt;
+    // Bytes that are not UTF-8 read as no token.
+    const QString text = QString::fromUtf8(lookup.data);
+    if (text.toUtf8() != lookup.data)
+        return QString();
+    return text;
+}
+
+void AccountStore::keychainWrite(const QString &value, const QString &account)
+{
+    if (value.isEmpty())
+        secretsOf(m_deps).remove(keychainService, account);
+    else
+        secretsOf(m_deps).write(keychainService, account, value.toUtf8());
+}
+
+QString AccountStore::storedToken(std::optional<QString> &cache, const QString &account)
+{
+    if (cache)
+        return *cache;
+    const auto read = keychainRead(account);
+    if (!read)
+        return {};
+    cache = *read;
+    return *read;
+}
+
+QString AccountStore::storedAccessToken()
+{
+    return storedToken(m_cachedAccessToken, accessTokenAccount);
+}
+
+QString AccountStore::storedRefreshToken()
+{
+    return storedToken(m_cachedRefreshToken, refreshTokenAccount);
+}
+
+void AccountStore::setTokens(const QString &access, const QString &refresh)
+{
+    m_cachedAccessToken = access;
+    keychainWrite(access, accessTokenAccount);
+    m_cachedRefreshToken = refresh;
+    keychainWrite(refresh, refreshTokenAccount);
+}
+
+void AccountStore::endCurrentSession()
+{
+    ++m_sessionGeneration;
+    m_refreshRun.reset();
+    setTokens(QString(), QString());
+    emit stateChanged();
+}
+
+void AccountStore::keychainBecameAvailable()
+{
+    const bool wasSignedIn = isSignedIn();
+    if (!m_cachedAccessToken) {
+        if (const auto read = keychainRead(accessTokenAccount))
+            m_cachedAccessToken = *read;
+    }
+    if (!m_cachedRefreshToken) {
+        if (const auto read = keychainRead(refreshTokenAccount))
+            m_cachedRefreshToken = *read;
+    }
+    if (!wasSignedIn && isSignedIn()) {
+        m_didBootstrap = false;
+        raiseAuthStateVersion();
+        if (m_hooks.refreshRecordingInbox)
+            m_hooks.refreshRecordingInbox();
+    }
+}
+
+void AccountStore::applicationWillBecomeActive()
+{
+    if (!isSignedIn())
+        return;
+    Tasks::launch(refreshStoredSessionIfNeeded(false), this, {}, [](const QString &) {});
+}
+
+// ---- Configuration
+
+std::optional<QUrl> AccountStore::supabaseBaseURL() const
+{
+    const BundleInfo &bundle = bundleOf(m_deps);
+    const QString key = bundle.contains(L("TovrinSupabaseURL")) ? L("TovrinSupabaseURL")
+                                                                              : L("SUPABASE_URL");
+    if (!bundle.contains(key))
+        return std::nullopt;
+    QString text = bundle.value(key).trimmed();
+    text.remove(L("/rest/v1"));
+    while (text.startsWith(QLatin1Char('/')))
+        text.remove(0, 1);
+    while (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    if (text.isEmpty())
+        return std::nullopt;
+    // Tokens and the key travel on every call: the same usability rule as every service address.
+    return TovrinConfiguration::webURL(text);
+}
+
+QString AccountStore::supabaseAnonKey() const
+{
+    const BundleInfo &bundle = bundleOf(m_deps);
+    if (bundle.contains(L("TovrinSupabaseAnonKey")))
+        return bundle.value(L("TovrinSupabaseAnonKey")).trimmed();
+    return bundle.value(L("SUPABASE_ANON_KEY")).trimmed();
+}
+
+bool AccountStore::hasSupabaseConfig() const
+{
+    return supabaseBaseURL().has_value() && !supabaseAnonKey().isEmpty();
+}
+
+QUrl AccountStore::backendBaseURL() const
+{
+    if (!m_deps.bundle)
+        return NativeBackendConfiguration::baseURL();
+    const QString text = m_deps.bundle->value(L("TovrinBackendURL"), L("TOVRIN_BACKEND_URL")).trimmed();
+    return TovrinConfiguration::webURL(text).value_or(TovrinConfiguration::placeholderURL());
+}
+
+// ---- Tokens
+
+std::optional<QDateTime> AccountStore::jwtExpiryDate(const QString &token)
+{
+    const QStringList pieces = token.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    if (pieces.size() < 2)
+        return std::nullopt;
+    QString payload = pieces.at(1);
+    payload.replace(QLatin1Char('-'), QLatin1Char('+')).replace(QLatin1Char('_'), QLatin1Char('/'));
+    while (payload.size() % 4 != 0)
+        payload += QLatin1Char('=');
+    const auto decoded = QByteArray::fromBase64Encoding(payload.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(*decoded, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonValue exp = document.object().value(L("exp"));
+    double seconds = 0;
+    if (exp.isDouble()) {
+        seconds = exp.toDouble();
+    } else if (exp.isString()) {
+        bool ok = false;
+        const QString text = exp.toString();
+        if (text != text.trimmed())
+            return std::nullopt;
+        seconds = text.toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    if (!std::isfinite(seconds))
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0), QTimeZone::utc());
+}
+
+bool AccountStore::accessTokenNeedsRefresh()
+{
+    if (!hasSupabaseConfig())
+        return false;
+    const auto expiry = jwtExpiryDate(storedAccessToken());
+    if (!expiry)
+        return true;
+    return now().msecsTo(*expiry) < 90'000;
+}
+
+QCoro::Task<> AccountStore::refreshStoredSessionIfNeeded(bool force)
+{
+    if (m_refreshRun) {
+        const QSharedPointer<AccountWaitable> run = m_refreshRun;
+        if (!run->done())
+            co_await qCoro(run.data(), &AccountWaitable::finished);
+        if (run->error())
+            std::rethrow_exception(run->error());
+        co_return;
+    }
+    if (storedRefreshToken().isEmpty())
+        co_return;
+    if (!force && !accessTokenNeedsRefresh())
+        co_return;
+    const qint64 generation = m_sessionGeneration;
+    const QString spent = storedRefreshToken();
+    const auto run = QSharedPointer<AccountWaitable>::create();
+    m_refreshRun = run;
+    // The renewal is a task of its own: a caller that goes away does not cancel it.
+    Tasks::launch(runTokenRefresh(run, spent, generation));
+    if (!run->done())
+        co_await qCoro(run.data(), &AccountWaitable::finished);
+    if (m_refreshRun == run)
+        m_refreshRun.reset();
+    if (run->error())
+        std::rethrow_exception(run->error());
+}
+
+QCoro::Task<> AccountStore::runTokenRefresh(QSharedPointer<AccountWaitable> run, QString spent, qint64 generation)
+{
+    QPointer<AccountStore> self(this);
+    try {
+        co_await performTokenRefresh(spent, generation);
+        run->succeed();
+    } catch (...) {
+        run->fail(std::current_exception());
+    }
+}
+
+QCoro::Task<> AccountStore::performTokenRefresh(QString spent, qint64 generation)
+{
+    QJsonObject reply;
+    try {
+        reply = co_await refreshSessionPayload(spent);
+    } catch (const NativeAccountError &error) {
+        const bool refused = error.kind() == NativeAccountError::Kind::http
+            && (error.status() == 400 || error.status() == 401);
+        if (!refused)
+            throw;
+        if (m_sessionGeneration != generation || storedRefreshToken() != spent)
+            co_return;
+        expireSession();
+        throw NativeAccountError::server(expiredText);
+    }
+    if (m_sessionGeneration != generation || storedRefreshToken() != spent)
+        co_return;
+    if (!applyAuthPayload(reply, m_profile.email, m_profile.displayName, true)) {
+        expireSession();
+        throw NativeAccountError::server(expiredText);
+    }
+}
+
+QCoro::Task<QJsonObject> AccountStore::refreshSessionPayload(QString refreshToken)
+{
+    if (hasSupabaseConfig()) {
+        QJsonObject body;
+        body.insert(L("refresh_token"), refreshToken);
+        const QJsonValue value = co_await requestSupabaseValue(L("/auth/v1/token?grant_type=refresh_token"),
+                                                               L("POST"), QJsonValue(body), QString());
+        if (!value.isObject())
+            throw NativeAccountError::invalidResponse();
+        co_return value.toObject();
+    }
+    QJsonObject body;
+    body.insert(L("refreshToken"), refreshToken);
+    co_return co_await requestJSON(L("/api/auth/refresh"), L("POST"), body, QString());
+}
+
+void AccountStore::expireSession()
+{
+    const QString mail = m_profile.email;
+    signOut(false);
+    setEmail(mail);
+    setMessage(expiredText);
+}
+
+QCoro::Task<QString> AccountStore::currentAccessToken()
+{
+    if (storedAccessToken().isEmpty() && storedRefreshToken().isEmpty())
+        co_return QString();
+    co_await refreshStoredSessionIfNeeded(false);
+    co_return storedAccessToken();
+}
+
+QCoro::Task<QString> AccountStore::refreshedAccessToken()
+{
+    if (storedRefreshToken().isEmpty())
+        co_return QString();
+    co_await refreshStoredSessionIfNeeded(true);
+    co_return storedAccessToken();
+}
+
+QCoro::Task<> AccountStore::requireSession()
+{
+    co_await refreshStoredSessionIfNeeded(false);
+    if (storedAccessToken().isEmpty())
+        throw NativeAccountError::server(L("Sign in to sync your workspace."));
+}
+
+QCoro::Task<QString> AccountStore::sessionAccessToken()
+{
+    co_await refreshStoredSessionIfNeeded(false);
+    co_return storedAccessToken();
+}
+
+QCoro::Task<QString> AccountStore::currentBackendAuthorizationToken()
+{
+    co_await refreshStoredSessionIfNeeded(false);
+    const QString token = storedAccessToken();
+    if (token.isEmpty())
+        throw NativeAccountError::server(L("Sign in again before syncing calendar."));
+    co_return token;
+}
+
+void AccountStore::adoptSession(const QString &accessToken, const QString &refreshToken,
+                                const NativeAccountProfile &profile)
+{
+    if (isSignedIn() || refreshToken.isEmpty() || profile.email.isEmpty())
+        return;
+    ++m_sessionGeneration;
+    setTokens(accessToken, refreshToken);
+    m_profile = profile;
+    persistProfile();
+    m_didBootstrap = false;
+    raiseAuthStateVersion();
+}
+
+std::optional<QString> AccountStore::metadataDisplayName(const std::optional<QJsonObject> &metadata)
+{
+    if (!metadata)
+        return std::nullopt;
+    for (const char *key : {"full_name", "display_name", "name"}) {
+        const QString value = string(metadata->value(QLatin1String(key)));
+        if (!value.isEmpty())
+            return value;
+    }
+    return std::nullopt;
+}
+
+bool AccountStore::applyAuthPayload(const QJsonObject &payload, const QString &fallbackEmail,
+                                    const QString &fallbackDisplayName, bool isRefresh)
+{
+    const auto session = object(payload.value(L("session")));
+    auto token = [&](const char *key) {
+        QString value = string(payload.value(QLatin1String(key)));
+        if (value.isEmpty() && session)
+            value = string(session->value(QLatin1String(key)));
+        return value;
+    };
+    const QString access = token("access_token");
+    const QString refresh = token("refresh_token");
+    std::optional<QJsonObject> user = object(payload.value(L("user")));
+    if (!user && session)
+        user = object(session->value(L("user")));
+
+    auto userEmail = [&] {
+        const QString mail = user ? string(user->value(L("email"))) : QString();
+        return mail.isEmpty() ? fallbackEmail : mail;
+    };
+    const auto metadata = user ? object(user->value(L("user_metadata"))) : std::nullopt;
+
+    if (!access.isEmpty() && !refresh.isEmpty()) {
+        if (!isRefresh) {
+            ++m_sessionGeneration;
+            m_refreshRun.reset();
+        }
+        setTokens(access, refresh);
+        if (user)
+            m_profile.id = string(user->value(L("id")), m_profile.id);
+        m_profile.email = userEmail();
+        if (const auto name = metadataDisplayName(metadata))
+            m_profile.displayName = *name;
+        else if (!fallbackDisplayName.isEmpty())
+            m_profile.displayName = fallbackDisplayName;
+        if (!isRefresh)
+            raiseAuthStateVersion();
+        persistProfile();
+        emit stateChanged();
+        return true;
+    }
+    if (isRefresh)
+        return false;
+    endCurrentSession();
+    if (user) {
+        m_profile.id = string(user->value(L("id")), m_profile.id);
+        m_profile.email = userEmail();
+        m_profile.displayName = metadataDisplayName(metadata).value_or(fallbackDisplayName);
+        persistProfile();
+        emit stateChanged();
+    }
+    return false;
+}
+
+// ---- QML entry points
+
+void AccountStore::startSignIn() { Tasks::launch(signIn(), this); }
+void AccountStore::startRefreshAccount() { Tasks::launch(refreshAccount(), this); }
+void AccountStore::startPasswordReset() { Tasks::launch(sendPasswordReset(), this); }
+void AccountStore::startDeleteAccount() { Tasks::launch(deleteAccount(), this); }
+void AccountStore::startSaveDisplayName(const QString &name) { Tasks::launch(saveDisplayName(name), this); }
+void AccountStore::startConfirmAge(const QDate &birthDate) { Tasks::launch(confirmAge(birthDate), this); }
+void AccountStore::startSignInWithApple() { Tasks::launch(signInWithApple(), this); }
+
+void AccountStore::startCreateAccount(const QString &confirmPassword, const QDate &birthDate)
+{
+    auto task = [](AccountStore *store, QString confirm, std::optional<QDate> date) -> QCoro::Task<> {
+        co_await store->createAccount(confirm, date);
+    };
+    Tasks::launch(task(this, confirmPassword, birthDate.isValid() ? std::optional<QDate>(birthDate) : std::nullopt), this);
+}
+
+void AccountStore::startConnectCalendar(const QString &providerId)
+{
+    if (const auto provider = NativeCalendarProviders::fromRaw(providerId))
+        Tasks::launch(connectCalendar(*provider), this);
+}
+
+void AccountStore::startDisconnectCalendar(const QString &providerId)
+{
+    if (const auto provider = NativeCalendarProviders::fromRaw(providerId))
+        Tasks::launch(disconnectCalendar(*provider), this);
+}
+
+void AccountStore::startSignInWith(const QString &providerId)
+{
+    if (const auto provider = NativeCalendarProviders::fromRaw(providerId))
+        Tasks::launch(signInWith(*provider), this);
+}

@@ -1,0 +1,384 @@
+#pragma once
+
+#include "account/AccountRecords.h"
+#include "backend/TovrinNativeCaptureAPISupabase.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QSet>
+#include <QSharedPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class BundleInfo;
+class Clock;
+class Defaults;
+class SecretStore;
+class QTimer;
+class AccountWaitable;
+
+// What the store needs from the outside world; every member may be left empty for the
+// process-wide default (BundleInfo::shared(), SecretStore::shared(), Clock::shared(),
+// Defaults::shared(), the backend client's HTTP send, the desktop's browser).
+struct AccountStoreDependencies
+{
+    const BundleInfo *bundle = nullptr;
+    SecretStore *secrets = nullptr;
+    Clock *clock = nullptr;
+    Defaults *defaults = nullptr;
+    NativeSupabasePagination::FetchPage fetch;
+    std::function<bool(const QUrl &)> openURL;
+};
+
+// Per-account services of higher areas that sign-out and deletion reach. The application
+// installs them at start; each empty member does nothing (push withdrawal defaults to removing
+// the stored push device token at the backend).
+struct AccountStoreHooks
+{
+    std::function<bool()> isSendingAudio;
+    std::function<QCoro::Task<>(QString accessToken)> forgetPushDevice;
+    std::function<void()> clearNotificationInbox;
+    std::function<void()> endAccount;
+    std::function<void()> clearStudyRegistries;
+    std::function<void()> refreshRecordingInbox;
+    std::function<void(const QString &userId)> removeInboxRecordings;
+    // Deletes the finished recordings of the account from the library, then reloads the list.
+    std::function<void(const QString &userId)> removeLibraryRecordings;
+};
+
+// The signed-in account: tokens in the secret store, sign-in and sign-up, browser sign-in with
+// PKCE, renewal, profile and preference sync, calendar connections, gates, sign-out, deletion.
+// Main thread only.
+//
+//   const QString token = co_await AccountStore::shared().currentAccessToken();
+//   // after a 401: co_await AccountStore::shared().refreshedAccessToken()
+class AccountStore : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(NativeAccountProfile profile READ profile NOTIFY stateChanged)
+    Q_PROPERTY(NativeAccountPreferences preferences READ preferences NOTIFY stateChanged)
+    Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY stateChanged)
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY stateChanged)
+    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    Q_PROPERTY(bool messageIsError READ messageIsError NOTIFY messageChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
+    Q_PROPERTY(bool isSigningIn READ isSigningIn NOTIFY stateChanged)
+    Q_PROPERTY(bool isCreatingAccount READ isCreatingAccount NOTIFY stateChanged)
+    Q_PROPERTY(bool isOAuthSigningIn READ isOAuthSigningIn NOTIFY stateChanged)
+    Q_PROPERTY(QString oauthSigningInProvider READ oauthSigningInProviderId NOTIFY stateChanged)
+    Q_PROPERTY(bool isAppleSigningIn READ isAppleSigningIn NOTIFY stateChanged)
+    Q_PROPERTY(bool isSendingPasswordReset READ isSendingPasswordReset NOTIFY stateChanged)
+    Q_PROPERTY(bool isSavingProfile READ isSavingProfile NOTIFY stateChanged)
+    Q_PROPERTY(bool isSavingSettings READ isSavingSettings NOTIFY stateChanged)
+    Q_PROPERTY(bool isDeletingAccount READ isDeletingAccount NOTIFY stateChanged)
+    Q_PROPERTY(bool needsAgeConfirmation READ needsAgeConfirmation NOTIFY stateChanged)
+    Q_PROPERTY(bool isConfirmingAge READ isConfirmingAge NOTIFY stateChanged)
+    Q_PROPERTY(QString calendarBusyProvider READ calendarBusyProvider NOTIFY stateChanged)
+    Q_PROPERTY(int authStateVersion READ authStateVersion NOTIFY authStateVersionChanged)
+    Q_PROPERTY(bool isSignedIn READ isSignedIn NOTIFY stateChanged)
+    Q_PROPERTY(bool isAuthenticating READ isAuthenticating NOTIFY stateChanged)
+    Q_PROPERTY(QString avatarInitial READ avatarInitial NOTIFY stateChanged)
+    Q_PROPERTY(bool needsAIConsent READ needsAIConsent NOTIFY stateChanged)
+    Q_PROPERTY(bool hasTermsUpdate READ hasTermsUpdate NOTIFY stateChanged)
+
+public:
+    enum class AccountCreationResult { notCreated, signedIn, awaitingConfirmation };
+    Q_ENUM(AccountCreationResult)
+
+    struct PendingProviderCalendar
+    {
+        NativeCalendarProvider provider;
+        QMap<QString, QString> values;
+    };
+
+    struct CalendarSyncResult
+    {
+        NativeCalendarProvider provider = NativeCalendarProvider::google;
+        qint64 meetingCount = 0;
+        QString accountEmail;
+        QString syncedAt;
+    };
+
+    explicit AccountStore(AccountStoreDependencies dependencies, QObject *parent = nullptr);
+    ~AccountStore() override;
+
+    static AccountStore &shared();
+    static AccountStore *create(QQmlEngine *, QJSEngine *);
+
+    void setHooks(AccountStoreHooks hooks);
+
+    // ---- State
+    NativeAccountProfile profile() const { return m_profile; }
+    QString accountId() const { return m_profile.id; }
+    NativeAccountPreferences preferences() const { return m_preferences; }
+    NativeCloudOverview cloudOverview() const { return m_cloudOverview; }
+    std::optional<NativeTermsUpdate> termsUpdate() const { return m_termsUpdate; }
+    bool hasTermsUpdate() const { return m_termsUpdate.has_value(); }
+    QString email() const { return m_email; }
+    void setEmail(const QString &email);
+    QString password() const { return m_password; }
+    void setPassword(const QString &password);
+    QString message() const { return m_message; }
+    bool messageIsError() const { return m_messageIsError; }
+    bool isLoading() const { return m_isLoading; }
+    bool isSigningIn() const { return m_isSigningIn; }
+    bool isCreatingAccount() const { return m_isCreatingAccount; }
+    bool isOAuthSigningIn() const { return m_isOAuthSigningIn; }
+    std::optional<NativeCalendarProvider> oauthSigningInProvider() const { return m_oauthSigningInProvider; }
+    QString oauthSigningInProviderId() const;
+    bool isAppleSigningIn() const { return m_isAppleSigningIn; }
+    bool isSendingPasswordReset() const { return m_isSendingPasswordReset; }
+    bool isSavingProfile() const { return m_isSavingProfile; }
+    bool isSavingSettings() const { return m_isSavingSettings; }
+    bool isDeletingAccount() const { return m_isDeletingAccount; }
+    bool needsAgeConfirmation() const { return m_needsAgeConfirmation; }
+    std::optional<QStringList> seenTips() const { return m_seenTips; }
+    bool isConfirmingAge() const { return m_isConfirmingAge; }
+    QString calendarBusyProvider() const { return m_calendarBusyProvider; }
+    int authStateVersion() const { return m_authStateVersion; }
+    bool didBootstrap() const { return m_didBootstrap; }
+    qint64 sessionGeneration() const { return m_sessionGeneration; }
+    std::optional<QDateTime> passwordSignInRetryAt() const { return m_passwordSignInRetryAt; }
+    std::optional<PendingProviderCalendar> pendingProviderCalendar() const { return m_pendingProviderCalendar; }
+
+    bool isSignedIn();
+    bool isAuthenticating() const;
+    QString avatarInitial() const;
+    bool needsAIConsent();
+
+    void showError(const QString &text);
+    void endCurrentSession();
+
+    // ---- Configuration
+    std::optional<QUrl> supabaseBaseURL() const;
+    QString supabaseAnonKey() const;
+    bool hasSupabaseConfig() const;
+    QUrl backendBaseURL() const;
+
+    // ---- Tokens
+    // The stored access token (memory, else the secret store); no renewal.
+    QString storedAccessToken();
+    QString storedRefreshToken();
+    // The access token, renewed first when it expires within 90 seconds; empty when signed out.
+    QCoro::Task<QString> currentAccessToken();
+    // Forces a renewal (after an unauthorized reply); empty without a refresh token.
+    QCoro::Task<QString> refreshedAccessToken();
+    // Renews when due; throws NativeAccountError when no access token remains.
+    QCoro::Task<> requireSession();
+    // The access token after a renewal check, without failing when there is none.
+    QCoro::Task<QString> sessionAccessToken();
+    QCoro::Task<> refreshStoredSessionIfNeeded(bool force);
+    void adoptSession(const QString &accessToken, const QString &refreshToken, const NativeAccountProfile &profile);
+    bool applyAuthPayload(const QJsonObject &payload, const QString &fallbackEmail, const QString &fallbackDisplayName,
+                          bool isRefresh);
+    static std::optional<QDateTime> jwtExpiryDate(const QString &token);
+    bool accessTokenNeedsRefresh();
+
+    // ---- Request layer
+    QCoro::Task<QJsonObject> requestJSON(QString path, QString method, std::optional<QJsonObject> body,
+                                         QString authorization);
+    QCoro::Task<QJsonValue> requestSupabaseValue(QString path, QString method, std::optional<QJsonValue> body,
+                                                 QString authorization, QList<QPair<QString, QString>> extraHeaders = {});
+
+    // ---- Password sign-in, sign-up, reset
+    QCoro::Task<> signIn();
+    QCoro::Task<AccountCreationResult> createAccount(QString confirmPassword, std::optional<QDate> birthDate);
+    QCoro::Task<> sendPasswordReset();
+    QCoro::Task<> recordTermsAcceptance();
+
+    // ---- Browser sign-in with PKCE
+    std::optional<QUrl> oauthURL(const QString &provider, const QString &scopes, bool promptConsent);
+    QString oauthCodeChallenge();
+    QString oauthCodeVerifier() const { return m_oauthCodeVerifier; }
+    static QString codeChallenge(const QString &verifier);
+    QCoro::Task<QMap<QString, QString>> openOAuthSession(QUrl url);
+    // The application's URL handler passes every "vantoq.native://auth/callback" URL here.
+    // Anything else, or a callback when no sign-in waits, is ignored.
+    void finishOAuthCallback(const QUrl &url);
+    void cancelOAuthCallback();
+    bool isWaitingForOAuthCallback() const;
+    static QMap<QString, QString> oauthValues(const QUrl &url);
+    void setOAuthTimeoutMs(int ms) { m_oauthTimeoutMs = ms; }
+
+    // ---- Refresh
+    QCoro::Task<> refreshAccount();
+    QCoro::Task<> bootstrapIfNeeded();
+    void applyProfilePayload(const QJsonObject &payload);
+    void applySettingsPayload(const QJsonObject &payload);
+    void applyCloudPayload(const QJsonObject &payload);
+    static QJsonObject profilePayload(const QJsonObject &user);
+    static QJsonObject settingsPayload(const std::optional<QJsonObject> &row);
+
+    // ---- Writes
+    QCoro::Task<> saveDisplayName(QString name);
+    void setPreference(NativeAccountPreference preference, bool enabled);
+    void setContentLanguage(const QString &code);
+    QCoro::Task<> saveSettings();
+
+    // ---- Calendars
+    NativeCalendarConnection calendarConnection(NativeCalendarProvider provider) const;
+    QCoro::Task<> connectCalendar(NativeCalendarProvider provider);
+    QCoro::Task<> disconnectCalendar(NativeCalendarProvider provider);
+    QCoro::Task<CalendarSyncResult> syncCalendarAfterOAuth(NativeCalendarProvider provider, QMap<QString, QString> values);
+    static QString calendarSuccessMessage(const CalendarSyncResult &result);
+
+    // ---- Gates and tips
+    QCoro::Task<> refreshAgeRequirement();
+    QCoro::Task<> refreshTermsUpdate(qint64 generation);
+    QCoro::Task<bool> agreeToTermsUpdate();
+    void hideTermsUpdate();
+    void acceptAIConsent();
+    QString accountKey() const;
+    bool tipSeen(const QString &tip) const;
+    void hideTip(const QString &tip, double until);
+    void closeTip(const QString &tip);
+
+    // ---- Sign-out, deletion, tutor memory
+    void signOut(bool endOnServer);
+    QCoro::Task<> deleteAccount();
+    void removeLocalData(const QString &userId);
+    QCoro::Task<NativeTutorMemory> tutorMemory();
+    QCoro::Task<NativeTutorMemory> clearTutorMemory();
+    QString accountExportSummary() const;
+
+    // ---- Age confirmation and provider sign-in
+    QCoro::Task<> confirmAge(QDate birthDate);
+    QCoro::Task<> signInWith(NativeCalendarProvider provider);
+    QCoro::Task<> signInWithApple();
+    void applyOAuthSession(const QMap<QString, QString> &values, const QString &fallbackEmail,
+                           const QString &fallbackDisplayName);
+
+    // ---- For QML (each starts the task and returns at once)
+    Q_INVOKABLE void startSignIn();
+    Q_INVOKABLE void startSignOut() { signOut(true); }
+    Q_INVOKABLE void startRefreshAccount();
+    Q_INVOKABLE void startConnectCalendar(const QString &providerId);
+    Q_INVOKABLE void startDisconnectCalendar(const QString &providerId);
+    Q_INVOKABLE void startSignInWith(const QString &providerId);
+    Q_INVOKABLE void startSignInWithApple();
+    Q_INVOKABLE void startPasswordReset();
+    Q_INVOKABLE void startDeleteAccount();
+    Q_INVOKABLE void startSaveDisplayName(const QString &name);
+    Q_INVOKABLE void startConfirmAge(const QDate &birthDate);
+    Q_INVOKABLE void startCreateAccount(const QString &confirmPassword, const QDate &birthDate);
+
+    // Hands the application's activation to the store (renews when due while signed in).
+    void applicationWillBecomeActive();
+    void keychainBecameAvailable();
+
+    static const QString accessTokenAccount;
+    static const QString refreshTokenAccount;
+    static const QString keychainService;
+    static const QString oauthRedirectURL;
+
+signals:
+    void stateChanged();
+    void messageChanged();
+    void authStateVersionChanged();
+    // Every sign-in, sign-out and adopted session (also a session newly found in the keychain).
+    void authStateChanged();
+
+private:
+
+
+
+    void setMessage(const QString &text);
+    void raiseAuthStateVersion();
+    void loadLocalState();
+    void persistProfile();
+    void persistPreferences();
+    std::optional<QString> keychainRead(const QString &account);
+    void keychainWrite(const QString &value, const QString &account);
+    QString storedToken(std::optional<QString> &cache, const QString &account);
+    void setTokens(const QString &access, const QString &refresh);
+    QDateTime now() const;
+    void writeConsentAccounts();
+
+    QCoro::Task<> runTokenRefresh(QSharedPointer<AccountWaitable> run, QString spent, qint64 generation);
+    QCoro::Task<> performTokenRefresh(QString spent, qint64 generation);
+    QCoro::Task<QJsonObject> refreshSessionPayload(QString refreshToken);
+    void expireSession();
+    QCoro::Task<QString> currentBackendAuthorizationToken();
+    static std::optional<QString> metadataDisplayName(const std::optional<QJsonObject> &metadata);
+
+    QCoro::Task<QJsonValue> performJSONRequest(NativeSupabasePagination::FetchPage fetch,
+                                               TovrinNativeCaptureAPI::URLRequest request);
+
+    QCoro::Task<QJsonObject> loadProfilePayload();
+    QCoro::Task<QJsonObject> loadSettingsPayload();
+    QCoro::Task<QJsonObject> loadCloudPayload();
+    QCoro::Task<std::optional<QJsonObject>> directSettingsRow();
+    QCoro::Task<QJsonArray> directRows(QString table);
+    QCoro::Task<QJsonObject> saveProfilePayload(QString displayName);
+    QCoro::Task<QJsonObject> saveSettingsPayload();
+    QCoro::Task<QJsonObject> saveSettingsPayloadOnce();
+    QCoro::Task<QJsonObject> upsertDirectSettings();
+    void editSettingsData(QJsonObject &data);
+    QCoro::Task<> saveAndApplySettings();
+
+    QCoro::Task<QString> saveCalendarProviderToken(NativeCalendarProvider provider, QMap<QString, QString> values);
+    QCoro::Task<> deleteCalendarProviderToken(NativeCalendarProvider provider);
+    QCoro::Task<CalendarSyncResult> syncCalendar(NativeCalendarProvider provider);
+    void markCalendarConnected(NativeCalendarProvider provider, const CalendarSyncResult &result);
+    void markCalendarDisconnected(NativeCalendarProvider provider, bool clearAccount);
+    static QString calendarProviderToken(const QMap<QString, QString> &values);
+    static QString calendarProviderRefreshToken(const QMap<QString, QString> &values);
+    static QString missingCalendarProviderTokenMessage(NativeCalendarProvider provider, const QMap<QString, QString> &values);
+    QString nowText() const;
+
+    QCoro::Task<> endSessionOnServer(QString accessToken);
+    QCoro::Task<> providerSignIn(std::optional<NativeCalendarProvider> provider);
+    QCoro::Task<NativeTutorMemory> tutorMemoryRequest(QString method, QString signedOutText);
+    QString tipKey(const QString &tip) const;
+
+    AccountStoreDependencies m_deps;
+    AccountStoreHooks m_hooks;
+
+    std::optional<NativeTermsUpdate> m_termsUpdate;
+    NativeAccountProfile m_profile;
+    NativeAccountPreferences m_preferences;
+    NativeCloudOverview m_cloudOverview;
+    QString m_email;
+    QString m_password;
+    QString m_message;
+    bool m_messageIsError = false;
+    bool m_isLoading = false;
+    bool m_isSigningIn = false;
+    bool m_isCreatingAccount = false;
+    bool m_isOAuthSigningIn = false;
+    std::optional<NativeCalendarProvider> m_oauthSigningInProvider;
+    bool m_isAppleSigningIn = false;
+    bool m_isSendingPasswordReset = false;
+    bool m_isSavingProfile = false;
+    bool m_isSavingSettings = false;
+    bool m_isDeletingAccount = false;
+    bool m_needsAgeConfirmation = false;
+    std::optional<QStringList> m_seenTips;
+    bool m_isConfirmingAge = false;
+    QString m_calendarBusyProvider;
+    int m_authStateVersion = 0;
+    QSet<QString> m_aiConsentAccounts;
+
+    QString m_termsUpdateHiddenVersion;
+    std::optional<QDateTime> m_passwordSignInRetryAt;
+    QString m_oauthCodeVerifier;
+    QSharedPointer<AccountWaitable> m_oauthWait;
+    int m_oauthTimeoutMs = 600'000;
+    bool m_didBootstrap = false;
+    std::optional<PendingProviderCalendar> m_pendingProviderCalendar;
+    QSharedPointer<AccountWaitable> m_refreshRun;
+    qint64 m_sessionGeneration = 0;
+    std::optional<QString> m_cachedAccessToken;
+    std::optional<QString> m_cachedRefreshToken;
+
+    // One settings save in flight; a change meanwhile is saved next.
+    bool m_settingsSaveRunning = false;
+    bool m_settingsSaveAgain = false;
+};
