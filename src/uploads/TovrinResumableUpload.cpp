@@ -1,0 +1,287 @@
+#include "TovrinResumableUpload.h"
+
+#include "UploadHttp.h"
+
+#include <QCoroTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <chrono>
+
+namespace TovrinResumableUpload {
+namespace {
+
+QString sentenceFor(Failure::Kind kind, int status)
+{
+    switch (kind) {
+    case Failure::Kind::Storage:
+        return QStringLiteral("The storage service refused the upload (HTTP %1).").arg(status);
+    case Failure::Kind::InvalidLocation:
+        return QStringLiteral("The storage service gave no usable upload address.");
+    case Failure::Kind::InvalidOffset:
+        return QStringLiteral("The storage service reported an unusable upload position.");
+    case Failure::Kind::InvalidResponse:
+        break;
+    }
+    return QStringLiteral("The storage service returned an invalid response.");
+}
+
+QByteArray number(qint64 value) { return QByteArray::number(value); }
+
+HTTPRequest baseRequest(const QUrl &url, const QByteArray &method, const Ticket &ticket)
+{
+    HTTPRequest request(url, method);
+    request.setHeader("Tus-Resumable", "1.0.0");
+    request.setHeader("x-signature", ticket.token.toUtf8());
+    request.timeoutMs = 60'000;
+    return request;
+}
+
+[[noreturn]] void fail(Failure::Kind kind, int status = 0) { throw Failure(kind, status); }
+
+void writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        throw TovrinError(QStringLiteral("The upload piece could not be written to disk."));
+}
+
+} // namespace
+
+Failure::Failure(Kind kind, int status)
+    : TovrinError(sentenceFor(kind, status))
+    , m_kind(kind)
+    , m_status(status)
+{
+}
+
+std::optional<qint64> headerInteger(const QByteArray &value)
+{
+    int i = 0;
+    if (!value.isEmpty() && (value[0] == '+' || value[0] == '-'))
+        i = 1;
+    if (i >= value.size())
+        return std::nullopt;
+    for (int k = i; k < value.size(); ++k) {
+        if (value[k] < '0' || value[k] > '9')
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 parsed = value.mid(i).toLongLong(&ok);
+    if (!ok) {
+        // "-9223372036854775808" has no positive twin.
+        if (value == "-9223372036854775808")
+            return std::numeric_limits<qint64>::min();
+        return std::nullopt;
+    }
+    return value[0] == '-' ? -parsed : parsed;
+}
+
+QUrl checked(const QUrl &url, const QUrl &endpoint)
+{
+    if (!url.isValid() || url.scheme() != endpoint.scheme() || url.host() != endpoint.host()
+        || url.port() != endpoint.port())
+        fail(Failure::Kind::InvalidLocation);
+    QString prefix = endpoint.path(QUrl::FullyEncoded);
+    if (!prefix.endsWith(QLatin1Char('/')))
+        prefix += QLatin1Char('/');
+    // Dot segments would let a path that starts under the endpoint climb out of it.
+    const QString path = url.adjusted(QUrl::NormalizePathSegments).path(QUrl::FullyEncoded);
+    if (!path.startsWith(prefix) || path.size() <= prefix.size())
+        fail(Failure::Kind::InvalidLocation);
+    return url;
+}
+
+QByteArray metadata(const Ticket &ticket)
+{
+    const QList<QPair<QByteArray, QString>> pairs{
+        {"bucketName", ticket.bucket},
+        {"objectName", ticket.path},
+        {"contentType", ticket.contentType},
+        {cacheControlKey, QStringLiteral("3600")},
+    };
+    QList<QByteArray> parts;
+    for (const auto &[key, value] : pairs)
+        parts.append(key + ' ' + value.toUtf8().toBase64());
+    return parts.join(',');
+}
+
+QCoro::Task<Chunk> prepare(QString file, Ticket ticket, std::optional<QUrl> savedURL, QString chunkFile,
+                           QNetworkAccessManager *session)
+{
+    const QFileInfo info(file);
+    if (!info.exists())
+        throw TovrinError(QStringLiteral("The file to upload could not be read."));
+    const qint64 total = info.size();
+
+    std::optional<QUrl> uploadURL;
+    qint64 offset = 0;
+    if (savedURL)
+        uploadURL = checked(*savedURL, ticket.endpoint);
+
+    if (uploadURL) {
+        const HTTPReply reply = co_await UploadHttp::send(session, baseRequest(*uploadURL, "HEAD", ticket));
+        const int status = reply.response.statusCode;
+        if (status == 404 || status == 410) {
+            uploadURL.reset();
+            offset = 0;
+        } else if (!UploadHttp::isSuccess(status)) {
+            fail(Failure::Kind::Storage, status);
+        } else {
+            const auto serverOffset = headerInteger(reply.response.header("Upload-Offset"));
+            const auto serverLength = headerInteger(reply.response.header("Upload-Length"));
+            if (!serverOffset || !serverLength || *serverLength != total || *serverOffset < 0 || *serverOffset > total)
+                fail(Failure::Kind::InvalidOffset);
+            offset = *serverOffset;
+        }
+    }
+
+    if (!uploadURL) {
+        HTTPRequest request = baseRequest(ticket.endpoint, "POST", ticket);
+        request.setHeader("Upload-Length", number(total));
+        request.setHeader("Upload-Metadata", metadata(ticket));
+        const HTTPReply reply = co_await UploadHttp::send(session, request);
+        const int status = reply.response.statusCode;
+        if (!UploadHttp::isSuccess(status))
+            fail(Failure::Kind::Storage, status);
+        const QByteArray location = reply.response.header("Location");
+        bool hasLocation = false;
+        for (const auto &pair : reply.response.headers)
+            hasLocation = hasLocation || pair.first.compare("Location", Qt::CaseInsensitive) == 0;
+        if (!hasLocation)
+            fail(Failure::Kind::InvalidLocation);
+        const QUrl reference(QString::fromUtf8(location), QUrl::StrictMode);
+        if (!reference.isValid())
+            fail(Failure::Kind::InvalidLocation);
+        uploadURL = checked(ticket.endpoint.resolved(reference), ticket.endpoint);
+        offset = 0;
+    }
+    if (!uploadURL)
+        fail(Failure::Kind::InvalidLocation);
+
+    const qint64 wanted = std::min(total - offset, maximumChunkBytes);
+    QByteArray bytes;
+    {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly) || !in.seek(offset))
+            throw TovrinError(QStringLiteral("The file to upload could not be read."));
+        bytes = in.read(wanted);
+    }
+    if (bytes.size() != wanted)
+        fail(Failure::Kind::InvalidOffset);
+    writeWhole(chunkFile, bytes);
+
+    Chunk chunk;
+    chunk.request = baseRequest(*uploadURL, "PATCH", ticket);
+    chunk.request.setHeader("Content-Type", "application/offset+octet-stream");
+    chunk.request.setHeader("Upload-Offset", number(offset));
+    chunk.file = chunkFile;
+    chunk.uploadURL = *uploadURL;
+    chunk.offset = offset;
+    chunk.length = bytes.size();
+    chunk.total = total;
+    co_return chunk;
+}
+
+QString savedURLFile(const QString &file) { return file + QStringLiteral(".tus-url"); }
+QString chunkFileFor(const QString &file) { return file + QStringLiteral(".tus-chunk"); }
+
+namespace {
+
+std::optional<QUrl> readSavedURL(const QString &path)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QUrl url(QString::fromUtf8(in.readAll()).trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+bool isTransient(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const HTTPTransportError &e) {
+        return e.kind() != HTTPTransportError::Kind::Cancelled;
+    } catch (const Failure &f) {
+        return f.kind() == Failure::Kind::Storage && (f.status() >= 500 || f.status() == 409 || f.status() == 429);
+    } catch (...) {
+    }
+    return false;
+}
+
+QCoro::Task<> sendLoop(QString file, Ticket ticket, QNetworkAccessManager *session, SendOptions options)
+{
+    const QString urlFile = savedURLFile(file);
+    const QString chunkFile = chunkFileFor(file);
+    std::optional<QUrl> saved = readSavedURL(urlFile);
+    bool forgotten = false;
+    int retries = 0;
+    for (;;) {
+        std::exception_ptr failure;
+        try {
+            Chunk chunk;
+            try {
+                chunk = co_await prepare(file, ticket, saved, chunkFile, session);
+            } catch (const Failure &f) {
+                // A saved address that no longer fits this ticket or this file is dropped once.
+                const bool addressFault = f.kind() == Failure::Kind::InvalidLocation
+                    || f.kind() == Failure::Kind::InvalidOffset;
+                if (!saved || forgotten || !addressFault)
+                    throw;
+                forgotten = true;
+                saved.reset();
+                QFile::remove(urlFile);
+                continue;
+            }
+            saved = chunk.uploadURL;
+            writeWhole(urlFile, chunk.uploadURL.toString(QUrl::FullyEncoded).toUtf8());
+            if (chunk.offset == chunk.total) {
+                if (options.progress)
+                    options.progress(chunk.total, chunk.total);
+                co_return;
+            }
+            const HTTPReply reply = co_await UploadHttp::sendFile(session, chunk.request, chunk.file);
+            const int status = reply.response.statusCode;
+            if (!UploadHttp::isSuccess(status))
+                fail(Failure::Kind::Storage, status);
+            const auto next = headerInteger(reply.response.header("Upload-Offset"));
+            if (!next || *next != chunk.offset + chunk.length)
+                fail(Failure::Kind::InvalidOffset);
+            retries = 0;
+            if (options.progress)
+                options.progress(*next, chunk.total);
+            if (*next == chunk.total)
+                co_return;
+            continue;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!isTransient(failure) || ++retries >= options.attemptsPerChunk)
+            std::rethrow_exception(failure);
+        if (options.wait)
+            co_await options.wait(retries);
+        else
+            co_await QCoro::sleepFor(std::chrono::seconds(1 << std::min(retries - 1, 5)));
+    }
+}
+
+} // namespace
+
+QCoro::Task<> sendFile(QString file, Ticket ticket, QNetworkAccessManager *session, SendOptions options)
+{
+    std::exception_ptr failure;
+    try {
+        co_await sendLoop(file, std::move(ticket), session, std::move(options));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    QFile::remove(chunkFileFor(file));
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace TovrinResumableUpload

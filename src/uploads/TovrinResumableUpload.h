@@ -1,0 +1,87 @@
+#pragma once
+
+#include "backend/HTTPTransport.h"
+#include "platform/TovrinError.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+
+// One step of a tus 1.0.0 upload to the storage service: prepare() confirms (HEAD) or creates
+// (POST) the remote upload and cuts the next piece of at most 6 MiB into a chunk file of its
+// own, returning the PATCH for it unsent. It keeps no state: the caller stores the upload URL.
+// sendFile() is the whole cycle as the save queue's uploader runs it.
+namespace TovrinResumableUpload {
+
+constexpr qint64 maximumChunkBytes = 6'291'456;
+// The storage service's metadata key for the object's cache-control time.
+inline constexpr char cacheControlKey[] = "cacheControl";
+
+struct Ticket
+{
+    QUrl endpoint;       // creation endpoint; every upload URL lies below it
+    QString token;       // sent as "x-signature"
+    QString bucket;      // metadata "bucketName"
+    QString path;        // metadata "objectName"
+    QString contentType; // metadata "contentType"
+};
+
+struct Chunk
+{
+    HTTPRequest request; // the PATCH, headers set, no body
+    QString file;        // the chunk file, holding exactly the piece
+    QUrl uploadURL;      // absolute
+    qint64 offset = 0;
+    qint64 length = 0;
+    qint64 total = 0;
+};
+
+class Failure : public TovrinError
+{
+public:
+    enum class Kind { Storage, InvalidLocation, InvalidOffset, InvalidResponse };
+    explicit Failure(Kind kind, int status = 0);
+    Kind kind() const { return m_kind; }
+    int status() const { return m_status; }
+
+private:
+    Kind m_kind;
+    int m_status;
+};
+
+QCoro::Task<Chunk> prepare(QString file, Ticket ticket, std::optional<QUrl> savedURL, QString chunkFile,
+                           QNetworkAccessManager *session);
+
+// Returns url unchanged when it lies on the endpoint's origin strictly below its path; throws
+// Failure(InvalidLocation) otherwise. An endpoint path ending in "/" is taken as the same folder.
+QUrl checked(const QUrl &url, const QUrl &endpoint);
+
+// A reply header's whole number: optional sign, ASCII digits only, signed 64-bit.
+std::optional<qint64> headerInteger(const QByteArray &value);
+
+// "bucketName <b64>,objectName <b64>,contentType <b64>,cacheControl <b64>".
+QByteArray metadata(const Ticket &ticket);
+
+// The save queue's cycle over one file: the upload URL is kept beside the file in
+// "<file>.tus-url" and the piece in "<file>.tus-chunk" (removed at the end). A saved URL that
+// fails the origin or offset checks is forgotten once and a new upload starts. A piece that
+// fails in transport, with a server fault or with 409 (offset mismatch) is sent again after a
+// fresh HEAD, up to attemptsPerChunk times.
+struct SendOptions
+{
+    int attemptsPerChunk = 4;
+    // Waits before the given retry (1, 2, ...); by default 1, 2, 4 ... seconds.
+    std::function<QCoro::Task<>(int retry)> wait;
+    // Bytes the server holds, after each piece.
+    std::function<void(qint64 sent, qint64 total)> progress;
+};
+QString savedURLFile(const QString &file);
+QString chunkFileFor(const QString &file);
+QCoro::Task<> sendFile(QString file, Ticket ticket, QNetworkAccessManager *session, SendOptions options = {});
+
+} // namespace TovrinResumableUpload
