@@ -1,0 +1,129 @@
+// A tus 1.0.0 server for resumable uploads into storage: POST creates an upload (signed with
+// "x-signature" for its object), HEAD reports its offset, PATCH appends at exactly that offset
+// (409 otherwise). An unknown upload is 404. A finished upload becomes the stored object.
+#include "LocalBackend.h"
+#include "State.h"
+#include "StorageSigning.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+namespace {
+
+constexpr auto table = "_tus_uploads";
+
+Reply tus(Reply reply)
+{
+    return reply.withHeader("Tus-Resumable", "1.0.0").withHeader("Cache-Control", "no-store");
+}
+
+std::optional<qint64> whole(const QByteArray &value)
+{
+    if (value.isEmpty())
+        return std::nullopt;
+    for (char c : value) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 n = value.toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+QHash<QString, QString> metadata(const QByteArray &header)
+{
+    QHash<QString, QString> values;
+    for (const QByteArray &pair : header.split(',')) {
+        const QByteArray trimmed = pair.trimmed();
+        const int space = trimmed.indexOf(' ');
+        const QByteArray key = space < 0 ? trimmed : trimmed.left(space);
+        const QByteArray value = space < 0 ? QByteArray() : trimmed.mid(space + 1);
+        values.insert(QString::fromLatin1(key), QString::fromUtf8(QByteArray::fromBase64(value)));
+    }
+    return values;
+}
+
+QString dataFile(LocalBackend &b, const QString &id)
+{
+    return b.state().filesFolder(QStringLiteral("tus")) + QLatin1Char('/') + id;
+}
+
+} // namespace
+
+static RouteRegistration reg("tus", [](LocalBackend &b) {
+    const QString base = QStringLiteral("/storage/v1/upload/resumable");
+
+    b.route("POST", base, [&b](Request &req) {
+        if (req.header("Tus-Resumable") != "1.0.0")
+            return tus(Reply::error(412, QStringLiteral("Unsupported tus version.")));
+        const auto length = whole(req.header("Upload-Length"));
+        if (!length)
+            return tus(Reply::error(400, QStringLiteral("Upload-Length is required.")));
+        const auto meta = metadata(req.header("Upload-Metadata"));
+        const QString object = meta.value(QStringLiteral("bucketName")) + QLatin1Char('/') + meta.value(QStringLiteral("objectName"));
+        if (!StorageSigning::isSafeObjectPath(object))
+            return tus(Reply::error(400, QStringLiteral("Invalid object path.")));
+        if (!StorageSigning::verify(b, object, QString::fromLatin1(req.header("x-signature"))))
+            return tus(Reply::error(403, QStringLiteral("Invalid or expired upload signature.")));
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QFile data(dataFile(b, id));
+        if (!data.open(QIODevice::WriteOnly))
+            return tus(Reply::error(500, QStringLiteral("The upload could not be created.")));
+        b.state().table(QString::fromLatin1(table)).insert(QJsonObject{
+            {QStringLiteral("id"), id},
+            {QStringLiteral("object"), object},
+            {QStringLiteral("length"), *length},
+            {QStringLiteral("offset"), 0},
+            {QStringLiteral("contentType"), meta.value(QStringLiteral("contentType"))},
+            {QStringLiteral("created_at"), b.nowText()},
+        });
+        return tus(Reply::noContent(201).withHeader("Location", (QStringLiteral("/storage/v1/upload/resumable/") + id).toUtf8()));
+    });
+
+    b.route("HEAD", base + QStringLiteral("/{id}"), [&b](Request &req) {
+        const auto upload = b.state().table(QString::fromLatin1(table)).find(req.param(QStringLiteral("id")));
+        if (!upload)
+            return tus(Reply::noContent(404));
+        if (!StorageSigning::verify(b, upload->value(QStringLiteral("object")).toString(), QString::fromLatin1(req.header("x-signature"))))
+            return tus(Reply::noContent(403));
+        return tus(Reply::noContent(200)
+                       .withHeader("Upload-Offset", QByteArray::number(qint64(upload->value(QStringLiteral("offset")).toDouble())))
+                       .withHeader("Upload-Length", QByteArray::number(qint64(upload->value(QStringLiteral("length")).toDouble()))));
+    });
+
+    b.route("PATCH", base + QStringLiteral("/{id}"), [&b](Request &req) {
+        Table &uploads = b.state().table(QString::fromLatin1(table));
+        const QString id = req.param(QStringLiteral("id"));
+        const auto upload = uploads.find(id);
+        if (!upload)
+            return tus(Reply::error(404, QStringLiteral("Upload not found.")));
+        const QString object = upload->value(QStringLiteral("object")).toString();
+        if (!StorageSigning::verify(b, object, QString::fromLatin1(req.header("x-signature"))))
+            return tus(Reply::error(403, QStringLiteral("Invalid or expired upload signature.")));
+        if (req.header("Content-Type") != "application/offset+octet-stream")
+            return tus(Reply::error(415, QStringLiteral("Content-Type must be application/offset+octet-stream.")));
+        const qint64 offset = qint64(upload->value(QStringLiteral("offset")).toDouble());
+        const qint64 length = qint64(upload->value(QStringLiteral("length")).toDouble());
+        const auto claimed = whole(req.header("Upload-Offset"));
+        if (!claimed || *claimed != offset)
+            return tus(Reply::error(409, QStringLiteral("Upload-Offset does not match the upload.")));
+        if (offset + req.body.size() > length)
+            return tus(Reply::error(413, QStringLiteral("The data goes beyond Upload-Length.")));
+        QFile data(dataFile(b, id));
+        if (!data.open(QIODevice::ReadWrite) || !data.resize(offset) || !data.seek(offset)
+            || data.write(req.body) != req.body.size() || !data.flush())
+            return tus(Reply::error(500, QStringLiteral("The data could not be stored.")));
+        data.close();
+        const qint64 next = offset + req.body.size();
+        uploads.update({Condition::eq(QStringLiteral("id"), id)}, QJsonObject{{QStringLiteral("offset"), next}});
+        if (next == length) {
+            const QString target = StorageSigning::objectFile(b, object);
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            QFile::remove(target);
+            QFile::copy(dataFile(b, id), target);
+        }
+        return tus(Reply::noContent(204).withHeader("Upload-Offset", QByteArray::number(next)));
+    });
+});
