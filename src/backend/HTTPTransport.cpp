@@ -147,7 +147,10 @@ QCoro::Task<HTTPReply> URLSessionTransport::send(HTTPRequest request)
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Errors numbered 200 and up are Qt's names for an HTTP status; the reply itself is fine.
-    const bool httpAnswered = status.isValid() && (error == QNetworkReply::NoError || int(error) >= 200);
+    // A redirect the policy refused ends with the 3xx answer itself.
+    const bool httpAnswered = status.isValid()
+        && (error == QNetworkReply::NoError || int(error) >= 200 || error == QNetworkReply::InsecureRedirectError
+            || error == QNetworkReply::TooManyRedirectsError);
     if (!httpAnswered) {
         // An answer without an HTTP status (a file URL, say) is no HTTP response.
         if (error == QNetworkReply::NoError || int(error) >= 200)

@@ -1,0 +1,62 @@
+#include "SecretStore.h"
+
+#include <QMutexLocker>
+#include <atomic>
+
+namespace {
+std::atomic<SecretStore *> installed{nullptr};
+} // namespace
+
+SecretStore &SecretStore::shared()
+{
+    if (SecretStore *store = installed.load())
+        return *store;
+    static KeychainSecretStore keychain;
+    return keychain;
+}
+
+void SecretStore::setShared(SecretStore *store)
+{
+    installed.store(store);
+}
+
+SecretLookup MemorySecretStore::read(const QString &service, const QString &account)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_failing)
+        return SecretLookup::failed();
+    const auto it = m_items.constFind({service, account});
+    if (it == m_items.cend())
+        return SecretLookup::notFound();
+    return SecretLookup::found(*it);
+}
+
+bool MemorySecretStore::write(const QString &service, const QString &account, const QByteArray &data)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_failing)
+        return false;
+    m_items.insert({service, account}, data);
+    return true;
+}
+
+bool MemorySecretStore::remove(const QString &service, const QString &account)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_failing)
+        return false;
+    m_items.remove({service, account});
+    return true;
+}
+
+void MemorySecretStore::setFailing(bool failing)
+{
+    QMutexLocker lock(&m_mutex);
+    m_failing = failing;
+}
+
+int MemorySecretStore::itemCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return int(m_items.size());
+}

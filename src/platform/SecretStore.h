@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QMutex>
+#include <QPair>
+#include <QString>
+
+// The system's secret store (the Secret Service on Linux), keyed by service and account.
+// Calls are synchronous. A read tells "no such item" apart from "the store failed", so a
+// caller can retry after a failure instead of taking it for a signed-out state. There is no
+// plain-file fallback: when the store is unavailable, reads fail and writes return false.
+struct SecretLookup
+{
+    enum class Status { Found, NotFound, Failed };
+    Status status = Status::NotFound;
+    QByteArray data; // only for Found
+
+    static SecretLookup found(QByteArray data) { return {Status::Found, std::move(data)}; }
+    static SecretLookup notFound() { return {Status::NotFound, {}}; }
+    static SecretLookup failed() { return {Status::Failed, {}}; }
+    bool isFound() const { return status == Status::Found; }
+};
+
+class SecretStore
+{
+public:
+    virtual ~SecretStore() = default;
+
+    virtual SecretLookup read(const QString &service, const QString &account) = 0;
+    // Adds or replaces the item. False when the store failed.
+    virtual bool write(const QString &service, const QString &account, const QByteArray &data) = 0;
+    // Deletes the item; an absent item counts as removed. False when the store failed.
+    virtual bool remove(const QString &service, const QString &account) = 0;
+
+    // The process-wide store: the Secret Service unless a test installed another.
+    static SecretStore &shared();
+    static void setShared(SecretStore *store); // nullptr restores the Secret Service
+};
+
+// The Secret Service through QtKeychain (libsecret / D-Bus). Each call waits for its job in
+// a local event loop on the calling thread.
+class KeychainSecretStore : public SecretStore
+{
+public:
+    SecretLookup read(const QString &service, const QString &account) override;
+    bool write(const QString &service, const QString &account, const QByteArray &data) override;
+    bool remove(const QString &service, const QString &account) override;
+};
+
+// An in-memory store for tests; setFailing(true) makes every call fail like a store that is
+// not running.
+class MemorySecretStore : public SecretStore
+{
+public:
+    SecretLookup read(const QString &service, const QString &account) override;
+    bool write(const QString &service, const QString &account, const QByteArray &data) override;
+    bool remove(const QString &service, const QString &account) override;
+
+    void setFailing(bool failing);
+    int itemCount() const;
+
+private:
+    mutable QMutex m_mutex;
+    QHash<QPair<QString, QString>, QByteArray> m_items;
+    bool m_failing = false;
+};

@@ -1,0 +1,57 @@
+#include "SecretStore.h"
+
+#include <QEventLoop>
+#include <QPointer>
+#include <qt6keychain/keychain.h>
+
+namespace {
+
+// Runs a job to its end on this thread and gives its error.
+QKeychain::Error runJob(QKeychain::Job &job)
+{
+    // Never keep a secret in a plain file when the Secret Service is missing.
+    job.setInsecureFallback(false);
+    job.setAutoDelete(false);
+    QEventLoop loop;
+    bool finished = false;
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
+    job.start();
+    if (!finished)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return job.error();
+}
+
+} // namespace
+
+SecretLookup KeychainSecretStore::read(const QString &service, const QString &account)
+{
+    QKeychain::ReadPasswordJob job(service);
+    job.setKey(account);
+    switch (runJob(job)) {
+    case QKeychain::NoError:
+        return SecretLookup::found(job.binaryData());
+    case QKeychain::EntryNotFound:
+        return SecretLookup::notFound();
+    default:
+        return SecretLookup::failed();
+    }
+}
+
+bool KeychainSecretStore::write(const QString &service, const QString &account, const QByteArray &data)
+{
+    QKeychain::WritePasswordJob job(service);
+    job.setKey(account);
+    job.setBinaryData(data);
+    return runJob(job) == QKeychain::NoError;
+}
+
+bool KeychainSecretStore::remove(const QString &service, const QString &account)
+{
+    QKeychain::DeletePasswordJob job(service);
+    job.setKey(account);
+    const QKeychain::Error error = runJob(job);
+    return error == QKeychain::NoError || error == QKeychain::EntryNotFound;
+}

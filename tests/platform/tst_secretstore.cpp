@@ -1,0 +1,181 @@
+#include "backend/SessionStore.h"
+#include "platform/SecretStore.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTest>
+#include <QUuid>
+#include <cstdio>
+
+namespace {
+
+const StoredSession ada{"access-1", "refresh-1", AccountProfile{"u1", "ada@example.com", "Ada"}};
+const StoredSession grace{"access-2", "refresh-2", AccountProfile{"u2", "grace@example.com", "Grace"}};
+
+bool haveSessionBus()
+{
+    return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS");
+}
+
+// Run as a child with a session bus address that leads nowhere: print what a read gives.
+int probeWithoutSecretService()
+{
+    KeychainSecretStore store;
+    const SecretLookup lookup = store.read("tovrin.test.absent", "session");
+    const bool wrote = store.write("tovrin.test.absent", "session", "x");
+    std::printf("%d %d\n", int(lookup.status), wrote ? 1 : 0);
+    return 0;
+}
+
+} // namespace
+
+class TestSecretStore : public QObject
+{
+    Q_OBJECT
+private slots:
+    void memoryStoreTellsTheThreeStatesApart()
+    {
+        MemorySecretStore store;
+        QCOMPARE(store.read("svc", "acct").status, SecretLookup::Status::NotFound);
+        QVERIFY(store.write("svc", "acct", "secret"));
+        const SecretLookup found = store.read("svc", "acct");
+        QCOMPARE(found.status, SecretLookup::Status::Found);
+        QCOMPARE(found.data, "secret");
+        store.setFailing(true);
+        QCOMPARE(store.read("svc", "acct").status, SecretLookup::Status::Failed);
+        QVERIFY(!store.write("svc", "acct", "other"));
+        QVERIFY(!store.remove("svc", "acct"));
+        store.setFailing(false);
+        QCOMPARE(store.read("svc", "acct").data, "secret");
+        QVERIFY(store.remove("svc", "acct"));
+        QVERIFY(store.remove("svc", "acct"));
+        QCOMPARE(store.read("svc", "acct").status, SecretLookup::Status::NotFound);
+    }
+
+    void sessionJsonIsStrict_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("complete") << QByteArray(R"({"accessToken":"a","refreshToken":"r","profile":{"id":"i","email":"e","displayName":"d"}})") << true;
+        QTest::newRow("extra keys") << QByteArray(R"({"accessToken":"a","refreshToken":"r","x":1,"profile":{"id":"i","email":"e","displayName":"d","y":[]}})") << true;
+        QTest::newRow("not JSON") << QByteArray("access-token") << false;
+        QTest::newRow("no refreshToken") << QByteArray(R"({"accessToken":"a","profile":{"id":"i","email":"e","displayName":"d"}})") << false;
+        QTest::newRow("null refreshToken") << QByteArray(R"({"accessToken":"a","refreshToken":null,"profile":{"id":"i","email":"e","displayName":"d"}})") << false;
+        QTest::newRow("profile without displayName") << QByteArray(R"({"accessToken":"a","refreshToken":"r","profile":{"id":"i","email":"e"}})") << false;
+        QTest::newRow("number as token") << QByteArray(R"({"accessToken":1,"refreshToken":"r","profile":{"id":"i","email":"e","displayName":"d"}})") << false;
+        QTest::newRow("a list") << QByteArray("[]") << false;
+    }
+    void sessionJsonIsStrict()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, loads);
+        MemorySecretStore secrets;
+        secrets.write("svc", "session", json);
+        KeychainSessionStore store("svc", &secrets);
+        QCOMPARE(store.load().has_value(), loads);
+        // A damaged item reads as no session, not as a failed store.
+        QCOMPARE(store.lookup().state, loads ? KeychainSessionStore::Lookup::State::Session
+                                             : KeychainSessionStore::Lookup::State::NoSession);
+        if (!loads) {
+            store.save(ada);
+            QCOMPARE(*store.load(), ada);
+        }
+    }
+
+    void keychainSessionStoreStates()
+    {
+        MemorySecretStore secrets;
+        KeychainSessionStore store("vantoq.mac", &secrets);
+        QCOMPARE(store.lookup().state, KeychainSessionStore::Lookup::State::NoSession);
+        QVERIFY(!store.load());
+        store.save(ada);
+        QCOMPARE(*store.load(), ada);
+        store.save(grace);
+        QCOMPARE(secrets.itemCount(), 1);
+        QCOMPARE(*store.load(), grace);
+        QCOMPARE(StoredSession::decode(secrets.read("vantoq.mac", "session").data), grace);
+
+        // Same service, same item; another service, another item.
+        KeychainSessionStore twin("vantoq.mac", &secrets);
+        QCOMPARE(*twin.load(), grace);
+        KeychainSessionStore other("other.service", &secrets);
+        QVERIFY(!other.load());
+
+        secrets.setFailing(true);
+        const auto failed = store.lookup();
+        QCOMPARE(failed.state, KeychainSessionStore::Lookup::State::Failed);
+        QVERIFY(!store.load());
+        store.save(ada); // silent
+        store.clear();   // silent
+        secrets.setFailing(false);
+        QCOMPARE(*store.load(), grace);
+
+        store.clear();
+        store.clear();
+        QVERIFY(!store.load());
+        QVERIFY(!twin.load());
+    }
+
+    void memorySessionStore()
+    {
+        MemorySessionStore store(ada);
+        QCOMPARE(*store.load(), ada);
+        QCOMPARE(*store.load(), ada);
+        store.save(grace);
+        QCOMPARE(*store.load(), grace);
+        store.clear();
+        QVERIFY(!store.load());
+        QVERIFY(!MemorySessionStore().load());
+    }
+
+    // Against the real Secret Service (gnome-keyring on the private session bus of the test run).
+    void realSecretService()
+    {
+        if (!haveSessionBus())
+            QSKIP("no session bus: run under scripts/with-test-services");
+        KeychainSecretStore secrets;
+        const QString service = "tovrin.test." + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QCOMPARE(secrets.read(service, "session").status, SecretLookup::Status::NotFound);
+        const QByteArray binary("\x00\x01{json}\xff", 9);
+        QVERIFY(secrets.write(service, "session", binary));
+        SecretLookup found = secrets.read(service, "session");
+        QCOMPARE(found.status, SecretLookup::Status::Found);
+        QCOMPARE(found.data, binary);
+        QVERIFY(secrets.write(service, "session", "second"));
+        QCOMPARE(secrets.read(service, "session").data, "second");
+        QCOMPARE(secrets.read(service, "other-account").status, SecretLookup::Status::NotFound);
+
+        KeychainSessionStore store(service, &secrets);
+        store.save(ada);
+        QCOMPARE(*KeychainSessionStore(service, &secrets).load(), ada);
+        store.clear();
+        QCOMPARE(store.lookup().state, KeychainSessionStore::Lookup::State::NoSession);
+        QVERIFY(secrets.remove(service, "session")); // already gone: still fine
+    }
+
+    // Without any Secret Service a read fails instead of reading as "no item", and nothing is
+    // written anywhere else.
+    void missingSecretServiceIsAFailure()
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tovrin-test-bus");
+        env.insert("TOVRIN_SECRET_PROBE", "1");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(60'000));
+        const QByteArray out = child.readAllStandardOutput().trimmed();
+        QCOMPARE(out, QByteArray::number(int(SecretLookup::Status::Failed)) + " 0");
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("TOVRIN_SECRET_PROBE"))
+        return probeWithoutSecretService();
+    TestSecretStore test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_secretstore.moc"
