@@ -3,7 +3,7 @@
 // Helpers for the backend client's tests: run a task to its end in a nested event loop,
 // point the client at a fake server, and check typed errors.
 
-#include "FakeServer.h"
+#include "support/FakeServer.h"
 #include "backend/NativeCaptureError.h"
 #include "platform/BundleInfo.h"
 

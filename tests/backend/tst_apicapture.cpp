@@ -2,7 +2,7 @@
 // with its pending copies.
 
 #include "ApiTestHelpers.h"
-#include "TempFolders.h"
+#include "support/TempFolders.h"
 #include "backend/TovrinNativeCaptureAPICapture.h"
 #include "platform/Folders.h"
 

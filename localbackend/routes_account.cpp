@@ -1,0 +1,261 @@
+// Per-account endpoints: seen sessions, sidebar pins, needs-attention and deadline tasks, the
+// notification inbox with its settings and push devices, calendar meetings and their sync, and
+// lecture notes jobs. Changes are announced on the account's live stream.
+#include "LocalBackend.h"
+#include "State.h"
+
+#include <QJsonArray>
+#include <QCryptographicHash>
+#include <QRegularExpression>
+#include <QUuid>
+
+namespace {
+
+void announce(LocalBackend &b, const QString &userId, const QString &type)
+{
+    b.publish(QStringLiteral("account:") + userId,
+              QJsonObject{{QStringLiteral("type"), type}, {QStringLiteral("at"), b.now().toMSecsSinceEpoch()}});
+}
+
+QJsonObject accountDocument(LocalBackend &b, const QString &name, const QString &userId)
+{
+    return b.state().document(name + QLatin1Char('-') + userId);
+}
+
+void setAccountDocument(LocalBackend &b, const QString &name, const QString &userId, const QJsonObject &doc)
+{
+    b.state().setDocument(name + QLatin1Char('-') + userId, doc);
+}
+
+int unreadCount(LocalBackend &b, const QString &userId)
+{
+    return b.state().table(QStringLiteral("tovrin_notifications"))
+        .count({Condition::eq(QStringLiteral("user_id"), userId), Condition{QStringLiteral("readAt"), Condition::Is, QJsonValue(QJsonValue::Null)}});
+}
+
+QJsonObject publicRow(QJsonObject row)
+{
+    row.remove(QStringLiteral("user_id"));
+    return row;
+}
+
+bool ownsSession(LocalBackend &b, const QString &userId, const QString &sessionId)
+{
+    return b.state().table(QStringLiteral("tovrin_sessions"))
+        .findOne({Condition::eq(QStringLiteral("id"), sessionId), Condition::eq(QStringLiteral("user_id"), userId)})
+        .has_value();
+}
+
+} // namespace
+
+static RouteRegistration reg("account", [](LocalBackend &b) {
+    // ---- Seen sessions and pins ----
+    b.route("*", QStringLiteral("/api/account/session-seen"), b.signedIn([&b](Request &req) {
+        QJsonObject doc = accountDocument(b, QStringLiteral("seen"), req.userId);
+        QJsonArray ids = doc.value(QStringLiteral("ids")).toArray();
+        if (req.method == "POST") {
+            for (const QJsonValue &id : req.json().value(QStringLiteral("ids")).toArray()) {
+                if (id.isString() && !id.toString().isEmpty() && !ids.contains(id))
+                    ids.append(id);
+            }
+            doc.insert(QStringLiteral("ids"), ids);
+            setAccountDocument(b, QStringLiteral("seen"), req.userId, doc);
+            announce(b, req.userId, QStringLiteral("session-seen"));
+        } else if (req.method != "GET") {
+            return Reply::error(405, QStringLiteral("Method not allowed."));
+        }
+        return Reply::json(QJsonObject{{QStringLiteral("ids"), ids}});
+    }));
+
+    b.route("*", QStringLiteral("/api/account/pins"), b.signedIn([&b](Request &req) {
+        QJsonObject doc = accountDocument(b, QStringLiteral("pins"), req.userId);
+        if (req.method == "POST") {
+            const QJsonObject body = req.json();
+            const QString id = body.value(QStringLiteral("id")).toString();
+            if (id.isEmpty())
+                return Reply::error(400, QStringLiteral("Pin id is missing."));
+            if (body.value(QStringLiteral("pinned")).toBool())
+                doc.insert(id, b.nowText());
+            else
+                doc.remove(id);
+            setAccountDocument(b, QStringLiteral("pins"), req.userId, doc);
+            announce(b, req.userId, QStringLiteral("pins"));
+        } else if (req.method != "GET") {
+            return Reply::error(405, QStringLiteral("Method not allowed."));
+        }
+        return Reply::json(QJsonObject{{QStringLiteral("pins"), doc}});
+    }));
+
+    // ---- Tasks ----
+    b.route("POST", QStringLiteral("/api/attention-task"), b.signedIn([&b](Request &req) {
+        QJsonObject task = req.json().value(QStringLiteral("task")).toObject();
+        if (task.value(QStringLiteral("title")).toString().trimmed().isEmpty())
+            return Reply::error(400, QStringLiteral("Task title is required."));
+        if (task.value(QStringLiteral("id")).toString().isEmpty())
+            task.insert(QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+        Table &tasks = b.state().table(QStringLiteral("tovrin_attention_tasks"));
+        if (const auto existing = tasks.find(task.value(QStringLiteral("id")).toString());
+            existing && existing->value(QStringLiteral("user_id")).toString() != req.userId)
+            return Reply::error(403, QStringLiteral("This task is not yours."));
+        task.insert(QStringLiteral("user_id"), req.userId);
+        task.insert(QStringLiteral("updatedAt"), b.nowText());
+        return Reply::json(QJsonObject{{QStringLiteral("task"), publicRow(tasks.upsert(task))}});
+    }));
+
+    b.route("DELETE", QStringLiteral("/api/attention-task"), b.signedIn([&b](Request &req) {
+        const QList<QJsonObject> removed = b.state().table(QStringLiteral("tovrin_attention_tasks"))
+            .remove({Condition::eq(QStringLiteral("id"), req.json().value(QStringLiteral("taskId")).toString()),
+                     Condition::eq(QStringLiteral("user_id"), req.userId)});
+        if (removed.isEmpty())
+            return Reply::error(404, QStringLiteral("Task not found."));
+        return Reply::json(QJsonObject{{QStringLiteral("ok"), true}});
+    }));
+
+    b.route("POST", QStringLiteral("/api/session-deadline-task"), b.signedIn([&b](Request &req) {
+        const QJsonObject body = req.json();
+        const QString sessionId = body.value(QStringLiteral("sessionId")).toString();
+        // Deadlines of a session are ticked and added by its owner.
+        if (!ownsSession(b, req.userId, sessionId))
+            return Reply::error(403, QStringLiteral("Only the owner can change this session's deadlines."));
+        QJsonObject task = body.value(QStringLiteral("task")).toObject();
+        if (task.value(QStringLiteral("id")).toString().isEmpty())
+            task.insert(QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+        task.insert(QStringLiteral("user_id"), req.userId);
+        task.insert(QStringLiteral("sourceSessionId"), sessionId);
+        task.insert(QStringLiteral("updatedAt"), b.nowText());
+        if (body.value(QStringLiteral("statusChange")).toBool() && task.value(QStringLiteral("status")).toString() == QLatin1String("done"))
+            task.insert(QStringLiteral("completedAt"), b.nowText());
+        return Reply::json(QJsonObject{{QStringLiteral("task"), publicRow(b.state().table(QStringLiteral("tovrin_deadline_tasks")).upsert(task))}});
+    }));
+
+    // ---- Notifications ----
+    b.route("GET", QStringLiteral("/api/notifications"), b.signedIn([&b](Request &req) {
+        int limit = req.hasQueryValue(QStringLiteral("limit")) ? req.queryValue(QStringLiteral("limit")).toInt() : 50;
+        limit = qBound(1, limit, 200);
+        QJsonArray items;
+        for (const QJsonObject &row : b.state().table(QStringLiteral("tovrin_notifications"))
+                                          .select({{Condition::eq(QStringLiteral("user_id"), req.userId)},
+                                                   {Order{QStringLiteral("createdAt"), true}}, limit}))
+            items.append(publicRow(row));
+        return Reply::json(QJsonObject{{QStringLiteral("notifications"), items}, {QStringLiteral("unread"), unreadCount(b, req.userId)}});
+    }));
+
+    b.route("POST", QStringLiteral("/api/notifications/read"), b.signedIn([&b](Request &req) {
+        const QJsonObject body = req.json();
+        QList<Condition> where = {Condition::eq(QStringLiteral("user_id"), req.userId),
+                                  Condition{QStringLiteral("readAt"), Condition::Is, QJsonValue(QJsonValue::Null)}};
+        if (!body.value(QStringLiteral("all")).toBool())
+            where.append(Condition{QStringLiteral("id"), Condition::In, body.value(QStringLiteral("ids")).toArray()});
+        b.state().table(QStringLiteral("tovrin_notifications")).update(where, QJsonObject{{QStringLiteral("readAt"), b.nowText()}});
+        announce(b, req.userId, QStringLiteral("notifications"));
+        return Reply::json(QJsonObject{{QStringLiteral("unread"), unreadCount(b, req.userId)}});
+    }));
+
+    b.route("POST", QStringLiteral("/api/notifications/remove"), b.signedIn([&b](Request &req) {
+        b.state().table(QStringLiteral("tovrin_notifications"))
+            .remove({Condition::eq(QStringLiteral("user_id"), req.userId),
+                     Condition{QStringLiteral("id"), Condition::In, req.json().value(QStringLiteral("ids")).toArray()}});
+        announce(b, req.userId, QStringLiteral("notifications"));
+        return Reply::json(QJsonObject{{QStringLiteral("unread"), unreadCount(b, req.userId)}});
+    }));
+
+    b.route("*", QStringLiteral("/api/notifications/settings"), b.signedIn([&b](Request &req) {
+        QJsonObject prefs = accountDocument(b, QStringLiteral("notification-prefs"), req.userId);
+        if (req.method == "POST") {
+            const QJsonObject change = req.json().value(QStringLiteral("prefs")).toObject();
+            for (auto kind = change.begin(); kind != change.end(); ++kind) {
+                QJsonObject channels = prefs.value(kind.key()).toObject();
+                const QJsonObject given = kind.value().toObject();
+                for (auto channel = given.begin(); channel != given.end(); ++channel) {
+                    if (channel.value().isBool())
+                        channels.insert(channel.key(), channel.value());
+                }
+                prefs.insert(kind.key(), channels);
+            }
+            setAccountDocument(b, QStringLiteral("notification-prefs"), req.userId, prefs);
+        }
+        return Reply::json(QJsonObject{{QStringLiteral("prefs"), prefs}});
+    }));
+
+    b.route("*", QStringLiteral("/api/notifications/devices"), b.signedIn([&b](Request &req) {
+        const QString token = req.json().value(QStringLiteral("token")).toString();
+        if (token.isEmpty())
+            return Reply::error(400, QStringLiteral("Device token is missing."));
+        Table &devices = b.state().table(QStringLiteral("tovrin_push_devices"));
+        if (req.method == "DELETE") {
+            devices.remove({Condition::eq(QStringLiteral("token"), token), Condition::eq(QStringLiteral("user_id"), req.userId)});
+        } else if (req.method == "POST") {
+            QJsonObject row = req.json();
+            row.insert(QStringLiteral("user_id"), req.userId);
+            devices.upsert(row, {QStringLiteral("token")});
+        } else {
+            return Reply::error(405, QStringLiteral("Method not allowed."));
+        }
+        return Reply::json(QJsonObject{{QStringLiteral("ok"), true}});
+    }));
+
+    // ---- Meetings ----
+    b.route("GET", QStringLiteral("/api/meetings"), b.signedIn([&b](Request &req) {
+        QJsonArray meetings;
+        for (const QJsonObject &row : b.state().table(QStringLiteral("tovrin_meetings"))
+                                          .select({{Condition::eq(QStringLiteral("user_id"), req.userId)},
+                                                   {Order{QStringLiteral("starts_at")}}}))
+            meetings.append(row);
+        return Reply::json(QJsonObject{{QStringLiteral("meetings"), meetings}});
+    }));
+
+    b.route("POST", QStringLiteral("/api/calendar/sync"), b.signedIn([&b](Request &req) {
+        QJsonArray providers;
+        for (const QJsonObject &row : b.state().table(QStringLiteral("tovrin_calendar_connections"))
+                                          .select({{Condition::eq(QStringLiteral("user_id"), req.userId)}}))
+            providers.append(QJsonObject{{QStringLiteral("provider"), row.value(QStringLiteral("provider"))},
+                                         {QStringLiteral("error"), row.value(QStringLiteral("error"))}});
+        QJsonObject reply{{QStringLiteral("providers"), providers}};
+        if (req.json().value(QStringLiteral("includeMeetings")).toBool()) {
+            QJsonArray meetings;
+            for (const QJsonObject &row : b.state().table(QStringLiteral("tovrin_meetings"))
+                                              .select({{Condition::eq(QStringLiteral("user_id"), req.userId)},
+                                                       {Order{QStringLiteral("starts_at")}}}))
+                meetings.append(row);
+            reply.insert(QStringLiteral("meetings"), meetings);
+        }
+        announce(b, req.userId, QStringLiteral("meetings"));
+        return Reply::json(reply);
+    }));
+
+    // ---- Lecture notes: a job that is done once asked about after it started ----
+    b.route("POST", QStringLiteral("/api/lecture-material"), b.signedIn([&b](Request &req) {
+        const QJsonObject session = req.json().value(QStringLiteral("session")).toObject();
+        const QString sessionId = session.value(QStringLiteral("id")).toString();
+        if (!ownsSession(b, req.userId, sessionId))
+            return Reply::error(404, QStringLiteral("Session not found."));
+        const QString transcript = session.value(QStringLiteral("transcript")).toString().trimmed();
+        if (transcript.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size() < 20)
+            return Reply::error(422, QStringLiteral("No teaching content was found in this recording."));
+        const QString fingerprint = QString::fromLatin1(
+            QCryptographicHash::hash(transcript.toUtf8(), QCryptographicHash::Sha256).toHex());
+        const QJsonObject job = b.state().table(QStringLiteral("tovrin_lecture_jobs")).insert(QJsonObject{
+            {QStringLiteral("user_id"), req.userId}, {QStringLiteral("session_id"), sessionId},
+            {QStringLiteral("status"), QStringLiteral("running")}, {QStringLiteral("sourceFingerprint"), fingerprint},
+            {QStringLiteral("startedAt"), b.nowText()}});
+        return Reply::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("running")},
+                                       {QStringLiteral("jobId"), job.value(QStringLiteral("id"))},
+                                       {QStringLiteral("sourceFingerprint"), fingerprint}});
+    }));
+
+    b.route("POST", QStringLiteral("/api/lecture-material-status"), b.signedIn([&b](Request &req) {
+        const QJsonObject body = req.json();
+        QList<Condition> where = {Condition::eq(QStringLiteral("user_id"), req.userId),
+                                  Condition::eq(QStringLiteral("session_id"), body.value(QStringLiteral("sessionId")).toString())};
+        if (body.contains(QStringLiteral("jobId")))
+            where.append(Condition::eq(QStringLiteral("id"), body.value(QStringLiteral("jobId")).toString()));
+        const QList<QJsonObject> jobs = b.state().table(QStringLiteral("tovrin_lecture_jobs")).select({where, {Order{QStringLiteral("startedAt"), true}}, 1});
+        if (jobs.isEmpty())
+            return Reply::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("none")}});
+        const QJsonObject job = jobs.first();
+        return Reply::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("done")},
+                                       {QStringLiteral("jobId"), job.value(QStringLiteral("id"))},
+                                       {QStringLiteral("sourceFingerprint"), job.value(QStringLiteral("sourceFingerprint"))},
+                                       {QStringLiteral("material"), QJsonObject{{QStringLiteral("topics"), QJsonArray()}}}});
+    }));
+});
