@@ -10,9 +10,14 @@ CompactWaveform::CompactWaveform(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
     setClip(true);
-    QColor c = TovrinColor::shared().text();
-    c.setAlphaF(c.alphaF() * 0.88f);
-    m_color = c;
+    m_color = paletteColor();
+    connect(&TovrinColor::shared(), &TovrinColor::darkChanged, this, [this] {
+        if (m_colorSet)
+            return;
+        m_color = paletteColor();
+        emit geometryChanged();
+        update();
+    });
     m_frames.setInterval(1000 / 60);
     connect(&m_frames, &QTimer::timeout, this, [this] {
         update();
@@ -53,6 +58,13 @@ QList<QRectF> CompactWaveform::bars(const QList<qreal> &levels, const Params &p,
         out.append(QRectF(x, p.height / 2 - h / 2, p.barWidth, h));
     }
     return out;
+}
+
+QColor CompactWaveform::paletteColor()
+{
+    QColor c = TovrinColor::shared().text();
+    c.setAlphaF(c.alphaF() * 0.88f);
+    return c;
 }
 
 qreal CompactWaveform::currentProgress() const
@@ -100,6 +112,7 @@ void CompactWaveform::setSampleInterval(qreal v)
 
 void CompactWaveform::setColor(const QColor &c)
 {
+    m_colorSet = true;
     if (m_color == c)
         return;
     m_color = c;

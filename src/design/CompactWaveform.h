@@ -50,12 +50,14 @@ signals:
 
 private:
     qreal currentProgress() const;
+    static QColor paletteColor();
 
     QList<qreal> m_levels;
     qreal m_barWidth = 3;
     qreal m_spacing = 3;
     qreal m_sampleInterval = 0.1;
     QColor m_color;
+    bool m_colorSet = false; // until set, the colour follows the palette's text colour
     bool m_hasSample = false; // false: the last sample is "the distant past"
     QElapsedTimer m_sinceSample;
     QTimer m_frames;

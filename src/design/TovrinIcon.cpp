@@ -11,6 +11,13 @@
 TovrinIcon::TovrinIcon(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
     m_color = TovrinColor::shared().text();
+    connect(&TovrinColor::shared(), &TovrinColor::darkChanged, this, [this] {
+        if (m_colorSet)
+            return;
+        m_color = TovrinColor::shared().text();
+        emit colorChanged();
+        update();
+    });
     setImplicitSize(16, 16);
     setAntialiasing(true);
 }
@@ -56,6 +63,7 @@ void TovrinIcon::setName(const QString &name)
 
 void TovrinIcon::setColor(const QColor &color)
 {
+    m_colorSet = true;
     if (m_color == color)
         return;
     m_color = color;
@@ -77,6 +85,13 @@ void TovrinIcon::paint(QPainter *painter)
 TovrinMark::TovrinMark(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
     m_color = TovrinColor::shared().text();
+    connect(&TovrinColor::shared(), &TovrinColor::darkChanged, this, [this] {
+        if (m_colorSet)
+            return;
+        m_color = TovrinColor::shared().text();
+        emit colorChanged();
+        update();
+    });
     setAntialiasing(true);
     setImplicitSize(1.72 * m_size, m_size);
 }
@@ -104,6 +119,7 @@ void TovrinMark::setSize(qreal size)
 
 void TovrinMark::setColor(const QColor &color)
 {
+    m_colorSet = true;
     if (m_color == color)
         return;
     m_color = color;

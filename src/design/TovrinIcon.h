@@ -37,6 +37,7 @@ signals:
 private:
     QString m_name;
     QColor m_color = Qt::black;
+    bool m_colorSet = false; // until set, the colour follows the palette's text colour
 };
 
 // The two-dot brand mark: two touching circles of the mark's height, filled as one shape.
@@ -66,4 +67,5 @@ signals:
 private:
     qreal m_size = 16;
     QColor m_color = Qt::black;
+    bool m_colorSet = false; // until set, the colour follows the palette's text colour
 };

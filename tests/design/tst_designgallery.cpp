@@ -2,6 +2,7 @@
 // and the behaviour of sheets, buttons, fields, rows, avatars and the menu trigger.
 #include "TovrinQmlPlugins.h"
 #include "design/ChatRendererPage.h"
+#include "design/TovrinColor.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -88,6 +89,15 @@ void TestDesignGallery::rendersWithoutWarnings()
         for (int x = 0; x < shot.width(); x += 7)
             colours.insert(shot.pixel(x, y));
     QVERIFY(colours.size() > 20);
+    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join('\n')));
+
+    // The same page in the dark palette: the page turns black.
+    TovrinColor::shared().setDark(true);
+    QTest::qWait(100);
+    const QImage dark = m_view->grabWindow();
+    TovrinColor::shared().setDark(false);
+    QVERIFY(dark.save(TOVRIN_BINARY_DIR "/screenshots/design-gallery-dark.png"));
+    QCOMPARE(QColor(dark.pixel(dark.width() - 5, dark.height() - 5)), QColor(0, 0, 0));
     QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join('\n')));
 }
 
