@@ -50,6 +50,22 @@ bool makeFolders(const QString &path)
     return QDir().mkdir(clean, privateFolder) || QFileInfo(clean).isDir();
 }
 
+// Linux has no per-file backup flag; backup tools honour a cache directory tag instead
+// (borg, restic --exclude-caches, tar --exclude-caches). Failures are ignored.
+void markExcludedFromBackups(const QString &folder)
+{
+    const QString tag = folder + QStringLiteral("/CACHEDIR.TAG");
+    if (QFileInfo::exists(tag))
+        return;
+    QSaveFile file(tag);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.setPermissions(privateFile);
+    file.write("Signature: 8a477f597d28d172789f06886806bc55\n"
+               "# This folder holds Tovrin's cached list replies; they are fetched again when missing.\n");
+    file.commit();
+}
+
 } // namespace
 
 DeviceListCache::DeviceListCache(QString root, Defaults *defaults)
@@ -123,7 +139,7 @@ bool DeviceListCache::write(const QByteArray &data, const QString &key) const
         return false;
     if (!QFile::setPermissions(path, privateFile))
         return false;
-    // Linux has no per-file backup exclusion; the folder lives with the application's data.
+    markExcludedFromBackups(m_root);
     if (m_defaults && m_defaults->contains(key))
         m_defaults->remove(key);
     return true;

@@ -79,7 +79,12 @@ private slots:
         QVERIFY(cache().write("[]", key));
         QCOMPARE(*cache().read(key), QByteArray("[]"));
         QCOMPARE(modeOf(file), mode_t(0600));
-        QCOMPARE(QDir(root).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        QCOMPARE(QDir(root).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({"CACHEDIR.TAG", "vantoq.native.sessions.cache.user1.json"}));
+        // Backup tools skip the folder.
+        QFile tag(root + "/CACHEDIR.TAG");
+        QVERIFY(tag.open(QIODevice::ReadOnly));
+        QVERIFY(tag.readAll().startsWith("Signature: 8a477f597d28d172789f06886806bc55"));
 
         QVERIFY(cache().write(QByteArray(), "empty"));
         QCOMPARE(*cache().read("empty"), QByteArray(""));
