@@ -6,6 +6,7 @@
 #include "platform/SecretStore.h"
 #include "tst_authclient_fakes.h"
 
+#include <QCryptographicHash>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
@@ -180,6 +181,54 @@ private slots:
         // One use.
         QVERIFY(!runTask(client->completeOAuth(callback)));
         runTask(client->signOut());
+    }
+
+    // The code exchange the account store's browser sign-in relies on: S256, one use.
+    void localServicePkceExchange()
+    {
+        const QString verifier = "verifier-" + QString(50, 'v');
+        const QString challenge = QString::fromLatin1(QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256)
+                                                          .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        auto authorize = [&](const QString &redirect) {
+            return backend.request("GET", "/auth/v1/authorize?provider=google&redirect_to="
+                                              + QString::fromLatin1(QUrl::toPercentEncoding(redirect))
+                                              + "&code_challenge=" + challenge + "&code_challenge_method=s256");
+        };
+        // Callbacks go nowhere but to the application or a loopback page.
+        QCOMPARE(authorize("https://evil.example/steal").status, 400);
+
+        QNetworkRequest request(backend.url("/auth/v1/authorize?provider=google&redirect_to="
+                                            + QString::fromLatin1(QUrl::toPercentEncoding("vantoq.native://auth/callback"))
+                                            + "&code_challenge=" + challenge + "&code_challenge_method=s256"));
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply *reply = network.get(request);
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        QVERIFY(done.wait(10'000));
+        const QUrl callback = QUrl::fromEncoded(reply->rawHeader("Location"));
+        reply->deleteLater();
+        const QString code = QUrlQuery(callback).queryItemValue("code");
+        QVERIFY(!code.isEmpty());
+        QVERIFY(!callback.hasFragment());
+
+        auto exchange = [&](const QString &codeText, const QString &verifierText) {
+            return backend.request("POST", "/auth/v1/token?grant_type=pkce",
+                                   QJsonDocument(QJsonObject{{"auth_code", codeText}, {"code_verifier", verifierText}}).toJson(),
+                                   {{"apikey", backend.anonKey.toUtf8()}});
+        };
+        QCOMPARE(exchange(code, "wrong-verifier").status, 400);
+        // The failed attempt spent the code.
+        QCOMPARE(exchange(code, verifier).status, 400);
+
+        reply = network.get(request);
+        QSignalSpy again(reply, &QNetworkReply::finished);
+        QVERIFY(again.wait(10'000));
+        const QString second = QUrlQuery(QUrl::fromEncoded(reply->rawHeader("Location"))).queryItemValue("code");
+        reply->deleteLater();
+        const auto answer = exchange(second, verifier);
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(answer.json().value("user").toObject().value("email").toString(), backend.demoEmail);
+        QVERIFY(SupabaseAuthClient::expiryDate(answer.json().value("access_token").toString()));
+        QCOMPARE(exchange(second, verifier).status, 400);
     }
 
     void signUpThroughTheService()
