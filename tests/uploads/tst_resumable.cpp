@@ -13,10 +13,44 @@ using Kind = Failure::Kind;
 
 namespace {
 
+// QCoro 0.8's waitFor() never returns when the task throws: catch inside a task of our own.
+template<typename T>
+QCoro::Task<std::optional<T>> caught(QCoro::Task<T> task, std::exception_ptr *error)
+{
+    try {
+        co_return co_await std::move(task);
+    } catch (...) {
+        *error = std::current_exception();
+    }
+    co_return std::nullopt;
+}
+
+inline QCoro::Task<bool> caughtVoid(QCoro::Task<> task, std::exception_ptr *error)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        *error = std::current_exception();
+    }
+    co_return true;
+}
+
 template<typename T>
 T await(QCoro::Task<T> task)
 {
-    return QCoro::waitFor(std::move(task));
+    std::exception_ptr error;
+    std::optional<T> result = QCoro::waitFor(caught(std::move(task), &error));
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*result);
+}
+
+inline void await(QCoro::Task<> task)
+{
+    std::exception_ptr error;
+    QCoro::waitFor(caughtVoid(std::move(task), &error));
+    if (error)
+        std::rethrow_exception(error);
 }
 
 // A small tus server over FakeServer: one upload under /files/, its bytes, and scripted
