@@ -15,6 +15,12 @@
 
 #include "platform/Clock.h"
 
+TovrinAccountChanged &TovrinAccountChanged::center()
+{
+    static TovrinAccountChanged *instance = new TovrinAccountChanged;
+    return *instance;
+}
+
 void NativeCancellation::cancel()
 {
     if (m_cancelled)
