@@ -25,7 +25,7 @@ void MicrophoneCapture::start()
     AudioCaptureOptions options;
     options.target = AudioTarget::DefaultSource;
     options.streamName = QStringLiteral("Microphone");
-    options.bufferMs = 50;
+    options.bufferMs = 100; // fewer wake-ups; recording needs no low latency
     auto stream = backend.createCapture(options);
     // The handler holds the pipeline, not this object.
     std::shared_ptr<CapturePipeline> pipeline = m_pipeline;

@@ -47,7 +47,7 @@ QCoro::Task<> SystemAudioCapture::start()
     AudioCaptureOptions options;
     options.target = AudioTarget::DefaultSinkMonitor;
     options.streamName = QStringLiteral("Computer audio");
-    options.bufferMs = 50;
+    options.bufferMs = 100; // fewer wake-ups; recording needs no low latency
     std::shared_ptr<AudioCaptureStream> stream = backend.createCapture(options);
     std::shared_ptr<CapturePipeline> pipeline = m_pipeline;
     stream->setDataHandler([pipeline](const AudioChunk &chunk) {

@@ -101,8 +101,55 @@ void BM_CapturePathCpu(benchmark::State &state)
     state.counters["percent_of_one_core"] = cpuPerAudioSecond * 100;
 }
 
+// The same with the sound server in the loop (run under scripts/with-test-services): both
+// captures running for 10 seconds, the process's whole CPU time per second.
+void BM_LiveCaptureCpu(benchmark::State &state)
+{
+    if (!AudioBackend::shared().microphoneAvailable() || !AudioBackend::shared().systemAudioAvailable()) {
+        state.SkipWithError("no sound server");
+        return;
+    }
+    double cpuPerAudioSecond = 0;
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        auto pipeline = std::make_shared<CapturePipeline>();
+        auto writer = std::make_shared<RecordingWriter>(
+            dir.path(), QList<CaptureTrack>{CaptureTrack::microphone, CaptureTrack::systemAudio}, audioHostSeconds());
+        pipeline->setWriter(writer);
+        std::vector<std::unique_ptr<AudioCaptureStream>> streams;
+        for (auto target : {AudioTarget::DefaultSource, AudioTarget::DefaultSinkMonitor}) {
+            AudioCaptureOptions options;
+            options.target = target;
+            options.bufferMs = std::getenv("BENCH_BUFFER_MS") ? std::atoi(std::getenv("BENCH_BUFFER_MS")) : 100;
+            auto stream = AudioBackend::shared().createCapture(options);
+            const CaptureTrack track = target == AudioTarget::DefaultSource ? CaptureTrack::microphone : CaptureTrack::systemAudio;
+            stream->setDataHandler([pipeline, track](const AudioChunk &chunk) {
+                if (auto samples = AudioSamples::mono(chunk))
+                    pipeline->ingest(track, *samples, chunk.sampleRate, chunk.hostSeconds);
+            });
+            stream->start();
+            streams.push_back(std::move(stream));
+        }
+        const double before = processCpuSeconds();
+        const double wallBefore = audioHostSeconds();
+        timespec pause{10, 0};
+        nanosleep(&pause, nullptr);
+        const double cpu = processCpuSeconds() - before;
+        const double wall = audioHostSeconds() - wallBefore;
+        for (auto &s : streams)
+            s->stop();
+        pipeline->setWriter(nullptr);
+        writer->finishFrames();
+        state.SetIterationTime(cpu);
+        cpuPerAudioSecond = cpu / wall;
+    }
+    state.counters["cpu_ms_per_audio_s"] = cpuPerAudioSecond * 1000;
+    state.counters["percent_of_one_core"] = cpuPerAudioSecond * 100;
+}
+
 } // namespace
 
+BENCHMARK(BM_LiveCaptureCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConversionPerSecond)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CapturePathCpu)->Arg(600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -93,7 +93,7 @@ private slots:
         const auto systemTrack = readTrack(folder + QStringLiteral("/system.pcm"));
         QVERIFY(micTrack.size() > 24000 * 2);
         // Both tracks cover the same time (each may miss at most its last buffer).
-        QVERIFY2(std::abs(qint64(micTrack.size()) - qint64(systemTrack.size())) <= 2400,
+        QVERIFY2(std::abs(qint64(micTrack.size()) - qint64(systemTrack.size())) <= 3600,
                  qPrintable(QStringLiteral("%1 vs %2 frames").arg(micTrack.size()).arg(systemTrack.size())));
 
         const auto micVoice = toneProfile(micTrack, 440);

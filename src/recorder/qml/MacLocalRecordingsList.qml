@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Layouts
+import Tovrin.Design
+import Tovrin.Recorder
+
+// The recordings kept on this computer, then the sessions whose capture failed on the server.
+// appModel gives visibleRecordings, uploadStatus (by recording id, each with a title) and the
+// actions saveNow(id), delete(id), revealAudio(id) and openSession(recording).
+Item {
+    id: list
+    property var appModel
+    property bool inCard: false
+    property bool unsavedOnly: false
+    property var failedSessions: []
+    signal openSession(var rowData)
+
+    readonly property var recordings: RecorderViewRules.listedRecordings(appModel ? appModel.visibleRecordings : [],
+                                                                         unsavedOnly)
+    readonly property bool empty: recordings.length === 0 && failedSessions.length === 0
+
+    implicitWidth: empty ? emptyCard.implicitWidth : filled.implicitWidth
+    implicitHeight: empty ? emptyCard.implicitHeight : filled.implicitHeight
+
+    CardBackground {
+        id: emptyCard
+        objectName: "emptyCard"
+        visible: list.empty
+        anchors.fill: parent
+        cornerRadius: 20
+        implicitWidth: emptyColumn.implicitWidth + 36
+        implicitHeight: emptyColumn.implicitHeight + 36
+        ColumnLayout {
+            id: emptyColumn
+            anchors.fill: parent
+            anchors.margins: 18
+            spacing: 5
+            Text {
+                text: "No recordings yet"
+                textFormat: Text.PlainText
+                font: TovrinFont.font(16, Font.DemiBold)
+                color: TovrinColor.text
+            }
+            Text {
+                Layout.fillWidth: true
+                text: "Meetings and lectures you record appear here, and in Tovrin on the web and on your iPhone."
+                textFormat: Text.PlainText
+                font: TovrinFont.font(13.5)
+                color: TovrinColor.secondaryText
+                wrapMode: Text.WordWrap
+            }
+        }
+    }
+
+    CardBackground {
+        id: filled
+        visible: !list.empty
+        anchors.fill: parent
+        cornerRadius: 20
+        fill: list.inCard ? TovrinColor.card : "transparent"
+        implicitWidth: rows.implicitWidth + (list.inCard ? 32 : 0)
+        implicitHeight: rows.implicitHeight + (list.inCard ? 12 : 0)
+
+        ColumnLayout {
+            id: rows
+            objectName: "rows"
+            anchors.fill: parent
+            anchors.leftMargin: list.inCard ? 16 : 0
+            anchors.rightMargin: list.inCard ? 16 : 0
+            anchors.topMargin: list.inCard ? 6 : 0
+            anchors.bottomMargin: list.inCard ? 6 : 0
+            spacing: 0
+
+            Repeater {
+                model: list.recordings
+                ColumnLayout {
+                    required property var modelData
+                    required property int index
+                    Layout.fillWidth: true
+                    spacing: 0
+                    MacLocalRecordingRow {
+                        Layout.fillWidth: true
+                        appModel: list.appModel
+                        recording: modelData
+                        status: list.appModel && list.appModel.uploadStatus ? list.appModel.uploadStatus[modelData.id] : undefined
+                    }
+                    Rectangle {
+                        objectName: "separator"
+                        visible: index < list.recordings.length - 1 || list.failedSessions.length > 0
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 56
+                        implicitHeight: 0.5
+                        color: TovrinColor.separator
+                    }
+                }
+            }
+            Repeater {
+                model: list.failedSessions
+                ColumnLayout {
+                    required property var modelData
+                    required property int index
+                    Layout.fillWidth: true
+                    spacing: 0
+                    MacFailedSessionRow {
+                        Layout.fillWidth: true
+                        session: modelData
+                        onOpen: rowData => list.openSession(rowData)
+                    }
+                    Rectangle {
+                        objectName: "separator"
+                        visible: index < list.failedSessions.length - 1
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 56
+                        implicitHeight: 0.5
+                        color: TovrinColor.separator
+                    }
+                }
+            }
+        }
+    }
+}
