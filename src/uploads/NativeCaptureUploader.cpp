@@ -1,0 +1,795 @@
+#include "NativeCaptureUploader.h"
+
+#include "NativeCaptureUploadJobCodec.h"
+#include "backend/NativeCaptureError.h"
+#include "backend/NativeSessionRecord.h"
+#include "backend/NativeSessionStore.h"
+#include "backend/TovrinNativeCaptureAPICapture.h"
+#include "account/AccountStore.h"
+#include "platform/Clock.h"
+#include "platform/Folders.h"
+#include "platform/NetworkPath.h"
+#include "platform/Tasks.h"
+
+#include <QCoroSignal>
+#include <QCoroTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QCoroFuture>
+
+#include <algorithm>
+#include <chrono>
+
+// A caller waiting for a capture's result; resolved exactly once by whoever takes it out of the
+// table first.
+class NativeCaptureWaiter : public QObject
+{
+    Q_OBJECT
+public:
+    std::optional<std::variant<NativeCaptureResult, std::exception_ptr>> outcome;
+signals:
+    void resolved();
+};
+
+namespace {
+
+const QString filesFolder = QStringLiteral("files");
+const QString jobsFolder = QStringLiteral("jobs");
+
+// Job files hold upload credentials: folders and files are the user's alone.
+bool ensurePrivateDirectory(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return QFileInfo(path).isDir();
+    return Folders::makePrivateDir(path);
+}
+
+QString chunkName(const QString &captureId)
+{
+    return QStringLiteral("tus-") + captureId + QStringLiteral(".chunk");
+}
+
+} // namespace
+
+NativeCaptureUploader::NativeCaptureUploader(QString directory, Clock &clock, NetworkPath *network, Services services,
+                                             QObject *parent)
+    : QObject(parent)
+    , m_directory(std::move(directory))
+    , m_clock(clock)
+    , m_network(network)
+    , m_services(std::move(services))
+    , m_session(new QNetworkAccessManager(this))
+{
+    if (!m_services.sleep) {
+        m_services.sleep = [](double seconds) -> QCoro::Task<> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(seconds * 1000)));
+        };
+    }
+    if (m_network) {
+        connect(m_network, &NetworkPath::changed, this, [this](bool online) { connectivityChanged(online); });
+        m_network->start();
+        m_isOnline = m_network->isOnline();
+    }
+}
+
+NativeCaptureUploader::~NativeCaptureUploader()
+{
+    for (const auto &transfer : std::as_const(m_transfers))
+        transfer->cancelled = true;
+}
+
+QString NativeCaptureUploader::standardDirectory()
+{
+    QString root = Folders::current().applicationSupport;
+    if (root.isEmpty())
+        root = QDir::tempPath();
+    return root + QStringLiteral("/CaptureUploads");
+}
+
+NativeCaptureUploader &NativeCaptureUploader::shared()
+{
+    static NativeCaptureUploader *instance = [] {
+        Services s;
+        s.currentAccessToken = [] { return AccountStore::shared().currentAccessToken(); };
+        s.refreshedAccessToken = [] { return AccountStore::shared().refreshedAccessToken(); };
+        s.signedInAccountId = [] { return AccountStore::shared().accountId(); };
+        s.deletedCaptureIds = [] { return NativeSessionStore::shared().deletedCaptureIds(); };
+        s.allowCapture = [](const QString &id) { NativeSessionStore::shared().allowCapture(id); };
+        s.upsertPlaceholder = [](const NativeSessionRecord &r) { NativeSessionStore::shared().upsertPlaceholder(r); };
+        s.upsertCapture = [](const NativeCaptureResult &r) {
+            NativeSessionStore::shared().upsertCapture(r.session, r.statusText());
+        };
+        s.markCaptureFailed = [](const QString &id, const QString &message) {
+            NativeSessionStore::shared().markCaptureFailed(id, message);
+        };
+        s.inboxDirectory = [] {
+            const auto &find = TovrinNativeCaptureAPI::captureServices().inboxDirectory;
+            return find ? find() : QString();
+        };
+        s.refreshInbox = [] {
+            if (const auto &refresh = TovrinNativeCaptureAPI::captureServices().refreshInbox)
+                refresh();
+        };
+        s.pendingCaptureDirectory = [] { return TovrinNativeCaptureAPI::pendingCaptureDirectory(); };
+        auto *uploader = new NativeCaptureUploader(standardDirectory(), Clock::shared(),
+                                                   NetworkPath::createSystem(), std::move(s));
+        // Results are kept per account; none outlives a sign-out.
+        QObject::connect(&AccountStore::shared(), &AccountStore::authStateChanged, uploader, [uploader] {
+            if (AccountStore::shared().accountId().isEmpty())
+                uploader->forgetFinishedResults();
+        });
+        return uploader;
+    }();
+    return *instance;
+}
+
+void NativeCaptureUploader::installIntoCaptureServices()
+{
+    auto &services = TovrinNativeCaptureAPI::captureServices();
+    services.upload = [this](NativeCaptureUploadJob job, QString path, QString token) {
+        return upload(std::move(job), std::move(path), std::move(token));
+    };
+    services.finishedResult = [this](const QString &fileName) { return finishedResult(fileName); };
+}
+
+void NativeCaptureUploader::launch(QCoro::Task<> task)
+{
+    Tasks::launch(std::move(task), this);
+}
+
+// ---- Files ------------------------------------------------------------------------------------
+
+QString NativeCaptureUploader::jobsDirectory() const { return m_directory + QLatin1Char('/') + jobsFolder; }
+QString NativeCaptureUploader::filesDirectory() const { return m_directory + QLatin1Char('/') + filesFolder; }
+
+QString NativeCaptureUploader::jobPath(const QString &captureId) const
+{
+    return jobsDirectory() + QLatin1Char('/') + captureId + QStringLiteral(".json");
+}
+
+std::optional<QString> NativeCaptureUploader::fileURL(const NativeCaptureUploadJob &job) const
+{
+    if (job.location == NativeCaptureUploadJob::Location::recordingInbox) {
+        const QString inbox = m_services.inboxDirectory ? m_services.inboxDirectory() : QString();
+        return inbox + QLatin1Char('/') + job.uploadFileName;
+    }
+    if (!ensurePrivateDirectory(filesDirectory()))
+        return std::nullopt;
+    return filesDirectory() + QLatin1Char('/') + job.uploadFileName;
+}
+
+void NativeCaptureUploader::saveJob(const NativeCaptureUploadJob &job) const
+{
+    if (!ensurePrivateDirectory(m_directory) || !ensurePrivateDirectory(jobsDirectory()))
+        throw NativeCaptureError::server(QStringLiteral("The upload queue folder could not be made."));
+    QSaveFile file(jobPath(job.captureId));
+    if (!file.open(QIODevice::WriteOnly))
+        throw NativeCaptureError::server(QStringLiteral("The upload could not be saved on this computer."));
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(NativeCaptureUploadJobCodec::encode(job));
+    if (!file.commit())
+        throw NativeCaptureError::server(QStringLiteral("The upload could not be saved on this computer."));
+    QFile::setPermissions(jobPath(job.captureId), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+std::optional<NativeCaptureUploadJob> NativeCaptureUploader::readJob(const QString &captureId) const
+{
+    QFile file(jobPath(captureId));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return NativeCaptureUploadJobCodec::decode(file.readAll());
+}
+
+QList<NativeCaptureUploadJob> NativeCaptureUploader::savedJobs() const
+{
+    QList<NativeCaptureUploadJob> jobs;
+    const QDir folder(jobsDirectory());
+    if (!folder.exists())
+        return jobs;
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (!name.endsWith(QLatin1String(".json")))
+            continue;
+        if (auto job = readJob(name.chopped(5)))
+            jobs.append(*job);
+    }
+    std::stable_sort(jobs.begin(), jobs.end(), [](const auto &a, const auto &b) { return a.createdAt < b.createdAt; });
+    return jobs;
+}
+
+void NativeCaptureUploader::deleteJob(const QString &captureId) const
+{
+    if (ensurePrivateDirectory(filesDirectory()))
+        QFile::remove(filesDirectory() + QLatin1Char('/') + chunkName(captureId));
+    QFile::remove(jobPath(captureId));
+}
+
+void NativeCaptureUploader::removeOrphanedCopies()
+{
+    if (m_orphanedCopiesChecked)
+        return;
+    m_orphanedCopiesChecked = true;
+
+    const QString pending = m_services.pendingCaptureDirectory ? m_services.pendingCaptureDirectory() : QString();
+    if (!pending.isEmpty()) {
+        const QDir folder(pending);
+        for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (entry.isFile() && !entry.isSymLink())
+                QFile::remove(entry.filePath());
+        }
+    }
+
+    QStringList ids;
+    const QDir jobs(jobsDirectory());
+    if (jobs.exists()) {
+        for (const QString &name : jobs.entryList(QDir::Files | QDir::Hidden)) {
+            if (name.endsWith(QLatin1String(".json")))
+                ids.append(name.chopped(5));
+        }
+    }
+    QSet<QString> kept;
+    for (const QString &id : std::as_const(ids)) {
+        const auto job = readJob(id);
+        if (!job)
+            return; // an unreadable job might own anything in "files"
+        kept.insert(job->uploadFileName);
+        if (job->tusChunkPath)
+            kept.insert(QFileInfo(*job->tusChunkPath).fileName());
+    }
+    const QDir files(filesDirectory());
+    for (const QFileInfo &entry : files.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString name = entry.fileName();
+        if (kept.contains(name))
+            continue;
+        const bool claimed = std::any_of(ids.cbegin(), ids.cend(), [&name](const QString &id) {
+            return name.startsWith(id + QLatin1Char('-')) || name == chunkName(id)
+                   || name.startsWith(QLatin1Char('.') + id + QLatin1Char('-')); // a copy being staged
+        });
+        if (claimed)
+            continue;
+        if (entry.isFile() && !entry.isSymLink())
+            QFile::remove(entry.filePath());
+    }
+}
+
+bool NativeCaptureUploader::belongsToCurrentAccount(const NativeCaptureUploadJob &job) const
+{
+    if (!job.ownerUserId || job.ownerUserId->isEmpty())
+        return true;
+    const QString current = m_services.signedInAccountId ? m_services.signedInAccountId() : QString();
+    return *job.ownerUserId == current;
+}
+
+QString NativeCaptureUploader::finishedKey(const QString &owner, const QString &fileName) const
+{
+    return owner + QLatin1Char('\n') + fileName;
+}
+
+std::optional<NativeCaptureResult> NativeCaptureUploader::finishedResult(const QString &fileName) const
+{
+    const QString owner = m_services.signedInAccountId ? m_services.signedInAccountId() : QString();
+    // Results of the signed-in account, or of a capture made while nobody was signed in.
+    for (const QString &key : {finishedKey(owner, fileName), finishedKey(QString(), fileName)}) {
+        const auto it = m_finishedResults.constFind(key);
+        if (it != m_finishedResults.cend())
+            return *it;
+    }
+    return std::nullopt;
+}
+
+void NativeCaptureUploader::forgetFinishedResults()
+{
+    m_finishedResults.clear();
+}
+
+bool NativeCaptureUploader::isActive(const QString &captureId) const
+{
+    return m_activeJobs.contains(captureId) || readJob(captureId).has_value();
+}
+
+// ---- Status and connectivity --------------------------------------------------------------------
+
+void NativeCaptureUploader::setStatus(const NativeCaptureUploadStatus &status, const NativeCaptureUploadJob &job)
+{
+    m_statuses.insert(job.uploadFileName, status);
+    emit statusesChanged();
+    switch (status.kind) {
+    case NativeCaptureUploadStatus::Kind::processing:
+        startStagePolling(job);
+        break;
+    case NativeCaptureUploadStatus::Kind::waitingForNetwork:
+    case NativeCaptureUploadStatus::Kind::retryingSoon:
+        releaseWaiters(job.captureId, std::make_exception_ptr(NativeCaptureError::queuedForUpload()));
+        break;
+    case NativeCaptureUploadStatus::Kind::uploading:
+        if (status.progress <= 0)
+            startReachabilityProbeIfNeeded();
+        break;
+    }
+}
+
+NativeCaptureUploadStatus NativeCaptureUploader::resumedStatus(const NativeCaptureUploadJob &job) const
+{
+    if (!m_isOnline)
+        return NativeCaptureUploadStatus::waitingForNetwork();
+    if (job.retryAfter && *job.retryAfter > m_clock.now())
+        return NativeCaptureUploadStatus::retryingSoon();
+    return NativeCaptureUploadStatus::uploading(0);
+}
+
+void NativeCaptureUploader::connectivityChanged(bool online)
+{
+    const bool wasOnline = m_isOnline;
+    m_isOnline = online;
+    if (wasOnline != online)
+        emit onlineChanged();
+    const auto jobs = m_activeJobs.values();
+    for (const auto &job : jobs) {
+        if (online) {
+            const auto it = m_statuses.constFind(job.uploadFileName);
+            if (it != m_statuses.cend() && it->kind == NativeCaptureUploadStatus::Kind::waitingForNetwork)
+                setStatus(resumedStatus(job), job);
+        } else {
+            setStatus(NativeCaptureUploadStatus::waitingForNetwork(), job);
+        }
+    }
+    if (online && !wasOnline)
+        launch(restoreActiveJobs());
+}
+
+bool NativeCaptureUploader::isConnectivityError(const std::exception_ptr &error)
+{
+    return TovrinNativeCaptureAPI::isConnectivityError(error);
+}
+
+void NativeCaptureUploader::startReachabilityProbeIfNeeded()
+{
+    if (m_probeRunning)
+        return;
+    m_probeRunning = true;
+    launch(runReachabilityProbe());
+}
+
+QCoro::Task<> NativeCaptureUploader::runReachabilityProbe()
+{
+    QPointer<NativeCaptureUploader> self(this);
+    auto setReachable = [this](bool reachable) {
+        if (m_serverReachable != reachable) {
+            m_serverReachable = reachable;
+            emit serverReachableChanged();
+        }
+    };
+    while (self && !m_activeJobs.isEmpty()) {
+        bool waitingForBytes = false;
+        for (const auto &job : std::as_const(m_activeJobs)) {
+            const auto it = m_statuses.constFind(job.uploadFileName);
+            if (it != m_statuses.cend() && it->kind == NativeCaptureUploadStatus::Kind::uploading && it->progress <= 0)
+                waitingForBytes = true;
+        }
+        if (waitingForBytes && m_isOnline) {
+            const bool answers = co_await TovrinNativeCaptureAPI::backendAnswers();
+            if (!self)
+                co_return;
+            setReachable(answers);
+        } else {
+            setReachable(true);
+        }
+        auto sleep = m_services.sleep;
+        co_await sleep(8);
+    }
+    if (self) {
+        setReachable(true);
+        m_probeRunning = false;
+    }
+}
+
+void NativeCaptureUploader::startStagePolling(const NativeCaptureUploadJob &job)
+{
+    if (m_stagePollers.contains(job.captureId) || !job.authenticated)
+        return;
+    const quint64 generation = m_nextGeneration++;
+    m_stagePollers.insert(job.captureId, generation);
+    launch(runStagePoller(job.captureId, generation));
+}
+
+QCoro::Task<> NativeCaptureUploader::runStagePoller(QString captureId, quint64 generation)
+{
+    QPointer<NativeCaptureUploader> self(this);
+    auto alive = [&] { return self && m_stagePollers.value(captureId) == generation; };
+    while (alive()) {
+        try {
+            auto tokenCall = m_services.currentAccessToken;
+            const QString token = co_await tokenCall();
+            if (alive() && !token.isEmpty()) {
+                const auto stage = co_await TovrinNativeCaptureAPI::captureStage(captureId, token);
+                if (alive()) {
+                    m_serverStages.insert(captureId, stage);
+                    emit serverStagesChanged();
+                }
+            }
+        } catch (...) {
+            // A failed token or stage request keeps the last stage.
+        }
+        if (!alive())
+            co_return;
+        auto sleep = m_services.sleep;
+        co_await sleep(4);
+    }
+}
+
+// ---- Waiters ----------------------------------------------------------------------------------
+
+void NativeCaptureUploader::releaseWaiters(const QString &captureId, const Outcome &outcome)
+{
+    const auto waiters = m_waiters.take(captureId);
+    for (const auto &waiter : waiters) {
+        if (waiter->outcome)
+            continue;
+        waiter->outcome = outcome;
+        emit waiter->resolved();
+    }
+}
+
+QCoro::Task<NativeCaptureResult> NativeCaptureUploader::wait(const QString &captureId)
+{
+    auto waiter = std::make_shared<Waiter>();
+    m_waiters[captureId].insert(QUuid::createUuid(), waiter);
+    co_return co_await [](std::shared_ptr<Waiter> w) -> QCoro::Task<NativeCaptureResult> {
+        if (!w->outcome)
+            co_await qCoro(w.get(), &Waiter::resolved);
+        if (const auto *error = std::get_if<std::exception_ptr>(&*w->outcome))
+            std::rethrow_exception(*error);
+        co_return std::get<NativeCaptureResult>(*w->outcome);
+    }(waiter);
+}
+
+// Every place that lets go of a job also stops its pollers.
+void NativeCaptureUploader::dropJob(const QString &captureId, const QString &uploadFileName)
+{
+    m_jobPollers.remove(captureId);
+    m_stagePollers.remove(captureId);
+    if (m_serverStages.remove(captureId))
+        emit serverStagesChanged();
+    m_activeJobs.remove(captureId);
+    if (!uploadFileName.isEmpty() && m_statuses.remove(uploadFileName))
+        emit statusesChanged();
+}
+
+// ---- Lifecycle --------------------------------------------------------------------------------
+
+void NativeCaptureUploader::activate()
+{
+    removeOrphanedCopies();
+    launch(restoreActiveJobs());
+}
+
+QCoro::Task<> NativeCaptureUploader::restoreActiveJobs()
+{
+    QPointer<NativeCaptureUploader> self(this);
+    QSet<QString> running;
+    for (const auto &transfer : std::as_const(m_transfers)) {
+        if (transfer->cancelled)
+            continue;
+        running.insert(transfer->captureId);
+        if (m_activeJobs.contains(transfer->captureId))
+            continue;
+        const auto job = readJob(transfer->captureId);
+        if (!job)
+            continue;
+        m_activeJobs.insert(job->captureId, *job);
+        setStatus(resumedStatus(*job), *job);
+        if (job->authenticated && m_services.upsertPlaceholder)
+            m_services.upsertPlaceholder(NativeSessionRecord::placeholder(*job, QString()));
+    }
+    co_await resumeOrphanedJobs(running);
+    Q_UNUSED(self);
+}
+
+QCoro::Task<> NativeCaptureUploader::resumeOrphanedJobs(QSet<QString> running)
+{
+    QPointer<NativeCaptureUploader> self(this);
+    const auto jobs = savedJobs();
+    for (const auto &job : jobs) {
+        if (!self)
+            co_return;
+        const QString id = job.captureId;
+        if (running.contains(id) || m_activeJobs.contains(id) || m_resuming.contains(id))
+            continue;
+        if (!job.authenticated) {
+            deleteJob(id);
+            continue;
+        }
+        if (m_services.deletedCaptureIds && m_services.deletedCaptureIds().contains(id)) {
+            deleteJob(id);
+            continue;
+        }
+        if (!belongsToCurrentAccount(job))
+            continue;
+        const bool beforeUpload = !job.phase || *job.phase == NativeCaptureUploadJob::Phase::uploading;
+        if (beforeUpload) {
+            const auto audio = fileURL(job);
+            if (audio && QFileInfo::exists(*audio)) {
+                co_await resumeSaved(job);
+            } else {
+                deleteJob(id);
+                if (m_services.markCaptureFailed)
+                    m_services.markCaptureFailed(id, QStringLiteral("The recording file is no longer on this Mac."));
+            }
+        } else if (!job.retryAfter || *job.retryAfter <= m_clock.now()) {
+            co_await continueAfterUpload(job);
+        } else {
+            scheduleResume(id, m_clock.now().msecsTo(*job.retryAfter) / 1000.0);
+        }
+    }
+}
+
+QCoro::Task<> NativeCaptureUploader::resumeSaved(NativeCaptureUploadJob job)
+{
+    QPointer<NativeCaptureUploader> self(this);
+    const QString id = job.captureId;
+    // A job being resumed counts as active for overlapping passes and scheduled resumes.
+    if (m_activeJobs.contains(id) || m_resuming.contains(id))
+        co_return;
+    m_resuming.insert(id);
+    struct Done
+    {
+        QPointer<NativeCaptureUploader> self;
+        QString id;
+        ~Done()
+        {
+            if (self)
+                self->m_resuming.remove(id);
+        }
+    } done{self, id};
+
+    QString token;
+    try {
+        auto tokenCall = m_services.currentAccessToken;
+        token = co_await tokenCall();
+    } catch (...) {
+        token.clear();
+    }
+    if (!self)
+        co_return;
+    const auto saved = readJob(id);
+    if (token.trimmed().isEmpty()) {
+        // Nobody can take the job up without an account: let waiting callers go.
+        releaseWaiters(id, std::make_exception_ptr(NativeCaptureError::queuedForUpload()));
+        co_return;
+    }
+    if (!saved)
+        co_return;
+    if (m_services.deletedCaptureIds && m_services.deletedCaptureIds().contains(id))
+        co_return;
+    NativeCaptureUploadJob copy = job;
+    copy.authRetries = 0;
+    HTTPRequest request;
+    try {
+        request = co_await transferRequest(copy, token);
+    } catch (...) {
+        if (!self)
+            co_return;
+        releaseWaiters(id, std::make_exception_ptr(NativeCaptureError::queuedForUpload()));
+        if (isConnectivityError(std::current_exception())
+            || [&] {
+                   try {
+                       std::rethrow_exception(std::current_exception());
+                   } catch (const NativeCaptureError &e) {
+                       return e.kind() == NativeCaptureError::Kind::queuedForUpload;
+                   } catch (...) {
+                       return false;
+                   }
+               }())
+            bookResume(*saved);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    const auto audio = fileURL(copy);
+    if (!audio)
+        co_return;
+    try {
+        saveJob(copy);
+    } catch (...) {
+        co_return;
+    }
+    if (m_services.upsertPlaceholder)
+        m_services.upsertPlaceholder(NativeSessionRecord::placeholder(copy, QString()));
+    startTransfer(copy, request, *audio, copy.retryAfter);
+    setStatus(resumedStatus(copy), copy);
+}
+
+// A transient stop outside the retry schedule: book the next attempt on the job's own schedule.
+void NativeCaptureUploader::bookResume(NativeCaptureUploadJob job)
+{
+    const int attempt = job.resendAttempts.value_or(0) + 1;
+    job.resendAttempts = attempt;
+    const double delay = resendDelay(attempt);
+    job.retryAfter = m_clock.now().addMSecs(qint64(delay * 1000));
+    try {
+        saveJob(job);
+    } catch (...) {
+        return;
+    }
+    m_statuses.insert(job.uploadFileName, m_isOnline ? NativeCaptureUploadStatus::retryingSoon()
+                                                     : NativeCaptureUploadStatus::waitingForNetwork());
+    emit statusesChanged();
+    scheduleResume(job.captureId, delay);
+}
+
+QCoro::Task<> NativeCaptureUploader::cancelUpload(QString captureId)
+{
+    std::optional<NativeCaptureUploadJob> job;
+    if (m_activeJobs.contains(captureId))
+        job = m_activeJobs.value(captureId);
+    else
+        job = readJob(captureId);
+    if (!job)
+        co_return;
+    co_await cancel(job->uploadFileName, *job);
+}
+
+QCoro::Task<> NativeCaptureUploader::cancelUploadForFileName(QString fileName)
+{
+    std::optional<NativeCaptureUploadJob> job;
+    for (const auto &active : std::as_const(m_activeJobs)) {
+        if (active.uploadFileName == fileName) {
+            job = active;
+            break;
+        }
+    }
+    // A job waiting on disk for the network or a retry is cancelled just the same.
+    if (!job) {
+        for (const auto &saved : savedJobs()) {
+            if (saved.uploadFileName == fileName) {
+                job = saved;
+                break;
+            }
+        }
+    }
+    if (!job)
+        co_return;
+    co_await cancel(fileName, *job);
+}
+
+QCoro::Task<> NativeCaptureUploader::cancel(QString fileName, NativeCaptureUploadJob job)
+{
+    const QString id = job.captureId;
+    dropJob(id, fileName);
+    deleteJob(id);
+    if (job.location == NativeCaptureUploadJob::Location::staged) {
+        if (const auto audio = fileURL(job))
+            QFile::remove(*audio);
+    }
+    for (const auto &transfer : std::as_const(m_transfers)) {
+        if (transfer->captureId == id)
+            transfer->cancelled = true;
+    }
+    releaseWaiters(id, std::make_exception_ptr(NativeURLError(NativeURLError::cancelled)));
+    co_return;
+}
+
+// ---- Enqueueing ---------------------------------------------------------------------------------
+
+// Copies the source under a temporary name first, so a partial copy never carries the name the
+// queue uploads from.
+QString NativeCaptureUploader::stage(const QString &sourcePath, const QString &uploadFileName, const QString &captureId)
+{
+    Q_UNUSED(captureId);
+    if (!ensurePrivateDirectory(m_directory) || !ensurePrivateDirectory(filesDirectory()))
+        throw NativeCaptureError::server(QStringLiteral("The upload queue folder could not be made."));
+    const QString target = filesDirectory() + QLatin1Char('/') + uploadFileName;
+    if (QFileInfo::exists(target))
+        return target;
+    const QString partial = filesDirectory() + QLatin1Char('/') + QLatin1Char('.') + uploadFileName + QStringLiteral(".partial");
+    QFile::remove(partial);
+    if (!QFile::copy(sourcePath, partial)) {
+        QFile::remove(partial);
+        throw NativeCaptureError::server(QStringLiteral("The audio file could not be copied for upload."));
+    }
+    QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!QFile::rename(partial, target)) {
+        QFile::remove(partial);
+        throw NativeCaptureError::server(QStringLiteral("The audio file could not be copied for upload."));
+    }
+    return target;
+}
+
+QCoro::Task<NativeCaptureResult> NativeCaptureUploader::upload(NativeCaptureUploadJob job, QString sourcePath,
+                                                               QString accessToken)
+{
+    QPointer<NativeCaptureUploader> self(this);
+    const QFileInfo source(sourcePath);
+    const QString inbox = m_services.inboxDirectory ? m_services.inboxDirectory() : QString();
+    if (!inbox.isEmpty() && QDir::cleanPath(source.absolutePath()) == QDir::cleanPath(QFileInfo(inbox).absoluteFilePath())) {
+        job.location = NativeCaptureUploadJob::Location::recordingInbox;
+        job.uploadFileName = source.fileName();
+    } else {
+        job.location = NativeCaptureUploadJob::Location::staged;
+        job.uploadFileName = job.captureId + QLatin1Char('-') + source.fileName();
+        const QString id = job.captureId;
+        const QString name = job.uploadFileName;
+        auto copy = QtConcurrent::run([this, sourcePath, name, id]() -> QString {
+            try {
+                return stage(sourcePath, name, id);
+            } catch (const NativeCaptureError &error) {
+                return QStringLiteral("\n") + error.userMessage();
+            }
+        });
+        const QString staged = co_await copy;
+        if (staged.startsWith(QLatin1Char('\n')))
+            throw NativeCaptureError::server(staged.mid(1));
+        if (!self)
+            throw NativeCaptureError::queuedForUpload();
+    }
+    // The user asked for this capture: an earlier deletion of the same file no longer applies.
+    if (m_services.allowCapture)
+        m_services.allowCapture(job.captureId);
+
+    const auto saved = readJob(job.captureId);
+    if (saved && saved->phase
+        && (*saved->phase == NativeCaptureUploadJob::Phase::completing
+            || *saved->phase == NativeCaptureUploadJob::Phase::processing)) {
+        auto waiting = wait(saved->captureId);
+        if (!m_activeJobs.contains(saved->captureId))
+            launch(continueAfterUpload(*saved));
+        co_return co_await std::move(waiting);
+    }
+
+    HTTPRequest request;
+    try {
+        request = co_await transferRequest(job, accessToken);
+    } catch (const NativeCaptureError &error) {
+        if (error.kind() != NativeCaptureError::Kind::queuedForUpload)
+            throw;
+        if (!self)
+            throw;
+        saveJob(job);
+        m_statuses.insert(job.uploadFileName, NativeCaptureUploadStatus::waitingForNetwork());
+        emit statusesChanged();
+        // The network looked up, so no change of the network path will bring the job back.
+        if (m_isOnline)
+            bookResume(job);
+        throw;
+    }
+    if (!self)
+        throw NativeCaptureError::queuedForUpload();
+    auto waiting = wait(job.captureId);
+    launch(startIfNeeded(job, request));
+    co_return co_await std::move(waiting);
+}
+
+QCoro::Task<> NativeCaptureUploader::startIfNeeded(NativeCaptureUploadJob job, HTTPRequest request)
+{
+    const QString id = job.captureId;
+    if (m_waiters.value(id).isEmpty())
+        co_return;
+    if (hasRunningTransfer(id)) {
+        if (!m_isOnline) {
+            auto known = m_activeJobs.contains(id) ? std::optional(m_activeJobs.value(id)) : readJob(id);
+            if (known) {
+                m_activeJobs.insert(id, *known);
+                setStatus(NativeCaptureUploadStatus::waitingForNetwork(), *known);
+            }
+        }
+        co_return;
+    }
+    std::optional<QString> audio;
+    try {
+        saveJob(job);
+        audio = fileURL(job);
+        if (!audio)
+            throw NativeCaptureError::server(QStringLiteral("The upload queue folder could not be made."));
+    } catch (...) {
+        deleteJob(id);
+        finish(id, std::current_exception(), job, false);
+        co_return;
+    }
+    startTransfer(job, request, *audio, std::nullopt);
+    setStatus(m_isOnline ? NativeCaptureUploadStatus::uploading(0) : NativeCaptureUploadStatus::waitingForNetwork(), job);
+}
+
+#include "NativeCaptureUploader.moc"

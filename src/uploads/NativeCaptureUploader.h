@@ -1,0 +1,202 @@
+#pragma once
+
+#include "NativeCaptureUploadStatus.h"
+#include "backend/HTTPTransport.h"
+#include "backend/NativeCaptureUploadJob.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QUuid>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+class Clock;
+class NetworkPath;
+class QNetworkAccessManager;
+class NativeCaptureWaiter;
+
+// What one finished transfer of the queue reports: the reply (or the transfer's own failure)
+// and, for a resumable piece, the offset the storage confirmed.
+struct NativeCaptureTransferOutcome
+{
+    NativeCaptureUploadOutcome reply;
+    std::optional<qint64> uploadOffset;
+};
+
+// The persisted upload queue of the in-app recorder and of imported audio. Every capture is a
+// job file in "CaptureUploads/jobs"; imported audio is staged in "CaptureUploads/files". The
+// transfers run in this process: when it ends mid-transfer, the restore at the next start takes
+// the job up again (a resumable upload continues from the offset the storage confirms).
+// Callers wait for a capture's result; a caller told "queued for upload" stops waiting while
+// the job goes on, and its result is kept for whoever asks later.
+class NativeCaptureUploader : public QObject
+{
+    Q_OBJECT
+public:
+    // What the queue needs of the rest of the application; shared() wires the real ones.
+    struct Services
+    {
+        std::function<QCoro::Task<QString>()> currentAccessToken;
+        std::function<QCoro::Task<QString>()> refreshedAccessToken;
+        std::function<QString()> signedInAccountId; // empty when signed out
+        std::function<QSet<QString>()> deletedCaptureIds;
+        std::function<void(const QString &captureId)> allowCapture;
+        std::function<void(const NativeSessionRecord &placeholder)> upsertPlaceholder;
+        std::function<void(const NativeCaptureResult &result)> upsertCapture;
+        std::function<void(const QString &captureId, const QString &message)> markCaptureFailed;
+        std::function<QString()> inboxDirectory;
+        std::function<void(const QString &fileName)> removeInboxRecording;
+        std::function<void()> refreshInbox;
+        std::function<void(const QString &title, const QString &body)> notify;
+        // Waits that many seconds; tests record the waits instead.
+        std::function<QCoro::Task<>(double seconds)> sleep;
+        std::function<QString()> pendingCaptureDirectory;
+    };
+
+    NativeCaptureUploader(QString directory, Clock &clock, NetworkPath *network, Services services,
+                          QObject *parent = nullptr);
+    ~NativeCaptureUploader() override;
+
+    static NativeCaptureUploader &shared();
+    static QString standardDirectory();
+    // Hands upload and finishedResult to the backend client's capture entry.
+    void installIntoCaptureServices();
+
+    // At launch: sweeps stray copies once and restores the saved jobs.
+    void activate();
+    // Queues the capture and waits for its result. Throws NativeCaptureError::queuedForUpload
+    // when the job goes on without the caller.
+    QCoro::Task<NativeCaptureResult> upload(NativeCaptureUploadJob job, QString sourcePath, QString accessToken);
+    // Takes up saved jobs that nothing in this process works on.
+    QCoro::Task<> restoreActiveJobs();
+    QCoro::Task<> cancelUpload(QString captureId);
+    QCoro::Task<> cancelUploadForFileName(QString fileName);
+
+    bool isActive(const QString &captureId) const;
+    // A result that finished while nobody waited, for the signed-in account.
+    std::optional<NativeCaptureResult> finishedResult(const QString &fileName) const;
+    void forgetFinishedResults();
+
+    QMap<QString, NativeCaptureUploadStatus> statuses() const { return m_statuses; }
+    QMap<QString, NativeCaptureServerStage> serverStages() const { return m_serverStages; }
+    bool isOnline() const { return m_isOnline; }
+    bool serverReachable() const { return m_serverReachable; }
+
+    // ---- Files ----
+    QString directory() const { return m_directory; }
+    QString jobsDirectory() const;
+    QString filesDirectory() const;
+    QString jobPath(const QString &captureId) const;
+    // The job's audio; nothing for a staged job when the "files" folder cannot be made.
+    std::optional<QString> fileURL(const NativeCaptureUploadJob &job) const;
+    // Throws NativeCaptureError when the file cannot be written.
+    void saveJob(const NativeCaptureUploadJob &job) const;
+    std::optional<NativeCaptureUploadJob> readJob(const QString &captureId) const;
+    QList<NativeCaptureUploadJob> savedJobs() const;
+    void deleteJob(const QString &captureId) const;
+    // Removes the pending copies and staged files no job claims; once per uploader.
+    void removeOrphanedCopies();
+    bool belongsToCurrentAccount(const NativeCaptureUploadJob &job) const;
+
+    // ---- Retry schedule ----
+    static double resendDelay(int attempt);
+    static bool worthSendingAgain(const NativeCaptureUploadOutcome &outcome);
+    static bool isPermanentFailureStatus(int status);
+    static bool isConnectivityError(const std::exception_ptr &error);
+
+signals:
+    void statusesChanged();
+    void onlineChanged();
+    void serverReachableChanged();
+    void serverStagesChanged();
+
+private:
+    using Waiter = NativeCaptureWaiter;
+    struct Transfer
+    {
+        QString captureId;
+        bool cancelled = false;
+    };
+    using Outcome = std::variant<NativeCaptureResult, std::exception_ptr>;
+
+    // Status and connectivity
+    void setStatus(const NativeCaptureUploadStatus &status, const NativeCaptureUploadJob &job);
+    NativeCaptureUploadStatus resumedStatus(const NativeCaptureUploadJob &job) const;
+    void connectivityChanged(bool online);
+    void startReachabilityProbeIfNeeded();
+    QCoro::Task<> runReachabilityProbe();
+    void startStagePolling(const NativeCaptureUploadJob &job);
+    QCoro::Task<> runStagePoller(QString captureId, quint64 generation);
+
+    // Lifecycle
+    QCoro::Task<> resumeOrphanedJobs(QSet<QString> running);
+    QCoro::Task<> resumeSaved(NativeCaptureUploadJob job);
+    void bookResume(NativeCaptureUploadJob job);
+    void releaseWaiters(const QString &captureId, const Outcome &outcome);
+    void dropJob(const QString &captureId, const QString &uploadFileName);
+    QCoro::Task<> cancel(QString fileName, NativeCaptureUploadJob job);
+
+    // Enqueueing
+    QString stage(const QString &sourcePath, const QString &uploadFileName, const QString &captureId);
+    QCoro::Task<> startIfNeeded(NativeCaptureUploadJob job, HTTPRequest request);
+    QCoro::Task<NativeCaptureResult> wait(const QString &captureId);
+
+    // Polling and finishing
+    void pollJob(const NativeCaptureUploadJob &job, const QString &accessToken);
+    QCoro::Task<> runJobPoller(NativeCaptureUploadJob job, QString accessToken, quint64 generation);
+    void finish(const QString &captureId, const Outcome &outcome, const std::optional<NativeCaptureUploadJob> &job,
+                bool keptForResend);
+    void finishDirect(const NativeCaptureUploadJob &job, const Outcome &outcome);
+
+    // Delivery and retries
+    QCoro::Task<> deliver(NativeCaptureTransferOutcome outcome, QString captureId);
+    QCoro::Task<bool> prepareResend(NativeCaptureUploadJob &job, HTTPRequest &request, QString &file,
+                                    bool requireUnchanged);
+    QCoro::Task<> retryLater(NativeCaptureUploadJob job, QString message, std::optional<double> serverDelay);
+    void scheduleResume(const QString &captureId, double delay);
+    QCoro::Task<> resumeAfter(QString captureId, double delay);
+
+    // Transfers
+    QCoro::Task<HTTPRequest> transferRequest(NativeCaptureUploadJob &job, QString accessToken);
+    QCoro::Task<HTTPRequest> resumableRequest(NativeCaptureUploadJob &job);
+    void startTransfer(const NativeCaptureUploadJob &job, const HTTPRequest &request, const QString &fileURL,
+                       std::optional<QDateTime> earliest);
+    QCoro::Task<> runTransfer(std::shared_ptr<Transfer> transfer, HTTPRequest request, QString bodyFile,
+                              std::optional<QDateTime> earliest);
+    bool hasRunningTransfer(const QString &captureId) const;
+    QCoro::Task<> deliverDirectUpload(NativeCaptureTransferOutcome outcome, NativeCaptureUploadJob job);
+    QCoro::Task<> continueAfterUpload(NativeCaptureUploadJob job);
+
+    void launch(QCoro::Task<> task);
+    QString finishedKey(const QString &owner, const QString &fileName) const;
+
+    QString m_directory;
+    Clock &m_clock;
+    QPointer<NetworkPath> m_network;
+    Services m_services;
+    QNetworkAccessManager *m_session;
+
+    QMap<QString, NativeCaptureUploadStatus> m_statuses;
+    bool m_isOnline = true;
+    QMap<QString, NativeCaptureServerStage> m_serverStages;
+    QHash<QString, quint64> m_stagePollers;
+    bool m_serverReachable = true;
+    bool m_probeRunning = false;
+    QHash<QString, NativeCaptureResult> m_finishedResults;
+    QHash<QString, NativeCaptureUploadJob> m_activeJobs;
+    QSet<QString> m_resuming;
+    QHash<QString, QMap<QUuid, std::shared_ptr<Waiter>>> m_waiters;
+    QHash<QString, quint64> m_jobPollers;
+    QList<std::shared_ptr<Transfer>> m_transfers;
+    quint64 m_nextGeneration = 1;
+    bool m_orphanedCopiesChecked = false;
+};

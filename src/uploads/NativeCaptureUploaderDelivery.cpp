@@ -1,0 +1,866 @@
+// The road of one job after it was queued: transfer requests (ticket, resumable piece, whole
+// file), the transfers themselves, the judgement of their outcome, the completion call, server
+// job polling, the retry schedule and the end of a job.
+#include "NativeCaptureUploader.h"
+
+#include "NativeCaptureUploadJobCodec.h"
+#include "TovrinResumableUpload.h"
+#include "UploadHttp.h"
+#include "backend/NativeCaptureError.h"
+#include "backend/TovrinNativeCaptureAPICapture.h"
+#include "platform/Clock.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+
+#include <cmath>
+
+using TovrinNativeCaptureAPI::StatusPayload;
+using TovrinNativeCaptureAPI::URLRequest;
+
+namespace {
+
+HTTPRequest toHTTP(const URLRequest &request)
+{
+    HTTPRequest http(request.url, request.method);
+    for (const auto &[name, value] : request.headers)
+        http.setHeader(name, value);
+    http.timeoutMs = int(std::min(request.timeout, 3600.0) * 1000);
+    return http;
+}
+
+bool isKind(const std::exception_ptr &error, NativeCaptureError::Kind kind)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const NativeCaptureError &e) {
+        return e.kind() == kind;
+    } catch (...) {
+        return false;
+    }
+}
+
+QString kindName(const NativeCaptureUploadJob &job)
+{
+    return job.purpose == NativeCapturePurpose::Lecture ? QStringLiteral("Lecture") : QStringLiteral("Meeting");
+}
+
+const QString inboxKeptSentence = QStringLiteral(" The recording is kept on this Mac; save it again from Not saved yet on Home.");
+
+} // namespace
+
+// ---- Retry schedule -----------------------------------------------------------------------------
+
+double NativeCaptureUploader::resendDelay(int attempt)
+{
+    static const double early[] = {5, 10, 20, 30, 60, 120, 300};
+    if (attempt >= 1 && attempt <= 7)
+        return early[attempt - 1];
+    return std::min(300.0 * std::pow(3.0, std::max(attempt - 7, 0)), 21600.0);
+}
+
+bool NativeCaptureUploader::worthSendingAgain(const NativeCaptureUploadOutcome &outcome)
+{
+    if (outcome.transferError)
+        return true;
+    static const QSet<int> transient = {0, 408, 409, 425, 429, 500, 502, 503, 504};
+    return transient.contains(outcome.status);
+}
+
+bool NativeCaptureUploader::isPermanentFailureStatus(int status)
+{
+    return status == 400 || status == 410 || status == 413 || status == 415 || status == 422;
+}
+
+QCoro::Task<> NativeCaptureUploader::retryLater(NativeCaptureUploadJob job, QString message,
+                                                std::optional<double> serverDelay)
+{
+    const int attempt = job.resendAttempts.value_or(0) + 1;
+    job.resendAttempts = attempt;
+    double server = serverDelay.value_or(0);
+    if (!std::isfinite(server) || server < 0)
+        server = 0;
+    server = std::min(server, 300.0);
+    const double delay = std::max(resendDelay(attempt), server);
+    job.retryAfter = m_clock.now().addMSecs(qint64(delay * 1000));
+    job.authRetries = 0;
+    m_activeJobs.remove(job.captureId);
+    try {
+        saveJob(job);
+    } catch (...) {
+        const QString text = job.location == NativeCaptureUploadJob::Location::recordingInbox
+                                 ? message + inboxKeptSentence
+                                 : message;
+        finishDirect(job, std::make_exception_ptr(NativeCaptureError::server(text)));
+        co_return;
+    }
+    setStatus(m_isOnline ? NativeCaptureUploadStatus::retryingSoon() : NativeCaptureUploadStatus::waitingForNetwork(),
+              job);
+    scheduleResume(job.captureId, delay);
+}
+
+void NativeCaptureUploader::scheduleResume(const QString &captureId, double delay)
+{
+    launch(resumeAfter(captureId, delay));
+}
+
+QCoro::Task<> NativeCaptureUploader::resumeAfter(QString captureId, double delay)
+{
+    QPointer<NativeCaptureUploader> self(this);
+    auto sleep = m_services.sleep;
+    co_await sleep(std::max(delay, 1.0));
+    if (!self || m_activeJobs.contains(captureId) || m_resuming.contains(captureId))
+        co_return;
+    const auto job = readJob(captureId);
+    if (!job)
+        co_return;
+    if (job->phase == NativeCaptureUploadJob::Phase::completing || job->phase == NativeCaptureUploadJob::Phase::processing) {
+        co_await continueAfterUpload(*job);
+        co_return;
+    }
+    if (!belongsToCurrentAccount(*job)
+        || (m_services.deletedCaptureIds && m_services.deletedCaptureIds().contains(captureId)))
+        co_return;
+    const auto audio = fileURL(*job);
+    if (!audio || !QFileInfo::exists(*audio))
+        co_return;
+    co_await resumeSaved(*job);
+}
+
+// ---- Transfer requests --------------------------------------------------------------------------
+
+QCoro::Task<HTTPRequest> NativeCaptureUploader::transferRequest(NativeCaptureUploadJob &job, QString accessToken)
+{
+    auto wholeFile = [&]() {
+        job.phase.reset();
+        job.uploadURL.reset();
+        job.storagePath.reset();
+        job.signedAt.reset();
+        job.tusEndpoint.reset();
+        job.tusToken.reset();
+        job.tusURL.reset();
+        job.tusChunkPath.reset();
+        return toHTTP(TovrinNativeCaptureAPI::captureUploadRequest(job, accessToken));
+    };
+    if (!job.authenticated || accessToken.trimmed().isEmpty())
+        co_return wholeFile();
+
+    const QDateTime now = m_clock.now();
+    if (job.phase == NativeCaptureUploadJob::Phase::uploading && job.uploadURL && job.signedAt
+        && job.signedAt->msecsTo(now) < 6'000'000) {
+        if (job.tusEndpoint)
+            co_return co_await resumableRequest(job);
+        co_return toHTTP(TovrinNativeCaptureAPI::directUploadRequest(job));
+    }
+
+    std::exception_ptr failure;
+    try {
+        const auto audio = fileURL(job);
+        if (!audio)
+            throw NativeCaptureError::server(QStringLiteral("The upload queue folder could not be made."));
+        const qint64 size = QFileInfo(*audio).size();
+        const auto ticket = co_await TovrinNativeCaptureAPI::beginDirectUpload(job, size, accessToken);
+        job.phase = NativeCaptureUploadJob::Phase::uploading;
+        job.uploadURL = ticket.uploadURL;
+        job.storagePath = ticket.path;
+        job.signedAt = m_clock.now();
+        job.tusEndpoint = ticket.resumableURL;
+        job.tusToken = ticket.uploadToken;
+        job.tusBucket = ticket.bucket;
+        if (ticket.resumableURL)
+            co_return co_await resumableRequest(job);
+        co_return toHTTP(TovrinNativeCaptureAPI::directUploadRequest(job));
+    } catch (const TovrinNativeCaptureAPI::DirectUploadUnavailable &) {
+        failure = nullptr;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return wholeFile();
+    try {
+        std::rethrow_exception(failure);
+    } catch (const NativeCaptureError &) {
+        throw;
+    } catch (...) {
+        if (isConnectivityError(failure))
+            throw NativeCaptureError::queuedForUpload();
+        throw;
+    }
+}
+
+QCoro::Task<HTTPRequest> NativeCaptureUploader::resumableRequest(NativeCaptureUploadJob &job)
+{
+    const QUrl endpoint(job.tusEndpoint.value_or(QString()));
+    if (!endpoint.isValid() || endpoint.isEmpty() || !job.tusToken || !job.tusBucket || !job.storagePath)
+        throw NativeCaptureError::invalidResponse();
+    const auto audio = fileURL(job);
+    if (!audio)
+        throw NativeCaptureError::server(QStringLiteral("The upload queue folder could not be made."));
+    const QString chunkFile = filesDirectory() + QStringLiteral("/tus-") + job.captureId + QStringLiteral(".chunk");
+    TovrinResumableUpload::Ticket ticket{endpoint, *job.tusToken, *job.tusBucket, *job.storagePath, job.mimeType};
+    std::optional<QUrl> saved;
+    if (job.tusURL) {
+        const QUrl url(*job.tusURL);
+        if (url.isValid() && !url.isRelative())
+            saved = url;
+    }
+    const auto chunk = co_await TovrinResumableUpload::prepare(*audio, ticket, saved, chunkFile, m_session);
+    QFile::setPermissions(chunk.file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    job.tusURL = chunk.uploadURL.toString(QUrl::FullyEncoded);
+    job.tusOffset = chunk.offset;
+    job.tusChunkLength = chunk.length;
+    job.tusTotal = chunk.total;
+    job.tusChunkPath = chunk.file;
+    co_return chunk.request;
+}
+
+// ---- Transfers ------------------------------------------------------------------------------------
+
+bool NativeCaptureUploader::hasRunningTransfer(const QString &captureId) const
+{
+    return std::any_of(m_transfers.cbegin(), m_transfers.cend(),
+                       [&](const auto &t) { return t->captureId == captureId && !t->cancelled; });
+}
+
+void NativeCaptureUploader::startTransfer(const NativeCaptureUploadJob &job, const HTTPRequest &request,
+                                          const QString &fileURL, std::optional<QDateTime> earliest)
+{
+    const QString body = job.tusChunkPath ? *job.tusChunkPath : fileURL;
+    auto transfer = std::make_shared<Transfer>();
+    transfer->captureId = job.captureId;
+    m_transfers.append(transfer);
+    m_activeJobs.insert(job.captureId, job);
+    launch(runTransfer(transfer, request, body, earliest));
+}
+
+QCoro::Task<> NativeCaptureUploader::runTransfer(std::shared_ptr<Transfer> transfer, HTTPRequest request,
+                                                 QString bodyFile, std::optional<QDateTime> earliest)
+{
+    QPointer<NativeCaptureUploader> self(this);
+    if (earliest && *earliest > m_clock.now()) {
+        auto sleep = m_services.sleep;
+        co_await sleep(m_clock.now().msecsTo(*earliest) / 1000.0);
+        if (!self || transfer->cancelled)
+            co_return;
+    }
+    NativeCaptureTransferOutcome outcome;
+    try {
+        UploadHttp::Options options;
+        options.timeoutMs = 3'600'000;
+        const HTTPReply reply = co_await UploadHttp::sendFile(m_session, request, bodyFile, options);
+        outcome.reply.status = reply.response.statusCode;
+        outcome.reply.body = reply.body;
+        outcome.uploadOffset = TovrinResumableUpload::headerInteger(reply.response.header("Upload-Offset"));
+    } catch (const std::exception &error) {
+        outcome.reply.transferError = TovrinNativeCaptureAPI::friendly(error);
+    }
+    if (!self)
+        co_return;
+    m_transfers.removeAll(transfer);
+    if (transfer->cancelled)
+        co_return;
+    co_await deliver(outcome, transfer->captureId);
+}
+
+// ---- Delivery of one transfer ---------------------------------------------------------------------
+
+QCoro::Task<bool> NativeCaptureUploader::prepareResend(NativeCaptureUploadJob &job, HTTPRequest &request,
+                                                       QString &file, bool requireUnchanged)
+{
+    QPointer<NativeCaptureUploader> self(this);
+    try {
+        auto tokenCall = m_services.currentAccessToken;
+        const QString token = co_await tokenCall();
+        if (!self || token.trimmed().isEmpty())
+            co_return false;
+        if (requireUnchanged && readJob(job.captureId) != std::optional(job))
+            co_return false;
+        if (m_services.deletedCaptureIds && m_services.deletedCaptureIds().contains(job.captureId))
+            co_return false;
+        request = co_await transferRequest(job, token);
+        if (!self)
+            co_return false;
+        const auto audio = fileURL(job);
+        if (!audio)
+            co_return false;
+        file = *audio;
+        co_return true;
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QCoro::Task<> NativeCaptureUploader::deliver(NativeCaptureTransferOutcome transfer, QString captureId)
+{
+    QPointer<NativeCaptureUploader> self(this);
+    const NativeCaptureUploadOutcome outcome = transfer.reply;
+    const QString activeName = m_activeJobs.contains(captureId) ? m_activeJobs.value(captureId).uploadFileName : QString();
+    dropJob(captureId, activeName);
+
+    auto loaded = readJob(captureId);
+    if (!loaded) {
+        finish(captureId, std::make_exception_ptr(NativeCaptureError::invalidResponse()), std::nullopt, false);
+        co_return;
+    }
+    NativeCaptureUploadJob job = *loaded;
+    if (job.phase == NativeCaptureUploadJob::Phase::uploading) {
+        co_await deliverDirectUpload(transfer, job);
+        co_return;
+    }
+
+    Outcome result;
+    bool delivered = false;
+    bool keptWithoutAudio = false;
+    try {
+        const NativeCaptureResult value = TovrinNativeCaptureAPI::captureResult(job, outcome);
+        delivered = value.audioSaved;
+        keptWithoutAudio = value.savedToCloud && !value.audioSaved;
+        result = value;
+    } catch (...) {
+        result = std::current_exception();
+    }
+    const auto *error = std::get_if<std::exception_ptr>(&result);
+
+    // A refused token: one send with a fresh token, when nobody waits to hear of it.
+    if (error && isKind(*error, NativeCaptureError::Kind::unauthorized) && m_waiters.value(captureId).isEmpty()
+        && job.authRetries == 0 && belongsToCurrentAccount(job)) {
+        HTTPRequest request;
+        QString file;
+        if (co_await prepareResend(job, request, file, true)) {
+            if (!self)
+                co_return;
+            job.authRetries += 1;
+            try {
+                saveJob(job);
+            } catch (...) {
+            }
+            startTransfer(job, request, file, std::nullopt);
+            setStatus(m_isOnline ? NativeCaptureUploadStatus::uploading(0) : NativeCaptureUploadStatus::waitingForNetwork(),
+                      job);
+            co_return;
+        }
+        if (!self)
+            co_return;
+    }
+
+    // A busy backend: at most three waits of 60, 120 and 240 seconds in a job's life.
+    if ((outcome.status == 429 || outcome.status == 503 || keptWithoutAudio) && !outcome.transferError
+        && job.busyRetries.value_or(0) < 3 && belongsToCurrentAccount(job)) {
+        HTTPRequest request;
+        QString file;
+        if (co_await prepareResend(job, request, file, true)) {
+            if (!self)
+                co_return;
+            const int n = job.busyRetries.value_or(0);
+            job.busyRetries = n + 1;
+            job.retryAfter = m_clock.now().addSecs(60LL << n);
+            job.authRetries = 0;
+            if (keptWithoutAudio && m_services.upsertCapture)
+                m_services.upsertCapture(std::get<NativeCaptureResult>(result));
+            bool saved = true;
+            try {
+                saveJob(job);
+            } catch (...) {
+                saved = false;
+            }
+            if (saved) {
+                startTransfer(job, request, file, job.retryAfter);
+                setStatus(m_isOnline ? NativeCaptureUploadStatus::retryingSoon()
+                                     : NativeCaptureUploadStatus::waitingForNetwork(),
+                          job);
+                co_return;
+            }
+        }
+        if (!self)
+            co_return;
+    }
+
+    // A scheduled re-send of an authenticated capture, without a limit on attempts.
+    if (!delivered && job.authenticated && (keptWithoutAudio || worthSendingAgain(outcome))) {
+        const int attempt = job.resendAttempts.value_or(0) + 1;
+        job.resendAttempts = attempt;
+        job.retryAfter = m_clock.now().addMSecs(qint64(resendDelay(attempt) * 1000));
+        job.authRetries = 0;
+        bool saved = true;
+        try {
+            saveJob(job);
+        } catch (...) {
+            saved = false;
+        }
+        if (saved) {
+            const bool deleted = m_services.deletedCaptureIds && m_services.deletedCaptureIds().contains(captureId);
+            HTTPRequest request;
+            QString file;
+            if (!belongsToCurrentAccount(job) || deleted || !(co_await prepareResend(job, request, file, true))) {
+                if (self)
+                    finish(captureId, result, job, true);
+                co_return;
+            }
+            if (!self)
+                co_return;
+            if (keptWithoutAudio && m_services.upsertCapture)
+                m_services.upsertCapture(std::get<NativeCaptureResult>(result));
+            startTransfer(job, request, file, job.retryAfter);
+            setStatus(m_isOnline ? NativeCaptureUploadStatus::retryingSoon() : NativeCaptureUploadStatus::waitingForNetwork(),
+                      job);
+            co_return;
+        }
+    }
+
+    // Conclude.
+    deleteJob(captureId);
+    if (job.location == NativeCaptureUploadJob::Location::recordingInbox) {
+        if (delivered && m_services.removeInboxRecording)
+            m_services.removeInboxRecording(job.uploadFileName);
+    } else if (const auto audio = fileURL(job)) {
+        QFile::remove(*audio);
+    }
+    finish(captureId, result, job, false);
+}
+
+QCoro::Task<> NativeCaptureUploader::deliverDirectUpload(NativeCaptureTransferOutcome transfer, NativeCaptureUploadJob job)
+{
+    QPointer<NativeCaptureUploader> self(this);
+    const auto &outcome = transfer.reply;
+    const int status = outcome.status;
+    if (!outcome.transferError && status >= 200 && status <= 299) {
+        if (job.tusEndpoint) {
+            const qint64 expected = job.tusOffset.value_or(0) + job.tusChunkLength.value_or(0);
+            if (!transfer.uploadOffset || *transfer.uploadOffset != expected) {
+                co_await retryLater(job, QStringLiteral("Storage did not confirm the chunk. Your recording is kept."),
+                                    std::nullopt);
+                co_return;
+            }
+            job.tusOffset = *transfer.uploadOffset;
+            if (*transfer.uploadOffset < job.tusTotal.value_or(0)) {
+                // The next piece.
+                try {
+                    saveJob(job);
+                } catch (...) {
+                }
+                HTTPRequest request;
+                QString file;
+                std::exception_ptr failure;
+                try {
+                    request = co_await resumableRequest(job);
+                    if (!self)
+                        co_return;
+                    const auto audio = fileURL(job);
+                    if (!audio)
+                        throw NativeCaptureError::invalidResponse();
+                    file = *audio;
+                    saveJob(job);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                if (!self)
+                    co_return;
+                if (failure) {
+                    co_await retryLater(job, TovrinNativeCaptureAPI::friendly(failure), std::nullopt);
+                    co_return;
+                }
+                startTransfer(job, request, file, std::nullopt);
+                const double total = double(std::max<qint64>(job.tusTotal.value_or(1), 1));
+                setStatus(m_isOnline ? NativeCaptureUploadStatus::uploading(double(job.tusOffset.value_or(0)) / total)
+                                     : NativeCaptureUploadStatus::waitingForNetwork(),
+                          job);
+                co_return;
+            }
+        }
+        job.phase = NativeCaptureUploadJob::Phase::completing;
+        job.directRetries.reset();
+        job.uploadURL.reset();
+        job.signedAt.reset();
+        try {
+            saveJob(job);
+        } catch (...) {
+        }
+        co_await continueAfterUpload(job);
+        co_return;
+    }
+    if (status == 413) {
+        finishDirect(job, std::make_exception_ptr(NativeCaptureError::server(
+                              job.location == NativeCaptureUploadJob::Location::recordingInbox
+                                  ? QStringLiteral("This recording is too large to upload. It is kept on this Mac.")
+                                  : QStringLiteral("This file is too large to upload."))));
+        co_return;
+    }
+    job.phase.reset();
+    job.uploadURL.reset();
+    job.signedAt.reset();
+    const int n = job.directRetries.value_or(0) + 1;
+    if (outcome.transferError) {
+        co_await retryLater(job, *outcome.transferError, std::nullopt);
+        co_return;
+    }
+    const bool deleted = m_services.deletedCaptureIds && m_services.deletedCaptureIds().contains(job.captureId);
+    if (status >= 400 && status <= 499 && n <= 3 && belongsToCurrentAccount(job) && !deleted) {
+        NativeCaptureUploadJob resigned = job;
+        resigned.directRetries = n;
+        HTTPRequest request;
+        QString file;
+        try {
+            auto tokenCall = m_services.currentAccessToken;
+            const QString token = co_await tokenCall();
+            if (!self)
+                co_return;
+            if (!token.trimmed().isEmpty() && readJob(job.captureId)) {
+                request = co_await transferRequest(resigned, token);
+                const auto audio = fileURL(resigned);
+                if (self && audio) {
+                    file = *audio;
+                    saveJob(resigned);
+                    startTransfer(resigned, request, file, std::nullopt);
+                    setStatus(m_isOnline ? NativeCaptureUploadStatus::uploading(0)
+                                         : NativeCaptureUploadStatus::waitingForNetwork(),
+                              resigned);
+                    co_return;
+                }
+            }
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+    }
+    co_await retryLater(job, QStringLiteral("Storage answered ") + QString::number(status) + QLatin1Char('.'), std::nullopt);
+}
+
+// ---- After the audio is stored ----------------------------------------------------------------------
+
+QCoro::Task<> NativeCaptureUploader::continueAfterUpload(NativeCaptureUploadJob given)
+{
+    QPointer<NativeCaptureUploader> self(this);
+    const QString id = given.captureId;
+    const auto loaded = readJob(id);
+    if (!loaded || (m_services.deletedCaptureIds && m_services.deletedCaptureIds().contains(id))) {
+        dropJob(id, given.uploadFileName);
+        deleteJob(id);
+        releaseWaiters(id, std::make_exception_ptr(NativeURLError(NativeURLError::cancelled)));
+        co_return;
+    }
+    NativeCaptureUploadJob job = *loaded;
+    if (!belongsToCurrentAccount(job)) {
+        dropJob(id, QString());
+        releaseWaiters(id, std::make_exception_ptr(NativeCaptureError::queuedForUpload()));
+        co_return;
+    }
+    QString token;
+    try {
+        auto tokenCall = m_services.currentAccessToken;
+        token = co_await tokenCall();
+    } catch (...) {
+        token.clear();
+    }
+    if (!self)
+        co_return;
+    if (token.trimmed().isEmpty()) {
+        dropJob(id, QString());
+        releaseWaiters(id, std::make_exception_ptr(NativeCaptureError::queuedForUpload()));
+        bookResume(job);
+        co_return;
+    }
+    m_activeJobs.insert(id, job);
+    setStatus(NativeCaptureUploadStatus::processing(), job);
+    if (!job.phase || *job.phase == NativeCaptureUploadJob::Phase::uploading)
+        co_return;
+    if (*job.phase == NativeCaptureUploadJob::Phase::processing) {
+        pollJob(job, token);
+        co_return;
+    }
+
+    StatusPayload answer;
+    std::exception_ptr callFailure;
+    try {
+        answer = co_await TovrinNativeCaptureAPI::completeDirectUpload(job, token);
+    } catch (...) {
+        callFailure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (callFailure) {
+        co_await retryLater(job, TovrinNativeCaptureAPI::friendly(callFailure), std::nullopt);
+        co_return;
+    }
+    const int status = answer.status;
+    const QJsonObject &reply = answer.payload;
+    auto processingStep = [&] {
+        job.phase = NativeCaptureUploadJob::Phase::processing;
+        job.resendAttempts.reset();
+        job.retryAfter.reset();
+        try {
+            saveJob(job);
+        } catch (...) {
+        }
+        const QJsonObject session = reply.value(QLatin1String("session")).toObject();
+        if (!session.isEmpty() && m_services.upsertPlaceholder)
+            m_services.upsertPlaceholder(NativeSessionRecord::placeholder(job, QString()));
+        m_activeJobs.insert(id, job);
+        pollJob(job, token);
+    };
+    const QJsonValue jobStatus = reply.value(QLatin1String("job")).toObject().value(QLatin1String("status"));
+    if (status == 202) {
+        processingStep();
+    } else if (status >= 200 && status <= 299 && reply.value(QLatin1String("job")).isObject()
+               && jobStatus != QJsonValue(QStringLiteral("complete"))) {
+        processingStep();
+    } else if (status >= 200 && status <= 299) {
+        finishDirect(job, TovrinNativeCaptureAPI::captureResult(reply, job.title, job.durationMs, job.authenticated));
+    } else if (status == 409 && reply.value(QLatin1String("uploadMissing")).toBool()) {
+        job.phase.reset();
+        job.uploadURL.reset();
+        job.storagePath.reset();
+        job.signedAt.reset();
+        bool started = false;
+        try {
+            HTTPRequest request = co_await transferRequest(job, token);
+            if (!self)
+                co_return;
+            const auto audio = fileURL(job);
+            if (!audio)
+                throw NativeCaptureError::invalidResponse();
+            saveJob(job);
+            startTransfer(job, request, *audio, std::nullopt);
+            setStatus(m_isOnline ? NativeCaptureUploadStatus::uploading(0) : NativeCaptureUploadStatus::waitingForNetwork(),
+                      job);
+            started = true;
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+        if (!started)
+            co_await retryLater(job, QStringLiteral("The recording was not in storage."), std::nullopt);
+    } else if (status == 400 || status == 410 || status == 413 || status == 415) {
+        finishDirect(job, std::make_exception_ptr(NativeCaptureError::server(TovrinNativeCaptureAPI::errorMessage(
+                              reply, QStringLiteral("The recording could not be saved.")))));
+    } else if (status == 422) {
+        finishDirect(job, std::make_exception_ptr(NativeCaptureError::noLectureNotes(TovrinNativeCaptureAPI::errorMessage(
+                              reply, QStringLiteral("The recording could not be saved.")))));
+    } else {
+        const QJsonValue after = reply.value(QLatin1String("retryAfterSeconds"));
+        co_await retryLater(job,
+                            TovrinNativeCaptureAPI::errorMessage(
+                                reply, QStringLiteral("Tovrin answered ") + QString::number(status) + QLatin1Char('.')),
+                            after.isDouble() ? std::optional(after.toDouble()) : std::nullopt);
+    }
+}
+
+// ---- Server job polling -------------------------------------------------------------------------------
+
+void NativeCaptureUploader::pollJob(const NativeCaptureUploadJob &job, const QString &accessToken)
+{
+    if (m_jobPollers.contains(job.captureId))
+        return;
+    const quint64 generation = m_nextGeneration++;
+    m_jobPollers.insert(job.captureId, generation);
+    launch(runJobPoller(job, accessToken, generation));
+}
+
+QCoro::Task<> NativeCaptureUploader::runJobPoller(NativeCaptureUploadJob job, QString token, quint64 generation)
+{
+    QPointer<NativeCaptureUploader> self(this);
+    const QString id = job.captureId;
+    const qint64 started = m_clock.monotonicMs();
+    int failures = 0;
+    int notFound = 0;
+    bool refused = false; // the previous answer was a 401
+    auto mine = [&] { return self && m_jobPollers.value(id) == generation; };
+    auto sendAgain = [&]() -> QCoro::Task<> {
+        NativeCaptureUploadJob copy = job;
+        copy.phase.reset();
+        copy.uploadURL.reset();
+        copy.storagePath.reset();
+        copy.signedAt.reset();
+        try {
+            saveJob(copy);
+        } catch (...) {
+        }
+        dropJob(id, QString());
+        co_await resumeSaved(copy);
+    };
+    while (mine()) {
+        const auto current = readJob(id);
+        if (!current)
+            break;
+        if (m_services.deletedCaptureIds && m_services.deletedCaptureIds().contains(id)) {
+            dropJob(id, job.uploadFileName);
+            deleteJob(id);
+            break;
+        }
+        StatusPayload answer;
+        bool failed = false;
+        try {
+            answer = co_await TovrinNativeCaptureAPI::captureJob(id, token);
+        } catch (...) {
+            failed = true;
+        }
+        if (!mine())
+            co_return;
+        if (failed) {
+            if (failures < 14) {
+                ++failures;
+            } else {
+                dropJob(id, QString());
+                setStatus(m_isOnline ? NativeCaptureUploadStatus::retryingSoon() : NativeCaptureUploadStatus::waitingForNetwork(),
+                          job);
+                scheduleResume(id, 60);
+                break;
+            }
+        } else {
+            const QJsonObject &reply = answer.payload;
+            const QJsonObject serverJob = reply.value(QLatin1String("job")).toObject();
+            const int status = answer.status;
+            if (status != 401)
+                refused = false;
+            if (status == 200) {
+                const bool jobFailed = serverJob.value(QLatin1String("status")) == QJsonValue(QStringLiteral("failed"));
+                const bool hasSession = reply.contains(QLatin1String("session"));
+                if (jobFailed || (!hasSession && reply.contains(QLatin1String("error")))) {
+                    QString message = reply.value(QLatin1String("error")).toString();
+                    if (message.isEmpty())
+                        message = QStringLiteral("The recording could not be processed.");
+                    const int errorStatus = int(serverJob.value(QLatin1String("errorStatus")).toDouble());
+                    m_jobPollers.remove(id);
+                    if (isPermanentFailureStatus(errorStatus)) {
+                        if (job.location == NativeCaptureUploadJob::Location::recordingInbox)
+                            message += QStringLiteral(" The recording is kept on this Mac.");
+                        finishDirect(job, std::make_exception_ptr(NativeCaptureError::server(message)));
+                    } else {
+                        NativeCaptureUploadJob copy = job;
+                        copy.phase = NativeCaptureUploadJob::Phase::completing;
+                        copy.resendAttempts.reset();
+                        try {
+                            saveJob(copy);
+                        } catch (...) {
+                        }
+                        co_await retryLater(copy, message, std::nullopt);
+                    }
+                } else {
+                    m_jobPollers.remove(id);
+                    finishDirect(job, TovrinNativeCaptureAPI::captureResult(reply, job.title, job.durationMs,
+                                                                            job.authenticated));
+                }
+                break;
+            }
+            if (status == 202 && reply.value(QLatin1String("uploadNeeded")).toBool()) {
+                m_jobPollers.remove(id);
+                co_await sendAgain();
+                break;
+            }
+            if (status == 401) {
+                // One forced renewal; an empty token or a second refusal goes to the retry
+                // schedule rather than asking every few seconds forever.
+                QString renewed;
+                if (!refused) {
+                    try {
+                        auto refresh = m_services.refreshedAccessToken ? m_services.refreshedAccessToken
+                                                                       : m_services.currentAccessToken;
+                        renewed = co_await refresh();
+                    } catch (...) {
+                        renewed.clear();
+                    }
+                    if (!mine())
+                        co_return;
+                }
+                if (refused || renewed.trimmed().isEmpty()) {
+                    m_jobPollers.remove(id);
+                    co_await retryLater(job, NativeCaptureError::unauthorized(QString()).userMessage(), std::nullopt);
+                    break;
+                }
+                token = renewed;
+                refused = true;
+            } else if (status == 404) {
+                if (++notFound >= 3) {
+                    m_jobPollers.remove(id);
+                    co_await sendAgain();
+                    break;
+                }
+            }
+            failures = 0;
+            const QString stage = serverJob.value(QLatin1String("stage")).toString();
+            if (!stage.isEmpty()) {
+                m_serverStages.insert(id, nativeCaptureServerStage(stage));
+                emit serverStagesChanged();
+            }
+        }
+        const double pause = (m_clock.monotonicMs() - started) < 60'000 ? 2 : 4;
+        auto sleep = m_services.sleep;
+        co_await sleep(pause);
+    }
+    if (self && m_jobPollers.value(id) == generation)
+        m_jobPollers.remove(id);
+}
+
+// ---- The end of a job ---------------------------------------------------------------------------------
+
+void NativeCaptureUploader::finishDirect(const NativeCaptureUploadJob &job, const Outcome &outcome)
+{
+    dropJob(job.captureId, job.uploadFileName);
+    deleteJob(job.captureId);
+    if (const auto *result = std::get_if<NativeCaptureResult>(&outcome)) {
+        if (result->savedToCloud && result->audioSaved) {
+            if (job.location == NativeCaptureUploadJob::Location::recordingInbox) {
+                if (m_services.removeInboxRecording)
+                    m_services.removeInboxRecording(job.uploadFileName);
+            } else if (const auto audio = fileURL(job)) {
+                QFile::remove(*audio);
+            }
+        }
+    } else if (job.location == NativeCaptureUploadJob::Location::staged) {
+        if (const auto audio = fileURL(job))
+            QFile::remove(*audio);
+    }
+    finish(job.captureId, outcome, job, false);
+}
+
+void NativeCaptureUploader::finish(const QString &captureId, const Outcome &outcome,
+                                   const std::optional<NativeCaptureUploadJob> &job, bool keptForResend)
+{
+    const bool someoneWaited = !m_waiters.value(captureId).isEmpty();
+    releaseWaiters(captureId, outcome);
+    if (!job)
+        return;
+    // A job of another account: its owner hears of it at the next sign-in, nobody else.
+    if (!belongsToCurrentAccount(*job))
+        return;
+    // A capture the user deleted ends without a word.
+    const bool deleted = m_services.deletedCaptureIds && m_services.deletedCaptureIds().contains(captureId);
+    auto notify = [&](const QString &title, const QString &body) {
+        if (!deleted && m_services.notify)
+            m_services.notify(title, body);
+    };
+    const QString kind = kindName(*job);
+    if (const auto *error = std::get_if<std::exception_ptr>(&outcome)) {
+        if (deleted)
+            return;
+        if (m_services.refreshInbox)
+            m_services.refreshInbox();
+        const QString text = TovrinNativeCaptureAPI::friendly(*error);
+        if (m_services.markCaptureFailed)
+            m_services.markCaptureFailed(captureId, text);
+        QString body;
+        if (keptForResend)
+            body = text + QStringLiteral(" It is kept on this Mac and sent again when you open Tovrin.");
+        else if (job->location == NativeCaptureUploadJob::Location::recordingInbox)
+            body = text + QStringLiteral(" Open Tovrin to save it again from Not saved yet on Home.");
+        else
+            body = text + QStringLiteral(" Import the file again to retry.");
+        notify(kind + QStringLiteral(" not saved yet"), body);
+        return;
+    }
+    const auto &result = std::get<NativeCaptureResult>(outcome);
+    if (!someoneWaited) {
+        if (!result.savedToCloud || result.audioSaved)
+            m_finishedResults.insert(finishedKey(job->ownerUserId.value_or(QString()), job->uploadFileName), result);
+        if (m_services.upsertCapture && !deleted)
+            m_services.upsertCapture(result);
+    }
+    QString body;
+    if (result.savedToCloud && result.audioSaved)
+        body = result.title + QStringLiteral(" is ready in Sessions.");
+    else if (result.savedToCloud)
+        body = result.title + QStringLiteral(" is in Sessions. Its audio is still on this Mac.");
+    else
+        body = QStringLiteral("Transcript ready. Sign in to save sessions.");
+    notify(kind + QStringLiteral(" saved"), body);
+}
