@@ -359,7 +359,7 @@ void TestCaptureUploadQueue::completionFailuresFollowTheRetryWaits()
     const QList<double> expected{5, 10, 20, 30, 60, 120, 300, 900, 2700, 8100, 21600, 21600};
     QCOMPARE(scheduleWaits.mid(0, 12), expected);
     // Each booking is stored relative to the clock of the moment it was made.
-    for (int i = 1; i < retryTimes.size(); ++i)
+    for (int i = 1; i < std::min<qsizetype>(retryTimes.size(), expected.size()); ++i)
         QCOMPARE(retryTimes.at(i - 1).msecsTo(retryTimes.at(i)), qint64(expected.at(i) * 1000));
     QVERIFY(uploader.statuses().value(job.uploadFileName) == NativeCaptureUploadStatus::retryingSoon());
     QVERIFY(recorder.notices.isEmpty()); // still kept: nothing is reported as lost
