@@ -1,0 +1,260 @@
+// Capture jobs: "/api/jobs/<id>" and its retry, the processing stage, the whole-file completion
+// endpoints and a stand-in transcription. A job moves through transcribing, summarizing (or
+// notes for a lecture) and saving over three seconds of the backend's clock, then becomes a
+// session with a transcript and notes made from the upload.
+#include "CaptureJobs.h"
+#include "LocalBackend.h"
+#include "State.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QUuid>
+
+namespace {
+
+const QString jobsTable = QStringLiteral("capture_jobs");
+constexpr qint64 stageMs = 1000;
+
+QString nowIso(LocalBackend &b)
+{
+    return b.nowText();
+}
+
+QJsonObject makeSession(LocalBackend &b, const QJsonObject &job)
+{
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString userId = job.value(QStringLiteral("user_id")).toString();
+    const bool lecture = job.value(QStringLiteral("purpose")).toString() == QLatin1String("lecture");
+    const QString purpose = lecture ? QStringLiteral("lecture") : QStringLiteral("meeting");
+    QString title = job.value(QStringLiteral("title")).toString().trimmed();
+    if (title.isEmpty())
+        title = lecture ? QStringLiteral("Untitled lecture") : QStringLiteral("Untitled meeting");
+    const qint64 durationMs = qint64(job.value(QStringLiteral("durationMs")).toDouble());
+    const qint64 size = qint64(job.value(QStringLiteral("size")).toDouble());
+    const QString created = job.value(QStringLiteral("created_at")).toString();
+    const QString line = QStringLiteral("This is the local stand-in transcript of the recording.");
+    const QJsonArray segments{QJsonObject{{QStringLiteral("speaker"), QStringLiteral("Speaker 1")},
+                                          {QStringLiteral("start"), 0},
+                                          {QStringLiteral("end"), double(std::max<qint64>(durationMs, 1000)) / 1000.0},
+                                          {QStringLiteral("text"), line},
+                                          {QStringLiteral("words"), QJsonArray{}}}};
+    const QJsonObject insights{
+        {QStringLiteral("title"), title},
+        {QStringLiteral("summary"),
+         QJsonArray{QStringLiteral("Notes of a recording of %1 seconds, made by the local backend.").arg(durationMs / 1000),
+                    QStringLiteral("The backend received %1 bytes of audio.").arg(size)}},
+        {QStringLiteral("actions"), QJsonArray{}},
+        {QStringLiteral("decisions"), QJsonArray{}},
+        {QStringLiteral("unresolvedQuestions"), QJsonArray{}},
+        {QStringLiteral("deadlines"), QJsonArray{}},
+        {QStringLiteral("topics"), QJsonArray{QStringLiteral("Recording")}},
+        {QStringLiteral("startHere"), QStringLiteral("A recording saved through the local backend.")},
+        {QStringLiteral("sessionId"), id},
+    };
+    const QJsonObject session{
+        {QStringLiteral("id"), id},
+        {QStringLiteral("title"), title},
+        {QStringLiteral("type"), purpose},
+        {QStringLiteral("capturePurpose"), purpose},
+        {QStringLiteral("createdAt"), created},
+        {QStringLiteral("occurredAt"), created},
+        {QStringLiteral("updatedAt"), nowIso(b)},
+        {QStringLiteral("durationMs"), double(durationMs)},
+        {QStringLiteral("transcript"), QStringLiteral("Speaker 1: ") + line},
+        {QStringLiteral("transcriptSegments"), segments},
+        {QStringLiteral("insights"), insights},
+        {QStringLiteral("ownerUserId"), userId},
+        {QStringLiteral("source"), QStringLiteral("native-macos")},
+        {QStringLiteral("serverCaptureId"), job.value(QStringLiteral("id")).toString()},
+        {QStringLiteral("audioStored"), true},
+    };
+    b.state().table(QStringLiteral("tovrin_sessions")).insert(QJsonObject{
+        {QStringLiteral("id"), id},
+        {QStringLiteral("user_id"), userId},
+        {QStringLiteral("session_type"), purpose},
+        {QStringLiteral("title"), title},
+        {QStringLiteral("created_at"), created},
+        {QStringLiteral("updated_at"), nowIso(b)},
+        {QStringLiteral("data"), session},
+    });
+    b.state().table(QStringLiteral("tovrin_insights")).insert(QJsonObject{
+        {QStringLiteral("session_id"), id},
+        {QStringLiteral("user_id"), userId},
+        {QStringLiteral("updated_at"), nowIso(b)},
+        {QStringLiteral("data"), insights},
+    });
+    return session;
+}
+
+// Moves a running job to the stage its age gives; creates the session once at the end.
+QJsonObject advance(LocalBackend &b, QJsonObject job)
+{
+    const QString status = job.value(QStringLiteral("status")).toString();
+    if (status == QLatin1String("done") || status == QLatin1String("failed"))
+        return job;
+    const QDateTime started = QDateTime::fromString(job.value(QStringLiteral("started_at")).toString(), Qt::ISODateWithMs);
+    const qint64 age = started.isValid() ? started.msecsTo(b.now()) : 0;
+    const bool lecture = job.value(QStringLiteral("purpose")).toString() == QLatin1String("lecture");
+    QString stage;
+    if (age < stageMs)
+        stage = QStringLiteral("transcribing");
+    else if (age < 2 * stageMs)
+        stage = lecture ? QStringLiteral("notes") : QStringLiteral("summarizing");
+    else if (age < 3 * stageMs)
+        stage = QStringLiteral("saving");
+    else
+        stage = QStringLiteral("done");
+    QJsonObject patch{{QStringLiteral("stage"), stage},
+                      {QStringLiteral("status"), stage == QLatin1String("done") ? QStringLiteral("done") : QStringLiteral("running")}};
+    if (stage == QLatin1String("done") && job.value(QStringLiteral("session_id")).toString().isEmpty())
+        patch.insert(QStringLiteral("session_id"), makeSession(b, job).value(QStringLiteral("id")).toString());
+    const auto updated = b.state().table(jobsTable).update({Condition::eq(QStringLiteral("id"), job.value(QStringLiteral("id")))}, patch);
+    return updated.isEmpty() ? job : updated.first();
+}
+
+QJsonObject publicJob(const QJsonObject &job)
+{
+    QJsonObject out{{QStringLiteral("id"), job.value(QStringLiteral("id"))},
+                    {QStringLiteral("status"), job.value(QStringLiteral("status"))},
+                    {QStringLiteral("stage"), job.value(QStringLiteral("stage"))}};
+    if (job.contains(QStringLiteral("error")))
+        out.insert(QStringLiteral("error"), job.value(QStringLiteral("error")));
+    if (job.contains(QStringLiteral("errorStatus")))
+        out.insert(QStringLiteral("errorStatus"), job.value(QStringLiteral("errorStatus")));
+    return out;
+}
+
+// The whole-file form: the body is the audio, the description travels in headers.
+Reply completeWholeFile(LocalBackend &b, Request &req, const QString &purpose)
+{
+    const QString captureId = QString::fromUtf8(req.header("x-capture-id"));
+    if (!CaptureJobs::isValidCaptureId(captureId))
+        return Reply::error(400, QStringLiteral("A capture id is required."));
+    if (req.body.isEmpty())
+        return Reply::error(400, QStringLiteral("The recording is empty."));
+    QString title = QString::fromUtf8(req.header("x-session-title"));
+    if (req.header("x-header-encoding") == "percent")
+        title = QUrl::fromPercentEncoding(title.toUtf8());
+    QFile file(b.state().filesFolder(QStringLiteral("uploads")) + QLatin1Char('/') + captureId + QStringLiteral(".m4a"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(req.body) != req.body.size())
+        return Reply::error(500, QStringLiteral("The recording could not be stored."));
+    file.close();
+    QJsonObject job = CaptureJobs::start(b, req.userId, captureId,
+                                         QJsonObject{{QStringLiteral("title"), title},
+                                                     {QStringLiteral("purpose"), purpose},
+                                                     {QStringLiteral("durationMs"), QString::fromUtf8(req.header("x-duration-ms")).toDouble()},
+                                                     {QStringLiteral("size"), double(req.body.size())}});
+    if (job.isEmpty())
+        return Reply::error(403, QStringLiteral("This capture belongs to another account."));
+    // This older form answers when the work is done.
+    const auto finished = b.state().table(jobsTable).update({Condition::eq(QStringLiteral("id"), captureId)},
+                                                             QJsonObject{{QStringLiteral("started_at"), QStringLiteral("2000-01-01T00:00:00Z")}});
+    job = advance(b, finished.isEmpty() ? job : finished.first());
+    const auto [status, payload] = CaptureJobs::replyFor(b, job);
+    return Reply::json(payload, status);
+}
+
+} // namespace
+
+bool CaptureJobs::isValidCaptureId(const QString &id)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]{1,128}\\z"));
+    return plain.match(id).hasMatch();
+}
+
+QJsonObject CaptureJobs::start(LocalBackend &b, const QString &userId, const QString &captureId, const QJsonObject &info)
+{
+    Table &jobs = b.state().table(jobsTable);
+    if (const auto existing = jobs.find(captureId)) {
+        if (existing->value(QStringLiteral("user_id")).toString() != userId)
+            return {};
+        return advance(b, *existing);
+    }
+    QJsonObject row{{QStringLiteral("id"), captureId},
+                    {QStringLiteral("user_id"), userId},
+                    {QStringLiteral("status"), QStringLiteral("queued")},
+                    {QStringLiteral("stage"), QStringLiteral("transcribing")},
+                    {QStringLiteral("created_at"), b.nowText()},
+                    {QStringLiteral("started_at"), b.now().toUTC().toString(Qt::ISODateWithMs)}};
+    for (auto it = info.begin(); it != info.end(); ++it)
+        row.insert(it.key(), it.value());
+    return jobs.insert(row);
+}
+
+QJsonObject CaptureJobs::current(LocalBackend &b, const QString &userId, const QString &captureId)
+{
+    const auto job = b.state().table(jobsTable).find(captureId);
+    if (!job || job->value(QStringLiteral("user_id")).toString() != userId)
+        return {};
+    return advance(b, *job);
+}
+
+QJsonObject CaptureJobs::sessionOf(LocalBackend &b, const QJsonObject &job)
+{
+    const QString id = job.value(QStringLiteral("session_id")).toString();
+    if (id.isEmpty())
+        return {};
+    const auto row = b.state().table(QStringLiteral("tovrin_sessions")).find(id);
+    return row ? row->value(QStringLiteral("data")).toObject() : QJsonObject();
+}
+
+QPair<int, QJsonObject> CaptureJobs::replyFor(LocalBackend &b, const QJsonObject &job)
+{
+    const QString status = job.value(QStringLiteral("status")).toString();
+    if (status == QLatin1String("failed"))
+        return {200, QJsonObject{{QStringLiteral("job"), publicJob(job)}}};
+    if (status != QLatin1String("done"))
+        return {202, QJsonObject{{QStringLiteral("queued"), true}, {QStringLiteral("job"), publicJob(job)}}};
+    return {200, QJsonObject{{QStringLiteral("job"), publicJob(job)},
+                             {QStringLiteral("session"), sessionOf(b, job)},
+                             {QStringLiteral("audioSaved"), true}}};
+}
+
+static RouteRegistration reg("jobs", [](LocalBackend &b) {
+    b.route("GET", QStringLiteral("/api/jobs/{id}"), b.signedIn([&b](Request &req) {
+        const QJsonObject job = CaptureJobs::current(b, req.userId, req.param(QStringLiteral("id")));
+        if (job.isEmpty())
+            return Reply::error(404, QStringLiteral("Job not found."));
+        const auto [status, payload] = CaptureJobs::replyFor(b, job);
+        return Reply::json(payload, status);
+    }));
+
+    b.route("POST", QStringLiteral("/api/jobs/{id}/retry"), b.signedIn([&b](Request &req) {
+        const QString id = req.param(QStringLiteral("id"));
+        QJsonObject job = CaptureJobs::current(b, req.userId, id);
+        if (job.isEmpty())
+            return Reply::error(404, QStringLiteral("Job not found."));
+        if (job.value(QStringLiteral("status")).toString() == QLatin1String("failed")) {
+            const auto updated = b.state().table(jobsTable).update(
+                {Condition::eq(QStringLiteral("id"), id)},
+                QJsonObject{{QStringLiteral("status"), QStringLiteral("queued")},
+                            {QStringLiteral("stage"), QStringLiteral("transcribing")},
+                            {QStringLiteral("started_at"), b.now().toUTC().toString(Qt::ISODateWithMs)}});
+            if (!updated.isEmpty())
+                job = updated.first();
+        }
+        return Reply::json(QJsonObject{{QStringLiteral("job"), publicJob(job)}});
+    }));
+
+    b.route("GET", QStringLiteral("/api/native/capture-status"), b.signedIn([&b](Request &req) {
+        const QJsonObject job = CaptureJobs::current(b, req.userId, req.queryValue(QStringLiteral("captureId")));
+        if (job.isEmpty())
+            return Reply::error(404, QStringLiteral("Capture not found."));
+        return Reply::json(QJsonObject{{QStringLiteral("stage"), job.value(QStringLiteral("stage"))},
+                                       {QStringLiteral("status"), job.value(QStringLiteral("status"))}});
+    }));
+
+    b.route("POST", QStringLiteral("/api/native/complete-recording"),
+            b.signedIn([&b](Request &req) { return completeWholeFile(b, req, QStringLiteral("meeting")); }));
+    b.route("POST", QStringLiteral("/api/native/complete-lecture"),
+            b.signedIn([&b](Request &req) { return completeWholeFile(b, req, QStringLiteral("lecture")); }));
+
+    // A stand-in transcription: a fixed text for any audio.
+    b.route("POST", QStringLiteral("/api/transcribe"), b.signedIn([](Request &req) {
+        if (req.body.isEmpty())
+            return Reply::error(400, QStringLiteral("No audio was sent."));
+        const QString text = QStringLiteral("This is the local stand-in transcript of the recording.");
+        return Reply::json(QJsonObject{{QStringLiteral("transcript"), text}, {QStringLiteral("text"), text}});
+    }));
+});

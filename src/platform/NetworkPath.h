@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+
+// Whether the computer has a usable network path. Reports changes on the main thread.
+class NetworkPath : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~NetworkPath() override = default;
+    virtual bool isOnline() const = 0;
+    // Starts watching; every later change is reported through changed(). May be called once.
+    virtual void start() = 0;
+
+    // The system's network information (QNetworkInformation); online when no backend loads.
+    static NetworkPath *createSystem(QObject *parent = nullptr);
+
+signals:
+    void changed(bool online);
+};
+
+// A path the test sets by hand.
+class FakeNetworkPath : public NetworkPath
+{
+    Q_OBJECT
+public:
+    using NetworkPath::NetworkPath;
+    bool isOnline() const override { return m_online; }
+    void start() override { m_started = true; }
+    bool started() const { return m_started; }
+    void setOnline(bool online)
+    {
+        m_online = online;
+        if (m_started)
+            emit changed(online);
+    }
+
+private:
+    bool m_online = true;
+    bool m_started = false;
+};

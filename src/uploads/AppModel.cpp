@@ -1,0 +1,964 @@
+#include "uploads/AppModel.h"
+
+#include "backend/NativeSessionStore.h"
+#include "platform/Clock.h"
+#include "platform/NetworkPath.h"
+#include "platform/Tasks.h"
+#include "recorder/RecorderController.h"
+#include "recorder/RecordingLibrary.h"
+#include "recorder/SaveFailureText.h"
+#include "uploads/CaptureStreamOutbox.h"
+
+#include <QCoroTimer>
+#include <limits>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QUrlQuery>
+#include <QtConcurrent>
+#include <QCoroFuture>
+
+namespace {
+
+const QString placeholderPrefix = QStringLiteral("native-session-");
+const QString deletionPending = QStringLiteral("Deletion pending. Reconnect and retry deletion.");
+
+QString purposeText(const RecordingManifest &m)
+{
+    return m.mode == RecordingMode::lecture ? QStringLiteral("lecture") : QStringLiteral("meeting");
+}
+
+QCoro::Task<> forwardProgress(QPointer<AppModel> self, RecordingManifest manifest, qint64 frames, bool stopped)
+{
+    if (self)
+        co_await self->streamProgress(std::move(manifest), frames, stopped);
+}
+
+// The built-in withdrawal: the outbox is marked cancelled and the next pump tells the server.
+QCoro::Task<> withdrawThroughOutbox(QUrl baseURL, QNetworkAccessManager *session, RecordingManifest manifest,
+                                    QString outboxFolder, QString token)
+{
+    CaptureStreamOutbox *outbox = CaptureStreamOutbox::open(outboxFolder, baseURL, manifest.captureId, manifest.ownerUserId,
+                                                            QStringLiteral("macos"), purposeText(manifest),
+                                                            captureMode(manifest.mode), session);
+    outbox->markCancelled();
+    co_await outbox->pump(token, manifest.ownerUserId, true);
+}
+
+// A withdrawal no retry can mend: a damaged or foreign outbox, or a server without "cancel".
+bool withdrawalFailedForGood(const std::exception_ptr &error)
+{
+    if (CaptureStreamOutbox::isPermanent(error))
+        return true;
+    try {
+        std::rethrow_exception(error);
+    } catch (const CaptureStreamOutbox::Failure &f) {
+        return f.kind() == CaptureStreamOutbox::Failure::Kind::Server
+               && (f.status() == 404 || f.status() == 405 || f.status() == 501);
+    } catch (const CaptureStreamOutbox::DecodeError &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+SaveAuthError::SaveAuthError(Kind kind)
+    : TovrinError(kind == Kind::signedOut ? QStringLiteral("Sign in to save this recording.")
+                                          : QStringLiteral("Your session expired. Sign in again.")),
+      m_kind(kind)
+{
+}
+
+AppModel::AppModel(Dependencies dependencies, QObject *parent) : QObject(parent), m_deps(std::move(dependencies))
+{
+    Q_ASSERT(m_deps.library && m_deps.uploader && m_deps.sessions);
+    m_launchedAt = now();
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &AppModel::saveDue);
+    if (m_deps.account.profile)
+        m_profile = m_deps.account.profile();
+    if (m_deps.recorder) {
+        QPointer<AppModel> self(this);
+        m_deps.recorder->onFinished = [self](const RecordingManifest &manifest) {
+            if (self)
+                self->recordingFinished(manifest);
+        };
+        m_deps.recorder->onCaptureProgress = [self](const RecordingManifest &manifest, qint64 frames, bool stopped) {
+            return forwardProgress(self, manifest, frames, stopped);
+        };
+    }
+}
+
+AppModel::~AppModel()
+{
+    for (const CaptureUploadCancel &cancel : std::as_const(m_sending))
+        cancel->cancel();
+}
+
+QDateTime AppModel::now() const
+{
+    return (m_deps.clock ? *m_deps.clock : Clock::shared()).now();
+}
+
+// ---- Published state ----------------------------------------------------------------------
+
+QVariantList AppModel::recordingsVariant() const
+{
+    QVariantList out;
+    for (const RecordingManifest &m : visibleRecordings())
+        out.append(QVariant::fromValue(m));
+    return out;
+}
+
+QVariantMap AppModel::uploadStatusLines() const
+{
+    QVariantMap out;
+    for (auto it = m_uploadStatus.cbegin(); it != m_uploadStatus.cend(); ++it)
+        out.insert(it.key(), it.value().title());
+    return out;
+}
+
+QVariant AppModel::recordingToOpenVariant() const
+{
+    return m_recordingToOpen ? QVariant::fromValue(*m_recordingToOpen) : QVariant();
+}
+
+void AppModel::clearRecordingToOpen()
+{
+    if (!m_recordingToOpen)
+        return;
+    m_recordingToOpen.reset();
+    emit recordingToOpenChanged();
+}
+
+void AppModel::setStatus(const QString &id, std::optional<UploadStatus> status)
+{
+    if (status)
+        m_uploadStatus.insert(id, *status);
+    else if (!m_uploadStatus.remove(id))
+        return;
+    emit uploadStatusChanged();
+}
+
+bool AppModel::isDeletedCapture(const QString &captureId) const
+{
+    return m_deps.sessions->deletedCaptureIds().contains(captureId);
+}
+
+// ---- Launch and account -------------------------------------------------------------------
+
+QCoro::Task<> AppModel::start()
+{
+    if (m_didStart)
+        co_return;
+    m_didStart = true;
+    QPointer<AppModel> self(this);
+    RecordingLibrary *library = m_deps.library;
+    // Recordings made in this process run are never interrupted ones: a recording started while
+    // this runs keeps its writer, so it is passed as active and left alone.
+    const QDateTime when = now();
+    const QDateTime launched = m_launchedAt.addSecs(-1);
+    co_await QtConcurrent::run([library, when, launched] {
+        QSet<QString> active;
+        for (const RecordingManifest &m : library->all())
+            if (m.state == RecordingState::recording && m.createdAt >= launched)
+                active.insert(m.id);
+        try {
+            library->recoverInterrupted(active);
+        } catch (...) {
+        }
+        library->purgeExpired(when);
+        for (const RecordingManifest &m : library->all()) {
+            if (m.state == RecordingState::ready && !m.awaitingAutoSave && m.serverFailures > 2)
+                library->update(m.id, [](RecordingManifest &r) {
+                    r.awaitingAutoSave = true;
+                    r.serverFailures = 0;
+                });
+        }
+    });
+    if (!self)
+        co_return;
+    reloadRecordings();
+    if (m_deps.account.bootstrapIfNeeded) {
+        try {
+            co_await m_deps.account.bootstrapIfNeeded();
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+    }
+    if (m_deps.network) {
+        connect(m_deps.network, &NetworkPath::changed, this, &AppModel::networkChanged, Qt::UniqueConnection);
+        m_deps.network->start();
+    }
+    savePendingAutomatically();
+}
+
+void AppModel::reloadRecordings()
+{
+    QList<RecordingManifest> list;
+    for (const RecordingManifest &m : m_deps.library->all())
+        if (m.state != RecordingState::recording)
+            list.append(m);
+    m_recordings = list;
+    emit recordingsChanged();
+}
+
+QCoro::Task<QString> AppModel::currentAccessToken()
+{
+    QString token;
+    if (m_deps.account.currentAccessToken)
+        token = co_await m_deps.account.currentAccessToken();
+    if (token.isEmpty())
+        throw SaveAuthError(SaveAuthError::Kind::signedOut);
+    co_return token;
+}
+
+void AppModel::accountChanged()
+{
+    const std::optional<AccountProfile> next = m_deps.account.profile ? m_deps.account.profile() : std::nullopt;
+    const std::optional<AccountProfile> old = m_profile;
+    if (next == old)
+        return;
+    m_profile = next;
+    emit profileChanged();
+    emit recordingsChanged();
+    if (next && !old) {
+        savePendingAutomatically();
+    } else if (!next) {
+        m_retryTimer.stop();
+        m_retryDue.clear();
+        clearQueue();
+        clearRecordingToOpen();
+    }
+}
+
+// ---- The save queue -----------------------------------------------------------------------
+
+void AppModel::registerSavedCallback(const QString &recordingId, std::function<void(QString)> callback)
+{
+    m_onSessionSaved.insert(recordingId, std::move(callback));
+}
+
+void AppModel::recordingFinished(const RecordingManifest &manifest)
+{
+    m_deps.library->update(manifest.id, [](RecordingManifest &m) { m.awaitingAutoSave = true; });
+    reloadRecordings();
+    if (m_profile && m_profile->id == manifest.ownerUserId) {
+        m_recordingToOpen = showInSessions(manifest).rowData();
+        emit recordingToOpenChanged();
+    }
+    enqueue(manifest.id);
+}
+
+NativeSessionRecord AppModel::showInSessions(const RecordingManifest &manifest)
+{
+    NativeCaptureUploadJob job;
+    job.captureId = manifest.captureId;
+    job.uploadFileName = manifest.id;
+    job.location = NativeCaptureUploadJob::Location::staged;
+    job.fileName = QStringLiteral("recording.m4a");
+    job.mimeType = QStringLiteral("audio/mp4");
+    job.title = manifest.title;
+    job.durationMs = std::max<qint64>(manifest.durationMs, 0);
+    job.purpose = manifest.mode == RecordingMode::lecture ? NativeCapturePurpose::Lecture : NativeCapturePurpose::Meeting;
+    job.authenticated = true;
+    job.createdAt = manifest.createdAt;
+    job.authRetries = 0;
+    const NativeSessionRecord record = NativeSessionRecord::placeholder(job, manifest.ownerUserId);
+    m_deps.sessions->upsertPlaceholder(record);
+    return record;
+}
+
+void AppModel::launchDrain()
+{
+    Tasks::launch(drainQueue(), this);
+}
+
+void AppModel::enqueue(const QString &id)
+{
+    if (m_queue.contains(id) || m_uploadStatus.contains(id))
+        return;
+    m_retryDue.remove(id);
+    m_queue.append(id);
+    setStatus(id, UploadStatus::waiting());
+    launchDrain();
+}
+
+QCoro::Task<> AppModel::drainQueue()
+{
+    if (m_isSaving)
+        co_return;
+    m_isSaving = true;
+    QPointer<AppModel> self(this);
+    while (self && !m_queue.isEmpty()) {
+        const QString id = m_queue.takeFirst();
+        try {
+            co_await save(id);
+        } catch (...) {
+            // A save reports its own failures; nothing may stop the queue behind it.
+        }
+        if (!self)
+            co_return;
+        setStatus(id, std::nullopt);
+        reloadRecordings();
+    }
+    if (self)
+        m_isSaving = false;
+}
+
+QCoro::Task<> AppModel::save(QString id)
+{
+    QPointer<AppModel> self(this);
+    const std::optional<RecordingManifest> manifest = m_deps.library->manifest(id);
+    if (!manifest || manifest->state != RecordingState::ready)
+        co_return;
+    if (!m_profile || m_profile->id != manifest->ownerUserId)
+        co_return;
+    if (isDeletedCapture(manifest->captureId))
+        co_return;
+    const QString audio = m_deps.library->audioURL(id);
+    if (!QFileInfo::exists(audio)) {
+        m_deps.library->update(id, [](RecordingManifest &m) {
+            m.awaitingAutoSave = false;
+            m.lastError = SaveFailureText::audioMissing;
+        });
+        co_return;
+    }
+    setStatus(id, UploadStatus::uploading(0));
+
+    std::exception_ptr failure;
+    std::optional<CaptureUploadResult> result;
+    try {
+        QString token = co_await currentAccessToken();
+        if (!self)
+            co_return;
+        bool renew = false;
+        try {
+            result = co_await send(*manifest, audio, token);
+        } catch (const CaptureUploadError &error) {
+            if (error.kind() != CaptureUploadError::Kind::unauthorized)
+                throw;
+            renew = true;
+        }
+        if (renew) {
+            // One renewal per save.
+            if (!self)
+                co_return;
+            token.clear();
+            if (m_deps.account.refreshedAccessToken)
+                token = co_await m_deps.account.refreshedAccessToken();
+            if (!self)
+                co_return;
+            if (token.isEmpty())
+                throw SaveAuthError(SaveAuthError::Kind::sessionExpired);
+            result = co_await send(*manifest, audio, token);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        failed(id, failure);
+    else
+        co_await succeeded(*manifest, *result);
+    if (self)
+        failureNotice(id);
+}
+
+QCoro::Task<CaptureUploadResult> AppModel::send(RecordingManifest manifest, QString audioURL, QString token)
+{
+    QPointer<AppModel> self(this);
+    const QString id = manifest.id;
+    auto cancel = std::make_shared<CaptureUploadCancelToken>();
+    m_sending.insert(id, cancel);
+
+    // The stage poll: the server's stage while it processes the recording.
+    auto poller = std::make_shared<QTimer>();
+    auto polling = std::make_shared<bool>(false);
+    poller->setInterval(m_deps.stagePollMs);
+    connect(poller.get(), &QTimer::timeout, this, [this, self, id, token, captureId = manifest.captureId, polling, cancel] {
+        if (!self || *polling || cancel->isCancelled() || !m_uploadStatus.value(id).isProcessing())
+            return;
+        *polling = true;
+        Tasks::launch(m_deps.uploader->stage(captureId, token), this, std::function<void(QString)>(
+                          [this, id, polling, cancel](QString stage) {
+                              *polling = false;
+                              if (!cancel->isCancelled() && m_uploadStatus.contains(id)
+                                  && m_uploadStatus.value(id).isProcessing())
+                                  setStatus(id, UploadStatus::processing(stage));
+                          }));
+    });
+    poller->start();
+
+    auto progress = [self, id](double fraction) {
+        if (!self || !self->m_uploadStatus.contains(id) || self->m_uploadStatus.value(id).isProcessing())
+            return;
+        self->setStatus(id, fraction >= 1 ? UploadStatus::processing(QStringLiteral("transcribing"))
+                                          : UploadStatus::uploading(fraction));
+    };
+    std::exception_ptr failure;
+    CaptureUploadResult result;
+    try {
+        result = co_await m_deps.uploader->send(manifest, audioURL, token, progress, cancel);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    poller->stop();
+    cancel->cancel(); // stops a stage request still on its way from applying
+    if (self && m_sending.value(id) == cancel)
+        m_sending.remove(id);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return result;
+}
+
+QCoro::Task<> AppModel::succeeded(RecordingManifest manifest, CaptureUploadResult result)
+{
+    QPointer<AppModel> self(this);
+    const QString id = manifest.id;
+    if (isDeletedCapture(manifest.captureId)) {
+        // The user deleted the session while it was being saved: remove it from the server too.
+        Tasks::launch(deleteCancelledSession(result.sessionId, manifest.captureId), this);
+        co_return;
+    }
+    const QDateTime savedAt = now();
+    m_deps.library->update(id, [&](RecordingManifest &m) {
+        m.state = RecordingState::saved;
+        m.savedAt = savedAt;
+        m.sessionId = result.sessionId;
+        m.sessionTitle = result.title;
+        m.savedNote = result.pendingNote;
+        m.awaitingAutoSave = false;
+        m.lastError.clear();
+    });
+    m_saveNoticesDelivered.remove(id);
+    m_saveNoticesDelivered.remove(id + QStringLiteral(".stopped"));
+    m_deps.library->dropAudio(id);
+    if (result.sessionId != placeholderPrefix + manifest.captureId)
+        m_deps.sessions->removePlaceholder(manifest.captureId);
+    if (m_deps.postSaveNotice) {
+        co_await m_deps.postSaveNotice(QStringLiteral("Recording saved"), QStringLiteral("Your recording is ready in Sessions."),
+                                       QStringLiteral("tovrin.saved.") + id);
+        if (!self)
+            co_return;
+    }
+    const bool joined = co_await joinClassIfPending(id);
+    if (!self)
+        co_return;
+    if (!result.sessionId.isEmpty() && joined) {
+        const auto callback = m_onSessionSaved.take(id);
+        if (callback)
+            callback(result.sessionId);
+    }
+}
+
+QCoro::Task<> AppModel::deleteCancelledSession(QString sessionId, QString captureId)
+{
+    QPointer<AppModel> self(this);
+    NativeSessionStore *store = m_deps.sessions;
+    QString token;
+    try {
+        token = co_await currentAccessToken();
+    } catch (...) {
+        token.clear();
+    }
+    if (!self)
+        co_return;
+    if (!token.isEmpty() && store->services().deleteSession) {
+        bool deleted = false;
+        try {
+            co_await store->services().deleteSession(sessionId, token);
+            deleted = true;
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+        if (deleted)
+            store->allowCapture(captureId);
+    }
+    store->removeSession(sessionId);
+}
+
+void AppModel::failed(const QString &id, std::exception_ptr error)
+{
+    const std::optional<RecordingManifest> manifest = m_deps.library->manifest(id);
+    if (manifest && isDeletedCapture(manifest->captureId))
+        return;
+    try {
+        std::rethrow_exception(error);
+    } catch (const CaptureUploadCancelled &) {
+        // Deleted while it was sent: nothing is left to retry.
+    } catch (const SaveAuthError &) {
+        m_deps.library->update(id, [](RecordingManifest &m) {
+            m.awaitingAutoSave = true;
+            m.lastError = SaveFailureText::signIn;
+        });
+    } catch (const CaptureUploadError &e) {
+        switch (e.kind()) {
+        case CaptureUploadError::Kind::rejected:
+        case CaptureUploadError::Kind::unauthorized: {
+            const QString text = e.userMessage();
+            const auto updated = m_deps.library->update(id, [&text](RecordingManifest &m) {
+                m.awaitingAutoSave = false;
+                m.lastError = text;
+                m.serverFailures = 0;
+            });
+            if (updated)
+                m_deps.sessions->markCaptureFailed(updated->captureId, text);
+            break;
+        }
+        case CaptureUploadError::Kind::serverFault:
+            keepForRetry(id, e.userMessage(), true);
+            break;
+        case CaptureUploadError::Kind::offline:
+            keepForRetry(id, SaveFailureText::offline, false);
+            break;
+        }
+    } catch (...) {
+        keepForRetry(id, Tasks::messageFor(std::current_exception()), true);
+    }
+}
+
+void AppModel::failureNotice(const QString &id)
+{
+    const std::optional<RecordingManifest> m = m_deps.library->manifest(id);
+    if (!m || m->state != RecordingState::ready || m->lastError.isEmpty() || isDeletedCapture(m->captureId))
+        return;
+    const QString key = m->awaitingAutoSave ? id : id + QStringLiteral(".stopped");
+    if (m_saveNoticesDelivered.contains(key) || !m_deps.postSaveNotice)
+        return;
+    const QString body = SaveFailureText::line(m->lastError, m->awaitingAutoSave);
+    const QString identifier = (m->awaitingAutoSave ? QStringLiteral("tovrin.save-error.") : QStringLiteral("tovrin.save-stopped."))
+                               + id;
+    Tasks::launch(m_deps.postSaveNotice(QStringLiteral("Recording not saved yet"), body, identifier), this,
+                  std::function<void(bool)>([this, key](bool delivered) {
+                      if (delivered)
+                          m_saveNoticesDelivered.insert(key);
+                  }));
+}
+
+// ---- Retries and automatic saving ---------------------------------------------------------
+
+void AppModel::keepForRetry(const QString &id, const QString &message, bool counted)
+{
+    const std::optional<RecordingManifest> existing = m_deps.library->manifest(id);
+    if (existing && isDeletedCapture(existing->captureId))
+        return;
+    const auto updated = m_deps.library->update(id, [&](RecordingManifest &m) {
+        m.lastError = message;
+        if (counted)
+            m.serverFailures += 1;
+        m.awaitingAutoSave = true;
+    });
+    if (!updated)
+        return;
+    const double base = counted ? CaptureUploader::retryDelay(int(std::max<qint64>(updated->serverFailures, 1))) : 30.0;
+    const double factor = m_deps.jitter ? m_deps.jitter() : 0.8 + 0.4 * QRandomGenerator::global()->generateDouble();
+    double delay = base * factor;
+    if (const auto asked = m_deps.uploader->lastRetryAfter(); asked && *asked > delay)
+        delay = *asked;
+    m_retryDue.insert(id, now().addMSecs(qint64(std::llround(delay * 1000))));
+    scheduleRetry();
+}
+
+void AppModel::scheduleRetry()
+{
+    m_retryTimer.stop();
+    if (m_retryDue.isEmpty())
+        return;
+    QDateTime earliest;
+    for (const QDateTime &due : std::as_const(m_retryDue))
+        if (!earliest.isValid() || due < earliest)
+            earliest = due;
+    const qint64 wait = std::max<qint64>(now().msecsTo(earliest), 0);
+    m_retryTimer.start(int(std::min<qint64>(wait, std::numeric_limits<int>::max())));
+}
+
+void AppModel::queueForSaving(const QString &id)
+{
+    m_retryDue.remove(id);
+    m_queue.append(id);
+    setStatus(id, UploadStatus::waiting());
+    launchDrain();
+}
+
+void AppModel::saveDue()
+{
+    const QDateTime current = now();
+    if (m_profile) {
+        for (const RecordingManifest &m : m_deps.library->all()) {
+            if (m.state != RecordingState::ready || !m.awaitingAutoSave || m.ownerUserId != m_profile->id)
+                continue;
+            if ((m_retryDue.contains(m.id) && m_retryDue.value(m.id) > current) || m_queue.contains(m.id)
+                || m_uploadStatus.contains(m.id))
+                continue;
+            queueForSaving(m.id);
+        }
+    }
+    for (auto it = m_retryDue.begin(); it != m_retryDue.end();)
+        it = it.value() > current ? std::next(it) : m_retryDue.erase(it);
+    scheduleRetry();
+}
+
+void AppModel::savePendingAutomatically()
+{
+    if (!m_profile)
+        return;
+    QStringList joins;
+    for (const RecordingManifest &m : m_deps.library->all()) {
+        if (m.ownerUserId != m_profile->id)
+            continue;
+        if (m.state == RecordingState::ready && m.awaitingAutoSave && !m_queue.contains(m.id)
+            && !m_uploadStatus.contains(m.id))
+            queueForSaving(m.id);
+        if (m.state == RecordingState::saved && m.pendingClassId())
+            joins.append(m.id);
+    }
+    if (!joins.isEmpty())
+        Tasks::launch(joinPendingClasses(joins), this);
+}
+
+QCoro::Task<> AppModel::joinPendingClasses(QStringList ids)
+{
+    QPointer<AppModel> self(this);
+    for (const QString &id : ids) {
+        co_await joinClassIfPending(id);
+        if (!self)
+            co_return;
+    }
+}
+
+void AppModel::networkChanged(bool online)
+{
+    const bool was = m_isOnline;
+    m_isOnline = online;
+    if (was != online)
+        emit isOnlineChanged();
+    if (online && !was)
+        savePendingAutomatically();
+}
+
+void AppModel::clearQueue()
+{
+    for (const QString &id : std::as_const(m_queue))
+        if (m_uploadStatus.value(id).kind == UploadStatus::Kind::waiting && m_uploadStatus.contains(id))
+            m_uploadStatus.remove(id);
+    m_queue.clear();
+    emit uploadStatusChanged();
+}
+
+void AppModel::saveNow(const QString &id)
+{
+    if (!m_profile)
+        return;
+    const AccountProfile profile = *m_profile;
+    const auto manifest = m_deps.library->update(id, [&profile](RecordingManifest &m) {
+        m.awaitingAutoSave = true;
+        m.serverFailures = 0;
+        m.lastError.clear();
+        if (m.ownerUserId.isEmpty()) {
+            m.ownerUserId = profile.id;
+            m.ownerEmail = profile.email;
+        }
+    });
+    reloadRecordings();
+    m_saveNoticesDelivered.remove(id);
+    m_saveNoticesDelivered.remove(id + QStringLiteral(".stopped"));
+    if (manifest) {
+        m_deps.sessions->allowCapture(manifest->captureId);
+        showInSessions(*manifest);
+    }
+    enqueue(id);
+}
+
+// ---- Recording actions and queries --------------------------------------------------------
+
+void AppModel::deleteRecording(const QString &id)
+{
+    m_queue.removeAll(id);
+    m_retryDue.remove(id);
+    setStatus(id, std::nullopt);
+    if (const CaptureUploadCancel cancel = m_sending.value(id))
+        cancel->cancel();
+    const std::optional<RecordingManifest> manifest = m_deps.library->manifest(id);
+    if (manifest)
+        m_deps.sessions->removePlaceholder(manifest->captureId);
+    const QString outbox = m_deps.library->directory(id) + QStringLiteral("/capture-stream");
+    if (manifest && QFileInfo(outbox).isDir()) {
+        Tasks::launch(withdrawAndDelete(*manifest, outbox), this);
+        return;
+    }
+    m_deps.library->deleteRecording(id);
+    reloadRecordings();
+}
+
+QCoro::Task<> AppModel::withdrawAndDelete(RecordingManifest manifest, QString outboxFolder)
+{
+    QPointer<AppModel> self(this);
+    const QString id = manifest.id;
+    std::exception_ptr failure;
+    bool permanent = false;
+    bool tokenFailed = false;
+    QString token;
+    try {
+        token = co_await currentAccessToken();
+    } catch (...) {
+        failure = std::current_exception();
+        tokenFailed = true;
+    }
+    if (!self)
+        co_return;
+    if (!tokenFailed) {
+        try {
+            if (m_deps.streamWithdrawal.withdraw)
+                co_await m_deps.streamWithdrawal.withdraw(manifest, outboxFolder, token);
+            else
+                co_await withdrawThroughOutbox(m_deps.backendURL, m_deps.uploader->session(), manifest, outboxFolder, token);
+        } catch (...) {
+            failure = std::current_exception();
+            permanent = m_deps.streamWithdrawal.isPermanent ? m_deps.streamWithdrawal.isPermanent(failure)
+                                                            : withdrawalFailedForGood(failure);
+        }
+    }
+    if (!self)
+        co_return;
+    if (failure && !permanent) {
+        m_deps.library->update(id, [](RecordingManifest &m) { m.lastError = deletionPending; });
+        reloadRecordings();
+        co_return;
+    }
+    if (permanent) {
+        // The server may hold a session of this capture: keep it away and remove it on arrival.
+        m_deps.sessions->markCaptureDeleted(manifest.captureId);
+    }
+    m_deps.library->deleteRecording(id);
+    reloadRecordings();
+}
+
+void AppModel::revealAudio(const QString &id)
+{
+    if (m_deps.revealFile)
+        m_deps.revealFile(m_deps.library->audioURL(id));
+}
+
+void AppModel::openSession(const QString &id)
+{
+    if (const auto m = m_deps.library->manifest(id))
+        openSession(*m);
+}
+
+void AppModel::openSession(const RecordingManifest &manifest)
+{
+    QUrl url = m_deps.backendURL;
+    if (manifest.state == RecordingState::saved && !manifest.sessionId.isEmpty()) {
+        QUrl withQuery = m_deps.backendURL;
+        if (withQuery.isValid()) {
+            withQuery.setQuery(QStringLiteral("session=") + QString::fromLatin1(QUrl::toPercentEncoding(manifest.sessionId)),
+                               QUrl::StrictMode);
+            url = withQuery;
+        }
+    }
+    if (m_deps.openURL)
+        m_deps.openURL(url);
+}
+
+void AppModel::joinClassWhenSaved(const QString &recordingId, const QString &projectId, const QString &ownerUserId)
+{
+    const auto m = m_deps.library->update(recordingId, [&](RecordingManifest &r) {
+        r.classProjectId = projectId;
+        r.classOwnerUserId = ownerUserId;
+    });
+    if (m && m->state == RecordingState::saved)
+        Tasks::launch(joinClassIfPending(recordingId), this, std::function<void(bool)>([](bool) {}));
+}
+
+QCoro::Task<bool> AppModel::joinClassIfPending(QString id)
+{
+    QPointer<AppModel> self(this);
+    const std::optional<RecordingManifest> m = m_deps.library->manifest(id);
+    if (!m)
+        co_return true;
+    const std::optional<QString> classId = m->pendingClassId();
+    if (!classId)
+        co_return true;
+    if (m->state != RecordingState::saved || m->sessionId.isEmpty())
+        co_return false;
+    if (!m_profile || m_profile->id != m->ownerUserId)
+        co_return false;
+    if (m_joiningClass.contains(id))
+        co_return false;
+    m_joiningClass.insert(id);
+    try {
+        if (m_deps.account.requireSession)
+            co_await m_deps.account.requireSession();
+        if (!self)
+            co_return false;
+        const QString token = m_deps.account.storedAccessToken ? m_deps.account.storedAccessToken() : QString();
+        if (!m_deps.attachToClass)
+            throw CaptureUploadError(CaptureUploadError::Kind::serverFault, QStringLiteral("Could not join the class."));
+        const QStringList sessionIds{m->sessionId};
+        const QString classOwner = m->classOwnerUserId.value_or(QString());
+        co_await m_deps.attachToClass(sessionIds, *classId, classOwner, token);
+    } catch (...) {
+        if (self)
+            m_joiningClass.remove(id);
+        co_return false;
+    }
+    if (!self)
+        co_return false;
+    m_deps.library->update(id, [](RecordingManifest &r) {
+        r.classProjectId.reset();
+        r.classOwnerUserId.reset();
+    });
+    if (m_deps.classMoved) {
+        const QSet<QString> moved{m->sessionId};
+        m_deps.classMoved(moved, *classId);
+    }
+    m_joiningClass.remove(id);
+    co_return true;
+}
+
+void AppModel::signOut()
+{
+    m_retryTimer.stop();
+    m_retryDue.clear();
+    clearQueue();
+    if (m_deps.account.signOut)
+        m_deps.account.signOut(true);
+}
+
+QList<RecordingManifest> AppModel::visibleRecordings() const
+{
+    QList<RecordingManifest> out;
+    if (!m_profile)
+        return out;
+    for (const RecordingManifest &m : m_recordings)
+        if (m.ownerUserId.isEmpty() || m.ownerUserId == m_profile->id)
+            out.append(m);
+    return out;
+}
+
+int AppModel::unsavedCount() const
+{
+    int n = 0;
+    for (const RecordingManifest &m : visibleRecordings())
+        if (m.state == RecordingState::ready)
+            ++n;
+    return n;
+}
+
+bool AppModel::isSendingAudio() const
+{
+    if (m_deps.recorder && m_deps.recorder->phase() != RecorderController::Phase::Idle)
+        return true;
+    if (!m_uploadStatus.isEmpty())
+        return true;
+    if (m_deps.uploadQueueHasActiveJobs && m_deps.uploadQueueHasActiveJobs())
+        return true;
+    return m_deps.recordingInboxInUse && m_deps.recordingInboxInUse();
+}
+
+std::optional<QString> AppModel::unsavedRecordingID(const QString &captureId) const
+{
+    for (const RecordingManifest &m : m_recordings)
+        if (m.captureId == captureId && m.state != RecordingState::saved)
+            return m.id;
+    return std::nullopt;
+}
+
+std::optional<RecordingCaptureProgress> AppModel::captureProgress(const QString &sessionId,
+                                                                  NativeCapturePurpose purpose) const
+{
+    for (const RecordingManifest &m : visibleRecordings()) {
+        if (m.state == RecordingState::saved || placeholderPrefix + m.captureId != sessionId)
+            continue;
+        RecordingCaptureProgress out;
+        out.purpose = purpose;
+        if (m_uploadStatus.contains(m.id)) {
+            const UploadStatus status = m_uploadStatus.value(m.id);
+            switch (status.kind) {
+            case UploadStatus::Kind::uploading:
+                out.status = RecordingCaptureProgress::Status::uploading;
+                out.progress = status.fraction;
+                break;
+            case UploadStatus::Kind::processing:
+                out.status = RecordingCaptureProgress::Status::processing;
+                out.stage = nativeCaptureServerStage(status.stage);
+                break;
+            case UploadStatus::Kind::waiting:
+                out.status = RecordingCaptureProgress::Status::uploading;
+                break;
+            }
+            return out;
+        }
+        if (!m.awaitingAutoSave)
+            return std::nullopt;
+        out.status = m_isOnline ? RecordingCaptureProgress::Status::retryingSoon
+                                : RecordingCaptureProgress::Status::waitingForNetwork;
+        return out;
+    }
+    return std::nullopt;
+}
+
+// ---- Streaming while recording --------------------------------------------------------------
+
+QCoro::Task<> AppModel::streamProgress(RecordingManifest manifest, qint64 frames, bool stopped)
+{
+    QPointer<AppModel> self(this);
+    auto owned = [this, &manifest] { return m_profile && m_profile->id == manifest.ownerUserId; };
+    if (!owned())
+        co_return;
+    const QString folder = m_deps.library->directory(manifest.id);
+    const QString outboxFolder = folder + QStringLiteral("/capture-stream");
+    if (CaptureStreamOutbox::isInFallback(outboxFolder))
+        co_return;
+    std::exception_ptr failure;
+    try {
+        const QString token = co_await currentAccessToken();
+        if (!self || !owned())
+            co_return;
+        if (!QFileInfo(outboxFolder).isDir()) {
+            const bool enabled = co_await CaptureStreamOutbox::isEnabled(m_deps.backendURL, token, m_deps.uploader->session());
+            if (!self || !enabled)
+                co_return;
+        }
+        if (!stopped) {
+            const auto current = m_deps.library->manifest(manifest.id);
+            if (!current || current->state != RecordingState::recording)
+                co_return;
+        }
+        const QString owner = m_profile->id;
+        CaptureStreamOutbox *outbox = CaptureStreamOutbox::open(outboxFolder, m_deps.backendURL, manifest.captureId, owner,
+                                                                QStringLiteral("macos"), purposeText(manifest),
+                                                                captureMode(manifest.mode), m_deps.uploader->session());
+        if (!owned())
+            co_return;
+        QPointer<CaptureStreamOutbox> guard(outbox);
+        co_await outbox->pump(token, owner, true);
+        QStringList tracks;
+        for (const CaptureTrack track : manifest.tracks())
+            tracks.append(RecordingLibrary::trackURL(folder, track));
+        if (!guard)
+            co_return;
+        co_await outbox->stagePCM(tracks, frames, 24'000, stopped);
+        if (!guard)
+            co_return;
+        co_await outbox->pump(token, owner, true);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure || !self)
+        co_return;
+    if (CaptureStreamOutbox::isPermanent(failure)) {
+        try {
+            CaptureStreamOutbox::markFallback(outboxFolder, Tasks::messageFor(failure));
+        } catch (...) {
+        }
+        co_return;
+    }
+    const QString text = QStringLiteral("Chunk upload pending: ") + Tasks::messageFor(failure);
+    m_deps.library->update(manifest.id, [&text](RecordingManifest &m) { m.lastError = text; });
+}

@@ -1,0 +1,230 @@
+#pragma once
+
+#include "backend/NativeCaptureUploadJob.h"
+#include "backend/NativeCapturePurpose.h"
+#include "backend/NativeSessionRecord.h"
+#include "backend/SessionRowData.h"
+#include "recorder/RecordingManifest.h"
+#include "uploads/CaptureUploader.h"
+#include "uploads/UploadStatus.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <QUrl>
+#include <QVariant>
+#include <exception>
+#include <functional>
+#include <optional>
+
+class Clock;
+class NativeSessionStore;
+class NetworkPath;
+class RecorderController;
+class RecordingLibrary;
+
+// The owner stamped on new recordings: the signed-in user.
+struct AccountProfile
+{
+    QString id;
+    QString email;
+    QString displayName;
+    bool operator==(const AccountProfile &) const = default;
+};
+
+// A save that found no usable sign-in.
+class SaveAuthError : public TovrinError
+{
+public:
+    enum class Kind { signedOut, sessionExpired };
+    explicit SaveAuthError(Kind kind);
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};
+
+// What a placeholder session's processing card shows for a local recording.
+struct RecordingCaptureProgress
+{
+    enum class Status { uploading, waitingForNetwork, processing, retryingSoon };
+    Status status = Status::uploading;
+    double progress = 0; // uploading only
+    NativeCaptureServerStage stage = NativeCaptureServerStage::unknown;
+    NativeCapturePurpose purpose = NativeCapturePurpose::Meeting;
+    bool serverReachable = true;
+    bool operator==(const RecordingCaptureProgress &) const = default;
+};
+
+// The desktop recorder's application model: the local recordings, their save state, the
+// online flag, and the save queue that turns every finished recording into a backend session,
+// one at a time, with retries. Main thread only.
+class AppModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList recordings READ recordingsVariant NOTIFY recordingsChanged)
+    Q_PROPERTY(QVariantMap uploadStatusLines READ uploadStatusLines NOTIFY uploadStatusChanged)
+    Q_PROPERTY(bool isOnline READ isOnline NOTIFY isOnlineChanged)
+    Q_PROPERTY(int unsavedCount READ unsavedCount NOTIFY recordingsChanged)
+    Q_PROPERTY(QVariant recordingToOpen READ recordingToOpenVariant NOTIFY recordingToOpenChanged)
+
+public:
+    // The account store as the model uses it.
+    struct Account
+    {
+        // The signed-in user, absent when signed out (or when the profile has no id).
+        std::function<std::optional<AccountProfile>()> profile;
+        std::function<QCoro::Task<QString>()> currentAccessToken;
+        std::function<QCoro::Task<QString>()> refreshedAccessToken;
+        // Renews when due; throws when no session remains.
+        std::function<QCoro::Task<>()> requireSession;
+        std::function<QString()> storedAccessToken;
+        std::function<void(bool endOnServer)> signOut;
+        std::function<QCoro::Task<>()> bootstrapIfNeeded;
+    };
+
+    // Withdrawing a streamed capture from the server (the outbox's cancel). Throws on failure;
+    // isPermanent tells a failure that no retry can mend.
+    struct StreamWithdrawal
+    {
+        std::function<QCoro::Task<>(RecordingManifest manifest, QString outboxFolder, QString accessToken)> withdraw;
+        std::function<bool(std::exception_ptr)> isPermanent;
+    };
+
+    struct Dependencies
+    {
+        RecordingLibrary *library = nullptr;
+        CaptureUploader *uploader = nullptr;
+        NativeSessionStore *sessions = nullptr;
+        NetworkPath *network = nullptr;
+        RecorderController *recorder = nullptr; // optional
+        const Clock *clock = nullptr;           // Clock::shared() when null
+        QUrl backendURL;
+        Account account;
+        // The back-off's random factor, 0.8 to 1.2; uniform when empty.
+        std::function<double()> jitter;
+        // Posts a local notification of the save category; true when it was delivered.
+        std::function<QCoro::Task<bool>(QString title, QString body, QString identifier)> postSaveNotice;
+        std::function<bool(const QUrl &)> openURL;
+        std::function<bool(const QString &file)> revealFile;
+        // Attaches saved sessions to a class; throws unless every id is confirmed.
+        std::function<QCoro::Task<>(QStringList sessionIds, QString projectId, QString ownerUserId, QString token)>
+            attachToClass;
+        std::function<void(const QSet<QString> &sessionIds, const QString &classId)> classMoved;
+        std::function<bool()> uploadQueueHasActiveJobs;
+        std::function<bool()> recordingInboxInUse;
+        StreamWithdrawal streamWithdrawal;
+        // Interval of the stage poll while the server processes a recording.
+        int stagePollMs = 4000;
+    };
+
+    explicit AppModel(Dependencies dependencies, QObject *parent = nullptr);
+    ~AppModel() override;
+
+    // The process-wide model over the account store, the session store and the default
+    // recording library; created on first use.
+    static AppModel &shared();
+
+    // ---- Published state
+    std::optional<AccountProfile> profile() const { return m_profile; }
+    const QList<RecordingManifest> &recordings() const { return m_recordings; }
+    const QHash<QString, UploadStatus> &uploadStatus() const { return m_uploadStatus; }
+    bool isOnline() const { return m_isOnline; }
+    std::optional<SessionRowData> recordingToOpen() const { return m_recordingToOpen; }
+    void clearRecordingToOpen();
+    const QStringList &queue() const { return m_queue; }
+    const QHash<QString, QDateTime> &retryDue() const { return m_retryDue; }
+    bool isRetryScheduled() const { return m_retryTimer.isActive(); }
+    bool isSaving() const { return m_isSaving; }
+    const QSet<QString> &saveNoticesDelivered() const { return m_saveNoticesDelivered; }
+
+    QVariantList recordingsVariant() const;
+    QVariantMap uploadStatusLines() const;
+    QVariant recordingToOpenVariant() const;
+
+    // ---- Launch and account
+    QCoro::Task<> start();
+    void reloadRecordings();
+    QCoro::Task<QString> currentAccessToken();
+    // The account store changed: follows sign-in and sign-out.
+    void accountChanged();
+
+    // ---- The save queue
+    void recordingFinished(const RecordingManifest &manifest);
+    NativeSessionRecord showInSessions(const RecordingManifest &manifest);
+    void enqueue(const QString &id);
+    QCoro::Task<> drainQueue();
+    void registerSavedCallback(const QString &recordingId, std::function<void(QString sessionId)> callback);
+
+    // ---- Retries and automatic saving
+    Q_INVOKABLE void saveNow(const QString &id);
+    void savePendingAutomatically();
+    void saveDue();
+    void clearQueue();
+    void networkChanged(bool online);
+    void keepForRetry(const QString &id, const QString &message, bool countsAsServerFailure);
+
+    // ---- Recording actions and queries
+    Q_INVOKABLE void deleteRecording(const QString &id);
+    Q_INVOKABLE void revealAudio(const QString &id);
+    void openSession(const RecordingManifest &manifest);
+    Q_INVOKABLE void openSession(const QString &id);
+    void joinClassWhenSaved(const QString &recordingId, const QString &projectId, const QString &ownerUserId);
+    QCoro::Task<bool> joinClassIfPending(QString id);
+    Q_INVOKABLE void signOut();
+    QList<RecordingManifest> visibleRecordings() const;
+    int unsavedCount() const;
+    bool isSendingAudio() const;
+    std::optional<QString> unsavedRecordingID(const QString &captureId) const;
+    std::optional<RecordingCaptureProgress> captureProgress(const QString &sessionId, NativeCapturePurpose purpose) const;
+
+    // The recorder's progress report: hands the frames on disk to the recording's outbox.
+    QCoro::Task<> streamProgress(RecordingManifest manifest, qint64 frames, bool stopped);
+
+    RecordingLibrary &library() const { return *m_deps.library; }
+    CaptureUploader &uploader() const { return *m_deps.uploader; }
+
+signals:
+    void recordingsChanged();
+    void uploadStatusChanged();
+    void isOnlineChanged();
+    void recordingToOpenChanged();
+    void profileChanged();
+
+private:
+    QCoro::Task<> save(QString id);
+    QCoro::Task<CaptureUploadResult> send(RecordingManifest manifest, QString audioURL, QString token);
+    QCoro::Task<> succeeded(RecordingManifest manifest, CaptureUploadResult result);
+    void failed(const QString &id, std::exception_ptr error);
+    void failureNotice(const QString &id);
+    void scheduleRetry();
+    QCoro::Task<> withdrawAndDelete(RecordingManifest manifest, QString outboxFolder);
+    QCoro::Task<> deleteCancelledSession(QString sessionId, QString captureId);
+    QCoro::Task<> joinPendingClasses(QStringList ids);
+    void setStatus(const QString &id, std::optional<UploadStatus> status);
+    void queueForSaving(const QString &id);
+    bool isDeletedCapture(const QString &captureId) const;
+    QDateTime now() const;
+    void launchDrain();
+
+    Dependencies m_deps;
+    std::optional<AccountProfile> m_profile;
+    QList<RecordingManifest> m_recordings;
+    QHash<QString, UploadStatus> m_uploadStatus;
+    bool m_isOnline = true;
+    QHash<QString, std::function<void(QString)>> m_onSessionSaved;
+    QSet<QString> m_joiningClass;
+    std::optional<SessionRowData> m_recordingToOpen;
+    QStringList m_queue;
+    QHash<QString, CaptureUploadCancel> m_sending;
+    bool m_isSaving = false;
+    QTimer m_retryTimer;
+    QHash<QString, QDateTime> m_retryDue;
+    QSet<QString> m_saveNoticesDelivered;
+    bool m_didStart = false;
+    QDateTime m_launchedAt;
+};

@@ -1,0 +1,755 @@
+#include "uploads/CaptureUploader.h"
+
+#include "backend/NativeBackendConfiguration.h"
+#include "uploads/TovrinResumableUpload.h"
+#include "uploads/CaptureStreamOutbox.h"
+#include "platform/Tasks.h"
+
+#include <QCoroNetworkReply>
+#include <QCoroTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <QTimer>
+#include <QUrlQuery>
+#include <cmath>
+
+namespace {
+
+const QString offlineSentence = QStringLiteral("No internet connection. The recording is safe on this Mac.");
+const QString unreadableSentence = QStringLiteral("The server sent an unreadable answer.");
+
+// The answer of one request. transportFailed: no reply arrived; status 0 otherwise means the
+// reply was not HTTP.
+struct Answer
+{
+    bool transportFailed = false;
+    int status = 0;
+    QByteArray body;
+    QByteArray retryAfter;
+    QByteArray uploadOffset;
+};
+
+QString timeZoneId()
+{
+    return QString::fromUtf8(QTimeZone::systemTimeZoneId());
+}
+
+bool isLecture(const RecordingManifest &m)
+{
+    return m.mode == RecordingMode::lecture;
+}
+
+QCoro::Task<Answer> perform(QNetworkAccessManager *session, QNetworkRequest request, QByteArray method,
+                            QIODevice *bodyDevice, QByteArray body, CaptureUploader::Progress progress,
+                            CaptureUploadCancel cancel)
+{
+    if (cancel)
+        cancel->throwIfCancelled();
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    QNetworkReply *reply = bodyDevice ? session->sendCustomRequest(request, method, bodyDevice)
+                                      : session->sendCustomRequest(request, method, body);
+    if (cancel)
+        cancel->setReply(reply);
+    if (progress) {
+        QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [progress](qint64 sent, qint64 total) {
+            if (total > 0)
+                progress(std::min(double(sent) / double(total), 1.0));
+        });
+    }
+    co_await reply;
+    reply->deleteLater();
+    if (cancel)
+        cancel->throwIfCancelled();
+    Answer answer;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        // No status line: a transfer failure, or an answer that is not HTTP.
+        answer.transportFailed = reply->error() != QNetworkReply::NoError
+                                 && reply->error() != QNetworkReply::ProtocolUnknownError
+                                 && reply->error() != QNetworkReply::ProtocolFailure;
+        co_return answer;
+    }
+    // A reply cut mid-body is a transfer failure, not an answer.
+    const auto error = reply->error();
+    if (error == QNetworkReply::RemoteHostClosedError || error == QNetworkReply::OperationCanceledError
+        || error == QNetworkReply::TimeoutError || error == QNetworkReply::NetworkSessionFailedError
+        || error == QNetworkReply::TemporaryNetworkFailureError || error == QNetworkReply::UnknownNetworkError
+        || error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::ProxyConnectionClosedError) {
+        answer.transportFailed = true;
+        co_return answer;
+    }
+    answer.status = status.toInt();
+    answer.body = reply->readAll();
+    answer.retryAfter = reply->rawHeader("Retry-After");
+    answer.uploadOffset = reply->rawHeader("Upload-Offset");
+    co_return answer;
+}
+
+QNetworkRequest jsonRequest(const QUrl &url, const QString &token, int timeoutMs)
+{
+    QNetworkRequest request(url);
+    request.setRawHeader("Accept", "application/json");
+    request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setTransferTimeout(timeoutMs);
+    return request;
+}
+
+QJsonObject payloadOf(const QByteArray &body)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(body.isEmpty() ? QByteArray("{}") : body);
+    return doc.isObject() ? doc.object() : QJsonObject();
+}
+
+// A number, or decimal text with an optional sign and digits.
+std::optional<int> statusValue(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return int(value.toDouble());
+    if (value.isString()) {
+        static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+\\z"));
+        const QString text = value.toString();
+        if (digits.match(text).hasMatch())
+            return text.toInt();
+    }
+    return std::nullopt;
+}
+
+QString stringOf(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue v = object.value(key);
+    return v.isString() ? v.toString() : QString();
+}
+
+} // namespace
+
+CaptureUploadError CaptureUploadError::offlineError()
+{
+    return CaptureUploadError(Kind::offline, offlineSentence);
+}
+
+void CaptureUploadCancelToken::cancel()
+{
+    m_cancelled = true;
+    if (m_reply)
+        m_reply->abort();
+}
+
+void CaptureUploadCancelToken::setReply(QNetworkReply *reply)
+{
+    m_reply = reply;
+}
+
+const QSet<int> CaptureUploader::permanentFailureStatuses{400, 402, 410, 413, 415, 422};
+
+CaptureUploader::CaptureUploader(QUrl baseURL, QNetworkAccessManager *session)
+    : m_baseURL(std::move(baseURL)), m_session(session)
+{
+    if (!m_session) {
+        m_session = new QNetworkAccessManager();
+        m_ownsSession = true;
+    }
+}
+
+CaptureUploader::~CaptureUploader()
+{
+    if (m_ownsSession)
+        delete m_session;
+}
+
+std::optional<double> CaptureUploader::lastRetryAfter() const
+{
+    std::lock_guard lock(m_retryAfterLock);
+    return m_serverRetryAfter;
+}
+
+void CaptureUploader::storeRetryAfter(const QJsonObject &payload, const QByteArray &header)
+{
+    std::optional<double> wait;
+    if (payload.value(QStringLiteral("retryAfterSeconds")).isDouble()) {
+        wait = payload.value(QStringLiteral("retryAfterSeconds")).toDouble();
+    } else if (!header.isEmpty()) {
+        static const QRegularExpression decimal(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)\\z"));
+        const QString text = QString::fromLatin1(header);
+        if (decimal.match(text).hasMatch())
+            wait = text.toDouble();
+    }
+    if (wait && *wait > 0) {
+        std::lock_guard lock(m_retryAfterLock);
+        m_serverRetryAfter = std::min(*wait, 300.0);
+    }
+}
+
+double CaptureUploader::retryDelay(int failures)
+{
+    static const double table[] = {5, 10, 20, 30, 60, 120, 300};
+    const int n = std::max(failures, 1);
+    if (n <= 7)
+        return table[n - 1];
+    return std::min(300.0 * std::pow(3.0, n - 7), 21600.0);
+}
+
+QString CaptureUploader::headerText(const QString &text)
+{
+    QString out;
+    for (const char32_t c : text.toUcs4()) {
+        if (c < 32 || c == 127)
+            continue;
+        out.append(QString::fromUcs4(&c, 1));
+    }
+    return out.trimmed();
+}
+
+QString CaptureUploader::fileName(const RecordingManifest &manifest)
+{
+    const QDateTime local = manifest.createdAt.toTimeZone(QTimeZone::systemTimeZone());
+    return QStringLiteral("tovrin-mac-") + QLocale::c().toString(local, QStringLiteral("yyyyMMdd-HHmmss"))
+           + QStringLiteral(".m4a");
+}
+
+QJsonObject CaptureUploader::directUploadBody(const RecordingManifest &m)
+{
+    return QJsonObject{
+        {QStringLiteral("client"), QStringLiteral("macos")},
+        {QStringLiteral("purpose"), isLecture(m) ? QStringLiteral("lecture") : QStringLiteral("meeting")},
+        {QStringLiteral("captureId"), m.captureId},
+        {QStringLiteral("fileName"), fileName(m)},
+        {QStringLiteral("contentType"), QStringLiteral("audio/mp4")},
+        {QStringLiteral("title"), headerText(m.title)},
+        {QStringLiteral("durationMs"), double(std::max<qint64>(m.durationMs, 0))},
+        {QStringLiteral("captureMode"), captureMode(m.mode)},
+        {QStringLiteral("timeZone"), timeZoneId()},
+    };
+}
+
+QList<QPair<QByteArray, QString>> CaptureUploader::encodedHeaders(const QList<QPair<QByteArray, QString>> &headers)
+{
+    static const QSet<QByteArray> candidates{"x-file-name", "x-session-title", "x-capture-mode"};
+    bool needed = false;
+    for (const auto &[name, value] : headers) {
+        if (!candidates.contains(name.toLower()))
+            continue;
+        for (const char32_t c : value.toUcs4())
+            if (c < 32 || c > 126)
+                needed = true;
+    }
+    if (!needed)
+        return headers;
+    QList<QPair<QByteArray, QString>> out;
+    for (const auto &[name, value] : headers) {
+        if (candidates.contains(name.toLower()))
+            out.append({name, QString::fromLatin1(QUrl::toPercentEncoding(value, "!~*'()"))});
+        else
+            out.append({name, value});
+    }
+    out.append({"X-Header-Encoding", QStringLiteral("percent")});
+    return out;
+}
+
+QUrl CaptureUploader::uploadURL(const QUrl &baseURL, const RecordingManifest &manifest)
+{
+    return NativeBackendConfiguration::join(baseURL, isLecture(manifest) ? QStringLiteral("/api/native/complete-lecture")
+                                                                         : QStringLiteral("/api/native/complete-recording"));
+}
+
+QList<QPair<QByteArray, QString>> CaptureUploader::uploadHeaders(const RecordingManifest &m, const QString &token)
+{
+    QList<QPair<QByteArray, QString>> set{
+        {"X-Capture-Id", m.captureId},
+        {"X-File-Name", fileName(m)},
+        {"X-Duration-Ms", QString::number(std::max<qint64>(m.durationMs, 0))},
+        {"X-Session-Title", headerText(m.title)},
+        {"X-Capture-Purpose", isLecture(m) ? QStringLiteral("lecture") : QStringLiteral("meeting")},
+        {"X-Capture-Mode", captureMode(m.mode)},
+        {"X-Client-Platform", QStringLiteral("macos")},
+        {"X-Time-Zone", timeZoneId()},
+    };
+    QList<QPair<QByteArray, QString>> out{{"Accept", QStringLiteral("application/json")},
+                                         {"Content-Type", QStringLiteral("audio/mp4")},
+                                         {"Authorization", QStringLiteral("Bearer ") + token}};
+    for (const auto &header : encodedHeaders(set))
+        if (!header.second.isEmpty())
+            out.append(header);
+    return out;
+}
+
+std::optional<CaptureUploadError> CaptureUploader::failedJob(const QJsonObject &payload)
+{
+    const QJsonObject job = payload.value(QStringLiteral("job")).toObject();
+    if (stringOf(job, QStringLiteral("status")) != QLatin1String("failed"))
+        return std::nullopt;
+    QString sentence = stringOf(payload, QStringLiteral("error"));
+    if (sentence.isEmpty())
+        sentence = stringOf(job, QStringLiteral("error"));
+    std::optional<int> status = statusValue(payload.value(QStringLiteral("errorStatus")));
+    if (!status)
+        status = statusValue(job.value(QStringLiteral("errorStatus")));
+    if (permanentFailureStatuses.contains(status.value_or(0)))
+        return CaptureUploadError(CaptureUploadError::Kind::rejected,
+                                  sentence.isEmpty() ? QStringLiteral("The recording could not be processed.") : sentence);
+    return CaptureUploadError(CaptureUploadError::Kind::serverFault,
+                              sentence.isEmpty() ? QStringLiteral("The recording could not be processed. It is sent again.")
+                                                 : sentence);
+}
+
+std::variant<CaptureUploadResult, CaptureUploadError> CaptureUploader::result(int status, const QByteArray &body,
+                                                                               const RecordingManifest &manifest)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    const QJsonObject payload = doc.isObject() ? doc.object() : QJsonObject();
+    const QString errorText = stringOf(payload, QStringLiteral("error"));
+    using Kind = CaptureUploadError::Kind;
+    if (status < 200 || status > 299) {
+        static const QRegularExpression expiry(QStringLiteral("\\bjwt\\b|token (is )?expired|invalid claims"),
+                                               QRegularExpression::CaseInsensitiveOption
+                                                   | QRegularExpression::UseUnicodePropertiesOption);
+        if (status == 401 || (status == 403 && expiry.match(errorText).hasMatch()))
+            return CaptureUploadError(Kind::unauthorized,
+                                      errorText.isEmpty() ? QStringLiteral("Your session expired. Sign in again.") : errorText);
+        if (isLecture(manifest) && (status == 404 || status == 405))
+            return CaptureUploadError(Kind::rejected,
+                                      QStringLiteral("Lectures need an updated Tovrin server. The recording is safe on this Mac."));
+        const QString sentence = errorText.isEmpty()
+                                     ? QStringLiteral("The recording could not be saved (HTTP %1).").arg(status)
+                                     : errorText;
+        return CaptureUploadError(permanentFailureStatuses.contains(status) ? Kind::rejected : Kind::serverFault, sentence);
+    }
+    const QString processing = QStringLiteral("The recording is still being processed.");
+    if (status == 202 || payload.value(QStringLiteral("queued")).toBool(false) == true)
+        return CaptureUploadError(Kind::serverFault, processing);
+    const QJsonObject session = payload.value(QStringLiteral("session")).toObject();
+    const QString id = stringOf(session, QStringLiteral("id"));
+    if (id.isEmpty())
+        return CaptureUploadError(Kind::serverFault, QStringLiteral("The server did not confirm the recording was saved."));
+    if (isLecture(manifest) && stringOf(session, QStringLiteral("capturePurpose")) != QLatin1String("lecture"))
+        return CaptureUploadError(
+            Kind::rejected, QStringLiteral("The server did not save this as a lecture. Update the Tovrin server, then save again."));
+    const QJsonValue audioSaved = payload.value(QStringLiteral("audioSaved"));
+    if (!(audioSaved.isBool() && audioSaved.toBool()))
+        return CaptureUploadError(
+            Kind::serverFault,
+            QStringLiteral("Saved to Tovrin, but the audio is not stored yet. It stays on this Mac and is sent again."));
+    QString note;
+    if (!stringOf(payload, QStringLiteral("studyMaterialError")).isEmpty())
+        note = QStringLiteral("The study notes were not made yet. Open the lecture to try again.");
+    else if (!stringOf(payload, QStringLiteral("insightError")).isEmpty())
+        note = QStringLiteral("The summary is still being written.");
+    return CaptureUploadResult{id, stringOf(session, QStringLiteral("title")), note};
+}
+
+QCoro::Task<> CaptureUploader::wait(double seconds, CaptureUploadCancel cancel)
+{
+    if (sleeper) {
+        co_await sleeper(seconds, cancel);
+    } else {
+        // Short steps so a cancellation ends the wait soon.
+        QTimer timer;
+        qint64 remaining = qint64(std::llround(seconds * 1000));
+        while (remaining > 0) {
+            if (cancel)
+                cancel->throwIfCancelled();
+            const qint64 step = std::min<qint64>(remaining, 100);
+            timer.start(int(step));
+            co_await qCoro(timer).waitForTimeout();
+            remaining -= step;
+        }
+    }
+    if (cancel)
+        cancel->throwIfCancelled();
+}
+
+QCoro::Task<CaptureUploader::Reply> CaptureUploader::sendJSON(QUrl url, QByteArray method,
+                                                              std::optional<QJsonObject> body, QString token,
+                                                              int timeoutMs, CaptureUploadCancel cancel)
+{
+    QNetworkRequest request = jsonRequest(url, token, timeoutMs);
+    if (!body)
+        request.setRawHeader("Content-Type", QByteArray());
+    const QByteArray bytes = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
+    const Answer answer = co_await perform(m_session, request, method, nullptr, bytes, {}, cancel);
+    if (answer.transportFailed)
+        throw CaptureUploadError::offlineError();
+    if (answer.status == 0)
+        throw CaptureUploadError(CaptureUploadError::Kind::serverFault, unreadableSentence);
+    Reply reply{answer.status, payloadOf(answer.body)};
+    if (reply.status < 200 || reply.status > 299)
+        storeRetryAfter(reply.payload, answer.retryAfter);
+    co_return reply;
+}
+
+QCoro::Task<CaptureUploadResult> CaptureUploader::send(RecordingManifest manifest, QString audioURL, QString token,
+                                                       Progress progress, CaptureUploadCancel cancel)
+{
+    {
+        std::lock_guard lock(m_retryAfterLock);
+        m_serverRetryAfter.reset();
+    }
+    if (!progress)
+        progress = [](double) {};
+    const std::optional<CaptureUploadResult> direct = co_await sendDirect(manifest, audioURL, token, progress, cancel);
+    if (direct)
+        co_return *direct;
+
+    // The whole-file form, for servers without the direct-upload endpoints.
+    QNetworkRequest request(uploadURL(m_baseURL, manifest));
+    request.setTransferTimeout(60'000);
+    for (const auto &[name, value] : uploadHeaders(manifest, token))
+        request.setRawHeader(name, value.toUtf8());
+    auto file = std::make_unique<QFile>(audioURL);
+    if (!file->open(QIODevice::ReadOnly))
+        throw CaptureUploadError::offlineError();
+    const Answer answer = co_await perform(m_session, request, "POST", file.get(), {}, progress, cancel);
+    if (answer.transportFailed)
+        throw CaptureUploadError::offlineError();
+    if (answer.status == 0)
+        throw CaptureUploadError(CaptureUploadError::Kind::serverFault, unreadableSentence);
+    auto outcome = result(answer.status, answer.body, manifest);
+    if (auto *error = std::get_if<CaptureUploadError>(&outcome))
+        throw *error;
+    co_return std::get<CaptureUploadResult>(outcome);
+}
+
+QCoro::Task<std::optional<CaptureUploadResult>> CaptureUploader::sendDirect(RecordingManifest manifest, QString audioURL,
+                                                                            QString token, Progress progress,
+                                                                            CaptureUploadCancel cancel)
+{
+    QJsonObject body = directUploadBody(manifest);
+    const QString folder = QFileInfo(audioURL).absolutePath();
+    const QString outboxFolder = folder + QStringLiteral("/capture-stream");
+    if (QFileInfo(outboxFolder).isDir()) {
+        std::optional<QJsonObject> summary;
+        if (!QFileInfo::exists(outboxFolder + QStringLiteral("/fallback.json")))
+        {
+            if (sealStream)
+                summary = co_await sealStream(manifest, folder, outboxFolder, token);
+            else
+                summary = co_await sealedStream(manifest, folder, outboxFolder, token);
+        }
+        if (summary) {
+            body.insert(QStringLiteral("progressive"), *summary);
+            body.insert(QStringLiteral("streamOnly"), true);
+            body.insert(QStringLiteral("recordingDurationMs"), double(std::max<qint64>(manifest.durationMs, 0)));
+        } else {
+            body.insert(QStringLiteral("captureFallback"), true);
+        }
+    }
+    const QUrl completeURL = NativeBackendConfiguration::join(m_baseURL, QStringLiteral("/api/uploads/complete"));
+    const bool streamed = body.contains(QStringLiteral("progressive"));
+    auto wholeFile = [streamed](int status) { return !streamed && (status == 404 || status == 405 || status == 501); };
+
+    Reply reply = co_await sendJSON(completeURL, "POST", body, token, 1'200'000, cancel);
+    if (wholeFile(reply.status))
+        co_return std::nullopt;
+
+    bool uploadPassNeeded = reply.status == 409 && reply.payload.value(QStringLiteral("uploadMissing")).isBool()
+                            && reply.payload.value(QStringLiteral("uploadMissing")).toBool();
+    int uploadsNeeded = 0;
+    while (true) {
+        if (uploadPassNeeded) {
+            // Upload pass: begin, storage upload, complete again.
+            QJsonObject beginBody = directUploadBody(manifest);
+            const QFileInfo info(audioURL);
+            beginBody.insert(QStringLiteral("size"), double(info.exists() ? info.size() : 0));
+            const Reply begin = co_await sendJSON(NativeBackendConfiguration::join(m_baseURL, QStringLiteral("/api/uploads/begin")),
+                                                  "POST", beginBody, token, 30'000, cancel);
+            if (wholeFile(begin.status))
+                co_return std::nullopt;
+            if (begin.status < 200 || begin.status > 299) {
+                auto failure = result(begin.status, QJsonDocument(begin.payload).toJson(QJsonDocument::Compact), manifest);
+                if (auto *error = std::get_if<CaptureUploadError>(&failure))
+                    throw *error;
+                throw CaptureUploadError(CaptureUploadError::Kind::serverFault, unreadableSentence);
+            }
+            const QUrl uploadUrl(stringOf(begin.payload, QStringLiteral("uploadUrl")), QUrl::StrictMode);
+            if (stringOf(begin.payload, QStringLiteral("uploadUrl")).isEmpty() || !uploadUrl.isValid()
+                || uploadUrl.scheme().isEmpty())
+                throw CaptureUploadError(CaptureUploadError::Kind::serverFault,
+                                         QStringLiteral("The server did not say where to upload."));
+            const QUrl resumableURL(stringOf(begin.payload, QStringLiteral("resumableUrl")), QUrl::StrictMode);
+            const bool ticketComplete = begin.payload.value(QStringLiteral("resumableUrl")).isString() && resumableURL.isValid()
+                                        && !resumableURL.scheme().isEmpty()
+                                        && begin.payload.value(QStringLiteral("uploadToken")).isString()
+                                        && begin.payload.value(QStringLiteral("bucket")).isString()
+                                        && begin.payload.value(QStringLiteral("path")).isString();
+            if (ticketComplete) {
+                CaptureResumableTicket ticket{resumableURL, stringOf(begin.payload, QStringLiteral("uploadToken")),
+                                              stringOf(begin.payload, QStringLiteral("bucket")),
+                                              stringOf(begin.payload, QStringLiteral("path")), QStringLiteral("audio/mp4")};
+                if (putResumable)
+                    co_await putResumable(audioURL, ticket, progress, cancel);
+                else
+                    co_await resumable(audioURL, ticket, progress, cancel);
+            } else {
+                co_await put(audioURL, uploadUrl, progress, cancel);
+            }
+            progress(1);
+            reply = co_await sendJSON(completeURL, "POST", body, token, 1'200'000, cancel);
+            if (wholeFile(reply.status))
+                co_return std::nullopt;
+            uploadPassNeeded = false;
+        }
+        if (reply.status >= 200 && reply.status <= 299)
+            progress(1);
+        try {
+            co_return co_await outcome(reply, manifest, token, cancel);
+        } catch (const UploadNeeded &) {
+            if (++uploadsNeeded > 1)
+                throw CaptureUploadError(CaptureUploadError::Kind::serverFault,
+                                         QStringLiteral("The recording could not be sent yet. It is sent again."));
+            uploadPassNeeded = true;
+        }
+    }
+}
+
+QCoro::Task<> CaptureUploader::put(QString file, QUrl url, Progress progress, CaptureUploadCancel cancel)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(60'000);
+    request.setRawHeader("Content-Type", "audio/mp4");
+    request.setRawHeader("x-upsert", "true");
+    auto body = std::make_unique<QFile>(file);
+    if (!body->open(QIODevice::ReadOnly))
+        throw CaptureUploadError::offlineError();
+    const Answer answer = co_await perform(m_session, request, "PUT", body.get(), {}, progress, cancel);
+    if (answer.transportFailed)
+        throw CaptureUploadError::offlineError();
+    if (answer.status >= 200 && answer.status <= 299)
+        co_return;
+    if (answer.status == 413)
+        throw CaptureUploadError(CaptureUploadError::Kind::rejected,
+                                 QStringLiteral("This recording is larger than the server's upload limit. It stays on this Mac."));
+    throw CaptureUploadError(CaptureUploadError::Kind::serverFault,
+                             QStringLiteral("Storage did not accept the recording (HTTP %1). It is sent again.").arg(answer.status));
+}
+
+QCoro::Task<CaptureUploadResult> CaptureUploader::outcome(Reply reply, RecordingManifest manifest, QString token,
+                                                          CaptureUploadCancel cancel)
+{
+    if (reply.status == 202) {
+        if (reply.payload.value(QStringLiteral("uploadNeeded")).toBool(false))
+            throw UploadNeeded{};
+        co_return co_await waitForJob(manifest, token, cancel);
+    }
+    if (reply.payload.value(QStringLiteral("queued")).toBool(false))
+        co_return co_await waitForJob(manifest, token, cancel);
+    if (reply.status >= 200 && reply.status <= 299)
+        if (auto error = failedJob(reply.payload))
+            throw *error;
+    auto r = result(reply.status, QJsonDocument(reply.payload).toJson(QJsonDocument::Compact), manifest);
+    if (auto *error = std::get_if<CaptureUploadError>(&r))
+        throw *error;
+    co_return std::get<CaptureUploadResult>(r);
+}
+
+QCoro::Task<CaptureUploadResult> CaptureUploader::waitForJob(RecordingManifest manifest, QString token,
+                                                             CaptureUploadCancel cancel)
+{
+    QElapsedTimer started;
+    started.start();
+    int notFound = 0;
+    int offline = 0;
+    const QUrl url = NativeBackendConfiguration::join(
+        m_baseURL, QStringLiteral("/api/jobs/") + QString::fromLatin1(QUrl::toPercentEncoding(manifest.captureId)));
+    while (true) {
+        const double interval = started.elapsed() / 1000.0 < fastJobPollWindow ? std::min(jobPollInterval, fastJobPollInterval)
+                                                                               : jobPollInterval;
+        co_await wait(std::max(interval, 0.01), cancel);
+        Reply reply;
+        try {
+            reply = co_await sendJSON(url, "GET", std::nullopt, token, 20'000, cancel);
+        } catch (const CaptureUploadError &error) {
+            if (error.kind() != CaptureUploadError::Kind::offline)
+                throw;
+            if (++offline < jobPollFailuresAllowed)
+                continue;
+            throw;
+        }
+        if (reply.status == 202) {
+            if (reply.payload.value(QStringLiteral("uploadNeeded")).toBool(false))
+                throw UploadNeeded{};
+            offline = 0;
+            continue;
+        }
+        if (reply.status == 404) {
+            if (notFound == 2)
+                throw CaptureUploadError(CaptureUploadError::Kind::serverFault,
+                                         QStringLiteral("The server lost track of this recording. It is sent again."));
+            ++notFound;
+            offline = 0;
+            continue;
+        }
+        if (auto error = failedJob(reply.payload))
+            throw *error;
+        auto r = result(reply.status, QJsonDocument(reply.payload).toJson(QJsonDocument::Compact), manifest);
+        if (auto *error = std::get_if<CaptureUploadError>(&r))
+            throw *error;
+        co_return std::get<CaptureUploadResult>(r);
+    }
+}
+
+QCoro::Task<QString> CaptureUploader::stage(QString captureId, QString token)
+{
+    QUrl url = NativeBackendConfiguration::join(m_baseURL, QStringLiteral("/api/native/capture-status"));
+    if (!url.isValid())
+        co_return QStringLiteral("unknown");
+    url.setQuery(QStringLiteral("captureId=") + QString::fromLatin1(QUrl::toPercentEncoding(captureId)), QUrl::StrictMode);
+    QNetworkRequest request(url);
+    request.setTransferTimeout(15'000);
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setRawHeader("Accept", "application/json");
+    try {
+        const Answer answer = co_await perform(m_session, request, "GET", nullptr, {}, {}, {});
+        if (answer.transportFailed || answer.status != 200)
+            co_return QStringLiteral("unknown");
+        const QJsonDocument doc = QJsonDocument::fromJson(answer.body);
+        const QJsonValue stage = doc.object().value(QStringLiteral("stage"));
+        co_return doc.isObject() && stage.isString() ? stage.toString() : QStringLiteral("unknown");
+    } catch (...) {
+        co_return QStringLiteral("unknown");
+    }
+}
+
+QCoro::Task<> CaptureUploader::resumable(QString file, CaptureResumableTicket ticket, Progress progress,
+                                         CaptureUploadCancel cancel)
+{
+    namespace TRU = TovrinResumableUpload;
+    const QString addressFile = file + QStringLiteral(".tus-url");
+    const QString chunkFile = file + QStringLiteral(".tus-chunk");
+    auto readSaved = [&addressFile]() -> std::optional<QUrl> {
+        QFile f(addressFile);
+        if (!f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const QUrl url(QString::fromUtf8(f.readAll()).trimmed(), QUrl::StrictMode);
+        if (!url.isValid() || url.scheme().isEmpty())
+            return std::nullopt;
+        return url;
+    };
+    const TRU::Ticket t{ticket.endpoint, ticket.token, ticket.bucket, ticket.path, ticket.contentType};
+    std::optional<QUrl> saved = readSaved();
+    bool forgotSaved = false;
+    int attempts = 0;
+    bool retryWait = false;
+    std::exception_ptr failure;
+    try {
+        while (true) {
+            if (cancel)
+                cancel->throwIfCancelled();
+            try {
+                TRU::Chunk chunk;
+                bool retryFresh = false;
+                try {
+                    chunk = co_await TRU::prepare(file, t, saved, chunkFile, m_session);
+                } catch (const TRU::Failure &f) {
+                    // A saved address that fails the origin or offset checks is forgotten once
+                    // and a new upload starts, instead of failing every later save.
+                    const bool stale = f.kind() == TRU::Failure::Kind::InvalidLocation
+                                       || f.kind() == TRU::Failure::Kind::InvalidOffset;
+                    if (!saved || !stale || forgotSaved)
+                        throw;
+                    retryFresh = true;
+                }
+                if (retryFresh) {
+                    forgotSaved = true;
+                    saved.reset();
+                    QFile::remove(addressFile);
+                    chunk = co_await TRU::prepare(file, t, saved, chunkFile, m_session);
+                }
+                saved = chunk.uploadURL;
+                QSaveFile out(addressFile);
+                if (out.open(QIODevice::WriteOnly)) {
+                    out.write(chunk.uploadURL.toString(QUrl::FullyEncoded).toUtf8());
+                    out.commit();
+                }
+                if (chunk.offset >= chunk.total)
+                    break;
+                QNetworkRequest request(chunk.request.url);
+                request.setTransferTimeout(chunk.request.timeoutMs);
+                for (const auto &[name, value] : chunk.request.headers)
+                    request.setRawHeader(name, value);
+                auto body = std::make_unique<QFile>(chunk.file);
+                if (!body->open(QIODevice::ReadOnly))
+                    throw CaptureUploadError::offlineError();
+                const Answer answer = co_await perform(m_session, request, chunk.request.method, body.get(), {}, {}, cancel);
+                if (answer.transportFailed)
+                    throw CaptureUploadError::offlineError();
+                if (answer.status == 0)
+                    throw TRU::Failure(TRU::Failure::Kind::InvalidResponse);
+                if (answer.status < 200 || answer.status > 299)
+                    throw TRU::Failure(TRU::Failure::Kind::Storage, answer.status);
+                const std::optional<qint64> offset = TRU::headerInteger(answer.uploadOffset);
+                if (!offset || *offset != chunk.offset + chunk.length)
+                    throw TRU::Failure(TRU::Failure::Kind::InvalidOffset);
+                if (progress)
+                    progress(double(*offset) / double(std::max<qint64>(chunk.total, 1)));
+                if (*offset >= chunk.total)
+                    break;
+                attempts = 0;
+            } catch (const CaptureUploadCancelled &) {
+                throw;
+            } catch (...) {
+                if (++attempts > 5)
+                    throw;
+                retryWait = true;
+            }
+            if (retryWait) {
+                retryWait = false;
+                co_await wait(std::min(std::pow(2.0, attempts), 30.0), cancel);
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    QFile::remove(chunkFile);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<std::optional<QJsonObject>> CaptureUploader::sealedStream(RecordingManifest manifest, QString folder,
+                                                                      QString outboxFolder, QString token)
+{
+    if (QFileInfo::exists(outboxFolder + QStringLiteral("/fallback.json")))
+        co_return std::nullopt;
+    std::exception_ptr failure;
+    QMap<QString, qint64> summary;
+    try {
+        CaptureStreamOutbox *outbox = CaptureStreamOutbox::open(
+            outboxFolder, m_baseURL, manifest.captureId, manifest.ownerUserId, QStringLiteral("macos"),
+            isLecture(manifest) ? QStringLiteral("lecture") : QStringLiteral("meeting"), captureMode(manifest.mode), m_session);
+        co_await outbox->pump(token, manifest.ownerUserId, false);
+        QStringList tracks{folder + QStringLiteral("/mic.pcm")};
+        if (manifest.includesSystemAudio)
+            tracks.append(folder + QStringLiteral("/system.pcm"));
+        qint64 frames = 0;
+        for (const QString &track : tracks) {
+            const QFileInfo info(track);
+            frames = std::max(frames, info.exists() ? info.size() / 2 : 0);
+        }
+        co_await outbox->stagePCM(tracks, frames, 24'000, true);
+        summary = co_await outbox->finish(token, manifest.ownerUserId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (!CaptureStreamOutbox::isPermanent(failure))
+            std::rethrow_exception(failure);
+        try {
+            CaptureStreamOutbox::markFallback(outboxFolder, Tasks::messageFor(failure));
+        } catch (...) {
+        }
+        co_return std::nullopt;
+    }
+    QJsonObject out;
+    for (auto it = summary.cbegin(); it != summary.cend(); ++it)
+        out.insert(it.key(), double(it.value()));
+    co_return out;
+}

@@ -1,0 +1,176 @@
+#pragma once
+
+#include "platform/TovrinError.h"
+#include "recorder/RecordingManifest.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <variant>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// What one finished recording became on the backend.
+struct CaptureUploadResult
+{
+    QString sessionId;
+    QString title;
+    QString pendingNote;
+    bool operator==(const CaptureUploadResult &) const = default;
+};
+
+// The failure of the upload road; every case carries the sentence shown to the user.
+class CaptureUploadError : public TovrinError
+{
+public:
+    enum class Kind {
+        unauthorized, // the server refused the token
+        rejected,     // sending it again unchanged is pointless
+        serverFault,  // temporary; sending again later is expected to help
+        offline,      // the request did not reach the server
+    };
+    CaptureUploadError(Kind kind, QString sentence) : TovrinError(sentence), m_kind(kind) {}
+    Kind kind() const { return m_kind; }
+    bool operator==(const CaptureUploadError &other) const
+    {
+        return m_kind == other.m_kind && userMessage() == other.userMessage();
+    }
+
+    static CaptureUploadError offlineError();
+
+private:
+    Kind m_kind;
+};
+
+// A save that the user stopped (the recording was deleted while it was sent).
+class CaptureUploadCancelled : public TovrinError
+{
+public:
+    CaptureUploadCancelled() : TovrinError(QStringLiteral("The save was cancelled.")) {}
+};
+
+// Lets a deletion stop a running send: waits end at once and the running request is aborted.
+class CaptureUploadCancelToken
+{
+public:
+    void cancel();
+    bool isCancelled() const { return m_cancelled; }
+    void setReply(QNetworkReply *reply);
+    void throwIfCancelled() const
+    {
+        if (m_cancelled)
+            throw CaptureUploadCancelled();
+    }
+
+private:
+    bool m_cancelled = false;
+    QPointer<QNetworkReply> m_reply;
+};
+using CaptureUploadCancel = std::shared_ptr<CaptureUploadCancelToken>;
+
+// The address of one resumable upload, as the begin reply gives it.
+struct CaptureResumableTicket
+{
+    QUrl endpoint;
+    QString token;
+    QString bucket;
+    QString path;
+    QString contentType;
+};
+
+// Turns one finished recording into a backend session: completes a streamed capture or sends
+// the audio (signed PUT, resumable chunks, or the whole-file form), then follows the server job.
+// Lives on the main thread; its tasks return there after every wait.
+class CaptureUploader
+{
+public:
+    using Progress = std::function<void(double)>;
+    using Sleeper = std::function<QCoro::Task<>(double seconds, CaptureUploadCancel cancel)>;
+    // Seals a streamed capture: the stream summary ("chunkCount", "durationMs"), or none when
+    // the capture goes up as a whole file. Errors pass on.
+    using StreamSealer = std::function<QCoro::Task<std::optional<QJsonObject>>(
+        RecordingManifest manifest, QString recordingFolder, QString outboxFolder, QString accessToken)>;
+    // Sends the file through the resumable upload; throws when it fails for good.
+    using ResumablePut = std::function<QCoro::Task<>(QString file, CaptureResumableTicket ticket, Progress progress,
+                                                     CaptureUploadCancel cancel)>;
+
+    struct Reply
+    {
+        int status = 0;
+        QJsonObject payload;
+    };
+
+    explicit CaptureUploader(QUrl baseURL, QNetworkAccessManager *session = nullptr);
+    ~CaptureUploader();
+    CaptureUploader(const CaptureUploader &) = delete;
+    CaptureUploader &operator=(const CaptureUploader &) = delete;
+
+    QUrl baseURL() const { return m_baseURL; }
+    QNetworkAccessManager *session() const { return m_session; }
+
+    double jobPollInterval = 4;
+    double fastJobPollInterval = 2;
+    double fastJobPollWindow = 60;
+    int jobPollFailuresAllowed = 15;
+    // Waits of the job following and of chunk retries; a cancellable timer when empty.
+    Sleeper sleeper;
+    StreamSealer sealStream;
+    ResumablePut putResumable;
+
+    QCoro::Task<CaptureUploadResult> send(RecordingManifest manifest, QString audioURL, QString accessToken,
+                                          Progress progress, CaptureUploadCancel cancel = {});
+    // The wait the server last asked for (at most 300 s), read after a failed send.
+    std::optional<double> lastRetryAfter() const;
+    // The server's stage of a capture; "unknown" when it cannot be learned.
+    QCoro::Task<QString> stage(QString captureId, QString accessToken);
+
+    static double retryDelay(int failures);
+    static std::variant<CaptureUploadResult, CaptureUploadError> result(int status, const QByteArray &body,
+                                                                         const RecordingManifest &manifest);
+    static std::optional<CaptureUploadError> failedJob(const QJsonObject &payload);
+    static QJsonObject directUploadBody(const RecordingManifest &manifest);
+    static QString fileName(const RecordingManifest &manifest);
+    static QString headerText(const QString &text);
+    static QList<QPair<QByteArray, QString>> encodedHeaders(const QList<QPair<QByteArray, QString>> &headers);
+    // The whole-file request's address and headers (the body is the audio file).
+    static QUrl uploadURL(const QUrl &baseURL, const RecordingManifest &manifest);
+    static QList<QPair<QByteArray, QString>> uploadHeaders(const RecordingManifest &manifest, const QString &token);
+    static const QSet<int> permanentFailureStatuses;
+
+private:
+    struct UploadNeeded
+    {
+    };
+
+    QCoro::Task<std::optional<CaptureUploadResult>> sendDirect(RecordingManifest manifest, QString audioURL,
+                                                               QString token, Progress progress,
+                                                               CaptureUploadCancel cancel);
+    QCoro::Task<CaptureUploadResult> outcome(Reply reply, RecordingManifest manifest, QString token,
+                                             CaptureUploadCancel cancel);
+    QCoro::Task<CaptureUploadResult> waitForJob(RecordingManifest manifest, QString token, CaptureUploadCancel cancel);
+    QCoro::Task<Reply> sendJSON(QUrl url, QByteArray method, std::optional<QJsonObject> body, QString token,
+                                int timeoutMs, CaptureUploadCancel cancel);
+    QCoro::Task<std::optional<QJsonObject>> sealedStream(RecordingManifest manifest, QString folder,
+                                                         QString outboxFolder, QString token);
+    QCoro::Task<> put(QString file, QUrl url, Progress progress, CaptureUploadCancel cancel);
+    QCoro::Task<> resumable(QString file, CaptureResumableTicket ticket, Progress progress, CaptureUploadCancel cancel);
+    QCoro::Task<> wait(double seconds, CaptureUploadCancel cancel);
+    void storeRetryAfter(const QJsonObject &payload, const QByteArray &retryAfterHeader);
+
+    QUrl m_baseURL;
+    QNetworkAccessManager *m_session;
+    bool m_ownsSession = false;
+    mutable std::mutex m_retryAfterLock;
+    std::optional<double> m_serverRetryAfter;
+};

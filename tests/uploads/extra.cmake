@@ -1,0 +1,4 @@
+# The end-to-end save runs against the local backend binary.
+if(TARGET tst_appmodel_e2e)
+  add_dependencies(tst_appmodel_e2e tovrin-localbackend)
+endif()

@@ -1,0 +1,466 @@
+// The save queue: retry arithmetic with an injected clock, failure outcomes and notices, success
+// steps, sign-in rules, deletion and the derived queries, against a scripted server.
+#include "backend/NativeSessionStore.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/NetworkPath.h"
+#include "recorder/RecordingLibrary.h"
+#include "recorder/SaveFailureText.h"
+#include "support/FakeServer.h"
+#include "support/TempFolders.h"
+#include "uploads/AppModel.h"
+#include "uploads/CaptureStreamOutbox.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QTest>
+#include <QUuid>
+
+namespace {
+
+struct Fixture
+{
+    TempFolders temp;
+    ManualClock clock;
+    Defaults defaults{temp.path("defaults.ini")};
+    RecordingLibrary library{temp.path("Recordings")};
+    NativeSessionStore sessions{clock, defaults, temp.path("ListCache")};
+    FakeServer server;
+    CaptureUploader uploader{server.baseUrl()};
+    FakeNetworkPath network;
+    std::optional<AccountProfile> profile = AccountProfile{"user-1", "a@example.com", "A"};
+    QString token = "tok-1";
+    QString refreshed = "tok-2";
+    int refreshes = 0;
+    double jitter = 1.0;
+    QStringList notices;
+    bool deliverNotices = true;
+    QList<QUrl> opened;
+    std::unique_ptr<AppModel> model;
+
+    AppModel::Dependencies dependencies()
+    {
+        AppModel::Dependencies deps;
+        deps.library = &library;
+        deps.uploader = &uploader;
+        deps.sessions = &sessions;
+        deps.network = &network;
+        deps.clock = &clock;
+        deps.backendURL = QUrl("https://tovrin.example/app");
+        deps.account.profile = [this] { return profile; };
+        deps.account.currentAccessToken = [this]() -> QCoro::Task<QString> { co_return profile ? token : QString(); };
+        deps.account.refreshedAccessToken = [this]() -> QCoro::Task<QString> {
+            ++refreshes;
+            co_return refreshed;
+        };
+        deps.jitter = [this] { return jitter; };
+        deps.postSaveNotice = [this](QString title, QString body, QString id) -> QCoro::Task<bool> {
+            notices.append(id + " | " + title + " | " + body);
+            co_return deliverNotices;
+        };
+        deps.openURL = [this](const QUrl &url) {
+            opened.append(url);
+            return true;
+        };
+        deps.stagePollMs = 50;
+        return deps;
+    }
+
+    Fixture()
+    {
+        uploader.sleeper = [](double, CaptureUploadCancel) -> QCoro::Task<> { co_return; };
+        NativeSessionStore::Services services;
+        services.signedInUserId = [this] { return profile ? profile->id : QString(); };
+        services.isSignedIn = [this] { return profile.has_value(); };
+        sessions.setServices(services);
+        model = std::make_unique<AppModel>(dependencies());
+    }
+
+    RecordingManifest addRecording(const QString &owner = "user-1", RecordingMode mode = RecordingMode::onlineMeeting,
+                                   bool withAudio = true)
+    {
+        RecordingManifest m(QUuid::createUuid().toString(QUuid::WithoutBraces), mode, false, "Planning",
+                            clock.now(), owner, owner.isEmpty() ? QString() : "a@example.com");
+        m.state = RecordingState::ready;
+        m.durationMs = 5000;
+        library.create(m);
+        if (withAudio) {
+            QFile f(library.audioURL(m.id));
+            f.open(QIODevice::WriteOnly);
+            f.write(QByteArray(4096, 'x'));
+        }
+        return m;
+    }
+
+    RecordingManifest manifest(const QString &id) { return *library.manifest(id); }
+
+    bool idle() const { return model->uploadStatus().isEmpty() && !model->isSaving(); }
+};
+
+QJsonObject saved(const QString &id)
+{
+    return QJsonObject{{"session", QJsonObject{{"id", id}, {"title", "Planning notes"}}}, {"audioSaved", true}};
+}
+
+} // namespace
+
+class TestAppModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void statusLines_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<double>("fraction");
+        QTest::addColumn<QString>("stage");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("waiting") << 2 << 0.0 << "" << QString::fromUtf8("Waiting to save…");
+        QTest::newRow("uploading 0") << 0 << 0.0 << "" << QString::fromUtf8("Uploading…");
+        QTest::newRow("uploading 0.426") << 0 << 0.426 << "" << "Uploading 43%";
+        QTest::newRow("uploading 0.005") << 0 << 0.005 << "" << "Uploading 1%";
+        QTest::newRow("summarizing") << 1 << 0.0 << "summarizing" << QString::fromUtf8("Writing the summary…");
+        QTest::newRow("notes") << 1 << 0.0 << "notes" << QString::fromUtf8("Writing study notes…");
+        QTest::newRow("saving") << 1 << 0.0 << "saving" << QString::fromUtf8("Saving…");
+        QTest::newRow("other") << 1 << 0.0 << "queued" << QString::fromUtf8("Transcribing…");
+    }
+    void statusLines()
+    {
+        QFETCH(int, kind);
+        QFETCH(double, fraction);
+        QFETCH(QString, stage);
+        QFETCH(QString, line);
+        const UploadStatus s = kind == 0 ? UploadStatus::uploading(fraction)
+                               : kind == 1 ? UploadStatus::processing(stage)
+                                           : UploadStatus::waiting();
+        QCOMPARE(s.title(), line);
+    }
+
+    // Back-off with the random factor at both ends of its range, read from an injected clock.
+    void retrySchedule_data()
+    {
+        QTest::addColumn<int>("earlierFailures");
+        QTest::addColumn<bool>("counted");
+        QTest::addColumn<double>("jitter");
+        QTest::addColumn<qint64>("waitMs");
+        QTest::newRow("first, low") << 0 << true << 0.8 << qint64(4000);
+        QTest::newRow("first, high") << 0 << true << 1.2 << qint64(6000);
+        QTest::newRow("eighth, low") << 7 << true << 0.8 << qint64(720'000);
+        QTest::newRow("eighth, high") << 7 << true << 1.2 << qint64(1'080'000);
+        QTest::newRow("eleventh, low") << 10 << true << 0.8 << qint64(17'280'000);
+        QTest::newRow("twentieth, high") << 19 << true << 1.2 << qint64(25'920'000);
+        QTest::newRow("offline, low") << 3 << false << 0.8 << qint64(24'000);
+        QTest::newRow("offline, high") << 3 << false << 1.2 << qint64(36'000);
+    }
+    void retrySchedule()
+    {
+        QFETCH(int, earlierFailures);
+        QFETCH(bool, counted);
+        QFETCH(double, jitter);
+        QFETCH(qint64, waitMs);
+        Fixture f;
+        f.jitter = jitter;
+        RecordingManifest m = f.addRecording();
+        f.library.update(m.id, [&](RecordingManifest &r) { r.serverFailures = earlierFailures; });
+        f.model->keepForRetry(m.id, "Server busy.", counted);
+        QCOMPARE(f.model->retryDue().value(m.id), f.clock.now().addMSecs(waitMs));
+        QVERIFY(f.model->isRetryScheduled());
+        const RecordingManifest after = f.manifest(m.id);
+        QCOMPARE(after.serverFailures, qint64(earlierFailures + (counted ? 1 : 0)));
+        QVERIFY(after.awaitingAutoSave);
+        QCOMPARE(after.lastError, QStringLiteral("Server busy."));
+    }
+
+    // A failed save that the server answered with a longer requested wait, then the due date.
+    void serverFaultWaitsAsAskedThenRetries()
+    {
+        Fixture f;
+        f.server.on("POST", "/api/uploads/complete")
+            .reply(FakeReply::json(QJsonObject{{"error", "Busy right now"}}, 503).header("Retry-After", "200"))
+            .reply(FakeReply::json(saved("s-1")));
+        RecordingManifest m = f.addRecording();
+        f.model->recordingFinished(m);
+        QTRY_VERIFY(f.idle());
+        RecordingManifest after = f.manifest(m.id);
+        QCOMPARE(after.state, RecordingState::ready);
+        QCOMPARE(after.lastError, QStringLiteral("Busy right now"));
+        QCOMPARE(after.serverFailures, qint64(1));
+        QCOMPARE(f.model->retryDue().value(m.id), f.clock.now().addSecs(200));
+        QTRY_COMPARE(f.notices.size(), 1);
+        QVERIFY(f.notices.first().startsWith("tovrin.save-error." + m.id + " | Recording not saved yet | "));
+        QVERIFY(f.model->saveNoticesDelivered().contains(m.id));
+
+        f.clock.advance(199'000);
+        f.model->saveDue();
+        QVERIFY(f.model->queue().isEmpty());
+        f.clock.advance(2'000);
+        f.model->saveDue();
+        QTRY_VERIFY(f.idle());
+        after = f.manifest(m.id);
+        QCOMPARE(after.state, RecordingState::saved);
+        QCOMPARE(after.sessionId, QStringLiteral("s-1"));
+        QVERIFY(!QFile::exists(f.library.audioURL(m.id)));
+        QVERIFY(f.model->retryDue().isEmpty());
+        QTRY_VERIFY(f.notices.last().startsWith("tovrin.saved." + m.id + " | Recording saved | Your recording is ready in Sessions."));
+    }
+
+    void successRemovesPlaceholderAndCallsBack()
+    {
+        Fixture f;
+        f.server.on("POST", "/api/uploads/complete", FakeReply::json(saved("server-session")));
+        RecordingManifest m = f.addRecording();
+        QString savedId;
+        f.model->registerSavedCallback(m.id, [&savedId](QString id) { savedId = id; });
+        f.model->recordingFinished(m);
+        QVERIFY(f.model->recordingToOpen().has_value());
+        QCOMPARE(f.model->recordingToOpen()->id, "native-session-" + m.captureId);
+        QCOMPARE(f.sessions.sessions().size(), 1);
+        QCOMPARE(f.model->uploadStatus().value(m.id), UploadStatus::waiting());
+        QTRY_VERIFY(f.idle());
+        QCOMPARE(savedId, QStringLiteral("server-session"));
+        QVERIFY(f.sessions.sessions().isEmpty());
+        const QDir folder(f.library.directory(m.id));
+        QCOMPARE(folder.entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{"manifest.json"});
+    }
+
+    void rejectionStopsAndNoticesOnce()
+    {
+        Fixture f;
+        f.server.on("POST", "/api/uploads/complete", FakeReply::json(QJsonObject{{"error", "Audio is empty"}}, 422));
+        RecordingManifest m = f.addRecording();
+        f.model->recordingFinished(m);
+        QTRY_VERIFY(f.idle());
+        RecordingManifest after = f.manifest(m.id);
+        QVERIFY(!after.awaitingAutoSave);
+        QCOMPARE(after.lastError, QStringLiteral("Audio is empty"));
+        QVERIFY(f.model->retryDue().isEmpty());
+        QCOMPARE(f.sessions.sessions().first().captureFailure, std::optional<QString>("Audio is empty"));
+        QTRY_COMPARE(f.notices.size(), 1);
+        QVERIFY(f.notices.first().startsWith("tovrin.save-stopped." + m.id));
+        f.model->enqueue(m.id);
+        QTRY_VERIFY(f.idle());
+        QTest::qWait(50);
+        QCOMPARE(f.notices.size(), 1);
+    }
+
+    void unauthorizedRenewsOnce()
+    {
+        Fixture f;
+        f.server.on("POST", "/api/uploads/complete").reply(FakeReply::withStatus(401)).reply(FakeReply::json(saved("s")));
+        RecordingManifest m = f.addRecording();
+        f.model->enqueue(m.id);
+        QTRY_VERIFY(f.idle());
+        QCOMPARE(f.refreshes, 1);
+        QCOMPARE(f.server.requests().at(1).header("Authorization"), QByteArray("Bearer tok-2"));
+        QCOMPARE(f.manifest(m.id).state, RecordingState::saved);
+
+        Fixture g;
+        g.refreshed.clear();
+        g.server.on("POST", "/api/uploads/complete", FakeReply::withStatus(401));
+        RecordingManifest n = g.addRecording();
+        g.model->enqueue(n.id);
+        QTRY_VERIFY(g.idle());
+        QCOMPARE(g.manifest(n.id).lastError, SaveFailureText::signIn);
+        QVERIFY(g.manifest(n.id).awaitingAutoSave);
+        QVERIFY(g.model->retryDue().isEmpty());
+    }
+
+    void offlineKeepsFailureCount()
+    {
+        Fixture f;
+        f.server.on("POST", "/api/uploads/complete", FakeReply::dropConnection());
+        RecordingManifest m = f.addRecording();
+        f.model->enqueue(m.id);
+        QTRY_VERIFY(f.idle());
+        QCOMPARE(f.manifest(m.id).lastError, SaveFailureText::offline);
+        QCOMPARE(f.manifest(m.id).serverFailures, qint64(0));
+        QCOMPARE(f.model->retryDue().value(m.id), f.clock.now().addSecs(30));
+    }
+
+    void signedOutRecordingWaitsForSignIn()
+    {
+        Fixture f;
+        f.profile.reset();
+        f.model->accountChanged();
+        f.server.on("POST", "/api/uploads/complete", FakeReply::json(saved("s")));
+        RecordingManifest m = f.addRecording("user-1");
+        f.model->recordingFinished(m);
+        QVERIFY(!f.model->recordingToOpen());
+        QTRY_VERIFY(f.idle());
+        QCOMPARE(f.manifest(m.id).state, RecordingState::ready);
+        QVERIFY(f.server.requests().isEmpty());
+        QVERIFY(f.model->visibleRecordings().isEmpty());
+
+        f.profile = AccountProfile{"user-1", "a@example.com", "A"};
+        f.model->accountChanged();
+        QTRY_COMPARE(f.manifest(m.id).state, RecordingState::saved);
+    }
+
+    void saveNowAdoptsRecordingMadeSignedOut()
+    {
+        Fixture f;
+        f.server.on("POST", "/api/uploads/complete", FakeReply::json(saved("s")));
+        RecordingManifest m = f.addRecording(QString());
+        f.model->reloadRecordings();
+        QCOMPARE(f.model->visibleRecordings().size(), 1);
+        f.model->saveNow(m.id);
+        QTRY_VERIFY(f.idle());
+        QCOMPARE(f.manifest(m.id).ownerUserId, QStringLiteral("user-1"));
+        QCOMPARE(f.manifest(m.id).state, RecordingState::saved);
+    }
+
+    void signOutEmptiesQueueButFinishesUpload()
+    {
+        Fixture f;
+        f.server.on("POST", "/api/uploads/complete", FakeReply::json(saved("s")).after(std::chrono::milliseconds(300)));
+        RecordingManifest a = f.addRecording();
+        RecordingManifest b = f.addRecording();
+        f.model->enqueue(a.id);
+        f.model->enqueue(b.id);
+        QTRY_COMPARE(f.model->uploadStatus().value(a.id).kind, UploadStatus::Kind::uploading);
+        f.profile.reset();
+        f.model->accountChanged();
+        QVERIFY(f.model->queue().isEmpty());
+        QVERIFY(!f.model->uploadStatus().contains(b.id));
+        QVERIFY(f.model->isSendingAudio());
+        QTRY_VERIFY(f.idle());
+        QCOMPARE(f.manifest(a.id).state, RecordingState::saved);
+        QCOMPARE(f.manifest(b.id).state, RecordingState::ready);
+    }
+
+    void missingAudioStopsAutomaticSaving()
+    {
+        Fixture f;
+        RecordingManifest m = f.addRecording("user-1", RecordingMode::onlineMeeting, false);
+        f.model->enqueue(m.id);
+        QTRY_VERIFY(f.idle());
+        QCOMPARE(f.manifest(m.id).lastError, SaveFailureText::audioMissing);
+        QVERIFY(!f.manifest(m.id).awaitingAutoSave);
+        QTest::qWait(20);
+        QVERIFY(f.notices.isEmpty());
+    }
+
+    void networkComingBackSavesEverythingPending()
+    {
+        Fixture f;
+        QCoro::waitFor(f.model->start());
+        f.server.on("POST", "/api/uploads/complete", FakeReply::json(saved("s")));
+        RecordingManifest m = f.addRecording();
+        f.library.update(m.id, [](RecordingManifest &r) {
+            r.awaitingAutoSave = true;
+            r.lastError = "x";
+        });
+        f.network.setOnline(false);
+        QVERIFY(!f.model->isOnline());
+        f.model->reloadRecordings();
+        QCOMPARE(f.model->captureProgress("native-session-" + m.captureId, NativeCapturePurpose::Meeting)->status,
+                 RecordingCaptureProgress::Status::waitingForNetwork);
+        f.network.setOnline(true);
+        QTRY_COMPARE(f.manifest(m.id).state, RecordingState::saved);
+    }
+
+    // Launch recovery leaves a recording of this run alone: its writer is still open.
+    void launchRecoveryKeepsRunningRecording()
+    {
+        Fixture f;
+        RecordingManifest running(QUuid::createUuid().toString(QUuid::WithoutBraces), RecordingMode::microphone, false,
+                                  "Now", f.clock.now(), "user-1", "a@example.com");
+        f.library.create(running);
+        QCoro::waitFor(f.model->start());
+        QCOMPARE(f.manifest(running.id).state, RecordingState::recording);
+        QVERIFY(QFileInfo::exists(f.library.directory(running.id)));
+    }
+
+    void deleteQueuedRecording()
+    {
+        Fixture f;
+        f.server.on("POST", "/api/uploads/complete", FakeReply::json(saved("s")).after(std::chrono::milliseconds(300)));
+        RecordingManifest a = f.addRecording();
+        RecordingManifest b = f.addRecording();
+        f.model->enqueue(a.id);
+        f.model->enqueue(b.id);
+        f.model->deleteRecording(b.id);
+        QVERIFY(!f.model->queue().contains(b.id));
+        QVERIFY(!f.model->uploadStatus().contains(b.id));
+        QVERIFY(!QFileInfo::exists(f.library.directory(b.id)));
+        QTRY_VERIFY(f.idle());
+    }
+
+    // Withdrawing a streamed recording: a failure that may mend keeps it with the pending line;
+    // one that cannot (no "cancel" on the server) deletes it and keeps its capture refused.
+    void deleteStreamedRecording_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("offline") << 0 << false;
+        QTest::newRow("cancel answered 405") << 405 << true;
+        QTest::newRow("cancel answered 501") << 501 << true;
+        QTest::newRow("server busy") << 503 << false;
+    }
+    void deleteStreamedRecording()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, deleted);
+        Fixture f;
+        f.model.reset();
+        AppModel::Dependencies deps = f.dependencies();
+        int withdrawals = 0;
+        deps.streamWithdrawal.withdraw = [&withdrawals, status](RecordingManifest, QString, QString) -> QCoro::Task<> {
+            ++withdrawals;
+            if (status == 0)
+                throw CaptureUploadError::offlineError();
+            throw CaptureStreamOutbox::Failure::server(status, QStringLiteral("no"));
+            co_return;
+        };
+        AppModel model(deps);
+        RecordingManifest m = f.addRecording();
+        QDir().mkpath(f.library.directory(m.id) + "/capture-stream");
+        model.deleteRecording(m.id);
+        QTRY_COMPARE(withdrawals, 1);
+        QTRY_COMPARE(!QFileInfo::exists(f.library.directory(m.id)), deleted);
+        QCOMPARE(f.sessions.deletedCaptureIds().contains(m.captureId), deleted);
+        if (!deleted)
+            QTRY_COMPARE(f.manifest(m.id).lastError, QStringLiteral("Deletion pending. Reconnect and retry deletion."));
+    }
+
+    void openSessionAddress()
+    {
+        Fixture f;
+        RecordingManifest m = f.addRecording();
+        f.model->openSession(m);
+        m.state = RecordingState::saved;
+        m.sessionId = "s 1";
+        f.model->openSession(m);
+        QCOMPARE(f.opened, (QList<QUrl>{QUrl("https://tovrin.example/app"), QUrl("https://tovrin.example/app?session=s%201")}));
+    }
+
+    void queriesFollowTheOwner()
+    {
+        Fixture f;
+        RecordingManifest mine = f.addRecording("user-1");
+        f.addRecording("user-2");
+        RecordingManifest anonymous = f.addRecording(QString());
+        f.model->reloadRecordings();
+        QCOMPARE(f.model->visibleRecordings().size(), 2);
+        QCOMPARE(f.model->unsavedCount(), 2);
+        QCOMPARE(f.model->unsavedRecordingID(mine.captureId), std::optional<QString>(mine.id));
+        QVERIFY(!f.model->captureProgress("native-session-" + anonymous.captureId, NativeCapturePurpose::Meeting));
+        QVERIFY(!f.model->isSendingAudio());
+    }
+
+    void joinClassRules()
+    {
+        Fixture f;
+        RecordingManifest m = f.addRecording();
+        QVERIFY(QCoro::waitFor(f.model->joinClassIfPending(m.id))); // nothing to join
+        f.model->joinClassWhenSaved(m.id, "class-1", "teacher");
+        QCOMPARE(f.manifest(m.id).classProjectId, std::optional<QString>("class-1"));
+        QVERIFY(!QCoro::waitFor(f.model->joinClassIfPending(m.id))); // not saved yet
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppModel)
+#include "tst_appmodel.moc"

@@ -1,0 +1,391 @@
+// The upload road against a scripted server: the request sequences of the direct upload, the
+// whole-file form, job following and its result rules, requested waits, and error texts.
+#include "support/FakeServer.h"
+#include "support/TempFolders.h"
+#include "uploads/CaptureUploader.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+#include <QTimeZone>
+
+namespace {
+
+RecordingManifest makeManifest(RecordingMode mode = RecordingMode::onlineMeeting, const QString &title = QStringLiteral("Standup"))
+{
+    RecordingManifest m(QStringLiteral("6f1c2a3b-1111-2222-3333-444455556666"), mode, true, title,
+                        QDateTime::fromSecsSinceEpoch(1'800'000'000, QTimeZone::utc()), QStringLiteral("user-1"),
+                        QStringLiteral("a@example.com"));
+    m.state = RecordingState::ready;
+    m.durationMs = 61'000;
+    return m;
+}
+
+QJsonObject sessionReply(const QString &id = QStringLiteral("session-9"), const QString &purpose = QStringLiteral("meeting"))
+{
+    return QJsonObject{{"session", QJsonObject{{"id", id}, {"title", "Standup notes"}, {"capturePurpose", purpose}}},
+                       {"audioSaved", true}};
+}
+
+QString errorText(CaptureUploader &uploader, const RecordingManifest &m, const QString &audio,
+                  CaptureUploadError::Kind *kind = nullptr)
+{
+    try {
+        QCoro::waitFor(uploader.send(m, audio, QStringLiteral("tok"), {}));
+    } catch (const CaptureUploadError &e) {
+        if (kind)
+            *kind = e.kind();
+        return e.userMessage();
+    }
+    return QStringLiteral("<no error>");
+}
+
+QStringList sequence(const FakeServer &server)
+{
+    QStringList out;
+    for (const RecordedRequest &r : server.requests())
+        out.append(QString::fromLatin1(r.method) + QLatin1Char(' ') + r.path());
+    return out;
+}
+
+} // namespace
+
+class TestCaptureUploader : public QObject
+{
+    Q_OBJECT
+
+private:
+    TempFolders temp;
+    QString audio;
+
+    std::unique_ptr<CaptureUploader> makeUploader(FakeServer &server)
+    {
+        auto uploader = std::make_unique<CaptureUploader>(server.baseUrl());
+        uploader->sleeper = [](double, CaptureUploadCancel) -> QCoro::Task<> { co_return; };
+        return uploader;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        audio = temp.path(QStringLiteral("rec/audio.m4a"));
+        QDir().mkpath(QFileInfo(audio).absolutePath());
+        QFile f(audio);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(300'000, 'a'));
+    }
+
+    void retryDelay_data()
+    {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("0 counts as 1") << 0 << 5.0;
+        QTest::newRow("1") << 1 << 5.0;
+        QTest::newRow("4") << 4 << 30.0;
+        QTest::newRow("7") << 7 << 300.0;
+        QTest::newRow("8") << 8 << 900.0;
+        QTest::newRow("10") << 10 << 8100.0;
+        QTest::newRow("11") << 11 << 21600.0;
+        QTest::newRow("40") << 40 << 21600.0;
+    }
+    void retryDelay()
+    {
+        QFETCH(int, failures);
+        QFETCH(double, seconds);
+        QCOMPARE(CaptureUploader::retryDelay(failures), seconds);
+    }
+
+    void resultRules_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("lecture");
+        QTest::addColumn<int>("kind"); // -1 success
+        QTest::addColumn<QString>("text");
+        using K = CaptureUploadError::Kind;
+        QTest::newRow("401") << 401 << QByteArray("{}") << false << int(K::unauthorized) << "Your session expired. Sign in again.";
+        QTest::newRow("403 JWT") << 403 << QByteArray(R"({"error":"JWT expired"})") << false << int(K::unauthorized) << "JWT expired";
+        QTest::newRow("403 other") << 403 << QByteArray(R"({"error":"Not yours"})") << false << int(K::serverFault) << "Not yours";
+        QTest::newRow("413") << 413 << QByteArray() << false << int(K::rejected) << "The recording could not be saved (HTTP 413).";
+        QTest::newRow("404 meeting") << 404 << QByteArray() << false << int(K::serverFault) << "The recording could not be saved (HTTP 404).";
+        QTest::newRow("404 lecture") << 404 << QByteArray(R"({"error":"x"})") << true << int(K::rejected)
+                                     << "Lectures need an updated Tovrin server. The recording is safe on this Mac.";
+        QTest::newRow("202") << 202 << QByteArray() << false << int(K::serverFault) << "The recording is still being processed.";
+        QTest::newRow("queued") << 200 << QByteArray(R"({"queued":true})") << false << int(K::serverFault)
+                                << "The recording is still being processed.";
+        QTest::newRow("no id") << 200 << QByteArray(R"({"audioSaved":true})") << false << int(K::serverFault)
+                               << "The server did not confirm the recording was saved.";
+        QTest::newRow("lecture as meeting") << 200 << QByteArray(R"({"session":{"id":"s","capturePurpose":"meeting"},"audioSaved":true})")
+                                            << true << int(K::rejected)
+                                            << "The server did not save this as a lecture. Update the Tovrin server, then save again.";
+        QTest::newRow("audio not saved") << 200 << QByteArray(R"({"session":{"id":"s"},"audioSaved":"yes"})") << false
+                                         << int(K::serverFault)
+                                         << "Saved to Tovrin, but the audio is not stored yet. It stays on this Mac and is sent again.";
+        QTest::newRow("both notes") << 200
+                                    << QByteArray(R"({"session":{"id":"s","title":"T"},"audioSaved":true,"studyMaterialError":"a","insightError":"b"})")
+                                    << false << -1 << "The study notes were not made yet. Open the lecture to try again.";
+    }
+    void resultRules()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, lecture);
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        const auto r = CaptureUploader::result(status, body, makeManifest(lecture ? RecordingMode::lecture : RecordingMode::microphone));
+        if (kind < 0) {
+            QVERIFY(std::holds_alternative<CaptureUploadResult>(r));
+            QCOMPARE(std::get<CaptureUploadResult>(r).pendingNote, text);
+            QCOMPARE(std::get<CaptureUploadResult>(r).sessionId, QStringLiteral("s"));
+        } else {
+            QVERIFY(std::holds_alternative<CaptureUploadError>(r));
+            QCOMPARE(int(std::get<CaptureUploadError>(r).kind()), kind);
+            QCOMPARE(std::get<CaptureUploadError>(r).userMessage(), text);
+        }
+    }
+
+    void failedJob_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        using K = CaptureUploadError::Kind;
+        QTest::newRow("413 text") << QByteArray(R"({"job":{"status":"failed","errorStatus":"413"}})") << int(K::rejected)
+                                  << "The recording could not be processed.";
+        QTest::newRow("503 number") << QByteArray(R"({"job":{"status":"failed","errorStatus":503}})") << int(K::serverFault)
+                                    << "The recording could not be processed. It is sent again.";
+        QTest::newRow("job error") << QByteArray(R"({"error":"","job":{"status":"failed","error":"Too quiet","errorStatus":422}})")
+                                   << int(K::rejected) << "Too quiet";
+        QTest::newRow("not failed") << QByteArray(R"({"job":{"status":"done"}})") << -1 << QString();
+    }
+    void failedJob()
+    {
+        QFETCH(QByteArray, payload);
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        const auto e = CaptureUploader::failedJob(QJsonDocument::fromJson(payload).object());
+        QCOMPARE(e.has_value(), kind >= 0);
+        if (e) {
+            QCOMPARE(int(e->kind()), kind);
+            QCOMPARE(e->userMessage(), text);
+        }
+    }
+
+    void headersAndBody()
+    {
+        RecordingManifest m = makeManifest(RecordingMode::microphone, QStringLiteral("\tCafé\nplan "));
+        const QJsonObject body = CaptureUploader::directUploadBody(m);
+        QCOMPARE(body.size(), 9);
+        QCOMPARE(body["title"].toString(), QStringLiteral("Caféplan"));
+        QCOMPARE(body["captureMode"].toString(), QStringLiteral("recording"));
+        QCOMPARE(body["purpose"].toString(), QStringLiteral("meeting"));
+        QCOMPARE(body["captureId"].toString(), m.captureId);
+        const auto headers = CaptureUploader::uploadHeaders(m, QStringLiteral("tok"));
+        auto value = [&headers](const QByteArray &name) {
+            for (const auto &h : headers)
+                if (h.first == name)
+                    return h.second;
+            return QString();
+        };
+        QCOMPARE(value("X-Session-Title"), QStringLiteral("Caf%C3%A9plan"));
+        QCOMPARE(value("X-Header-Encoding"), QStringLiteral("percent"));
+        QCOMPARE(value("X-Capture-Mode"), QStringLiteral("recording"));
+        QCOMPARE(value("X-Duration-Ms"), QStringLiteral("61000"));
+        QVERIFY(value("X-File-Name").startsWith(QStringLiteral("tovrin-mac-")));
+    }
+
+    // Complete says the audio is missing: begin, one signed PUT, complete again, follow the job.
+    void directUploadRoad()
+    {
+        FakeServer server;
+        server.on("POST", "/api/uploads/complete")
+            .reply(FakeReply::json(QJsonObject{{"uploadMissing", true}}, 409))
+            .reply(FakeReply::json(QJsonObject{{"queued", true}}, 202));
+        server.on("POST", "/api/uploads/begin",
+                  FakeReply::json(QJsonObject{{"uploadUrl", server.url("/storage/put?token=secret").toString()},
+                                              {"resumableUrl", server.url("/tus").toString()}})); // no bucket: one PUT
+        server.on("PUT", "/storage/put", FakeReply::json(QJsonObject{}));
+        server.on("GET", "/api/jobs/" + makeManifest().captureId)
+            .reply(FakeReply::json(QJsonObject{{"queued", true}}, 202))
+            .reply(FakeReply::json(sessionReply()));
+        auto uploader = makeUploader(server);
+        QList<double> progress;
+        const CaptureUploadResult r = QCoro::waitFor(
+            uploader->send(makeManifest(), audio, QStringLiteral("tok"), [&progress](double f) { progress.append(f); }));
+        QCOMPARE(r, (CaptureUploadResult{"session-9", "Standup notes", ""}));
+        const QString jobs = "GET /api/jobs/" + makeManifest().captureId;
+        QCOMPARE(sequence(server), (QStringList{"POST /api/uploads/complete", "POST /api/uploads/begin", "PUT /storage/put",
+                                                "POST /api/uploads/complete", jobs, jobs}));
+        const RecordedRequest put = server.requests().at(2);
+        QCOMPARE(put.header("x-upsert"), QByteArray("true"));
+        QCOMPARE(put.header("Content-Type"), QByteArray("audio/mp4"));
+        QCOMPARE(put.body.size(), 300'000);
+        QVERIFY(!put.hasHeader("Authorization"));
+        const QJsonObject begin = server.requests().at(1).json().object();
+        QCOMPARE(begin["size"].toDouble(), 300'000.0);
+        QVERIFY(!server.requests().at(3).json().object().contains("size"));
+        QCOMPARE(server.requests().at(0).header("Authorization"), QByteArray("Bearer tok"));
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.last(), 1.0);
+    }
+
+    // Without the direct-upload endpoints the recording goes as one body to the old form.
+    void wholeFileForm()
+    {
+        FakeServer server;
+        server.on("POST", "/api/uploads/complete", FakeReply::withStatus(404));
+        server.on("POST", "/api/native/complete-lecture", FakeReply::json(sessionReply("s-1", "lecture")));
+        auto uploader = makeUploader(server);
+        const auto r = QCoro::waitFor(uploader->send(makeManifest(RecordingMode::lecture), audio, "tok", {}));
+        QCOMPARE(r.sessionId, QStringLiteral("s-1"));
+        QCOMPARE(sequence(server), (QStringList{"POST /api/uploads/complete", "POST /api/native/complete-lecture"}));
+        const RecordedRequest post = server.lastRequest();
+        QCOMPARE(post.header("X-Capture-Purpose"), QByteArray("lecture"));
+        QCOMPARE(post.header("X-Capture-Mode"), QByteArray("meeting"));
+        QCOMPARE(post.header("X-Client-Platform"), QByteArray("macos"));
+        QCOMPARE(post.header("Content-Type"), QByteArray("audio/mp4"));
+        QCOMPARE(post.body.size(), 300'000);
+    }
+
+    void outboxInFallbackSendsCaptureFallback()
+    {
+        const QString folder = temp.path(QStringLiteral("streamed"));
+        QDir().mkpath(folder + "/capture-stream");
+        QFile marker(folder + "/capture-stream/fallback.json");
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.write("{}");
+        marker.close();
+        QFile::copy(audio, folder + "/audio.m4a");
+        FakeServer server;
+        server.on("POST", "/api/uploads/complete", FakeReply::json(sessionReply()));
+        auto uploader = makeUploader(server);
+        bool sealed = false;
+        uploader->sealStream = [&sealed](RecordingManifest, QString, QString, QString) -> QCoro::Task<std::optional<QJsonObject>> {
+            sealed = true;
+            co_return QJsonObject{};
+        };
+        QCoro::waitFor(uploader->send(makeManifest(), folder + "/audio.m4a", "tok", {}));
+        QVERIFY(!sealed);
+        QCOMPARE(server.lastRequest().json().object()["captureFallback"].toBool(), true);
+        QVERIFY(!server.lastRequest().json().object().contains("progressive"));
+    }
+
+    void streamedCaptureIsSealedAndCompleted()
+    {
+        const QString folder = temp.path(QStringLiteral("sealed"));
+        QDir().mkpath(folder + "/capture-stream");
+        QFile::copy(audio, folder + "/audio.m4a");
+        FakeServer server;
+        server.on("POST", "/api/uploads/complete", FakeReply::withStatus(404));
+        auto uploader = makeUploader(server);
+        uploader->sealStream = [](RecordingManifest, QString, QString, QString) -> QCoro::Task<std::optional<QJsonObject>> {
+            co_return QJsonObject{{"chunkCount", 3}, {"durationMs", 61000}};
+        };
+        // With a stream summary a 404 is the server's answer, not a request for the old form.
+        QCOMPARE(errorText(*uploader, makeManifest(), folder + "/audio.m4a"),
+                 QStringLiteral("The recording could not be saved (HTTP 404)."));
+        const QJsonObject body = server.lastRequest().json().object();
+        QCOMPARE(body["streamOnly"].toBool(), true);
+        QCOMPARE(body["progressive"].toObject()["chunkCount"].toInt(), 3);
+        QCOMPARE(body["recordingDurationMs"].toInt(), 61000);
+        QCOMPARE(server.requests().size(), 1);
+    }
+
+    void requestedWait_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<double>("wait");
+        QTest::newRow("header 120") << QByteArray("120") << QByteArray("{}") << 120.0;
+        QTest::newRow("header 900 capped") << QByteArray("900") << QByteArray("{}") << 300.0;
+        QTest::newRow("body wins") << QByteArray("120") << QByteArray(R"({"retryAfterSeconds":45})") << 45.0;
+        QTest::newRow("date not read") << QByteArray("Wed, 21 Oct 2026 07:28:00 GMT") << QByteArray("{}") << -1.0;
+    }
+    void requestedWait()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(QByteArray, body);
+        QFETCH(double, wait);
+        FakeServer server;
+        server.on("POST", "/api/uploads/complete", FakeReply::rawJson(body, 503).header("Retry-After", header));
+        auto uploader = makeUploader(server);
+        CaptureUploadError::Kind kind{};
+        const QString text = errorText(*uploader, makeManifest(), audio, &kind);
+        QCOMPARE(kind, CaptureUploadError::Kind::serverFault);
+        QCOMPARE(text, QStringLiteral("The recording could not be saved (HTTP 503)."));
+        QCOMPARE(uploader->lastRetryAfter().value_or(-1), wait);
+    }
+
+    void jobFollowing()
+    {
+        FakeServer server;
+        server.on("POST", "/api/uploads/complete", FakeReply::json(QJsonObject{{"queued", true}}, 202));
+        server.on("GET", "/api/jobs/" + makeManifest().captureId)
+            .reply(FakeReply::withStatus(404))
+            .reply(FakeReply::json(QJsonObject{}, 202))
+            .reply(FakeReply::withStatus(404))
+            .reply(FakeReply::json(QJsonObject{}, 202))
+            .reply(FakeReply::withStatus(404));
+        auto uploader = makeUploader(server);
+        QCOMPARE(errorText(*uploader, makeManifest(), audio), QStringLiteral("The server lost track of this recording. It is sent again."));
+        QCOMPARE(server.requests().size(), 6);
+    }
+
+    void uploadNeededTwiceFails()
+    {
+        FakeServer server;
+        server.on("POST", "/api/uploads/complete", FakeReply::json(QJsonObject{{"uploadNeeded", true}}, 202));
+        server.on("POST", "/api/uploads/begin", FakeReply::json(QJsonObject{{"uploadUrl", server.url("/put").toString()}}));
+        server.on("PUT", "/put", FakeReply::json(QJsonObject{}));
+        auto uploader = makeUploader(server);
+        QCOMPARE(errorText(*uploader, makeManifest(), audio),
+                 QStringLiteral("The recording could not be sent yet. It is sent again."));
+        QCOMPARE(server.requestsTo("PUT", "/put").size(), 1);
+    }
+
+    // A signed address carries a token: no error text may hold it.
+    void storageFailuresNeverShowTheAddress_data()
+    {
+        QTest::addColumn<int>("mode"); // 0 dropped, 1 413, 2 500
+        QTest::addColumn<QString>("text");
+        QTest::newRow("dropped") << 0 << "No internet connection. The recording is safe on this Mac.";
+        QTest::newRow("413") << 1 << "This recording is larger than the server's upload limit. It stays on this Mac.";
+        QTest::newRow("500") << 2 << "Storage did not accept the recording (HTTP 500). It is sent again.";
+    }
+    void storageFailuresNeverShowTheAddress()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, text);
+        FakeServer server;
+        server.on("POST", "/api/uploads/complete", FakeReply::json(QJsonObject{{"uploadMissing", true}}, 409));
+        server.on("POST", "/api/uploads/begin",
+                  FakeReply::json(QJsonObject{{"uploadUrl", server.url("/put?token=very-secret").toString()}}));
+        server.on("PUT", "/put",
+                  mode == 0 ? FakeReply::dropConnection() : FakeReply::withStatus(mode == 1 ? 413 : 500, "{}"));
+        auto uploader = makeUploader(server);
+        const QString message = errorText(*uploader, makeManifest(), audio);
+        QCOMPARE(message, text);
+        QVERIFY(!message.contains("very-secret"));
+    }
+
+    void stageReadsOnlyText()
+    {
+        FakeServer server;
+        server.on("GET", "/api/native/capture-status")
+            .reply(FakeReply::json(QJsonObject{{"stage", "summarizing"}}))
+            .reply(FakeReply::json(QJsonObject{{"stage", 3}}))
+            .reply(FakeReply::withStatus(500));
+        auto uploader = makeUploader(server);
+        QCOMPARE(QCoro::waitFor(uploader->stage("cap 1", "tok")), QStringLiteral("summarizing"));
+        QCOMPARE(server.lastRequest().queryItem("captureId"), QStringLiteral("cap 1"));
+        QCOMPARE(QCoro::waitFor(uploader->stage("c", "tok")), QStringLiteral("unknown"));
+        QCOMPARE(QCoro::waitFor(uploader->stage("c", "tok")), QStringLiteral("unknown"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCaptureUploader)
+#include "tst_captureuploader.moc"
