@@ -2,6 +2,8 @@
 // <build>/screenshots/ for a person to look at. A new screen is one more row in screens_data().
 #include "TovrinQmlPlugins.h"
 
+#include "app/MacRootViewModel.h"
+
 #include <QDir>
 #include <QImage>
 #include <QMutex>
@@ -84,6 +86,19 @@ private slots:
         QTest::addColumn<QVariantMap>("properties");
         QTest::addColumn<QSize>("size");
         QTest::newRow("main-window") << QUrl("qrc:/Tovrin/App/Main.qml") << QVariantMap() << QSize();
+        // The root view in each of its screens and sheets.
+        const QUrl root("qrc:/Tovrin/App/MacRootView.qml");
+        const auto rootIn = [this](MacRootViewModel::Inputs inputs) {
+            auto *model = new MacRootViewModel(this);
+            model->setInputs(inputs);
+            return QVariantMap{{"model", QVariant::fromValue<QObject *>(model)}, {"bootstrap", false}};
+        };
+        QTest::newRow("root-signin") << root << rootIn({}) << QSize(1320, 880);
+        QTest::newRow("root-permissions") << root << rootIn({.permissionsDone = false}) << QSize(1320, 880);
+        QTest::newRow("root-update-required") << root << rootIn({.updateRequired = true}) << QSize(1320, 880);
+        QTest::newRow("root-home") << root << rootIn({.signedIn = true}) << QSize(1320, 880);
+        QTest::newRow("root-age-gate") << root << rootIn({.signedIn = true, .needsAgeConfirmation = true}) << QSize(1320, 880);
+        QTest::newRow("root-terms") << root << rootIn({.signedIn = true, .hasTermsUpdate = true}) << QSize(1320, 880);
     }
     void screens()
     {

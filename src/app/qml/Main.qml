@@ -1,13 +1,47 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
+import Tovrin.App
+import Tovrin.Design
+import Tovrin.Account
 
+// The main window: its content is the root view over the application's shared objects.
 ApplicationWindow {
     id: window
     title: "Tovrin"
-    width: 1100
-    height: 720
+    width: 1320
+    height: 880
     minimumWidth: 960
     minimumHeight: 640
     visible: true
-    color: "#F7F7F8"
+    color: TovrinColor.background
+
+    Component.onCompleted: {
+        TovrinColor.dark = false
+        MainWindow.setWindow(window)
+    }
+
+    FirstOpenWindowSize {
+        window: window
+        width: 1320
+        height: 880
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Quit]
+        context: Qt.ApplicationShortcut
+        onActivated: AppServices.quit()
+    }
+
+    MacRootView {
+        anchors.fill: parent
+        model: MacRootViewModel {
+            updateRequired: MacUpdater.updateRequired
+            recorderIdle: AppServices.recorderIdle
+            permissionsDone: PermissionsModel.isDone
+            signedIn: AccountStore.isSignedIn
+            needsAgeConfirmation: AccountStore.needsAgeConfirmation
+            needsAIConsent: AccountStore.needsAIConsent
+            hasTermsUpdate: AccountStore.hasTermsUpdate
+        }
+    }
 }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <functional>
+
+class AccountStore;
+class RecorderController;
+class TovrinLinkInbox;
+
+// The application's answers to the outside world: URLs handed over by the desktop (the sign-in
+// callback and shared links) and the quit road that keeps a running recording safe.
+class AppDelegate : public QObject
+{
+    Q_OBJECT
+public:
+    struct Dependencies
+    {
+        RecorderController *recorder = nullptr;
+        // The sign-in callback; AccountStore::shared().finishOAuthCallback when empty.
+        std::function<void(const QUrl &)> finishOAuthCallback;
+        TovrinLinkInbox *links = nullptr;          // TovrinLinkInbox::shared() when null
+        std::function<void()> showMainWindow;      // MainWindow::show() when empty
+        std::function<void()> terminate;           // QCoreApplication::quit() when empty
+        int pollMs = 100;
+    };
+
+    explicit AppDelegate(Dependencies dependencies, QObject *parent = nullptr);
+
+    static bool isOAuthCallback(const QUrl &url);
+
+    // The desktop handed us URLs: first the sign-in callbacks, then the deep links.
+    void openURLs(const QList<QUrl> &urls);
+
+    // Quits now when the recorder is idle; otherwise stops the recording, waits until the
+    // recorder is idle again, and then quits. Answers whether it quit at once.
+    bool requestQuit();
+    bool isQuitting() const { return m_quitting; }
+
+    // SIGTERM, SIGINT and SIGHUP take the quit road instead of ending the process at once.
+    void installSignalHandlers();
+
+private:
+    QCoro::Task<> quitWhenIdle();
+    void terminateNow();
+
+    Dependencies m_deps;
+    bool m_quitting = false;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+
+#include "recorder/RecorderController.h"
+
+// What the window's screens reach of the running application: the application model's
+// recorder and the quit road.
+class AppServices : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(RecorderController *recorder READ recorder NOTIFY recorderChanged)
+    Q_PROPERTY(bool recorderIdle READ recorderIdle NOTIFY recorderIdleChanged)
+public:
+    static AppServices &shared();
+    static AppServices *create(QQmlEngine *, QJSEngine *);
+
+    RecorderController *recorder() const { return m_recorder; }
+    void setRecorder(RecorderController *recorder);
+    bool recorderIdle() const;
+
+    // Quits, keeping a running recording safe first.
+    Q_INVOKABLE void quit();
+    Q_INVOKABLE void openWebApplication();
+    // The account's start-up (session renewal when due, then the account), once per session.
+    Q_INVOKABLE void bootstrapAccount();
+
+signals:
+    void recorderChanged();
+    void recorderIdleChanged();
+    void quitRequested();
+
+private:
+    QPointer<RecorderController> m_recorder;
+};

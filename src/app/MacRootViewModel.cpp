@@ -1,0 +1,32 @@
+#include "app/MacRootViewModel.h"
+
+MacRootViewModel::MacRootViewModel(QObject *parent) : QObject(parent) {}
+
+MacRootViewModel::Decision MacRootViewModel::decide(const Inputs &in)
+{
+    Decision d;
+    // A recording that is starting, running or finishing is never covered by the update screen.
+    const bool showsUpdateRequired = in.updateRequired && in.recorderIdle;
+    if (showsUpdateRequired)
+        d.screen = QStringLiteral("updateRequired");
+    else if (!in.permissionsDone)
+        d.screen = QStringLiteral("permissions");
+    else if (in.signedIn)
+        d.screen = QStringLiteral("home");
+    else
+        d.screen = QStringLiteral("signIn");
+
+    const bool gate = in.needsAgeConfirmation || in.needsAIConsent;
+    if (gate && !showsUpdateRequired)
+        d.gateSheet = in.needsAgeConfirmation ? QStringLiteral("age") : QStringLiteral("consent");
+    // The terms follow the gates; they do not look at the update or permissions state.
+    d.showsTermsSheet = in.hasTermsUpdate && !gate;
+    d.showsSettingsOverlay = !showsUpdateRequired;
+    return d;
+}
+
+void MacRootViewModel::setInputs(const Inputs &in)
+{
+    m_in = in;
+    emit inputsChanged();
+}

@@ -1,0 +1,140 @@
+#include "app/MacUpdater.h"
+
+#include "backend/NativeBackendConfiguration.h"
+#include "platform/BundleInfo.h"
+#include "platform/Clock.h"
+#include "platform/Tasks.h"
+
+#include <QCoroNetworkReply>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+
+namespace {
+
+QUrl appendPath(QUrl base, const QString &path)
+{
+    QString basePath = base.path();
+    while (basePath.endsWith(QLatin1Char('/')))
+        basePath.chop(1);
+    base.setPath(basePath + QLatin1Char('/') + path);
+    return base;
+}
+
+} // namespace
+
+MacUpdater::MacUpdater(Dependencies dependencies, QObject *parent)
+    : QObject(parent), m_deps(std::move(dependencies))
+{
+    if (!m_deps.baseURL)
+        m_deps.baseURL = [] { return NativeBackendConfiguration::baseURL(); };
+    if (!m_deps.bundleBuild)
+        m_deps.bundleBuild = [] { return BundleInfo::shared().value(QStringLiteral("CFBundleVersion")); };
+    if (!m_deps.clock)
+        m_deps.clock = &Clock::shared();
+    if (!m_deps.network)
+        m_deps.network = new QNetworkAccessManager(this);
+    if (!m_deps.openURL)
+        m_deps.openURL = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+}
+
+MacUpdater &MacUpdater::shared()
+{
+    static auto *updater = new MacUpdater({});
+    return *updater;
+}
+
+MacUpdater *MacUpdater::create(QQmlEngine *, QJSEngine *)
+{
+    QJSEngine::setObjectOwnership(&shared(), QJSEngine::CppOwnership);
+    return &shared();
+}
+
+void MacUpdater::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                Tasks::launch(checkMinimumVersion(), this);
+        });
+    }
+    Tasks::launch(checkMinimumVersion(), this);
+}
+
+std::optional<qint64> MacUpdater::parseBuild(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("\\A[+-]?[0-9]+\\z"));
+    if (!form.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+QCoro::Task<> MacUpdater::checkMinimumVersion()
+{
+    const QDateTime now = m_deps.clock->now();
+    if (m_lastMinimumCheck && m_lastMinimumCheck->secsTo(now) < checkIntervalSeconds
+        && m_lastMinimumCheck->secsTo(now) >= 0)
+        co_return;
+    // Set before the request: a failed check also waits an hour.
+    m_lastMinimumCheck = now;
+
+    const QUrl base = m_deps.baseURL();
+    if (!base.isValid() || base.isEmpty())
+        co_return;
+    QNetworkRequest request(appendPath(base, QStringLiteral("api/mac/version")));
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setTransferTimeout(requestTimeoutMs);
+    QNetworkReply *reply = m_deps.network->get(request);
+    co_await qCoro(reply).waitForFinished();
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 200 || reply->error() != QNetworkReply::NoError)
+        co_return;
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    const QJsonValue minimum = document.object().value(QStringLiteral("minimumBuild"));
+    // Strictly a whole number: 120.5 or "120" make the reply unusable.
+    if (!minimum.isDouble())
+        co_return;
+    const double number = minimum.toDouble();
+    if (number != double(qint64(number)))
+        co_return;
+    const std::optional<qint64> build = parseBuild(m_deps.bundleBuild());
+    if (!build)
+        co_return;
+    setUpdateRequired(*build < qint64(number));
+}
+
+QUrl MacUpdater::downloadURL() const
+{
+    return appendPath(m_deps.baseURL(), QStringLiteral("api/mac/download"));
+}
+
+void MacUpdater::checkForUpdates()
+{
+    openDownloadPage();
+}
+
+void MacUpdater::openDownloadPage()
+{
+    const QUrl url = downloadURL();
+    if (url.isValid() && !url.host().isEmpty())
+        m_deps.openURL(url);
+}
+
+void MacUpdater::setUpdateRequired(bool required)
+{
+    if (m_updateRequired == required)
+        return;
+    m_updateRequired = required;
+    emit updateRequiredChanged();
+}

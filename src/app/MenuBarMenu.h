@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QMenu;
+class QSystemTrayIcon;
+class RecorderController;
+
+// The tray icon and its menu: record, pause, stop, the unsaved count, update, open and quit.
+// Tray icons hold no text, so the elapsed time goes to the tooltip and the menu.
+class MenuBarMenu : public QObject
+{
+    Q_OBJECT
+public:
+    struct State
+    {
+        bool updateRequired = false;
+        bool signedIn = false;
+        bool needsAgeConfirmation = false;
+        QString phase = QStringLiteral("idle"); // idle, starting, recording, finishing
+        bool isPaused = false;
+        int elapsedSeconds = 0;
+        int unsavedCount = 0;
+    };
+    // A line of the menu: an action ("" for a text that cannot be chosen, "-" a separator).
+    struct Entry
+    {
+        QString title;
+        QString action;
+        bool operator==(const Entry &) const = default;
+    };
+
+    struct Dependencies
+    {
+        RecorderController *recorder = nullptr;
+        std::function<State()> state;
+        std::function<void(const QString &action)> run;
+    };
+
+    explicit MenuBarMenu(Dependencies dependencies, QObject *parent = nullptr);
+    ~MenuBarMenu() override;
+
+    static QList<Entry> entries(const State &state);
+    static QString tooltip(const State &state);
+
+    // Builds the menu again from the current state.
+    void rebuild();
+    bool isAvailable() const;
+
+private:
+    Dependencies m_deps;
+    QSystemTrayIcon *m_icon = nullptr;
+    QMenu *m_menu = nullptr;
+};

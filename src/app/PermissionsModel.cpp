@@ -1,0 +1,128 @@
+#include "app/PermissionsModel.h"
+
+#include "platform/AudioCapture.h"
+#include "platform/Defaults.h"
+
+#include <QTimer>
+
+namespace {
+const QString finishedKey = QStringLiteral("didFinishPermissionSetup");
+const QString askedComputerAudioKey = QStringLiteral("didAskComputerAudioPermission");
+const QString askedMicrophoneKey = QStringLiteral("didAskMicrophonePermission");
+}
+
+PermissionsModel::PermissionsModel(AudioBackend *backend, Defaults *defaults, QObject *parent)
+    : QObject(parent), m_backend(backend), m_defaults(defaults)
+{
+    m_isDone = this->defaults().value(finishedKey, false).toBool();
+    refresh();
+    if (!m_isDone && allAllowed())
+        finish();
+}
+
+PermissionsModel &PermissionsModel::shared()
+{
+    static auto *model = new PermissionsModel;
+    return *model;
+}
+
+PermissionsModel *PermissionsModel::create(QQmlEngine *, QJSEngine *)
+{
+    QJSEngine::setObjectOwnership(&shared(), QJSEngine::CppOwnership);
+    return &shared();
+}
+
+QString PermissionsModel::stateName(Status status)
+{
+    switch (status) {
+    case Status::allowed: return QStringLiteral("allowed");
+    case Status::notAllowed: return QStringLiteral("notAllowed");
+    case Status::notAsked: break;
+    }
+    return QStringLiteral("notAsked");
+}
+
+AudioBackend &PermissionsModel::backend() const
+{
+    return m_backend ? *m_backend : AudioBackend::shared();
+}
+
+Defaults &PermissionsModel::defaults() const
+{
+    return m_defaults ? *m_defaults : Defaults::shared();
+}
+
+void PermissionsModel::refresh()
+{
+    // Nothing is granted per application here: a device that is missing reads as not allowed
+    // once we have looked for it, so the row offers the sound settings.
+    const bool askedMicrophone = m_askedMicrophone || defaults().value(askedMicrophoneKey, false).toBool();
+    const Status microphone = backend().microphoneAvailable() ? Status::allowed
+        : askedMicrophone                                     ? Status::notAllowed
+                                                              : Status::notAsked;
+    const Status computerAudio = backend().systemAudioAvailable() ? Status::allowed
+        : defaults().value(askedComputerAudioKey, false).toBool() ? Status::notAllowed
+                                                                  : Status::notAsked;
+    if (microphone == m_microphone && computerAudio == m_computerAudio)
+        return;
+    m_microphone = microphone;
+    m_computerAudio = computerAudio;
+    emit statusChanged();
+}
+
+void PermissionsModel::requestMicrophone()
+{
+    m_askedMicrophone = true;
+    defaults().setValue(askedMicrophoneKey, true);
+    refresh();
+}
+
+void PermissionsModel::requestComputerAudio()
+{
+    defaults().setValue(askedComputerAudioKey, true);
+    refresh();
+}
+
+void PermissionsModel::requestAll()
+{
+    refresh();
+    if (m_microphone == Status::notAsked)
+        requestMicrophone();
+    if (m_computerAudio == Status::notAsked)
+        requestComputerAudio();
+}
+
+void PermissionsModel::startWatching()
+{
+    if (m_timer)
+        return;
+    m_timer = new QTimer(this);
+    m_timer->setInterval(1000);
+    connect(m_timer, &QTimer::timeout, this, &PermissionsModel::refresh);
+    m_timer->start();
+    emit watchingChanged();
+}
+
+void PermissionsModel::stopWatching()
+{
+    if (!m_timer)
+        return;
+    delete m_timer;
+    m_timer = nullptr;
+    emit watchingChanged();
+}
+
+void PermissionsModel::finish()
+{
+    defaults().setValue(finishedKey, true);
+    stopWatching();
+    if (m_isDone)
+        return;
+    m_isDone = true;
+    emit isDoneChanged();
+}
+
+bool PermissionsModel::openSoundSettings()
+{
+    return backend().openSoundSettings();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlEngine>
+
+class AudioBackend;
+class Defaults;
+class QTimer;
+
+// The two things recording needs, and whether the first-run setup is finished. On Linux the
+// microphone counts as allowed when the sound server has a default input, computer audio when
+// the default output has a monitor; asking again re-checks.
+class PermissionsModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(Status microphone READ microphone NOTIFY statusChanged)
+    Q_PROPERTY(Status computerAudio READ computerAudio NOTIFY statusChanged)
+    // "notAsked", "allowed" or "notAllowed", for the screen.
+    Q_PROPERTY(QString microphoneState READ microphoneState NOTIFY statusChanged)
+    Q_PROPERTY(QString computerAudioState READ computerAudioState NOTIFY statusChanged)
+    Q_PROPERTY(bool allAllowed READ allAllowed NOTIFY statusChanged)
+    Q_PROPERTY(bool isDone READ isDone NOTIFY isDoneChanged)
+    Q_PROPERTY(bool isWatching READ isWatching NOTIFY watchingChanged)
+public:
+    enum class Status { notAsked, allowed, notAllowed };
+    Q_ENUM(Status)
+
+    // backend/defaults: nullptr for the process-wide ones.
+    explicit PermissionsModel(AudioBackend *backend = nullptr, Defaults *defaults = nullptr, QObject *parent = nullptr);
+    static PermissionsModel &shared();
+    static PermissionsModel *create(QQmlEngine *, QJSEngine *);
+
+    Status microphone() const { return m_microphone; }
+    Status computerAudio() const { return m_computerAudio; }
+    static QString stateName(Status status);
+    QString microphoneState() const { return stateName(m_microphone); }
+    QString computerAudioState() const { return stateName(m_computerAudio); }
+    bool allAllowed() const { return m_microphone == Status::allowed && m_computerAudio == Status::allowed; }
+    bool isDone() const { return m_isDone; }
+    bool isWatching() const { return m_timer != nullptr; }
+
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void requestAll();
+    Q_INVOKABLE void requestMicrophone();
+    Q_INVOKABLE void requestComputerAudio();
+    Q_INVOKABLE void startWatching();
+    Q_INVOKABLE void stopWatching();
+    Q_INVOKABLE void finish();
+    // Starts the sound settings program; false when none is installed.
+    Q_INVOKABLE bool openSoundSettings();
+
+signals:
+    void statusChanged();
+    void isDoneChanged();
+    void watchingChanged();
+
+private:
+    AudioBackend &backend() const;
+    Defaults &defaults() const;
+
+    AudioBackend *m_backend;
+    Defaults *m_defaults;
+    Status m_microphone = Status::notAsked;
+    Status m_computerAudio = Status::notAsked;
+    bool m_isDone = false;
+    bool m_askedMicrophone = false;
+    QTimer *m_timer = nullptr;
+};

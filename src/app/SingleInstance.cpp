@@ -1,0 +1,99 @@
+#include "app/SingleInstance.h"
+
+#include "platform/Folders.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace {
+// A forwarding message is small; anything larger is not one of ours.
+constexpr qint64 maximumMessage = 1 << 20;
+}
+
+SingleInstance::SingleInstance(QString socketPath, QObject *parent)
+    : QObject(parent), m_path(socketPath.isEmpty() ? defaultSocketPath() : std::move(socketPath))
+{
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::defaultSocketPath()
+{
+    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty()) {
+        // No runtime folder: a private folder of our own under the cache folder.
+        runtime = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        Folders::makePrivateDir(runtime);
+    }
+    return QDir(runtime).filePath(QStringLiteral("tovrin.instance"));
+}
+
+bool SingleInstance::forwardToRunning(const QList<QUrl> &urls, int timeoutMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_path);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    QJsonArray list;
+    for (const QUrl &url : urls)
+        list.append(url.toString(QUrl::FullyEncoded));
+    socket.write(QJsonDocument(list).toJson(QJsonDocument::Compact));
+    socket.write("\n");
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return false;
+    // Wait for the running instance to confirm, so that the URLs are not lost when we exit.
+    if (!socket.waitForReadyRead(timeoutMs))
+        return false;
+    return socket.readAll().startsWith("ok");
+}
+
+bool SingleInstance::listen()
+{
+    if (m_server)
+        return true;
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(m_path)) {
+        // A socket left by a process that ended without closing it: nobody answers there.
+        QLocalSocket probe;
+        probe.connectToServer(m_path);
+        if (probe.waitForConnected(500))
+            return false;
+        QLocalServer::removeServer(m_path);
+        if (!m_server->listen(m_path))
+            return false;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::readConnection);
+    return true;
+}
+
+void SingleInstance::readConnection()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        QTimer::singleShot(10000, socket, [socket] { socket->abort(); });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (socket->bytesAvailable() > maximumMessage) {
+                socket->abort();
+                return;
+            }
+            if (!socket->canReadLine())
+                return;
+            const QJsonArray list = QJsonDocument::fromJson(socket->readLine()).array();
+            QList<QUrl> urls;
+            for (const auto &value : list) {
+                const QUrl url(value.toString(), QUrl::StrictMode);
+                if (url.isValid() && !url.scheme().isEmpty())
+                    urls.append(url);
+            }
+            socket->write("ok\n");
+            socket->flush();
+            emit activated(urls);
+        });
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+class QLocalServer;
+
+// Keeps the application to one running process per user. The first process listens on a
+// socket in the user's private runtime folder; a later one hands its URLs to it and exits.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+public:
+    // socketPath: empty for the user's runtime folder.
+    explicit SingleInstance(QString socketPath = {}, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    static QString defaultSocketPath();
+
+    // Hands the URLs to a running instance. True when one took them: this process should exit.
+    bool forwardToRunning(const QList<QUrl> &urls, int timeoutMs = 3000);
+    // Starts listening for later launches. False when the socket cannot be made.
+    bool listen();
+
+    QString socketPath() const { return m_path; }
+
+signals:
+    // A later launch asked to be shown, with the URLs it was given (possibly none).
+    void activated(const QList<QUrl> &urls);
+
+private:
+    void readConnection();
+
+    QString m_path;
+    QLocalServer *m_server = nullptr;
+};

@@ -1,0 +1,85 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tovrin.App
+import Tovrin.Design
+import Tovrin.Account
+
+// The whole content of the main window: one of four screens, with the account sheets over it.
+Item {
+    id: root
+    required property MacRootViewModel model
+    // Starts the account's start-up when first shown (the tests leave it off).
+    property bool bootstrap: true
+
+    implicitWidth: 1320
+    implicitHeight: 880
+
+    Rectangle {
+        anchors.fill: parent
+        color: TovrinColor.background
+    }
+
+    Loader {
+        id: content
+        objectName: "rootContent"
+        anchors.fill: parent
+        property string screen: root.model.screen
+        sourceComponent: screen === "updateRequired" ? updateRequired
+                       : screen === "permissions" ? permissions
+                       : screen === "home" ? home
+                       : signIn
+    }
+
+    Component { id: updateRequired; MacUpdateRequiredView {} }
+    Component { id: permissions; PermissionsView {} }
+    Component { id: home; SignedInPage {} }
+    Component {
+        id: signIn
+        Item {
+            SignInPage {
+                width: Math.min(parent.width, 520)
+                height: parent.height
+                anchors.horizontalCenter: parent.horizontalCenter
+            }
+        }
+    }
+
+    // The age or AI-data gate: it cannot be closed from outside, only by passing it.
+    Popup {
+        id: gateSheet
+        objectName: "gateSheet"
+        parent: Overlay.overlay
+        visible: root.model.gateSheet !== ""
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        anchors.centerIn: parent
+        width: 520
+        height: 640
+        padding: 0
+        background: Rectangle { color: TovrinColor.background; radius: 12 }
+        contentItem: AccountGateView { kind: root.model.gateSheet }
+    }
+
+    Popup {
+        id: termsSheet
+        objectName: "termsSheet"
+        parent: Overlay.overlay
+        visible: root.model.showsTermsSheet
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        anchors.centerIn: parent
+        width: 460
+        height: 230
+        padding: 0
+        background: Rectangle { color: TovrinColor.background; radius: 12 }
+        contentItem: Loader {
+            active: termsSheet.visible
+            sourceComponent: MacTermsUpdateSheet {}
+        }
+    }
+
+    Component.onCompleted: {
+        if (root.bootstrap)
+            AppServices.bootstrapAccount()
+    }
+}

@@ -1,0 +1,375 @@
+// The application shell's rules: links, the URL road, the root view's choice of screen, the
+// minimum-build check, the tray menu, window sizing and the sign-out removal of saved entries.
+#include "support/FakeServer.h"
+#include "support/TempFolders.h"
+
+#include "app/AccountBoundary.h"
+#include "app/AppDelegate.h"
+#include "app/MacRootViewModel.h"
+#include "app/MacUpdater.h"
+#include "app/MainWindow.h"
+#include "app/MenuBarMenu.h"
+#include "app/PermissionsModel.h"
+#include "app/TovrinLink.h"
+#include "platform/AudioCapture.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/Tasks.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString webHost = QStringLiteral("app.example.com");
+
+template<typename T>
+void runTask(QCoro::Task<T> task)
+{
+    bool done = false;
+    Tasks::launch(std::move(task), nullptr, [&done] { done = true; }, [&done](const QString &) { done = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+}
+
+class SwitchableAudio : public AudioBackend
+{
+public:
+    bool microphone = false;
+    bool monitor = false;
+    std::unique_ptr<AudioCaptureStream> createCapture(const AudioCaptureOptions &) override { return nullptr; }
+    bool microphoneAvailable() override { return microphone; }
+    bool systemAudioAvailable() override { return monitor; }
+};
+
+} // namespace
+
+class TestAppShell : public QObject
+{
+    Q_OBJECT
+private slots:
+    void linkParsing_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("kind"); // "" for no link
+        QTest::addColumn<QString>("itemId");
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("invite");
+
+        QTest::newRow("session with tab") << "tovrin://anything/at/all?session=abc&tab=Transcript" << "session" << "abc" << "" << "Transcript" << "";
+        QTest::newRow("scheme in capitals") << "TOVRIN://x?session=abc" << "session" << "abc" << "" << "" << "";
+        QTest::newRow("web host over https") << "https://APP.example.com/p?project=p1&owner=u1&invite=code" << "project" << "p1" << "u1" << "" << "code";
+        QTest::newRow("plain http on the web host") << "http://app.example.com/?session=abc" << "" << "" << "" << "" << "";
+        QTest::newRow("https on another host") << "https://evil.example.net/?session=abc" << "" << "" << "" << "" << "";
+        QTest::newRow("project wins over session") << "tovrin://l?session=s1&project=p1" << "project" << "p1" << "" << "" << "";
+        QTest::newRow("blank first value skipped") << "tovrin://l?project=%20%20&project=p2" << "project" << "p2" << "" << "" << "";
+        QTest::newRow("first value wins") << "tovrin://l?project=p1&project=p2" << "project" << "p1" << "" << "" << "";
+        QTest::newRow("name is case-sensitive") << "tovrin://l?Project=p1" << "" << "" << "" << "" << "";
+        QTest::newRow("session ignores owner") << "tovrin://l?session=s1&owner=u1" << "session" << "s1" << "" << "" << "";
+        QTest::newRow("item without value skipped") << "tovrin://l?session&project=p3" << "project" << "p3" << "" << "" << "";
+        QTest::newRow("value trimmed") << "tovrin://l?session=%0A%20abc%20" << "session" << "abc" << "" << "" << "";
+        QTest::newRow("other scheme") << "vantoq.native://auth/callback?session=s" << "" << "" << "" << "" << "";
+    }
+    void linkParsing()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, kind);
+        const auto target = TovrinLinkTarget::fromURL(QUrl(url), webHost);
+        if (kind.isEmpty()) {
+            QVERIFY(!target);
+            return;
+        }
+        QVERIFY(target);
+        QCOMPARE(target->kindName(), kind);
+        QTEST(target->itemId, "itemId");
+        QTEST(target->ownerUserId, "owner");
+        QTEST(target->tab, "tab");
+        QTEST(target->invite, "invite");
+        QVERIFY(target->notificationId.isEmpty());
+    }
+
+    void linkIdentityIgnoresTab()
+    {
+        const auto a = TovrinLinkTarget::fromURL(QUrl("tovrin://l?session=s1&tab=A"), webHost);
+        const auto b = TovrinLinkTarget::fromURL(QUrl("tovrin://l?session=s1&tab=B"), webHost);
+        QVERIFY(a && b);
+        QCOMPARE(a->id(), QStringLiteral("session-s1"));
+        QCOMPARE(a->id(), b->id());
+        QVERIFY(!(*a == *b));
+    }
+
+    void inboxPublishingClearsNotice()
+    {
+        TovrinLinkInbox inbox;
+        inbox.setNotice(QStringLiteral("This was deleted, or it's no longer shared with you."));
+        QVERIFY(!inbox.open(QUrl("https://elsewhere.invalid/?session=1"), QStringLiteral("n1")));
+        QVERIFY(!inbox.notice().isEmpty());
+        QVERIFY(inbox.open(QUrl("tovrin://l?session=s1"), QStringLiteral("n1")));
+        QVERIFY(inbox.notice().isEmpty());
+        QCOMPARE(inbox.target()->notificationId, QStringLiteral("n1"));
+        // A newer link replaces the one not yet opened.
+        QVERIFY(inbox.open(QUrl("tovrin://l?project=p9")));
+        QCOMPARE(inbox.target()->itemId, QStringLiteral("p9"));
+        QVERIFY(inbox.target()->notificationId.isEmpty());
+    }
+
+    // Callbacks go to the account store first, then links are published; the window comes
+    // forward for each URL of ours.
+    void openingURLs()
+    {
+        TovrinLinkInbox inbox;
+        QStringList calls;
+        AppDelegate delegate({.finishOAuthCallback = [&](const QUrl &url) { calls << "callback " + url.toString(); },
+                              .links = &inbox,
+                              .showMainWindow = [&] { calls << "show"; }});
+        connect(&inbox, &TovrinLinkInbox::targetChanged, this, [&] { calls << "link"; });
+        delegate.openURLs({QUrl("tovrin://l?session=s1"), QUrl("vantoq.native://auth/callback?code=c"),
+                           QUrl("vantoq.native://auth/callback/"), QUrl("vantoq.native://AUTH/callback"),
+                           QUrl("vantoq.native://auth/Callback"), QUrl("https://elsewhere.invalid/x")});
+        QCOMPARE(calls, (QStringList{"callback vantoq.native://auth/callback?code=c", "show", "show", "show", "show",
+                                     "link", "show"}));
+        QCOMPARE(inbox.target()->itemId, QStringLiteral("s1"));
+    }
+
+    void rootViewChoosesScreen_data()
+    {
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<bool>("idle");
+        QTest::addColumn<bool>("permissionsDone");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("age");
+        QTest::addColumn<bool>("consent");
+        QTest::addColumn<bool>("terms");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("gate");
+        QTest::addColumn<bool>("termsSheet");
+        QTest::addColumn<bool>("overlay");
+
+        QTest::newRow("signed out") << false << true << true << false << false << false << false << "signIn" << "" << false << true;
+        QTest::newRow("signed in") << false << true << true << true << false << false << false << "home" << "" << false << true;
+        QTest::newRow("update while idle") << true << true << true << true << false << false << false << "updateRequired" << "" << false << false;
+        QTest::newRow("update while recording") << true << false << true << true << false << false << false << "home" << "" << false << true;
+        QTest::newRow("permissions first") << false << true << false << true << false << false << false << "permissions" << "" << false << true;
+        QTest::newRow("update beats permissions") << true << true << false << false << false << false << false << "updateRequired" << "" << false << false;
+        QTest::newRow("gate over permissions") << false << true << false << true << true << false << false << "permissions" << "age" << false << true;
+        QTest::newRow("age before consent") << false << true << true << true << true << true << false << "home" << "age" << false << true;
+        QTest::newRow("consent") << false << true << true << true << false << true << false << "home" << "consent" << false << true;
+        QTest::newRow("gate withdrawn by update") << true << true << true << true << true << false << false << "updateRequired" << "" << false << false;
+        QTest::newRow("terms over update") << true << true << true << true << false << false << true << "updateRequired" << "" << true << false;
+        QTest::newRow("terms wait for gates") << false << true << true << true << false << true << true << "home" << "consent" << false << true;
+        QTest::newRow("terms") << false << true << true << true << false << false << true << "home" << "" << true << true;
+    }
+    void rootViewChoosesScreen()
+    {
+        QFETCH(bool, update);
+        QFETCH(bool, idle);
+        QFETCH(bool, permissionsDone);
+        QFETCH(bool, signedIn);
+        QFETCH(bool, age);
+        QFETCH(bool, consent);
+        QFETCH(bool, terms);
+        MacRootViewModel model;
+        QSignalSpy changed(&model, &MacRootViewModel::inputsChanged);
+        model.setInputs({update, idle, permissionsDone, signedIn, age, consent, terms});
+        QCOMPARE(changed.count(), 1);
+        QTEST(model.screen(), "screen");
+        QTEST(model.gateSheet(), "gate");
+        QTEST(model.showsTermsSheet(), "termsSheet");
+        QTEST(model.showsSettingsOverlay(), "overlay");
+    }
+
+    void minimumBuild_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("build");
+        QTest::addColumn<bool>("required");
+
+        QTest::newRow("older build") << QByteArray(R"({"minimumBuild":120})") << 200 << "119" << true;
+        QTest::newRow("same build") << QByteArray(R"({"minimumBuild":120})") << 200 << "120" << false;
+        QTest::newRow("build with a dot") << QByteArray(R"({"minimumBuild":120})") << 200 << "1.2" << false;
+        QTest::newRow("build with sign") << QByteArray(R"({"minimumBuild":120})") << 200 << "+119" << true;
+        QTest::newRow("empty build") << QByteArray(R"({"minimumBuild":120})") << 200 << "" << false;
+        QTest::newRow("status 503") << QByteArray(R"({"minimumBuild":120})") << 503 << "119" << false;
+        QTest::newRow("status 201") << QByteArray(R"({"minimumBuild":120})") << 201 << "119" << false;
+        QTest::newRow("text minimum") << QByteArray(R"({"minimumBuild":"120"})") << 200 << "119" << false;
+        QTest::newRow("fractional minimum") << QByteArray(R"({"minimumBuild":120.5})") << 200 << "119" << false;
+        QTest::newRow("missing key") << QByteArray(R"({"minimum":120})") << 200 << "119" << false;
+        QTest::newRow("not json") << QByteArray("<html>") << 200 << "119" << false;
+    }
+    void minimumBuild()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, build);
+        QFETCH(bool, required);
+        FakeServer server;
+        server.on("GET", "/prefix/api/mac/version", FakeReply::rawJson(body, status));
+        ManualClock clock;
+        QNetworkAccessManager network;
+        MacUpdater updater({.baseURL = [&] { return server.url("/prefix/"); },
+                            .bundleBuild = [&] { return build; },
+                            .clock = &clock,
+                            .network = &network});
+        runTask(updater.checkMinimumVersion());
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(updater.updateRequired(), required);
+    }
+
+    // At most one check an hour, failed ones included; a later lower minimum lifts the gate.
+    void minimumBuildOncePerHour()
+    {
+        FakeServer server;
+        auto &route = server.on("GET", "/api/mac/version");
+        route.reply(FakeReply::withStatus(503)).reply(FakeReply::json(QJsonObject{{"minimumBuild", 200}}))
+            .reply(FakeReply::json(QJsonObject{{"minimumBuild", 100}}));
+        ManualClock clock;
+        QNetworkAccessManager network;
+        QStringList opened;
+        MacUpdater updater({.baseURL = [&] { return server.baseUrl(); },
+                            .bundleBuild = [] { return QStringLiteral("150"); },
+                            .clock = &clock,
+                            .network = &network,
+                            .openURL = [&](const QUrl &url) { opened << url.toString(); return true; }});
+        runTask(updater.checkMinimumVersion());
+        runTask(updater.checkMinimumVersion());
+        clock.advance(3599 * 1000);
+        runTask(updater.checkMinimumVersion());
+        QCOMPARE(route.hits(), 1);
+        QVERIFY(!updater.updateRequired());
+        clock.advance(1000);
+        runTask(updater.checkMinimumVersion());
+        QCOMPARE(route.hits(), 2);
+        QVERIFY(updater.updateRequired());
+        clock.advance(3600 * 1000);
+        runTask(updater.checkMinimumVersion());
+        QVERIFY(!updater.updateRequired());
+        // No self-updater: "Update" and "Check for Updates…" open the download page.
+        updater.checkForUpdates();
+        QCOMPARE(opened, QStringList{server.url("/api/mac/download").toString()});
+    }
+
+    void trayMenu_data()
+    {
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("phase");
+        QTest::addColumn<bool>("paused");
+        QTest::addColumn<int>("unsaved");
+        QTest::addColumn<QStringList>("head");
+
+        QTest::newRow("signed out") << false << false << "idle" << false << 0 << QStringList{"Sign in to Tovrin…"};
+        QTest::newRow("update while idle") << true << true << "idle" << false << 0 << QStringList{"Update Tovrin…"};
+        QTest::newRow("update while recording") << true << true << "recording" << false << 0
+                                                << QStringList{"Recording · 1:05", "Pause", "Stop and save"};
+        QTest::newRow("paused") << false << true << "recording" << true << 0 << QStringList{"Paused · 1:05", "Resume", "Stop and save"};
+        QTest::newRow("idle") << false << true << "idle" << false << 0 << QStringList{"Record meeting", "Record microphone", "Record lecture"};
+        QTest::newRow("starting") << false << true << "starting" << false << 0 << QStringList{"Starting…"};
+        QTest::newRow("finishing, one unsaved") << false << true << "finishing" << false << 1
+                                               << QStringList{"Finishing the audio…", "-", "1 recording not saved yet"};
+        QTest::newRow("two unsaved") << false << true << "idle" << false << 2
+                                     << QStringList{"Record meeting", "Record microphone", "Record lecture", "-", "2 recordings not saved yet"};
+    }
+    void trayMenu()
+    {
+        QFETCH(bool, update);
+        QFETCH(bool, signedIn);
+        QFETCH(QString, phase);
+        QFETCH(bool, paused);
+        QFETCH(int, unsaved);
+        QFETCH(QStringList, head);
+        MenuBarMenu::State state{update, signedIn, false, phase, paused, 65, unsaved};
+        QStringList titles;
+        for (const auto &entry : MenuBarMenu::entries(state))
+            titles << (entry.action == "-" ? QStringLiteral("-") : entry.title);
+        const QStringList tail{"-", "Open Tovrin", "Open Tovrin on the web", "Check for Updates…", "-", "Quit Tovrin"};
+        QCOMPARE(titles, head + tail);
+        QCOMPARE(MenuBarMenu::tooltip(state).endsWith("1:05"), phase == "recording");
+    }
+
+    void windowSize_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QSizeF>("available");
+        QTest::addColumn<QSizeF>("expected");
+        const QSizeF big(2000, 1400);
+        QTest::newRow("small screen") << QVariant() << QSizeF(1440, 875) << QSizeF(1296, 787.5);
+        QTest::newRow("large screen") << QVariant() << QSizeF(1467, 978) << QSizeF(1320, 880);
+        QTest::newRow("remembered") << QVariant(QVariantList{1500.0, 950.0}) << big << QSizeF(1500, 950);
+        QTest::newRow("remembered, smaller screen") << QVariant(QVariantList{1500.0, 950.0}) << QSizeF(1400, 900) << QSizeF(1400, 900);
+        QTest::newRow("three numbers") << QVariant(QVariantList{1.0, 2.0, 3.0}) << big << QSizeF(1320, 880);
+        QTest::newRow("one number") << QVariant(QVariantList{1500.0}) << big << QSizeF(1320, 880);
+        QTest::newRow("not numbers") << QVariant(QVariantList{"wide", "tall"}) << big << QSizeF(1320, 880);
+        QTest::newRow("a text") << QVariant(QStringLiteral("1500,950")) << big << QSizeF(1320, 880);
+    }
+    void windowSize()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QSizeF, available);
+        QTEST(FirstOpenWindowSize::initialSize(stored, available, QSizeF(1320, 880)), "expected");
+    }
+
+    void permissions()
+    {
+        TempFolders folders;
+        SwitchableAudio audio;
+        Defaults defaults(folders.path("defaults.ini"));
+        {
+            PermissionsModel model(&audio, &defaults);
+            QCOMPARE(model.microphone(), PermissionsModel::Status::notAsked);
+            QVERIFY(!model.isDone());
+            model.requestAll();
+            QCOMPARE(model.microphone(), PermissionsModel::Status::notAllowed);
+            QCOMPARE(model.computerAudio(), PermissionsModel::Status::notAllowed);
+            model.startWatching();
+            audio.microphone = true;
+            audio.monitor = true;
+            QTRY_VERIFY_WITH_TIMEOUT(model.allAllowed(), 3000);
+            model.finish();
+            QVERIFY(!model.isWatching());
+            QVERIFY(model.isDone());
+        }
+        PermissionsModel again(&audio, &defaults);
+        QVERIFY(again.isDone());
+
+        // Both already there at the first launch: the setup finishes by itself.
+        Defaults fresh(folders.path("fresh.ini"));
+        PermissionsModel granted(&audio, &fresh);
+        QVERIFY(granted.isDone());
+        QVERIFY(fresh.value("didFinishPermissionSetup").toBool());
+    }
+
+    void removeSaved()
+    {
+        TempFolders folders;
+        Defaults defaults(folders.path("defaults.ini"));
+        defaults.setValue("vantoq.native.meetings.cache", 1);
+        defaults.setValue("vantoq.native.meetings.cache.u1", 2);
+        defaults.setValue("tovrin.sharedSessionChat.s1", 3);
+        defaults.setValue("Tovrin.sharedSessionChat.s1", 4);
+        const QString cache = folders.path("lists");
+        QVERIFY(QDir().mkpath(cache + "/vantoq.native.meetings.cache.u2"));
+        for (const QString &name : {"vantoq.native.meetings.cache.u1.json", "vantoq.native.meetings.cache.json"}) {
+            QFile f(cache + "/" + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        AccountBoundary::removeSaved({}, &defaults, cache);
+        QCOMPARE(defaults.keys().size(), 4);
+        AccountBoundary::removeSaved({"vantoq.native.meetings.cache.", "tovrin.sharedSessionChat."}, &defaults, cache);
+        QCOMPARE(defaults.keys(), (QStringList{"Tovrin.sharedSessionChat.s1", "vantoq.native.meetings.cache"}));
+        QTRY_COMPARE(QDir(cache).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                     QStringList{"vantoq.native.meetings.cache.json"});
+        // A folder that does not exist is no error.
+        AccountBoundary::removeSaved({"x."}, &defaults, folders.path("missing"));
+    }
+};
+
+QTEST_MAIN(TestAppShell)
+#include "tst_appshell.moc"

@@ -1,0 +1,109 @@
+// One running Tovrin per user: a second launch hands its URLs to the running process and exits
+// with status 0. Runs the real binary, each test in its own home and runtime folders.
+#include "app/SingleInstance.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QProcessEnvironment isolated(const QString &root)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        const QString dir = root + QLatin1Char('/') + QString::fromLatin1(name).toLower();
+        QDir().mkpath(dir);
+        env.insert(QString::fromLatin1(name), dir);
+    }
+    const QString runtime = root + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    // Nothing to talk to: the application starts without a backend.
+    env.insert(QStringLiteral("TovrinBackendURL"), QStringLiteral("http://127.0.0.1:9"));
+    return env;
+}
+
+const QString binary = QStringLiteral(TOVRIN_BINARY_DIR "/bin/tovrin");
+
+} // namespace
+
+class TestSingleInstance : public QObject
+{
+    Q_OBJECT
+private slots:
+    // A later launch with URLs gives them to the running instance (here: this test process
+    // listening where Tovrin looks) and exits 0.
+    void secondLaunchForwardsURLs()
+    {
+        QTemporaryDir root;
+        const QProcessEnvironment env = isolated(root.path());
+        SingleInstance running(env.value("XDG_RUNTIME_DIR") + QStringLiteral("/tovrin.instance"));
+        QVERIFY(running.listen());
+        QSignalSpy activated(&running, &SingleInstance::activated);
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(binary, {"tovrin://open?session=abc&tab=Transcript", "vantoq.native://auth/callback?code=x"});
+        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 30000);
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        const auto urls = activated.first().first().value<QList<QUrl>>();
+        QCOMPARE(urls, (QList<QUrl>{QUrl("tovrin://open?session=abc&tab=Transcript"),
+                                    QUrl("vantoq.native://auth/callback?code=x")}));
+    }
+
+    // Two real processes: the first stays, the second (without URLs) exits 0 at once; when the
+    // first has ended, a new launch becomes the running instance despite the socket it left.
+    void twoRealProcesses()
+    {
+        QTemporaryDir root;
+        const QProcessEnvironment env = isolated(root.path());
+        const QString socket = env.value("XDG_RUNTIME_DIR") + QStringLiteral("/tovrin.instance");
+
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.setProcessChannelMode(QProcess::ForwardedChannels);
+        first.start(binary, {});
+        QVERIFY(first.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 30000);
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(binary, {});
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
+
+        // SIGTERM takes the quit road; idle, it quits at once.
+        first.terminate();
+        QVERIFY(first.waitForFinished(30000));
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first.exitCode(), 0);
+
+        // A stale socket file: nobody answers, so the next launch takes over.
+        QFile stale(socket);
+        if (!stale.exists()) {
+            QVERIFY(stale.open(QIODevice::WriteOnly));
+            stale.close();
+        }
+        QProcess third;
+        third.setProcessEnvironment(env);
+        third.start(binary, {});
+        QVERIFY(third.waitForStarted());
+        QTest::qWait(3000);
+        QCOMPARE(third.state(), QProcess::Running);
+        third.terminate();
+        QVERIFY(third.waitForFinished(30000));
+    }
+};
+
+QTEST_MAIN(TestSingleInstance)
+#include "tst_singleinstance.moc"
