@@ -20,7 +20,7 @@ struct Outcome
 Outcome outcomeOf(QCoro::Task<QJsonObject> task)
 {
     try {
-        QCoro::waitFor(std::move(task));
+        waitTask(std::move(task));
         return {};
     } catch (const NativeAccountError &e) {
         const QString kind = e.kind() == NativeAccountError::Kind::http ? QStringLiteral("http %1").arg(e.status())
@@ -48,7 +48,7 @@ private slots:
         const QString pw = QStringLiteral("/api/auth/password");
         const QString other = QStringLiteral("/api/user-profile");
         QTest::newRow("204 empty") << other << 204 << QByteArray() << "" << "";
-        // An empty 401 from the fake server does not finish in the backend client's send (open).
+        QTest::newRow("401 empty") << other << 401 << QByteArray() << "http 401" << "Request failed with 401.";
         QTest::newRow("403 empty") << other << 403 << QByteArray() << "http 403" << "Request failed with 403.";
         QTest::newRow("description first") << other << 400 << QByteArray(R"({"error":"e","error_description":"d"})") << "http 400" << "d";
         QTest::newRow("msg next") << other << 400 << QByteArray(R"({"error_description":"","msg":"m","error":"e"})") << "http 400" << "m";
@@ -114,10 +114,10 @@ private slots:
         server.on("GET", "/api/x", FakeReply::json(QJsonObject()));
         server.on("POST", "/rest/v1/t", FakeReply::json(QJsonArray{}));
         AccountFixture f(server.baseUrl(), server.baseUrl(), QStringLiteral("anon"));
-        QCoro::waitFor(f.store->requestJSON(QStringLiteral("/api/x"), QStringLiteral("GET"), std::nullopt, QString()));
+        waitTask(f.store->requestJSON(QStringLiteral("/api/x"), QStringLiteral("GET"), std::nullopt, QString()));
         QVERIFY(!server.lastRequest().hasHeader("Authorization"));
         QCOMPARE(server.lastRequest().header("Accept"), QByteArray("application/json"));
-        const QJsonValue rows = QCoro::waitFor(f.store->requestSupabaseValue(
+        const QJsonValue rows = waitTask(f.store->requestSupabaseValue(
             QStringLiteral("/rest/v1/t"), QStringLiteral("POST"), QJsonValue(QJsonArray{1}), QString(),
             {{QStringLiteral("Content-Type"), QStringLiteral("text/plain")}}));
         QVERIFY(rows.isArray()); // an array is handed back as it came
@@ -176,7 +176,7 @@ private slots:
             auto e = forced(); // a forced call joins the running renewal
             co_await a; co_await b; co_await c; co_await d; co_await e;
         };
-        QCoro::waitFor(all());
+        waitTask(all());
         QCOMPARE(server.requestsTo("POST", "/auth/v1/token").size(), 1);
         QCOMPARE(server.lastRequest().json().object().value("refresh_token").toString(), QStringLiteral("r1"));
         QCOMPARE(tokens, QList<QString>(5, fresh));
@@ -191,7 +191,7 @@ private slots:
         server.on("POST", "/auth/v1/token", FakeReply::json(QJsonObject{{"error", "invalid_grant"}}, 400));
         AccountFixture f(server.baseUrl(), server.baseUrl(), QStringLiteral("anon"));
         f.signIn(jwtExpiringAt(double(1'800'000'010)), QStringLiteral("r1"));
-        QVERIFY_THROWS_EXCEPTION(NativeAccountError, QCoro::waitFor(f.store->currentAccessToken()));
+        QVERIFY_THROWS_EXCEPTION(NativeAccountError, waitTask(f.store->currentAccessToken()));
         QVERIFY(!f.store->isSignedIn());
         QCOMPARE(f.store->message(), QStringLiteral("Your session expired. Sign in again."));
         QVERIFY(!f.store->messageIsError());
@@ -205,11 +205,11 @@ private slots:
         server.on("POST", "/api/auth/refresh", FakeReply::withStatus(503));
         AccountFixture f(server.baseUrl());
         f.signIn(QStringLiteral("a1"), QStringLiteral("r1"));
-        QVERIFY_THROWS_EXCEPTION(NativeAccountError, QCoro::waitFor(f.store->refreshedAccessToken()));
+        QVERIFY_THROWS_EXCEPTION(NativeAccountError, waitTask(f.store->refreshedAccessToken()));
         QVERIFY(f.store->isSignedIn());
         QCOMPARE(f.store->storedAccessToken(), QStringLiteral("a1"));
         // Without the database service the current token is handed out as it is.
-        QCOMPARE(QCoro::waitFor(f.store->currentAccessToken()), QStringLiteral("a1"));
+        QCOMPARE(waitTask(f.store->currentAccessToken()), QStringLiteral("a1"));
         QCOMPARE(server.requests().size(), 1);
     }
 
@@ -226,7 +226,7 @@ private slots:
             f.store->signOut(false);
             co_await renewal;
         };
-        QCoro::waitFor(run());
+        waitTask(run());
         QCOMPARE(f.store->storedAccessToken(), QString());
         QCOMPARE(f.secrets.itemCount(), 0);
     }
@@ -285,7 +285,7 @@ private slots:
                 }
             };
             QTimer::singleShot(0, deliver);
-            QCoro::waitFor(run());
+            waitTask(run());
         };
         // A browser that opens; the test delivers the callback itself.
         f.store.reset();
@@ -350,7 +350,7 @@ private slots:
         const std::optional<QDate> born = yearsOld == -1 ? std::nullopt
                                         : yearsOld == -2 ? std::optional(today.addDays(1))
                                                          : std::optional(today.addYears(-yearsOld));
-        QCOMPARE(QCoro::waitFor(f.store->createAccount(confirm, born)), AccountStore::AccountCreationResult::notCreated);
+        QCOMPARE(waitTask(f.store->createAccount(confirm, born)), AccountStore::AccountCreationResult::notCreated);
         QCOMPARE(f.store->message(), message);
         QVERIFY(f.store->messageIsError());
         QCOMPARE(server.requests().size(), 0);
@@ -358,7 +358,7 @@ private slots:
         if (blocks) {
             // The block refuses the next attempt before any field is looked at.
             f.store->setEmail(QString());
-            QCoro::waitFor(f.store->createAccount(QString(), std::nullopt));
+            waitTask(f.store->createAccount(QString(), std::nullopt));
             QCOMPARE(f.store->message(), message);
         }
     }
@@ -370,7 +370,7 @@ private slots:
         AccountFixture f(server.baseUrl(), {}, {}, false);
         f.store->setEmail(QStringLiteral(" new@example.com\n"));
         f.store->setPassword(QStringLiteral("password1"));
-        QCOMPARE(QCoro::waitFor(f.store->createAccount(QStringLiteral("password1"), QDate(1990, 1, 2))),
+        QCOMPARE(waitTask(f.store->createAccount(QStringLiteral("password1"), QDate(1990, 1, 2))),
                  AccountStore::AccountCreationResult::awaitingConfirmation);
         const QJsonObject sent = server.lastRequest().json().object();
         QCOMPARE(sent.value("email").toString(), QStringLiteral("new@example.com"));
@@ -389,14 +389,14 @@ private slots:
         AccountFixture f(server.baseUrl());
         f.store->setEmail(QStringLiteral("ann@example.com"));
         f.store->setPassword(QStringLiteral("secret"));
-        QCoro::waitFor(f.store->signIn());
+        waitTask(f.store->signIn());
         QCOMPARE(f.store->message(), QStringLiteral("Sign-in is temporarily unavailable. Please try again shortly."));
         QVERIFY(f.store->messageIsError());
-        QCoro::waitFor(f.store->signIn());
+        waitTask(f.store->signIn());
         QCOMPARE(f.store->message(), QStringLiteral("Please wait a moment before trying to sign in again."));
         QCOMPARE(server.requests().size(), 1);
         f.manualClock.advance(10'000);
-        QCoro::waitFor(f.store->signIn());
+        waitTask(f.store->signIn());
         QCOMPARE(f.store->message(), QStringLiteral("Invalid login credentials"));
         QVERIFY(!f.store->isSigningIn());
     }
@@ -501,7 +501,7 @@ private slots:
         server.on("GET", "/api/cloud-rows", FakeReply::withStatus(500));
         AccountFixture f(server.baseUrl());
         f.signIn(QStringLiteral("a"), QStringLiteral("r"));
-        QCoro::waitFor(f.store->refreshAccount());
+        waitTask(f.store->refreshAccount());
         QCOMPARE(f.store->message(), QStringLiteral("Signed in. Could not refresh cloud data."));
         QVERIFY(!f.store->isLoading());
         QCOMPARE(f.store->profile().displayName, QStringLiteral("Ann"));
@@ -512,7 +512,7 @@ private slots:
         QVERIFY(f.store->termsUpdate());
         QCOMPARE(f.store->termsUpdate()->title, QStringLiteral("We updated our Terms"));
         f.store->hideTermsUpdate();
-        QCoro::waitFor(f.store->refreshAccount());
+        waitTask(f.store->refreshAccount());
         QVERIFY(!f.store->termsUpdate()); // the same version stays hidden
         QCOMPARE(f.defaults->value(QStringLiteral("vantoq.native.account.preferencesOwner")).toString(), QStringLiteral("user-1"));
     }
@@ -528,7 +528,7 @@ private slots:
             QTimer::singleShot(50, f.store.get(), [&] { f.store->signOut(false); });
             co_await refresh;
         };
-        QCoro::waitFor(run());
+        waitTask(run());
         QCOMPARE(f.store->profile().displayName, QString());
         QCOMPARE(f.store->message(), QStringLiteral("Signed out on this device."));
         QCOMPARE(server.requestsTo("GET", "/api/user-settings").size(), 0);
@@ -548,7 +548,7 @@ private slots:
         AccountStoreHooks hooks;
         hooks.removeLibraryRecordings = [&](const QString &id) { removedFor = id; };
         f.store->setHooks(hooks);
-        QCoro::waitFor(f.store->deleteAccount());
+        waitTask(f.store->deleteAccount());
         QCOMPARE(f.store->message(), QStringLiteral("Account deleted."));
         QVERIFY(!f.store->isSignedIn());
         QCOMPARE(removedFor, QStringLiteral("uid-42"));

@@ -55,7 +55,7 @@ private slots:
         auto f = fixture();
         f->store->setEmail(QStringLiteral("  ") + backend.demoEmail);
         f->store->setPassword(backend.demoPassword);
-        QCoro::waitFor(f->store->signIn());
+        waitTask(f->store->signIn());
         QCOMPARE(f->store->message(), QStringLiteral("Signed in."));
         QVERIFY(f->store->isSignedIn());
         QCOMPARE(f->store->profile().email, backend.demoEmail);
@@ -64,7 +64,7 @@ private slots:
 
         // A forced renewal through the service rotates the refresh token.
         const QString before = f->store->storedRefreshToken();
-        const QString token = QCoro::waitFor(f->store->refreshedAccessToken());
+        const QString token = waitTask(f->store->refreshedAccessToken());
         QVERIFY(!token.isEmpty());
         QVERIFY(f->store->storedRefreshToken() != before);
 
@@ -72,7 +72,7 @@ private slots:
         f->store->setPreference(NativeAccountPreference::mobileSync, false);
         QTRY_VERIFY(!f->store->isSavingSettings());
         QCOMPARE(f->store->message(), QStringLiteral("Settings saved."));
-        QCoro::waitFor(f->store->refreshAccount());
+        waitTask(f->store->refreshAccount());
         QVERIFY(!f->store->preferences().mobileSync);
 
         f->store->signOut(true);
@@ -85,7 +85,7 @@ private slots:
     void browserSignInRoad()
     {
         auto f = fixture(true);
-        QCoro::waitFor(f->store->signInWith(NativeCalendarProvider::google));
+        waitTask(f->store->signInWith(NativeCalendarProvider::google));
         // No provider token comes back here, so the calendar step is skipped.
         QCOMPARE(f->store->message(), QStringLiteral("Signed in with Google."));
         QVERIFY(!f->store->messageIsError());
@@ -120,13 +120,13 @@ private slots:
                                     .toJson()).status == 200);
         f->store->setEmail(QStringLiteral("gone@example.com"));
         f->store->setPassword(QStringLiteral("password1"));
-        QCoro::waitFor(f->store->signIn());
+        waitTask(f->store->signIn());
         QVERIFY(f->store->isSignedIn());
-        QCoro::waitFor(f->store->deleteAccount());
+        waitTask(f->store->deleteAccount());
         QCOMPARE(f->store->message(), QStringLiteral("Account deleted."));
         f->store->setEmail(QStringLiteral("gone@example.com"));
         f->store->setPassword(QStringLiteral("password1"));
-        QCoro::waitFor(f->store->signIn());
+        waitTask(f->store->signIn());
         QCOMPARE(f->store->message(), QStringLiteral("Invalid login credentials"));
     }
 };
