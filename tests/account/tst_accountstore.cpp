@@ -91,7 +91,8 @@ private slots:
         QTest::newRow("exponent") << QByteArray("1e2") << 100;
         QTest::newRow("missing") << QByteArray() << 10;
         QTest::newRow("http date") << QByteArray("Wed, 21 Oct 2015 07:28:00 GMT") << 10;
-        QTest::newRow("leading blank") << QByteArray(" 30") << 10;
+        // Blanks around a header value are not part of it: HTTP strips them before the reader sees it.
+        QTest::newRow("leading blank") << QByteArray(" 30") << 30;
     }
     void retryAfter()
     {
