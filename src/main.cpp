@@ -6,6 +6,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
 #include "app/MacUpdater.h"
+#include "app/MacNotificationInbox.h"
 #include "app/MainWindow.h"
 #include "app/MenuBarMenu.h"
 #include "app/SingleInstance.h"
@@ -85,6 +86,7 @@ int main(int argc, char *argv[])
     AccountStoreHooks hooks;
     hooks.endAccount = [] { AccountBoundary::endAccount(); };
     hooks.isSendingAudio = [&model] { return model.isSendingAudio(); };
+    installNotificationInbox(hooks);
     AccountStore::shared().setHooks(std::move(hooks));
     Tasks::launch(model.start(), &model);
 

@@ -33,7 +33,7 @@ Item {
 
     Component { id: updateRequired; MacUpdateRequiredView {} }
     Component { id: permissions; PermissionsView {} }
-    Component { id: home; SignedInPage {} }
+    Component { id: home; SignedInPage { loadsInbox: root.bootstrap } }
     Component {
         id: signIn
         Item {
@@ -78,6 +78,8 @@ Item {
             sourceComponent: MacTermsUpdateSheet {}
         }
     }
+
+    SettingsPanel {}
 
     Component.onCompleted: {
         if (root.bootstrap)

@@ -7,6 +7,17 @@ import Tovrin.Design
 // The signed-in window until the sidebar and home screen take its place.
 Item {
     id: root
+    // Loads the notification inbox when shown (the tests leave it off).
+    property bool loadsInbox: true
+
+    // The header's trailing end: the notification bell while signed in.
+    MacNotificationBell {
+        objectName: "notificationBell"
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.topMargin: 14
+        anchors.rightMargin: 18
+    }
 
     ColumnLayout {
         anchors.centerIn: parent
@@ -33,4 +44,13 @@ Item {
         }
     }
 
+    function loadInbox() {
+        if (root.loadsInbox && root.Window.window && root.Window.window.visible)
+            MacNotificationInbox.loadForWindow()
+    }
+    Connections {
+        target: root.Window.window
+        function onVisibleChanged() { root.loadInbox() }
+    }
+    Component.onCompleted: root.loadInbox()
 }

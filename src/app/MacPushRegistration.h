@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+
+class Defaults;
+
+// This computer's push registration with the backend. The desktop has no remote push service,
+// so the system never hands over a token and nothing is normally stored: the calls below then
+// do nothing. Holds no state beyond the key; make one when needed.
+class MacPushRegistration
+{
+public:
+    // What the registration reaches of the account and of the system; the process-wide ones
+    // when left empty.
+    struct Environment
+    {
+        Defaults *defaults = nullptr;
+        std::function<bool()> isSignedIn;
+        std::function<QCoro::Task<QString>()> accessToken;
+        // Whether notices may be shown: refreshes the status first, asking once when it was
+        // never determined.
+        std::function<QCoro::Task<bool>()> ensureNotificationPermission;
+        // Asks the system for a push token (answered through didRegister()).
+        std::function<void()> registerForRemoteNotifications;
+    };
+
+    MacPushRegistration();
+    explicit MacPushRegistration(Environment environment);
+
+    const QString tokenKey = QStringLiteral("tovrin.push.deviceToken");
+
+    // Stores the token the system issued as lowercase hexadecimal text and sends it to the
+    // backend. The returned task is the upload; callers may drop it.
+    QCoro::Task<> didRegister(QByteArray deviceToken);
+    QCoro::Task<> prepareForAccount();
+    // Removes the stored token's registration for the account of accessToken; failures ignored.
+    QCoro::Task<> forgetDevice(QString accessToken);
+
+    static QString hexText(const QByteArray &deviceToken);
+
+private:
+    QCoro::Task<> upload();
+    QString storedToken() const;
+
+    Environment m_env;
+};

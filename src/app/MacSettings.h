@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlEngine>
+
+#include <optional>
+
+// The pages of the settings panel.
+namespace MacSettingsPage {
+Q_NAMESPACE
+QML_ELEMENT
+enum Value { notifications };
+Q_ENUM_NS(Value)
+} // namespace MacSettingsPage
+
+// Whether the settings panel is shown over the main window, and on which page.
+class MacSettings : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(MacSettingsPage::Value page READ page WRITE setPage NOTIFY pageChanged)
+    Q_PROPERTY(bool isOpen READ isOpen WRITE setOpen NOTIFY isOpenChanged)
+public:
+    explicit MacSettings(QObject *parent = nullptr) : QObject(parent) {}
+    static MacSettings &shared();
+    static MacSettings *create(QQmlEngine *, QJSEngine *);
+
+    // Brings the main window forward and opens the panel; with a page, on that page first,
+    // without one on the page it showed last.
+    static void open(std::optional<MacSettingsPage::Value> page = std::nullopt);
+    Q_INVOKABLE void openPage(MacSettingsPage::Value page) { open(page); }
+    Q_INVOKABLE void openLast() { open(); }
+
+    MacSettingsPage::Value page() const { return m_page; }
+    void setPage(MacSettingsPage::Value page);
+    bool isOpen() const { return m_isOpen; }
+    void setOpen(bool open);
+
+signals:
+    void pageChanged();
+    void isOpenChanged();
+
+private:
+    MacSettingsPage::Value m_page = MacSettingsPage::notifications;
+    bool m_isOpen = false;
+};
