@@ -70,6 +70,9 @@ QJsonArray arrayOf(const QList<QJsonObject> &rows)
 
 } // namespace
 
+// The project tables of the rows read (routes_projects.cpp).
+QJsonObject projectCloudRows(LocalBackend &b, const QString &userId, const QString &userEmail);
+
 static RouteRegistration reg("sessions", [](LocalBackend &b) {
     b.route("GET", QStringLiteral("/api/cloud-rows"), b.signedIn([&b](Request &req) {
         const QList<Condition> mine = {Condition::eq(QStringLiteral("user_id"), req.userId)};
@@ -82,8 +85,12 @@ static RouteRegistration reg("sessions", [](LocalBackend &b) {
             {QStringLiteral("tovrin_insights"), arrayOf(b.state().table(QStringLiteral("tovrin_insights")).select({mine}))},
             {QStringLiteral("tovrin_user_settings"),
              arrayOf(b.state().table(QStringLiteral("tovrin_user_settings")).select({mine}))}};
+        QJsonObject withProjects = rowsByTable;
+        const QJsonObject projectTables = projectCloudRows(b, req.userId, req.userEmail);
+        for (auto it = projectTables.begin(); it != projectTables.end(); ++it)
+            withProjects.insert(it.key(), it.value());
         const auto snapshot = b.state().table(QStringLiteral("tovrin_user_snapshots")).findOne(mine);
-        return Reply::json(QJsonObject{{QStringLiteral("rowsByTable"), rowsByTable},
+        return Reply::json(QJsonObject{{QStringLiteral("rowsByTable"), withProjects},
                                        {QStringLiteral("snapshot"), snapshot ? QJsonValue(*snapshot) : QJsonValue(QJsonObject())}});
     }));
 

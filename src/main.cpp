@@ -11,8 +11,10 @@
 #include "app/MenuBarMenu.h"
 #include "app/SingleInstance.h"
 #include "backend/DeviceListCache.h"
+#include "backend/NativeSessionStore.h"
 #include "platform/Defaults.h"
 #include "platform/Tasks.h"
+#include "projects/ProjectCloudStore.h"
 #include "recorder/RecorderController.h"
 #include "uploads/AppModel.h"
 #include "uploads/NativeCaptureUploader.h"
@@ -88,6 +90,17 @@ int main(int argc, char *argv[])
     hooks.isSendingAudio = [&model] { return model.isSendingAudio(); };
     installNotificationInbox(hooks);
     AccountStore::shared().setHooks(std::move(hooks));
+    // The lists' reach into the account: they act only on the signed-in account's token.
+    {
+        NativeSessionStore::Services &sessions = NativeSessionStore::shared().services();
+        sessions.storedAccessToken = [] { return AccountStore::shared().storedAccessToken(); };
+        sessions.signedInUserId = [] { return AccountStore::shared().profile().id; };
+        sessions.isSignedIn = [] { return AccountStore::shared().isSignedIn(); };
+        sessions.currentAccessToken = [] { return AccountStore::shared().currentAccessToken(); };
+        ProjectCloudStore::shared().services().removeSaved = [](const QStringList &prefixes) {
+            AccountBoundary::removeSaved(prefixes);
+        };
+    }
     Tasks::launch(model.start(), &model);
 
     AppDelegate delegate({.recorder = recorder});

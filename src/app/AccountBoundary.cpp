@@ -4,6 +4,7 @@
 #include "backend/NativeResponseCache.h"
 #include "backend/NativeSessionStore.h"
 #include "platform/Defaults.h"
+#include "projects/ProjectCloudStore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,6 +45,7 @@ namespace AccountBoundary {
 void endAccount()
 {
     NativeSessionStore::shared().forgetAccount();
+    ProjectCloudStore::shared().forgetAccount();
     NativeResponseCache::removeAll();
     removeSaved({QStringLiteral("vantoq.native.meetings.cache."), QStringLiteral("tovrin.sharedSessionChat.")});
 }

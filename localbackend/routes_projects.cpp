@@ -1,0 +1,69 @@
+// The project tables in the rows read ("/api/cloud-rows"): the projects a user owns and those
+// whose member rows name the user (by account id or e-mail) and are not removed, with the
+// rows of the other project tables that belong to them. Sessions stay as the session routes
+// serve them.
+#include "LocalBackend.h"
+#include "State.h"
+
+#include <QJsonArray>
+#include <QSet>
+
+namespace {
+
+bool memberIsRemoved(const QJsonObject &member)
+{
+    const QString status = member.value(QStringLiteral("status")).toString().trimmed().toLower();
+    return status == QLatin1String("removed") || status == QLatin1String("revoked");
+}
+
+QJsonArray arrayOf(const QList<QJsonObject> &rows)
+{
+    QJsonArray array;
+    for (const QJsonObject &row : rows)
+        array.append(row);
+    return array;
+}
+
+} // namespace
+
+QJsonObject projectCloudRows(LocalBackend &b, const QString &userId, const QString &userEmail)
+{
+    const QString email = userEmail.trimmed().toLower();
+    QList<QJsonObject> projects;
+    QSet<QString> visible;
+    Table &projectTable = b.state().table(QStringLiteral("tovrin_projects"));
+    for (const QJsonObject &project : projectTable.select({{Condition::eq(QStringLiteral("user_id"), userId)}})) {
+        projects.append(project);
+        visible.insert(project.value(QStringLiteral("id")).toString());
+    }
+    for (const QJsonObject &member : b.state().table(QStringLiteral("tovrin_project_members")).rows()) {
+        const bool namesUser = member.value(QStringLiteral("member_user_id")).toString() == userId
+            || (!email.isEmpty() && member.value(QStringLiteral("email")).toString().trimmed().toLower() == email);
+        const QString projectId = member.value(QStringLiteral("project_id")).toString();
+        if (!namesUser || memberIsRemoved(member) || visible.contains(projectId))
+            continue;
+        if (const auto project = projectTable.find(projectId)) {
+            projects.append(*project);
+            visible.insert(projectId);
+        }
+    }
+
+    auto ofVisible = [&b, &visible](const char *table, bool ownRowsToo, const QString &userId) {
+        QList<QJsonObject> rows;
+        for (const QJsonObject &row : b.state().table(QLatin1String(table)).rows()) {
+            if (visible.contains(row.value(QStringLiteral("project_id")).toString())
+                || (ownRowsToo && row.value(QStringLiteral("user_id")).toString() == userId))
+                rows.append(row);
+        }
+        return arrayOf(rows);
+    };
+    return QJsonObject{
+        {QStringLiteral("tovrin_projects"), arrayOf(projects)},
+        {QStringLiteral("tovrin_project_members"), ofVisible("tovrin_project_members", false, userId)},
+        {QStringLiteral("tovrin_project_files"), ofVisible("tovrin_project_files", false, userId)},
+        {QStringLiteral("tovrin_project_chat_messages"), ofVisible("tovrin_project_chat_messages", false, userId)},
+        {QStringLiteral("tovrin_project_memory_items"), ofVisible("tovrin_project_memory_items", false, userId)},
+        {QStringLiteral("tovrin_meetings"), ofVisible("tovrin_meetings", true, userId)},
+        {QStringLiteral("tovrin_tasks"), ofVisible("tovrin_tasks", true, userId)},
+    };
+}

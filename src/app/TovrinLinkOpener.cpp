@@ -1,0 +1,219 @@
+#include "app/TovrinLinkOpener.h"
+
+#include "account/AccountStore.h"
+#include "backend/NativeSessionStore.h"
+#include "backend/SessionRowData.h"
+#include "backend/TovrinNativeCaptureAPISessions.h"
+#include "platform/Tasks.h"
+#include "projects/ProjectCloudStore.h"
+
+#include <QCoroTimer>
+
+namespace {
+
+std::function<QCoro::Task<>(QString)> &notificationRemover()
+{
+    static std::function<QCoro::Task<>(QString)> remover;
+    return remover;
+}
+
+} // namespace
+
+TovrinLinkOpener::TovrinLinkOpener(QObject *parent)
+    : TovrinLinkOpener(sharedDependencies(), parent)
+{
+}
+
+TovrinLinkOpener::TovrinLinkOpener(Dependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , m_deps(std::move(dependencies))
+{
+}
+
+void TovrinLinkOpener::setNotificationRemover(std::function<QCoro::Task<>(QString)> remover)
+{
+    notificationRemover() = std::move(remover);
+}
+
+TovrinLinkOpener::Dependencies TovrinLinkOpener::sharedDependencies()
+{
+    Dependencies d;
+    d.links = &TovrinLinkInbox::shared();
+    d.prepareAccount = [] { return AccountStore::shared().bootstrapIfNeeded(); };
+    d.isSignedIn = [] { return AccountStore::shared().isSignedIn(); };
+    d.storedAccessToken = [] { return AccountStore::shared().storedAccessToken(); };
+    d.profileEmail = [] { return AccountStore::shared().profile().email; };
+    d.sessions = &NativeSessionStore::shared();
+    d.projects = &ProjectCloudStore::shared();
+    d.invitedEmail = [](TovrinLinkTarget target, QString token) {
+        TovrinNativeCaptureAPI::InviteLink link;
+        link.kind = target.kind == TovrinLinkTarget::Kind::project ? TovrinNativeCaptureAPI::InviteLink::Kind::project
+                                                                   : TovrinNativeCaptureAPI::InviteLink::Kind::session;
+        link.itemId = target.itemId;
+        link.ownerUserId = target.ownerUserId;
+        link.invite = target.invite;
+        return TovrinNativeCaptureAPI::invitedEmail(std::move(link), std::move(token));
+    };
+    d.removeNotification = [](QString id) -> QCoro::Task<> {
+        if (notificationRemover())
+            co_await notificationRemover()(std::move(id));
+    };
+    d.sleep = [](std::chrono::milliseconds delay) -> QCoro::Task<> { co_await QCoro::sleepFor(delay); };
+    return d;
+}
+
+QString TovrinLinkOpener::inviteNotice(const QString &invitedEmail, const QString &signedInEmail)
+{
+    return QStringLiteral("This invite is for ") + invitedEmail + QStringLiteral(". You're signed in as ") + signedInEmail
+        + QStringLiteral(". Sign in with ") + invitedEmail + QStringLiteral(", then open the link again.");
+}
+
+void TovrinLinkOpener::start()
+{
+    if (m_started || !m_deps.links)
+        return;
+    m_started = true;
+    connect(m_deps.links, &TovrinLinkInbox::targetChanged, this, &TovrinLinkOpener::followTarget);
+    followTarget();
+}
+
+void TovrinLinkOpener::setOpening(bool opening)
+{
+    if (m_isOpening != opening) {
+        m_isOpening = opening;
+        emit isOpeningChanged();
+    }
+}
+
+void TovrinLinkOpener::followTarget()
+{
+    const auto &target = m_deps.links->target();
+    const QString identity = target ? target->id() : QString();
+    if (m_identity && *m_identity == identity)
+        return; // the same item: the running task goes on
+    m_identity = identity;
+    // A newer link to another item cancels the running task (it stops at its wait).
+    const quint64 generation = ++m_generation;
+    if (!target) {
+        setOpening(false);
+        return;
+    }
+    setOpening(true);
+    Tasks::launch(run(generation, *target), this);
+}
+
+bool TovrinLinkOpener::tryOpen(const TovrinLinkTarget &target)
+{
+    if (target.kind == TovrinLinkTarget::Kind::session) {
+        if (!m_deps.sessions)
+            return false;
+        for (const NativeSessionRecord &record : m_deps.sessions->sessions()) {
+            if (record.id == target.itemId) {
+                emit open(QVariant::fromValue(record.rowData()), QVariant(), target.tab);
+                clearTargetIf(target);
+                return true;
+            }
+        }
+        return false;
+    }
+    if (!m_deps.projects)
+        return false;
+    // The owner is not compared: the project's id names it.
+    for (const ProjectRowData &row : m_deps.projects->projects()) {
+        if (row.id == target.itemId) {
+            emit open(QVariant(), QVariant::fromValue(row), target.tab);
+            clearTargetIf(target);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TovrinLinkOpener::clearTargetIf(const TovrinLinkTarget &target)
+{
+    // A newer link to another item that arrived meanwhile stays for its own task.
+    const auto &current = m_deps.links->target();
+    if (current && current->id() == target.id())
+        m_deps.links->clearTarget();
+}
+
+QCoro::Task<> TovrinLinkOpener::reloadList(const TovrinLinkTarget &target, const QString &token)
+{
+    if (target.kind == TovrinLinkTarget::Kind::session) {
+        if (m_deps.sessions)
+            co_await m_deps.sessions->reload(token, true);
+    } else if (m_deps.projects) {
+        const QString email = m_deps.profileEmail ? m_deps.profileEmail() : QString();
+        co_await m_deps.projects->reload(token, email, true);
+    }
+}
+
+QCoro::Task<> TovrinLinkOpener::run(quint64 generation, TovrinLinkTarget target)
+{
+    QPointer<TovrinLinkOpener> self(this);
+    auto finish = [self, generation] {
+        if (self && self->m_generation == generation)
+            self->setOpening(false);
+    };
+
+    if (tryOpen(target)) {
+        finish();
+        co_return;
+    }
+
+    if (m_deps.prepareAccount) {
+        try {
+            co_await m_deps.prepareAccount();
+        } catch (...) {
+            // The account is used as it is.
+        }
+    }
+    if (!self)
+        co_return;
+    if (!m_deps.isSignedIn || !m_deps.isSignedIn()) {
+        m_deps.links->setNotice(signedOutNotice);
+        clearTargetIf(target);
+        finish();
+        co_return;
+    }
+
+    const QString token = m_deps.storedAccessToken ? m_deps.storedAccessToken() : QString();
+    co_await reloadList(target, token);
+    if (!self)
+        co_return;
+    for (bool waited = false;; waited = true) {
+        if (tryOpen(target)) {
+            finish();
+            co_return;
+        }
+        if (waited)
+            break;
+        // Sharing may take a moment to reach the lists: look once more a little later.
+        co_await m_deps.sleep(secondReadDelay);
+        if (!self || self->m_generation != generation)
+            co_return; // cancelled: a link to another item replaced this one
+        co_await reloadList(target, token);
+        if (!self)
+            co_return;
+    }
+
+    QString invited;
+    if (m_deps.invitedEmail)
+        invited = co_await m_deps.invitedEmail(target, token);
+    if (!self)
+        co_return;
+    const QString signedInEmail = m_deps.profileEmail ? m_deps.profileEmail() : QString();
+    m_deps.links->setNotice(invited.isEmpty() ? goneNotice : inviteNotice(invited, signedInEmail));
+
+    if (!target.notificationId.isEmpty() && m_deps.removeNotification) {
+        try {
+            co_await m_deps.removeNotification(target.notificationId);
+        } catch (...) {
+            // The notice stands whether or not the server forgot the notification.
+        }
+    }
+    if (!self)
+        co_return;
+    clearTargetIf(target);
+    finish();
+}

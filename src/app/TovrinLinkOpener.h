@@ -1,0 +1,90 @@
+#pragma once
+
+#include "app/TovrinLink.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQmlParserStatus>
+#include <QVariant>
+#include <chrono>
+#include <functional>
+
+class NativeSessionStore;
+class ProjectCloudStore;
+
+// Opens the link the link inbox holds: once the account is ready it reloads the session or
+// project list, finds the item and hands it to the home screen through open(); when the item
+// cannot be found it leaves the reason in the inbox's notice. One task per link identity: a
+// link to another item cancels it, a second link to the same item does not restart it.
+class TovrinLinkOpener : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(bool isOpening READ isOpening NOTIFY isOpeningChanged)
+
+public:
+    struct Dependencies
+    {
+        TovrinLinkInbox *links = nullptr;
+        // Prepares the account once per sign-in (session renewal when due, then the account).
+        std::function<QCoro::Task<>()> prepareAccount;
+        std::function<bool()> isSignedIn;
+        // The stored access token, without renewal.
+        std::function<QString()> storedAccessToken;
+        std::function<QString()> profileEmail;
+        NativeSessionStore *sessions = nullptr;
+        ProjectCloudStore *projects = nullptr;
+        // Whom the link's invitation was meant for; empty when unknown. Never fails.
+        std::function<QCoro::Task<QString>(TovrinLinkTarget, QString accessToken)> invitedEmail;
+        // Removes a notification from the server inbox.
+        std::function<QCoro::Task<>(QString notificationId)> removeNotification;
+        // The wait before the list is read a second time.
+        std::function<QCoro::Task<>(std::chrono::milliseconds)> sleep;
+    };
+
+    static inline const QString signedOutNotice =
+        QStringLiteral("Sign in with the email it was shared with, then open the link again.");
+    static inline const QString goneNotice = QStringLiteral("This was deleted, or it's no longer shared with you.");
+    static constexpr std::chrono::milliseconds secondReadDelay{2000};
+
+    // Over the process's shared inbox, account and stores (the home screen's opener).
+    explicit TovrinLinkOpener(QObject *parent = nullptr);
+    TovrinLinkOpener(Dependencies dependencies, QObject *parent = nullptr);
+
+    static Dependencies sharedDependencies();
+    // How the application removes a notification from the server inbox (set at start-up).
+    static void setNotificationRemover(std::function<QCoro::Task<>(QString notificationId)> remover);
+
+    // The opener is shown: follow the inbox from now on.
+    void start();
+    bool isOpening() const { return m_isOpening; }
+
+    // "This invite is for ..." with both addresses.
+    static QString inviteNotice(const QString &invitedEmail, const QString &signedInEmail);
+
+    void classBegin() override {}
+    void componentComplete() override { start(); }
+
+signals:
+    // Opens the session (a SessionRowData) or the project (a ProjectRowData) on the tab; the
+    // other one is null.
+    void open(const QVariant &session, const QVariant &project, const QString &tab);
+    void isOpeningChanged();
+
+private:
+    void followTarget();
+    QCoro::Task<> run(quint64 generation, TovrinLinkTarget target);
+    QCoro::Task<> reloadList(const TovrinLinkTarget &target, const QString &token);
+    bool tryOpen(const TovrinLinkTarget &target);
+    void clearTargetIf(const TovrinLinkTarget &target);
+    void setOpening(bool opening);
+
+    Dependencies m_deps;
+    bool m_started = false;
+    bool m_isOpening = false;
+    std::optional<QString> m_identity; // of the target the running task was started for
+    quint64 m_generation = 0;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "projects/ProjectRecords.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <functional>
+
+// Rows by table: the project payload, table name to its rows (JSON objects), as read.
+using ProjectRowsByTable = QMap<QString, QList<QJsonObject>>;
+
+// Turns the raw rows of the project tables into the rows every list of projects shows. Pure:
+// the same rows, e-mail and user id give equal results (apart from generated member ids).
+namespace ProjectCloudMapper {
+
+QList<ProjectRowData> projects(const ProjectRowsByTable &rowsByTable, const QString &userEmail, const QString &userId);
+
+// The rows of one project: by "project_id" (else "id", else data "projectId"), and, when the
+// project has an owner, only rows of that owner or of nobody.
+QList<QJsonObject> filter(const QList<QJsonObject> &rows, const QString &projectId, const QString &ownerUserId);
+
+ProjectCloudTimelineItem sessionTimelineItem(const QJsonObject &row);
+ProjectCloudTimelineItem meetingTimelineItem(const QJsonObject &row);
+
+QList<ProjectCloudMember> mergedMembers(const QList<QJsonObject> &rows, const QJsonObject &data, const QString &ownerEmail,
+                                        const QString &currentEmail, const QString &viewerRole);
+bool memberIsRevoked(const QString &status);
+QString emailName(const QString &email);
+
+ProjectCloudFile projectFile(const QJsonObject &row);
+QStringList uniqueStrings(const QStringList &lines);
+template<typename T>
+QList<T> unique(const QList<T> &items, const std::function<QString(const T &)> &key)
+{
+    QList<T> out;
+    QSet<QString> seen;
+    for (const T &item : items) {
+        const QString k = key(item);
+        if (k.isEmpty() || seen.contains(k))
+            continue;
+        seen.insert(k);
+        out.append(item);
+    }
+    return out;
+}
+QString subtitle(const ProjectCloudSnapshot &snapshot);
+QString icon(const QString &name);
+ProjectRowData::Tint tint(const QString &name);
+
+} // namespace ProjectCloudMapper

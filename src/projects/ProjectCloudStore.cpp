@@ -1,0 +1,393 @@
+#include "projects/ProjectCloudStore.h"
+
+#include "account/AccountStore.h"
+#include "backend/DeviceListCache.h"
+#include "backend/NativeCaptureError.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "projects/ProjectCloudAPI.h"
+#include "projects/ProjectRowValues.h"
+
+#include <QCoroTimer>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+
+using namespace std::chrono_literals;
+
+ProjectCloudStore::ProjectCloudStore(Clock &clock, Defaults *defaults, QString listCacheFolder, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_defaults(defaults)
+    , m_listCacheFolder(std::move(listCacheFolder))
+{
+    m_cacheQueue.setMaxThreadCount(1);
+    m_services.backendRows = [](QString token) { return ProjectCloudAPI::backendRows(std::move(token)); };
+}
+
+ProjectCloudStore::~ProjectCloudStore()
+{
+    m_cacheQueue.waitForDone();
+}
+
+ProjectCloudStore &ProjectCloudStore::shared()
+{
+    static ProjectCloudStore *store = [] {
+        auto *s = new ProjectCloudStore(Clock::shared());
+        s->m_services.storedAccessToken = [] { return AccountStore::shared().storedAccessToken(); };
+        s->m_services.profileId = [] { return AccountStore::shared().profile().id; };
+        return s;
+    }();
+    return *store;
+}
+
+Defaults &ProjectCloudStore::defaults() const
+{
+    return m_defaults ? *m_defaults : Defaults::shared();
+}
+
+QString ProjectCloudStore::listCacheFolder() const
+{
+    return m_listCacheFolder.isEmpty() ? DeviceListCache::defaultRoot() : m_listCacheFolder;
+}
+
+void ProjectCloudStore::setServices(Services services)
+{
+    m_services = std::move(services);
+}
+
+QVariantList ProjectCloudStore::projectsVariant() const
+{
+    QVariantList out;
+    for (const ProjectRowData &row : m_projects)
+        out.append(QVariant::fromValue(row));
+    return out;
+}
+
+// ---- Account and keys ------------------------------------------------------------------------
+
+std::optional<QString> ProjectCloudStore::jwtSubject(const QString &token)
+{
+    const QStringList pieces = token.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    if (pieces.size() < 2)
+        return std::nullopt;
+    QString payload = pieces.at(1);
+    payload.replace(QLatin1Char('-'), QLatin1Char('+')).replace(QLatin1Char('_'), QLatin1Char('/'));
+    while (payload.size() % 4 != 0)
+        payload += QLatin1Char('=');
+    const auto bytes = QByteArray::fromBase64Encoding(payload.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!bytes)
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return projectString(doc.object().value(QLatin1String("sub")));
+}
+
+std::optional<QString> ProjectCloudStore::cacheKey(const QString &token)
+{
+    const auto subject = jwtSubject(token);
+    if (!subject || subject->isEmpty())
+        return std::nullopt;
+    return cachePrefix + QLatin1Char('.') + *subject;
+}
+
+bool ProjectCloudStore::isCurrentAccount(const QString &token) const
+{
+    const QString stored = m_services.storedAccessToken ? m_services.storedAccessToken() : QString();
+    return jwtSubject(token) == jwtSubject(stored);
+}
+
+QString ProjectCloudStore::profileId() const
+{
+    return m_services.profileId ? m_services.profileId() : QString();
+}
+
+// ---- Published state -------------------------------------------------------------------------
+
+void ProjectCloudStore::setProjects(QList<ProjectRowData> projects)
+{
+    if (m_projects == projects)
+        return;
+    m_projects = std::move(projects);
+    emit projectsChanged();
+}
+
+void ProjectCloudStore::setLoading(bool loading)
+{
+    if (m_isLoading != loading) {
+        m_isLoading = loading;
+        emit isLoadingChanged();
+    }
+}
+
+void ProjectCloudStore::setMessage(const QString &message)
+{
+    if (m_message != message) {
+        m_message = message;
+        emit messageChanged();
+    }
+}
+
+void ProjectCloudStore::setHasLoaded(bool loaded)
+{
+    if (m_hasLoaded != loaded) {
+        m_hasLoaded = loaded;
+        emit hasLoadedChanged();
+    }
+}
+
+void ProjectCloudStore::apply(const ProjectRowsByTable &payload, const QString &userEmail,
+                              std::optional<QList<ProjectRowData>> mapped)
+{
+    m_cachedPayload = payload;
+    setProjects(mapped ? std::move(*mapped) : ProjectCloudMapper::projects(payload, userEmail, profileId()));
+}
+
+void ProjectCloudStore::clear()
+{
+    ++m_accountEpoch;
+    setProjects({});
+    setHasLoaded(false);
+    setMessage({});
+    m_cachedPayload.clear();
+    m_activeCacheKey.clear();
+    m_lastLoadedAt.reset();
+    m_lastLoadedKey.clear();
+    m_isRefreshing = false;
+    setLoading(false);
+    m_reloadAgain = false;
+}
+
+// ---- Reading ---------------------------------------------------------------------------------
+
+QCoro::Task<ProjectRowsByTable> ProjectCloudStore::readRows(QString token)
+{
+    const Services services = m_services; // the store may change its services while this runs
+    if (!services.fallbackRows) {
+        ProjectRowsByTable rows = co_await services.backendRows(token);
+        co_return rows;
+    }
+    try {
+        ProjectRowsByTable rows = co_await services.backendRows(token);
+        co_return rows;
+    } catch (...) {
+        // The database service's answer decides; the backend's error is dropped.
+    }
+    ProjectRowsByTable rows = co_await services.fallbackRows(token);
+    co_return rows;
+}
+
+void ProjectCloudStore::endRefresh()
+{
+    m_isRefreshing = false;
+    setLoading(false);
+    emit refreshEnded();
+}
+
+QCoro::Task<> ProjectCloudStore::reload(QString accessToken, QString userEmail, bool force)
+{
+    const QString token = accessToken.trimmed();
+    if (token.isEmpty()) {
+        clear();
+        setMessage(QStringLiteral("Sign in to see your projects."));
+        co_return;
+    }
+    if (!isCurrentAccount(token))
+        co_return;
+    restoreCached(token, userEmail);
+
+    QPointer<ProjectCloudStore> self(this);
+    if (force && m_isRefreshing) {
+        // The running read makes one more pass for this caller; wait until it has ended.
+        m_reloadAgain = true;
+        while (self && m_isRefreshing)
+            co_await QCoro::sleepFor(100ms);
+        co_return;
+    }
+    if (!force) {
+        if (m_isRefreshing)
+            co_return;
+        if (!m_projects.isEmpty() && m_lastLoadedKey == m_activeCacheKey && m_lastLoadedAt
+            && m_lastLoadedAt->msecsTo(m_clock.now()) < tabRefreshIntervalMs)
+            co_return;
+    }
+
+    m_isRefreshing = true;
+    setLoading(m_projects.isEmpty());
+    const qint64 epoch = m_accountEpoch;
+    m_reloadAgain = false;
+
+    for (;;) {
+        std::optional<ProjectRowsByTable> merged;
+        QList<ProjectRowData> mapped;
+        QString failure;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            std::optional<ProjectRowsByTable> rows;
+            try {
+                rows = co_await readRows(token);
+            } catch (...) {
+                failure = TovrinNativeCaptureAPI::friendly(std::current_exception());
+            }
+            if (!self || m_accountEpoch != epoch)
+                co_return; // the account changed meanwhile: this read is not theirs
+            if (!rows)
+                break;
+            merged = std::move(rows);
+            mapped = ProjectCloudMapper::projects(*merged, userEmail, profileId());
+            // An empty answer while projects are shown is read once more before it is believed.
+            if (!(mapped.isEmpty() && !m_projects.isEmpty()) || attempt == 1)
+                break;
+            merged.reset();
+        }
+
+        if (merged) {
+            apply(*merged, userEmail, std::move(mapped));
+            setHasLoaded(true);
+            m_lastLoadedAt = m_clock.now();
+            m_lastLoadedKey = cacheKey(token).value_or(QString());
+            saveCache(token, *merged);
+            setMessage(m_projects.isEmpty() ? QStringLiteral("No projects found for this account.")
+                                            : QStringLiteral("Projects synced."));
+        } else if (!m_projects.isEmpty()) {
+            setMessage(QStringLiteral("Using saved projects. Refresh failed."));
+        } else if (failure.contains(QLatin1String("JWT expired"), Qt::CaseInsensitive)) {
+            setMessage(QStringLiteral("Session expired. Sign in again to refresh your projects."));
+        } else {
+            setMessage(failure);
+        }
+
+        if (m_reloadAgain) {
+            m_reloadAgain = false;
+            continue;
+        }
+        endRefresh();
+        co_return;
+    }
+}
+
+// ---- The copy on this computer ----------------------------------------------------------------
+
+std::optional<ProjectRowsByTable> ProjectCloudStore::decodePayload(const QByteArray &bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    ProjectRowsByTable tables;
+    const QJsonObject object = doc.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        QList<QJsonObject> rows;
+        bool allObjects = it.value().isArray();
+        for (const QJsonValue &row : projectArray(it.value())) {
+            if (!row.isObject()) {
+                allObjects = false;
+                break;
+            }
+            rows.append(row.toObject());
+        }
+        tables.insert(it.key(), allObjects ? rows : QList<QJsonObject>());
+    }
+    return tables;
+}
+
+QByteArray ProjectCloudStore::encodePayload(const ProjectRowsByTable &payload)
+{
+    QJsonObject object;
+    for (auto it = payload.begin(); it != payload.end(); ++it) {
+        QJsonArray rows;
+        for (const QJsonObject &row : it.value())
+            rows.append(row);
+        object.insert(it.key(), rows);
+    }
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+void ProjectCloudStore::restoreCached(const QString &accessToken, const QString &userEmail)
+{
+    const QString token = accessToken.trimmed();
+    if (token.isEmpty()) {
+        setProjects({});
+        setHasLoaded(false);
+        setMessage(QStringLiteral("Sign in to see your projects."));
+        return;
+    }
+    if (!isCurrentAccount(token))
+        return;
+    const auto key = cacheKey(token);
+    if (!key)
+        return;
+    if (m_activeCacheKey == *key && !m_projects.isEmpty())
+        return;
+    if (!m_activeCacheKey.isEmpty() && m_activeCacheKey != *key)
+        clear(); // another account's projects were shown
+    if (m_activeCacheKey != *key)
+        setHasLoaded(false);
+    m_activeCacheKey = *key;
+
+    const auto bytes = DeviceListCache(listCacheFolder(), &defaults()).read(*key);
+    if (!bytes)
+        return;
+    const auto payload = decodePayload(*bytes);
+    if (!payload)
+        return;
+    apply(*payload, userEmail, std::nullopt);
+    setMessage(m_projects.isEmpty() ? QString() : QStringLiteral("Projects loaded from device."));
+}
+
+void ProjectCloudStore::saveCache(const QString &token, const ProjectRowsByTable &payload)
+{
+    const auto key = cacheKey(token);
+    if (!key)
+        return;
+    m_activeCacheKey = *key;
+    QString loadedAtKey = *key;
+    loadedAtKey.replace(cachePrefix, loadedAtPrefix);
+    const QString folder = listCacheFolder();
+    QPointer<ProjectCloudStore> self(this);
+    m_cacheQueue.start([payload, key = *key, loadedAtKey, folder, self] {
+        const QByteArray bytes = encodePayload(payload);
+        DeviceListCache(folder, nullptr).write(bytes, key);
+        // The user defaults belong to the main thread.
+        QMetaObject::invokeMethod(self, [self, key, loadedAtKey] {
+            if (!self)
+                return;
+            self->defaults().setValue(loadedAtKey, double(self->m_clock.now().toMSecsSinceEpoch()) / 1000.0);
+            self->defaults().remove(key); // an older home of the cached rows
+        }, Qt::QueuedConnection);
+    });
+}
+
+void ProjectCloudStore::forgetAccount()
+{
+    clear();
+    // Through the cache queue, so a save queued earlier cannot land after the removal.
+    QPointer<ProjectCloudStore> self(this);
+    m_cacheQueue.start([self] {
+        QMetaObject::invokeMethod(self, [self] {
+            if (!self)
+                return;
+            if (self->m_services.removeSaved) {
+                self->m_services.removeSaved({savedPrefix});
+                return;
+            }
+            Defaults &defaults = self->defaults();
+            for (const QString &key : defaults.keys()) {
+                if (key.startsWith(savedPrefix))
+                    defaults.remove(key);
+            }
+            QDir dir(self->listCacheFolder());
+            for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+                if (name.startsWith(savedPrefix))
+                    QFile::remove(dir.filePath(name));
+            }
+        }, Qt::QueuedConnection);
+    });
+}
+
+void ProjectCloudStore::waitForCacheWrites()
+{
+    m_cacheQueue.waitForDone();
+}

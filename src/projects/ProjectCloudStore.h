@@ -1,0 +1,125 @@
+#pragma once
+
+#include "projects/ProjectCloudMapper.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+#include <QVariantList>
+#include <functional>
+#include <optional>
+
+class Clock;
+class Defaults;
+
+// The signed-in user's projects and classes: the raw rows last read for the account, the rows
+// mapped from them, when to read again, and a per-account copy on this computer. Main thread
+// only; the cache is written on one background thread, in order.
+class ProjectCloudStore : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList projects READ projectsVariant NOTIFY projectsChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    Q_PROPERTY(bool hasLoaded READ hasLoaded NOTIFY hasLoadedChanged)
+
+public:
+    struct Services
+    {
+        // The backend's rows read; throws on failure.
+        std::function<QCoro::Task<ProjectRowsByTable>(QString accessToken)> backendRows;
+        // Tried with the same token when the backend read fails; none: the backend's error stands.
+        std::function<QCoro::Task<ProjectRowsByTable>(QString accessToken)> fallbackRows;
+        // The account store's token as stored, without renewal.
+        std::function<QString()> storedAccessToken;
+        // The signed-in profile's id, read at every mapping.
+        std::function<QString()> profileId;
+        // Removes saved entries (user defaults and list-cache files) by key prefix at sign-out.
+        std::function<void(const QStringList &prefixes)> removeSaved;
+    };
+
+    static inline const QString cachePrefix = QStringLiteral("vantoq.native.projects.cache.v2");
+    static inline const QString loadedAtPrefix = QStringLiteral("vantoq.native.projects.loadedAt.v2");
+    static inline const QString savedPrefix = QStringLiteral("vantoq.native.projects.");
+    static constexpr qint64 tabRefreshIntervalMs = 15'000;
+
+    // defaults: none for the shared user defaults; listCacheFolder: empty for the shared list
+    // cache (both looked up when used, so tests that install other folders get theirs).
+    ProjectCloudStore(Clock &clock, Defaults *defaults = nullptr, QString listCacheFolder = {}, QObject *parent = nullptr);
+    ~ProjectCloudStore() override;
+
+    static ProjectCloudStore &shared();
+
+    void setServices(Services services);
+    Services &services() { return m_services; }
+
+    const QList<ProjectRowData> &projects() const { return m_projects; }
+    QVariantList projectsVariant() const;
+    bool isLoading() const { return m_isLoading; }
+    QString message() const { return m_message; }
+    bool hasLoaded() const { return m_hasLoaded; }
+    bool isRefreshing() const { return m_isRefreshing; }
+    QString activeCacheKey() const { return m_activeCacheKey; }
+    qint64 accountEpoch() const { return m_accountEpoch; }
+    const ProjectRowsByTable &cachedPayload() const { return m_cachedPayload; }
+
+    // Reads the account's rows again. Unforced, it returns at once while a read runs or within
+    // 15 seconds of the account's last applied read; forced, while a read runs it asks for one
+    // more pass and waits for it. An empty token clears the store; another account's is ignored.
+    QCoro::Task<> reload(QString accessToken, QString userEmail, bool force);
+    // Shows the account's saved rows; a change of account clears the store first.
+    void restoreCached(const QString &accessToken, const QString &userEmail);
+    void clear();
+    // clear(), then removal of the saved rows of every account of this computer.
+    void forgetAccount();
+
+    static std::optional<QString> jwtSubject(const QString &token);
+    static std::optional<QString> cacheKey(const QString &token);
+    static std::optional<ProjectRowsByTable> decodePayload(const QByteArray &bytes);
+    static QByteArray encodePayload(const ProjectRowsByTable &payload);
+
+    // Blocks until every queued cache write and removal has run (tests).
+    void waitForCacheWrites();
+
+signals:
+    void projectsChanged();
+    void isLoadingChanged();
+    void messageChanged();
+    void hasLoadedChanged();
+    void refreshEnded();
+
+private:
+    bool isCurrentAccount(const QString &token) const;
+    QString profileId() const;
+    QCoro::Task<ProjectRowsByTable> readRows(QString token);
+    void apply(const ProjectRowsByTable &payload, const QString &userEmail, std::optional<QList<ProjectRowData>> mapped);
+    void saveCache(const QString &token, const ProjectRowsByTable &payload);
+    void setProjects(QList<ProjectRowData> projects);
+    void setLoading(bool loading);
+    void setMessage(const QString &message);
+    void setHasLoaded(bool loaded);
+    void endRefresh();
+    Defaults &defaults() const;
+    QString listCacheFolder() const;
+
+    Clock &m_clock;
+    Defaults *m_defaults;
+    QString m_listCacheFolder;
+    Services m_services;
+    QThreadPool m_cacheQueue;
+
+    QList<ProjectRowData> m_projects;
+    bool m_isLoading = false;
+    QString m_message;
+    bool m_hasLoaded = false;
+    std::optional<QDateTime> m_lastLoadedAt;
+    QString m_lastLoadedKey;
+    QString m_activeCacheKey;
+    ProjectRowsByTable m_cachedPayload;
+    bool m_isRefreshing = false;
+    bool m_reloadAgain = false;
+    qint64 m_accountEpoch = 0;
+};
