@@ -111,11 +111,19 @@ QVariantList AppModel::recordingsVariant() const
     return out;
 }
 
-QVariantMap AppModel::uploadStatusLines() const
+QVariantMap AppModel::uploadStatusVariant() const
 {
     QVariantMap out;
-    for (auto it = m_uploadStatus.cbegin(); it != m_uploadStatus.cend(); ++it)
-        out.insert(it.key(), it.value().title());
+    for (auto it = m_uploadStatus.cbegin(); it != m_uploadStatus.cend(); ++it) {
+        const UploadStatus &status = it.value();
+        const char *kind = status.kind == UploadStatus::Kind::uploading    ? "uploading"
+                           : status.kind == UploadStatus::Kind::processing ? "processing"
+                                                                           : "waiting";
+        out.insert(it.key(), QVariantMap{{QStringLiteral("kind"), QString::fromLatin1(kind)},
+                                         {QStringLiteral("fraction"), status.fraction},
+                                         {QStringLiteral("stage"), status.stage},
+                                         {QStringLiteral("title"), status.title()}});
+    }
     return out;
 }
 
@@ -271,9 +279,11 @@ NativeSessionRecord AppModel::showInSessions(const RecordingManifest &manifest)
     return record;
 }
 
+// The drain starts from the event loop, not inside the caller: whoever queued a recording sees
+// it waiting, and a drain is never entered from within a save's own steps.
 void AppModel::launchDrain()
 {
-    Tasks::launch(drainQueue(), this);
+    QMetaObject::invokeMethod(this, [this] { Tasks::launch(drainQueue(), this); }, Qt::QueuedConnection);
 }
 
 void AppModel::enqueue(const QString &id)
@@ -738,16 +748,33 @@ QCoro::Task<> AppModel::withdrawAndDelete(RecordingManifest manifest, QString ou
     reloadRecordings();
 }
 
+void AppModel::setClassJoining(ClassAttach attach, ClassMoved moved)
+{
+    m_deps.attachToClass = std::move(attach);
+    m_deps.classMoved = std::move(moved);
+}
+
+void AppModel::setActivityChecks(std::function<bool()> uploadQueueHasActiveJobs, std::function<bool()> recordingInboxInUse)
+{
+    m_deps.uploadQueueHasActiveJobs = std::move(uploadQueueHasActiveJobs);
+    m_deps.recordingInboxInUse = std::move(recordingInboxInUse);
+}
+
 void AppModel::revealAudio(const QString &id)
 {
     if (m_deps.revealFile)
         m_deps.revealFile(m_deps.library->audioURL(id));
 }
 
-void AppModel::openSession(const QString &id)
+void AppModel::openSession(const QVariant &recording)
 {
-    if (const auto m = m_deps.library->manifest(id))
+    if (recording.canConvert<RecordingManifest>() && recording.metaType() == QMetaType::fromType<RecordingManifest>()) {
+        // Read again: the screen's copy may be older than the save.
+        const RecordingManifest given = recording.value<RecordingManifest>();
+        openSession(m_deps.library->manifest(given.id).value_or(given));
+    } else if (const auto m = m_deps.library->manifest(recording.toString())) {
         openSession(*m);
+    }
 }
 
 void AppModel::openSession(const RecordingManifest &manifest)

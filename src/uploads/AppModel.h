@@ -17,11 +17,15 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 #include <exception>
 #include <functional>
 #include <optional>
 
+class CalendarClient;
 class Clock;
+class QJSEngine;
+class QQmlEngine;
 class NativeSessionStore;
 class NetworkPath;
 class RecorderController;
@@ -66,8 +70,13 @@ struct RecordingCaptureProgress
 class AppModel : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QVariantList recordings READ recordingsVariant NOTIFY recordingsChanged)
-    Q_PROPERTY(QVariantMap uploadStatusLines READ uploadStatusLines NOTIFY uploadStatusChanged)
+    QML_ELEMENT
+    QML_SINGLETON
+    // The recordings the signed-in user may see (RecordingManifest values), newest first.
+    Q_PROPERTY(QVariantList visibleRecordings READ recordingsVariant NOTIFY recordingsChanged)
+    // By recording id: {kind, fraction, stage, title} of the recordings queued or being saved.
+    Q_PROPERTY(QVariantMap uploadStatus READ uploadStatusVariant NOTIFY uploadStatusChanged)
+    Q_PROPERTY(bool signedIn READ isSignedIn NOTIFY profileChanged)
     Q_PROPERTY(bool isOnline READ isOnline NOTIFY isOnlineChanged)
     Q_PROPERTY(int unsavedCount READ unsavedCount NOTIFY recordingsChanged)
     Q_PROPERTY(QVariant recordingToOpen READ recordingToOpenVariant NOTIFY recordingToOpenChanged)
@@ -128,6 +137,8 @@ public:
     // The process-wide model over the account store, the session store and the default
     // recording library; created on first use.
     static AppModel &shared();
+    // The QML singleton: the shared model, owned by C++.
+    static AppModel *create(QQmlEngine *, QJSEngine *);
 
     // ---- Published state
     std::optional<AccountProfile> profile() const { return m_profile; }
@@ -143,7 +154,8 @@ public:
     const QSet<QString> &saveNoticesDelivered() const { return m_saveNoticesDelivered; }
 
     QVariantList recordingsVariant() const;
-    QVariantMap uploadStatusLines() const;
+    QVariantMap uploadStatusVariant() const;
+    bool isSignedIn() const { return m_profile.has_value(); }
     QVariant recordingToOpenVariant() const;
 
     // ---- Launch and account
@@ -172,7 +184,8 @@ public:
     Q_INVOKABLE void deleteRecording(const QString &id);
     Q_INVOKABLE void revealAudio(const QString &id);
     void openSession(const RecordingManifest &manifest);
-    Q_INVOKABLE void openSession(const QString &id);
+    // From the screens: a RecordingManifest value or a recording id.
+    Q_INVOKABLE void openSession(const QVariant &recording);
     void joinClassWhenSaved(const QString &recordingId, const QString &projectId, const QString &ownerUserId);
     QCoro::Task<bool> joinClassIfPending(QString id);
     Q_INVOKABLE void signOut();
@@ -187,6 +200,21 @@ public:
 
     RecordingLibrary &library() const { return *m_deps.library; }
     CaptureUploader &uploader() const { return *m_deps.uploader; }
+    // The one desktop recorder; null for a model built without one (tests).
+    RecorderController *recorder() const { return m_deps.recorder; }
+
+    // ---- Hooks the application connects once its services exist (the model is built first)
+    using SaveNoticePoster = std::function<QCoro::Task<bool>(QString title, QString body, QString identifier)>;
+    using ClassAttach = std::function<QCoro::Task<>(QStringList sessionIds, QString projectId, QString ownerUserId,
+                                                    QString token)>;
+    using ClassMoved = std::function<void(const QSet<QString> &sessionIds, const QString &classId)>;
+    void setSaveNoticePoster(SaveNoticePoster post) { m_deps.postSaveNotice = std::move(post); }
+    void setClassJoining(ClassAttach attach, ClassMoved moved);
+    void setActivityChecks(std::function<bool()> uploadQueueHasActiveJobs, std::function<bool()> recordingInboxInUse);
+    // The calendar reader of the meeting monitor; set only when the database service has an
+    // address and a key, absent otherwise.
+    void setCalendar(CalendarClient *calendar) { m_calendar = calendar; }
+    CalendarClient *calendar() const { return m_calendar; }
 
 signals:
     void recordingsChanged();
@@ -227,4 +255,5 @@ private:
     QSet<QString> m_saveNoticesDelivered;
     bool m_didStart = false;
     QDateTime m_launchedAt;
+    CalendarClient *m_calendar = nullptr;
 };

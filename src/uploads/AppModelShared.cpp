@@ -14,6 +14,7 @@
 #include <QDBusMessage>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QJSEngine>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -99,4 +100,11 @@ AppModel &AppModel::shared()
         return m;
     }();
     return *model;
+}
+
+AppModel *AppModel::create(QQmlEngine *, QJSEngine *)
+{
+    AppModel *model = &shared();
+    QJSEngine::setObjectOwnership(model, QJSEngine::CppOwnership);
+    return model;
 }

@@ -49,15 +49,19 @@ bool isLecture(const RecordingManifest &m)
     return m.mode == RecordingMode::lecture;
 }
 
+// A body device is handed over: the reply owns it, since the network layer may still read it
+// after the reply finished (a resend after a dropped connection) and the reply goes only later.
 QCoro::Task<Answer> perform(QNetworkAccessManager *session, QNetworkRequest request, QByteArray method,
-                            QIODevice *bodyDevice, QByteArray body, CaptureUploader::Progress progress,
+                            std::unique_ptr<QIODevice> bodyDevice, QByteArray body, CaptureUploader::Progress progress,
                             CaptureUploadCancel cancel)
 {
     if (cancel)
         cancel->throwIfCancelled();
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    QNetworkReply *reply = bodyDevice ? session->sendCustomRequest(request, method, bodyDevice)
+    QNetworkReply *reply = bodyDevice ? session->sendCustomRequest(request, method, bodyDevice.get())
                                       : session->sendCustomRequest(request, method, body);
+    if (bodyDevice)
+        bodyDevice.release()->setParent(reply);
     if (cancel)
         cancel->setReply(reply);
     if (progress) {
@@ -408,7 +412,7 @@ QCoro::Task<CaptureUploadResult> CaptureUploader::send(RecordingManifest manifes
     auto file = std::make_unique<QFile>(audioURL);
     if (!file->open(QIODevice::ReadOnly))
         throw CaptureUploadError::offlineError();
-    const Answer answer = co_await perform(m_session, request, "POST", file.get(), {}, progress, cancel);
+    const Answer answer = co_await perform(m_session, request, "POST", std::move(file), {}, progress, cancel);
     if (answer.transportFailed)
         throw CaptureUploadError::offlineError();
     if (answer.status == 0)
@@ -520,7 +524,7 @@ QCoro::Task<> CaptureUploader::put(QString file, QUrl url, Progress progress, Ca
     auto body = std::make_unique<QFile>(file);
     if (!body->open(QIODevice::ReadOnly))
         throw CaptureUploadError::offlineError();
-    const Answer answer = co_await perform(m_session, request, "PUT", body.get(), {}, progress, cancel);
+    const Answer answer = co_await perform(m_session, request, "PUT", std::move(body), {}, progress, cancel);
     if (answer.transportFailed)
         throw CaptureUploadError::offlineError();
     if (answer.status >= 200 && answer.status <= 299)
@@ -679,7 +683,7 @@ QCoro::Task<> CaptureUploader::resumable(QString file, CaptureResumableTicket ti
                 auto body = std::make_unique<QFile>(chunk.file);
                 if (!body->open(QIODevice::ReadOnly))
                     throw CaptureUploadError::offlineError();
-                const Answer answer = co_await perform(m_session, request, chunk.request.method, body.get(), {}, {}, cancel);
+                const Answer answer = co_await perform(m_session, request, chunk.request.method, std::move(body), {}, {}, cancel);
                 if (answer.transportFailed)
                     throw CaptureUploadError::offlineError();
                 if (answer.status == 0)

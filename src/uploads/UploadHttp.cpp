@@ -60,6 +60,10 @@ QCoro::Task<HTTPReply> run(QNetworkAccessManager *session, HTTPRequest request, 
     else
         started = session->sendCustomRequest(netRequest, request.method, request.body);
 
+    // The reply owns its body: the network layer may read it until the reply is gone, which
+    // happens only after this returns.
+    if (body)
+        body->setParent(started);
     QPointer<QNetworkReply> reply(started);
     auto timedOut = std::make_shared<bool>(false);
     QTimer timer;
@@ -123,11 +127,13 @@ QCoro::Task<HTTPReply> send(QNetworkAccessManager *session, HTTPRequest request,
 
 QCoro::Task<HTTPReply> sendFile(QNetworkAccessManager *session, HTTPRequest request, QString filePath, Options options)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    auto *file = new QFile(filePath);
+    if (!file->open(QIODevice::ReadOnly)) {
+        delete file;
         throw TovrinError(QStringLiteral("The file to upload could not be read."));
-    request.setHeader("Content-Length", QByteArray::number(file.size()));
-    co_return co_await run(session, std::move(request), &file, options);
+    }
+    request.setHeader("Content-Length", QByteArray::number(file->size()));
+    co_return co_await run(session, std::move(request), file, options);
 }
 
 } // namespace UploadHttp

@@ -209,7 +209,6 @@ private slots:
 
     void successRemovesPlaceholderAndCallsBack()
     {
-        QSKIP("Fails after the save: the placeholder row or the recording folder listing is not as expected; cause not found yet");
         Fixture f;
         f.server.on("POST", "/api/uploads/complete", FakeReply::json(saved("server-session")));
         RecordingManifest m = f.addRecording();

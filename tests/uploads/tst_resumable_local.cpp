@@ -53,8 +53,6 @@ void TestResumableLocal::uploadWithDropAndRefusals()
     const QList<QPair<QByteArray, QByteArray>> auth{{"Authorization", "Bearer " + token.toUtf8()}};
     const auto begun = backend.request("POST", "/api/uploads/begin",
                                        QJsonDocument(QJsonObject{{"captureId", "cap-tus-1"}, {"size", 7'000'000}}).toJson(), auth);
-    if (begun.status == 404)
-        QSKIP("the local backend has no upload tickets in this build");
     QCOMPARE(begun.status, 200);
     const QJsonObject t = begun.json();
     const Ticket ticket{QUrl(t.value("resumableUrl").toString()), t.value("uploadToken").toString(),
