@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QJSEngine>
+#include <QQmlEngine>
 #include <QTest>
 #include <QUuid>
 
@@ -389,41 +391,58 @@ private slots:
         QTRY_VERIFY(f.idle());
     }
 
-    // Withdrawing a streamed recording: a failure that may mend keeps it with the pending line;
-    // one that cannot (no "cancel" on the server) deletes it and keeps its capture refused.
+    // Withdrawing a streamed recording through its outbox, against the server's "cancel": a
+    // failure that may mend keeps it with the pending line; one that cannot (no "cancel" on the
+    // server, an outbox that cannot be read) deletes it and keeps its capture refused.
     void deleteStreamedRecording_data()
     {
-        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("status"); // 0 dropped connection, -1 unreadable outbox
         QTest::addColumn<bool>("deleted");
-        QTest::newRow("offline") << 0 << false;
-        QTest::newRow("cancel answered 405") << 405 << true;
-        QTest::newRow("cancel answered 501") << 501 << true;
-        QTest::newRow("server busy") << 503 << false;
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("withdrawn") << 200 << true << false;
+        QTest::newRow("already gone 410") << 410 << true << false;
+        QTest::newRow("cancel answered 404") << 404 << true << true;
+        QTest::newRow("cancel answered 405") << 405 << true << true;
+        QTest::newRow("cancel answered 501") << 501 << true << true;
+        QTest::newRow("outbox unreadable") << -1 << true << true;
+        QTest::newRow("server busy") << 503 << false << false;
+        QTest::newRow("offline") << 0 << false << false;
     }
     void deleteStreamedRecording()
     {
         QFETCH(int, status);
         QFETCH(bool, deleted);
+        QFETCH(bool, refused);
         Fixture f;
         f.model.reset();
         AppModel::Dependencies deps = f.dependencies();
-        int withdrawals = 0;
-        deps.streamWithdrawal.withdraw = [&withdrawals, status](RecordingManifest, QString, QString) -> QCoro::Task<> {
-            ++withdrawals;
-            if (status == 0)
-                throw CaptureUploadError::offlineError();
-            throw CaptureStreamOutbox::Failure::server(status, QStringLiteral("no"));
-            co_return;
-        };
+        deps.backendURL = f.server.baseUrl();
         AppModel model(deps);
+        f.server.on("POST", "/api/recording-chunks",
+                    status == 0 ? FakeReply::dropConnection() : FakeReply::json(QJsonObject{{"error", "no"}}, status));
         RecordingManifest m = f.addRecording();
-        QDir().mkpath(f.library.directory(m.id) + "/capture-stream");
+        const QString outbox = f.library.directory(m.id) + "/capture-stream";
+        QDir().mkpath(outbox);
+        if (status < 0) {
+            QFile damaged(outbox + "/manifest.json");
+            QVERIFY(damaged.open(QIODevice::WriteOnly));
+            damaged.write("{\"captureId\": 7");
+        }
         model.deleteRecording(m.id);
-        QTRY_COMPARE(withdrawals, 1);
-        QTRY_COMPARE(!QFileInfo::exists(f.library.directory(m.id)), deleted);
-        QCOMPARE(f.sessions.deletedCaptureIds().contains(m.captureId), deleted);
-        if (!deleted)
+        if (deleted) {
+            QTRY_VERIFY(!QFileInfo::exists(f.library.directory(m.id)));
+        } else {
             QTRY_COMPARE(f.manifest(m.id).lastError, QStringLiteral("Deletion pending. Reconnect and retry deletion."));
+            QVERIFY(QFileInfo::exists(outbox));
+        }
+        QCOMPARE(f.sessions.deletedCaptureIds().contains(m.captureId), refused);
+        const QList<RecordedRequest> sent = f.server.requestsTo("POST", "/api/recording-chunks");
+        if (status < 0)
+            QVERIFY(sent.isEmpty());
+        else if (status > 0)
+            QCOMPARE(sent.size(), 1);
+        for (const RecordedRequest &request : sent)
+            QCOMPARE(request.json().object().value("action").toString(), QStringLiteral("cancel"));
     }
 
     void openSessionAddress()
@@ -449,6 +468,91 @@ private slots:
         QCOMPARE(f.model->unsavedRecordingID(mine.captureId), std::optional<QString>(mine.id));
         QVERIFY(!f.model->captureProgress("native-session-" + anonymous.captureId, NativeCapturePurpose::Meeting));
         QVERIFY(!f.model->isSendingAudio());
+    }
+
+    // The application connects its services after the model exists; the model then uses them.
+    void hooksSetAfterConstruction()
+    {
+        Fixture f;
+        f.model.reset();
+        AppModel::Dependencies deps = f.dependencies();
+        deps.postSaveNotice = nullptr;
+        deps.account.storedAccessToken = [] { return QStringLiteral("tok-stored"); };
+        AppModel model(deps);
+        QStringList posted;
+        model.setSaveNoticePoster([&posted](QString title, QString, QString id) -> QCoro::Task<bool> {
+            posted << id + " " + title;
+            co_return true;
+        });
+        QStringList attached;
+        QSet<QString> moved;
+        QString movedTo;
+        model.setClassJoining(
+            [&attached](QStringList ids, QString project, QString owner, QString token) -> QCoro::Task<> {
+                attached << ids.join(',') + "|" + project + "|" + owner + "|" + token;
+                co_return;
+            },
+            [&moved, &movedTo](const QSet<QString> &ids, const QString &classId) {
+                moved = ids;
+                movedTo = classId;
+            });
+        bool queueActive = false;
+        model.setActivityChecks([&queueActive] { return queueActive; }, [] { return false; });
+
+        f.server.on("POST", "/api/uploads/complete", FakeReply::json(saved("s-7")));
+        RecordingManifest m = f.addRecording();
+        model.joinClassWhenSaved(m.id, "class-1", "teacher");
+        QString savedId;
+        model.registerSavedCallback(m.id, [&savedId](QString id) { savedId = id; });
+        model.recordingFinished(f.manifest(m.id));
+        QTRY_COMPARE(savedId, QStringLiteral("s-7"));
+        QCOMPARE(posted, QStringList{"tovrin.saved." + m.id + " Recording saved"});
+        QCOMPARE(attached, QStringList{"s-7|class-1|teacher|tok-stored"});
+        QCOMPARE(moved, QSet<QString>{"s-7"});
+        QCOMPARE(movedTo, QStringLiteral("class-1"));
+        QVERIFY(!f.manifest(m.id).classProjectId);
+
+        QVERIFY(!model.isSendingAudio());
+        queueActive = true;
+        QVERIFY(model.isSendingAudio());
+    }
+
+    // What the screens read and call, through the QML engine.
+    void qmlSurface()
+    {
+        Fixture f;
+        f.model.reset();
+        AppModel::Dependencies deps = f.dependencies();
+        AppModel model(deps);
+        f.server.on("POST", "/api/uploads/complete", FakeReply::json(saved("s 1")).after(std::chrono::milliseconds(200)));
+        RecordingManifest mine = f.addRecording();
+        f.addRecording("user-2");
+        model.reloadRecordings();
+        model.enqueue(mine.id);
+
+        QQmlEngine engine;
+        QJSEngine::setObjectOwnership(&model, QJSEngine::CppOwnership);
+        engine.globalObject().setProperty("model", engine.newQObject(&model));
+        auto eval = [&engine](const QString &code) {
+            const QJSValue v = engine.evaluate(code);
+            if (v.isError())
+                qWarning() << code << v.toString();
+            return v;
+        };
+        QVERIFY(eval("model.signedIn").toBool());
+        QCOMPARE(eval("model.visibleRecordings.length").toInt(), 1);
+        QCOMPARE(eval("model.visibleRecordings[0].id").toString(), mine.id);
+        QCOMPARE(eval("model.uploadStatus['" + mine.id + "'].title").toString(), QString::fromUtf8("Waiting to save…"));
+        QCOMPARE(eval("model.uploadStatus['" + mine.id + "'].kind").toString(), QStringLiteral("waiting"));
+        QCOMPARE(eval("model.unsavedCount").toInt(), 1);
+        eval("var kept = model.visibleRecordings[0]");
+        QTRY_VERIFY(model.uploadStatus().isEmpty() && !model.isSaving());
+        QCOMPARE(eval("Object.keys(model.uploadStatus).length").toInt(), 0);
+        // A row's copy taken before the save still opens the saved session.
+        eval("model.openSession(kept)");
+        eval("model.openSession('" + mine.id + "')");
+        QCOMPARE(f.opened, (QList<QUrl>{QUrl("https://tovrin.example/app?session=s%201"),
+                                         QUrl("https://tovrin.example/app?session=s%201")}));
     }
 
     void joinClassRules()
