@@ -1,6 +1,7 @@
 #include "app/TovrinLinkOpener.h"
 
 #include "account/AccountStore.h"
+#include "app/MacNotificationInbox.h"
 #include "backend/NativeSessionStore.h"
 #include "backend/SessionRowData.h"
 #include "backend/TovrinNativeCaptureAPISessions.h"
@@ -9,30 +10,18 @@
 
 #include <QCoroTimer>
 
-namespace {
-
-std::function<QCoro::Task<>(QString)> &notificationRemover()
-{
-    static std::function<QCoro::Task<>(QString)> remover;
-    return remover;
-}
-
-} // namespace
-
 TovrinLinkOpener::TovrinLinkOpener(QObject *parent)
-    : TovrinLinkOpener(sharedDependencies(), parent)
+    : QObject(parent)
+    , m_usesShared(true)
 {
+    // The stores are reached only once a link arrives.
+    m_deps.links = &TovrinLinkInbox::shared();
 }
 
 TovrinLinkOpener::TovrinLinkOpener(Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , m_deps(std::move(dependencies))
 {
-}
-
-void TovrinLinkOpener::setNotificationRemover(std::function<QCoro::Task<>(QString)> remover)
-{
-    notificationRemover() = std::move(remover);
 }
 
 TovrinLinkOpener::Dependencies TovrinLinkOpener::sharedDependencies()
@@ -45,21 +34,21 @@ TovrinLinkOpener::Dependencies TovrinLinkOpener::sharedDependencies()
     d.profileEmail = [] { return AccountStore::shared().profile().email; };
     d.sessions = &NativeSessionStore::shared();
     d.projects = &ProjectCloudStore::shared();
-    d.invitedEmail = [](TovrinLinkTarget target, QString token) {
-        TovrinNativeCaptureAPI::InviteLink link;
-        link.kind = target.kind == TovrinLinkTarget::Kind::project ? TovrinNativeCaptureAPI::InviteLink::Kind::project
-                                                                   : TovrinNativeCaptureAPI::InviteLink::Kind::session;
-        link.itemId = target.itemId;
-        link.ownerUserId = target.ownerUserId;
-        link.invite = target.invite;
-        return TovrinNativeCaptureAPI::invitedEmail(std::move(link), std::move(token));
-    };
-    d.removeNotification = [](QString id) -> QCoro::Task<> {
-        if (notificationRemover())
-            co_await notificationRemover()(std::move(id));
-    };
+    d.invitedEmail = &TovrinLinkOpener::invitedEmail;
+    d.removeNotification = [](QString id) { return MacNotificationInbox::shared().remove(std::move(id)); };
     d.sleep = [](std::chrono::milliseconds delay) -> QCoro::Task<> { co_await QCoro::sleepFor(delay); };
     return d;
+}
+
+QCoro::Task<QString> TovrinLinkOpener::invitedEmail(TovrinLinkTarget target, QString accessToken)
+{
+    TovrinNativeCaptureAPI::InviteLink link;
+    link.kind = target.kind == TovrinLinkTarget::Kind::project ? TovrinNativeCaptureAPI::InviteLink::Kind::project
+                                                               : TovrinNativeCaptureAPI::InviteLink::Kind::session;
+    link.itemId = target.itemId;
+    link.ownerUserId = target.ownerUserId;
+    link.invite = target.invite;
+    return TovrinNativeCaptureAPI::invitedEmail(std::move(link), std::move(accessToken));
 }
 
 QString TovrinLinkOpener::inviteNotice(const QString &invitedEmail, const QString &signedInEmail)
@@ -98,6 +87,8 @@ void TovrinLinkOpener::followTarget()
         setOpening(false);
         return;
     }
+    if (m_usesShared && !m_deps.sessions)
+        m_deps = sharedDependencies();
     setOpening(true);
     Tasks::launch(run(generation, *target), this);
 }

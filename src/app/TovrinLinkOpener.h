@@ -55,13 +55,13 @@ public:
     TovrinLinkOpener(Dependencies dependencies, QObject *parent = nullptr);
 
     static Dependencies sharedDependencies();
-    // How the application removes a notification from the server inbox (set at start-up).
-    static void setNotificationRemover(std::function<QCoro::Task<>(QString notificationId)> remover);
 
     // The opener is shown: follow the inbox from now on.
     void start();
     bool isOpening() const { return m_isOpening; }
 
+    // The backend's answer to whom the link's invitation was meant for (empty when unknown).
+    static QCoro::Task<QString> invitedEmail(TovrinLinkTarget target, QString accessToken);
     // "This invite is for ..." with both addresses.
     static QString inviteNotice(const QString &invitedEmail, const QString &signedInEmail);
 
@@ -83,6 +83,7 @@ private:
     void setOpening(bool opening);
 
     Dependencies m_deps;
+    bool m_usesShared = false;
     bool m_started = false;
     bool m_isOpening = false;
     std::optional<QString> m_identity; // of the target the running task was started for

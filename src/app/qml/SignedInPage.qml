@@ -36,12 +36,27 @@ Item {
             color: TovrinColor.secondaryText
             Layout.alignment: Qt.AlignHCenter
         }
+        // What a shared link opened, until the session and project screens take it.
+        Text {
+            objectName: "openedLinkTitle"
+            visible: root.openedTitle !== ""
+            text: root.openedTitle
+            textFormat: Text.PlainText
+            font: TovrinFont.font(15, Font.DemiBold)
+            color: TovrinColor.text
+            Layout.alignment: Qt.AlignHCenter
+        }
         MacButtonStyle {
             kind: "secondary"
             text: "Sign out"
             onClicked: AccountStore.startSignOut()
             Layout.alignment: Qt.AlignHCenter
         }
+    }
+
+    property string openedTitle: ""
+    TovrinLinkOpenerView {
+        onOpen: (session, project, tab) => root.openedTitle = session ? session.title : (project ? project.title : "")
     }
 
     function loadInbox() {
