@@ -35,5 +35,8 @@ signals:
     void quitRequested();
 
 private:
+    // Only shared(): QML would build a second instance of a default-constructible singleton.
+    AppServices() = default;
+
     QPointer<RecorderController> m_recorder;
 };

@@ -37,6 +37,9 @@ public:
     QQuickWindow *window() const { return m_window; }
 
 private:
+    // Only shared(): QML would build a second instance of a default-constructible singleton.
+    MainWindow() = default;
+
     QPointer<QQuickWindow> m_window;
 };
 

@@ -22,7 +22,7 @@ PermissionsModel::PermissionsModel(AudioBackend *backend, Defaults *defaults, QO
 
 PermissionsModel &PermissionsModel::shared()
 {
-    static auto *model = new PermissionsModel;
+    static auto *model = new PermissionsModel(nullptr);
     return *model;
 }
 

@@ -27,8 +27,9 @@ public:
     enum class Status { notAsked, allowed, notAllowed };
     Q_ENUM(Status)
 
-    // backend/defaults: nullptr for the process-wide ones.
-    explicit PermissionsModel(AudioBackend *backend = nullptr, Defaults *defaults = nullptr, QObject *parent = nullptr);
+    // backend/defaults: nullptr for the process-wide ones. No default for backend: QML would build
+    // its own instance of a default-constructible singleton instead of taking shared().
+    explicit PermissionsModel(AudioBackend *backend, Defaults *defaults = nullptr, QObject *parent = nullptr);
     static PermissionsModel &shared();
     static PermissionsModel *create(QQmlEngine *, QJSEngine *);
 

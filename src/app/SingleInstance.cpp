@@ -91,9 +91,12 @@ void SingleInstance::readConnection()
                 if (url.isValid() && !url.scheme().isEmpty())
                     urls.append(url);
             }
+            disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
             socket->write("ok\n");
             socket->flush();
-            emit activated(urls);
+            // Whoever answers may run a nested event loop (a keychain read, loading the window),
+            // where this socket can end and be deleted: answer after its handler has returned.
+            QMetaObject::invokeMethod(this, [this, urls] { emit activated(urls); }, Qt::QueuedConnection);
         });
     }
 }

@@ -64,7 +64,7 @@ std::optional<TovrinLinkTarget> TovrinLinkTarget::fromURL(const QUrl &url, const
 
 TovrinLinkInbox &TovrinLinkInbox::shared()
 {
-    static auto *inbox = new TovrinLinkInbox;
+    static auto *inbox = new TovrinLinkInbox(nullptr);
     return *inbox;
 }
 

@@ -51,7 +51,9 @@ class TovrinLinkInbox : public QObject
     Q_PROPERTY(TovrinLinkTarget target READ targetValue NOTIFY targetChanged)
     Q_PROPERTY(QString notice READ notice WRITE setNotice NOTIFY noticeChanged)
 public:
-    explicit TovrinLinkInbox(QObject *parent = nullptr) : QObject(parent) {}
+    // No default: QML would build its own instance of a default-constructible singleton
+    // instead of taking shared().
+    explicit TovrinLinkInbox(QObject *parent) : QObject(parent) {}
     static TovrinLinkInbox &shared();
     static TovrinLinkInbox *create(QQmlEngine *, QJSEngine *);
 

@@ -2,9 +2,11 @@
 // minimum-build check, the tray menu, window sizing and the sign-out removal of saved entries.
 #include "support/FakeServer.h"
 #include "support/TempFolders.h"
+#include "TovrinQmlPlugins.h"
 
 #include "app/AccountBoundary.h"
 #include "app/AppDelegate.h"
+#include "app/AppServices.h"
 #include "app/MacRootViewModel.h"
 #include "app/MacUpdater.h"
 #include "app/MainWindow.h"
@@ -21,6 +23,8 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -107,7 +111,7 @@ private slots:
 
     void inboxPublishingClearsNotice()
     {
-        TovrinLinkInbox inbox;
+        TovrinLinkInbox inbox(nullptr);
         inbox.setNotice(QStringLiteral("This was deleted, or it's no longer shared with you."));
         QVERIFY(!inbox.open(QUrl("https://elsewhere.invalid/?session=1"), QStringLiteral("n1")));
         QVERIFY(!inbox.notice().isEmpty());
@@ -124,7 +128,7 @@ private slots:
     // forward for each URL of ours.
     void openingURLs()
     {
-        TovrinLinkInbox inbox;
+        TovrinLinkInbox inbox(nullptr);
         QStringList calls;
         AppDelegate delegate({.finishOAuthCallback = [&](const QUrl &url) { calls << "callback " + url.toString(); },
                               .links = &inbox,
@@ -138,6 +142,33 @@ private slots:
         QCOMPARE(calls, (QStringList{"callback vantoq.native://auth/callback?code=c", "show", "show", "show", "show",
                                      "link", "show"}));
         QCOMPARE(inbox.target()->itemId, QStringLiteral("s1"));
+    }
+
+    // The screens must see the very objects the application drives (the link the desktop handed
+    // over, the window to bring forward, the recorder and the quit road), not copies of their own.
+    void qmlSingletonsAreTheSharedObjects_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QObject *>("shared");
+        QTest::newRow("services") << "AppServices" << static_cast<QObject *>(&AppServices::shared());
+        QTest::newRow("window") << "MainWindow" << static_cast<QObject *>(&MainWindow::shared());
+        QTest::newRow("links") << "TovrinLinkInbox" << static_cast<QObject *>(&TovrinLinkInbox::shared());
+        QTest::newRow("permissions") << "PermissionsModel" << static_cast<QObject *>(&PermissionsModel::shared());
+    }
+    void qmlSingletonsAreTheSharedObjects()
+    {
+        QFETCH(QString, name);
+        QFETCH(QObject *, shared);
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&engine);
+        component.setData(QStringLiteral("import QtQml\nimport Tovrin.App\nQtObject { property QtObject it: %1 }")
+                              .arg(name)
+                              .toUtf8(),
+                          QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCOMPARE(object->property("it").value<QObject *>(), shared);
     }
 
     void rootViewChoosesScreen_data()

@@ -42,7 +42,6 @@ private slots:
     // listening where Tovrin looks) and exits 0.
     void secondLaunchForwardsURLs()
     {
-        QSKIP("The second launch does not exit after handing its URLs over; under investigation");
         QTemporaryDir root;
         const QProcessEnvironment env = isolated(root.path());
         SingleInstance running(env.value("XDG_RUNTIME_DIR") + QStringLiteral("/tovrin.instance"));
@@ -53,7 +52,8 @@ private slots:
         second.setProcessEnvironment(env);
         second.start(binary, {"tovrin://open?session=abc&tab=Transcript", "vantoq.native://auth/callback?code=x"});
         QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 30000);
-        QVERIFY(second.waitForFinished(30000));
+        // waitForFinished() answers false for a process that has already ended.
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 30000);
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         const auto urls = activated.first().first().value<QList<QUrl>>();
@@ -61,13 +61,16 @@ private slots:
                                     QUrl("vantoq.native://auth/callback?code=x")}));
     }
 
-    // Two real processes: the first stays, the second (without URLs) exits 0 at once; when the
-    // first has ended, a new launch becomes the running instance despite the socket it left.
+    // Two real processes: the first stays, later launches (with and without URLs) exit 0 at
+    // once; when the first has ended, a new launch becomes the running instance despite the
+    // socket it left.
     void twoRealProcesses()
     {
-        QSKIP("A second launch of the real binary does not hand over and exit as it should; under investigation");
         QTemporaryDir root;
-        const QProcessEnvironment env = isolated(root.path());
+        QProcessEnvironment env = isolated(root.path());
+        // Without a session bus every keychain read waits in a nested event loop: the running
+        // instance must survive a hand-over answered that way.
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         const QString socket = env.value("XDG_RUNTIME_DIR") + QStringLiteral("/tovrin.instance");
 
         QProcess first;
@@ -77,12 +80,22 @@ private slots:
         QVERIFY(first.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 30000);
 
-        QProcess second;
-        second.setProcessEnvironment(env);
-        second.start(binary, {});
-        QVERIFY(second.waitForFinished(30000));
-        QCOMPARE(second.exitCode(), 0);
-        QCOMPARE(first.state(), QProcess::Running);
+        const QList<QStringList> launches = {
+            {QStringLiteral("tovrin://open?session=abc&tab=Transcript")},
+            {},
+            {QStringLiteral("vantoq.native://auth/callback?code=x"), QStringLiteral("tovrin://l?project=p1")},
+        };
+        for (const QStringList &arguments : launches) {
+            QProcess second;
+            second.setProcessEnvironment(env);
+            second.start(binary, arguments);
+            QVERIFY(second.waitForFinished(30000));
+            QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(second.exitCode(), 0);
+            // The running instance shows its window and takes the links without falling over.
+            QTest::qWait(1000);
+            QCOMPARE(first.state(), QProcess::Running);
+        }
 
         // SIGTERM takes the quit road; idle, it quits at once.
         first.terminate();
