@@ -167,6 +167,8 @@ QCoro::Task<> MacNotificationInbox::load()
     }
     m_loading = true;
     m_loadAgain = false;
+    const QPointer<MacNotificationInbox> self(this);
+    const auto accessToken = m_env.accessToken;
 
     for (;;) {
         // The account this fetch is for: an answer that comes back for another is never shown.
@@ -174,11 +176,13 @@ QCoro::Task<> MacNotificationInbox::load()
         std::optional<NotificationInbox> answer;
         QString failure;
         try {
-            const QString token = co_await m_env.accessToken();
+            const QString token = co_await accessToken();
             answer = co_await notifications(token);
         } catch (...) {
             failure = friendly(std::current_exception());
         }
+        if (!self)
+            co_return;
         if (currentAccountId() != m_account || m_account != fetchedFor) {
             // Serve a load the new account asked for meanwhile; else stop.
             if (m_loadAgain && !m_account.isEmpty() && currentAccountId() == m_account) {
@@ -230,15 +234,18 @@ QCoro::Task<> MacNotificationInbox::markRead(QStringList ids, bool all)
     setItems(std::move(items));
     setUnread(countUnread());
 
+    const QPointer<MacNotificationInbox> self(this);
+    const auto accessToken = m_env.accessToken;
     QString token;
     try {
-        token = co_await m_env.accessToken();
+        token = co_await accessToken();
     } catch (...) {
         co_return; // the local marks stay
     }
     try {
         const qint64 unread = co_await markNotificationsRead(ids, all, token);
-        setUnread(unread);
+        if (self)
+            self->setUnread(unread);
     } catch (...) {
         // Never rolled back: the next load brings the server's count.
     }
@@ -266,9 +273,11 @@ QCoro::Task<> MacNotificationInbox::remove(QString id)
     setItems(std::move(items));
     setUnread(countUnread());
 
+    const QPointer<MacNotificationInbox> self(this);
+    const auto accessToken = m_env.accessToken;
     QString token;
     try {
-        token = co_await m_env.accessToken();
+        token = co_await accessToken();
     } catch (...) {
         co_return;
     }
@@ -276,7 +285,8 @@ QCoro::Task<> MacNotificationInbox::remove(QString id)
         QStringList ids;
         ids.append(id);
         const qint64 unread = co_await removeNotifications(ids, token);
-        setUnread(unread);
+        if (self)
+            self->setUnread(unread);
     } catch (...) {
     }
 }
@@ -285,18 +295,28 @@ QCoro::Task<> MacNotificationInbox::remove(QString id)
 
 QCoro::Task<> MacNotificationInbox::loadPrefs()
 {
+    const QPointer<MacNotificationInbox> self(this);
+    const auto accessToken = m_env.accessToken;
     QString token;
     try {
-        token = co_await m_env.accessToken();
+        token = co_await accessToken();
     } catch (...) {
         co_return;
     }
+    std::optional<Prefs> prefs;
+    QString failure;
     try {
-        Prefs prefs = co_await notificationPrefs(std::nullopt, token);
+        prefs = co_await notificationPrefs(std::nullopt, token);
+    } catch (...) {
+        failure = friendly(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (prefs) {
         setPrefs(std::move(prefs));
         setPrefsMessage(QString());
-    } catch (...) {
-        setPrefsMessage(friendly(std::current_exception()));
+    } else {
+        setPrefsMessage(failure);
     }
 }
 
@@ -316,25 +336,33 @@ QCoro::Task<> MacNotificationInbox::setPref(QString kind, QString channel, bool 
     local[kind][channel] = value;
     setPrefs(std::move(local));
 
+    const QPointer<MacNotificationInbox> self(this);
+    const auto accessToken = m_env.accessToken;
     QString token;
     try {
-        token = co_await m_env.accessToken();
+        token = co_await accessToken();
     } catch (...) {
         co_return; // the local change stays
     }
     Prefs change;
     change[kind][channel] = value;
-    bool refused = false;
+    std::optional<Prefs> stored;
+    QString failure;
     try {
-        Prefs stored = co_await notificationPrefs(change, token);
+        stored = co_await notificationPrefs(change, token);
+    } catch (...) {
+        failure = friendly(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (stored) {
         setPrefs(std::move(stored));
         setPrefsMessage(QString());
-    } catch (...) {
-        setPrefsMessage(friendly(std::current_exception()));
-        refused = true;
+        co_return;
     }
-    if (refused)
-        co_await loadPrefs();
+    // Refused: say why, then put the server's values back.
+    setPrefsMessage(failure);
+    co_await loadPrefs();
 }
 
 // ---- Opening a notification

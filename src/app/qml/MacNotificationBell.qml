@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
+import QtQuick.Shapes
 import Tovrin.App
 import Tovrin.Design
 
@@ -10,6 +11,7 @@ Item {
     property MacNotificationInbox inbox: MacNotificationInbox
     property bool isOpen: false
     readonly property int unread: bell.inbox ? bell.inbox.unread : 0
+    readonly property string accessibleLabel: bell.unread < 1 ? "Notifications" : "Notifications, " + bell.unread + " unread"
 
     implicitWidth: 28
     implicitHeight: 28
@@ -23,44 +25,28 @@ Item {
         onClicked: bell.isOpen = !bell.isOpen
 
         Accessible.role: Accessible.Button
-        Accessible.name: bell.unread < 1 ? "Notifications" : "Notifications, " + bell.unread + " unread"
+        Accessible.name: bell.accessibleLabel
         ToolTip.visible: hovered
         ToolTip.delay: 600
         ToolTip.text: "Notifications"
 
-        contentItem: Canvas {
-            id: face
-            // A bell drawn at the 14-pixel symbol size, centred in the button.
-            property color ink: TovrinColor.text
-            onInkChanged: requestPaint()
-            onPaint: {
-                const ctx = getContext("2d")
-                ctx.reset()
-                const s = 14 / 24
-                ctx.translate((width - 24 * s) / 2, (height - 24 * s) / 2)
-                ctx.scale(s, s)
-                ctx.strokeStyle = face.ink
-                ctx.lineWidth = 1.8
-                ctx.lineJoin = "round"
-                ctx.lineCap = "round"
-                ctx.beginPath()
-                ctx.moveTo(6, 16.5)
-                ctx.lineTo(6, 10.5)
-                ctx.bezierCurveTo(6, 6.9, 8.7, 4.2, 12, 4.2)
-                ctx.bezierCurveTo(15.3, 4.2, 18, 6.9, 18, 10.5)
-                ctx.lineTo(18, 16.5)
-                ctx.lineTo(20, 18.5)
-                ctx.lineTo(4, 18.5)
-                ctx.closePath()
-                ctx.stroke()
-                ctx.beginPath()
-                ctx.moveTo(12, 2.4)
-                ctx.lineTo(12, 4.2)
-                ctx.stroke()
-                ctx.beginPath()
-                ctx.moveTo(9.8, 20.8)
-                ctx.bezierCurveTo(10.4, 21.8, 13.6, 21.8, 14.2, 20.8)
-                ctx.stroke()
+        // A bell drawn at the 14-pixel symbol size, centred in the button.
+        contentItem: Item {
+            Shape {
+                width: 24
+                height: 24
+                scale: 14 / 24
+                anchors.centerIn: parent
+                layer.enabled: true
+                layer.samples: 4
+                ShapePath {
+                    strokeColor: TovrinColor.text
+                    strokeWidth: 1.8
+                    fillColor: "transparent"
+                    joinStyle: ShapePath.RoundJoin
+                    capStyle: ShapePath.RoundCap
+                    PathSvg { path: "M 6 16.5 L 6 10.5 C 6 6.9 8.7 4.2 12 4.2 C 15.3 4.2 18 6.9 18 10.5 L 18 16.5 L 20 18.5 L 4 18.5 Z M 12 2.4 L 12 4.2 M 9.8 20.8 C 10.4 21.8 13.6 21.8 14.2 20.8" }
+                }
             }
         }
     }
