@@ -16,7 +16,7 @@
 
 using namespace std::chrono_literals;
 
-ProjectCloudStore::ProjectCloudStore(Clock &clock, Defaults *defaults, QString listCacheFolder, QObject *parent)
+ProjectCloudStore::ProjectCloudStore(Clock *clock, Defaults *defaults, QString listCacheFolder, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
     , m_defaults(defaults)
@@ -34,12 +34,17 @@ ProjectCloudStore::~ProjectCloudStore()
 ProjectCloudStore &ProjectCloudStore::shared()
 {
     static ProjectCloudStore *store = [] {
-        auto *s = new ProjectCloudStore(Clock::shared());
+        auto *s = new ProjectCloudStore;
         s->m_services.storedAccessToken = [] { return AccountStore::shared().storedAccessToken(); };
         s->m_services.profileId = [] { return AccountStore::shared().profile().id; };
         return s;
     }();
     return *store;
+}
+
+Clock &ProjectCloudStore::clock() const
+{
+    return m_clock ? *m_clock : Clock::shared();
 }
 
 Defaults &ProjectCloudStore::defaults() const
@@ -211,7 +216,7 @@ QCoro::Task<> ProjectCloudStore::reload(QString accessToken, QString userEmail, 
         if (m_isRefreshing)
             co_return;
         if (!m_projects.isEmpty() && m_lastLoadedKey == m_activeCacheKey && m_lastLoadedAt
-            && m_lastLoadedAt->msecsTo(m_clock.now()) < tabRefreshIntervalMs)
+            && m_lastLoadedAt->msecsTo(clock().now()) < tabRefreshIntervalMs)
             co_return;
     }
 
@@ -246,7 +251,7 @@ QCoro::Task<> ProjectCloudStore::reload(QString accessToken, QString userEmail, 
         if (merged) {
             apply(*merged, userEmail, std::move(mapped));
             setHasLoaded(true);
-            m_lastLoadedAt = m_clock.now();
+            m_lastLoadedAt = clock().now();
             m_lastLoadedKey = cacheKey(token).value_or(QString());
             saveCache(token, *merged);
             setMessage(m_projects.isEmpty() ? QStringLiteral("No projects found for this account.")
@@ -354,7 +359,7 @@ void ProjectCloudStore::saveCache(const QString &token, const ProjectRowsByTable
         QMetaObject::invokeMethod(self, [self, key, loadedAtKey] {
             if (!self)
                 return;
-            self->defaults().setValue(loadedAtKey, double(self->m_clock.now().toMSecsSinceEpoch()) / 1000.0);
+            self->defaults().setValue(loadedAtKey, double(self->clock().now().toMSecsSinceEpoch()) / 1000.0);
             self->defaults().remove(key); // an older home of the cached rows
         }, Qt::QueuedConnection);
     });

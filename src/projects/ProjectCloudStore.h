@@ -46,9 +46,10 @@ public:
     static inline const QString savedPrefix = QStringLiteral("vantoq.native.projects.");
     static constexpr qint64 tabRefreshIntervalMs = 15'000;
 
-    // defaults: none for the shared user defaults; listCacheFolder: empty for the shared list
-    // cache (both looked up when used, so tests that install other folders get theirs).
-    ProjectCloudStore(Clock &clock, Defaults *defaults = nullptr, QString listCacheFolder = {}, QObject *parent = nullptr);
+    // Each left out stands for the shared one (the clock, the user defaults, the list cache),
+    // looked up when used, so tests that install others get theirs.
+    explicit ProjectCloudStore(Clock *clock = nullptr, Defaults *defaults = nullptr, QString listCacheFolder = {},
+                               QObject *parent = nullptr);
     ~ProjectCloudStore() override;
 
     static ProjectCloudStore &shared();
@@ -102,10 +103,11 @@ private:
     void setMessage(const QString &message);
     void setHasLoaded(bool loaded);
     void endRefresh();
+    Clock &clock() const;
     Defaults &defaults() const;
     QString listCacheFolder() const;
 
-    Clock &m_clock;
+    Clock *m_clock;
     Defaults *m_defaults;
     QString m_listCacheFolder;
     Services m_services;

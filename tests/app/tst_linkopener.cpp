@@ -157,7 +157,7 @@ private slots:
         services.signedInUserId = [] { return QStringLiteral("user-1"); };
         services.isSignedIn = [this] { return signedIn; };
         sessions->setServices(std::move(services));
-        projects = std::make_unique<ProjectCloudStore>(clock, defaults.get(), dir->filePath("ListCache"));
+        projects = std::make_unique<ProjectCloudStore>(&clock, defaults.get(), dir->filePath("ListCache"));
         projects->services().storedAccessToken = [this] { return token; };
         projects->services().profileId = [] { return QStringLiteral("user-1"); };
         signedIn = true;

@@ -73,7 +73,7 @@ private slots:
         QTemporaryDir dir;
         ManualClock clock;
         Defaults defaults(dir.filePath("defaults.ini"));
-        ProjectCloudStore store(clock, &defaults, dir.filePath("ListCache"));
+        ProjectCloudStore store(&clock, &defaults, dir.filePath("ListCache"));
         store.services().storedAccessToken = [this] { return demoToken; };
         store.services().profileId = [] { return QStringLiteral("demo"); };
         waitTask(store.reload(demoToken, demoEmail, true));
@@ -102,7 +102,7 @@ private slots:
         Defaults defaults(dir.filePath("defaults.ini"));
         TovrinLinkInbox links(nullptr);
         NativeSessionStore sessions(clock, defaults, dir.filePath("ListCache"));
-        ProjectCloudStore projects(clock, &defaults, dir.filePath("ListCache"));
+        ProjectCloudStore projects(&clock, &defaults, dir.filePath("ListCache"));
         projects.services().storedAccessToken = [this] { return demoToken; };
 
         TovrinLinkOpener::Dependencies d;

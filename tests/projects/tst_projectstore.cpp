@@ -76,7 +76,7 @@ class TestProjectStore : public QObject
 
     std::unique_ptr<ProjectCloudStore> makeStore()
     {
-        auto store = std::make_unique<ProjectCloudStore>(clock, defaults.get(), dir->filePath("ListCache"));
+        auto store = std::make_unique<ProjectCloudStore>(&clock, defaults.get(), dir->filePath("ListCache"));
         store->services().storedAccessToken = [this] { return stored; };
         store->services().profileId = [] { return QStringLiteral("user-1"); };
         return store;
