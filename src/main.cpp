@@ -2,9 +2,9 @@
 
 #include "account/AccountStore.h"
 #include "app/AccountBoundary.h"
-#include "app/AppModelRecorder.h"
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
+#include "app/MacNotifications.h"
 #include "app/MacUpdater.h"
 #include "app/MacNotificationInbox.h"
 #include "app/MainWindow.h"
@@ -77,12 +77,16 @@ int main(int argc, char *argv[])
 
     MacUpdater::shared().start();
     DeviceListCache::shared().moveOldEntries();
+    // The receiver of clicks on our notices; the "RECORD" action of "MEETING_SOON" notices is
+    // offered with every such notice, so it exists from launch on.
+    MacNotifications &notices = MacNotifications::shared();
     NativeCaptureUploader::shared().activate();
 
     AppModel &model = AppModel::shared();
-    RecorderController *recorder = appModelRecorder(model);
+    RecorderController *recorder = model.recorder();
     recorder->updateRequired = [] { return MacUpdater::shared().updateRequired(); };
     AppServices::shared().setRecorder(recorder);
+    AppServices::connectApplication(model, notices);
 
     // What sign-out reaches of this process.
     AccountStoreHooks hooks;

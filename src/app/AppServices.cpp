@@ -1,11 +1,29 @@
 #include "app/AppServices.h"
 
 #include "account/AccountStore.h"
+#include "app/MacNotifications.h"
+#include "app/MainWindow.h"
 #include "backend/NativeBackendConfiguration.h"
 #include "platform/Tasks.h"
 #include "recorder/RecorderController.h"
+#include "uploads/AppModel.h"
+#include "uploads/NativeCaptureUploader.h"
 
 #include <QDesktopServices>
+
+namespace {
+
+// Arguments by value: the poster's closure may be gone before the post has finished.
+QCoro::Task<bool> postNotice(QPointer<MacNotifications> notices, MacNotifications::Category category, QString title,
+                             QString body, QString identifier)
+{
+    if (!notices)
+        co_return false;
+    const bool posted = co_await notices->post(category, title, body, identifier);
+    co_return posted;
+}
+
+} // namespace
 
 AppServices &AppServices::shared()
 {
@@ -50,4 +68,35 @@ void AppServices::openWebApplication()
 void AppServices::bootstrapAccount()
 {
     Tasks::launch(AccountStore::shared().bootstrapIfNeeded(), this);
+}
+
+std::function<QCoro::Task<bool>(QString, QString, QString)> AppServices::saveNoticePoster(MacNotifications &notices)
+{
+    QPointer<MacNotifications> target(&notices);
+    return [target](QString title, QString body, QString identifier) {
+        return postNotice(target, MacNotifications::Category::Save, std::move(title), std::move(body),
+                          std::move(identifier));
+    };
+}
+
+std::function<void(const QString &, const QString &, const QString &)>
+AppServices::recordingNoticePoster(MacNotifications &notices)
+{
+    QPointer<MacNotifications> target(&notices);
+    return [target](const QString &title, const QString &body, const QString &identifier) {
+        Tasks::launch<bool>(postNotice(target, MacNotifications::Category::Recording, title, body, identifier),
+                            target.data(), [](bool) {});
+    };
+}
+
+void AppServices::connectApplication(AppModel &model, MacNotifications &notices)
+{
+    model.setSaveNoticePoster(saveNoticePoster(notices));
+    if (RecorderController *recorder = model.recorder())
+        recorder->postNotification = recordingNoticePoster(notices);
+    // A click on one of our own notices (they carry no link) brings the window forward.
+    connect(&notices, &MacNotifications::showMainWindowRequested, &notices, [] { MainWindow::show(); });
+    // Sign-out leaves the session on the server while the upload queue still sends audio. The
+    // in-window recorder's inbox is not part of this build, so it never holds recordings.
+    model.setActivityChecks([] { return !NativeCaptureUploader::shared().statuses().isEmpty(); }, {});
 }

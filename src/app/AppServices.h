@@ -6,6 +6,12 @@
 
 #include "recorder/RecorderController.h"
 
+#include <QCoroTask>
+#include <functional>
+
+class AppModel;
+class MacNotifications;
+
 // What the window's screens reach of the running application: the application model's
 // recorder and the quit road.
 class AppServices : public QObject
@@ -28,6 +34,16 @@ public:
     Q_INVOKABLE void openWebApplication();
     // The account's start-up (session renewal when due, then the account), once per session.
     Q_INVOKABLE void bootstrapAccount();
+
+    // Hands the application model's and the recorder's notices to the local notifications, a
+    // click on a notice with nothing to open to the main window, and sign-out's question whether
+    // audio is still on its way to the capture upload queue.
+    static void connectApplication(AppModel &model, MacNotifications &notices);
+    // Posters of the two notice categories, as the model and the recorder call them.
+    static std::function<QCoro::Task<bool>(QString title, QString body, QString identifier)>
+    saveNoticePoster(MacNotifications &notices);
+    static std::function<void(const QString &title, const QString &body, const QString &identifier)>
+    recordingNoticePoster(MacNotifications &notices);
 
 signals:
     void recorderChanged();

@@ -1,4 +1,14 @@
+#include "app/AppServices.h"
 #include "app/MacNotifications.h"
+#include "app/MainWindow.h"
+#include "backend/NativeSessionStore.h"
+#include "platform/AudioFake.h"
+#include "platform/AudioSleepInhibitor.h"
+#include "platform/NetworkPath.h"
+#include "recorder/RecorderController.h"
+#include "recorder/RecordingLibrary.h"
+#include "uploads/AppModel.h"
+#include "uploads/CaptureUploader.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/DesktopNotifications.h"
@@ -204,6 +214,57 @@ private slots:
         QCOMPARE(open.size(), 1);
         QCOMPARE(open.first().at(0).toString(), QStringLiteral("tovrin://session/s1"));
         QCOMPARE(window.size(), 1);
+    }
+
+    // The application's wiring: the save queue posts in the save category, the recorder in the
+    // recording category (each switch holds back only its own), and a click on one of our own
+    // notices, which carries nothing to open, brings the main window forward.
+    void applicationNoticesReachTheService()
+    {
+        Fixture f;
+        auto &n = f.make();
+        QTemporaryDir root;
+        ManualClock clock;
+        Defaults defaults(root.filePath(QStringLiteral("model.ini")));
+        RecordingLibrary library(root.filePath(QStringLiteral("Recordings")));
+        NativeSessionStore sessions(clock, defaults, root.filePath(QStringLiteral("ListCache")));
+        CaptureUploader uploader(QUrl(QStringLiteral("http://127.0.0.1:9")));
+        FakeNetworkPath network;
+        FakeAudioBackend audio;
+        AudioSleepInhibitor sleep(QDBusConnection(QStringLiteral("none")));
+        RecorderController recorder({.library = &library, .audio = &audio, .clock = &clock, .sleep = &sleep, .timer = false});
+        AppModel model({.library = &library, .uploader = &uploader, .sessions = &sessions, .network = &network,
+                        .recorder = &recorder, .clock = &clock});
+        AppServices::connectApplication(model, n);
+        QVERIFY(recorder.postNotification);
+        QVERIFY(!model.isSendingAudio());
+
+        const auto save = AppServices::saveNoticePoster(n);
+        QVERIFY(QCoro::waitFor(save(QStringLiteral("Recording saved"), QStringLiteral("Planning"),
+                                    QStringLiteral("tovrin.saved.r1"))));
+        recorder.postNotification(QStringLiteral("Recording needs attention"), QStringLiteral("Microphone stopped"),
+                                  QStringLiteral("tovrin.recording.attention.1"));
+        QTRY_COMPARE(f.center.shown.size(), 2);
+
+        n.setSaveAlerts(false);
+        QVERIFY(!QCoro::waitFor(save(QStringLiteral("Recording saved"), QStringLiteral("Planning"),
+                                     QStringLiteral("tovrin.saved.r2"))));
+        recorder.postNotification(QStringLiteral("Recording needs attention"), QStringLiteral("Back to normal"),
+                                  QStringLiteral("tovrin.recording.attention.2"));
+        QTRY_COMPARE(f.center.shown.size(), 3);
+        QCOMPARE(f.center.shown.last().identifier, QStringLiteral("tovrin.recording.attention.2"));
+        n.setRecordingAlerts(false);
+        recorder.postNotification(QStringLiteral("Recording needs attention"), QStringLiteral("Again"),
+                                  QStringLiteral("tovrin.recording.attention.3"));
+        QTest::qWait(100);
+        QCOMPARE(f.center.shown.size(), 3);
+
+        int windowsOpened = 0;
+        const auto previousOpen = MainWindow::open;
+        MainWindow::open = [&windowsOpened] { ++windowsOpened; };
+        f.center.click(f.center.shown.first());
+        MainWindow::open = previousOpen;
+        QCOMPARE(windowsOpened, 1);
     }
 
     // The real D-Bus client against a service registered on the test session bus.
