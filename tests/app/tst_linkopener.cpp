@@ -348,7 +348,7 @@ private slots:
         QCOMPARE(links->targetValue().itemId, QString("p2"));
     }
 
-    void noticeAlert()
+    void viewInQml()
     {
         QQmlApplicationEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/"));
@@ -356,7 +356,14 @@ private slots:
             import QtQuick
             import QtQuick.Controls
             import Tovrin.App
-            ApplicationWindow { width: 500; height: 400; visible: true; TovrinLinkOpenerView {} }
+            ApplicationWindow {
+                property string opened: ""
+                width: 500; height: 400; visible: true
+                TovrinLinkOpenerView {
+                    onOpen: (session, project, tab) => opened = (session ? session.title : "") + "|"
+                                                               + (project ? project.title : "") + "|" + tab
+                }
+            }
         )");
         QCOMPARE(engine.rootObjects().size(), 1);
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
@@ -372,6 +379,18 @@ private slots:
         QCOMPARE(ok->property("text").toString(), QString("OK"));
         QMetaObject::invokeMethod(ok, "clicked");
         QTRY_COMPARE(inbox.notice(), QString());
+
+        // what the opener hands over reaches the page's handler with its fields
+        auto *opener = window->findChild<TovrinLinkOpener *>();
+        QVERIFY(opener);
+        SessionRowData session;
+        session.title = "Kickoff";
+        ProjectRowData project;
+        project.title = "Launch";
+        emit opener->open(QVariant::fromValue(session), QVariant(), "Transcript");
+        QCOMPARE(window->property("opened").toString(), QString("Kickoff||Transcript"));
+        emit opener->open(QVariant(), QVariant::fromValue(project), "Files");
+        QCOMPARE(window->property("opened").toString(), QString("|Launch|Files"));
     }
 };
 
