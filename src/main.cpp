@@ -177,6 +177,7 @@ int main(int argc, char *argv[])
     });
     QObject::connect(&model, &AppModel::recordingsChanged, &tray, &MenuBarMenu::rebuild);
     QObject::connect(&model, &AppModel::profileChanged, &tray, &MenuBarMenu::rebuild);
+    QObject::connect(&AccountStore::shared(), &AccountStore::stateChanged, &tray, &MenuBarMenu::rebuild);
     QObject::connect(&MacUpdater::shared(), &MacUpdater::updateRequiredChanged, &tray, &MenuBarMenu::rebuild);
 
     // URLs this first process was started with.

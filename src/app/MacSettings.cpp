@@ -4,7 +4,7 @@
 
 MacSettings &MacSettings::shared()
 {
-    static auto *settings = new MacSettings;
+    static auto *settings = new MacSettings(nullptr);
     return *settings;
 }
 

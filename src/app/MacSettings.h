@@ -22,7 +22,9 @@ class MacSettings : public QObject
     Q_PROPERTY(MacSettingsPage::Value page READ page WRITE setPage NOTIFY pageChanged)
     Q_PROPERTY(bool isOpen READ isOpen WRITE setOpen NOTIFY isOpenChanged)
 public:
-    explicit MacSettings(QObject *parent = nullptr) : QObject(parent) {}
+    // No default: QML would build its own instance of a default-constructible singleton
+    // instead of taking shared().
+    explicit MacSettings(QObject *parent) : QObject(parent) {}
     static MacSettings &shared();
     static MacSettings *create(QQmlEngine *, QJSEngine *);
 

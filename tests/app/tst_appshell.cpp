@@ -8,6 +8,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
 #include "app/MacRootViewModel.h"
+#include "app/MacSettings.h"
 #include "app/MacUpdater.h"
 #include "app/MainWindow.h"
 #include "app/MenuBarMenu.h"
@@ -154,6 +155,7 @@ private slots:
         QTest::newRow("window") << "MainWindow" << static_cast<QObject *>(&MainWindow::shared());
         QTest::newRow("links") << "TovrinLinkInbox" << static_cast<QObject *>(&TovrinLinkInbox::shared());
         QTest::newRow("permissions") << "PermissionsModel" << static_cast<QObject *>(&PermissionsModel::shared());
+        QTest::newRow("settings") << "MacSettings" << static_cast<QObject *>(&MacSettings::shared());
     }
     void qmlSingletonsAreTheSharedObjects()
     {

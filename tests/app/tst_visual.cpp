@@ -99,6 +99,9 @@ private slots:
         QTest::newRow("root-home") << root << rootIn({.signedIn = true}) << QSize(1320, 880);
         QTest::newRow("root-age-gate") << root << rootIn({.signedIn = true, .needsAgeConfirmation = true}) << QSize(1320, 880);
         QTest::newRow("root-terms") << root << rootIn({.signedIn = true, .hasTermsUpdate = true}) << QSize(1320, 880);
+        QTest::newRow("root-consent-gate") << root << rootIn({.signedIn = true, .needsAIConsent = true}) << QSize(1320, 880);
+        QTest::newRow("root-terms-over-update") << root << rootIn({.updateRequired = true, .signedIn = true, .hasTermsUpdate = true})
+                                                << QSize(1320, 880);
     }
     void screens()
     {

@@ -79,7 +79,8 @@ Item {
         }
     }
 
-    SettingsPanel {}
+    // Not over the update-required screen.
+    SettingsPanel { visible: MacSettings.isOpen && root.model.showsSettingsOverlay }
 
     Component.onCompleted: {
         if (root.bootstrap)

@@ -26,6 +26,14 @@ ApplicationWindow {
         height: 880
     }
 
+    // Settings… (Ctrl+,) while signed in, on the page the panel showed last.
+    Shortcut {
+        sequences: ["Ctrl+,"]
+        context: Qt.ApplicationShortcut
+        enabled: AccountStore.isSignedIn
+        onActivated: MacSettings.openLast()
+    }
+
     Shortcut {
         sequences: [StandardKey.Quit]
         context: Qt.ApplicationShortcut
