@@ -66,14 +66,6 @@ void TovrinLinkOpener::start()
     followTarget();
 }
 
-void TovrinLinkOpener::setOpening(bool opening)
-{
-    if (m_isOpening != opening) {
-        m_isOpening = opening;
-        emit isOpeningChanged();
-    }
-}
-
 void TovrinLinkOpener::followTarget()
 {
     const auto &target = m_deps.links->target();
@@ -83,13 +75,10 @@ void TovrinLinkOpener::followTarget()
     m_identity = identity;
     // A newer link to another item cancels the running task (it stops at its wait).
     const quint64 generation = ++m_generation;
-    if (!target) {
-        setOpening(false);
+    if (!target)
         return;
-    }
     if (m_usesShared && !m_deps.sessions)
         m_deps = sharedDependencies();
-    setOpening(true);
     Tasks::launch(run(generation, *target), this);
 }
 
@@ -142,15 +131,9 @@ QCoro::Task<> TovrinLinkOpener::reloadList(const TovrinLinkTarget &target, const
 QCoro::Task<> TovrinLinkOpener::run(quint64 generation, TovrinLinkTarget target)
 {
     QPointer<TovrinLinkOpener> self(this);
-    auto finish = [self, generation] {
-        if (self && self->m_generation == generation)
-            self->setOpening(false);
-    };
 
-    if (tryOpen(target)) {
-        finish();
+    if (tryOpen(target))
         co_return;
-    }
 
     if (m_deps.prepareAccount) {
         try {
@@ -164,7 +147,6 @@ QCoro::Task<> TovrinLinkOpener::run(quint64 generation, TovrinLinkTarget target)
     if (!m_deps.isSignedIn || !m_deps.isSignedIn()) {
         m_deps.links->setNotice(signedOutNotice);
         clearTargetIf(target);
-        finish();
         co_return;
     }
 
@@ -173,10 +155,8 @@ QCoro::Task<> TovrinLinkOpener::run(quint64 generation, TovrinLinkTarget target)
     if (!self)
         co_return;
     for (bool waited = false;; waited = true) {
-        if (tryOpen(target)) {
-            finish();
+        if (tryOpen(target))
             co_return;
-        }
         if (waited)
             break;
         // Sharing may take a moment to reach the lists: look once more a little later.
@@ -206,5 +186,4 @@ QCoro::Task<> TovrinLinkOpener::run(quint64 generation, TovrinLinkTarget target)
     if (!self)
         co_return;
     clearTargetIf(target);
-    finish();
 }

@@ -23,7 +23,6 @@ class TovrinLinkOpener : public QObject, public QQmlParserStatus
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(bool isOpening READ isOpening NOTIFY isOpeningChanged)
 
 public:
     struct Dependencies
@@ -58,7 +57,6 @@ public:
 
     // The opener is shown: follow the inbox from now on.
     void start();
-    bool isOpening() const { return m_isOpening; }
 
     // The backend's answer to whom the link's invitation was meant for (empty when unknown).
     static QCoro::Task<QString> invitedEmail(TovrinLinkTarget target, QString accessToken);
@@ -72,7 +70,6 @@ signals:
     // Opens the session (a SessionRowData) or the project (a ProjectRowData) on the tab; the
     // other one is null.
     void open(const QVariant &session, const QVariant &project, const QString &tab);
-    void isOpeningChanged();
 
 private:
     void followTarget();
@@ -80,12 +77,10 @@ private:
     QCoro::Task<> reloadList(const TovrinLinkTarget &target, const QString &token);
     bool tryOpen(const TovrinLinkTarget &target);
     void clearTargetIf(const TovrinLinkTarget &target);
-    void setOpening(bool opening);
 
     Dependencies m_deps;
     bool m_usesShared = false;
     bool m_started = false;
-    bool m_isOpening = false;
     std::optional<QString> m_identity; // of the target the running task was started for
     quint64 m_generation = 0;
 };
