@@ -108,6 +108,41 @@ private slots:
         QCOMPARE(dataStringArray(QJsonValue("not a list")), QStringList());
     }
 
+    void snapshotMembers()
+    {
+        ProjectCloudSnapshot s;
+        s.evolution = {"pivot", "later"};
+        QCOMPARE(s.summaryText(), QString("pivot"));
+        s.evolution.clear();
+        QCOMPARE(s.summaryText(), QString("No overview yet"));
+
+        for (int i = 0; i < 10; ++i)
+            s.memory.append(QString("line %1").arg(i));
+        QCOMPARE(s.timelineItems().size(), 8);
+        QCOMPARE(s.timelineItems().last().detail, QString("line 7"));
+        QCOMPARE(s.timelineItems().first().title, QString("Memory"));
+        s.files = {ProjectCloudFile{"f1", "Brief.pdf", "", "d", "", ""}};
+        QCOMPARE(s.timelineItems().size(), 1);
+        QCOMPARE(s.timelineItems().first().subtitle, QString("Project file"));
+        ProjectCloudTimelineItem stored;
+        stored.title = "Stored";
+        s.dataTimeline = {stored};
+        QCOMPARE(s.timelineItems(), QList<ProjectCloudTimelineItem>{stored});
+
+        QVERIFY(s.canRemove(" user-1 ", "user-1"));
+        QVERIFY(!s.canRemove("  ", "user-1"));
+        s.viewerIsAdmin = true;
+        QVERIFY(s.canRemove("", "user-1"));
+
+        ProjectCloudTask done;
+        done.status = " DONE ";
+        ProjectCloudTask closed;
+        closed.status = "Closed";
+        QVERIFY(done.isDone() && closed.isDone());
+        s.tasks = {done, closed};
+        QCOMPARE(s.openTaskCount(), 2); // neither counts as finished here
+    }
+
     void viewerRights_data()
     {
         QTest::addColumn<QString>("owner");
