@@ -49,6 +49,34 @@ bool ownsSession(LocalBackend &b, const QString &userId, const QString &sessionI
 } // namespace
 
 static RouteRegistration reg("account", [](LocalBackend &b) {
+    // A few inbox items for the demo account: two unread, one read.
+    b.addSeeder(QStringLiteral("notifications"), [](LocalBackend &b, const QJsonObject &account) {
+        const auto at = [&b](int minutesAgo) {
+            return b.now().addSecs(-60 * minutesAgo).toUTC().toString(Qt::ISODate);
+        };
+        const QString owner = account.value(QStringLiteral("id")).toString();
+        Table &notes = b.state().table(QStringLiteral("tovrin_notifications"));
+        notes.insertMany({
+            QJsonObject{{QStringLiteral("id"), QStringLiteral("demo-note-soon")}, {QStringLiteral("user_id"), owner},
+                        {QStringLiteral("kind"), QStringLiteral("calendar")},
+                        {QStringLiteral("title"), QStringLiteral("Weekly sync starts in 5 minutes")},
+                        {QStringLiteral("body"), QStringLiteral("Weekly sync")},
+                        {QStringLiteral("link"), QStringLiteral("tovrin://open?page=record")},
+                        {QStringLiteral("createdAt"), at(2)}, {QStringLiteral("readAt"), QJsonValue::Null}},
+            QJsonObject{{QStringLiteral("id"), QStringLiteral("demo-note-notes")}, {QStringLiteral("user_id"), owner},
+                        {QStringLiteral("kind"), QStringLiteral("recordings")},
+                        {QStringLiteral("title"), QStringLiteral("Notes are ready")},
+                        {QStringLiteral("body"), QStringLiteral("Your recording has notes and decisions.")},
+                        {QStringLiteral("link"), QStringLiteral("tovrin://open")},
+                        {QStringLiteral("createdAt"), at(40)}, {QStringLiteral("readAt"), QJsonValue::Null}},
+            QJsonObject{{QStringLiteral("id"), QStringLiteral("demo-note-welcome")}, {QStringLiteral("user_id"), owner},
+                        {QStringLiteral("kind"), QStringLiteral("collaboration")},
+                        {QStringLiteral("title"), QStringLiteral("Welcome to Tovrin")},
+                        {QStringLiteral("body"), QString()}, {QStringLiteral("link"), QString()},
+                        {QStringLiteral("createdAt"), at(60 * 24 * 3)}, {QStringLiteral("readAt"), at(60 * 24 * 2)}},
+        });
+    });
+
     // ---- Seen sessions and pins ----
     b.route("*", QStringLiteral("/api/account/session-seen"), b.signedIn([&b](Request &req) {
         QJsonObject doc = accountDocument(b, QStringLiteral("seen"), req.userId);
