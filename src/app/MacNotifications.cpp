@@ -5,12 +5,30 @@
 #include "platform/Defaults.h"
 
 #include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace {
 const QString EnabledKey = QStringLiteral("macNotifications.enabled");
 const QString RecordingKey = QStringLiteral("macNotifications.recording");
 const QString SavesKey = QStringLiteral("macNotifications.saves");
 const QString SoundKey = QStringLiteral("macNotifications.sound");
+// The notification pages of the common desktops' settings programs: fixed programs and
+// arguments, started without a shell.
+bool openDesktopNotificationSettings()
+{
+    const QList<QPair<QString, QStringList>> candidates = {
+        {QStringLiteral("gnome-control-center"), {QStringLiteral("notifications")}},
+        {QStringLiteral("systemsettings"), {QStringLiteral("kcm_notifications")}},
+    };
+    for (const auto &[program, args] : candidates) {
+        const QString path = QStandardPaths::findExecutable(program);
+        if (!path.isEmpty() && QProcess::startDetached(path, args))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 MacNotifications::MacNotifications(Environment environment, QObject *parent)
@@ -33,6 +51,7 @@ MacNotifications &MacNotifications::shared()
         env.defaults = &Defaults::shared();
         env.isSignedIn = [] { return AccountStore::shared().isSignedIn(); };
         env.isAppActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+        env.openNotificationSettings = openDesktopNotificationSettings;
         return new MacNotifications(std::move(env), qApp);
     }();
     return *instance;
@@ -123,8 +142,9 @@ QCoro::Task<> MacNotifications::requestPermission()
 
 void MacNotifications::openSystemSettings()
 {
-    // Desktops offer no common address for their notification settings.
-    setMessage(QStringLiteral("Open System Settings → Notifications → Tovrin to manage access."));
+    if (m_env.openNotificationSettings && m_env.openNotificationSettings())
+        return;
+    setMessage(QStringLiteral("Open Notification settings → Tovrin to manage access."));
 }
 
 QCoro::Task<bool> MacNotifications::post(Category category, QString title, QString body, QString identifier)

@@ -37,6 +37,8 @@ public:
         Defaults *defaults = nullptr;
         std::function<bool()> isSignedIn;
         std::function<bool()> isAppActive;
+        // Opens the desktop's notification settings; false when none could be started.
+        std::function<bool()> openNotificationSettings;
     };
 
     explicit MacNotifications(Environment environment, QObject *parent = nullptr);

@@ -68,13 +68,18 @@ class TestNotifications : public QObject
         FakeDesktopNotifications center;
         bool signedIn = true;
         bool active = false;
+        bool settingsProgram = false; // whether a notification settings program starts
+        int settingsOpened = 0;
         std::unique_ptr<MacNotifications> notifications;
 
         Fixture() { defaults = std::make_unique<Defaults>(dir.filePath(QStringLiteral("defaults.ini"))); }
         MacNotifications &make()
         {
             MacNotifications::Environment env{&center, &clock, defaults.get(), [this] { return signedIn; },
-                                              [this] { return active; }};
+                                              [this] { return active; }, [this] {
+                                                  settingsOpened += settingsProgram ? 1 : 0;
+                                                  return settingsProgram;
+                                              }};
             notifications = std::make_unique<MacNotifications>(std::move(env));
             return *notifications;
         }
@@ -214,6 +219,21 @@ private slots:
         QCOMPARE(open.size(), 1);
         QCOMPARE(open.first().at(0).toString(), QStringLiteral("tovrin://session/s1"));
         QCOMPARE(window.size(), 1);
+    }
+
+    // The desktop's notification settings open when a settings program is there; otherwise the
+    // sentence tells where to go.
+    void notificationSettings()
+    {
+        Fixture f;
+        auto &n = f.make();
+        n.openSystemSettings();
+        QCOMPARE(n.message(), QStringLiteral("Open Notification settings → Tovrin to manage access."));
+        f.settingsProgram = true;
+        auto &opened = f.make();
+        opened.openSystemSettings();
+        QCOMPARE(f.settingsOpened, 1);
+        QVERIFY(opened.message().isEmpty());
     }
 
     // The application's wiring: the save queue posts in the save category, the recorder in the
