@@ -73,7 +73,9 @@ int main(int argc, char *argv[])
     SingleInstance instance;
     if (instance.forwardToRunning(urls))
         return 0;
-    instance.listen();
+    // Two launches at the same moment: the one that did not get the socket hands over.
+    if (!instance.listen() && instance.forwardToRunning(urls))
+        return 0;
 
     MacUpdater::shared().start();
     DeviceListCache::shared().moveOldEntries();

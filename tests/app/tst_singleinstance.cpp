@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 namespace {
 
 QProcessEnvironment isolated(const QString &root)
@@ -117,6 +121,34 @@ private slots:
         QCOMPARE(third.state(), QProcess::Running);
         third.terminate();
         QVERIFY(third.waitForFinished(30000));
+    }
+
+    // Launches at the same moment leave exactly one running instance; the others exit 0.
+    void simultaneousLaunchesLeaveOne()
+    {
+        QTemporaryDir root;
+        const QProcessEnvironment env = isolated(root.path());
+        std::vector<std::unique_ptr<QProcess>> launches;
+        for (int i = 0; i < 3; ++i) {
+            launches.push_back(std::make_unique<QProcess>());
+            launches.back()->setProcessEnvironment(env);
+            launches.back()->start(binary, {});
+        }
+        const auto running = [&launches] {
+            return std::count_if(launches.begin(), launches.end(),
+                                 [](const auto &p) { return p->state() != QProcess::NotRunning; });
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(running(), 1, 30000);
+        QTest::qWait(1000);
+        QCOMPARE(running(), 1);
+        for (const auto &p : launches) {
+            if (p->state() != QProcess::NotRunning) {
+                p->terminate();
+                QVERIFY(p->waitForFinished(30000));
+            }
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p->exitCode(), 0);
+        }
     }
 };
 
