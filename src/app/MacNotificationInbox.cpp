@@ -235,6 +235,7 @@ QCoro::Task<> MacNotificationInbox::markRead(QStringList ids, bool all)
     setUnread(countUnread());
 
     const QPointer<MacNotificationInbox> self(this);
+    const QString owner = currentAccountId();
     const auto accessToken = m_env.accessToken;
     QString token;
     try {
@@ -244,7 +245,8 @@ QCoro::Task<> MacNotificationInbox::markRead(QStringList ids, bool all)
     }
     try {
         const qint64 unread = co_await markNotificationsRead(ids, all, token);
-        if (self)
+        // Another account's count is never shown.
+        if (self && self->currentAccountId() == owner)
             self->setUnread(unread);
     } catch (...) {
         // Never rolled back: the next load brings the server's count.
@@ -274,6 +276,7 @@ QCoro::Task<> MacNotificationInbox::remove(QString id)
     setUnread(countUnread());
 
     const QPointer<MacNotificationInbox> self(this);
+    const QString owner = currentAccountId();
     const auto accessToken = m_env.accessToken;
     QString token;
     try {
@@ -285,7 +288,7 @@ QCoro::Task<> MacNotificationInbox::remove(QString id)
         QStringList ids;
         ids.append(id);
         const qint64 unread = co_await removeNotifications(ids, token);
-        if (self)
+        if (self && self->currentAccountId() == owner)
             self->setUnread(unread);
     } catch (...) {
     }
@@ -296,6 +299,7 @@ QCoro::Task<> MacNotificationInbox::remove(QString id)
 QCoro::Task<> MacNotificationInbox::loadPrefs()
 {
     const QPointer<MacNotificationInbox> self(this);
+    const QString owner = currentAccountId();
     const auto accessToken = m_env.accessToken;
     QString token;
     try {
@@ -310,7 +314,7 @@ QCoro::Task<> MacNotificationInbox::loadPrefs()
     } catch (...) {
         failure = friendly(std::current_exception());
     }
-    if (!self)
+    if (!self || self->currentAccountId() != owner)
         co_return;
     if (prefs) {
         setPrefs(std::move(prefs));
@@ -337,6 +341,7 @@ QCoro::Task<> MacNotificationInbox::setPref(QString kind, QString channel, bool 
     setPrefs(std::move(local));
 
     const QPointer<MacNotificationInbox> self(this);
+    const QString owner = currentAccountId();
     const auto accessToken = m_env.accessToken;
     QString token;
     try {
@@ -353,7 +358,7 @@ QCoro::Task<> MacNotificationInbox::setPref(QString kind, QString channel, bool 
     } catch (...) {
         failure = friendly(std::current_exception());
     }
-    if (!self)
+    if (!self || self->currentAccountId() != owner)
         co_return;
     if (stored) {
         setPrefs(std::move(stored));

@@ -272,6 +272,17 @@ private slots:
         waitTask(inbox->markRead({"a"}, false));
         QCOMPARE(*inbox->items()[0].readAt, first);
 
+        // A count that comes back after the account changed is not shown.
+        server->on("POST", "/api/notifications/read", FakeReply::json(QJsonObject{{"unread", 9}}).after(200ms));
+        auto late = inbox->markRead({"c"}, false);
+        inbox->clear();
+        accountId = "user-b";
+        waitTask(std::move(late));
+        QCOMPARE(inbox->unread(), 0);
+        accountId = "user-a";
+        loadThree();
+        waitTask(inbox->markRead({"a", "b"}, false));
+
         // Without a token the local mark stays and nothing is sent.
         server->clearRequests();
         tokenFails = true;
@@ -347,6 +358,14 @@ private slots:
         waitTask(inbox->setPref("calendar", "push", false));
         QVERIFY(!inbox->pref("calendar", "push"));
         QCOMPARE(inbox->prefsMessage(), QStringLiteral("Notification settings could not load."));
+
+        // Preferences read for one account are not shown to the next.
+        server->on("GET", "/api/notifications/settings", FakeReply::json(QJsonObject{{"prefs", stored}}).after(200ms));
+        auto late = inbox->loadPrefs();
+        inbox->clear();
+        accountId = "user-b";
+        waitTask(std::move(late));
+        QVERIFY(!inbox->prefs());
 
         inbox->clear();
         QVERIFY(!inbox->prefs());
