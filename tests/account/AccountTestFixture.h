@@ -10,44 +10,10 @@
 #include <QJsonDocument>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
-#include <QEventLoop>
-#include <exception>
-#include <optional>
-#include <type_traits>
-
-// QCoro::waitFor never returns when the awaited task throws (its helper coroutine swallows the
-// exception and never quits the loop), so the tests wait through this one, which rethrows.
-template<typename T>
-T waitTask(QCoro::Task<T> task)
-{
-    QEventLoop loop;
-    bool done = false;
-    std::exception_ptr failure;
-    std::optional<std::conditional_t<std::is_void_v<T>, int, T>> result;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await task;
-            } else {
-                T value = co_await task;
-                result.emplace(std::move(value));
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    QCoro::Task<> running = runner();
-    if (!done)
-        loop.exec();
-    if (failure)
-        std::rethrow_exception(failure);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
-}
+#include "WaitTask.h"
 
 // A store over private defaults, an in-memory secret store, a manual or system clock and the
 // given service addresses.
@@ -60,7 +26,8 @@ struct AccountFixture
     BundleInfo bundle;
     std::unique_ptr<AccountStore> store;
 
-    AccountFixture(const QUrl &backend, const QUrl &supabase = {}, const QString &anonKey = {}, bool manualTime = true)
+    AccountFixture(const QUrl &backend, const QUrl &supabase = {}, const QString &anonKey = {}, bool manualTime = true,
+                   std::function<bool(const QUrl &)> openURL = {})
     {
         defaults = std::make_unique<Defaults>(dir.filePath(QStringLiteral("defaults.ini")));
         QProcessEnvironment env;
@@ -75,6 +42,7 @@ struct AccountFixture
         deps.secrets = &secrets;
         deps.clock = manualTime ? static_cast<Clock *>(&manualClock) : nullptr;
         deps.defaults = defaults.get();
+        deps.openURL = std::move(openURL);
         store = std::make_unique<AccountStore>(deps);
     }
 
