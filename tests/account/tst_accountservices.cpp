@@ -188,6 +188,41 @@ private slots:
         QCOMPARE(f.secrets.itemCount(), 2);
     }
 
+    void passwordReset_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no address") << QString("  ") << QJsonObject() << 0 << QString("Enter your email address.");
+        QTest::newRow("default text") << QString(" ann@example.com ") << QJsonObject{{"ok", true}} << 1
+                                      << QString("If an account uses that email, a link to reset the password is on its way.");
+        QTest::newRow("server text") << QString("ann@example.com") << QJsonObject{{"message", "Check your inbox."}} << 1
+                                     << QString("Check your inbox.");
+        QTest::newRow("empty server text") << QString("ann@example.com") << QJsonObject{{"message", ""}} << 1 << QString();
+    }
+
+    void passwordReset()
+    {
+        QFETCH(QString, email);
+        QFETCH(QJsonObject, reply);
+        QFETCH(int, requests);
+        QFETCH(QString, text);
+        FakeServer server;
+        server.on("POST", "/api/auth/recover", FakeReply::json(reply));
+        AccountFixture f(server.baseUrl());
+        f.store->setEmail(email);
+        waitTask(f.store->sendPasswordReset());
+        const auto sent = server.requestsTo("POST", "/api/auth/recover");
+        QCOMPARE(sent.size(), requests);
+        if (requests) {
+            QCOMPARE(sent.first().json().object().value("email").toString(), QStringLiteral("ann@example.com"));
+            QVERIFY(!sent.first().hasHeader("Authorization"));
+        }
+        QCOMPARE(f.store->message(), text);
+        QVERIFY(!f.store->isSendingPasswordReset());
+    }
+
     void exportSummary()
     {
         AccountFixture f(QUrl(QStringLiteral("http://127.0.0.1:9")));
