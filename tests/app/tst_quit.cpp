@@ -122,7 +122,7 @@ private slots:
     void sigtermWhileRecordingStopsAndFinalizes()
     {
         const QString tone = m_files.filePath(QStringLiteral("tone.wav"));
-        QVERIFY(writeToneWav(tone, 440, 2.0));
+        QVERIFY(writeToneWav(tone, 660, 2.0));
 
         Rig rig;
         AppDelegate delegate(rig.delegateDependencies());
@@ -163,7 +163,7 @@ private slots:
         QVERIFY2(std::abs(audio->durationSeconds * 1000 - stored->durationMs) < 200,
                  qPrintable(QStringLiteral("%1 s vs %2 ms").arg(audio->durationSeconds).arg(stored->durationMs)));
         // The whole two seconds of the tone are in the file.
-        const ToneSpan span = findTone(toneProfile(audio->samples, 440), 0.1);
+        const ToneSpan span = findTone(toneProfile(audio->samples, 660), 0.1);
         QVERIFY2(std::abs(span.seconds() - 2.0) <= 0.1, qPrintable(QString::number(span.seconds())));
     }
 
