@@ -1,6 +1,5 @@
 #include "MacNotificationInbox.h"
 
-#include "AppModelRecorder.h"
 #include "AppServices.h"
 #include "MacNotifications.h"
 #include "MacPushRegistration.h"
@@ -47,7 +46,7 @@ MacNotificationInbox &MacNotificationInbox::shared()
         env.recorder = []() -> RecorderController * {
             if (RecorderController *recorder = AppServices::shared().recorder())
                 return recorder;
-            return appModelRecorder(AppModel::shared());
+            return AppModel::shared().recorder();
         };
         return new MacNotificationInbox(std::move(env));
     }();
