@@ -1,4 +1,5 @@
 #include "AccountStore.h"
+#include "backend/JwtPayload.h"
 
 #include "AccountWaitable.h"
 #include "backend/NativeBackendConfiguration.h"
@@ -328,21 +329,10 @@ QUrl AccountStore::backendBaseURL() const
 
 std::optional<QDateTime> AccountStore::jwtExpiryDate(const QString &token)
 {
-    const QStringList pieces = token.split(QLatin1Char('.'), Qt::SkipEmptyParts);
-    if (pieces.size() < 2)
+    const auto claims = jwtPayload(token);
+    if (!claims)
         return std::nullopt;
-    QString payload = pieces.at(1);
-    payload.replace(QLatin1Char('-'), QLatin1Char('+')).replace(QLatin1Char('_'), QLatin1Char('/'));
-    while (payload.size() % 4 != 0)
-        payload += QLatin1Char('=');
-    const auto decoded = QByteArray::fromBase64Encoding(payload.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(*decoded, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    const QJsonValue exp = document.object().value(L("exp"));
+    const QJsonValue exp = claims->value(L("exp"));
     double seconds = 0;
     if (exp.isDouble()) {
         seconds = exp.toDouble();

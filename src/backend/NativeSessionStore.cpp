@@ -1,4 +1,5 @@
 #include "NativeSessionStore.h"
+#include "backend/JwtPayload.h"
 
 #include "NativeCaptureError.h"
 #include "NativeLenientReaders.h"
@@ -101,20 +102,10 @@ QVariantList NativeSessionStore::sessionsVariant() const
 
 std::optional<QString> NativeSessionStore::jwtSubject(const QString &token)
 {
-    const QStringList pieces = token.split(QLatin1Char('.'), Qt::SkipEmptyParts);
-    if (pieces.size() < 2)
+    const auto claims = jwtPayload(token);
+    if (!claims)
         return std::nullopt;
-    QString payload = pieces.at(1);
-    payload.replace(QLatin1Char('-'), QLatin1Char('+')).replace(QLatin1Char('_'), QLatin1Char('/'));
-    while (payload.size() % 4 != 0)
-        payload += QLatin1Char('=');
-    const auto bytes = QByteArray::fromBase64Encoding(payload.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!bytes)
-        return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(*bytes);
-    if (!doc.isObject())
-        return std::nullopt;
-    return nativeString(doc.object().value(QLatin1String("sub")));
+    return nativeString(claims->value(QLatin1String("sub")));
 }
 
 std::optional<QString> NativeSessionStore::cacheKey(const QString &token)

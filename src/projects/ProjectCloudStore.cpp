@@ -1,4 +1,5 @@
 #include "projects/ProjectCloudStore.h"
+#include "backend/JwtPayload.h"
 
 #include "account/AccountStore.h"
 #include "backend/DeviceListCache.h"
@@ -74,21 +75,10 @@ QVariantList ProjectCloudStore::projectsVariant() const
 
 std::optional<QString> ProjectCloudStore::jwtSubject(const QString &token)
 {
-    const QStringList pieces = token.split(QLatin1Char('.'), Qt::SkipEmptyParts);
-    if (pieces.size() < 2)
+    const auto claims = jwtPayload(token);
+    if (!claims)
         return std::nullopt;
-    QString payload = pieces.at(1);
-    payload.replace(QLatin1Char('-'), QLatin1Char('+')).replace(QLatin1Char('_'), QLatin1Char('/'));
-    while (payload.size() % 4 != 0)
-        payload += QLatin1Char('=');
-    const auto bytes = QByteArray::fromBase64Encoding(payload.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!bytes)
-        return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    return projectString(doc.object().value(QLatin1String("sub")));
+    return projectString(claims->value(QLatin1String("sub")));
 }
 
 std::optional<QString> ProjectCloudStore::cacheKey(const QString &token)
