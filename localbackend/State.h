@@ -4,6 +4,7 @@
 // file in the state folder and written whole after every change.
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -120,3 +121,12 @@ private:
 
 // The text form of a JSON value as filters compare it ("true", "5", "2.5", "null").
 QString jsonText(const QJsonValue &value);
+
+// Rows as one JSON array, in their order.
+inline QJsonArray arrayOf(const QList<QJsonObject> &rows)
+{
+    QJsonArray array;
+    for (const QJsonObject &row : rows)
+        array.append(row);
+    return array;
+}

@@ -16,14 +16,6 @@ bool memberIsRemoved(const QJsonObject &member)
     return status == QLatin1String("removed") || status == QLatin1String("revoked");
 }
 
-QJsonArray arrayOf(const QList<QJsonObject> &rows)
-{
-    QJsonArray array;
-    for (const QJsonObject &row : rows)
-        array.append(row);
-    return array;
-}
-
 } // namespace
 
 QJsonObject projectCloudRows(LocalBackend &b, const QString &userId, const QString &userEmail)

@@ -60,14 +60,6 @@ QJsonArray sharedRows(LocalBackend &b, const QString &email)
     return rows;
 }
 
-QJsonArray arrayOf(const QList<QJsonObject> &rows)
-{
-    QJsonArray array;
-    for (const QJsonObject &row : rows)
-        array.append(row);
-    return array;
-}
-
 } // namespace
 
 // The project tables of the rows read (routes_projects.cpp).
