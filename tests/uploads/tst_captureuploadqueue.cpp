@@ -90,8 +90,9 @@ struct Recorder
     NativeCaptureUploader::Services services()
     {
         NativeCaptureUploader::Services s;
-        s.currentAccessToken = [this]() -> QCoro::Task<QString> { co_return token; };
-        s.refreshedAccessToken = [this]() -> QCoro::Task<QString> { co_return token; };
+        // A copy: QCoro moves a returned member out.
+        s.currentAccessToken = [this]() -> QCoro::Task<QString> { co_return QString(token); };
+        s.refreshedAccessToken = [this]() -> QCoro::Task<QString> { co_return QString(token); };
         s.signedInAccountId = [this] { return accountId; };
         s.deletedCaptureIds = [this] { return deleted; };
         s.upsertPlaceholder = [this](const NativeSessionRecord &r) { placeholders.append(r.id); };
@@ -345,6 +346,9 @@ void TestCaptureUploadQueue::completionFailuresFollowTheRetryWaits()
         if (saved && saved->resendAttempts && saved->resendAttempts.value() > booked.size()) {
             booked.append(saved->resendAttempts.value());
             retryTimes.append(*saved->retryAfter);
+            // Enough: the next wait runs at a real pace, so the job stays booked.
+            if (booked.size() >= 12)
+                recorder.instantWaits = false;
         }
     });
     Tasks::launch(uploader.restoreActiveJobs(), &uploader);
@@ -367,7 +371,6 @@ void TestCaptureUploadQueue::completionFailuresFollowTheRetryWaits()
 
 void TestCaptureUploadQueue::restorePassOverEveryOrphanState()
 {
-    QSKIP("Resuming a saved job whose audio is present does not start yet; the fault is not found.");
     QTemporaryDir dir;
     ManualClock clock(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), QTimeZone::utc()));
     Recorder recorder;
@@ -441,7 +444,7 @@ void TestCaptureUploadQueue::restorePassOverEveryOrphanState()
     QVERIFY(uploader.readJob(later.captureId).has_value());
 
     // Resumed with a fresh ticket and its first piece on the way.
-    QVERIFY(recorder.placeholders.contains(ready.captureId));
+    QVERIFY(recorder.placeholders.contains(QStringLiteral("native-session-") + ready.captureId));
     QVERIFY(uploader.isActive(ready.captureId));
     const auto resumed = uploader.readJob(ready.captureId);
     QVERIFY(resumed.has_value());
@@ -553,7 +556,6 @@ static int runUploadChild(const QStringList &args)
 
 void TestCaptureUploadQueue::importKilledMidUploadFinishesAfterRestart()
 {
-    QSKIP("Resuming a saved job whose audio is present does not start yet; the fault is not found.");
     QTemporaryDir dir;
     const QString audio = dir.filePath(QStringLiteral("Lecture recording.wav"));
     writeWav(audio, 13 * 1024 * 1024 + 17); // three pieces of at most 6 MiB
