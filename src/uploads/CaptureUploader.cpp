@@ -623,99 +623,49 @@ QCoro::Task<QString> CaptureUploader::stage(QString captureId, QString token)
     }
 }
 
+// The resumable upload's cycle with this road's rules: any failed step but a cancellation is
+// tried again up to five times, after 2, 4, 8, 16 and 30 seconds; a piece that cannot reach the
+// server is an offline failure.
 QCoro::Task<> CaptureUploader::resumable(QString file, CaptureResumableTicket ticket, Progress progress,
                                          CaptureUploadCancel cancel)
 {
     namespace TRU = TovrinResumableUpload;
-    const QString addressFile = file + QStringLiteral(".tus-url");
-    const QString chunkFile = file + QStringLiteral(".tus-chunk");
-    auto readSaved = [&addressFile]() -> std::optional<QUrl> {
-        QFile f(addressFile);
-        if (!f.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        const QUrl url(QString::fromUtf8(f.readAll()).trimmed(), QUrl::StrictMode);
-        if (!url.isValid() || url.scheme().isEmpty())
-            return std::nullopt;
-        return url;
-    };
-    const TRU::Ticket t{ticket.endpoint, ticket.token, ticket.bucket, ticket.path, ticket.contentType};
-    std::optional<QUrl> saved = readSaved();
-    bool forgotSaved = false;
-    int attempts = 0;
-    bool retryWait = false;
-    std::exception_ptr failure;
-    try {
-        while (true) {
-            if (cancel)
-                cancel->throwIfCancelled();
-            try {
-                TRU::Chunk chunk;
-                bool retryFresh = false;
-                try {
-                    chunk = co_await TRU::prepare(file, t, saved, chunkFile, m_session);
-                } catch (const TRU::Failure &f) {
-                    // A saved address that fails the origin or offset checks is forgotten once
-                    // and a new upload starts, instead of failing every later save.
-                    const bool stale = f.kind() == TRU::Failure::Kind::InvalidLocation
-                                       || f.kind() == TRU::Failure::Kind::InvalidOffset;
-                    if (!saved || !stale || forgotSaved)
-                        throw;
-                    retryFresh = true;
-                }
-                if (retryFresh) {
-                    forgotSaved = true;
-                    saved.reset();
-                    QFile::remove(addressFile);
-                    chunk = co_await TRU::prepare(file, t, saved, chunkFile, m_session);
-                }
-                saved = chunk.uploadURL;
-                QSaveFile out(addressFile);
-                if (out.open(QIODevice::WriteOnly)) {
-                    out.write(chunk.uploadURL.toString(QUrl::FullyEncoded).toUtf8());
-                    out.commit();
-                }
-                if (chunk.offset >= chunk.total)
-                    break;
-                QNetworkRequest request(chunk.request.url);
-                request.setTransferTimeout(chunk.request.timeoutMs);
-                for (const auto &[name, value] : chunk.request.headers)
-                    request.setRawHeader(name, value);
-                auto body = std::make_unique<QFile>(chunk.file);
-                if (!body->open(QIODevice::ReadOnly))
-                    throw CaptureUploadError::offlineError();
-                const Answer answer = co_await perform(m_session, request, chunk.request.method, std::move(body), {}, {}, cancel);
-                if (answer.transportFailed)
-                    throw CaptureUploadError::offlineError();
-                if (answer.status == 0)
-                    throw TRU::Failure(TRU::Failure::Kind::InvalidResponse);
-                if (answer.status < 200 || answer.status > 299)
-                    throw TRU::Failure(TRU::Failure::Kind::Storage, answer.status);
-                const std::optional<qint64> offset = TRU::headerInteger(answer.uploadOffset);
-                if (!offset || *offset != chunk.offset + chunk.length)
-                    throw TRU::Failure(TRU::Failure::Kind::InvalidOffset);
-                if (progress)
-                    progress(double(*offset) / double(std::max<qint64>(chunk.total, 1)));
-                if (*offset >= chunk.total)
-                    break;
-                attempts = 0;
-            } catch (const CaptureUploadCancelled &) {
-                throw;
-            } catch (...) {
-                if (++attempts > 5)
-                    throw;
-                retryWait = true;
-            }
-            if (retryWait) {
-                retryWait = false;
-                co_await wait(std::min(std::pow(2.0, attempts), 30.0), cancel);
-            }
+    TRU::SendOptions options;
+    options.attemptsPerChunk = 6;
+    options.retryable = [](const std::exception_ptr &error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const CaptureUploadCancelled &) {
+            return false;
+        } catch (...) {
+            return true;
         }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    QFile::remove(chunkFile);
-    if (failure)
-        std::rethrow_exception(failure);
+    };
+    options.wait = [this, cancel](int retry) { return wait(std::min(std::pow(2.0, retry), 30.0), cancel); };
+    options.checkCancelled = [cancel] {
+        if (cancel)
+            cancel->throwIfCancelled();
+    };
+    if (progress)
+        options.progress = [progress](qint64 sent, qint64 total) { progress(double(sent) / double(std::max<qint64>(total, 1))); };
+    options.sendPiece = [this, cancel](TRU::Chunk chunk) -> QCoro::Task<HTTPReply> {
+        QNetworkRequest request(chunk.request.url);
+        request.setTransferTimeout(chunk.request.timeoutMs);
+        for (const auto &[name, value] : chunk.request.headers)
+            request.setRawHeader(name, value);
+        auto body = std::make_unique<QFile>(chunk.file);
+        if (!body->open(QIODevice::ReadOnly))
+            throw CaptureUploadError::offlineError();
+        const Answer answer = co_await perform(m_session, request, chunk.request.method, std::move(body), {}, {}, cancel);
+        if (answer.transportFailed)
+            throw CaptureUploadError::offlineError();
+        HTTPReply reply;
+        reply.response.statusCode = answer.status;
+        reply.response.headers.append({"Upload-Offset", answer.uploadOffset});
+        co_return reply;
+    };
+    const TRU::Ticket upload{ticket.endpoint, ticket.token, ticket.bucket, ticket.path, ticket.contentType};
+    co_await TRU::sendFile(file, upload, m_session, std::move(options));
 }
 
 QCoro::Task<std::optional<QJsonObject>> CaptureUploader::sealedStream(RecordingManifest manifest, QString folder,

@@ -221,6 +221,8 @@ QCoro::Task<> sendLoop(QString file, Ticket ticket, QNetworkAccessManager *sessi
     bool forgotten = false;
     int retries = 0;
     for (;;) {
+        if (options.checkCancelled)
+            options.checkCancelled();
         std::exception_ptr failure;
         try {
             Chunk chunk;
@@ -238,14 +240,22 @@ QCoro::Task<> sendLoop(QString file, Ticket ticket, QNetworkAccessManager *sessi
                 continue;
             }
             saved = chunk.uploadURL;
-            writeWhole(urlFile, chunk.uploadURL.toString(QUrl::FullyEncoded).toUtf8());
-            if (chunk.offset == chunk.total) {
-                if (options.progress)
-                    options.progress(chunk.total, chunk.total);
+            // Without the side file a later send starts over; this one goes on.
+            QSaveFile address(urlFile);
+            const QByteArray text = chunk.uploadURL.toString(QUrl::FullyEncoded).toUtf8();
+            if (address.open(QIODevice::WriteOnly) && address.write(text) == text.size())
+                address.commit();
+            // The server already holds the whole file.
+            if (chunk.offset == chunk.total)
                 co_return;
-            }
-            const HTTPReply reply = co_await UploadHttp::sendFile(session, chunk.request, chunk.file);
+            HTTPReply reply;
+            if (options.sendPiece)
+                reply = co_await options.sendPiece(chunk);
+            else
+                reply = co_await UploadHttp::sendFile(session, chunk.request, chunk.file);
             const int status = reply.response.statusCode;
+            if (status == 0)
+                fail(Failure::Kind::InvalidResponse);
             if (!UploadHttp::isSuccess(status))
                 fail(Failure::Kind::Storage, status);
             const auto next = headerInteger(reply.response.header("Upload-Offset"));
@@ -260,7 +270,8 @@ QCoro::Task<> sendLoop(QString file, Ticket ticket, QNetworkAccessManager *sessi
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!isTransient(failure) || ++retries >= options.attemptsPerChunk)
+        const bool again = options.retryable ? options.retryable(failure) : isTransient(failure);
+        if (!again || ++retries >= options.attemptsPerChunk)
             std::rethrow_exception(failure);
         if (options.wait)
             co_await options.wait(retries);

@@ -67,18 +67,24 @@ std::optional<qint64> headerInteger(const QByteArray &value);
 // "bucketName <b64>,objectName <b64>,contentType <b64>,cacheControl <b64>".
 QByteArray metadata(const Ticket &ticket);
 
-// The save queue's cycle over one file: the upload URL is kept beside the file in
-// "<file>.tus-url" and the piece in "<file>.tus-chunk" (removed at the end). A saved URL that
-// fails the origin or offset checks is forgotten once and a new upload starts. A piece that
-// fails in transport, with a server fault or with 409 (offset mismatch) is sent again after a
-// fresh HEAD, up to attemptsPerChunk times.
+// The cycle over one file: the upload URL is kept beside the file in "<file>.tus-url" and the
+// piece in "<file>.tus-chunk" (removed at the end). A saved URL that fails the origin or offset
+// checks is forgotten once and a new upload starts. A piece whose sending fails in a way that
+// may mend is sent again after a fresh HEAD, until attemptsPerChunk sends of it have failed.
 struct SendOptions
 {
     int attemptsPerChunk = 4;
     // Waits before the given retry (1, 2, ...); by default 1, 2, 4 ... seconds.
     std::function<QCoro::Task<>(int retry)> wait;
-    // Bytes the server holds, after each piece.
+    // Bytes the server holds, after each acknowledged piece.
     std::function<void(qint64 sent, qint64 total)> progress;
+    // Whether a failed step is tried again; by default transport failures, server faults,
+    // 409 and 429.
+    std::function<bool(const std::exception_ptr &)> retryable;
+    // Sends one piece (its PATCH with the chunk file as body); UploadHttp::sendFile by default.
+    std::function<QCoro::Task<HTTPReply>(Chunk chunk)> sendPiece;
+    // Throws when the caller gave up; checked before every step.
+    std::function<void()> checkCancelled;
 };
 QString savedURLFile(const QString &file);
 QString chunkFileFor(const QString &file);

@@ -8,6 +8,7 @@
 #include "recorder/SaveFailureText.h"
 #include "support/FakeServer.h"
 #include "support/TempFolders.h"
+#include "support/WaitTask.h"
 #include "uploads/AppModel.h"
 #include "uploads/CaptureStreamOutbox.h"
 
@@ -98,6 +99,16 @@ struct Fixture
     }
 
     RecordingManifest manifest(const QString &id) { return *library.manifest(id); }
+
+    // A model over changed dependencies in place of the default one.
+    AppModel &rebuild(const std::function<void(AppModel::Dependencies &)> &change)
+    {
+        model.reset();
+        AppModel::Dependencies deps = dependencies();
+        change(deps);
+        model = std::make_unique<AppModel>(deps);
+        return *model;
+    }
 
     bool idle() const { return model->uploadStatus().isEmpty() && !model->isSaving(); }
 };
@@ -371,9 +382,14 @@ private slots:
         RecordingManifest running(QUuid::createUuid().toString(QUuid::WithoutBraces), RecordingMode::microphone, false,
                                   "Now", f.clock.now(), "user-1", "a@example.com");
         f.library.create(running);
+        // One left over from an earlier run, with no audio at all: the pass removes it.
+        RecordingManifest earlier(QUuid::createUuid().toString(QUuid::WithoutBraces), RecordingMode::microphone, false,
+                                  "Before", f.clock.now().addSecs(-3600), "user-1", "a@example.com");
+        f.library.create(earlier);
         QCoro::waitFor(f.model->start());
         QCOMPARE(f.manifest(running.id).state, RecordingState::recording);
         QVERIFY(QFileInfo::exists(f.library.directory(running.id)));
+        QVERIFY(!f.library.manifest(earlier.id));
     }
 
     void deleteQueuedRecording()
@@ -414,10 +430,7 @@ private slots:
         QFETCH(bool, deleted);
         QFETCH(bool, refused);
         Fixture f;
-        f.model.reset();
-        AppModel::Dependencies deps = f.dependencies();
-        deps.backendURL = f.server.baseUrl();
-        AppModel model(deps);
+        AppModel &model = f.rebuild([&f](AppModel::Dependencies &deps) { deps.backendURL = f.server.baseUrl(); });
         f.server.on("POST", "/api/recording-chunks",
                     status == 0 ? FakeReply::dropConnection() : FakeReply::json(QJsonObject{{"error", "no"}}, status));
         RecordingManifest m = f.addRecording();
@@ -474,11 +487,10 @@ private slots:
     void hooksSetAfterConstruction()
     {
         Fixture f;
-        f.model.reset();
-        AppModel::Dependencies deps = f.dependencies();
-        deps.postSaveNotice = nullptr;
-        deps.account.storedAccessToken = [] { return QStringLiteral("tok-stored"); };
-        AppModel model(deps);
+        AppModel &model = f.rebuild([](AppModel::Dependencies &deps) {
+            deps.postSaveNotice = nullptr;
+            deps.account.storedAccessToken = [] { return QStringLiteral("tok-stored"); };
+        });
         QStringList posted;
         model.setSaveNoticePoster([&posted](QString title, QString, QString id) -> QCoro::Task<bool> {
             posted << id + " " + title;
@@ -521,9 +533,7 @@ private slots:
     void qmlSurface()
     {
         Fixture f;
-        f.model.reset();
-        AppModel::Dependencies deps = f.dependencies();
-        AppModel model(deps);
+        AppModel &model = *f.model;
         f.server.on("POST", "/api/uploads/complete", FakeReply::json(saved("s 1")).after(std::chrono::milliseconds(200)));
         RecordingManifest mine = f.addRecording();
         f.addRecording("user-2");
@@ -553,6 +563,104 @@ private slots:
         eval("model.openSession('" + mine.id + "')");
         QCOMPARE(f.opened, (QList<QUrl>{QUrl("https://tovrin.example/app?session=s%201"),
                                          QUrl("https://tovrin.example/app?session=s%201")}));
+    }
+
+    // The recorder's progress hook: whether a recording streams, with which identity, and what a
+    // failure leaves behind.
+    void streamingHook_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<int>("mode"); // RecordingMode
+        QTest::addColumn<qint64>("frames");
+        QTest::addColumn<QStringList>("actions"); // sent to "api/recording-chunks", in order
+        QTest::addColumn<QString>("outcome");     // "none", "outbox", "fallback" or the lastError
+        const int lecture = int(RecordingMode::lecture);
+        const int microphone = int(RecordingMode::microphone);
+        QTest::newRow("first report of a lecture") << "" << lecture << qint64(0) << QStringList{"GET", "begin"} << "outbox";
+        QTest::newRow("a second and a half of audio") << "" << microphone << qint64(36'000)
+                                                      << QStringList{"GET", "begin", "ticket", "complete"} << "outbox";
+        QTest::newRow("outbox in fallback") << "fallback" << microphone << qint64(0) << QStringList{} << "fallback";
+        QTest::newRow("signed out") << "signed out" << microphone << qint64(0) << QStringList{} << "none";
+        QTest::newRow("another account's recording") << "other owner" << microphone << qint64(0) << QStringList{} << "none";
+        QTest::newRow("streaming switched off") << "disabled" << microphone << qint64(0) << QStringList{"GET"} << "none";
+        QTest::newRow("no longer recording") << "finished" << microphone << qint64(0) << QStringList{"GET"} << "none";
+        QTest::newRow("server without streaming") << "begin 404" << microphone << qint64(0) << QStringList{"GET", "begin"}
+                                                  << "fallback";
+        QTest::newRow("server busy") << "begin 503" << microphone << qint64(0) << QStringList{"GET", "begin"}
+                                     << "Chunk upload pending: Busy";
+    }
+    void streamingHook()
+    {
+        QFETCH(QString, situation);
+        QFETCH(int, mode);
+        QFETCH(qint64, frames);
+        QFETCH(QStringList, actions);
+        QFETCH(QString, outcome);
+        Fixture f;
+        AppModel &model = f.rebuild([&f](AppModel::Dependencies &deps) { deps.backendURL = f.server.baseUrl(); });
+        f.server.on("GET", "/api/recording-chunks", FakeReply::json(QJsonObject{{"enabled", situation != "disabled"}}));
+        const QJsonObject begun{{"chunkSeconds", 1}};
+        f.server.on("POST", "/api/recording-chunks")
+            .reply(situation == "begin 404"   ? FakeReply::json(QJsonObject{{"error", "Unknown"}}, 404)
+                   : situation == "begin 503" ? FakeReply::json(QJsonObject{{"error", "Busy"}}, 503)
+                                              : FakeReply::json(begun))
+            .reply(FakeReply::json(QJsonObject{{"uploadUrl", f.server.url("/part?sig=1").toString()}}))
+            .reply(FakeReply::json(QJsonObject{}));
+        f.server.on("PUT", "/part", FakeReply::json(QJsonObject{}));
+
+        RecordingManifest m = f.addRecording(situation == "other owner" ? "user-2" : "user-1", RecordingMode(mode), false);
+        m = *f.library.update(m.id, [&situation](RecordingManifest &r) {
+            r.state = situation == "finished" ? RecordingState::ready : RecordingState::recording;
+        });
+        const QString folder = f.library.directory(m.id);
+        for (const CaptureTrack track : m.tracks()) {
+            QFile pcm(RecordingLibrary::trackURL(folder, track));
+            QVERIFY(pcm.open(QIODevice::WriteOnly));
+            pcm.write(QByteArray(frames * 2, '\x10'));
+        }
+        const QString outbox = folder + "/capture-stream";
+        if (situation == "fallback") {
+            QDir().mkpath(outbox);
+            CaptureStreamOutbox::markFallback(outbox, "given up earlier");
+        }
+        if (situation == "signed out") {
+            f.profile.reset();
+            model.accountChanged();
+        }
+
+        waitTask(model.streamProgress(m, frames, false));
+
+        QStringList sent;
+        for (const RecordedRequest &r : f.server.requests()) {
+            if (r.path() != "/api/recording-chunks")
+                continue;
+            sent << (r.method == "GET" ? QStringLiteral("GET") : r.json().object().value("action").toString());
+        }
+        QCOMPARE(sent, actions);
+        if (actions.contains("begin")) {
+            const QJsonObject body = f.server.requestsTo("POST", "/api/recording-chunks").first().json().object();
+            const bool isLecture = mode == int(RecordingMode::lecture);
+            QCOMPARE(body.value("purpose").toString(), isLecture ? QStringLiteral("lecture") : QStringLiteral("meeting"));
+            QCOMPARE(body.value("captureMode").toString(), isLecture ? QStringLiteral("meeting") : QStringLiteral("recording"));
+            QCOMPARE(body.value("client").toString(), QStringLiteral("macos"));
+            QCOMPARE(body.value("captureId").toString(), m.captureId);
+        }
+        QCOMPARE(f.server.requestsTo("PUT", "/part").size(), actions.contains("ticket") ? 1 : 0);
+        const RecordingManifest after = f.manifest(m.id);
+        if (outcome == "none") {
+            QVERIFY(!QFileInfo::exists(outbox));
+            QVERIFY(after.lastError.isEmpty());
+        } else if (outcome == "outbox") {
+            QVERIFY(QFileInfo::exists(outbox + "/manifest.json"));
+            QVERIFY(!CaptureStreamOutbox::isInFallback(outbox));
+            QVERIFY(after.lastError.isEmpty());
+        } else if (outcome == "fallback") {
+            QVERIFY(CaptureStreamOutbox::isInFallback(outbox));
+            QVERIFY(after.lastError.isEmpty());
+        } else {
+            QCOMPARE(after.lastError, outcome);
+            QVERIFY(!CaptureStreamOutbox::isInFallback(outbox));
+        }
     }
 
     void joinClassRules()

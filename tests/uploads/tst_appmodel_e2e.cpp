@@ -1,6 +1,6 @@
-// From a recording to a session with notes: audio written through the real writer and library,
-// saved by the queue against tovrin-localbackend with one 503 and one dropped upload on the way,
-// then read back through the session store. Its audio leaves the disk only after the save.
+// From a recording to a session with notes, against tovrin-localbackend: audio written through the
+// real writer and library, saved by the queue, then read back through the session store. The
+// recording's audio leaves the disk only after the save.
 #include "backend/NativeSessionStore.h"
 #include "backend/TovrinNativeCaptureAPISessions.h"
 #include "localbackend/LocalBackendProcess.h"
@@ -10,74 +10,63 @@
 #include "recorder/RecordingLibrary.h"
 #include "recorder/RecordingWriter.h"
 #include "support/TempFolders.h"
+#include "support/WaitTask.h"
 #include "uploads/AppModel.h"
+#include "uploads/CaptureStreamOutbox.h"
 
 #include <QCoroTask>
+#include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 #include <QTimer>
-#include <QCoroTimer>
 #include <QUuid>
 #include <cmath>
+#include <memory>
 #include <vector>
 
-class TestAppModelE2E : public QObject
-{
-    Q_OBJECT
+namespace {
 
-private slots:
-    void recordingBecomesSessionWithNotes()
+// A second of a 440 Hz tone at 24 kHz: the PCM fixture every track is written from.
+std::vector<float> toneSecond()
+{
+    std::vector<float> tone(24'000);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = float(0.4 * std::sin(2 * M_PI * 440 * double(i) / 24'000));
+    return tone;
+}
+
+// The save queue over a real library and session store, signed in as the backend's demo user.
+struct Stack
+{
+    LocalBackendProcess &backend;
+    QString token;
+    QString userId;
+    TempFolders temp;
+    ManualClock clock{QDateTime::currentDateTimeUtc()};
+    Defaults defaults{temp.path("defaults.ini")};
+    RecordingLibrary library{temp.path("Recordings")};
+    NativeSessionStore sessions{clock, defaults, temp.path("ListCache")};
+    CaptureUploader uploader{backend.baseUrl};
+    FakeNetworkPath network;
+    std::unique_ptr<AppModel> model;
+
+    explicit Stack(LocalBackendProcess &b) : backend(b)
     {
-        QSKIP("Finalizing drops the raw tracks this test expects to find before the save; the end-to-end save is not verified yet");
-        LocalBackendProcess backend;
-        QVERIFY2(backend.start(), qPrintable(backend.output().join('\n')));
+        // The session list is read through the configured backend.
         qputenv("TovrinBackendURL", backend.baseUrl.toString().toUtf8());
         const QJsonObject tokens = backend.signInDirectly();
-        const QString token = tokens.value("access_token").toString();
-        const QString userId = tokens.value("user").toObject().value("id").toString();
-        QVERIFY(!token.isEmpty());
-        QVERIFY(!userId.isEmpty());
-
-        TempFolders temp;
-        ManualClock clock(QDateTime::currentDateTimeUtc());
-        Defaults defaults(temp.path("defaults.ini"));
-        RecordingLibrary library(temp.path("Recordings"));
-
-        // Two seconds of a 440 Hz tone (the PCM fixture) on both tracks, through the writer.
-        RecordingManifest manifest(QUuid::createUuid().toString(QUuid::WithoutBraces), RecordingMode::onlineMeeting, true,
-                                   "Design review", QDateTime::currentDateTimeUtc(), userId, "demo@example.com");
-        library.create(manifest);
-        {
-            const double start = RecordingWriter::currentHostSeconds();
-            RecordingWriter writer(library.directory(manifest.id), manifest.tracks(), start);
-            std::vector<float> tone(24'000);
-            for (size_t i = 0; i < tone.size(); ++i)
-                tone[i] = float(0.4 * std::sin(2 * M_PI * 440 * double(i) / 24'000));
-            for (int second = 0; second < 2; ++second) {
-                writer.append(CaptureTrack::microphone, tone, 24'000, start + second);
-                writer.append(CaptureTrack::systemAudio, tone, 24'000, start + second);
-            }
-            const qint64 length = writer.finish();
-            library.update(manifest.id, [length](RecordingManifest &m) { m.durationMs = length; });
-        }
-        const RecordingManifest ready = library.finalize(manifest.id);
-        QCOMPARE(ready.state, RecordingState::ready);
-        const QString folder = library.directory(manifest.id);
-        QVERIFY(QFile::exists(folder + "/audio.m4a"));
-        QVERIFY(QFile::exists(folder + "/mic.pcm"));
-
-        NativeSessionStore sessions(clock, defaults, temp.path("ListCache"));
+        token = tokens.value("access_token").toString();
+        userId = tokens.value("user").toObject().value("id").toString();
         NativeSessionStore::Services services;
         services.loadSessions = [](QString t) { return TovrinNativeCaptureAPI::loadSessions(std::move(t)); };
-        services.signedInUserId = [userId] { return userId; };
+        services.signedInUserId = [this] { return userId; };
         services.isSignedIn = [] { return true; };
-        services.storedAccessToken = [token] { return token; };
+        services.storedAccessToken = [this] { return token; };
         sessions.setServices(services);
 
-        CaptureUploader uploader(backend.baseUrl);
         uploader.fastJobPollInterval = 0.25;
         uploader.sleeper = [](double, CaptureUploadCancel) -> QCoro::Task<> {
             QTimer timer;
@@ -85,7 +74,6 @@ private slots:
             timer.start(100);
             co_await qCoro(timer).waitForTimeout();
         };
-        FakeNetworkPath network;
         AppModel::Dependencies deps;
         deps.library = &library;
         deps.uploader = &uploader;
@@ -93,50 +81,52 @@ private slots:
         deps.network = &network;
         deps.clock = &clock;
         deps.backendURL = backend.baseUrl;
-        deps.account.profile = [userId] { return std::optional<AccountProfile>(AccountProfile{userId, "demo@example.com", "Demo"}); };
-        deps.account.currentAccessToken = [token]() -> QCoro::Task<QString> { co_return token; };
-        deps.account.refreshedAccessToken = [token]() -> QCoro::Task<QString> { co_return token; };
+        const QString id = userId;
+        deps.account.profile = [id] { return std::optional<AccountProfile>(AccountProfile{id, "demo@example.com", "Demo"}); };
+        // A copy: co_return of a member would move it out.
+        const auto tokenTask = [this]() -> QCoro::Task<QString> {
+            const QString copy = token;
+            co_return copy;
+        };
+        deps.account.currentAccessToken = tokenTask;
+        deps.account.refreshedAccessToken = tokenTask;
         deps.jitter = [] { return 1.0; };
         deps.stagePollMs = 200;
-        AppModel model(deps);
+        model = std::make_unique<AppModel>(deps);
+    }
 
-        QVERIFY(backend.fail(QJsonObject{{"method", "POST"}, {"path", "/api/uploads/complete"}, {"status", 503},
-                                         {"body", QJsonObject{{"error", "The server is busy."}}}, {"count", 1}}));
-        QVERIFY(backend.fail(QJsonObject{{"method", "PATCH"}, {"path", "/storage/v1/upload/resumable/*"}, {"status", 500},
-                                         {"dropConnection", true}, {"count", 1}}));
+    RecordingManifest newRecording(const QString &title)
+    {
+        RecordingManifest manifest(QUuid::createUuid().toString(QUuid::WithoutBraces), RecordingMode::onlineMeeting, true,
+                                   title, QDateTime::currentDateTimeUtc(), userId, "demo@example.com");
+        library.create(manifest);
+        return manifest;
+    }
 
-        // First attempt: the 503.
-        model.recordingFinished(ready);
-        QCOMPARE(sessions.sessions().size(), 1);
-        QTRY_VERIFY(model.uploadStatus().isEmpty() && !model.isSaving());
-        QCOMPARE(library.manifest(manifest.id)->lastError, QStringLiteral("The server is busy."));
-        QCOMPARE(model.retryDue().value(manifest.id), clock.now().addSecs(5));
-        QVERIFY(QFile::exists(folder + "/audio.m4a"));
-        QVERIFY(QFile::exists(folder + "/mic.pcm"));
+    bool idle() const { return model->uploadStatus().isEmpty() && !model->isSaving(); }
 
-        // Second attempt: the first piece of the resumable upload is cut off and sent again;
-        // then the job ends in a session.
-        clock.advance(6'000);
-        model.saveDue();
-        QTRY_VERIFY_WITH_TIMEOUT(model.uploadStatus().isEmpty() && !model.isSaving(), 30'000);
+    QList<QJsonObject> requestLog() const
+    {
         const QJsonDocument log = QJsonDocument::fromJson(backend.request("GET", "/__control/requests").body);
         const QJsonArray entries = log.isArray() ? log.array() : log.object().value("requests").toArray();
-        int patches = 0;
+        QList<QJsonObject> out;
         for (const QJsonValue &entry : entries)
-            if (entry.toObject().value("method").toString() == "PATCH")
-                ++patches;
-        QCOMPARE(patches, 2);
+            out.append(entry.toObject());
+        return out;
+    }
 
-        const RecordingManifest savedManifest = *library.manifest(manifest.id);
-        QCOMPARE(savedManifest.lastError, QString());
-        QCOMPARE(savedManifest.state, RecordingState::saved);
-        QVERIFY(!savedManifest.sessionId.isEmpty());
-        QCOMPARE(savedManifest.sessionTitle, QStringLiteral("Design review"));
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{"manifest.json"});
-
-        QCoro::waitFor(sessions.reload(token, true));
+    // The saved recording's session, read back from the server, with its notes and transcript.
+    void expectSessionWithNotes(const RecordingManifest &saved, const QString &title)
+    {
+        QCOMPARE(saved.lastError, QString());
+        QCOMPARE(saved.state, RecordingState::saved);
+        QVERIFY(!saved.sessionId.isEmpty());
+        QCOMPARE(saved.sessionTitle, title);
+        QCOMPARE(QDir(library.directory(saved.id)).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList{"manifest.json"});
+        waitTask(sessions.reload(token, true));
         const auto found = std::find_if(sessions.sessions().cbegin(), sessions.sessions().cend(),
-                                        [&](const NativeSessionRecord &r) { return r.id == savedManifest.sessionId; });
+                                        [&](const NativeSessionRecord &r) { return r.id == saved.sessionId; });
         QVERIFY(found != sessions.sessions().cend());
         QVERIFY(!found->summary.isEmpty());
         QVERIFY(!found->transcript.isEmpty());
@@ -144,6 +134,148 @@ private slots:
                              [](const NativeSessionRecord &r) { return r.pendingCaptureId.has_value(); }));
     }
 };
+
+} // namespace
+
+class TestAppModelE2E : public QObject
+{
+    Q_OBJECT
+
+    // One backend for the process: the session list reads the configured address once.
+    LocalBackendProcess backend;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("TOVRIN_LOCALBACKEND_CHUNK_SECONDS", "1"); // one-second parts when streamed
+        QVERIFY2(backend.start(), qPrintable(backend.output().join('\n')));
+        qunsetenv("TOVRIN_LOCALBACKEND_CHUNK_SECONDS");
+    }
+    // Each test reads the request log and injects failures of its own.
+    void init() { QVERIFY(backend.reset()); }
+    void recordingBecomesSessionWithNotes();
+    void streamedRecordingIsSealedAndSaved();
+};
+
+// Not streamed: the mixed file goes up through the resumable upload, after one 503 on the
+// completion and one connection dropped in the middle of a piece.
+void TestAppModelE2E::recordingBecomesSessionWithNotes()
+{
+    Stack stack(backend);
+    QVERIFY(!stack.token.isEmpty() && !stack.userId.isEmpty());
+    RecordingLibrary &library = stack.library;
+    AppModel &model = *stack.model;
+
+    // Two seconds on both tracks, through the writer.
+    const RecordingManifest manifest = stack.newRecording("Design review");
+    {
+        const double start = RecordingWriter::currentHostSeconds();
+        RecordingWriter writer(library.directory(manifest.id), manifest.tracks(), start);
+        const std::vector<float> tone = toneSecond();
+        for (int second = 0; second < 2; ++second) {
+            writer.append(CaptureTrack::microphone, tone, 24'000, start + second);
+            writer.append(CaptureTrack::systemAudio, tone, 24'000, start + second);
+        }
+        const qint64 length = writer.finish();
+        library.update(manifest.id, [length](RecordingManifest &m) { m.durationMs = length; });
+    }
+    const RecordingManifest ready = library.finalize(manifest.id);
+    QCOMPARE(ready.state, RecordingState::ready);
+    const QString folder = library.directory(manifest.id);
+    // Not streamed: the raw tracks go with the mixdown, the mixed file stays until the save.
+    QVERIFY(QFile::exists(folder + "/audio.m4a"));
+    QVERIFY(!QFile::exists(folder + "/mic.pcm"));
+    QVERIFY(!QFile::exists(folder + "/system.pcm"));
+
+    QVERIFY(backend.fail(QJsonObject{{"method", "POST"}, {"path", "/api/uploads/complete"}, {"status", 503},
+                                     {"body", QJsonObject{{"error", "The server is busy."}}}, {"count", 1}}));
+    QVERIFY(backend.fail(QJsonObject{{"method", "PATCH"}, {"path", "/storage/v1/upload/resumable/*"}, {"status", 500},
+                                     {"dropConnection", true}, {"count", 1}}));
+
+    // First attempt: the 503.
+    model.recordingFinished(ready);
+    QCOMPARE(stack.sessions.sessions().size(), 1);
+    QTRY_VERIFY(stack.idle());
+    QCOMPARE(library.manifest(manifest.id)->lastError, QStringLiteral("The server is busy."));
+    QCOMPARE(model.retryDue().value(manifest.id), stack.clock.now().addSecs(5));
+    QVERIFY(QFile::exists(folder + "/audio.m4a"));
+
+    // Second attempt: the first piece of the resumable upload is cut off and sent again; then
+    // the job ends in a session.
+    stack.clock.advance(6'000);
+    model.saveDue();
+    QTRY_VERIFY_WITH_TIMEOUT(stack.idle(), 30'000);
+    int patches = 0;
+    for (const QJsonObject &entry : stack.requestLog())
+        if (entry.value("method").toString() == "PATCH")
+            ++patches;
+    QCOMPARE(patches, 2);
+    stack.expectSessionWithNotes(*library.manifest(manifest.id), "Design review");
+}
+
+// Streamed while it records: parts go up each report (one part upload refused on the way), the
+// stop report stages the tail, and the save seals the stream instead of uploading the file.
+void TestAppModelE2E::streamedRecordingIsSealedAndSaved()
+{
+    Stack stack(backend);
+    RecordingLibrary &library = stack.library;
+    AppModel &model = *stack.model;
+
+    const RecordingManifest manifest = stack.newRecording("Weekly sync");
+    const QString folder = library.directory(manifest.id);
+    const QString outbox = folder + "/capture-stream";
+    QVERIFY(backend.fail(QJsonObject{{"method", "PUT"}, {"path", "/storage/v1/object/upload/sign/*"}, {"status", 503},
+                                     {"count", 1}}));
+    qint64 length = 0;
+    {
+        const double start = RecordingWriter::currentHostSeconds();
+        RecordingWriter writer(folder, manifest.tracks(), start);
+        const std::vector<float> tone = toneSecond();
+        waitTask(model.streamProgress(manifest, 0, false)); // recording begins: the outbox opens
+        QVERIFY(QFileInfo(outbox).isDir());
+        for (int second = 0; second < 3; ++second) {
+            writer.append(CaptureTrack::microphone, tone, 24'000, start + second);
+            writer.append(CaptureTrack::systemAudio, tone, 24'000, start + second);
+            waitTask(model.streamProgress(manifest, writer.flushedCommonFrames(), false));
+        }
+        // The refused part left its line; the next report that is not paused sends it.
+        QVERIFY(library.manifest(manifest.id)->lastError.startsWith("Chunk upload pending: "));
+        std::vector<float> tail(tone.begin(), tone.begin() + 12'000);
+        writer.append(CaptureTrack::microphone, tail, 24'000, start + 3);
+        writer.append(CaptureTrack::systemAudio, tail, 24'000, start + 3);
+        length = writer.finish();
+        waitTask(model.streamProgress(manifest, writer.finishFrames(), true));
+    }
+    library.update(manifest.id, [length](RecordingManifest &m) { m.durationMs = length; });
+    const RecordingManifest ready = library.finalize(manifest.id);
+    // Streamed: the tracks stay for the outbox until the save.
+    QVERIFY(QFile::exists(folder + "/mic.pcm"));
+    QVERIFY(QFile::exists(folder + "/audio.m4a"));
+    QVERIFY(!CaptureStreamOutbox::isInFallback(outbox));
+
+    model.recordingFinished(ready);
+    QTRY_VERIFY_WITH_TIMEOUT(stack.idle(), 30'000);
+
+    QStringList actions;
+    bool fileUploaded = false;
+    QJsonObject completion;
+    for (const QJsonObject &entry : stack.requestLog()) {
+        const QString path = entry.value("path").toString();
+        const QJsonObject body = QJsonDocument::fromJson(entry.value("body").toString().toUtf8()).object();
+        if (path == "/api/recording-chunks" && entry.value("method").toString() == "POST")
+            actions << body.value("action").toString();
+        if (path == "/api/uploads/complete")
+            completion = body;
+        fileUploaded = fileUploaded || path == "/api/uploads/begin" || path.startsWith("/storage/v1/upload/resumable");
+    }
+    QVERIFY(!fileUploaded);
+    QCOMPARE(actions.count("begin"), 1);
+    QCOMPARE(actions.count("seal"), 1);
+    QCOMPARE(actions.count("complete"), 4); // 3.5 seconds in one-second parts
+    QCOMPARE(completion.value("streamOnly").toBool(), true);
+    QCOMPARE(completion.value("progressive").toObject().value("chunkCount").toInt(), 4);
+    stack.expectSessionWithNotes(*library.manifest(manifest.id), "Weekly sync");
+}
 
 QTEST_GUILESS_MAIN(TestAppModelE2E)
 #include "tst_appmodel_e2e.moc"

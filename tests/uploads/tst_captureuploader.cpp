@@ -2,6 +2,7 @@
 // whole-file form, job following and its result rules, requested waits, and error texts.
 #include "support/FakeServer.h"
 #include "support/TempFolders.h"
+#include "support/WaitTask.h"
 #include "uploads/CaptureUploader.h"
 
 #include <QCoroTask>
@@ -35,7 +36,7 @@ QString errorText(CaptureUploader &uploader, const RecordingManifest &m, const Q
                   CaptureUploadError::Kind *kind = nullptr)
 {
     try {
-        QCoro::waitFor(uploader.send(m, audio, QStringLiteral("tok"), {}));
+        waitTask(uploader.send(m, audio, QStringLiteral("tok"), {}));
     } catch (const CaptureUploadError &e) {
         if (kind)
             *kind = e.kind();
@@ -214,7 +215,7 @@ private slots:
             .reply(FakeReply::json(sessionReply()));
         auto uploader = makeUploader(server);
         QList<double> progress;
-        const CaptureUploadResult r = QCoro::waitFor(
+        const CaptureUploadResult r = waitTask(
             uploader->send(makeManifest(), audio, QStringLiteral("tok"), [&progress](double f) { progress.append(f); }));
         QCOMPARE(r, (CaptureUploadResult{"session-9", "Standup notes", ""}));
         const QString jobs = "GET /api/jobs/" + makeManifest().captureId;
@@ -233,6 +234,88 @@ private slots:
         QCOMPARE(progress.last(), 1.0);
     }
 
+    // The resumable upload as this road runs it: a server that already holds the file gets no
+    // piece and no progress; six failed sends of a piece end the save, its chunk file goes and
+    // the upload's address stays for the next save, which resumes there.
+    void resumableRoad_data()
+    {
+        QTest::addColumn<QByteArray>("headOffset"); // "" when the server has no upload yet
+        QTest::addColumn<int>("patchStatus");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QStringList>("sequence");
+        const QStringList sixPatches{"PATCH", "HEAD", "PATCH", "HEAD", "PATCH", "HEAD",
+                                     "PATCH", "HEAD", "PATCH", "HEAD", "PATCH"};
+        QTest::newRow("whole file already there") << QByteArray("300000") << 204 << "" << QStringList{"HEAD"};
+        QTest::newRow("storage fault six times") << QByteArray() << 500 << "The storage service refused the upload (HTTP 500)."
+                                                 << QStringList{"POST"} + sixPatches;
+        QTest::newRow("storage unreachable six times") << QByteArray() << 0 << CaptureUploadError::offlineError().userMessage()
+                                                       << QStringList{"POST"} + sixPatches;
+    }
+    void resumableRoad()
+    {
+        QFETCH(QByteArray, headOffset);
+        QFETCH(int, patchStatus);
+        QFETCH(QString, error);
+        QFETCH(QStringList, sequence);
+        const QString folder = temp.path(QStringLiteral("tus-") + QTest::currentDataTag());
+        QDir().mkpath(folder);
+        const QString file = folder + "/audio.m4a";
+        QVERIFY(QFile::copy(audio, file));
+        FakeServer server;
+        if (!headOffset.isEmpty()) {
+            QFile saved(file + ".tus-url");
+            QVERIFY(saved.open(QIODevice::WriteOnly));
+            saved.write(server.url("/tus/u1").toString().toUtf8());
+        }
+        server.on("POST", "/api/uploads/complete")
+            .reply(FakeReply::json(QJsonObject{{"uploadMissing", true}}, 409))
+            .reply(FakeReply::json(sessionReply()));
+        server.on("POST", "/api/uploads/begin",
+                  FakeReply::json(QJsonObject{{"uploadUrl", server.url("/put").toString()},
+                                              {"resumableUrl", server.url("/tus").toString()},
+                                              {"uploadToken", "sig"}, {"bucket", "recordings"}, {"path", "u/a.m4a"}}));
+        server.on("POST", "/tus", FakeReply::withStatus(201).header("Location", server.url("/tus/u1").toString().toUtf8()));
+        server.on("HEAD", "/tus/u1",
+                  FakeReply::withStatus(200)
+                      .header("Upload-Offset", headOffset.isEmpty() ? QByteArray("0") : headOffset)
+                      .header("Upload-Length", "300000"));
+        server.on("PATCH", "/tus/u1", patchStatus ? FakeReply::withStatus(patchStatus) : FakeReply::dropConnection());
+        auto uploader = makeUploader(server);
+        QList<double> waits;
+        uploader->sleeper = [&waits](double seconds, CaptureUploadCancel) -> QCoro::Task<> {
+            waits.append(seconds);
+            co_return;
+        };
+        QList<double> progress;
+        QString message;
+        try {
+            waitTask(uploader->send(makeManifest(), file, "tok", [&progress](double f) { progress.append(f); }));
+        } catch (const TovrinError &e) {
+            message = e.userMessage();
+        }
+        QCOMPARE(message, error);
+        QStringList storage;
+        for (const RecordedRequest &r : server.requests()) {
+            // Qt sends a request again, once, when its connection closed before any answer.
+            const QString method = QString::fromLatin1(r.method);
+            if (r.path().startsWith("/tus") && !(method == "PATCH" && !storage.isEmpty() && storage.last() == method))
+                storage << method;
+        }
+        QCOMPARE(storage, sequence);
+        QVERIFY(!QFile::exists(file + ".tus-chunk"));
+        QVERIFY(QFile::exists(file + ".tus-url"));
+        if (error.isEmpty()) {
+            QCOMPARE(progress, (QList<double>{1.0, 1.0})); // after the upload and after the completion
+            QCOMPARE(server.requestsTo("POST", "/api/uploads/complete").size(), 2);
+        } else {
+            QCOMPARE(waits, (QList<double>{2, 4, 8, 16, 30}));
+            QVERIFY(progress.isEmpty());
+        }
+        for (const RecordedRequest &r : server.requests())
+            if (r.path().startsWith("/tus"))
+                QCOMPARE(r.header("x-signature"), QByteArray("sig"));
+    }
+
     // Without the direct-upload endpoints the recording goes as one body to the old form.
     void wholeFileForm()
     {
@@ -240,7 +323,7 @@ private slots:
         server.on("POST", "/api/uploads/complete", FakeReply::withStatus(404));
         server.on("POST", "/api/native/complete-lecture", FakeReply::json(sessionReply("s-1", "lecture")));
         auto uploader = makeUploader(server);
-        const auto r = QCoro::waitFor(uploader->send(makeManifest(RecordingMode::lecture), audio, "tok", {}));
+        const auto r = waitTask(uploader->send(makeManifest(RecordingMode::lecture), audio, "tok", {}));
         QCOMPARE(r.sessionId, QStringLiteral("s-1"));
         QCOMPARE(sequence(server), (QStringList{"POST /api/uploads/complete", "POST /api/native/complete-lecture"}));
         const RecordedRequest post = server.lastRequest();
@@ -268,7 +351,7 @@ private slots:
             sealed = true;
             co_return QJsonObject{};
         };
-        QCoro::waitFor(uploader->send(makeManifest(), folder + "/audio.m4a", "tok", {}));
+        waitTask(uploader->send(makeManifest(), folder + "/audio.m4a", "tok", {}));
         QVERIFY(!sealed);
         QCOMPARE(server.lastRequest().json().object()["captureFallback"].toBool(), true);
         QVERIFY(!server.lastRequest().json().object().contains("progressive"));
@@ -276,7 +359,6 @@ private slots:
 
     void streamedCaptureIsSealedAndCompleted()
     {
-        QSKIP("Hangs: sealing and completing a streamed capture never finishes; cause not found yet");
         const QString folder = temp.path(QStringLiteral("sealed"));
         QDir().mkpath(folder + "/capture-stream");
         QFile::copy(audio, folder + "/audio.m4a");
@@ -308,7 +390,6 @@ private slots:
     }
     void requestedWait()
     {
-        QSKIP("Hangs before finishing; cause not found yet (suspected: waiting on a task that throws)");
         QFETCH(QByteArray, header);
         QFETCH(QByteArray, body);
         QFETCH(double, wait);
@@ -324,7 +405,6 @@ private slots:
 
     void jobFollowing()
     {
-        QSKIP("Hangs before finishing; cause not found yet (suspected: waiting on a task that throws)");
         FakeServer server;
         server.on("POST", "/api/uploads/complete", FakeReply::json(QJsonObject{{"queued", true}}, 202));
         server.on("GET", "/api/jobs/" + makeManifest().captureId)
@@ -340,7 +420,6 @@ private slots:
 
     void uploadNeededTwiceFails()
     {
-        QSKIP("Hangs before finishing; cause not found yet (suspected: waiting on a task that throws)");
         FakeServer server;
         server.on("POST", "/api/uploads/complete", FakeReply::json(QJsonObject{{"uploadNeeded", true}}, 202));
         server.on("POST", "/api/uploads/begin", FakeReply::json(QJsonObject{{"uploadUrl", server.url("/put").toString()}}));
@@ -362,7 +441,6 @@ private slots:
     }
     void storageFailuresNeverShowTheAddress()
     {
-        QSKIP("Hangs before finishing; cause not found yet (suspected: waiting on a task that throws)");
         QFETCH(int, mode);
         QFETCH(QString, text);
         FakeServer server;
@@ -385,10 +463,10 @@ private slots:
             .reply(FakeReply::json(QJsonObject{{"stage", 3}}))
             .reply(FakeReply::withStatus(500));
         auto uploader = makeUploader(server);
-        QCOMPARE(QCoro::waitFor(uploader->stage("cap 1", "tok")), QStringLiteral("summarizing"));
+        QCOMPARE(waitTask(uploader->stage("cap 1", "tok")), QStringLiteral("summarizing"));
         QCOMPARE(server.lastRequest().queryItem("captureId"), QStringLiteral("cap 1"));
-        QCOMPARE(QCoro::waitFor(uploader->stage("c", "tok")), QStringLiteral("unknown"));
-        QCOMPARE(QCoro::waitFor(uploader->stage("c", "tok")), QStringLiteral("unknown"));
+        QCOMPARE(waitTask(uploader->stage("c", "tok")), QStringLiteral("unknown"));
+        QCOMPARE(waitTask(uploader->stage("c", "tok")), QStringLiteral("unknown"));
     }
 };
 
