@@ -2,6 +2,7 @@
 
 #include "FakeServer.h"
 #include "localbackend/LocalBackendProcess.h"
+#include "support/WaitTask.h"
 #include "platform/Clock.h"
 #include "recorder/RecordingWriter.h"
 
@@ -21,51 +22,11 @@ using Kind = Outbox::Failure::Kind;
 
 namespace {
 
-// QCoro 0.8's waitFor() never returns when the task throws: catch inside a task of our own.
-template<typename T>
-QCoro::Task<std::optional<T>> caught(QCoro::Task<T> task, std::exception_ptr *error)
-{
-    try {
-        co_return co_await std::move(task);
-    } catch (...) {
-        *error = std::current_exception();
-    }
-    co_return std::nullopt;
-}
-
-inline QCoro::Task<bool> caughtVoid(QCoro::Task<> task, std::exception_ptr *error)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        *error = std::current_exception();
-    }
-    co_return true;
-}
-
-template<typename T>
-T await(QCoro::Task<T> task)
-{
-    std::exception_ptr error;
-    std::optional<T> result = QCoro::waitFor(caught(std::move(task), &error));
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
-}
-
-inline void await(QCoro::Task<> task)
-{
-    std::exception_ptr error;
-    QCoro::waitFor(caughtVoid(std::move(task), &error));
-    if (error)
-        std::rethrow_exception(error);
-}
-
 // Runs a task and returns the kind of Failure it raised (-1: none, -2: another error).
 int failureOf(QCoro::Task<> task)
 {
     try {
-        await(std::move(task));
+        waitTask(std::move(task));
     } catch (const Outbox::Failure &f) {
         return int(f.kind());
     } catch (...) {
@@ -294,11 +255,11 @@ void TestOutbox::stagePCMWholePartsThenRest()
     fa.close();
     fb.close();
 
-    await(outbox->stagePCM({a, b}, 900, 1000, false)); // less than a part
+    waitTask(outbox->stagePCM({a, b}, 900, 1000, false)); // less than a part
     QCOMPARE(outbox->snapshot().parts.size(), 0);
-    await(outbox->stagePCM({a, b}, 1500, 1000, false));
+    waitTask(outbox->stagePCM({a, b}, 1500, 1000, false));
     QCOMPARE(outbox->snapshot().parts.size(), 1);
-    await(outbox->stagePCM({a, b}, 1500, 1000, true));
+    waitTask(outbox->stagePCM({a, b}, 1500, 1000, true));
     const auto parts = outbox->snapshot().parts;
     QCOMPARE(parts.size(), 2);
     QCOMPARE(parts[0].startMs, 0);
@@ -315,7 +276,7 @@ void TestOutbox::stagePCMWholePartsThenRest()
     QCOMPARE(readAll(outbox->partPath(1)).size(), 44 + 1000);
 
     const Outbox::State before = outbox->snapshot();
-    await(outbox->stagePCM({a, b}, 3000, 1000, true)); // already stopped
+    waitTask(outbox->stagePCM({a, b}, 3000, 1000, true)); // already stopped
     QCOMPARE(outbox->snapshot(), before);
 }
 
@@ -357,11 +318,11 @@ void TestOutbox::stageAACFrames()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(frame.repeated(5)); // 0.64 s: short of a part
     file.flush();
-    await(outbox->stageAAC(path, false));
+    waitTask(outbox->stageAAC(path, false));
     QCOMPARE(outbox->snapshot().parts.size(), 0);
     file.write(frame.repeated(5) + frame.left(9)); // 1.28 s and a partial frame
     file.flush();
-    await(outbox->stageAAC(path, false));
+    waitTask(outbox->stageAAC(path, false));
     QCOMPARE(outbox->snapshot().parts.size(), 1);
     QCOMPARE(outbox->snapshot().parts[0].size, 8 * 20); // 8 frames reach 1.024 s
     QCOMPARE(outbox->snapshot().parts[0].endMs, 1024);
@@ -369,7 +330,7 @@ void TestOutbox::stageAACFrames()
     QCOMPARE(failureOf(outbox->stageAAC(path, true)), int(Kind::Incomplete));
     file.write(frame.mid(9));
     file.close();
-    await(outbox->stageAAC(path, true));
+    waitTask(outbox->stageAAC(path, true));
     QCOMPARE(outbox->snapshot().parts.size(), 2);
     QCOMPARE(outbox->snapshot().parts[1].size, 3 * 20);
     QCOMPARE(outbox->snapshot().parts[1].endMs, 1024 + 384);
@@ -445,7 +406,7 @@ void TestOutbox::wireFailures()
     // A 500 whose body is not JSON keeps the generic text.
     server.on("POST", "/api/recording-chunks", FakeReply::withStatus(500, "oops"));
     try {
-        await(outbox->pump("tok", "owner-1", false));
+        waitTask(outbox->pump("tok", "owner-1", false));
         QFAIL("must fail");
     } catch (const Outbox::Failure &f) {
         QCOMPARE(f.status(), 500);
@@ -465,7 +426,7 @@ void TestOutbox::wireFailures()
     QCOMPARE(QJsonDocument::fromJson(readAll(dir.filePath("fallback.json"))).object().value("reason").toString(),
              QStringLiteral("HTTP 404: no streaming here"));
     outbox->markStopped();
-    QCOMPARE(failureOf([&] { await(outbox->finish("tok", "owner-1")); }), int(Kind::Fallback));
+    QCOMPARE(failureOf([&] { waitTask(outbox->finish("tok", "owner-1")); }), int(Kind::Fallback));
 
     // A cancelled outbox sends "cancel" even in fallback and during a pause; 410 counts as done.
     outbox->markCancelled();
@@ -475,10 +436,10 @@ void TestOutbox::wireFailures()
 
     // The probe.
     server.on("GET", "/api/recording-chunks", FakeReply::json(QJsonObject{{"enabled", true}}));
-    QVERIFY(await(Outbox::isEnabled(server.baseUrl(), "tok", &nam)));
+    QVERIFY(waitTask(Outbox::isEnabled(server.baseUrl(), "tok", &nam)));
     server.on("GET", "/api/recording-chunks", FakeReply::json(QJsonObject{{"enabled", "yes"}}));
-    QVERIFY(!await(Outbox::isEnabled(server.baseUrl(), "tok", &nam)));
-    QVERIFY(!await(Outbox::isEnabled(QUrl("http://127.0.0.1:1"), "tok", &nam)));
+    QVERIFY(!waitTask(Outbox::isEnabled(server.baseUrl(), "tok", &nam)));
+    QVERIFY(!waitTask(Outbox::isEnabled(QUrl("http://127.0.0.1:1"), "tok", &nam)));
 }
 
 void TestOutbox::streamedWhileGrowingThenSealed()
@@ -493,7 +454,7 @@ void TestOutbox::streamedWhileGrowingThenSealed()
 
     QNetworkAccessManager nam;
     ManualClock clock;
-    QVERIFY(await(Outbox::isEnabled(backend.baseUrl, token, &nam)));
+    QVERIFY(waitTask(Outbox::isEnabled(backend.baseUrl, token, &nam)));
 
     QTemporaryDir dir;
     const QList<CaptureTrack> tracks{CaptureTrack::microphone, CaptureTrack::systemAudio};
@@ -503,7 +464,7 @@ void TestOutbox::streamedWhileGrowingThenSealed()
     Outbox *outbox = Outbox::open(dir.filePath("capture-stream"), backend.baseUrl, QStringLiteral("cap-stream-1"), owner,
                                   QStringLiteral("macos"), QStringLiteral("meeting"), QStringLiteral("recording"), &nam);
     outbox->setClock(&clock);
-    await(outbox->pump(token, owner, true)); // begin
+    waitTask(outbox->pump(token, owner, true)); // begin
     QVERIFY(outbox->snapshot().opened);
     QCOMPARE(outbox->snapshot().chunkSeconds, 1);
 
@@ -519,15 +480,15 @@ void TestOutbox::streamedWhileGrowingThenSealed()
     };
 
     record(1.5);
-    await(outbox->stagePCM(trackPaths, writer.flushedCommonFrames(), 24000, false));
+    waitTask(outbox->stagePCM(trackPaths, writer.flushedCommonFrames(), 24000, false));
     QCOMPARE(outbox->snapshot().parts.size(), 1);
-    await(outbox->pump(token, owner, true));
+    waitTask(outbox->pump(token, owner, true));
     QVERIFY(outbox->snapshot().parts[0].acknowledged);
 
     // The next part's upload fails once, and then the connection drops on its completion.
     record(1.5);
     const qint64 flushed = writer.flushedCommonFrames();
-    await(outbox->stagePCM(trackPaths, flushed, 24000, false));
+    waitTask(outbox->stagePCM(trackPaths, flushed, 24000, false));
     // Only whole one-second parts are cut while recording.
     QCOMPARE(outbox->snapshot().parts.size(), flushed / 24000);
     QVERIFY(outbox->snapshot().parts.size() >= 2);
@@ -543,7 +504,7 @@ void TestOutbox::streamedWhileGrowingThenSealed()
     QCOMPARE(failureOf(outbox->pump(token, owner, true)), -2); // transport error
     QCOMPARE(outbox->failures(), 2);
     clock.advance(10'000);
-    await(outbox->pump(token, owner, true));
+    waitTask(outbox->pump(token, owner, true));
     QCOMPARE(outbox->failures(), 0);
     QVERIFY(!outbox->retryPausedUntil());
     for (const auto &part : outbox->snapshot().parts)
@@ -552,20 +513,20 @@ void TestOutbox::streamedWhileGrowingThenSealed()
     // Stop: the rest is staged and the stream sealed.
     record(0.7);
     const qint64 frames = writer.finishFrames();
-    await(outbox->stagePCM(trackPaths, frames, 24000, true));
-    const auto seal = await(outbox->finish(token, owner));
+    waitTask(outbox->stagePCM(trackPaths, frames, 24000, true));
+    const auto seal = waitTask(outbox->finish(token, owner));
     const auto state = outbox->snapshot();
     QCOMPARE(seal.value("chunkCount"), state.parts.size());
     QCOMPARE(seal.value("durationMs"), std::llround(double(frames) * 1000.0 / 24000.0));
     QCOMPARE(state.parts.size(), (frames + 23999) / 24000);
     QVERIFY(state.stopped);
     // Sealing again is accepted by the server.
-    await(outbox->finish(token, owner));
+    waitTask(outbox->finish(token, owner));
 
     // Withdrawal: cancel, then nothing is left to cancel.
     outbox->markCancelled();
-    await(outbox->pump(token, owner, true));
-    await(outbox->pump(token, owner, true));
+    waitTask(outbox->pump(token, owner, true));
+    waitTask(outbox->pump(token, owner, true));
     qunsetenv("TOVRIN_LOCALBACKEND_CHUNK_SECONDS");
 }
 

@@ -2,6 +2,7 @@
 
 #include "FakeServer.h"
 
+#include "support/WaitTask.h"
 #include <QCoroTask>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -12,46 +13,6 @@ using namespace TovrinResumableUpload;
 using Kind = Failure::Kind;
 
 namespace {
-
-// QCoro 0.8's waitFor() never returns when the task throws: catch inside a task of our own.
-template<typename T>
-QCoro::Task<std::optional<T>> caught(QCoro::Task<T> task, std::exception_ptr *error)
-{
-    try {
-        co_return co_await std::move(task);
-    } catch (...) {
-        *error = std::current_exception();
-    }
-    co_return std::nullopt;
-}
-
-inline QCoro::Task<bool> caughtVoid(QCoro::Task<> task, std::exception_ptr *error)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        *error = std::current_exception();
-    }
-    co_return true;
-}
-
-template<typename T>
-T await(QCoro::Task<T> task)
-{
-    std::exception_ptr error;
-    std::optional<T> result = QCoro::waitFor(caught(std::move(task), &error));
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
-}
-
-inline void await(QCoro::Task<> task)
-{
-    std::exception_ptr error;
-    QCoro::waitFor(caughtVoid(std::move(task), &error));
-    if (error)
-        std::rethrow_exception(error);
-}
 
 // A small tus server over FakeServer: one upload under /files/, its bytes, and scripted
 // interruptions.
@@ -272,7 +233,7 @@ void TestResumable::sequences()
     QNetworkAccessManager nam;
     SendOptions options;
     options.wait = noWait;
-    await(sendFile(file, peer.ticket(), &nam, options));
+    waitTask(sendFile(file, peer.ticket(), &nam, options));
 
     QCOMPARE(peer.log, expected);
     QCOMPARE(peer.stored, content);
@@ -291,7 +252,7 @@ void TestResumable::creationRequestAndPieces()
     Ticket ticket = peer.ticket();
     ticket.contentType.clear();
     QNetworkAccessManager nam;
-    const Chunk chunk = await(prepare(file, ticket, std::nullopt, dir.filePath(QStringLiteral("c")), &nam));
+    const Chunk chunk = waitTask(prepare(file, ticket, std::nullopt, dir.filePath(QStringLiteral("c")), &nam));
 
     const RecordedRequest post = peer.server.requests().first();
     QCOMPARE(post.header("Tus-Resumable"), QByteArray("1.0.0"));
@@ -354,7 +315,7 @@ void TestResumable::headReplies()
     QNetworkAccessManager nam;
     int raised = -1;
     try {
-        const Chunk chunk = await(prepare(file, ticket, server.url(QStringLiteral("/files/u1")),
+        const Chunk chunk = waitTask(prepare(file, ticket, server.url(QStringLiteral("/files/u1")),
                                           dir.filePath(QStringLiteral("c")), &nam));
         QCOMPARE(chunk.offset, expected);
         QCOMPARE(chunk.length, 10 - expected);
@@ -399,7 +360,7 @@ void TestResumable::locations()
     QNetworkAccessManager nam;
     bool passed = true;
     try {
-        const Chunk chunk = await(prepare(file, ticket, std::nullopt, dir.filePath(QStringLiteral("c")), &nam));
+        const Chunk chunk = waitTask(prepare(file, ticket, std::nullopt, dir.filePath(QStringLiteral("c")), &nam));
         QCOMPARE(chunk.uploadURL, server.url(QStringLiteral("/files/u1")));
     } catch (const Failure &f) {
         QCOMPARE(f.kind(), Kind::InvalidLocation);
@@ -415,7 +376,7 @@ void TestResumable::emptyFile()
     const QString file = dir.filePath(QStringLiteral("empty"));
     QVERIFY(writeFile(file, {}));
     QNetworkAccessManager nam;
-    const Chunk chunk = await(prepare(file, peer.ticket(), std::nullopt, dir.filePath(QStringLiteral("c")), &nam));
+    const Chunk chunk = waitTask(prepare(file, peer.ticket(), std::nullopt, dir.filePath(QStringLiteral("c")), &nam));
     QCOMPARE(peer.server.requests().first().header("Upload-Length"), QByteArray("0"));
     QCOMPARE(chunk.offset, 0);
     QCOMPARE(chunk.length, 0);
@@ -435,7 +396,7 @@ void TestResumable::giveUpAfterRetries()
     options.attemptsPerChunk = 3;
     options.wait = noWait;
     try {
-        await(sendFile(file, peer.ticket(), &nam, options));
+        waitTask(sendFile(file, peer.ticket(), &nam, options));
         QFAIL("a storage fault that never ends must surface");
     } catch (const Failure &f) {
         QCOMPARE(f.kind(), Kind::Storage);

@@ -3,6 +3,7 @@
 #include "uploads/TovrinResumableUpload.h"
 
 #include "localbackend/LocalBackendProcess.h"
+#include "support/WaitTask.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -14,25 +15,6 @@
 using namespace TovrinResumableUpload;
 
 namespace {
-
-inline QCoro::Task<bool> caughtVoid(QCoro::Task<> task, std::exception_ptr *error)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        *error = std::current_exception();
-    }
-    co_return true;
-}
-
-// QCoro 0.8's waitFor() never returns when the task throws: catch inside a task of our own.
-void await(QCoro::Task<> task)
-{
-    std::exception_ptr error;
-    QCoro::waitFor(caughtVoid(std::move(task), &error));
-    if (error)
-        std::rethrow_exception(error);
-}
 
 QCoro::Task<> noWait(int) { co_return; }
 
@@ -73,7 +55,7 @@ void TestResumableLocal::uploadWithDropAndRefusals()
     QNetworkAccessManager nam;
     SendOptions options;
     options.wait = noWait;
-    await(sendFile(file, ticket, &nam, options));
+    waitTask(sendFile(file, ticket, &nam, options));
 
     QStringList sequence;
     const QJsonArray log = backend.request("GET", "/__control/requests").json().value("requests").toArray();
