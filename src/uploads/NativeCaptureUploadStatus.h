@@ -1,6 +1,14 @@
 #pragma once
 
+#include "backend/NativeCapturePurpose.h"
+#include "backend/NativeCaptureUploadJob.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
+
+#include <optional>
 
 // The queue's own state of one job, with the short text a capture card shows.
 struct NativeCaptureUploadStatus
@@ -20,4 +28,42 @@ struct NativeCaptureUploadStatus
     }
 
     QString title() const;
+};
+
+// The fixed steps of a capture's progress strip.
+enum class NativeCaptureStep { upload = 0, transcribe = 1, generate = 2, save = 3 };
+std::optional<NativeCaptureStep> nativeCaptureStep(int rawValue);
+
+// Live figures of the backend's processing, read from a job reply.
+struct NativeProcessingLive
+{
+    int completedParts = 0;
+    int totalParts = 0;
+    bool wholeFile = false;
+    std::optional<QDateTime> heartbeatAt;
+    std::optional<QDateTime> resumeAt;
+    QString resumeReason;
+    int attempt = 0;
+    std::optional<QDateTime> transcribingSince;
+
+    bool operator==(const NativeProcessingLive &) const = default;
+
+    // Nothing unless the payload's "processing" is an object.
+    static std::optional<NativeProcessingLive> fromPayload(const QJsonObject &payload);
+    // A non-empty internet date-time, with or without fractional seconds.
+    static std::optional<QDateTime> date(const QJsonValue &value);
+};
+
+// Everything a capture's progress card shows.
+struct NativeCaptureProgress
+{
+    std::optional<NativeCaptureUploadStatus> status;
+    NativeCaptureServerStage stage = NativeCaptureServerStage::unknown;
+    NativeCapturePurpose purpose = NativeCapturePurpose::Meeting;
+    bool serverReachable = true;
+    std::optional<NativeProcessingLive> live;
+
+    bool operator==(const NativeCaptureProgress &) const = default;
+
+    QString headline() const;
 };

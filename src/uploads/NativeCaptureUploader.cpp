@@ -1,5 +1,6 @@
 #include "NativeCaptureUploader.h"
 
+#include "CaptureStreamOutbox.h"
 #include "NativeCaptureUploadJobCodec.h"
 #include "backend/NativeCaptureError.h"
 #include "backend/NativeSessionRecord.h"
@@ -340,6 +341,51 @@ void NativeCaptureUploader::connectivityChanged(bool online)
         launch(restoreActiveJobs());
 }
 
+std::optional<NativeCaptureProgress> NativeCaptureUploader::progress(const QString &captureId) const
+{
+    std::optional<NativeCaptureUploadJob> job;
+    if (m_activeJobs.contains(captureId))
+        job = m_activeJobs.value(captureId);
+    else
+        job = readJob(captureId);
+    if (!job)
+        return std::nullopt;
+    NativeCaptureProgress result;
+    const auto status = m_statuses.constFind(job->uploadFileName);
+    if (status != m_statuses.cend())
+        result.status = *status;
+    result.stage = m_serverStages.value(captureId, NativeCaptureServerStage::unknown);
+    result.purpose = job->purpose;
+    result.serverReachable = m_serverReachable;
+    const auto live = m_serverLive.constFind(captureId);
+    if (live != m_serverLive.cend())
+        result.live = *live;
+    return result;
+}
+
+bool NativeCaptureUploader::finishesFromChunks(const NativeCaptureUploadJob &job, const QString &file)
+{
+    if (job.location != NativeCaptureUploadJob::Location::recordingInbox)
+        return false;
+    const QFileInfo audio(file);
+    const QString stream = audio.absolutePath() + QLatin1Char('/') + audio.completeBaseName()
+                           + QStringLiteral(".capture-stream");
+    if (!QFileInfo(stream).isDir())
+        return false;
+    // A stream that gave up, or whose manifest no longer reads, is sent whole.
+    if (CaptureStreamOutbox::isInFallback(stream))
+        return false;
+    QFile manifest(stream + QStringLiteral("/manifest.json"));
+    if (!manifest.open(QIODevice::ReadOnly))
+        return false;
+    try {
+        CaptureStreamOutbox::State::decoded(manifest.readAll());
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
 bool NativeCaptureUploader::isConnectivityError(const std::exception_ptr &error)
 {
     return TovrinNativeCaptureAPI::isConnectivityError(error);
@@ -453,6 +499,8 @@ void NativeCaptureUploader::dropJob(const QString &captureId, const QString &upl
     m_stagePollers.remove(captureId);
     if (m_serverStages.remove(captureId))
         emit serverStagesChanged();
+    if (m_serverLive.remove(captureId))
+        emit serverLiveChanged();
     m_activeJobs.remove(captureId);
     if (!uploadFileName.isEmpty() && m_statuses.remove(uploadFileName))
         emit statusesChanged();
@@ -516,7 +564,7 @@ QCoro::Task<> NativeCaptureUploader::resumeOrphanedJobs(QSet<QString> running)
             } else {
                 deleteJob(id);
                 if (m_services.markCaptureFailed)
-                    m_services.markCaptureFailed(id, QStringLiteral("The recording file is no longer on this Mac."));
+                    m_services.markCaptureFailed(id, QStringLiteral("The recording file is no longer on this computer."));
             }
         } else if (!job.retryAfter || *job.retryAfter <= m_clock.now()) {
             co_await continueAfterUpload(job);
@@ -737,6 +785,17 @@ QCoro::Task<NativeCaptureResult> NativeCaptureUploader::upload(NativeCaptureUplo
         if (!m_activeJobs.contains(saved->captureId))
             launch(continueAfterUpload(*saved));
         co_return co_await std::move(waiting);
+    }
+
+    // Streamed while it was recorded: only the completion call is left.
+    if (finishesFromChunks(job, sourcePath)) {
+        job.phase = NativeCaptureUploadJob::Phase::completing;
+        saveJob(job);
+        auto waiting = wait(job.captureId);
+        if (!m_activeJobs.contains(job.captureId))
+            launch(continueAfterUpload(job));
+        NativeCaptureResult result = co_await std::move(waiting);
+        co_return result;
     }
 
     HTTPRequest request;

@@ -88,6 +88,9 @@ public:
 
     QMap<QString, NativeCaptureUploadStatus> statuses() const { return m_statuses; }
     QMap<QString, NativeCaptureServerStage> serverStages() const { return m_serverStages; }
+    QMap<QString, NativeProcessingLive> serverLive() const { return m_serverLive; }
+    // What a capture's progress card shows; nothing when no job of that capture is known.
+    std::optional<NativeCaptureProgress> progress(const QString &captureId) const;
     bool isOnline() const { return m_isOnline; }
     bool serverReachable() const { return m_serverReachable; }
 
@@ -113,11 +116,16 @@ public:
     static bool isPermanentFailureStatus(int status);
     static bool isConnectivityError(const std::exception_ptr &error);
 
+    // An in-app recording whose audio already went up in parts while it was recorded: it needs
+    // only the completion call.
+    static bool finishesFromChunks(const NativeCaptureUploadJob &job, const QString &file);
+
 signals:
     void statusesChanged();
     void onlineChanged();
     void serverReachableChanged();
     void serverStagesChanged();
+    void serverLiveChanged();
 
 private:
     using Waiter = NativeCaptureWaiter;
@@ -173,6 +181,7 @@ private:
     QCoro::Task<> runTransfer(std::shared_ptr<Transfer> transfer, HTTPRequest request, QString bodyFile,
                               std::optional<QDateTime> earliest);
     bool hasRunningTransfer(const QString &captureId) const;
+    void transferProgress(const QString &captureId, qint64 sent, qint64 total);
     QCoro::Task<> deliverDirectUpload(NativeCaptureTransferOutcome outcome, NativeCaptureUploadJob job);
     QCoro::Task<> continueAfterUpload(NativeCaptureUploadJob job);
 
@@ -188,6 +197,7 @@ private:
     QMap<QString, NativeCaptureUploadStatus> m_statuses;
     bool m_isOnline = true;
     QMap<QString, NativeCaptureServerStage> m_serverStages;
+    QMap<QString, NativeProcessingLive> m_serverLive;
     QHash<QString, quint64> m_stagePollers;
     bool m_serverReachable = true;
     bool m_probeRunning = false;

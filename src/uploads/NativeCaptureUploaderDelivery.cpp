@@ -46,7 +46,7 @@ QString kindName(const NativeCaptureUploadJob &job)
     return job.purpose == NativeCapturePurpose::Lecture ? QStringLiteral("Lecture") : QStringLiteral("Meeting");
 }
 
-const QString inboxKeptSentence = QStringLiteral(" The recording is kept on this Mac; save it again from Not saved yet on Home.");
+const QString inboxKeptSentence = QStringLiteral(" The recording is kept on this computer; save it again from Not saved yet on Home.");
 
 } // namespace
 
@@ -205,7 +205,26 @@ QCoro::Task<HTTPRequest> NativeCaptureUploader::resumableRequest(NativeCaptureUp
         if (url.isValid() && !url.isRelative())
             saved = url;
     }
-    const auto chunk = co_await TovrinResumableUpload::prepare(*audio, ticket, saved, chunkFile, m_session);
+    std::optional<TovrinResumableUpload::Chunk> prepared;
+    bool startOver = false;
+    try {
+        prepared = co_await TovrinResumableUpload::prepare(*audio, ticket, saved, chunkFile, m_session);
+    } catch (const TovrinResumableUpload::Failure &failure) {
+        // An upload address that lies elsewhere, or whose size or offset no longer fits the
+        // file, would refuse every later attempt: forget it once and start a new upload.
+        const bool stale = failure.kind() == TovrinResumableUpload::Failure::Kind::InvalidLocation
+                           || failure.kind() == TovrinResumableUpload::Failure::Kind::InvalidOffset;
+        if (!saved || !stale)
+            throw;
+        startOver = true;
+    }
+    if (startOver) {
+        job.tusURL.reset();
+        job.tusOffset.reset();
+        job.tusChunkLength.reset();
+        prepared = co_await TovrinResumableUpload::prepare(*audio, ticket, std::nullopt, chunkFile, m_session);
+    }
+    const TovrinResumableUpload::Chunk chunk = *prepared;
     QFile::setPermissions(chunk.file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     job.tusURL = chunk.uploadURL.toString(QUrl::FullyEncoded);
     job.tusOffset = chunk.offset;
@@ -248,6 +267,11 @@ QCoro::Task<> NativeCaptureUploader::runTransfer(std::shared_ptr<Transfer> trans
     try {
         UploadHttp::Options options;
         options.timeoutMs = 3'600'000;
+        const QString captureId = transfer->captureId;
+        options.uploadProgress = [self, transfer, captureId](qint64 sent, qint64 total) {
+            if (self && !transfer->cancelled)
+                self->transferProgress(captureId, sent, total);
+        };
         const HTTPReply reply = co_await UploadHttp::sendFile(m_session, request, bodyFile, options);
         outcome.reply.status = reply.response.statusCode;
         outcome.reply.body = reply.body;
@@ -261,6 +285,24 @@ QCoro::Task<> NativeCaptureUploader::runTransfer(std::shared_ptr<Transfer> trans
     if (transfer->cancelled)
         co_return;
     co_await deliver(outcome, transfer->captureId);
+}
+
+void NativeCaptureUploader::transferProgress(const QString &captureId, qint64 sent, qint64 total)
+{
+    if (total < 1)
+        return;
+    const auto it = m_activeJobs.constFind(captureId);
+    if (it == m_activeJobs.cend() || !m_isOnline)
+        return;
+    const NativeCaptureUploadJob job = *it;
+    double fraction = std::min(double(sent) / double(total), 1.0);
+    // A resumable piece counts within the whole file.
+    if (job.tusEndpoint) {
+        const double whole = job.tusTotal ? double(std::max<qint64>(*job.tusTotal, 1)) : 1.0;
+        fraction = std::min(double(job.tusOffset.value_or(0) + sent) / whole, 1.0);
+    }
+    setStatus(fraction >= 1 ? NativeCaptureUploadStatus::processing() : NativeCaptureUploadStatus::uploading(fraction),
+              job);
 }
 
 // ---- Delivery of one transfer ---------------------------------------------------------------------
@@ -482,7 +524,7 @@ QCoro::Task<> NativeCaptureUploader::deliverDirectUpload(NativeCaptureTransferOu
     if (status == 413) {
         finishDirect(job, std::make_exception_ptr(NativeCaptureError::server(
                               job.location == NativeCaptureUploadJob::Location::recordingInbox
-                                  ? QStringLiteral("This recording is too large to upload. It is kept on this Mac.")
+                                  ? QStringLiteral("This recording is too large to upload. It is kept on this computer.")
                                   : QStringLiteral("This file is too large to upload."))));
         co_return;
     }
@@ -723,7 +765,7 @@ QCoro::Task<> NativeCaptureUploader::runJobPoller(NativeCaptureUploadJob job, QS
                     m_jobPollers.remove(id);
                     if (isPermanentFailureStatus(errorStatus)) {
                         if (job.location == NativeCaptureUploadJob::Location::recordingInbox)
-                            message += QStringLiteral(" The recording is kept on this Mac.");
+                            message += QStringLiteral(" The recording is kept on this computer.");
                         finishDirect(job, std::make_exception_ptr(NativeCaptureError::server(message)));
                     } else {
                         NativeCaptureUploadJob copy = job;
@@ -781,6 +823,10 @@ QCoro::Task<> NativeCaptureUploader::runJobPoller(NativeCaptureUploadJob job, QS
             if (!stage.isEmpty()) {
                 m_serverStages.insert(id, nativeCaptureServerStage(stage));
                 emit serverStagesChanged();
+            }
+            if (const auto live = NativeProcessingLive::fromPayload(reply)) {
+                m_serverLive.insert(id, *live);
+                emit serverLiveChanged();
             }
         }
         const double pause = (m_clock.monotonicMs() - started) < 60'000 ? 2 : 4;
@@ -840,7 +886,7 @@ void NativeCaptureUploader::finish(const QString &captureId, const Outcome &outc
             m_services.markCaptureFailed(captureId, text);
         QString body;
         if (keptForResend)
-            body = text + QStringLiteral(" It is kept on this Mac and sent again when you open Tovrin.");
+            body = text + QStringLiteral(" It is kept on this computer and sent again when you open Tovrin.");
         else if (job->location == NativeCaptureUploadJob::Location::recordingInbox)
             body = text + QStringLiteral(" Open Tovrin to save it again from Not saved yet on Home.");
         else
@@ -859,7 +905,7 @@ void NativeCaptureUploader::finish(const QString &captureId, const Outcome &outc
     if (result.savedToCloud && result.audioSaved)
         body = result.title + QStringLiteral(" is ready in Sessions.");
     else if (result.savedToCloud)
-        body = result.title + QStringLiteral(" is in Sessions. Its audio is still on this Mac.");
+        body = result.title + QStringLiteral(" is in Sessions. Its audio is still on this computer.");
     else
         body = QStringLiteral("Transcript ready. Sign in to save sessions.");
     notify(kind + QStringLiteral(" saved"), body);

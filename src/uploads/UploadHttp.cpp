@@ -65,6 +65,8 @@ QCoro::Task<HTTPReply> run(QNetworkAccessManager *session, HTTPRequest request, 
     if (body)
         body->setParent(started);
     QPointer<QNetworkReply> reply(started);
+    if (options.uploadProgress)
+        QObject::connect(started, &QNetworkReply::uploadProgress, started, options.uploadProgress);
     auto timedOut = std::make_shared<bool>(false);
     QTimer timer;
     timer.setSingleShot(true);

@@ -5,6 +5,8 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
+
 class QNetworkAccessManager;
 
 // The requests of the upload road, sent straight through a QNetworkAccessManager: HEAD through
@@ -18,6 +20,8 @@ struct Options
     int timeoutMs = 60'000;
     // Requests that carry a token or signature follow redirects only within their origin.
     bool sameOriginRedirects = true;
+    // Bytes of the body sent so far and in all (-1 when unknown), as the upload goes.
+    std::function<void(qint64 sent, qint64 total)> uploadProgress;
 };
 
 QCoro::Task<HTTPReply> send(QNetworkAccessManager *session, HTTPRequest request, Options options = {});

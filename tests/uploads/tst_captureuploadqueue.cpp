@@ -437,7 +437,7 @@ void TestCaptureUploadQueue::restorePassOverEveryOrphanState()
     QVERIFY(QFile::exists(uploader.jobPath(QStringLiteral("corrupt"))));
     QVERIFY(!uploader.isActive(QStringLiteral("corrupt")));
     QVERIFY(!QFile::exists(uploader.jobPath(missingAudio.captureId)));
-    QCOMPARE(recorder.failures, QStringList{missingAudio.captureId + QStringLiteral(": The recording file is no longer on this Mac.")});
+    QCOMPARE(recorder.failures, QStringList{missingAudio.captureId + QStringLiteral(": The recording file is no longer on this computer.")});
 
     // Waiting for its time: booked about sixty seconds out.
     QVERIFY(std::any_of(recorder.waits.cbegin(), recorder.waits.cend(), [](double w) { return w > 59 && w <= 60; }));
