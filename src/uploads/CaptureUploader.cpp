@@ -1,6 +1,7 @@
 #include "uploads/CaptureUploader.h"
 
 #include "backend/NativeBackendConfiguration.h"
+#include "backend/TovrinNativeCaptureAPICapture.h"
 #include "uploads/TovrinResumableUpload.h"
 #include "uploads/CaptureStreamOutbox.h"
 #include "platform/Tasks.h"
@@ -562,8 +563,12 @@ QCoro::Task<CaptureUploadResult> CaptureUploader::waitForJob(RecordingManifest m
     started.start();
     int notFound = 0;
     int offline = 0;
-    const QUrl url = NativeBackendConfiguration::join(
-        m_baseURL, QStringLiteral("/api/jobs/") + QString::fromLatin1(QUrl::toPercentEncoding(manifest.captureId)));
+    // An id that is no path segment ("", ".", "..") would address another endpoint.
+    const std::optional<QString> segment = TovrinNativeCaptureAPI::pathSegment(manifest.captureId);
+    if (!segment)
+        throw CaptureUploadError(CaptureUploadError::Kind::rejected,
+                                 QStringLiteral("This recording has no usable capture id, so it cannot be saved."));
+    const QUrl url = NativeBackendConfiguration::join(m_baseURL, QStringLiteral("/api/jobs/") + *segment);
     while (true) {
         const double interval = started.elapsed() / 1000.0 < fastJobPollWindow ? std::min(jobPollInterval, fastJobPollInterval)
                                                                                : jobPollInterval;

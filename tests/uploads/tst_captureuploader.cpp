@@ -418,6 +418,21 @@ private slots:
         QCOMPARE(server.requests().size(), 6);
     }
 
+    // A capture id that is no path segment never becomes a job address.
+    void unusableCaptureIdIsNotFollowed()
+    {
+        FakeServer server;
+        server.on("POST", "/api/uploads/complete", FakeReply::json(QJsonObject{{"queued", true}}, 202));
+        auto uploader = makeUploader(server);
+        RecordingManifest m = makeManifest();
+        m.captureId = "..";
+        CaptureUploadError::Kind kind{};
+        QCOMPARE(errorText(*uploader, m, audio, &kind),
+                 QStringLiteral("This recording has no usable capture id, so it cannot be saved."));
+        QCOMPARE(kind, CaptureUploadError::Kind::rejected);
+        QCOMPARE(server.requests().size(), 1);
+    }
+
     void uploadNeededTwiceFails()
     {
         FakeServer server;
