@@ -38,6 +38,8 @@ struct TusPeer
             const QString path = r.path();
             if (r.method == "HEAD") {
                 log << QStringLiteral("HEAD ") + path;
+                if (path == QLatin1String("/files/expired"))
+                    return FakeReply::withStatus(410);
                 if (path != uploadPath || length < 0)
                     return FakeReply::withStatus(404);
                 qint64 offset = stored.size();
@@ -191,6 +193,8 @@ void TestResumable::sequences_data()
                                           << QStringList{"HEAD /files/u1", "PATCH /files/u1 @600"};
     QTest::newRow("stale address 404") << qint64(1000) << "/files/gone" << qint64(-1) << truth << 0
                                        << QStringList{"HEAD /files/gone", "POST /files", "PATCH /files/u1 @0"};
+    QTest::newRow("stale address 410") << qint64(1000) << "/files/expired" << qint64(-1) << truth << 0
+                                       << QStringList{"HEAD /files/expired", "POST /files", "PATCH /files/u1 @0"};
     QTest::newRow("409: HEAD and continue")
         << qint64(1000) << "/files/u1" << qint64(400) << QList<std::optional<qint64>>{qint64(0)} << 0
         << QStringList{"HEAD /files/u1", "PATCH /files/u1 @0", "HEAD /files/u1", "PATCH /files/u1 @400"};
