@@ -35,6 +35,21 @@ QString NativeCaptureUploadJob::captureIdFor(const QString &filePath, qint64 fil
 
 QString NativeCaptureResult::statusText() const
 {
+    const bool lecture = session.capturePurpose == NativeCapturePurpose::Lecture;
+    // Still being made on the server: its row stands in for the capture.
+    if (session.serverCaptureId || (session.pendingCaptureId && !session.captureFailure)) {
+        return lecture ? QStringLiteral("Creating your lecture in the background.")
+                       : QStringLiteral("Creating your meeting in the background.");
+    }
+    if (!savedToCloud)
+        return QStringLiteral("Transcript ready. Sign in to save sessions.");
+    if (lecture) {
+        if (session.studyMaterialError && !session.studyMaterialError->isEmpty())
+            return QStringLiteral("Lecture saved. Study material needs a retry.");
+        return title + QStringLiteral(" saved.");
+    }
+    if (!insightError.isEmpty())
+        return QStringLiteral("Transcript saved. Insights are pending.");
     return title + QStringLiteral(" saved.");
 }
 
