@@ -1,5 +1,6 @@
 #include "uploads/AppModel.h"
 
+#include "backend/AuthError.h"
 #include "backend/NativeSessionStore.h"
 #include "platform/Clock.h"
 #include "platform/NetworkPath.h"
@@ -502,10 +503,12 @@ void AppModel::failed(const QString &id, std::exception_ptr error)
     } catch (const CaptureUploadCancelled &) {
         // Deleted while it was sent: nothing is left to retry.
     } catch (const SaveAuthError &) {
-        m_deps.library->update(id, [](RecordingManifest &m) {
-            m.awaitingAutoSave = true;
-            m.lastError = SaveFailureText::signIn;
-        });
+        waitForSignIn(id);
+    } catch (const AuthError &e) {
+        if (e.kind() == AuthError::Case::signedOut || e.kind() == AuthError::Case::sessionExpired)
+            waitForSignIn(id);
+        else
+            keepForRetry(id, SaveFailureText::offline, false);
     } catch (const CaptureUploadError &e) {
         switch (e.kind()) {
         case CaptureUploadError::Kind::rejected:
@@ -530,6 +533,14 @@ void AppModel::failed(const QString &id, std::exception_ptr error)
     } catch (...) {
         keepForRetry(id, Tasks::messageFor(std::current_exception()), true);
     }
+}
+
+void AppModel::waitForSignIn(const QString &id)
+{
+    m_deps.library->update(id, [](RecordingManifest &m) {
+        m.awaitingAutoSave = true;
+        m.lastError = SaveFailureText::signIn;
+    });
 }
 
 void AppModel::failureNotice(const QString &id)

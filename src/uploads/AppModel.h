@@ -228,6 +228,7 @@ private:
     QCoro::Task<CaptureUploadResult> send(RecordingManifest manifest, QString audioURL, QString token);
     QCoro::Task<> succeeded(RecordingManifest manifest, CaptureUploadResult result);
     void failed(const QString &id, std::exception_ptr error);
+    void waitForSignIn(const QString &id);
     void failureNotice(const QString &id);
     void scheduleRetry();
     QCoro::Task<> withdrawAndDelete(RecordingManifest manifest, QString outboxFolder);

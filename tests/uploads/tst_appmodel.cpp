@@ -1,5 +1,6 @@
 // The save queue: retry arithmetic with an injected clock, failure outcomes and notices, success
 // steps, sign-in rules, deletion and the derived queries, against a scripted server.
+#include "backend/AuthError.h"
 #include "backend/NativeSessionStore.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -279,6 +280,47 @@ private slots:
         QCOMPARE(g.manifest(n.id).lastError, SaveFailureText::signIn);
         QVERIFY(g.manifest(n.id).awaitingAutoSave);
         QVERIFY(g.model->retryDue().isEmpty());
+    }
+
+    // What a failed token request leaves: sign-in, an offline retry, or a counted failure.
+    void tokenFailures_data()
+    {
+        QTest::addColumn<int>("thrown"); // 0 session expired, 1 unavailable, 2 another error
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<qint64>("failures");
+        QTest::addColumn<qint64>("waitMs"); // -1: no retry date
+        QTest::newRow("session expired") << 0 << SaveFailureText::signIn << qint64(0) << qint64(-1);
+        QTest::newRow("sign-in service unreachable") << 1 << SaveFailureText::offline << qint64(0) << qint64(30'000);
+        QTest::newRow("another failure") << 2 << "The keyring is locked." << qint64(1) << qint64(5'000);
+    }
+    void tokenFailures()
+    {
+        QFETCH(int, thrown);
+        QFETCH(QString, line);
+        QFETCH(qint64, failures);
+        QFETCH(qint64, waitMs);
+        Fixture f;
+        AppModel &model = f.rebuild([thrown](AppModel::Dependencies &deps) {
+            deps.account.currentAccessToken = [thrown]() -> QCoro::Task<QString> {
+                if (thrown == 0)
+                    throw AuthError::sessionExpired();
+                if (thrown == 1)
+                    throw AuthError::unavailable("down");
+                throw TovrinError("The keyring is locked.");
+                co_return QString();
+            };
+        });
+        RecordingManifest m = f.addRecording();
+        model.enqueue(m.id);
+        QTRY_VERIFY(f.idle());
+        QCOMPARE(f.manifest(m.id).lastError, line);
+        QCOMPARE(f.manifest(m.id).serverFailures, failures);
+        QVERIFY(f.manifest(m.id).awaitingAutoSave);
+        if (waitMs < 0)
+            QVERIFY(!model.retryDue().contains(m.id));
+        else
+            QCOMPARE(model.retryDue().value(m.id), f.clock.now().addMSecs(waitMs));
+        QVERIFY(f.server.requests().isEmpty());
     }
 
     void offlineKeepsFailureCount()
