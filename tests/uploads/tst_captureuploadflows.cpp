@@ -1,0 +1,390 @@
+// The capture upload queue against a scripted backend: job polling after a refused token, who
+// hears of a finished capture, a connectivity failure while the network looks up, and a
+// recording that was streamed while it was recorded.
+
+#include "FakeServer.h"
+#include "WaitTask.h"
+
+#include "backend/NativeCaptureError.h"
+#include "platform/BundleInfo.h"
+#include "platform/Clock.h"
+#include "platform/Tasks.h"
+#include "uploads/CaptureStreamOutbox.h"
+#include "uploads/NativeCaptureUploadJobCodec.h"
+#include "uploads/NativeCaptureUploader.h"
+
+#include <QCoroTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+void configureBackend(const QUrl &backend)
+{
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("TovrinBackendURL"), backend.toString());
+    BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
+}
+
+NativeCaptureUploadJob makeJob(const QString &id)
+{
+    NativeCaptureUploadJob job;
+    job.captureId = id;
+    job.uploadFileName = id + QStringLiteral("-talk.wav");
+    job.fileName = QStringLiteral("talk.wav");
+    job.mimeType = QStringLiteral("audio/wav");
+    job.title = QStringLiteral("Weekly sync");
+    job.durationMs = 61000;
+    job.authenticated = true;
+    job.createdAt = QDateTime::currentDateTimeUtc().addSecs(-60);
+    job.ownerUserId = QStringLiteral("me");
+    return job;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// The queue's services, recording what the queue tells the rest of the application. Waits of
+// the retry schedule are recorded and never end; the pollers' short pauses pass quickly.
+struct Services
+{
+    QString token = QStringLiteral("old");
+    QString refreshed = QStringLiteral("fresh");
+    int refreshCalls = 0;
+    QString accountId = QStringLiteral("me");
+    QSet<QString> deleted;
+    QString inbox;
+    QStringList failures;
+    QList<NativeCaptureResult> captures;
+    QStringList notices;
+    QStringList removedInbox;
+    QList<double> waits;
+
+    NativeCaptureUploader::Services make()
+    {
+        NativeCaptureUploader::Services s;
+        s.currentAccessToken = [this]() -> QCoro::Task<QString> { co_return QString(token); };
+        s.refreshedAccessToken = [this]() -> QCoro::Task<QString> {
+            ++refreshCalls;
+            co_return QString(refreshed);
+        };
+        s.signedInAccountId = [this] { return accountId; };
+        s.deletedCaptureIds = [this] { return deleted; };
+        s.upsertPlaceholder = [](const NativeSessionRecord &) {};
+        s.upsertCapture = [this](const NativeCaptureResult &r) { captures.append(r); };
+        s.markCaptureFailed = [this](const QString &id, const QString &m) { failures.append(id + QStringLiteral(": ") + m); };
+        s.notify = [this](const QString &t, const QString &b) { notices.append(t + QStringLiteral(" | ") + b); };
+        s.inboxDirectory = [this] { return inbox; };
+        s.removeInboxRecording = [this](const QString &name) { removedInbox.append(name); };
+        s.sleep = [this](double seconds) -> QCoro::Task<> {
+            if (seconds > 4.5) {
+                waits.append(seconds);
+                co_await QCoro::sleepFor(10min);
+            } else {
+                co_await QCoro::sleepFor(10ms);
+            }
+        };
+        return s;
+    }
+};
+
+template<typename Predicate>
+bool waitUntil(Predicate done, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+NativeCaptureError::Kind captureErrorKind(const std::function<void()> &run)
+{
+    try {
+        run();
+    } catch (const NativeCaptureError &error) {
+        return error.kind();
+    } catch (...) {
+    }
+    return NativeCaptureError::Kind::server;
+}
+
+const QJsonObject savedReply{{"job", QJsonObject{{"status", "complete"}}},
+                             {"session", QJsonObject{{"id", "s1"}, {"title", "Weekly sync"}}},
+                             {"audioSaved", true}};
+
+} // namespace
+
+class TestCaptureUploadFlows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pollingRenewsTheTokenOnce_data();
+    void pollingRenewsTheTokenOnce();
+    void whoHearsOfAFinishedCapture_data();
+    void whoHearsOfAFinishedCapture();
+    void connectivityFailureWhileOnlineBooksAResume();
+    void streamedRecordingSkipsTheTransfer_data();
+    void streamedRecordingSkipsTheTransfer();
+};
+
+void TestCaptureUploadFlows::pollingRenewsTheTokenOnce_data()
+{
+    QTest::addColumn<QString>("renewed");
+    QTest::addColumn<int>("jobRequests");
+    QTest::addColumn<int>("renewals");
+    // 401, then 202 with figures under the new token, then 401 twice in a row.
+    QTest::newRow("renewed, then refused twice") << "fresh" << 4 << 2;
+    QTest::newRow("renewal gives no token") << "" << 1 << 1;
+}
+
+void TestCaptureUploadFlows::pollingRenewsTheTokenOnce()
+{
+    QFETCH(QString, renewed);
+    QFETCH(int, jobRequests);
+    QFETCH(int, renewals);
+
+    FakeServer server;
+    configureBackend(server.baseUrl());
+    QTemporaryDir dir;
+    Services services;
+    services.refreshed = renewed;
+    const NativeCaptureUploadJob job = [] {
+        NativeCaptureUploadJob j = makeJob(QStringLiteral("polled00000000000000000000000000"));
+        j.phase = NativeCaptureUploadJob::Phase::processing;
+        j.storagePath = QStringLiteral("me/polled.m4a");
+        return j;
+    }();
+    int served = 0;
+    server.on("GET", QStringLiteral("/api/jobs/") + job.captureId).handle([&](const RecordedRequest &) {
+        ++served;
+        if (served == 2) {
+            return FakeReply::json(QJsonObject{
+                {"job", QJsonObject{{"stage", "transcribing"}}},
+                {"processing", QJsonObject{{"completedChunks", 2}, {"totalChunks", 5}, {"live", QJsonObject{{"attempt", 1}}}}}},
+                202);
+        }
+        return FakeReply::json(QJsonObject{{"error", "Expired."}}, 401);
+    });
+    server.on("GET", QStringLiteral("/api/native/capture-status"), FakeReply::json(QJsonObject{{"stage", "transcribing"}}));
+
+    NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, services.make());
+    uploader.saveJob(job);
+    Tasks::launch(uploader.restoreActiveJobs(), &uploader);
+
+    QVERIFY(waitUntil([&] { return uploader.statuses().value(job.uploadFileName) == NativeCaptureUploadStatus::retryingSoon(); }));
+    QTest::qWait(200); // no poller may go on asking
+    const auto asked = server.requestsTo("GET", QStringLiteral("/api/jobs/") + job.captureId);
+    QCOMPARE(asked.size(), jobRequests);
+    QCOMPARE(services.refreshCalls, renewals);
+    QCOMPARE(asked.first().header("Authorization"), QByteArray("Bearer old"));
+    if (jobRequests > 1)
+        QCOMPARE(asked.last().header("Authorization"), QByteArray("Bearer fresh"));
+
+    // Booked on the retry schedule, still waiting for its server job.
+    const auto saved = uploader.readJob(job.captureId);
+    QVERIFY(saved.has_value());
+    QCOMPARE(saved->phase, std::optional(NativeCaptureUploadJob::Phase::processing));
+    QCOMPARE(saved->resendAttempts, std::optional(1));
+    QVERIFY(services.waits.contains(5.0));
+    QVERIFY(services.notices.isEmpty());
+
+    const auto progress = uploader.progress(job.captureId);
+    QVERIFY(progress.has_value());
+    QCOMPARE(progress->status, std::optional(NativeCaptureUploadStatus::retryingSoon()));
+    QCOMPARE(progress->headline(), QStringLiteral("Retrying"));
+    if (jobRequests > 1) {
+        QVERIFY(progress->live.has_value());
+        QCOMPARE(progress->live->completedParts, 2);
+        QCOMPARE(progress->live->totalParts, 5);
+        QCOMPARE(progress->live->attempt, 1);
+        QCOMPARE(progress->stage, NativeCaptureServerStage::transcribing);
+    }
+
+    // Cancelling drops every trace, the live figures included.
+    waitTask(uploader.cancelUpload(job.captureId));
+    QVERIFY(!uploader.serverLive().contains(job.captureId));
+    QVERIFY(!uploader.progress(job.captureId).has_value());
+}
+
+void TestCaptureUploadFlows::whoHearsOfAFinishedCapture_data()
+{
+    QTest::addColumn<QString>("meanwhile"); // what happens during the completion call
+    QTest::addColumn<int>("completionStatus");
+    QTest::addColumn<QString>("notice");     // empty: none
+    QTest::addColumn<bool>("kept");          // a finished result is kept for its owner
+
+    QTest::newRow("own, saved") << "" << 200 << "Meeting saved | Weekly sync is ready in Sessions." << true;
+    QTest::newRow("own, refused") << "" << 400 << "Meeting not saved yet | Bad file. Import the file again to retry."
+                                  << false;
+    QTest::newRow("other account, saved") << "switch" << 200 << "" << false;
+    QTest::newRow("other account, refused") << "switch" << 400 << "" << false;
+    QTest::newRow("deleted, refused") << "delete" << 400 << "" << false;
+}
+
+void TestCaptureUploadFlows::whoHearsOfAFinishedCapture()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(int, completionStatus);
+    QFETCH(QString, notice);
+    QFETCH(bool, kept);
+
+    FakeServer server;
+    configureBackend(server.baseUrl());
+    QTemporaryDir dir;
+    Services services;
+    NativeCaptureUploadJob job = makeJob(QStringLiteral("finished000000000000000000000000"));
+    job.phase = NativeCaptureUploadJob::Phase::completing;
+    job.storagePath = QStringLiteral("me/finished.m4a");
+    const QJsonObject answer = completionStatus == 200 ? savedReply : QJsonObject{{"error", "Bad file."}};
+    server.on("POST", QStringLiteral("/api/uploads/complete"), FakeReply::json(answer, completionStatus).after(300ms));
+    server.on("GET", QStringLiteral("/api/native/capture-status"), FakeReply::json(QJsonObject{{"stage", "saving"}}));
+
+    NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, services.make());
+    uploader.saveJob(job);
+    Tasks::launch(uploader.restoreActiveJobs(), &uploader);
+    QVERIFY(waitUntil([&] { return !server.requestsTo("POST", QStringLiteral("/api/uploads/complete")).isEmpty(); }));
+    if (meanwhile == QLatin1String("switch"))
+        services.accountId = QStringLiteral("someone-else");
+    else if (meanwhile == QLatin1String("delete"))
+        services.deleted.insert(job.captureId);
+
+    QVERIFY(waitUntil([&] { return !uploader.isActive(job.captureId); }));
+    QTest::qWait(50);
+    QCOMPARE(services.notices, notice.isEmpty() ? QStringList() : QStringList{notice});
+    QCOMPARE(services.failures.size(), meanwhile.isEmpty() && completionStatus != 200 ? 1 : 0);
+    QCOMPARE(services.captures.size(), meanwhile.isEmpty() && completionStatus == 200 ? 1 : 0);
+    QCOMPARE(uploader.finishedResult(job.uploadFileName).has_value(), kept);
+    if (!kept)
+        return;
+
+    // Kept per owner: another account never sees it, and a sign-out forgets it.
+    QCOMPARE(uploader.finishedResult(job.uploadFileName)->id, QStringLiteral("s1"));
+    services.accountId = QStringLiteral("someone-else");
+    QVERIFY(!uploader.finishedResult(job.uploadFileName).has_value());
+    services.accountId = QStringLiteral("me");
+    QVERIFY(uploader.finishedResult(job.uploadFileName).has_value());
+    uploader.forgetFinishedResults();
+    QVERIFY(!uploader.finishedResult(job.uploadFileName).has_value());
+}
+
+void TestCaptureUploadFlows::connectivityFailureWhileOnlineBooksAResume()
+{
+    // A port where nobody listens: the ticket request cannot connect.
+    quint16 deadPort = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        deadPort = probe.serverPort();
+    }
+    configureBackend(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(deadPort)));
+    QTemporaryDir dir;
+    QTemporaryDir source;
+    const QString audio = source.filePath(QStringLiteral("talk.wav"));
+    writeFile(audio, QByteArray(4096, 'a'));
+    Services services;
+    NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, services.make());
+    const NativeCaptureUploadJob job = makeJob(QStringLiteral("offline0000000000000000000000000"));
+
+    QCOMPARE(captureErrorKind([&] { waitTask(uploader.upload(job, audio, QStringLiteral("old"))); }),
+             NativeCaptureError::Kind::queuedForUpload);
+
+    // Saved and booked: the network looked up, so no change of it would bring the job back.
+    const auto saved = uploader.readJob(job.captureId);
+    QVERIFY(saved.has_value());
+    QCOMPARE(saved->resendAttempts, std::optional(1));
+    QVERIFY(saved->retryAfter.has_value());
+    QVERIFY(services.waits.contains(5.0));
+    QCOMPARE(uploader.statuses().value(saved->uploadFileName), NativeCaptureUploadStatus::retryingSoon());
+
+    // Staged whole under its own name, private, with no partial copy left behind.
+    const QString staged = uploader.filesDirectory() + QLatin1Char('/') + job.captureId + QStringLiteral("-talk.wav");
+    QCOMPARE(QFileInfo(staged).size(), 4096);
+    QCOMPARE(QFile::permissions(staged) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    QCOMPARE(QDir(uploader.filesDirectory()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(staged).fileName()});
+}
+
+void TestCaptureUploadFlows::streamedRecordingSkipsTheTransfer_data()
+{
+    QTest::addColumn<bool>("gaveUp");
+    QTest::addColumn<QString>("token");
+    QTest::newRow("streamed") << false << "old";
+    QTest::newRow("streamed, signed out meanwhile") << false << "";
+    QTest::newRow("stream gave up") << true << "old";
+}
+
+void TestCaptureUploadFlows::streamedRecordingSkipsTheTransfer()
+{
+    QFETCH(bool, gaveUp);
+    QFETCH(QString, token);
+
+    FakeServer server;
+    configureBackend(server.baseUrl());
+    server.on("POST", QStringLiteral("/api/uploads/complete"), FakeReply::json(savedReply));
+    server.on("POST", QStringLiteral("/api/uploads/begin"), FakeReply::json(QJsonObject{{"error", "No."}}, 404));
+    server.on("POST", QStringLiteral("/api/native/complete-recording"),
+              FakeReply::json(QJsonObject{{"session", QJsonObject{{"id", "s1"}}}, {"audioSaved", true}}));
+    QTemporaryDir dir;
+    QTemporaryDir inbox;
+    Services services;
+    services.inbox = inbox.path();
+    services.token = token;
+
+    const QString audio = inbox.filePath(QStringLiteral("rec.m4a"));
+    writeFile(audio, QByteArray(2048, 'm'));
+    QVERIFY(QDir(inbox.path()).mkdir(QStringLiteral("rec.capture-stream")));
+    CaptureStreamOutbox::State state;
+    state.captureId = QStringLiteral("stream-capture-1");
+    state.ownerId = QStringLiteral("me");
+    state.client = QStringLiteral("macos");
+    state.purpose = QStringLiteral("meeting");
+    writeFile(inbox.filePath(QStringLiteral("rec.capture-stream/manifest.json")), state.encoded());
+    if (gaveUp)
+        CaptureStreamOutbox::markFallback(inbox.filePath(QStringLiteral("rec.capture-stream")), QStringLiteral("test"));
+
+    NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, services.make());
+    NativeCaptureUploadJob job = makeJob(state.captureId);
+    std::optional<NativeCaptureResult> result;
+    const auto kind = captureErrorKind([&] { result = waitTask(uploader.upload(job, audio, QStringLiteral("old"))); });
+
+    if (token.isEmpty()) {
+        // Nobody to complete it for now: the caller is let go and the job booked again.
+        QVERIFY(!result.has_value());
+        QCOMPARE(kind, NativeCaptureError::Kind::queuedForUpload);
+        const auto saved = uploader.readJob(job.captureId);
+        QVERIFY(saved.has_value());
+        QCOMPARE(saved->phase, std::optional(NativeCaptureUploadJob::Phase::completing));
+        QCOMPARE(saved->location, NativeCaptureUploadJob::Location::recordingInbox);
+        QCOMPARE(saved->resendAttempts, std::optional(1));
+        QVERIFY(services.waits.contains(5.0));
+        QVERIFY(server.requests().isEmpty());
+        return;
+    }
+    QVERIFY(result.has_value());
+    QCOMPARE(result->id, QStringLiteral("s1"));
+    QCOMPARE(services.removedInbox, QStringList{QStringLiteral("rec.m4a")});
+    QVERIFY(!QFile::exists(uploader.jobPath(job.captureId)));
+    QCOMPARE(server.requestsTo("POST", QStringLiteral("/api/uploads/complete")).size(), gaveUp ? 0 : 1);
+    QCOMPARE(server.requestsTo("POST", QStringLiteral("/api/uploads/begin")).size(), gaveUp ? 1 : 0);
+    QCOMPARE(server.requestsTo("POST", QStringLiteral("/api/native/complete-recording")).size(), gaveUp ? 1 : 0);
+}
+
+QTEST_GUILESS_MAIN(TestCaptureUploadFlows)
+#include "tst_captureuploadflows.moc"
