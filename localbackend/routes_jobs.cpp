@@ -14,6 +14,8 @@
 namespace {
 
 const QString jobsTable = QStringLiteral("capture_jobs");
+// Failures tests plan for a capture's job (control endpoint): capture id -> {error, errorStatus}.
+const QString plannedFailures = QStringLiteral("capture_job_failures");
 constexpr qint64 stageMs = 1000;
 
 QString nowIso(LocalBackend &b)
@@ -93,6 +95,19 @@ QJsonObject advance(LocalBackend &b, QJsonObject job)
     const QString status = job.value(QStringLiteral("status")).toString();
     if (status == QLatin1String("done") || status == QLatin1String("failed"))
         return job;
+    const QString jobId = job.value(QStringLiteral("id")).toString();
+    QJsonObject planned = b.state().document(plannedFailures);
+    if (planned.contains(jobId)) {
+        // A failure planned by a test: the job ends failed once; a retry runs it normally.
+        const QJsonObject failure = planned.take(jobId).toObject();
+        b.state().setDocument(plannedFailures, planned);
+        QJsonObject patch{{QStringLiteral("status"), QStringLiteral("failed")},
+                          {QStringLiteral("error"), failure.value(QStringLiteral("error")).toString()}};
+        if (failure.contains(QStringLiteral("errorStatus")))
+            patch.insert(QStringLiteral("errorStatus"), failure.value(QStringLiteral("errorStatus")));
+        const auto updated = b.state().table(jobsTable).update({Condition::eq(QStringLiteral("id"), jobId)}, patch);
+        return updated.isEmpty() ? job : updated.first();
+    }
     const QDateTime started = QDateTime::fromString(job.value(QStringLiteral("started_at")).toString(), Qt::ISODateWithMs);
     const qint64 age = started.isValid() ? started.msecsTo(b.now()) : 0;
     const bool lecture = job.value(QStringLiteral("purpose")).toString() == QLatin1String("lecture");
@@ -219,6 +234,21 @@ static RouteRegistration reg("jobs", [](LocalBackend &b) {
         const auto [status, payload] = CaptureJobs::replyFor(b, job);
         return Reply::json(payload, status);
     }));
+
+    // Control: the next look at this capture's job finds it failed with this error.
+    b.route("POST", QStringLiteral("/__control/jobs/fail"), [&b](Request &req) {
+        const QJsonObject body = req.json();
+        const QString captureId = body.value(QStringLiteral("captureId")).toString();
+        if (!CaptureJobs::isValidCaptureId(captureId))
+            return Reply::error(400, QStringLiteral("A capture id is required."));
+        QJsonObject planned = b.state().document(plannedFailures);
+        QJsonObject failure{{QStringLiteral("error"), body.value(QStringLiteral("error")).toString()}};
+        if (body.contains(QStringLiteral("errorStatus")))
+            failure.insert(QStringLiteral("errorStatus"), body.value(QStringLiteral("errorStatus")));
+        planned.insert(captureId, failure);
+        b.state().setDocument(plannedFailures, planned);
+        return Reply::json(QJsonObject{{QStringLiteral("ok"), true}});
+    });
 
     b.route("POST", QStringLiteral("/api/jobs/{id}/retry"), b.signedIn([&b](Request &req) {
         const QString id = req.param(QStringLiteral("id"));

@@ -155,6 +155,7 @@ private slots:
     void init() { QVERIFY(backend.reset()); }
     void recordingBecomesSessionWithNotes();
     void streamedRecordingIsSealedAndSaved();
+    void jobRefusedByServer();
 };
 
 // Not streamed: the mixed file goes up through the resumable upload, after one 503 on the
@@ -275,6 +276,48 @@ void TestAppModelE2E::streamedRecordingIsSealedAndSaved()
     QCOMPARE(completion.value("streamOnly").toBool(), true);
     QCOMPARE(completion.value("progressive").toObject().value("chunkCount").toInt(), 4);
     stack.expectSessionWithNotes(*library.manifest(manifest.id), "Weekly sync");
+}
+
+// The server's job ends failed with a refusal: automatic saving stops with the server's
+// sentence, the placeholder shows it, the audio stays; the server's retry then finishes the job.
+void TestAppModelE2E::jobRefusedByServer()
+{
+    Stack stack(backend);
+    RecordingLibrary &library = stack.library;
+    const RecordingManifest manifest = stack.newRecording("Quiet room");
+    const RecordingManifest ready = *library.update(manifest.id, [](RecordingManifest &m) {
+        m.state = RecordingState::ready;
+        m.durationMs = 1000;
+    });
+    QFile audio(library.audioURL(manifest.id));
+    QVERIFY(audio.open(QIODevice::WriteOnly));
+    audio.write(QByteArray(2048, 'a')); // the stand-in does not decode the audio
+    audio.close();
+    QCOMPARE(backend.control("jobs/fail", QJsonObject{{"captureId", manifest.captureId},
+                                                      {"error", "The recording is too quiet to transcribe."},
+                                                      {"errorStatus", 422}})
+                 .status,
+             200);
+
+    stack.model->recordingFinished(ready);
+    QTRY_VERIFY_WITH_TIMEOUT(stack.idle(), 20'000);
+    const RecordingManifest after = *library.manifest(manifest.id);
+    QCOMPARE(after.state, RecordingState::ready);
+    QVERIFY(!after.awaitingAutoSave);
+    QCOMPARE(after.lastError, QStringLiteral("The recording is too quiet to transcribe."));
+    QVERIFY(stack.model->retryDue().isEmpty());
+    QVERIFY(QFile::exists(library.audioURL(manifest.id)));
+    QCOMPARE(stack.sessions.sessions().size(), 1);
+    QCOMPARE(stack.sessions.sessions().first().captureFailure,
+             std::optional<QString>("The recording is too quiet to transcribe."));
+
+    const QList<QPair<QByteArray, QByteArray>> auth{{"Authorization", "Bearer " + stack.token.toUtf8()}};
+    QCOMPARE(backend.request("POST", "/api/jobs/" + manifest.captureId + "/retry", {}, auth).status, 200);
+    auto jobStatus = [&] {
+        return backend.request("GET", "/api/jobs/" + manifest.captureId, {}, auth).json().value("job").toObject().value("status").toString();
+    };
+    QCOMPARE(jobStatus(), QStringLiteral("running"));
+    QTRY_COMPARE_WITH_TIMEOUT(jobStatus(), QStringLiteral("done"), 10'000);
 }
 
 QTEST_GUILESS_MAIN(TestAppModelE2E)
