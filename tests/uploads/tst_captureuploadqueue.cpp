@@ -1,6 +1,7 @@
 // The capture upload queue: its job files, capture ids, retry waits, the restore of saved jobs
 // and an import that survives the death of the process that was sending it.
 
+#include "WaitTask.h"
 #include "localbackend/LocalBackendProcess.h"
 #include "uploads/NativeCaptureUploadJobCodec.h"
 #include "uploads/NativeCaptureUploader.h"
@@ -153,6 +154,7 @@ private slots:
     void completionFailuresFollowTheRetryWaits();
     void restorePassOverEveryOrphanState();
     void sweepKeepsWhatJobsClaim();
+    void transferProgressCountsWithinTheWholeFile();
     void importKilledMidUploadFinishesAfterRestart();
 
 private:
@@ -406,7 +408,12 @@ void TestCaptureUploadQueue::restorePassOverEveryOrphanState()
     NativeCaptureUploadJob due = make(QStringLiteral("due"), 7);
     due.phase = NativeCaptureUploadJob::Phase::processing;
     due.retryAfter = now.addSecs(-60);
-    for (const auto &job : {anonymous, deleted, foreign, missingAudio, later, ready, due})
+    // A resumable address that lies outside the storage's endpoint would be refused forever.
+    NativeCaptureUploadJob stale = make(QStringLiteral("stale"), 8);
+    stale.tusURL = QStringLiteral("http://127.0.0.1:1/elsewhere/upload");
+    stale.tusOffset = 2048;
+    stageAudio(stale);
+    for (const auto &job : {anonymous, deleted, foreign, missingAudio, later, ready, due, stale})
         uploader.saveJob(job);
     QFile corrupt(uploader.jobPath(QStringLiteral("corrupt")));
     QVERIFY(corrupt.open(QIODevice::WriteOnly));
@@ -422,7 +429,7 @@ void TestCaptureUploadQueue::restorePassOverEveryOrphanState()
     QStringList order;
     for (const auto &job : uploader.savedJobs())
         order.append(job.captureId.left(7));
-    QCOMPARE(order, (QStringList{"anon000", "deleted", "foreign", "missing", "later00", "ready00", "due0000"}));
+    QCOMPARE(order, (QStringList{"anon000", "deleted", "foreign", "missing", "later00", "ready00", "due0000", "stale00"}));
 
     // Pieces held back, so the resumed job is seen on its way.
     QVERIFY(m_backend.fail(QJsonObject{{"method", "PATCH"}, {"path", "/storage/v1/upload/resumable/*"},
@@ -450,6 +457,14 @@ void TestCaptureUploadQueue::restorePassOverEveryOrphanState()
     QVERIFY(resumed.has_value());
     QCOMPARE(resumed->phase, std::optional(NativeCaptureUploadJob::Phase::uploading));
     QVERIFY(resumed->tusURL.has_value());
+
+    // The stale address was forgotten once and a new upload begun from the start.
+    const auto restarted = uploader.readJob(stale.captureId);
+    QVERIFY(restarted.has_value());
+    QVERIFY(uploader.isActive(stale.captureId));
+    QVERIFY2(restarted->tusURL.value_or(QString()).startsWith(m_backend.baseUrl.toString() + QStringLiteral("/storage/")),
+             qPrintable(restarted->tusURL.value_or(QString())));
+    QCOMPARE(restarted->tusOffset, std::optional<qint64>(0));
 
     // Continued at once: the backend knows no such job, so it is polled.
     QVERIFY(uploader.statuses().contains(due.uploadFileName));
@@ -523,6 +538,49 @@ void TestCaptureUploadQueue::sweepKeepsWhatJobsClaim()
         uploader.removeOrphanedCopies();
         QVERIFY(QFile::exists(uploader.filesDirectory() + QStringLiteral("/stray.wav")));
     }
+}
+
+// Each resumable piece reports its bytes as a share of the whole file; the last byte out
+// reads as processing while the storage has yet to answer.
+void TestCaptureUploadQueue::transferProgressCountsWithinTheWholeFile()
+{
+    QTemporaryDir dir;
+    QTemporaryDir source;
+    const QString audio = source.filePath(QStringLiteral("two pieces.wav"));
+    const qint64 total = 6291456 + 4096;
+    writeWav(audio, total);
+    Recorder recorder;
+    recorder.token = m_token;
+    recorder.accountId = m_accountId;
+    QVERIFY(m_backend.reset());
+    QVERIFY(m_backend.fail(QJsonObject{{"method", "PATCH"}, {"path", "/storage/v1/upload/resumable/*"},
+                                       {"delayMs", 400}, {"count", -1}}));
+    NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, recorder.services());
+    NativeCaptureUploadJob job = freshJob(NativeCaptureUploadJob::captureIdFor(audio, total, NativeCapturePurpose::Meeting));
+    job.ownerUserId = m_accountId;
+    job.origin = NativeAudioOrigin::upload;
+
+    QList<NativeCaptureUploadStatus> seen;
+    QObject::connect(&uploader, &NativeCaptureUploader::statusesChanged, &uploader, [&] {
+        const auto statuses = uploader.statuses();
+        if (!statuses.isEmpty() && (seen.isEmpty() || !(seen.last() == statuses.first())))
+            seen.append(statuses.first());
+    });
+    const NativeCaptureResult result = waitTask(uploader.upload(job, audio, m_token));
+    QVERIFY(result.savedToCloud);
+    QVERIFY(m_backend.reset());
+
+    const double firstPiece = 6291456.0 / double(total);
+    QList<double> fractions;
+    for (const auto &status : std::as_const(seen)) {
+        if (status.kind == NativeCaptureUploadStatus::Kind::uploading)
+            fractions.append(status.progress);
+    }
+    // Bytes within the first piece, its end as a share of the whole, never a piece's own 100%.
+    QVERIFY(std::any_of(fractions.cbegin(), fractions.cend(), [&](double f) { return f > 0 && f < firstPiece; }));
+    QVERIFY(fractions.contains(firstPiece));
+    QVERIFY(std::all_of(fractions.cbegin(), fractions.cend(), [](double f) { return f < 1; }));
+    QVERIFY(std::any_of(seen.cbegin(), seen.cend(), [](const auto &s) { return s.kind == NativeCaptureUploadStatus::Kind::processing; }));
 }
 
 // The child half of the end-to-end test: queues one import and sends it until killed.
