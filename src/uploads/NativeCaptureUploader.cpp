@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
@@ -118,6 +119,13 @@ NativeCaptureUploader &NativeCaptureUploader::shared()
         s.pendingCaptureDirectory = [] { return TovrinNativeCaptureAPI::pendingCaptureDirectory(); };
         auto *uploader = new NativeCaptureUploader(standardDirectory(), Clock::shared(),
                                                    NetworkPath::createSystem(), std::move(s));
+        // Saved jobs are taken up again whenever the application comes to the front.
+        if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+            QObject::connect(gui, &QGuiApplication::applicationStateChanged, uploader, [uploader](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive)
+                    Tasks::launch(uploader->restoreActiveJobs(), uploader);
+            });
+        }
         // Results are kept per account; none outlives a sign-out.
         QObject::connect(&AccountStore::shared(), &AccountStore::authStateChanged, uploader, [uploader] {
             if (AccountStore::shared().accountId().isEmpty())

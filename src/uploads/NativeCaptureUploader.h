@@ -182,6 +182,8 @@ private:
                               std::optional<QDateTime> earliest);
     bool hasRunningTransfer(const QString &captureId) const;
     void transferProgress(const QString &captureId, qint64 sent, qint64 total);
+    // A transfer held back until a later start: its token or signature may have run out.
+    QCoro::Task<HTTPRequest> renewedDelayedRequest(QString captureId, HTTPRequest request);
     QCoro::Task<> deliverDirectUpload(NativeCaptureTransferOutcome outcome, NativeCaptureUploadJob job);
     QCoro::Task<> continueAfterUpload(NativeCaptureUploadJob job);
 

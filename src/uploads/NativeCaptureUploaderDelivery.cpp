@@ -262,6 +262,9 @@ QCoro::Task<> NativeCaptureUploader::runTransfer(std::shared_ptr<Transfer> trans
         co_await sleep(m_clock.now().msecsTo(*earliest) / 1000.0);
         if (!self || transfer->cancelled)
             co_return;
+        request = co_await renewedDelayedRequest(transfer->captureId, request);
+        if (!self || transfer->cancelled)
+            co_return;
     }
     NativeCaptureTransferOutcome outcome;
     try {
@@ -303,6 +306,73 @@ void NativeCaptureUploader::transferProgress(const QString &captureId, qint64 se
     }
     setStatus(fraction >= 1 ? NativeCaptureUploadStatus::processing() : NativeCaptureUploadStatus::uploading(fraction),
               job);
+}
+
+QCoro::Task<HTTPRequest> NativeCaptureUploader::renewedDelayedRequest(QString captureId, HTTPRequest request)
+{
+    QPointer<NativeCaptureUploader> self(this);
+    // Every failure here sends the request as it is; a refusal comes back as an outcome.
+    auto job = readJob(captureId);
+    if (!job || !belongsToCurrentAccount(*job))
+        co_return request;
+    QString token;
+    try {
+        auto tokenCall = m_services.currentAccessToken;
+        token = co_await tokenCall();
+    } catch (...) {
+        token.clear();
+    }
+    if (!self || token.isEmpty())
+        co_return request;
+
+    if (job->phase != NativeCaptureUploadJob::Phase::uploading) {
+        HTTPRequest renewed = request;
+        renewed.setHeader("Authorization", "Bearer " + token.toUtf8());
+        co_return renewed;
+    }
+    if (job->signedAt && job->signedAt->msecsTo(m_clock.now()) < 6'000'000)
+        co_return request;
+
+    if (job->tusEndpoint) {
+        std::optional<TovrinNativeCaptureAPI::DirectUploadTicket> ticket;
+        try {
+            ticket = co_await TovrinNativeCaptureAPI::beginDirectUpload(*job, job->tusTotal.value_or(0), token);
+        } catch (...) {
+            ticket.reset();
+        }
+        if (!self || !ticket || !ticket->uploadToken || ticket->uploadToken->isEmpty())
+            co_return request;
+        HTTPRequest renewed = request;
+        renewed.setHeader("x-signature", ticket->uploadToken->toUtf8());
+        job->tusToken = ticket->uploadToken;
+        job->signedAt = m_clock.now();
+        try {
+            saveJob(*job);
+        } catch (...) {
+        }
+        co_return renewed;
+    }
+
+    NativeCaptureUploadJob changed = *job;
+    changed.uploadURL.reset();
+    changed.signedAt.reset();
+    HTTPRequest fresh;
+    bool built = false;
+    try {
+        fresh = co_await transferRequest(changed, token);
+        built = true;
+    } catch (...) {
+        built = false;
+    }
+    // Fallen back to the whole file: the held request and the saved ticket stay as they are.
+    if (!self || !built || changed.phase != NativeCaptureUploadJob::Phase::uploading)
+        co_return request;
+    try {
+        saveJob(changed);
+    } catch (...) {
+        co_return request;
+    }
+    co_return fresh;
 }
 
 // ---- Delivery of one transfer ---------------------------------------------------------------------

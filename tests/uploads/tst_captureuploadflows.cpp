@@ -72,6 +72,9 @@ struct Services
     QStringList notices;
     QStringList removedInbox;
     QList<double> waits;
+    // Long waits pass at once, and the signed-in token changes while they run.
+    bool longWaitsPass = false;
+    QString tokenAfterWait;
 
     NativeCaptureUploader::Services make()
     {
@@ -92,6 +95,12 @@ struct Services
         s.sleep = [this](double seconds) -> QCoro::Task<> {
             if (seconds > 4.5) {
                 waits.append(seconds);
+                if (longWaitsPass) {
+                    if (!tokenAfterWait.isEmpty())
+                        token = tokenAfterWait;
+                    co_await QCoro::sleepFor(10ms);
+                    co_return;
+                }
                 co_await QCoro::sleepFor(10min);
             } else {
                 co_await QCoro::sleepFor(10ms);
@@ -143,6 +152,7 @@ private slots:
     void connectivityFailureWhileOnlineBooksAResume();
     void streamedRecordingSkipsTheTransfer_data();
     void streamedRecordingSkipsTheTransfer();
+    void heldBackSendCarriesTheCurrentToken();
 };
 
 void TestCaptureUploadFlows::pollingRenewsTheTokenOnce_data()
@@ -384,6 +394,39 @@ void TestCaptureUploadFlows::streamedRecordingSkipsTheTransfer()
     QCOMPARE(server.requestsTo("POST", QStringLiteral("/api/uploads/complete")).size(), gaveUp ? 0 : 1);
     QCOMPARE(server.requestsTo("POST", QStringLiteral("/api/uploads/begin")).size(), gaveUp ? 1 : 0);
     QCOMPARE(server.requestsTo("POST", QStringLiteral("/api/native/complete-recording")).size(), gaveUp ? 1 : 0);
+}
+
+// A busy answer holds the next send back for a minute; when it goes, it carries the token of
+// that moment, not the one it was built with.
+void TestCaptureUploadFlows::heldBackSendCarriesTheCurrentToken()
+{
+    FakeServer server;
+    configureBackend(server.baseUrl());
+    server.on("POST", QStringLiteral("/api/uploads/begin"), FakeReply::json(QJsonObject{{"error", "No."}}, 404));
+    server.on("POST", QStringLiteral("/api/native/complete-recording"))
+        .reply(FakeReply::json(QJsonObject{{"error", "Busy."}}, 503))
+        .reply(FakeReply::json(QJsonObject{{"session", QJsonObject{{"id", "s1"}}}, {"audioSaved", true}}));
+    server.on("GET", QStringLiteral("/api/health"), FakeReply::json(QJsonObject{}));
+    QTemporaryDir dir;
+    QTemporaryDir source;
+    const QString audio = source.filePath(QStringLiteral("talk.wav"));
+    writeFile(audio, QByteArray(1024, 'a'));
+    Services services;
+    services.longWaitsPass = true;
+    services.tokenAfterWait = QStringLiteral("newer");
+    NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, services.make());
+    const NativeCaptureUploadJob job = makeJob(QStringLiteral("heldback000000000000000000000000"));
+
+    // The busy answer lets the caller go; the job goes on by itself.
+    QCOMPARE(captureErrorKind([&] { waitTask(uploader.upload(job, audio, QStringLiteral("old"))); }),
+             NativeCaptureError::Kind::queuedForUpload);
+    QVERIFY(waitUntil([&] { return !services.captures.isEmpty(); }));
+    QVERIFY(std::any_of(services.waits.cbegin(), services.waits.cend(), [](double w) { return w > 55 && w <= 60; }));
+    const auto sends = server.requestsTo("POST", QStringLiteral("/api/native/complete-recording"));
+    QCOMPARE(sends.size(), 2);
+    QCOMPARE(sends.at(0).header("Authorization"), QByteArray("Bearer old"));
+    QCOMPARE(sends.at(1).header("Authorization"), QByteArray("Bearer newer"));
+    QCOMPARE(uploader.finishedResult(job.captureId + QStringLiteral("-talk.wav"))->id, QStringLiteral("s1"));
 }
 
 QTEST_GUILESS_MAIN(TestCaptureUploadFlows)
