@@ -125,6 +125,10 @@ public:
     // Blocks until every queued cache write and removal has finished.
     void waitForCacheWrites();
 
+    // A capture the user deleted while it was being saved came back as a session: delete that
+    // session at the server (with a fresh token) and drop its rows.
+    QCoro::Task<> deleteSessionAfterCancelledCapture(QString sessionId, QString captureId);
+
 signals:
     void sessionsChanged();
     void isLoadingChanged();
@@ -141,7 +145,6 @@ private:
     void saveCache(const QString &accessToken);
     void saveCacheIfPossible();
     void writeCache(const QString &key);
-    QCoro::Task<> deleteSessionAfterCancelledCapture(QString sessionId, QString captureId);
     void setLoading(bool loading);
     void setMessage(const QString &message);
     void setLastLoadError(const QString &error);

@@ -432,7 +432,7 @@ QCoro::Task<> AppModel::succeeded(RecordingManifest manifest, CaptureUploadResul
     const QString id = manifest.id;
     if (isDeletedCapture(manifest.captureId)) {
         // The user deleted the session while it was being saved: remove it from the server too.
-        Tasks::launch(deleteCancelledSession(result.sessionId, manifest.captureId), this);
+        Tasks::launch(m_deps.sessions->deleteSessionAfterCancelledCapture(result.sessionId, manifest.captureId), this);
         co_return;
     }
     const QDateTime savedAt = now();
@@ -464,33 +464,6 @@ QCoro::Task<> AppModel::succeeded(RecordingManifest manifest, CaptureUploadResul
         if (callback)
             callback(result.sessionId);
     }
-}
-
-QCoro::Task<> AppModel::deleteCancelledSession(QString sessionId, QString captureId)
-{
-    QPointer<AppModel> self(this);
-    NativeSessionStore *store = m_deps.sessions;
-    QString token;
-    try {
-        token = co_await currentAccessToken();
-    } catch (...) {
-        token.clear();
-    }
-    if (!self)
-        co_return;
-    if (!token.isEmpty() && store->services().deleteSession) {
-        bool deleted = false;
-        try {
-            co_await store->services().deleteSession(sessionId, token);
-            deleted = true;
-        } catch (...) {
-        }
-        if (!self)
-            co_return;
-        if (deleted)
-            store->allowCapture(captureId);
-    }
-    store->removeSession(sessionId);
 }
 
 void AppModel::failed(const QString &id, std::exception_ptr error)

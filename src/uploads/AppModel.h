@@ -232,7 +232,6 @@ private:
     void failureNotice(const QString &id);
     void scheduleRetry();
     QCoro::Task<> withdrawAndDelete(RecordingManifest manifest, QString outboxFolder);
-    QCoro::Task<> deleteCancelledSession(QString sessionId, QString captureId);
     QCoro::Task<> joinPendingClasses(QStringList ids);
     void setStatus(const QString &id, std::optional<UploadStatus> status);
     void queueForSaving(const QString &id);

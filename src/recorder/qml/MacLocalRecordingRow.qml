@@ -206,7 +206,7 @@ RowLayout {
                 palette.buttonText: TovrinColor.systemRed
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
                 onClicked: {
-                    row.appModel["delete"](row.recording.id)
+                    row.appModel.deleteRecording(row.recording.id)
                     confirm.close()
                 }
             }

@@ -5,7 +5,7 @@ import Tovrin.Recorder
 
 // The recordings kept on this computer, then the sessions whose capture failed on the server.
 // appModel gives visibleRecordings, uploadStatus (by recording id, each with a title) and the
-// actions saveNow(id), delete(id), revealAudio(id) and openSession(recording).
+// actions saveNow(id), deleteRecording(id), revealAudio(id) and openSession(recording).
 Item {
     id: list
     property var appModel
