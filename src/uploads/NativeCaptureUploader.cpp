@@ -80,8 +80,10 @@ NativeCaptureUploader::NativeCaptureUploader(QString directory, Clock &clock, Ne
 
 NativeCaptureUploader::~NativeCaptureUploader()
 {
-    for (const auto &transfer : std::as_const(m_transfers))
+    for (const auto &transfer : std::as_const(m_transfers)) {
         transfer->cancelled = true;
+        transfer->abort = nullptr;
+    }
 }
 
 QString NativeCaptureUploader::standardDirectory()
@@ -720,9 +722,14 @@ QCoro::Task<> NativeCaptureUploader::cancel(QString fileName, NativeCaptureUploa
         if (const auto audio = fileURL(job))
             QFile::remove(*audio);
     }
-    for (const auto &transfer : std::as_const(m_transfers)) {
-        if (transfer->captureId == id)
-            transfer->cancelled = true;
+    const auto transfers = m_transfers;
+    for (const auto &transfer : transfers) {
+        if (transfer->captureId != id)
+            continue;
+        transfer->cancelled = true;
+        // Nothing more of a cancelled capture goes to the server.
+        if (auto abort = std::exchange(transfer->abort, nullptr))
+            abort();
     }
     releaseWaiters(id, std::make_exception_ptr(NativeURLError(NativeURLError::cancelled)));
     co_return;

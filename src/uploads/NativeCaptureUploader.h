@@ -133,6 +133,7 @@ private:
     {
         QString captureId;
         bool cancelled = false;
+        std::function<void()> abort; // set while its request is on the way
     };
     using Outcome = std::variant<NativeCaptureResult, std::exception_ptr>;
 

@@ -271,6 +271,7 @@ QCoro::Task<> NativeCaptureUploader::runTransfer(std::shared_ptr<Transfer> trans
         UploadHttp::Options options;
         options.timeoutMs = 3'600'000;
         const QString captureId = transfer->captureId;
+        options.started = [transfer](std::function<void()> abort) { transfer->abort = std::move(abort); };
         options.uploadProgress = [self, transfer, captureId](qint64 sent, qint64 total) {
             if (self && !transfer->cancelled)
                 self->transferProgress(captureId, sent, total);
@@ -282,6 +283,7 @@ QCoro::Task<> NativeCaptureUploader::runTransfer(std::shared_ptr<Transfer> trans
     } catch (const std::exception &error) {
         outcome.reply.transferError = TovrinNativeCaptureAPI::friendly(error);
     }
+    transfer->abort = nullptr;
     if (!self)
         co_return;
     m_transfers.removeAll(transfer);

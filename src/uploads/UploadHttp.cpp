@@ -67,6 +67,12 @@ QCoro::Task<HTTPReply> run(QNetworkAccessManager *session, HTTPRequest request, 
     QPointer<QNetworkReply> reply(started);
     if (options.uploadProgress)
         QObject::connect(started, &QNetworkReply::uploadProgress, started, options.uploadProgress);
+    if (options.started) {
+        options.started([reply] {
+            if (reply)
+                reply->abort();
+        });
+    }
     auto timedOut = std::make_shared<bool>(false);
     QTimer timer;
     timer.setSingleShot(true);

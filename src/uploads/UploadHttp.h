@@ -22,6 +22,8 @@ struct Options
     bool sameOriginRedirects = true;
     // Bytes of the body sent so far and in all (-1 when unknown), as the upload goes.
     std::function<void(qint64 sent, qint64 total)> uploadProgress;
+    // Handed, once the request is on its way, a call that abandons it (it then ends Cancelled).
+    std::function<void(std::function<void()> abort)> started;
 };
 
 QCoro::Task<HTTPReply> send(QNetworkAccessManager *session, HTTPRequest request, Options options = {});

@@ -153,6 +153,7 @@ private slots:
     void streamedRecordingSkipsTheTransfer_data();
     void streamedRecordingSkipsTheTransfer();
     void heldBackSendCarriesTheCurrentToken();
+    void cancellingAbandonsTheRunningTransfer();
 };
 
 void TestCaptureUploadFlows::pollingRenewsTheTokenOnce_data()
@@ -427,6 +428,39 @@ void TestCaptureUploadFlows::heldBackSendCarriesTheCurrentToken()
     QCOMPARE(sends.at(0).header("Authorization"), QByteArray("Bearer old"));
     QCOMPARE(sends.at(1).header("Authorization"), QByteArray("Bearer newer"));
     QCOMPARE(uploader.finishedResult(job.captureId + QStringLiteral("-talk.wav"))->id, QStringLiteral("s1"));
+}
+
+void TestCaptureUploadFlows::cancellingAbandonsTheRunningTransfer()
+{
+    FakeServer server;
+    configureBackend(server.baseUrl());
+    server.on("POST", QStringLiteral("/api/uploads/begin"),
+              FakeReply::json(QJsonObject{{"uploadUrl", server.url(QStringLiteral("/signed/put")).toString()},
+                                          {"path", "me/cancelled.m4a"}}));
+    server.on("PUT", QStringLiteral("/signed/put"), FakeReply::withStatus(200).after(20s));
+    QTemporaryDir dir;
+    QTemporaryDir source;
+    const QString audio = source.filePath(QStringLiteral("talk.wav"));
+    writeFile(audio, QByteArray(256 * 1024, 'a'));
+    Services services;
+    NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, services.make());
+    const NativeCaptureUploadJob job = makeJob(QStringLiteral("cancelled0000000000000000000000"));
+
+    std::optional<QString> outcome;
+    Tasks::launch<NativeCaptureResult>(uploader.upload(job, audio, QStringLiteral("old")), &uploader,
+                                       [&](NativeCaptureResult) { outcome = QStringLiteral("result"); },
+                                       [&](const QString &message) { outcome = message; });
+    QVERIFY(waitUntil([&] { return !server.requestsTo("PUT", QStringLiteral("/signed/put")).isEmpty(); }));
+    const int open = server.openConnections();
+    waitTask(uploader.cancelUpload(job.captureId));
+
+    // The caller hears of the cancellation, and the upload's connection goes at once.
+    QVERIFY(waitUntil([&] { return outcome.has_value(); }, 3000));
+    QVERIFY(*outcome != QStringLiteral("result"));
+    QVERIFY(waitUntil([&] { return server.openConnections() < open; }, 3000));
+    QVERIFY(!uploader.isActive(job.captureId));
+    QVERIFY(!QFile::exists(uploader.filesDirectory() + QLatin1Char('/') + job.captureId + QStringLiteral("-talk.wav")));
+    QVERIFY(services.notices.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCaptureUploadFlows)
