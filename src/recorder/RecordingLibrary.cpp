@@ -167,9 +167,14 @@ RecordingManifest RecordingLibrary::finalize(const QString &id)
 
 QList<RecordingManifest> RecordingLibrary::recoverInterrupted(const QSet<QString> &activeIDs)
 {
+    return recoverInterruptedUnless([&activeIDs](const RecordingManifest &m) { return activeIDs.contains(m.id); });
+}
+
+QList<RecordingManifest> RecordingLibrary::recoverInterruptedUnless(const std::function<bool(const RecordingManifest &)> &isActive)
+{
     QList<RecordingManifest> completed;
     for (const RecordingManifest &m : all()) {
-        if (m.state != RecordingState::recording || activeIDs.contains(m.id))
+        if (m.state != RecordingState::recording || isActive(m))
             continue;
         try {
             finalize(m.id);

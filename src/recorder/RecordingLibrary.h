@@ -59,6 +59,9 @@ public:
     // that run right now). Returns the completed manifests (wasInterrupted true, waiting for the
     // user); deletes those without audio; leaves others for the next start.
     QList<RecordingManifest> recoverInterrupted(const QSet<QString> &activeIDs);
+    // The same, asking about each recording as it comes to it, so a recording that starts while
+    // the pass runs is judged by the rule rather than by a list made before it existed.
+    QList<RecordingManifest> recoverInterruptedUnless(const std::function<bool(const RecordingManifest &)> &isActive);
 
     // For a saved recording: removes everything in its folder but the manifest.
     void dropAudio(const QString &id);

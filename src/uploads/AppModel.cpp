@@ -169,12 +169,8 @@ QCoro::Task<> AppModel::start()
     const QDateTime when = now();
     const QDateTime launched = m_launchedAt.addSecs(-1);
     co_await QtConcurrent::run([library, when, launched] {
-        QSet<QString> active;
-        for (const RecordingManifest &m : library->all())
-            if (m.state == RecordingState::recording && m.createdAt >= launched)
-                active.insert(m.id);
         try {
-            library->recoverInterrupted(active);
+            library->recoverInterruptedUnless([launched](const RecordingManifest &m) { return m.createdAt >= launched; });
         } catch (...) {
         }
         library->purgeExpired(when);
