@@ -7,6 +7,7 @@
 #include "platform/Tasks.h"
 #include "recorder/RecorderController.h"
 #include "uploads/AppModel.h"
+#include "backend/NativeLenientReaders.h"
 #include "uploads/NativeCaptureUploader.h"
 
 #include <QDesktopServices>
@@ -99,4 +100,10 @@ void AppServices::connectApplication(AppModel &model, MacNotifications &notices)
     // Sign-out leaves the session on the server while the upload queue still sends audio. The
     // in-window recorder's inbox is not part of this build, so it never holds recordings.
     model.setActivityChecks([] { return !NativeCaptureUploader::shared().statuses().isEmpty(); }, {});
+    // The capture upload queue's notices: each its own identifier, so none holds back another.
+    NativeCaptureUploader &queue = NativeCaptureUploader::shared();
+    queue.setNotifier([post = saveNoticePoster(notices), &queue](const QString &title, const QString &body) {
+        const QString identifier = QStringLiteral("vantoq.capture-upload.") + nativeUuidText();
+        Tasks::launch<bool>(post(title, body, identifier), &queue, [](bool) {});
+    });
 }

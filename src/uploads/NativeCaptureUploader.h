@@ -70,6 +70,11 @@ public:
     static QString standardDirectory();
     // Hands upload and finishedResult to the backend client's capture entry.
     void installIntoCaptureServices();
+    // Where the notices of finished and failed captures go (the application's notifications).
+    void setNotifier(std::function<void(const QString &title, const QString &body)> notify)
+    {
+        m_services.notify = std::move(notify);
+    }
 
     // At launch: sweeps stray copies once and restores the saved jobs.
     void activate();
