@@ -968,9 +968,10 @@ void NativeCaptureUploader::finish(const QString &captureId, const Outcome &outc
     }
     const auto &result = std::get<NativeCaptureResult>(outcome);
     if (!someoneWaited) {
-        if (!result.savedToCloud || result.audioSaved)
+        // A deleted capture keeps no result; the session list removes its session on the server.
+        if (!deleted && (!result.savedToCloud || result.audioSaved))
             m_finishedResults.insert(finishedKey(job->ownerUserId.value_or(QString()), job->uploadFileName), result);
-        if (m_services.upsertCapture && !deleted)
+        if (m_services.upsertCapture)
             m_services.upsertCapture(result);
     }
     QString body;

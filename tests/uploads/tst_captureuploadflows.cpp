@@ -241,13 +241,17 @@ void TestCaptureUploadFlows::whoHearsOfAFinishedCapture_data()
     QTest::addColumn<int>("completionStatus");
     QTest::addColumn<QString>("notice");     // empty: none
     QTest::addColumn<bool>("kept");          // a finished result is kept for its owner
+    QTest::addColumn<int>("toSessionList");  // results handed to the session list
+    QTest::addColumn<int>("markedFailed");
 
-    QTest::newRow("own, saved") << "" << 200 << "Meeting saved | Weekly sync is ready in Sessions." << true;
+    QTest::newRow("own, saved") << "" << 200 << "Meeting saved | Weekly sync is ready in Sessions." << true << 1 << 0;
     QTest::newRow("own, refused") << "" << 400 << "Meeting not saved yet | Bad file. Import the file again to retry."
-                                  << false;
-    QTest::newRow("other account, saved") << "switch" << 200 << "" << false;
-    QTest::newRow("other account, refused") << "switch" << 400 << "" << false;
-    QTest::newRow("deleted, refused") << "delete" << 400 << "" << false;
+                                  << false << 0 << 1;
+    QTest::newRow("other account, saved") << "switch" << 200 << "" << false << 0 << 0;
+    QTest::newRow("other account, refused") << "switch" << 400 << "" << false << 0 << 0;
+    // The session list removes a deleted capture's session on the server.
+    QTest::newRow("deleted, saved") << "delete" << 200 << "" << false << 1 << 0;
+    QTest::newRow("deleted, refused") << "delete" << 400 << "" << false << 0 << 0;
 }
 
 void TestCaptureUploadFlows::whoHearsOfAFinishedCapture()
@@ -256,6 +260,8 @@ void TestCaptureUploadFlows::whoHearsOfAFinishedCapture()
     QFETCH(int, completionStatus);
     QFETCH(QString, notice);
     QFETCH(bool, kept);
+    QFETCH(int, toSessionList);
+    QFETCH(int, markedFailed);
 
     FakeServer server;
     configureBackend(server.baseUrl());
@@ -280,8 +286,8 @@ void TestCaptureUploadFlows::whoHearsOfAFinishedCapture()
     QVERIFY(waitUntil([&] { return !uploader.isActive(job.captureId); }));
     QTest::qWait(50);
     QCOMPARE(services.notices, notice.isEmpty() ? QStringList() : QStringList{notice});
-    QCOMPARE(services.failures.size(), meanwhile.isEmpty() && completionStatus != 200 ? 1 : 0);
-    QCOMPARE(services.captures.size(), meanwhile.isEmpty() && completionStatus == 200 ? 1 : 0);
+    QCOMPARE(services.failures.size(), markedFailed);
+    QCOMPARE(services.captures.size(), toSessionList);
     QCOMPARE(uploader.finishedResult(job.uploadFileName).has_value(), kept);
     if (!kept)
         return;
