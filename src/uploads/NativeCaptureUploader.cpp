@@ -618,10 +618,11 @@ QCoro::Task<> NativeCaptureUploader::resumeSaved(NativeCaptureUploadJob job)
         releaseWaiters(id, std::make_exception_ptr(NativeCaptureError::queuedForUpload()));
         co_return;
     }
-    if (!saved)
+    // Gone or deleted meanwhile: whoever still waits hears that it was called off.
+    if (!saved || (m_services.deletedCaptureIds && m_services.deletedCaptureIds().contains(id))) {
+        releaseWaiters(id, std::make_exception_ptr(NativeURLError(NativeURLError::cancelled)));
         co_return;
-    if (m_services.deletedCaptureIds && m_services.deletedCaptureIds().contains(id))
-        co_return;
+    }
     NativeCaptureUploadJob copy = job;
     copy.authRetries = 0;
     HTTPRequest request;
@@ -647,11 +648,17 @@ QCoro::Task<> NativeCaptureUploader::resumeSaved(NativeCaptureUploadJob job)
     if (!self)
         co_return;
     const auto audio = fileURL(copy);
-    if (!audio)
-        co_return;
-    try {
-        saveJob(copy);
-    } catch (...) {
+    bool savedCopy = false;
+    if (audio) {
+        try {
+            saveJob(copy);
+            savedCopy = true;
+        } catch (...) {
+        }
+    }
+    if (!savedCopy) {
+        // The job stays saved as it was for the next pass; nobody is left waiting on it.
+        releaseWaiters(id, std::make_exception_ptr(NativeCaptureError::queuedForUpload()));
         co_return;
     }
     if (m_services.upsertPlaceholder)

@@ -154,6 +154,7 @@ private slots:
     void streamedRecordingSkipsTheTransfer();
     void heldBackSendCarriesTheCurrentToken();
     void cancellingAbandonsTheRunningTransfer();
+    void callerOfAResendDeletedMeanwhileIsLetGo();
 };
 
 void TestCaptureUploadFlows::pollingRenewsTheTokenOnce_data()
@@ -466,6 +467,39 @@ void TestCaptureUploadFlows::cancellingAbandonsTheRunningTransfer()
     QVERIFY(waitUntil([&] { return server.openConnections() < open; }, 3000));
     QVERIFY(!uploader.isActive(job.captureId));
     QVERIFY(!QFile::exists(uploader.filesDirectory() + QLatin1Char('/') + job.captureId + QStringLiteral("-talk.wav")));
+    QVERIFY(services.notices.isEmpty());
+}
+
+// A caller joins a capture the server is processing; the server wants the audio again, and the
+// user deletes the capture just then: the resend stops, and the caller is not left waiting.
+void TestCaptureUploadFlows::callerOfAResendDeletedMeanwhileIsLetGo()
+{
+    FakeServer server;
+    configureBackend(server.baseUrl());
+    QTemporaryDir dir;
+    QTemporaryDir source;
+    const QString audio = source.filePath(QStringLiteral("talk.wav"));
+    writeFile(audio, QByteArray(1024, 'a'));
+    Services services;
+    NativeCaptureUploadJob job = makeJob(QStringLiteral("resent00000000000000000000000000"));
+    server.on("GET", QStringLiteral("/api/jobs/") + job.captureId).handle([&](const RecordedRequest &) {
+        services.deleted.insert(job.captureId);
+        return FakeReply::json(QJsonObject{{"uploadNeeded", true}}, 202);
+    });
+    NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, services.make());
+    NativeCaptureUploadJob processing = job;
+    processing.uploadFileName = job.captureId + QStringLiteral("-talk.wav");
+    processing.phase = NativeCaptureUploadJob::Phase::processing;
+    processing.storagePath = QStringLiteral("me/resent.m4a");
+    uploader.saveJob(processing);
+
+    std::optional<QString> outcome;
+    Tasks::launch<NativeCaptureResult>(uploader.upload(job, audio, QStringLiteral("old")), &uploader,
+                                       [&](NativeCaptureResult) { outcome = QStringLiteral("result"); },
+                                       [&](const QString &message) { outcome = message; });
+    QVERIFY(waitUntil([&] { return outcome.has_value(); }, 5000));
+    QVERIFY(*outcome != QStringLiteral("result"));
+    QCOMPARE(server.requestsTo("POST", QStringLiteral("/api/uploads/begin")).size(), 0);
     QVERIFY(services.notices.isEmpty());
 }
 
