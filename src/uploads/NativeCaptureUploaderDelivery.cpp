@@ -646,6 +646,21 @@ QCoro::Task<> NativeCaptureUploader::continueAfterUpload(NativeCaptureUploadJob 
 {
     QPointer<NativeCaptureUploader> self(this);
     const QString id = given.captureId;
+    // One continuation of a capture at a time: overlapping restore passes and scheduled resumes
+    // reach the same job while the first waits for its token.
+    if (m_resuming.contains(id))
+        co_return;
+    m_resuming.insert(id);
+    struct Done
+    {
+        QPointer<NativeCaptureUploader> self;
+        QString id;
+        ~Done()
+        {
+            if (self)
+                self->m_resuming.remove(id);
+        }
+    } done{self, id};
     const auto loaded = readJob(id);
     if (!loaded || (m_services.deletedCaptureIds && m_services.deletedCaptureIds().contains(id))) {
         dropJob(id, given.uploadFileName);

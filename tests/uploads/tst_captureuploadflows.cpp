@@ -74,12 +74,17 @@ struct Services
     QList<double> waits;
     // Long waits pass at once, and the signed-in token changes while they run.
     bool longWaitsPass = false;
+    int tokenDelayMs = 0; // a token that takes a while, as a renewal does
     QString tokenAfterWait;
 
     NativeCaptureUploader::Services make()
     {
         NativeCaptureUploader::Services s;
-        s.currentAccessToken = [this]() -> QCoro::Task<QString> { co_return QString(token); };
+        s.currentAccessToken = [this]() -> QCoro::Task<QString> {
+            if (tokenDelayMs > 0)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(tokenDelayMs));
+            co_return QString(token);
+        };
         s.refreshedAccessToken = [this]() -> QCoro::Task<QString> {
             ++refreshCalls;
             co_return QString(refreshed);
@@ -155,6 +160,7 @@ private slots:
     void heldBackSendCarriesTheCurrentToken();
     void cancellingAbandonsTheRunningTransfer();
     void callerOfAResendDeletedMeanwhileIsLetGo();
+    void overlappingPassesContinueAJobOnce();
 };
 
 void TestCaptureUploadFlows::pollingRenewsTheTokenOnce_data()
@@ -501,6 +507,29 @@ void TestCaptureUploadFlows::callerOfAResendDeletedMeanwhileIsLetGo()
     QVERIFY(*outcome != QStringLiteral("result"));
     QCOMPARE(server.requestsTo("POST", QStringLiteral("/api/uploads/begin")).size(), 0);
     QVERIFY(services.notices.isEmpty());
+}
+
+void TestCaptureUploadFlows::overlappingPassesContinueAJobOnce()
+{
+    FakeServer server;
+    configureBackend(server.baseUrl());
+    server.on("POST", QStringLiteral("/api/uploads/complete"), FakeReply::json(savedReply));
+    QTemporaryDir dir;
+    Services services;
+    services.tokenDelayMs = 100;
+    NativeCaptureUploadJob job = makeJob(QStringLiteral("overlap000000000000000000000000"));
+    job.phase = NativeCaptureUploadJob::Phase::completing;
+    job.storagePath = QStringLiteral("me/overlap.m4a");
+    NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, services.make());
+    uploader.saveJob(job);
+
+    // At launch and as the window comes to the front, say.
+    Tasks::launch(uploader.restoreActiveJobs(), &uploader);
+    Tasks::launch(uploader.restoreActiveJobs(), &uploader);
+    QVERIFY(waitUntil([&] { return !services.captures.isEmpty(); }));
+    QTest::qWait(300);
+    QCOMPARE(server.requestsTo("POST", QStringLiteral("/api/uploads/complete")).size(), 1);
+    QCOMPARE(services.notices.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCaptureUploadFlows)
