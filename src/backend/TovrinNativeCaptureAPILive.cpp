@@ -164,14 +164,23 @@ QCoro::Task<bool> listenToDiscussion(QString path, QString accessToken, LiveStam
     if (status < 200 || status > 299)
         throw NativeCaptureError::server(u"Live updates are unavailable."_s);
 
+    // Qt can end a reply whose connection dropped mid-body without an error (it resends the GET
+    // and reports what it had), so a body shorter than its announced length counts as a drop.
+    bool lengthKnown = false;
+    const qint64 announced = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&lengthKnown);
+    qint64 received = 0;
     QByteArray pending;
     for (;;) {
-        pending += raw->readAll();
+        const QByteArray chunk = raw->readAll();
+        received += chunk.size();
+        pending += chunk;
         bool ended = false;
         qsizetype newline = pending.indexOf('\n');
         if (newline < 0 && raw->isFinished() && raw->bytesAvailable() == 0) {
             if (auto failure = transferError(raw))
                 throw *failure; // the connection dropped or went quiet for too long
+            if (lengthKnown && received < announced)
+                throw NativeURLError(NativeURLError::networkConnectionLost);
             if (pending.isEmpty())
                 co_return false;
             // The last line may end without a line break.
