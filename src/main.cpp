@@ -24,6 +24,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QSessionManager>
+#include <QThread>
 #include <QTimer>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
@@ -73,9 +74,19 @@ int main(int argc, char *argv[])
     SingleInstance instance;
     if (instance.forwardToRunning(urls))
         return 0;
-    // Two launches at the same moment: the one that did not get the socket hands over.
-    if (!instance.listen() && instance.forwardToRunning(urls))
-        return 0;
+    // Launches at the same moment: the one that holds the instance runs; the others hand over
+    // once it listens.
+    if (!instance.acquire()) {
+        for (int attempt = 0; attempt < 30; ++attempt) {
+            if (instance.forwardToRunning(urls, 1000))
+                return 0;
+            QThread::msleep(200);
+        }
+        qWarning("Another Tovrin is starting but does not answer; this launch ends.");
+        return 1;
+    }
+    if (!instance.listen())
+        qWarning("Could not listen for later launches: they will start their own window.");
 
     MacUpdater::shared().start();
     DeviceListCache::shared().moveOldEntries();

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -52,12 +53,28 @@ bool SingleInstance::forwardToRunning(const QList<QUrl> &urls, int timeoutMs)
     return socket.readAll().startsWith("ok");
 }
 
+bool SingleInstance::acquire()
+{
+    if (m_lock)
+        return true;
+    auto lock = std::make_unique<QLockFile>(m_path + QStringLiteral(".lock"));
+    // Only a lock whose process has ended is stale, however old it is.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return false;
+    m_lock = std::move(lock);
+    return true;
+}
+
 bool SingleInstance::listen()
 {
     if (m_server)
         return true;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // Holding the lock, any socket found here was left by a process that has ended.
+    if (m_lock)
+        QLocalServer::removeServer(m_path);
     if (!m_server->listen(m_path)) {
         // A socket left by a process that ended without closing it: nobody answers there.
         QLocalSocket probe;

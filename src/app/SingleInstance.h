@@ -4,7 +4,10 @@
 #include <QObject>
 #include <QUrl>
 
+#include <memory>
+
 class QLocalServer;
+class QLockFile;
 
 // Keeps the application to one running process per user. The first process listens on a
 // socket in the user's private runtime folder; a later one hands its URLs to it and exits.
@@ -20,7 +23,11 @@ public:
 
     // Hands the URLs to a running instance. True when one took them: this process should exit.
     bool forwardToRunning(const QList<QUrl> &urls, int timeoutMs = 3000);
-    // Starts listening for later launches. False when the socket cannot be made.
+    // Claims the instance for this process (a lock beside the socket, freed by the system when
+    // the process ends). False while another process holds it: that one is the running instance.
+    bool acquire();
+    // Starts listening for later launches; call after acquire(). False when the socket cannot be
+    // made.
     bool listen();
 
     QString socketPath() const { return m_path; }
@@ -34,4 +41,5 @@ private:
 
     QString m_path;
     QLocalServer *m_server = nullptr;
+    std::unique_ptr<QLockFile> m_lock;
 };

@@ -3,6 +3,8 @@
 #include "app/SingleInstance.h"
 
 #include <QDir>
+#include <QFile>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -63,6 +65,27 @@ private slots:
         const auto urls = activated.first().first().value<QList<QUrl>>();
         QCOMPARE(urls, (QList<QUrl>{QUrl("tovrin://open?session=abc&tab=Transcript"),
                                     QUrl("vantoq.native://auth/callback?code=x")}));
+    }
+
+    // The instance is claimed once: a second claim fails while the first holds it, and a socket
+    // left behind is replaced by the holder.
+    void claimIsExclusive()
+    {
+        QTemporaryDir root;
+        const QString path = root.filePath(QStringLiteral("tovrin.instance"));
+        QFile leftover(path);
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.close();
+        auto first = std::make_unique<SingleInstance>(path);
+        SingleInstance second(path);
+        QVERIFY(first->acquire());
+        QVERIFY(!second.acquire());
+        QVERIFY(first->listen());
+        QLocalSocket probe; // the holder listens where the leftover was
+        probe.connectToServer(path);
+        QVERIFY(probe.waitForConnected(3000));
+        first.reset();
+        QVERIFY(second.acquire());
     }
 
     // Two real processes: the first stays, later launches (with and without URLs) exit 0 at
