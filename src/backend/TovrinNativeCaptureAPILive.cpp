@@ -164,10 +164,12 @@ QCoro::Task<bool> listenToDiscussion(QString path, QString accessToken, LiveStam
     if (status < 200 || status > 299)
         throw NativeCaptureError::server(u"Live updates are unavailable."_s);
 
-    // Qt can end a reply whose connection dropped mid-body without an error (it resends the GET
-    // and reports what it had), so a body shorter than its announced length counts as a drop.
+    // Qt 6.4 can end a reply whose connection dropped mid-body without an error. A body shorter
+    // than its announced length, or a chunked body that stops inside a line that is no JSON
+    // object, is a drop: a server ends its chunked stream after whole lines.
     bool lengthKnown = false;
     const qint64 announced = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(&lengthKnown);
+    const bool chunked = raw->rawHeader("Transfer-Encoding").toLower().contains("chunked");
     qint64 received = 0;
     QByteArray pending;
     for (;;) {
@@ -180,6 +182,8 @@ QCoro::Task<bool> listenToDiscussion(QString path, QString accessToken, LiveStam
             if (auto failure = transferError(raw))
                 throw *failure; // the connection dropped or went quiet for too long
             if (lengthKnown && received < announced)
+                throw NativeURLError(NativeURLError::networkConnectionLost);
+            if (chunked && !pending.trimmed().isEmpty() && !QJsonDocument::fromJson(pending.trimmed()).isObject())
                 throw NativeURLError(NativeURLError::networkConnectionLost);
             if (pending.isEmpty())
                 co_return false;

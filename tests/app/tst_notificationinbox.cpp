@@ -392,7 +392,8 @@ private slots:
         if (!bus.isConnected())
             QSKIP("no session bus (run under scripts/with-test-services)");
         LauncherSignalReceiver receiver;
-        QVERIFY(bus.connect(QString(), QString(), DBusLauncherEntry::Interface, "Update", &receiver,
+        // Only this process's signals: other tests on the shared bus send their own counts.
+        QVERIFY(bus.connect(bus.baseService(), QString(), DBusLauncherEntry::Interface, "Update", &receiver,
                             SLOT(take(QDBusMessage))));
         DBusLauncherEntry entry;
         for (qint64 count : {0, 1, 120})
