@@ -19,29 +19,6 @@ QByteArray findHeader(const HTTPHeaders &headers, const QByteArray &name)
     return {};
 }
 
-HTTPTransportError::Kind kindOf(QNetworkReply::NetworkError error)
-{
-    using E = QNetworkReply::NetworkError;
-    switch (error) {
-    case E::HostNotFoundError:
-        return HTTPTransportError::Kind::CannotFindHost;
-    case E::ConnectionRefusedError:
-    case E::RemoteHostClosedError:
-    case E::TemporaryNetworkFailureError:
-    case E::NetworkSessionFailedError:
-    case E::ProxyConnectionRefusedError:
-    case E::ProxyConnectionClosedError:
-    case E::ProxyNotFoundError:
-        return HTTPTransportError::Kind::NotConnected;
-    case E::TimeoutError:
-    case E::ProxyTimeoutError:
-        return HTTPTransportError::Kind::TimedOut;
-    case E::SslHandshakeFailedError:
-        return HTTPTransportError::Kind::SecureConnectionFailed;
-    default:
-        return HTTPTransportError::Kind::Other;
-    }
-}
 
 struct ReplyDeleter
 {
@@ -158,7 +135,7 @@ QCoro::Task<HTTPReply> URLSessionTransport::send(HTTPRequest request)
         // Nothing here aborts a reply except the transfer time-out.
         if (error == QNetworkReply::OperationCanceledError)
             throw HTTPTransportError(HTTPTransportError::Kind::TimedOut);
-        throw HTTPTransportError(kindOf(error));
+        throw HTTPTransportError(HTTPTransportError::fromNetworkError(error));
     }
 
     HTTPReply result;
@@ -187,4 +164,28 @@ URLSessionTransport &URLSessionTransport::shared()
 {
     static URLSessionTransport transport(sharedSession());
     return transport;
+}
+
+HTTPTransportError::Kind HTTPTransportError::fromNetworkError(int error)
+{
+    using E = QNetworkReply::NetworkError;
+    switch (static_cast<E>(error)) {
+    case E::HostNotFoundError:
+        return HTTPTransportError::Kind::CannotFindHost;
+    case E::ConnectionRefusedError:
+    case E::RemoteHostClosedError:
+    case E::TemporaryNetworkFailureError:
+    case E::NetworkSessionFailedError:
+    case E::ProxyConnectionRefusedError:
+    case E::ProxyConnectionClosedError:
+    case E::ProxyNotFoundError:
+        return HTTPTransportError::Kind::NotConnected;
+    case E::TimeoutError:
+    case E::ProxyTimeoutError:
+        return HTTPTransportError::Kind::TimedOut;
+    case E::SslHandshakeFailedError:
+        return HTTPTransportError::Kind::SecureConnectionFailed;
+    default:
+        return HTTPTransportError::Kind::Other;
+    }
 }

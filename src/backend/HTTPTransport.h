@@ -62,6 +62,8 @@ public:
     explicit HTTPTransportError(Kind kind);
     Kind kind() const { return m_kind; }
     static QString sentence(Kind kind);
+    // The kind of a failed reply's network error (QNetworkReply::NetworkError).
+    static Kind fromNetworkError(int error);
 
 private:
     Kind m_kind;

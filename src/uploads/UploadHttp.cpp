@@ -13,30 +13,6 @@
 namespace UploadHttp {
 namespace {
 
-HTTPTransportError::Kind kindOf(QNetworkReply::NetworkError error)
-{
-    using E = QNetworkReply::NetworkError;
-    switch (error) {
-    case E::HostNotFoundError:
-        return HTTPTransportError::Kind::CannotFindHost;
-    case E::ConnectionRefusedError:
-    case E::RemoteHostClosedError:
-    case E::TemporaryNetworkFailureError:
-    case E::NetworkSessionFailedError:
-    case E::ProxyConnectionRefusedError:
-    case E::ProxyConnectionClosedError:
-    case E::ProxyNotFoundError:
-        return HTTPTransportError::Kind::NotConnected;
-    case E::TimeoutError:
-    case E::ProxyTimeoutError:
-        return HTTPTransportError::Kind::TimedOut;
-    case E::SslHandshakeFailedError:
-        return HTTPTransportError::Kind::SecureConnectionFailed;
-    default:
-        return HTTPTransportError::Kind::Other;
-    }
-}
-
 QCoro::Task<HTTPReply> run(QNetworkAccessManager *session, HTTPRequest request, QIODevice *body, Options options)
 {
     QNetworkRequest netRequest(request.url);
@@ -106,7 +82,7 @@ QCoro::Task<HTTPReply> run(QNetworkAccessManager *session, HTTPRequest request, 
             throw HTTPTransportError(HTTPTransportError::Kind::BadServerResponse);
         if (error == QNetworkReply::OperationCanceledError)
             throw HTTPTransportError(HTTPTransportError::Kind::Cancelled);
-        throw HTTPTransportError(kindOf(error));
+        throw HTTPTransportError(HTTPTransportError::fromNetworkError(error));
     }
 
     HTTPReply result;
