@@ -592,16 +592,7 @@ QCoro::Task<> NativeCaptureUploader::resumeSaved(NativeCaptureUploadJob job)
     if (m_activeJobs.contains(id) || m_resuming.contains(id))
         co_return;
     m_resuming.insert(id);
-    struct Done
-    {
-        QPointer<NativeCaptureUploader> self;
-        QString id;
-        ~Done()
-        {
-            if (self)
-                self->m_resuming.remove(id);
-        }
-    } done{self, id};
+    const ResumingMark mark{self, id};
 
     QString token;
     try {

@@ -212,6 +212,17 @@ private:
     QHash<QString, NativeCaptureResult> m_finishedResults;
     QHash<QString, NativeCaptureUploadJob> m_activeJobs;
     QSet<QString> m_resuming;
+    // Keeps a capture in m_resuming until the continuation that took it ends.
+    struct ResumingMark
+    {
+        QPointer<NativeCaptureUploader> self;
+        QString id;
+        ~ResumingMark()
+        {
+            if (self)
+                self->m_resuming.remove(id);
+        }
+    };
     QHash<QString, QMap<QUuid, std::shared_ptr<Waiter>>> m_waiters;
     QHash<QString, quint64> m_jobPollers;
     QList<std::shared_ptr<Transfer>> m_transfers;

@@ -651,16 +651,7 @@ QCoro::Task<> NativeCaptureUploader::continueAfterUpload(NativeCaptureUploadJob 
     if (m_resuming.contains(id))
         co_return;
     m_resuming.insert(id);
-    struct Done
-    {
-        QPointer<NativeCaptureUploader> self;
-        QString id;
-        ~Done()
-        {
-            if (self)
-                self->m_resuming.remove(id);
-        }
-    } done{self, id};
+    const ResumingMark mark{self, id};
     const auto loaded = readJob(id);
     if (!loaded || (m_services.deletedCaptureIds && m_services.deletedCaptureIds().contains(id))) {
         dropJob(id, given.uploadFileName);
