@@ -222,6 +222,28 @@ void MacNotificationInbox::clear()
 
 // ---- Read marks and removal
 
+// Sends a local change to the server. Without a token the local change stays; the server's
+// count replaces the local one unless the account changed meanwhile; a refusal is never rolled
+// back (the next load brings the server's truth).
+QCoro::Task<> MacNotificationInbox::sendChange(std::function<QCoro::Task<qint64>(QString)> call)
+{
+    const QPointer<MacNotificationInbox> self(this);
+    const QString owner = currentAccountId();
+    const auto accessToken = m_env.accessToken;
+    QString token;
+    try {
+        token = co_await accessToken();
+    } catch (...) {
+        co_return;
+    }
+    try {
+        const qint64 unread = co_await call(token);
+        if (self && self->currentAccountId() == owner)
+            self->setUnread(unread);
+    } catch (...) {
+    }
+}
+
 QCoro::Task<> MacNotificationInbox::markRead(QStringList ids, bool all)
 {
     const QDateTime now = m_env.clock->now();
@@ -233,23 +255,11 @@ QCoro::Task<> MacNotificationInbox::markRead(QStringList ids, bool all)
     setItems(std::move(items));
     setUnread(countUnread());
 
-    const QPointer<MacNotificationInbox> self(this);
-    const QString owner = currentAccountId();
-    const auto accessToken = m_env.accessToken;
-    QString token;
-    try {
-        token = co_await accessToken();
-    } catch (...) {
-        co_return; // the local marks stay
-    }
-    try {
-        const qint64 unread = co_await markNotificationsRead(ids, all, token);
-        // Another account's count is never shown.
-        if (self && self->currentAccountId() == owner)
-            self->setUnread(unread);
-    } catch (...) {
-        // Never rolled back: the next load brings the server's count.
-    }
+    // A local, not a temporary in the awaited call (GCC 12 mis-destroys those).
+    std::function<QCoro::Task<qint64>(QString)> call = [ids, all](QString token) {
+        return markNotificationsRead(ids, all, token);
+    };
+    co_await sendChange(std::move(call));
 }
 
 QCoro::Task<> MacNotificationInbox::markAllRead()
@@ -274,23 +284,10 @@ QCoro::Task<> MacNotificationInbox::remove(QString id)
     setItems(std::move(items));
     setUnread(countUnread());
 
-    const QPointer<MacNotificationInbox> self(this);
-    const QString owner = currentAccountId();
-    const auto accessToken = m_env.accessToken;
-    QString token;
-    try {
-        token = co_await accessToken();
-    } catch (...) {
-        co_return;
-    }
-    try {
-        QStringList ids;
-        ids.append(id);
-        const qint64 unread = co_await removeNotifications(ids, token);
-        if (self && self->currentAccountId() == owner)
-            self->setUnread(unread);
-    } catch (...) {
-    }
+    std::function<QCoro::Task<qint64>(QString)> call = [id](QString token) {
+        return removeNotifications(QStringList{id}, token);
+    };
+    co_await sendChange(std::move(call));
 }
 
 // ---- Preferences

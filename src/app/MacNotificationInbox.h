@@ -122,6 +122,7 @@ private:
     void setPrefs(std::optional<Prefs> prefs);
     void setPrefsMessage(const QString &message);
     qint64 countUnread() const;
+    QCoro::Task<> sendChange(std::function<QCoro::Task<qint64>(QString)> call);
 
     Environment m_env;
     QList<NativeNotification> m_items;
