@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 import Tovrin.Design
 
-// Every shared control on one page, for the visual check and the behaviour tests.
+// Every shared control on one page. A fixture, not a test of its own: tst_designgallery loads
+// it, renders it and makes every check (no warnings, sheet, buttons, search field, rows).
 TovrinPageBackground {
     id: root
     width: 1000
