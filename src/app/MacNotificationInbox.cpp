@@ -115,23 +115,6 @@ qint64 MacNotificationInbox::countUnread() const
     return std::count_if(m_items.cbegin(), m_items.cend(), [](const NativeNotification &n) { return n.isUnread(); });
 }
 
-QVariantList MacNotificationInbox::itemsVariant() const
-{
-    QVariantList list;
-    for (const NativeNotification &item : m_items) {
-        list.append(QVariantMap{
-            {QStringLiteral("id"), item.id},
-            {QStringLiteral("kind"), item.kind},
-            {QStringLiteral("title"), item.title},
-            {QStringLiteral("body"), item.body},
-            {QStringLiteral("link"), item.link},
-            {QStringLiteral("unread"), item.isUnread()},
-            {QStringLiteral("createdAt"), item.createdAt ? QVariant(*item.createdAt) : QVariant()},
-        });
-    }
-    return list;
-}
-
 QVariantMap MacNotificationInbox::prefsVariant() const
 {
     QVariantMap map;

@@ -28,7 +28,6 @@ class MacNotificationInbox : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QVariantList items READ itemsVariant NOTIFY itemsChanged)
     Q_PROPERTY(int unread READ unreadForQml NOTIFY unreadChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
@@ -110,7 +109,6 @@ signals:
     void prefsMessageChanged();
 
 private:
-    QVariantList itemsVariant() const;
     int unreadForQml() const { return int(std::clamp<qint64>(m_unread, 0, std::numeric_limits<int>::max())); }
     QVariantMap prefsVariant() const;
     QString currentAccountId() const;

@@ -3,6 +3,7 @@
 // where a clicked notification leads, and the push registration.
 #include "app/MacNotificationInbox.h"
 #include "app/MacPushRegistration.h"
+#include "app/NotificationListModel.h"
 #include "platform/AudioFake.h"
 #include "platform/AudioSleepInhibitor.h"
 #include "platform/BundleInfo.h"
@@ -13,6 +14,7 @@
 #include "support/FakeServer.h"
 #include "support/WaitTask.h"
 
+#include <QAbstractItemModelTester>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMetaType>
@@ -303,6 +305,38 @@ private slots:
         waitTask(inbox->markAllRead());
         QCOMPARE(server->requestsTo("POST", "/api/notifications/read").size(), 2);
         QCOMPARE(server->lastRequest().json().object(), QJsonObject({{"all", true}}));
+    }
+
+    // The list model follows the inbox: a read mark changes its row alone, a removal removes
+    // one row, and signing out empties the list without a reset.
+    void listModelFollowsTheInbox()
+    {
+        NotificationListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setInbox(inbox.get());
+        loadThree();
+        QCOMPARE(model.rowCount(), 3);
+        const auto row = [&](int r) { return model.data(model.index(r), Qt::UserRole + 1).toMap(); };
+        QCOMPARE(row(1).value("id").toString(), QStringLiteral("b"));
+
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        server->on("POST", "/api/notifications/read", FakeReply::json(QJsonObject{{"unread", 2}}));
+        waitTask(inbox->markRead({"b"}, false));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
+        QVERIFY(!row(1).value("unread").toBool());
+        QVERIFY(row(0).value("unread").toBool());
+
+        server->on("POST", "/api/notifications/remove", FakeReply::json(QJsonObject{{"unread", 1}}));
+        waitTask(inbox->remove("a"));
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(row(0).value("id").toString(), QStringLiteral("b"));
+
+        inbox->clear();
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(reset.size(), 0);
     }
 
     void removesOptimistically()

@@ -2,10 +2,13 @@
 #include "backend/NativeCaptureError.h"
 #include "backend/NativeLenientReaders.h"
 #include "backend/NativeSessionStore.h"
+#include "backend/SessionListModel.h"
+#include "backend/SessionRowData.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Tasks.h"
 
+#include <QAbstractItemModelTester>
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QFile>
@@ -149,6 +152,46 @@ private slots:
     {
         store.reset();
         Clock::setShared(nullptr);
+    }
+
+    // The list model follows the store: a reload that changes one session changes one row,
+    // a removal removes one, and the rows keep the store's order.
+    void listModelFollowsTheStore()
+    {
+        SessionListModel model(store.get(), clock.get());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const auto rowIds = [&] {
+            QStringList out;
+            for (int row = 0; row < model.rowCount(); ++row)
+                out << model.data(model.index(row), Qt::UserRole + 1).value<NativeSessionRecord>().id;
+            return out;
+        };
+        QList<NativeSessionRecord> list{session("a", now().addSecs(-300)), session("b", now().addSecs(-200)),
+                                        session("c", now().addSecs(-100))};
+        answer(list);
+        await(store->reload(currentToken, true));
+        QCOMPARE(rowIds(), ids(store->sessions()));
+        QCOMPARE(rowIds(), (QStringList{"c", "b", "a"}));
+
+        list[1].title = "Renamed";
+        answer(list);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        await(store->reload(currentToken, true));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
+        QCOMPARE(model.data(model.index(1), model.roleNames().key("row")).value<SessionRowData>().title,
+                 QStringLiteral("Renamed"));
+        QCOMPARE(inserted.size() + removed.size() + reset.size(), 0);
+
+        store->removeSession("c");
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(rowIds(), (QStringList{"b", "a"}));
+        store->clear();
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(reset.size(), 0);
     }
 
     void emptyTokenClearsAndLoadsNothing()

@@ -8,3 +8,5 @@ if(benchmark_FOUND AND TARGET tovrin_backend)
   add_test(NAME bench_sessiondecode_smoke COMMAND bench_sessiondecode --smoke)
   set_tests_properties(bench_sessiondecode_smoke PROPERTIES LABELS bench TIMEOUT 120)
 endif()
+# The list model benchmark, in its own file.
+include(${CMAKE_CURRENT_LIST_DIR}/listmodel.cmake)

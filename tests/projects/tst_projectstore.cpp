@@ -6,12 +6,15 @@
 #include "projects/ProjectCloudAPI.h"
 #include "projects/ProjectCloudMapper.h"
 #include "projects/ProjectCloudStore.h"
+#include "projects/ProjectListModel.h"
 #include "projects/ProjectRowValues.h"
 #include "backend/NativeCaptureError.h"
 #include "support/FakeServer.h"
 #include "support/WaitTask.h"
 
+#include <QAbstractItemModelTester>
 #include <QCoroTimer>
+#include <QSignalSpy>
 #include <QDir>
 #include <QJsonArray>
 #include <QProcessEnvironment>
@@ -298,6 +301,41 @@ private slots:
         QVERIFY(store->projects().isEmpty());
         QCOMPARE(store->message(), QString("Sign in to see your projects."));
         QCOMPARE(cloudReads(), reads);
+    }
+
+    // The list model follows the store: a read that renames one project changes one row, a
+    // new project inserts one, and an emptied store empties the model without a reset.
+    void listModelFollowsTheStore()
+    {
+        server->on("GET", "/api/cloud-rows", FakeReply::json(cloudRows({project("p1", "Plan"), project("p2", "Build")})));
+        auto store = makeStore();
+        ProjectListModel model(store.get());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const int titleRole = model.roleNames().key("title");
+        const auto rowIds = [&] {
+            QStringList out;
+            for (int row = 0; row < model.rowCount(); ++row)
+                out << model.data(model.index(row), model.roleNames().key("projectId")).toString();
+            return out;
+        };
+        waitTask(store->reload(stored, "ann@example.com", true));
+        QCOMPARE(rowIds(), ids(store->projects()));
+        QCOMPARE(model.rowCount(), 2);
+
+        server->on("GET", "/api/cloud-rows",
+                   FakeReply::json(cloudRows({project("p1", "Plan"), project("p2", "Ship"), project("p3", "Hire")})));
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        waitTask(store->reload(stored, "ann@example.com", true));
+        QCOMPARE(rowIds(), ids(store->projects()));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(model.data(changed.first().at(0).toModelIndex(), titleRole).toString(), QStringLiteral("Ship"));
+        QCOMPARE(inserted.size(), 1);
+
+        waitTask(store->reload("  \n", "ann@example.com", true));
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(reset.size(), 0);
     }
 
     void anotherAccountsTokenIsIgnored()

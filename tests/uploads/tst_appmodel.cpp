@@ -1,11 +1,14 @@
 // The save queue: retry arithmetic with an injected clock, failure outcomes and notices, success
 // steps, sign-in rules, deletion and the derived queries, against a scripted server.
+#include "TovrinQmlPlugins.h"
+
 #include "backend/AuthError.h"
 #include "backend/NativeSessionStore.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/NetworkPath.h"
 #include "recorder/RecordingLibrary.h"
+#include "recorder/RecordingListModel.h"
 #include "recorder/SaveFailureText.h"
 #include "support/FakeServer.h"
 #include "support/TempFolders.h"
@@ -19,7 +22,10 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QJSEngine>
+#include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
 
@@ -126,6 +132,43 @@ class TestAppModel : public QObject
     Q_OBJECT
 
 private slots:
+    // A screen's recording rows bound to the model's recordings follow it: a changed recording
+    // changes its row alone, a new one inserts one row, and nothing resets the list.
+    void recordingRowsFollowTheModel()
+    {
+        Fixture f;
+        const RecordingManifest a = f.addRecording();
+        f.clock.advance(1000);
+        f.addRecording();
+        f.model->reloadRecordings();
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        engine.rootContext()->setContextProperty(QStringLiteral("app"), f.model.get());
+        QQmlComponent component(&engine);
+        component.setData("import Tovrin.Recorder\nRecordingListModel { recordings: app.visibleRecordings }", QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto *rows = qobject_cast<RecordingListModel *>(object.get());
+        QVERIFY(rows);
+        QCOMPARE(rows->records(), f.model->visibleRecordings());
+        QCOMPARE(rows->rowCount(), 2);
+
+        QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+        QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+        f.library.update(a.id, [](RecordingManifest &r) { r.title = QStringLiteral("Renamed"); });
+        f.model->reloadRecordings();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(rows->data(changed.first().at(0).toModelIndex(), Qt::UserRole + 1).value<RecordingManifest>().title,
+                 QStringLiteral("Renamed"));
+        f.clock.advance(1000);
+        f.addRecording();
+        f.model->reloadRecordings();
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(rows->records(), f.model->visibleRecordings());
+        QCOMPARE(reset.size(), 0);
+    }
+
     void statusLines_data()
     {
         QTest::addColumn<int>("kind");

@@ -88,10 +88,15 @@ Rectangle {
             color: TovrinColor.separator
         }
 
+        NotificationListModel {
+            id: notifications
+            inbox: list.inbox
+        }
+
         ListView {
             id: rows
             objectName: "notificationRows"
-            visible: list.inbox.items.length > 0
+            visible: notifications.count > 0
             Layout.fillWidth: true
             Layout.preferredHeight: visible ? Math.min(contentHeight + topMargin + bottomMargin, 460) : 0
             clip: true
@@ -102,19 +107,19 @@ Rectangle {
             rightMargin: 6
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-            model: list.inbox.items
+            model: notifications
             delegate: MacNotificationRow {
-                required property var modelData
+                required property var notification
                 width: rows.width - rows.leftMargin - rows.rightMargin
-                item: modelData
-                timeText: modelData.createdAt ? list.inbox.relativeTime(modelData.createdAt) : ""
-                onClicked: list.activate(modelData)
+                item: notification
+                timeText: notification.createdAt ? list.inbox.relativeTime(notification.createdAt) : ""
+                onClicked: list.activate(notification)
             }
         }
 
         Text {
             objectName: "emptyText"
-            visible: list.inbox.items.length === 0
+            visible: notifications.count === 0
             Layout.fillWidth: true
             topPadding: 36
             bottomPadding: 36

@@ -14,9 +14,12 @@ Item {
     property var failedSessions: []
     signal openSession(var rowData)
 
-    readonly property var recordings: RecorderViewRules.listedRecordings(appModel ? appModel.visibleRecordings : [],
-                                                                         unsavedOnly)
-    readonly property bool empty: recordings.length === 0 && failedSessions.length === 0
+    // One row per recording; a change of one recording updates its row alone.
+    readonly property RecordingListModel recordings: RecordingListModel {
+        recordings: list.appModel ? list.appModel.visibleRecordings : []
+        unsavedOnly: list.unsavedOnly
+    }
+    readonly property bool empty: recordings.count === 0 && failedSessions.length === 0
 
     implicitWidth: empty ? emptyCard.implicitWidth : filled.implicitWidth
     implicitHeight: empty ? emptyCard.implicitHeight : filled.implicitHeight
@@ -73,19 +76,20 @@ Item {
             Repeater {
                 model: list.recordings
                 ColumnLayout {
-                    required property var modelData
+                    id: entry
+                    required property var recording
                     required property int index
                     Layout.fillWidth: true
                     spacing: 0
                     MacLocalRecordingRow {
                         Layout.fillWidth: true
                         appModel: list.appModel
-                        recording: modelData
-                        status: list.appModel && list.appModel.uploadStatus ? list.appModel.uploadStatus[modelData.id] : undefined
+                        recording: entry.recording
+                        status: list.appModel && list.appModel.uploadStatus ? list.appModel.uploadStatus[entry.recording.id] : undefined
                     }
                     Rectangle {
                         objectName: "separator"
-                        visible: index < list.recordings.length - 1 || list.failedSessions.length > 0
+                        visible: index < list.recordings.count - 1 || list.failedSessions.length > 0
                         Layout.fillWidth: true
                         Layout.leftMargin: 56
                         implicitHeight: 0.5
