@@ -1,13 +1,13 @@
 #pragma once
 
 #include "backend/NativeSessionRecord.h"
+#include "backend/NativeSessionStore.h"
 #include "platform/KeyedListModel.h"
 
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 class Clock;
-class NativeSessionStore;
 
 // The rows of the session list, keyed by session id; follows the session store's sessions, so
 // a reload that changes one session updates one row and a view keeps its scroll and selection.

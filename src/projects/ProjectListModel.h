@@ -1,11 +1,10 @@
 #pragma once
 
 #include "platform/KeyedListModel.h"
+#include "projects/ProjectCloudStore.h"
 #include "projects/ProjectRecords.h"
 
 #include <QPointer>
-
-class ProjectCloudStore;
 
 // The rows of the project list, keyed by project id; follows the project store's rows, so a
 // reload that changes one project updates one row. Roles: project (the ProjectRowData),
