@@ -38,17 +38,17 @@ QString messageFor(std::exception_ptr error)
     }
 }
 
-QCoro::Task<std::exception_ptr> attempt(QCoro::Task<> task)
+QCoro::Task<Attempt<void>> attempt(QCoro::Task<> task)
 {
-    std::exception_ptr failure;
+    Attempt<void> result;
     try {
         co_await std::move(task);
     } catch (const ObjectGone &) {
         throw;
     } catch (...) {
-        failure = std::current_exception();
+        result.error = std::current_exception();
     }
-    co_return failure;
+    co_return result;
 }
 
 namespace detail {

@@ -99,6 +99,15 @@ struct Attempt
     explicit operator bool() const { return !error; }
 };
 
+// A step without a value ends with its error or nothing.
+template<>
+struct Attempt<void>
+{
+    std::exception_ptr error;
+
+    explicit operator bool() const { return !error; }
+};
+
 // The error as E when it is one (or derives from it), else nothing.
 template<typename E>
 std::optional<E> errorAs(const std::exception_ptr &error)
@@ -134,8 +143,7 @@ QCoro::Task<Attempt<T>> attempt(QCoro::Task<T> task)
     co_return result;
 }
 
-// The same for a step without a value: its error, or null.
-QCoro::Task<std::exception_ptr> attempt(QCoro::Task<> task);
+QCoro::Task<Attempt<void>> attempt(QCoro::Task<> task);
 
 namespace detail {
 template<typename T>

@@ -140,7 +140,7 @@ private slots:
     {
         std::optional<Tasks::Attempt<int>> good;
         std::optional<Tasks::Attempt<int>> bad;
-        std::optional<std::exception_ptr> plain;
+        std::optional<Tasks::Attempt<void>> plain;
         auto run = [&]() -> QCoro::Task<> {
             good = co_await Tasks::attempt(answerLater(false));
             bad = co_await Tasks::attempt(answerLater(true));
@@ -155,7 +155,7 @@ private slots:
         QVERIFY(Tasks::errorAs<SampleError>(bad->error));
         QVERIFY(Tasks::errorAs<TovrinError>(bad->error)); // a base type finds it too
         QVERIFY(!Tasks::errorAs<std::runtime_error>(bad->error));
-        QCOMPARE(QString::fromUtf8(Tasks::errorAs<std::runtime_error>(*plain)->what()), QStringLiteral("plain failure"));
+        QCOMPARE(QString::fromUtf8(Tasks::errorAs<std::runtime_error>(plain->error)->what()), QStringLiteral("plain failure"));
         QVERIFY(!Tasks::errorAs<SampleError>(std::exception_ptr()));
         QVERIFY(reported.isEmpty());
     }
@@ -169,8 +169,8 @@ private slots:
             throw Tasks::ObjectGone();
         };
         auto run = [&]() -> QCoro::Task<> {
-            const std::exception_ptr error = co_await Tasks::attempt(gone());
-            kept = bool(error);
+            const Tasks::Attempt<void> done = co_await Tasks::attempt(gone());
+            kept = bool(done.error);
         };
         auto outer = [&]() -> QCoro::Task<> {
             try {
