@@ -107,11 +107,11 @@ QCoro::Task<QJsonObject> AccountStore::requestJSON(QString path, QString method,
     request.url = url;
     request.method = method.toUtf8();
     if (path == L("/api/auth/password"))
-        request.timeout = 150;
+        request.timeoutMs = 150'000;
     else if (path == L("/api/account") && method == L("DELETE"))
-        request.timeout = 60;
+        request.timeoutMs = 60'000;
     else
-        request.timeout = 12;
+        request.timeoutMs = 12'000;
     request.setHeader("Accept", "application/json");
     if (!authorization.isEmpty())
         request.setHeader("Authorization", "Bearer " + authorization.toUtf8());
@@ -142,7 +142,7 @@ QCoro::Task<QJsonValue> AccountStore::requestSupabaseValue(QString path, QString
     URLRequest request;
     request.url = url;
     request.method = method.toUtf8();
-    request.timeout = 12;
+    request.timeoutMs = 12'000;
     request.setHeader("Accept", "application/json");
     request.setHeader("apikey", anonKey);
     request.setHeader("Authorization", "Bearer " + (authorization.isEmpty() ? anonKey : authorization.toUtf8()));

@@ -35,7 +35,7 @@ QCoro::Task<std::optional<bool>> AccountAgeClient::isRequired(QString accessToke
     } catch (...) {
         co_return std::nullopt;
     }
-    if (reply.response.statusCode != 200)
+    if (reply.status != 200)
         co_return std::nullopt;
     const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
     if (!doc.isObject())
@@ -57,7 +57,7 @@ QCoro::Task<AccountAgeClient::Outcome> AccountAgeClient::confirm(QDateTime birth
     } catch (...) {
         throw AuthError::unavailable(AuthError::unreachableText());
     }
-    const int status = reply.response.statusCode;
+    const int status = reply.status;
     if (status >= 200 && status <= 299)
         co_return Outcome::confirmed;
     const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
@@ -85,7 +85,7 @@ QCoro::Task<> AccountAgeClient::acceptTerms(QString accessToken) const
     } catch (...) {
         throw AuthError::unavailable(AuthError::unreachableText());
     }
-    const int status = reply.response.statusCode;
+    const int status = reply.status;
     if (status < 200 || status > 299)
         throw AuthError::unavailable(QStringLiteral("Tovrin could not record your acceptance. Try again in a moment."));
 }

@@ -96,7 +96,7 @@ QCoro::Task<QJsonValue> supabaseObject(QString path, QString method, std::option
     URLRequest request;
     request.url = url;
     request.method = method.toLatin1();
-    request.timeout = 22;
+    request.timeoutMs = 22'000;
     request.setHeader("Accept", "application/json");
     request.setHeader("apikey", key.toUtf8());
     request.setHeader("Authorization", "Bearer " + accessToken.toUtf8());

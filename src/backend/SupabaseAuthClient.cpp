@@ -198,7 +198,7 @@ QCoro::Task<QJsonObject> SupabaseAuthClient::backendSignUp(QUrl backendURL, QJso
         throw AuthError::unavailable(AuthError::unreachableText());
     }
     const QJsonObject object = objectFromBody(reply.body);
-    const int status = reply.response.statusCode;
+    const int status = reply.status;
     if (status >= 200 && status <= 299)
         co_return object;
     if (status >= 500)
@@ -222,7 +222,7 @@ QCoro::Task<QString> SupabaseAuthClient::requestPasswordReset(QString email)
         throw AuthError::unavailable(AuthError::unreachableText());
     }
     const QJsonObject object = objectFromBody(reply.body);
-    const int status = reply.response.statusCode;
+    const int status = reply.status;
     if (status >= 200 && status <= 299) {
         const QJsonValue message = object.value(QStringLiteral("message"));
         co_return message.isString()

@@ -61,7 +61,7 @@ QCoro::Task<QJsonObject> SupabaseAuthClient::request(QString path, QByteArray me
     }
     const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
     const QJsonObject answer = doc.isObject() ? doc.object() : QJsonObject();
-    const int status = reply.response.statusCode;
+    const int status = reply.status;
     if (status >= 200 && status <= 299)
         co_return answer;
     if (status >= 500)

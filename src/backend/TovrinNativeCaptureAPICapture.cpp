@@ -238,7 +238,7 @@ QCoro::Task<StatusPayload> captureJob(QString jobId, QString accessToken)
 {
     URLRequest request;
     request.url = jobURL(jobId, QString());
-    request.timeout = 20;
+    request.timeoutMs = 20'000;
     request.setHeader("Accept", "application/json");
     request.setHeader("Authorization", "Bearer " + accessToken.toUtf8());
     co_return co_await sendJSON(std::move(request));
@@ -249,7 +249,7 @@ QCoro::Task<StatusPayload> retryCaptureJob(QString jobId, QString accessToken)
     URLRequest request;
     request.url = jobURL(jobId, u"/retry"_s);
     request.method = "POST";
-    request.timeout = 30;
+    request.timeoutMs = 30'000;
     request.setHeader("Accept", "application/json");
     request.setHeader("Content-Type", "application/json");
     request.setHeader("Authorization", "Bearer " + accessToken.toUtf8());
@@ -265,7 +265,7 @@ QCoro::Task<NativeCaptureServerStage> captureStage(QString captureId, QString ac
     url.setQuery(u"captureId="_s + QString::fromLatin1(QUrl::toPercentEncoding(captureId)), QUrl::StrictMode);
     URLRequest request;
     request.url = url;
-    request.timeout = 15;
+    request.timeoutMs = 15'000;
     request.setHeader("Authorization", "Bearer " + accessToken.toUtf8());
     request.setHeader("Accept", "application/json");
     const URLResponse response = co_await send(std::move(request));
@@ -285,7 +285,7 @@ QCoro::Task<bool> backendAnswers()
             co_return false;
         URLRequest request;
         request.url = url;
-        request.timeout = 8;
+        request.timeoutMs = 8'000;
         request.ignoreCache = true;
         const URLResponse response = co_await send(std::move(request));
         co_return response.status >= 200 && response.status <= 299;

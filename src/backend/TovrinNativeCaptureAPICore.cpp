@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/Clock.h"
+#include "platform/Tasks.h"
 
 TovrinAccountChanged &TovrinAccountChanged::center()
 {
@@ -33,142 +34,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace TovrinNativeCaptureAPI {
 
-namespace {
-
-const char *const cancelledProperty = "tovrinCancelled";
-
-QNetworkAccessManager *networkManager()
+QNetworkReply *start(const URLRequest &request, QPointer<NativeCancellation> cancellation)
 {
-    // One manager per thread: the operations may run on any thread, a manager serves only its own.
-    // Kept for the life of the thread; its replies are always released by their callers.
-    static thread_local QNetworkAccessManager *manager = nullptr;
-    if (!manager)
-        manager = new QNetworkAccessManager;
-    return manager;
-}
-
-struct DeleteLater
-{
-    void operator()(QNetworkReply *reply) const
-    {
-        if (reply)
-            reply->deleteLater();
-    }
-};
-
-bool sameName(const QByteArray &a, const QByteArray &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
-
-void URLRequest::setHeader(const QByteArray &name, const QByteArray &value)
-{
-    for (auto &pair : headers) {
-        if (sameName(pair.first, name)) {
-            pair.second = value;
-            return;
-        }
-    }
-    headers.append({name, value});
-}
-
-void URLRequest::removeHeader(const QByteArray &name)
-{
-    headers.removeIf([&](const auto &pair) { return sameName(pair.first, name); });
-}
-
-bool URLRequest::hasHeader(const QByteArray &name) const
-{
-    for (const auto &pair : headers)
-        if (sameName(pair.first, name))
-            return true;
-    return false;
-}
-
-QByteArray URLRequest::header(const QByteArray &name) const
-{
-    for (const auto &pair : headers)
-        if (sameName(pair.first, name))
-            return pair.second;
-    return {};
-}
-
-QByteArray URLResponse::header(const QByteArray &name) const
-{
-    for (const auto &pair : headers)
-        if (sameName(pair.first, name))
-            return pair.second;
-    return {};
-}
-
-QNetworkReply *start(const URLRequest &request)
-{
-    QNetworkRequest wire(request.url);
-    for (const auto &pair : request.headers)
-        wire.setRawHeader(pair.first, pair.second);
-    // Qt's transfer time-out, like the platform's request time-out, counts time without progress.
-    const qint64 ms = qMax<qint64>(1, qRound64(request.timeout * 1000.0));
-    wire.setTransferTimeout(int(qMin<qint64>(ms, std::numeric_limits<int>::max())));
-    // Custom headers (tokens, keys) are replayed on a redirect: never let them leave the origin.
-    wire.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    if (request.ignoreCache)
-        wire.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    QNetworkAccessManager *manager = networkManager();
-    if (request.body)
-        return manager->sendCustomRequest(wire, request.method, *request.body);
-    if (request.method == "GET")
-        return manager->get(wire);
-    return manager->sendCustomRequest(wire, request.method);
-}
-
-std::optional<NativeURLError> transferError(QNetworkReply *reply)
-{
-    const QNetworkReply::NetworkError error = reply->error();
-    if (error == QNetworkReply::NoError)
-        return std::nullopt;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // Errors from 200 up describe an HTTP status the server sent: that is a reply, not a failure.
-    if (int(error) >= 200 && status.isValid())
-        return std::nullopt;
-    switch (error) {
-    case QNetworkReply::OperationCanceledError:
-        // Qt ends a transfer time-out and an abort the same way; only an abort sets the mark.
-        return NativeURLError(reply->property(cancelledProperty).toBool() ? NativeURLError::cancelled
-                                                                          : NativeURLError::timedOut);
-    case QNetworkReply::TimeoutError:
-        return NativeURLError(NativeURLError::timedOut);
-    case QNetworkReply::HostNotFoundError:
-        return NativeURLError(NativeURLError::cannotFindHost);
-    case QNetworkReply::ConnectionRefusedError:
-        return NativeURLError(NativeURLError::cannotConnectToHost);
-    case QNetworkReply::RemoteHostClosedError:
-        return NativeURLError(NativeURLError::networkConnectionLost);
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::BackgroundRequestNotAllowedError:
-        return NativeURLError(NativeURLError::notConnectedToInternet);
-    case QNetworkReply::SslHandshakeFailedError:
-        return NativeURLError(NativeURLError::secureConnectionFailed);
-    case QNetworkReply::TooManyRedirectsError:
-    case QNetworkReply::InsecureRedirectError:
-        return NativeURLError(NativeURLError::httpTooManyRedirects);
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-    case QNetworkReply::ProxyAuthenticationRequiredError:
-        return NativeURLError(NativeURLError::cannotConnectToHost);
-    case QNetworkReply::ProtocolUnknownError:
-    case QNetworkReply::ProtocolInvalidOperationError:
-        return NativeURLError(NativeURLError::unsupportedURL);
-    default:
-        break;
-    }
-    if (!status.isValid())
-        return NativeURLError(NativeURLError::badServerResponse);
-    return std::nullopt;
+    QNetworkReply *reply = HTTPSend::start(HTTPSend::threadSession(), request);
+    if (cancellation)
+        QObject::connect(cancellation.data(), &NativeCancellation::cancelled, reply, [reply] { HTTPSend::abandon(reply); });
+    return reply;
 }
 
 QCoro::Task<URLResponse> send(URLRequest request, QPointer<NativeCancellation> cancellation)
@@ -177,22 +48,20 @@ QCoro::Task<URLResponse> send(URLRequest request, QPointer<NativeCancellation> c
         throw NativeURLError(NativeURLError::badURL);
     if (cancellation && cancellation->isCancelled())
         throw NativeURLError(NativeURLError::cancelled);
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(start(request));
-    QNetworkReply *raw = reply.get();
+    HTTPSend::Options options;
+    // The connection lives as long as the request: it is made in the request's context.
+    std::shared_ptr<QMetaObject::Connection> link = std::make_shared<QMetaObject::Connection>();
     if (cancellation) {
-        QObject::connect(cancellation.data(), &NativeCancellation::cancelled, raw, [raw] {
-            raw->setProperty(cancelledProperty, true);
-            raw->abort();
-        });
+        options.started = [cancellation, link](std::function<void()> abandon) {
+            if (cancellation)
+                *link = QObject::connect(cancellation.data(), &NativeCancellation::cancelled, std::move(abandon));
+        };
     }
-    co_await raw;
-    if (auto failure = transferError(raw))
-        throw *failure;
-    URLResponse response;
-    response.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    response.body = raw->readAll();
-    response.headers = raw->rawHeaderPairs();
-    co_return response;
+    auto sent = co_await Tasks::attempt(HTTPSend::send(HTTPSend::threadSession(), std::move(request), options));
+    QObject::disconnect(*link);
+    if (sent.error)
+        std::rethrow_exception(sent.error);
+    co_return std::move(*sent.value);
 }
 
 QUrl endpointURL(const QString &path)
@@ -312,7 +181,7 @@ QCoro::Task<QJsonObject> requestJSON(const QString &path, const QString &method,
     URLRequest request;
     request.url = url;
     request.method = method.toLatin1();
-    request.timeout = timeout;
+    request.setTimeout(timeout);
     request.setHeader("Accept", "application/json");
     request.setHeader("Content-Type", "application/json; charset=utf-8");
     if (!accessToken.trimmed().isEmpty())

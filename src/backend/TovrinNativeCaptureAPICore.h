@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HTTPSend.h"
 #include "NativeCaptureError.h"
 
 #include <QByteArray>
@@ -53,29 +54,9 @@ signals:
 // request core here builds requests, sends them and turns failed replies into NativeCaptureError.
 namespace TovrinNativeCaptureAPI {
 
-// One HTTP request, fully described (the client's equivalent of a prepared URL request).
-struct URLRequest
-{
-    QUrl url;
-    QByteArray method = "GET";
-    QList<QPair<QByteArray, QByteArray>> headers; // in the order they are set
-    std::optional<QByteArray> body;
-    double timeout = 60; // seconds without progress before the request fails as timed out
-    bool ignoreCache = false;
-
-    void setHeader(const QByteArray &name, const QByteArray &value);
-    void removeHeader(const QByteArray &name);
-    bool hasHeader(const QByteArray &name) const;
-    QByteArray header(const QByteArray &name) const;
-};
-
-struct URLResponse
-{
-    int status = 0;
-    QByteArray body;
-    QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray header(const QByteArray &name) const;
-};
+// The client's requests and replies are the application's one request and reply type.
+using URLRequest = HTTPRequest;
+using URLResponse = HTTPReply;
 
 struct StatusPayload
 {
@@ -83,15 +64,14 @@ struct StatusPayload
     QJsonObject payload;
 };
 
-// Sends one request through the process's network access (one manager per thread). Any HTTP
-// status is a result; a transfer failure throws NativeURLError. Requests follow redirects only
-// to the same origin, since they may carry a token.
+// Sends one request through HTTPSend on this thread's network access. Any HTTP status is a
+// result; a transfer failure throws NativeURLError (cancelled once the cancellation fires).
 QCoro::Task<URLResponse> send(URLRequest request, QPointer<NativeCancellation> cancellation = {});
 
-// Starts a request whose body is read as it arrives; the caller owns the reply.
-QNetworkReply *start(const URLRequest &request);
-// The transfer failure of a finished or failed reply, or nothing for an HTTP reply.
-std::optional<NativeURLError> transferError(QNetworkReply *reply);
+// Starts a request whose body is read as it arrives; the caller owns the reply. A cancellation
+// ends it as cancelled.
+QNetworkReply *start(const URLRequest &request, QPointer<NativeCancellation> cancellation = {});
+using HTTPSend::transferError;
 
 // The product backend's address for an endpoint path (the path is appended to the base URL's
 // own path with one "/" between them). An empty URL when none can be formed.

@@ -137,21 +137,15 @@ QCoro::Task<bool> listenToDiscussion(QString path, QString accessToken, LiveStam
         throw NativeURLError(NativeURLError::cancelled);
     URLRequest request;
     request.url = url;
-    request.timeout = 75;
+    request.timeoutMs = 75'000;
     request.ignoreCache = true;
     request.setHeader("Accept", "application/x-ndjson");
     request.setHeader("Authorization", "Bearer " + accessToken.toUtf8());
 
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(start(request));
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(start(request, cancellation));
     QNetworkReply *raw = reply.get();
     // A slow handler slows the stream: the reply holds little, the connection waits.
     raw->setReadBufferSize(64 * 1024);
-    if (cancellation) {
-        QObject::connect(cancellation.data(), &NativeCancellation::cancelled, raw, [raw] {
-            raw->setProperty("tovrinCancelled", true);
-            raw->abort();
-        });
-    }
 
     // Until the status is known.
     while (!raw->isFinished() && !raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())

@@ -63,7 +63,7 @@ QCoro::Task<QJsonObject> loadCloudRowsPayload(QString accessToken, QString fallb
         throw NativeCaptureError::invalidBackendURL();
     URLRequest request;
     request.url = url;
-    request.timeout = 45;
+    request.timeoutMs = 45'000;
     request.setHeader("Accept", "application/json");
     request.setHeader("Authorization", "Bearer " + accessToken.toUtf8());
     const URLResponse response = co_await send(std::move(request));

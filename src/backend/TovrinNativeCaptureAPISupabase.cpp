@@ -149,7 +149,7 @@ QCoro::Task<QJsonArray> supabaseRows(const QString &path, const QString &accessT
         throw NativeCaptureError::invalidBackendURL();
     URLRequest request;
     request.url = url;
-    request.timeout = 20;
+    request.timeoutMs = 20'000;
     request.setHeader("Accept", "application/json");
     request.setHeader("apikey", supabaseAnonKey().toUtf8());
     request.setHeader("Authorization", "Bearer " + accessToken.toUtf8());

@@ -83,7 +83,7 @@ URLRequest jsonPost(const QString &path, const QJsonObject &body, const QString 
     URLRequest request;
     request.url = url;
     request.method = "POST";
-    request.timeout = timeout;
+    request.setTimeout(timeout);
     request.setHeader("Accept", "application/json");
     request.setHeader("Content-Type", "application/json");
     request.setHeader("Authorization", "Bearer " + accessToken.toUtf8());
@@ -186,7 +186,7 @@ URLRequest captureUploadRequest(const NativeCaptureUploadJob &job, const QString
     URLRequest request;
     request.url = url;
     request.method = "POST";
-    request.timeout = 60;
+    request.timeoutMs = 60'000;
     request.setHeader("Accept", "application/json");
     request.setHeader("Content-Type", job.mimeType.toUtf8());
     if (!accessToken.isEmpty())
@@ -215,7 +215,7 @@ URLRequest directUploadRequest(const NativeCaptureUploadJob &job)
     URLRequest request;
     request.url = url;
     request.method = "PUT";
-    request.timeout = 60;
+    request.timeoutMs = 60'000;
     request.setHeader("Content-Type", job.mimeType.toUtf8());
     request.setHeader("x-upsert", "true");
     return request;

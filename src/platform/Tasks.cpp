@@ -38,6 +38,19 @@ QString messageFor(std::exception_ptr error)
     }
 }
 
+QCoro::Task<Attempt<void>> attempt(QCoro::Task<> task)
+{
+    Attempt<void> result;
+    try {
+        co_await std::move(task);
+    } catch (const ObjectGone &) {
+        throw;
+    } catch (...) {
+        result.error = std::current_exception();
+    }
+    co_return result;
+}
+
 namespace detail {
 QCoro::Task<> guardedVoid(QCoro::Task<> task, QPointer<QObject> context, bool hasContext,
                           std::function<void()> onDone, std::function<void(const QString &)> onError)
@@ -46,6 +59,7 @@ QCoro::Task<> guardedVoid(QCoro::Task<> task, QPointer<QObject> context, bool ha
         co_await std::move(task);
         if (onDone && (!hasContext || context))
             onDone();
+    } catch (const ObjectGone &) {
     } catch (...) {
         const QString message = messageFor(std::current_exception());
         if (onError) {

@@ -31,7 +31,7 @@ QCoro::Task<ProjectRowsByTable> backendRows(QString accessToken)
     if (!request.url.isValid() || request.url.host().isEmpty())
         throw NativeAccountError::invalidBackendURL();
     request.method = "GET";
-    request.timeout = 24;
+    request.timeoutMs = 24'000;
     request.setHeader("Accept", "application/json");
     request.setHeader("Authorization", "Bearer " + accessToken.toUtf8());
 

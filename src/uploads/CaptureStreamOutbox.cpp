@@ -2,6 +2,7 @@
 
 #include "backend/HTTPTransport.h"
 #include "platform/Clock.h"
+#include "platform/Tasks.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -312,13 +313,8 @@ bool CaptureStreamOutbox::isPermanent(const std::exception_ptr &error)
 
 bool CaptureStreamOutbox::isInterruption(const std::exception_ptr &error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const HTTPTransportError &e) {
-        return e.kind() == HTTPTransportError::Kind::Cancelled;
-    } catch (...) {
-    }
-    return false;
+    const auto failure = Tasks::errorAs<NativeURLError>(error);
+    return failure && failure->code() == NativeURLError::cancelled;
 }
 
 void CaptureStreamOutbox::append(const QByteArray &data, qint64 startMs, qint64 endMs, const QString &contentType)

@@ -2,7 +2,7 @@
 // at a time, the pause after failures and the seal.
 #include "CaptureStreamOutbox.h"
 
-#include "UploadHttp.h"
+#include "backend/HTTPSend.h"
 #include "backend/NativeBackendConfiguration.h"
 #include "platform/Clock.h"
 
@@ -80,8 +80,9 @@ QCoro::Task<bool> CaptureStreamOutbox::isEnabled(QUrl baseURL, QString accessTok
     try {
         HTTPRequest request(NativeBackendConfiguration::join(baseURL, QString::fromLatin1(endpointPath)), "GET");
         request.setHeader("Authorization", "Bearer " + accessToken.toUtf8());
-        const HTTPReply reply = co_await UploadHttp::send(session, request, {.timeoutMs = 10'000});
-        if (reply.response.statusCode != 200)
+        request.timeoutMs = 10'000;
+        const HTTPReply reply = co_await HTTPSend::send(session, request);
+        if (reply.status != 200)
             co_return false;
         const QJsonValue enabled = objectOf(reply.body).value(QStringLiteral("enabled"));
         co_return enabled.isBool() && enabled.toBool();
@@ -113,11 +114,11 @@ QCoro::Task<QJsonObject> CaptureStreamOutbox::post(QString action, QJsonObject c
     request.body = QJsonDocument(body(action, chunk)).toJson(QJsonDocument::Compact);
     request.timeoutMs = 60'000;
     if (!m_session)
-        throw HTTPTransportError(HTTPTransportError::Kind::Cancelled);
-    const HTTPReply reply = co_await UploadHttp::send(m_session, request, {.timeoutMs = 60'000});
+        throw NativeURLError(NativeURLError::cancelled);
+    const HTTPReply reply = co_await HTTPSend::send(m_session, request);
     const QJsonObject object = objectOf(reply.body);
-    const int status = reply.response.statusCode;
-    if (UploadHttp::isSuccess(status))
+    const int status = reply.status;
+    if (reply.isSuccess())
         co_return object;
 
     QString text = QStringLiteral("Recording chunk upload failed");
@@ -133,7 +134,7 @@ QCoro::Task<QJsonObject> CaptureStreamOutbox::post(QString action, QJsonObject c
         m_serverRetryAfter = retryAfter.toDouble();
     } else {
         bool ok = false;
-        const double header = reply.response.header("Retry-After").trimmed().toDouble(&ok);
+        const double header = reply.header("Retry-After").trimmed().toDouble(&ok);
         if (ok && std::isfinite(header))
             m_serverRetryAfter = header;
     }
@@ -181,11 +182,13 @@ QCoro::Task<> CaptureStreamOutbox::send(QString accessToken)
         HTTPRequest put(uploadURL, "PUT");
         put.setHeader("Content-Type", part.contentType.toUtf8());
         put.setHeader("x-upsert", "true");
+        put.timeoutMs = 180'000;
         if (!m_session)
-            throw HTTPTransportError(HTTPTransportError::Kind::Cancelled);
-        const HTTPReply uploaded = co_await UploadHttp::sendFile(m_session, put, partPath(part.sequence),
-                                                                 {.timeoutMs = 180'000});
-        if (!UploadHttp::isSuccess(uploaded.response.statusCode))
+            throw NativeURLError(NativeURLError::cancelled);
+        HTTPSend::Options file;
+        file.bodyFile = partPath(part.sequence);
+        const HTTPReply uploaded = co_await HTTPSend::send(m_session, put, file);
+        if (!uploaded.isSuccess())
             throw Failure::incomplete();
 
         co_await post(QStringLiteral("complete"), chunk, accessToken);

@@ -1,12 +1,12 @@
 #include "uploads/CaptureUploader.h"
 
+#include "backend/HTTPSend.h"
 #include "backend/NativeBackendConfiguration.h"
 #include "backend/TovrinNativeCaptureAPICapture.h"
 #include "uploads/TovrinResumableUpload.h"
 #include "uploads/CaptureStreamOutbox.h"
 #include "platform/Tasks.h"
 
-#include <QCoroNetworkReply>
 #include <QCoroTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,8 +16,6 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QTimer>
@@ -50,63 +48,51 @@ bool isLecture(const RecordingManifest &m)
     return m.mode == RecordingMode::lecture;
 }
 
-// A body device is handed over: the reply owns it, since the network layer may still read it
-// after the reply finished (a resend after a dropped connection) and the reply goes only later.
-QCoro::Task<Answer> perform(QNetworkAccessManager *session, QNetworkRequest request, QByteArray method,
-                            std::unique_ptr<QIODevice> bodyDevice, QByteArray body, CaptureUploader::Progress progress,
-                            CaptureUploadCancel cancel)
+// One request of this road. A transfer failure is transportFailed, except an answer that is not
+// HTTP (status 0); a cancellation throws CaptureUploadCancelled.
+QCoro::Task<Answer> perform(QNetworkAccessManager *session, HTTPRequest request, QString bodyFile,
+                            CaptureUploader::Progress progress, CaptureUploadCancel cancel)
 {
     if (cancel)
         cancel->throwIfCancelled();
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    QNetworkReply *reply = bodyDevice ? session->sendCustomRequest(request, method, bodyDevice.get())
-                                      : session->sendCustomRequest(request, method, body);
-    if (bodyDevice)
-        bodyDevice.release()->setParent(reply);
+    HTTPSend::Options options;
+    options.bodyFile = bodyFile;
     if (cancel)
-        cancel->setReply(reply);
+        options.started = [cancel](std::function<void()> abandon) { cancel->setAbandon(std::move(abandon)); };
     if (progress) {
-        QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [progress](qint64 sent, qint64 total) {
+        options.uploadProgress = [progress](qint64 sent, qint64 total) {
             if (total > 0)
                 progress(std::min(double(sent) / double(total), 1.0));
-        });
+        };
     }
-    co_await reply;
-    reply->deleteLater();
-    if (cancel)
+    const auto sent = co_await Tasks::attempt(HTTPSend::send(session, std::move(request), options));
+    if (cancel) {
+        cancel->setAbandon({});
         cancel->throwIfCancelled();
+    }
     Answer answer;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        // No status line: a transfer failure, or an answer that is not HTTP.
-        answer.transportFailed = reply->error() != QNetworkReply::NoError
-                                 && reply->error() != QNetworkReply::ProtocolUnknownError
-                                 && reply->error() != QNetworkReply::ProtocolFailure;
+    if (const auto failure = Tasks::errorAs<NativeURLError>(sent.error)) {
+        answer.transportFailed = failure->code() != NativeURLError::badServerResponse
+                                 && failure->code() != NativeURLError::unsupportedURL;
         co_return answer;
     }
-    // A reply cut mid-body is a transfer failure, not an answer.
-    const auto error = reply->error();
-    if (error == QNetworkReply::RemoteHostClosedError || error == QNetworkReply::OperationCanceledError
-        || error == QNetworkReply::TimeoutError || error == QNetworkReply::NetworkSessionFailedError
-        || error == QNetworkReply::TemporaryNetworkFailureError || error == QNetworkReply::UnknownNetworkError
-        || error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::ProxyConnectionClosedError) {
-        answer.transportFailed = true;
-        co_return answer;
-    }
-    answer.status = status.toInt();
-    answer.body = reply->readAll();
-    answer.retryAfter = reply->rawHeader("Retry-After");
-    answer.uploadOffset = reply->rawHeader("Upload-Offset");
+    // A body file that cannot be read.
+    if (!sent)
+        throw CaptureUploadError::offlineError();
+    answer.status = sent.value->status;
+    answer.body = sent.value->body;
+    answer.retryAfter = sent.value->header("Retry-After");
+    answer.uploadOffset = sent.value->header("Upload-Offset");
     co_return answer;
 }
 
-QNetworkRequest jsonRequest(const QUrl &url, const QString &token, int timeoutMs)
+HTTPRequest jsonRequest(const QUrl &url, const QString &token, int timeoutMs)
 {
-    QNetworkRequest request(url);
-    request.setRawHeader("Accept", "application/json");
-    request.setRawHeader("Content-Type", "application/json");
-    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    request.setTransferTimeout(timeoutMs);
+    HTTPRequest request(url);
+    request.setHeader("Accept", "application/json");
+    request.setHeader("Content-Type", "application/json");
+    request.setHeader("Authorization", "Bearer " + token.toUtf8());
+    request.timeoutMs = timeoutMs;
     return request;
 }
 
@@ -146,13 +132,13 @@ CaptureUploadError CaptureUploadError::offlineError()
 void CaptureUploadCancelToken::cancel()
 {
     m_cancelled = true;
-    if (m_reply)
-        m_reply->abort();
+    if (m_abandon)
+        m_abandon();
 }
 
-void CaptureUploadCancelToken::setReply(QNetworkReply *reply)
+void CaptureUploadCancelToken::setAbandon(std::function<void()> abandon)
 {
-    m_reply = reply;
+    m_abandon = std::move(abandon);
 }
 
 const QSet<int> CaptureUploader::permanentFailureStatuses{400, 402, 410, 413, 415, 422};
@@ -377,11 +363,13 @@ QCoro::Task<CaptureUploader::Reply> CaptureUploader::sendJSON(QUrl url, QByteArr
                                                               std::optional<QJsonObject> body, QString token,
                                                               int timeoutMs, CaptureUploadCancel cancel)
 {
-    QNetworkRequest request = jsonRequest(url, token, timeoutMs);
-    if (!body)
-        request.setRawHeader("Content-Type", QByteArray());
-    const QByteArray bytes = body ? QJsonDocument(*body).toJson(QJsonDocument::Compact) : QByteArray();
-    const Answer answer = co_await perform(m_session, request, method, nullptr, bytes, {}, cancel);
+    HTTPRequest request = jsonRequest(url, token, timeoutMs);
+    request.method = method;
+    if (body)
+        request.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
+    else
+        request.removeHeader("Content-Type");
+    const Answer answer = co_await perform(m_session, std::move(request), {}, {}, cancel);
     if (answer.transportFailed)
         throw CaptureUploadError::offlineError();
     if (answer.status == 0)
@@ -406,14 +394,11 @@ QCoro::Task<CaptureUploadResult> CaptureUploader::send(RecordingManifest manifes
         co_return *direct;
 
     // The whole-file form, for servers without the direct-upload endpoints.
-    QNetworkRequest request(uploadURL(m_baseURL, manifest));
-    request.setTransferTimeout(60'000);
+    HTTPRequest request(uploadURL(m_baseURL, manifest), "POST");
+    request.timeoutMs = 60'000;
     for (const auto &[name, value] : uploadHeaders(manifest, token))
-        request.setRawHeader(name, value.toUtf8());
-    auto file = std::make_unique<QFile>(audioURL);
-    if (!file->open(QIODevice::ReadOnly))
-        throw CaptureUploadError::offlineError();
-    const Answer answer = co_await perform(m_session, request, "POST", std::move(file), {}, progress, cancel);
+        request.setHeader(name, value.toUtf8());
+    const Answer answer = co_await perform(m_session, std::move(request), audioURL, progress, cancel);
     if (answer.transportFailed)
         throw CaptureUploadError::offlineError();
     if (answer.status == 0)
@@ -518,14 +503,11 @@ QCoro::Task<std::optional<CaptureUploadResult>> CaptureUploader::sendDirect(Reco
 
 QCoro::Task<> CaptureUploader::put(QString file, QUrl url, Progress progress, CaptureUploadCancel cancel)
 {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(60'000);
-    request.setRawHeader("Content-Type", "audio/mp4");
-    request.setRawHeader("x-upsert", "true");
-    auto body = std::make_unique<QFile>(file);
-    if (!body->open(QIODevice::ReadOnly))
-        throw CaptureUploadError::offlineError();
-    const Answer answer = co_await perform(m_session, request, "PUT", std::move(body), {}, progress, cancel);
+    HTTPRequest request(url, "PUT");
+    request.timeoutMs = 60'000;
+    request.setHeader("Content-Type", "audio/mp4");
+    request.setHeader("x-upsert", "true");
+    const Answer answer = co_await perform(m_session, std::move(request), file, progress, cancel);
     if (answer.transportFailed)
         throw CaptureUploadError::offlineError();
     if (answer.status >= 200 && answer.status <= 299)
@@ -612,20 +594,16 @@ QCoro::Task<QString> CaptureUploader::stage(QString captureId, QString token)
     if (!url.isValid())
         co_return QStringLiteral("unknown");
     url.setQuery(QStringLiteral("captureId=") + QString::fromLatin1(QUrl::toPercentEncoding(captureId)), QUrl::StrictMode);
-    QNetworkRequest request(url);
-    request.setTransferTimeout(15'000);
-    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    request.setRawHeader("Accept", "application/json");
-    try {
-        const Answer answer = co_await perform(m_session, request, "GET", nullptr, {}, {}, {});
-        if (answer.transportFailed || answer.status != 200)
-            co_return QStringLiteral("unknown");
-        const QJsonDocument doc = QJsonDocument::fromJson(answer.body);
-        const QJsonValue stage = doc.object().value(QStringLiteral("stage"));
-        co_return doc.isObject() && stage.isString() ? stage.toString() : QStringLiteral("unknown");
-    } catch (...) {
+    HTTPRequest request(url);
+    request.timeoutMs = 15'000;
+    request.setHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setHeader("Accept", "application/json");
+    const auto sent = co_await Tasks::attempt(perform(m_session, std::move(request), {}, {}, {}));
+    if (!sent || sent.value->transportFailed || sent.value->status != 200)
         co_return QStringLiteral("unknown");
-    }
+    const QJsonDocument doc = QJsonDocument::fromJson(sent.value->body);
+    const QJsonValue stage = doc.object().value(QStringLiteral("stage"));
+    co_return doc.isObject() && stage.isString() ? stage.toString() : QStringLiteral("unknown");
 }
 
 // The resumable upload's cycle with this road's rules: any failed step but a cancellation is
@@ -638,13 +616,7 @@ QCoro::Task<> CaptureUploader::resumable(QString file, CaptureResumableTicket ti
     TRU::SendOptions options;
     options.attemptsPerChunk = 6;
     options.retryable = [](const std::exception_ptr &error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const CaptureUploadCancelled &) {
-            return false;
-        } catch (...) {
-            return true;
-        }
+        return !Tasks::errorAs<CaptureUploadCancelled>(error);
     };
     options.wait = [this, cancel](int retry) { return wait(std::min(std::pow(2.0, retry), 30.0), cancel); };
     options.checkCancelled = [cancel] {
@@ -654,19 +626,12 @@ QCoro::Task<> CaptureUploader::resumable(QString file, CaptureResumableTicket ti
     if (progress)
         options.progress = [progress](qint64 sent, qint64 total) { progress(double(sent) / double(std::max<qint64>(total, 1))); };
     options.sendPiece = [this, cancel](TRU::Chunk chunk) -> QCoro::Task<HTTPReply> {
-        QNetworkRequest request(chunk.request.url);
-        request.setTransferTimeout(chunk.request.timeoutMs);
-        for (const auto &[name, value] : chunk.request.headers)
-            request.setRawHeader(name, value);
-        auto body = std::make_unique<QFile>(chunk.file);
-        if (!body->open(QIODevice::ReadOnly))
-            throw CaptureUploadError::offlineError();
-        const Answer answer = co_await perform(m_session, request, chunk.request.method, std::move(body), {}, {}, cancel);
+        const Answer answer = co_await perform(m_session, chunk.request, chunk.file, {}, cancel);
         if (answer.transportFailed)
             throw CaptureUploadError::offlineError();
         HTTPReply reply;
-        reply.response.statusCode = answer.status;
-        reply.response.headers.append({"Upload-Offset", answer.uploadOffset});
+        reply.status = answer.status;
+        reply.headers.append({"Upload-Offset", answer.uploadOffset});
         co_return reply;
     };
     const TRU::Ticket upload{ticket.endpoint, ticket.token, ticket.bucket, ticket.path, ticket.contentType};

@@ -66,7 +66,8 @@ class CaptureUploadCancelToken
 public:
     void cancel();
     bool isCancelled() const { return m_cancelled; }
-    void setReply(QNetworkReply *reply);
+    // The call that abandons the running request, as the sender hands it over.
+    void setAbandon(std::function<void()> abandon);
     void throwIfCancelled() const
     {
         if (m_cancelled)
@@ -75,7 +76,7 @@ public:
 
 private:
     bool m_cancelled = false;
-    QPointer<QNetworkReply> m_reply;
+    std::function<void()> m_abandon;
 };
 using CaptureUploadCancel = std::shared_ptr<CaptureUploadCancelToken>;
 

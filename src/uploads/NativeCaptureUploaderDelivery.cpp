@@ -5,10 +5,11 @@
 
 #include "NativeCaptureUploadJobCodec.h"
 #include "TovrinResumableUpload.h"
-#include "UploadHttp.h"
+#include "backend/HTTPSend.h"
 #include "backend/NativeCaptureError.h"
 #include "backend/TovrinNativeCaptureAPICapture.h"
 #include "platform/Clock.h"
+#include "platform/Tasks.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,13 +22,11 @@ using TovrinNativeCaptureAPI::URLRequest;
 
 namespace {
 
-HTTPRequest toHTTP(const URLRequest &request)
+// A transfer's body is its file, never the request's own.
+HTTPRequest toHTTP(URLRequest request)
 {
-    HTTPRequest http(request.url, request.method);
-    for (const auto &[name, value] : request.headers)
-        http.setHeader(name, value);
-    http.timeoutMs = int(std::min(request.timeout, 3600.0) * 1000);
-    return http;
+    request.body = QByteArray();
+    return request;
 }
 
 bool isKind(const std::exception_ptr &error, NativeCaptureError::Kind kind)
@@ -256,36 +255,35 @@ void NativeCaptureUploader::startTransfer(const NativeCaptureUploadJob &job, con
 QCoro::Task<> NativeCaptureUploader::runTransfer(std::shared_ptr<Transfer> transfer, HTTPRequest request,
                                                  QString bodyFile, std::optional<QDateTime> earliest)
 {
-    QPointer<NativeCaptureUploader> self(this);
+    Tasks::Guard guard(this);
     if (earliest && *earliest > m_clock.now()) {
         auto sleep = m_services.sleep;
-        co_await sleep(m_clock.now().msecsTo(*earliest) / 1000.0);
-        if (!self || transfer->cancelled)
+        co_await guard(sleep(m_clock.now().msecsTo(*earliest) / 1000.0));
+        if (transfer->cancelled)
             co_return;
-        request = co_await renewedDelayedRequest(transfer->captureId, request);
-        if (!self || transfer->cancelled)
+        request = co_await guard(renewedDelayedRequest(transfer->captureId, request));
+        if (transfer->cancelled)
             co_return;
     }
-    NativeCaptureTransferOutcome outcome;
-    try {
-        UploadHttp::Options options;
-        options.timeoutMs = 3'600'000;
-        const QString captureId = transfer->captureId;
-        options.started = [transfer](std::function<void()> abort) { transfer->abort = std::move(abort); };
-        options.uploadProgress = [self, transfer, captureId](qint64 sent, qint64 total) {
-            if (self && !transfer->cancelled)
-                self->transferProgress(captureId, sent, total);
-        };
-        const HTTPReply reply = co_await UploadHttp::sendFile(m_session, request, bodyFile, options);
-        outcome.reply.status = reply.response.statusCode;
-        outcome.reply.body = reply.body;
-        outcome.uploadOffset = TovrinResumableUpload::headerInteger(reply.response.header("Upload-Offset"));
-    } catch (const std::exception &error) {
-        outcome.reply.transferError = TovrinNativeCaptureAPI::friendly(error);
-    }
+    request.timeoutMs = 3'600'000;
+    HTTPSend::Options options;
+    options.bodyFile = bodyFile;
+    const QString captureId = transfer->captureId;
+    options.started = [transfer](std::function<void()> abort) { transfer->abort = std::move(abort); };
+    options.uploadProgress = [this, guard, transfer, captureId](qint64 sent, qint64 total) {
+        if (guard.alive() && !transfer->cancelled)
+            transferProgress(captureId, sent, total);
+    };
+    const auto sent = co_await guard(Tasks::attempt(HTTPSend::send(m_session, request, options)));
     transfer->abort = nullptr;
-    if (!self)
-        co_return;
+    NativeCaptureTransferOutcome outcome;
+    if (sent) {
+        outcome.reply.status = sent.value->status;
+        outcome.reply.body = sent.value->body;
+        outcome.uploadOffset = TovrinResumableUpload::headerInteger(sent.value->header("Upload-Offset"));
+    } else {
+        outcome.reply.transferError = TovrinNativeCaptureAPI::friendly(sent.error);
+    }
     m_transfers.removeAll(transfer);
     if (transfer->cancelled)
         co_return;

@@ -1,6 +1,7 @@
 #include "TovrinResumableUpload.h"
 
-#include "UploadHttp.h"
+#include "backend/HTTPSend.h"
+#include "platform/Tasks.h"
 
 #include <QCoroTimer>
 #include <QFile>
@@ -121,16 +122,16 @@ QCoro::Task<Chunk> prepare(QString file, Ticket ticket, std::optional<QUrl> save
         uploadURL = checked(*savedURL, ticket.endpoint);
 
     if (uploadURL) {
-        const HTTPReply reply = co_await UploadHttp::send(session, baseRequest(*uploadURL, "HEAD", ticket));
-        const int status = reply.response.statusCode;
+        const HTTPReply reply = co_await HTTPSend::send(session, baseRequest(*uploadURL, "HEAD", ticket));
+        const int status = reply.status;
         if (status == 404 || status == 410) {
             uploadURL.reset();
             offset = 0;
-        } else if (!UploadHttp::isSuccess(status)) {
+        } else if (!reply.isSuccess()) {
             fail(Failure::Kind::Storage, status);
         } else {
-            const auto serverOffset = headerInteger(reply.response.header("Upload-Offset"));
-            const auto serverLength = headerInteger(reply.response.header("Upload-Length"));
+            const auto serverOffset = headerInteger(reply.header("Upload-Offset"));
+            const auto serverLength = headerInteger(reply.header("Upload-Length"));
             if (!serverOffset || !serverLength || *serverLength != total || *serverOffset < 0 || *serverOffset > total)
                 fail(Failure::Kind::InvalidOffset);
             offset = *serverOffset;
@@ -141,13 +142,13 @@ QCoro::Task<Chunk> prepare(QString file, Ticket ticket, std::optional<QUrl> save
         HTTPRequest request = baseRequest(ticket.endpoint, "POST", ticket);
         request.setHeader("Upload-Length", number(total));
         request.setHeader("Upload-Metadata", metadata(ticket));
-        const HTTPReply reply = co_await UploadHttp::send(session, request);
-        const int status = reply.response.statusCode;
-        if (!UploadHttp::isSuccess(status))
+        const HTTPReply reply = co_await HTTPSend::send(session, request);
+        const int status = reply.status;
+        if (!reply.isSuccess())
             fail(Failure::Kind::Storage, status);
-        const QByteArray location = reply.response.header("Location");
+        const QByteArray location = reply.header("Location");
         bool hasLocation = false;
-        for (const auto &pair : reply.response.headers)
+        for (const auto &pair : reply.headers)
             hasLocation = hasLocation || pair.first.compare("Location", Qt::CaseInsensitive) == 0;
         if (!hasLocation)
             fail(Failure::Kind::InvalidLocation);
@@ -200,16 +201,19 @@ std::optional<QUrl> readSavedURL(const QString &path)
     return url;
 }
 
+HTTPSend::Options pieceBody(const QString &file)
+{
+    HTTPSend::Options options;
+    options.bodyFile = file;
+    return options;
+}
+
 bool isTransient(const std::exception_ptr &error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const HTTPTransportError &e) {
-        return e.kind() != HTTPTransportError::Kind::Cancelled;
-    } catch (const Failure &f) {
-        return f.kind() == Failure::Kind::Storage && (f.status() >= 500 || f.status() == 409 || f.status() == 429);
-    } catch (...) {
-    }
+    if (const auto failure = Tasks::errorAs<NativeURLError>(error))
+        return failure->code() != NativeURLError::cancelled;
+    if (const auto f = Tasks::errorAs<Failure>(error))
+        return f->kind() == Failure::Kind::Storage && (f->status() >= 500 || f->status() == 409 || f->status() == 429);
     return false;
 }
 
@@ -252,13 +256,13 @@ QCoro::Task<> sendLoop(QString file, Ticket ticket, QNetworkAccessManager *sessi
             if (options.sendPiece)
                 reply = co_await options.sendPiece(chunk);
             else
-                reply = co_await UploadHttp::sendFile(session, chunk.request, chunk.file);
-            const int status = reply.response.statusCode;
+                reply = co_await HTTPSend::send(session, chunk.request, pieceBody(chunk.file));
+            const int status = reply.status;
             if (status == 0)
                 fail(Failure::Kind::InvalidResponse);
-            if (!UploadHttp::isSuccess(status))
+            if (!reply.isSuccess())
                 fail(Failure::Kind::Storage, status);
-            const auto next = headerInteger(reply.response.header("Upload-Offset"));
+            const auto next = headerInteger(reply.header("Upload-Offset"));
             if (!next || *next != chunk.offset + chunk.length)
                 fail(Failure::Kind::InvalidOffset);
             retries = 0;

@@ -81,7 +81,7 @@ struct SendOptions
     // Whether a failed step is tried again; by default transport failures, server faults,
     // 409 and 429.
     std::function<bool(const std::exception_ptr &)> retryable;
-    // Sends one piece (its PATCH with the chunk file as body); UploadHttp::sendFile by default.
+    // Sends one piece (its PATCH with the chunk file as body); HTTPSend::send with the file as body by default.
     std::function<QCoro::Task<HTTPReply>(Chunk chunk)> sendPiece;
     // Throws when the caller gave up; checked before every step.
     std::function<void()> checkCancelled;

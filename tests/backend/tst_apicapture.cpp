@@ -176,8 +176,8 @@ private slots:
         const URLRequest r = captureUploadRequest(job(NativeCapturePurpose(purpose), authenticated), "tok");
         QCOMPARE(r.url.path(), path);
         QCOMPARE(r.method, QByteArray("POST"));
-        QCOMPARE(r.timeout, 60.0);
-        QVERIFY(!r.body);
+        QCOMPARE(r.timeoutMs, 60'000);
+        QVERIFY(r.body.isNull());
         const auto h = headerMap(r);
         QCOMPARE(h.value("Content-Type"), QString("audio/mp4"));
         QCOMPARE(h.value("Authorization"), QString("Bearer tok"));

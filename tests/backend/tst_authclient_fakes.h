@@ -43,11 +43,11 @@ public:
         if (answer.delayMs > 0)
             co_await QCoro::sleepFor(std::chrono::milliseconds(answer.delayMs));
         if (answer.unreachable)
-            throw HTTPTransportError(HTTPTransportError::Kind::NotConnected);
+            throw NativeURLError(NativeURLError::cannotConnectToHost);
         HTTPReply reply;
         reply.body = answer.body;
-        reply.response.statusCode = answer.status;
-        reply.response.url = request.url;
+        reply.status = answer.status;
+        reply.url = request.url;
         co_return reply;
     }
 

@@ -1,3 +1,4 @@
+#include "backend/HTTPSend.h"
 #include "backend/HTTPTransport.h"
 #include "backend/NativeBackendConfiguration.h"
 #include "backend/TovrinConfiguration.h"
@@ -230,9 +231,9 @@ private slots:
         request.setHeader("X-Custom", "v");
         request.body = "{\"k\":1}";
         const HTTPReply reply = wait(transport.send(request));
-        QCOMPARE(reply.response.statusCode, status);
+        QCOMPARE(reply.status, status);
         QCOMPARE(reply.body, "body " + QByteArray::number(status));
-        QCOMPARE(reply.response.header("x-answer"), "yes");
+        QCOMPARE(reply.header("x-answer"), "yes");
         const RecordedRequest got = server.lastRequest();
         QCOMPARE(got.method, "POST");
         QCOMPARE(got.target, "/echo?a=1");
@@ -245,12 +246,12 @@ private slots:
         QNetworkAccessManager nam;
         URLSessionTransport transport(&nam);
         bool leaksAddress = false;
-        auto kindOf = [&](HTTPRequest request) -> std::optional<HTTPTransportError::Kind> {
+        auto kindOf = [&](HTTPRequest request) -> std::optional<NativeURLError::Code> {
             try {
                 wait(transport.send(request));
-            } catch (const HTTPTransportError &e) {
+            } catch (const NativeURLError &e) {
                 leaksAddress = leaksAddress || e.userMessage().contains("127.0.0.1") || e.userMessage().contains("/tmp");
-                return e.kind();
+                return e.code();
             }
             return std::nullopt;
         };
@@ -261,7 +262,7 @@ private slots:
             FakeServer gone;
             closedURL = gone.url("/x");
         }
-        QCOMPARE(kindOf(HTTPRequest(closedURL)), HTTPTransportError::Kind::NotConnected);
+        QCOMPARE(kindOf(HTTPRequest(closedURL)), NativeURLError::cannotConnectToHost);
 
         // A file URL answers, but not with HTTP.
         QTemporaryDir dir;
@@ -269,14 +270,14 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("hello");
         f.close();
-        QCOMPARE(kindOf(HTTPRequest(QUrl::fromLocalFile(f.fileName()))), HTTPTransportError::Kind::BadServerResponse);
+        QCOMPARE(kindOf(HTTPRequest(QUrl::fromLocalFile(f.fileName()))), NativeURLError::badServerResponse);
 
         // A server that never answers runs into the request's time-out.
         FakeServer slow;
         slow.on("GET", "/slow", FakeReply::withStatus(200, "late").after(3s));
         HTTPRequest timed(slow.url("/slow"));
         timed.timeoutMs = 300;
-        QCOMPARE(kindOf(timed), HTTPTransportError::Kind::TimedOut);
+        QCOMPARE(kindOf(timed), NativeURLError::timedOut);
         QVERIFY2(!leaksAddress, "the sentence must not carry the URL");
     }
 
@@ -292,13 +293,99 @@ private slots:
         HTTPRequest request(server.url("/moved"));
         request.setHeader("Authorization", "Bearer secret");
         const HTTPReply reply = wait(transport.send(request));
-        QCOMPARE(reply.response.statusCode, 302);
+        QCOMPARE(reply.status, 302);
         QCOMPARE(other.requests().size(), 0);
 
         HTTPRequest plain(server.url("/moved"));
         const HTTPReply followed = wait(transport.send(plain));
-        QCOMPARE(followed.response.statusCode, 200);
+        QCOMPARE(followed.status, 200);
         QCOMPARE(followed.body, "other");
+    }
+
+    // The send core: a file body goes out whole with its length and reports its progress.
+    void fileBodyIsStreamedWithItsLength()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath("audio.m4a"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray content(300'000, 'a');
+        for (int i = 0; i < content.size(); i += 97)
+            content[i] = char('0' + i % 10);
+        file.write(content);
+        file.close();
+        FakeServer server;
+        server.on("PUT", "/upload", FakeReply::withStatus(201, "ok"));
+        QNetworkAccessManager nam;
+        QList<QPair<qint64, qint64>> progress;
+        HTTPSend::Options options;
+        options.bodyFile = file.fileName();
+        options.uploadProgress = [&](qint64 sent, qint64 total) { progress.append({sent, total}); };
+        const HTTPReply reply = wait(HTTPSend::send(&nam, HTTPRequest(server.url("/upload"), "PUT"), options));
+        QCOMPARE(reply.status, 201);
+        QCOMPARE(reply.body, "ok");
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(server.requests().first().header("Content-Length"), QByteArray::number(content.size()));
+        QVERIFY(server.requests().first().body == content);
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.last(), (QPair<qint64, qint64>(content.size(), content.size())));
+
+        options.bodyFile = dir.filePath("missing.m4a");
+        bool refused = false;
+        try {
+            wait(HTTPSend::send(&nam, HTTPRequest(server.url("/upload"), "PUT"), options));
+        } catch (const TovrinError &) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        QCOMPARE(server.requests().size(), 1);
+    }
+
+    // How a send ends: a time-out and an abandon both stop the reply, and are told apart; a body
+    // shorter than announced is a dropped connection; a HEAD answer has no body to count.
+    void sendEndings_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<int>("code"); // 0: an answer
+        QTest::newRow("time-out") << "time-out" << int(NativeURLError::timedOut);
+        QTest::newRow("abandoned") << "abandon" << int(NativeURLError::cancelled);
+        QTest::newRow("body cut short") << "short" << int(NativeURLError::networkConnectionLost);
+        QTest::newRow("HEAD with a length") << "head" << 0;
+    }
+
+    void sendEndings()
+    {
+        QFETCH(QString, ending);
+        QFETCH(int, code);
+        FakeServer server;
+        server.on("GET", "/slow", FakeReply::withStatus(200, "late").after(5s));
+        server.on("GET", "/short", FakeReply::withStatus(200, QByteArray(4000, 'x')).dropAfter(1000));
+        server.on("HEAD", "/head", FakeReply::withStatus(200).header("Content-Length", "1234"));
+        QNetworkAccessManager nam;
+        HTTPRequest request(server.url(ending == "short" ? "/short" : ending == "head" ? "/head" : "/slow"));
+        if (ending == "head")
+            request.method = "HEAD";
+        request.timeoutMs = ending == "time-out" ? 200 : 20'000;
+        HTTPSend::Options options;
+        std::function<void()> abandon;
+        options.started = [&](std::function<void()> call) { abandon = std::move(call); };
+        // Abandoned once the server holds the request.
+        if (ending == "abandon")
+            connect(&server, &FakeServer::requestReceived, this, [&] { abandon(); });
+        std::optional<NativeURLError::Code> failure;
+        std::optional<HTTPReply> reply;
+        try {
+            reply = wait(HTTPSend::send(&nam, request, options));
+        } catch (const NativeURLError &e) {
+            failure = e.code();
+        }
+        QVERIFY(abandon);
+        if (code == 0) {
+            QVERIFY(reply);
+            QCOMPARE(reply->status, 200);
+        } else {
+            QVERIFY(failure);
+            QCOMPARE(int(*failure), code);
+        }
     }
 };
 
