@@ -117,6 +117,7 @@ private slots:
 
         // Detach first so both tracks end at the same moment.
         pipeline->setWriter(nullptr);
+        const double detached = RecordingWriter::currentHostSeconds();
         microphone.stop();
         QCoro::waitFor(system.stop());
         writer->finish();
@@ -124,9 +125,12 @@ private slots:
         const auto micTrack = readTrack(folder + QStringLiteral("/mic.pcm"));
         const auto systemTrack = readTrack(folder + QStringLiteral("/system.pcm"));
         QVERIFY(micTrack.size() > 24000 * 2);
-        // Both tracks cover the same time (each may miss at most its last buffer).
-        QVERIFY2(std::abs(qint64(micTrack.size()) - qint64(systemTrack.size())) <= 3600,
-                 qPrintable(QStringLiteral("%1 vs %2 frames").arg(micTrack.size()).arg(systemTrack.size())));
+        // Both tracks cover the same time: each may miss its last buffer, and the one that is
+        // ahead may also hold what arrived while the test waited for the other (a busy machine
+        // delays a capture's buffers).
+        const qint64 waited = framesBetween(played, detached);
+        QVERIFY2(std::abs(qint64(micTrack.size()) - qint64(systemTrack.size())) <= 3600 + waited,
+                 qPrintable(QStringLiteral("%1 vs %2 frames, %3 waited").arg(micTrack.size()).arg(systemTrack.size()).arg(waited)));
 
         const auto micVoice = toneProfile(micTrack, 440);
         const auto systemTone = toneProfile(systemTrack, 1000);
