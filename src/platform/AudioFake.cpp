@@ -56,6 +56,8 @@ void FakeAudioCapture::start()
         break;
     }
     m_running = true;
+    if (m_backend->afterStart)
+        m_backend->afterStart(this);
 }
 
 void FakeAudioCapture::stop()

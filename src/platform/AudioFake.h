@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QVector>
+#include <functional>
 #include <mutex>
 
 class FakeAudioBackend;
@@ -59,6 +60,9 @@ public:
     int settingsOpened = 0;
     // The next starts of a target fail with this error (counted down per failure).
     void failNextStarts(AudioTarget target, int count, AudioError error);
+    // Runs on the starting thread after each successful start, before start() returns: a test
+    // raises here what a server reports the moment a stream is connected.
+    std::function<void(FakeAudioCapture *)> afterStart;
 
 private:
     friend class FakeAudioCapture;

@@ -9,6 +9,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+#include <utility>
 
 SystemAudioCapture::SystemAudioCapture(std::shared_ptr<CapturePipeline> pipeline, AudioBackend *backend, QObject *parent)
     : QObject(parent)
@@ -62,20 +63,8 @@ QCoro::Task<> SystemAudioCapture::start()
         const bool userStopped = event == AudioEvent::Killed;
         QMetaObject::invokeMethod(
             self, [self, raw, userStopped] {
-                if (!self)
-                    return;
-                std::shared_ptr<AudioCaptureStream> ended;
-                {
-                    std::lock_guard guard(self->m_lock);
-                    // A report from a stream that is no longer the current one is ignored.
-                    if (self->m_stream.get() != raw)
-                        return;
-                    ended = std::move(self->m_stream);
-                    ++self->m_generation;
-                }
-                ended->stop();
-                if (self->onStopped)
-                    self->onStopped(userStopped);
+                if (self)
+                    self->streamEnded(raw, userStopped);
             },
             Qt::QueuedConnection);
     });
@@ -84,6 +73,8 @@ QCoro::Task<> SystemAudioCapture::start()
     {
         std::lock_guard guard(m_lock);
         generation = ++m_generation;
+        m_connecting = raw;
+        m_endedWhileConnecting.reset();
     }
     // Connecting waits for the server; keep that off the main thread.
     // (Named futures: gcc 12 mishandles temporaries inside co_await expressions.)
@@ -96,6 +87,14 @@ QCoro::Task<> SystemAudioCapture::start()
         }
     });
     std::exception_ptr failure = co_await starting;
+    std::optional<bool> endedEarly;
+    {
+        std::lock_guard guard(m_lock);
+        if (m_connecting == raw) {
+            m_connecting = nullptr;
+            endedEarly = std::exchange(m_endedWhileConnecting, std::nullopt);
+        }
+    }
     if (failure) {
         try {
             std::rethrow_exception(failure);
@@ -112,8 +111,42 @@ QCoro::Task<> SystemAudioCapture::start()
         if (current)
             m_stream = stream;
     }
-    if (!current) // stopped while connecting
+    if (!current) { // stopped while connecting
         stream->stop();
+        co_return;
+    }
+    if (endedEarly) {
+        // The stream ended before it was taken on; report that now, after the caller has seen
+        // the start succeed, as if the end had come a moment later.
+        const bool userStopped = *endedEarly;
+        QPointer<SystemAudioCapture> self(this);
+        QMetaObject::invokeMethod(
+            this, [self, raw, userStopped] {
+                if (self)
+                    self->streamEnded(raw, userStopped);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void SystemAudioCapture::streamEnded(AudioCaptureStream *raw, bool userStopped)
+{
+    std::shared_ptr<AudioCaptureStream> ended;
+    {
+        std::lock_guard guard(m_lock);
+        if (m_stream.get() != raw) {
+            // The end of a stream start() has not yet taken on is kept for start() to report;
+            // one from a stream that is no longer the current one is ignored.
+            if (m_connecting == raw)
+                m_endedWhileConnecting = userStopped;
+            return;
+        }
+        ended = std::move(m_stream);
+        ++m_generation;
+    }
+    ended->stop();
+    if (onStopped)
+        onStopped(userStopped);
 }
 
 QCoro::Task<> SystemAudioCapture::stop()

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class CapturePipeline;
 
@@ -33,9 +34,15 @@ public:
     std::function<void(bool userStopped)> onStopped;
 
 private:
+    // On the main thread: a stream reported its end.
+    void streamEnded(AudioCaptureStream *raw, bool userStopped);
+
     std::shared_ptr<CapturePipeline> m_pipeline;
     AudioBackend *m_backend;
     mutable std::mutex m_lock;
     std::shared_ptr<AudioCaptureStream> m_stream;
     quint64 m_generation = 0;
+    // The stream start() is connecting, and how it ended if it did before start() took it on.
+    AudioCaptureStream *m_connecting = nullptr;
+    std::optional<bool> m_endedWhileConnecting;
 };

@@ -15,6 +15,9 @@
 
 #include <QCoroTask>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +41,33 @@ class TestCapture : public QObject
     static void play(QProcess &p, const QString &sink, const QString &file)
     {
         p.start(QStringLiteral("paplay"), {QStringLiteral("-d"), sink, file});
+    }
+
+    // The source the server feeds a recording stream of this name from, as the server sees it;
+    // empty while there is no such stream.
+    static QString sourceOfStream(const QString &streamName)
+    {
+        const QJsonArray sources = QJsonDocument::fromJson(
+            run(QStringLiteral("pactl"), {QStringLiteral("-f"), QStringLiteral("json"), QStringLiteral("list"),
+                                          QStringLiteral("short"), QStringLiteral("sources")}).toUtf8()).array();
+        const QJsonArray outputs = QJsonDocument::fromJson(
+            run(QStringLiteral("pactl"), {QStringLiteral("-f"), QStringLiteral("json"), QStringLiteral("list"),
+                                          QStringLiteral("source-outputs")}).toUtf8()).array();
+        for (const QJsonValue &output : outputs) {
+            if (output[QStringLiteral("properties")][QStringLiteral("media.name")].toString() != streamName)
+                continue;
+            for (const QJsonValue &source : sources) {
+                if (source[QStringLiteral("index")].toInt(-1) == output[QStringLiteral("source")].toInt(-2))
+                    return source[QStringLiteral("name")].toString();
+            }
+        }
+        return {};
+    }
+
+    // The frames a track holds from one host time to another, rounded up.
+    static qint64 framesBetween(double startHostSeconds, double endHostSeconds)
+    {
+        return qint64(std::ceil((endHostSeconds - startHostSeconds) * PCMTrackWriter::sampleRate));
     }
 
 private slots:
@@ -68,9 +98,9 @@ private slots:
 
         const QString folder = m_dir.filePath(QStringLiteral("tones"));
         QDir().mkpath(folder);
+        const double begin = RecordingWriter::currentHostSeconds();
         auto writer = std::make_shared<RecordingWriter>(
-            folder, QList<CaptureTrack>{CaptureTrack::microphone, CaptureTrack::systemAudio},
-            RecordingWriter::currentHostSeconds());
+            folder, QList<CaptureTrack>{CaptureTrack::microphone, CaptureTrack::systemAudio}, begin);
         pipeline->setWriter(writer);
         QTest::qWait(300);
 
@@ -81,10 +111,13 @@ private slots:
         QVERIFY(mic.waitForFinished(10000));
         QCOMPARE(speakers.exitCode(), 0);
         QCOMPARE(mic.exitCode(), 0);
-        QTest::qWait(400);
+        // Everything played has reached both tracks once both hold audio up to now.
+        const double played = RecordingWriter::currentHostSeconds();
+        QTRY_VERIFY_WITH_TIMEOUT(writer->flushedCommonFrames() >= framesBetween(begin, played), 10000);
 
         // Detach first so both tracks end at the same moment.
         pipeline->setWriter(nullptr);
+        const double detached = RecordingWriter::currentHostSeconds();
         microphone.stop();
         QCoro::waitFor(system.stop());
         writer->finish();
@@ -92,9 +125,12 @@ private slots:
         const auto micTrack = readTrack(folder + QStringLiteral("/mic.pcm"));
         const auto systemTrack = readTrack(folder + QStringLiteral("/system.pcm"));
         QVERIFY(micTrack.size() > 24000 * 2);
-        // Both tracks cover the same time (each may miss at most its last buffer).
-        QVERIFY2(std::abs(qint64(micTrack.size()) - qint64(systemTrack.size())) <= 3600,
-                 qPrintable(QStringLiteral("%1 vs %2 frames").arg(micTrack.size()).arg(systemTrack.size())));
+        // Both tracks cover the same time: each may miss its last buffer, and the one that is
+        // ahead may also hold what arrived while the test waited for the other (a busy machine
+        // delays a capture's buffers).
+        const qint64 waited = framesBetween(played, detached);
+        QVERIFY2(std::abs(qint64(micTrack.size()) - qint64(systemTrack.size())) <= 3600 + waited,
+                 qPrintable(QStringLiteral("%1 vs %2 frames, %3 waited").arg(micTrack.size()).arg(systemTrack.size()).arg(waited)));
 
         const auto micVoice = toneProfile(micTrack, 440);
         const auto systemTone = toneProfile(systemTrack, 1000);
@@ -122,7 +158,14 @@ private slots:
         RecorderController controller(deps);
         std::optional<RecordingManifest> finished;
         controller.onFinished = [&finished](const RecordingManifest &m) { finished = m; };
+        qint64 reported = 0; // the frames every track holds, as the last progress report said
+        controller.onCaptureProgress = [&reported](const RecordingManifest &, qint64 frames, bool) -> QCoro::Task<> {
+            reported = frames;
+            co_return;
+        };
 
+        // The writer starts later than this, so frames counted from here are an upper bound.
+        const double begin = RecordingWriter::currentHostSeconds();
         QVERIFY(QCoro::waitFor(controller.start(RecordingMode::onlineMeeting, true, QString(),
                                                 RecorderController::Owner{QStringLiteral("u1"), QStringLiteral("u1@example.com")})));
         // Keep the track files after the mixdown, as a streamed recording does.
@@ -135,21 +178,25 @@ private slots:
                                                              QStringLiteral("sink_name=elsewhere")});
         QVERIFY(!module.isEmpty());
         run(QStringLiteral("pactl"), {QStringLiteral("set-default-sink"), QStringLiteral("elsewhere")});
-        QTRY_COMPARE_WITH_TIMEOUT(controller.property("notice").toString(), QString(), 1000);
-        QTest::qWait(500);
+        const QString computerAudio = QStringLiteral("Computer audio");
+        QTRY_COMPARE_WITH_TIMEOUT(sourceOfStream(computerAudio), QStringLiteral("elsewhere.monitor"), 10000);
+        QCOMPARE(controller.notice(), QString());
         QProcess p1;
         play(p1, QStringLiteral("elsewhere"), tone(700, 1));
         QVERIFY(p1.waitForFinished(10000));
 
         // The default output goes away; the server picks another default.
         run(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module});
-        QTest::qWait(3000);
         const QString fallback = run(QStringLiteral("pactl"), {QStringLiteral("get-default-sink")});
         QVERIFY(!fallback.isEmpty() && fallback != QLatin1String("elsewhere"));
+        QTRY_COMPARE_WITH_TIMEOUT(sourceOfStream(computerAudio), fallback + QStringLiteral(".monitor"), 10000);
+        QCOMPARE(controller.notice(), QString());
         QProcess p2;
         play(p2, fallback, tone(1500, 1));
         QVERIFY(p2.waitForFinished(10000));
-        QTest::qWait(300);
+        // The once-a-second progress report says when both tracks hold everything played.
+        const qint64 played = framesBetween(begin, RecordingWriter::currentHostSeconds());
+        QTRY_VERIFY_WITH_TIMEOUT(reported >= played, 10000);
 
         QCoro::waitFor(controller.stop());
         QVERIFY(finished.has_value());

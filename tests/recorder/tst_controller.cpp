@@ -350,6 +350,24 @@ private slots:
         QCOMPARE(m_audio->starts(AudioTarget::DefaultSinkMonitor), 8);
     }
 
+    // A stream that ends the moment a reconnect has connected it, before the reconnect has taken
+    // it on, still counts as an interruption: the controller reconnects once more.
+    void interruptionWhileReconnecting()
+    {
+        QVERIFY(start(true));
+        bool endedOnce = false;
+        m_audio->afterStart = [&endedOnce](FakeAudioCapture *capture) {
+            if (capture->options().target == AudioTarget::DefaultSinkMonitor && !std::exchange(endedOnce, true))
+                capture->raise(AudioEvent::Failed);
+        };
+        monitor()->raise(AudioEvent::Failed);
+        QTRY_COMPARE(m_audio->starts(AudioTarget::DefaultSinkMonitor), 3);
+        QTRY_COMPARE(controller().notice(), QString());
+        QVERIFY(monitor());
+        QCOMPARE(m_audio->starts(AudioTarget::DefaultSinkMonitor), 3);
+        m_audio->afterStart = nullptr;
+    }
+
     // The same notice posts one notification; clearing it posts none.
     void noticeNotifiesOncePerText()
     {
