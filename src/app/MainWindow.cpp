@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/MacSettings.h"
 #include "platform/Defaults.h"
 
 #include <QApplication>
@@ -13,7 +14,11 @@
 
 MainWindow &MainWindow::shared()
 {
-    static auto *window = new MainWindow;
+    static auto *window = [] {
+        auto *made = new MainWindow;
+        QObject::connect(&MacSettings::shared(), &MacSettings::windowRequested, made, [] { show(); });
+        return made;
+    }();
     return *window;
 }
 
