@@ -1,13 +1,15 @@
 # One static library (and, for areas with screens or QML types, one QML module) per feature
-# folder. Sources are picked up from the folder itself so adding a file needs no edit here.
+# folder. Sources are picked up from the folder and its subfolders (models/, api/, ...) so adding
+# a file needs no edit here.
 #
 #   tovrin_add_area(<name> [QML] [DEPENDS <areas>...] [LIBS <targets>...])
 #
 # creates target tovrin_<name>. With QML, the module URI is Tovrin.<Name> and its screens are
-# the files in <folder>/qml/.
+# the files in <folder>/qml/ and <folder>/qml/<Sub>/; each is reached at /Tovrin/<Name>/<File>.qml
+# whichever subfolder holds it, so a screen can move between subfolders without its users noticing.
 function(tovrin_add_area name)
   cmake_parse_arguments(ARG "QML" "" "DEPENDS;LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(target tovrin_${name})
   qt_add_library(${target} STATIC)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
@@ -20,12 +22,16 @@ function(tovrin_add_area name)
     string(TOUPPER ${first} first)
     string(SUBSTRING ${name} 1 -1 rest)
     set(uri Tovrin.${first}${rest})
-    file(GLOB qml_files CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/qml/*.qml)
+    file(GLOB_RECURSE qml_files CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/qml/*.qml)
     file(GLOB res_files CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
       ${CMAKE_CURRENT_SOURCE_DIR}/resources/*)
-    set(qml_aliases)
+    set(qml_bases)
     foreach(f IN LISTS qml_files)
       get_filename_component(base ${f} NAME)
+      if(base IN_LIST qml_bases)
+        message(FATAL_ERROR "${uri}: two screens named ${base}; a module's type names are flat")
+      endif()
+      list(APPEND qml_bases ${base})
       set_source_files_properties(${f} PROPERTIES QT_RESOURCE_ALIAS ${base})
     endforeach()
     qt_add_qml_module(${target}
@@ -38,6 +44,19 @@ function(tovrin_add_area name)
       SOURCES ${sources}
       NO_PLUGIN_OPTIONAL)
     target_link_libraries(${target} PUBLIC Qt6::Qml Qt6::Quick QCoro6::Qml)
+    # The generated type registration includes each QML type's header by its bare name
+    # (QTBUG-93443); Qt adds only the area's own folder to the search path, so add the subfolders.
+    set(header_dirs)
+    foreach(f IN LISTS sources)
+      if(f MATCHES "\\.h$")
+        get_filename_component(dir ${f} DIRECTORY)
+        if(NOT dir STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+          list(APPEND header_dirs ${dir})
+        endif()
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES header_dirs)
+    target_include_directories(${target} PRIVATE ${header_dirs})
     string(REPLACE "." "_" plugin_class ${uri})
     set_property(GLOBAL APPEND PROPERTY TOVRIN_QML_PLUGINS "${plugin_class}Plugin")
     set_property(GLOBAL APPEND PROPERTY TOVRIN_QML_PLUGIN_TARGETS "${target}plugin")

@@ -10,6 +10,7 @@
 #include "app/MainWindow.h"
 #include "app/MenuBarMenu.h"
 #include "app/SingleInstance.h"
+#include "app/TovrinLink.h"
 #include "backend/DeviceListCache.h"
 #include "backend/NativeSessionStore.h"
 #include "platform/Defaults.h"
@@ -106,6 +107,18 @@ int main(int argc, char *argv[])
     hooks.endAccount = [] { AccountBoundary::endAccount(); };
     hooks.isSendingAudio = [&model] { return model.isSendingAudio(); };
     installNotificationInbox(hooks);
+    {
+        MacNotificationInbox::Environment &inbox = MacNotificationInbox::shared().environment();
+        inbox.showMainWindow = [] { MainWindow::show(); };
+        inbox.openLink = [](const QUrl &link, const QString &notificationId) {
+            TovrinLinkInbox::shared().open(link, notificationId);
+        };
+        inbox.recorder = [] {
+            if (RecorderController *recorder = AppServices::shared().recorder())
+                return recorder;
+            return AppModel::shared().recorder();
+        };
+    }
     AccountStore::shared().setHooks(std::move(hooks));
     // The lists' reach into the account: they act only on the signed-in account's token.
     {

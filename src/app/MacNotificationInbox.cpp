@@ -1,10 +1,7 @@
 #include "MacNotificationInbox.h"
 
-#include "AppServices.h"
 #include "MacNotifications.h"
 #include "MacPushRegistration.h"
-#include "MainWindow.h"
-#include "TovrinLink.h"
 #include "account/AccountStore.h"
 #include "backend/NativeCaptureError.h"
 #include "platform/Clock.h"
@@ -33,21 +30,13 @@ MacNotificationInbox &MacNotificationInbox::shared()
         env.accountId = [] { return AccountStore::shared().profile().id; };
         env.accessToken = [] { return AccountStore::shared().currentAccessToken(); };
         env.launcher = &LauncherEntry::shared();
-        env.showMainWindow = [] { MainWindow::show(); };
-        env.openLink = [](const QUrl &link, const QString &notificationId) {
-            TovrinLinkInbox::shared().open(link, notificationId);
-        };
         env.profile = []() -> std::optional<RecorderController::Owner> {
             const auto profile = AppModel::shared().profile();
             if (!profile)
                 return std::nullopt;
             return RecorderController::Owner{profile->id, profile->email};
         };
-        env.recorder = []() -> RecorderController * {
-            if (RecorderController *recorder = AppServices::shared().recorder())
-                return recorder;
-            return AppModel::shared().recorder();
-        };
+        env.recorder = [] { return AppModel::shared().recorder(); };
         return new MacNotificationInbox(std::move(env));
     }();
     return *inbox;

@@ -57,6 +57,8 @@ public:
 
     static MacNotificationInbox &shared();
     static MacNotificationInbox *create(QQmlEngine *, QJSEngine *);
+    // The application fills in what lives above the inbox: the window and the link inbox.
+    Environment &environment() { return m_env; }
 
     const QList<NativeNotification> &items() const { return m_items; }
     qint64 unread() const { return m_unread; }

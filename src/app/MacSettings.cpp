@@ -1,7 +1,5 @@
 #include "MacSettings.h"
 
-#include "MainWindow.h"
-
 MacSettings &MacSettings::shared()
 {
     static auto *settings = new MacSettings(nullptr);
@@ -19,7 +17,7 @@ void MacSettings::open(std::optional<MacSettingsPage::Value> page)
     MacSettings &settings = shared();
     if (page)
         settings.setPage(*page);
-    MainWindow::show();
+    emit settings.windowRequested();
     // The panel eases in on its own when it sees isOpen turn true.
     settings.setOpen(true);
 }

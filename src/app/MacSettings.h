@@ -42,6 +42,9 @@ public:
 signals:
     void pageChanged();
     void isOpenChanged();
+    // open() wants the main window forward; the window, which lives above the screens that
+    // open settings, answers it.
+    void windowRequested();
 
 private:
     MacSettingsPage::Value m_page = MacSettingsPage::notifications;

@@ -1,9 +1,9 @@
 #include "app/MainWindow.h"
 
+#include "app/MacSettings.h"
 #include "platform/Defaults.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QJSValue>
 #include <QQuickWindow>
@@ -13,7 +13,11 @@
 
 MainWindow &MainWindow::shared()
 {
-    static auto *window = new MainWindow;
+    static auto *window = [] {
+        auto *made = new MainWindow;
+        QObject::connect(&MacSettings::shared(), &MacSettings::windowRequested, made, [] { show(); });
+        return made;
+    }();
     return *window;
 }
 
@@ -114,36 +118,4 @@ void FirstOpenWindowSize::remember()
         return;
     Defaults &defaults = m_defaults ? *m_defaults : Defaults::shared();
     defaults.setValue(QString::fromLatin1(key), QVariantList{double(m_window->width()), double(m_window->height())});
-}
-
-void MacOpenPanel::chooseFiles(const QStringList &nameFilters, const QString &prompt,
-                               std::function<void(QList<QUrl>)> chosen)
-{
-    QTimer::singleShot(0, qApp, [nameFilters, prompt, chosen = std::move(chosen)] {
-        auto *dialog = new QFileDialog(QApplication::activeWindow());
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setFileMode(QFileDialog::ExistingFiles);
-        dialog->setNameFilters(nameFilters.isEmpty() ? QStringList{QStringLiteral("*")} : nameFilters);
-        dialog->setLabelText(QFileDialog::Accept, prompt);
-        dialog->setWindowModality(Qt::ApplicationModal);
-        QObject::connect(dialog, &QFileDialog::accepted, dialog, [dialog, chosen] {
-            const QList<QUrl> urls = dialog->selectedUrls();
-            if (!urls.isEmpty() && chosen)
-                QTimer::singleShot(0, qApp, [chosen, urls] { chosen(urls); });
-        });
-        dialog->open();
-    });
-}
-
-void MacOpenPanel::choose(const QStringList &nameFilters, const QString &prompt, const QJSValue &chosen)
-{
-    QPointer<QJSEngine> engine = qjsEngine(this);
-    chooseFiles(nameFilters, prompt, [chosen, engine](QList<QUrl> urls) mutable {
-        if (!engine)
-            return;
-        QJSValue list = engine->newArray(urls.size());
-        for (int i = 0; i < urls.size(); ++i)
-            list.setProperty(i, urls[i].toString());
-        chosen.call({list});
-    });
 }

@@ -79,16 +79,3 @@ private:
     QTimer *m_resizeEnd = nullptr;
     bool m_applied = false;
 };
-
-// Lets the user pick files to attach.
-class MacOpenPanel : public QObject
-{
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-public:
-    // nameFilters: e.g. "Documents (*.pdf *.txt)". chosen runs only when at least one file was picked.
-    static void chooseFiles(const QStringList &nameFilters, const QString &prompt,
-                            std::function<void(QList<QUrl>)> chosen);
-    Q_INVOKABLE void choose(const QStringList &nameFilters, const QString &prompt, const QJSValue &chosen);
-};

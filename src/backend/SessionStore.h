@@ -38,6 +38,7 @@ struct StoredSession
 
 // Where a session is kept. None of the operations fails: a store that cannot be read reads as
 // no session, and a failed write leaves the previous item.
+// Holds the sign-in tokens only; the list of meetings is NativeSessionStore.
 class SessionStore
 {
 public:
