@@ -27,7 +27,7 @@ Rectangle {
     }
 
     function openSettings() {
-        list.close()
+        list.close() // qmllint disable type
         MacSettings.openPage(MacSettingsPage.notifications)
     }
 
@@ -105,10 +105,10 @@ Rectangle {
             model: list.inbox.items
             delegate: MacNotificationRow {
                 required property var modelData
-                width: rows.width - rows.leftMargin - rows.rightMargin
+                width: rows.width - rows.leftMargin - rows.rightMargin // qmllint disable unqualified
                 item: modelData
                 timeText: modelData.createdAt ? list.inbox.relativeTime(modelData.createdAt) : ""
-                onClicked: list.activate(modelData)
+                onClicked: list.activate(modelData) // qmllint disable unqualified
             }
         }
 

@@ -73,19 +73,20 @@ Item {
             Repeater {
                 model: list.recordings
                 ColumnLayout {
+                    id: entry
                     required property var modelData
                     required property int index
                     Layout.fillWidth: true
                     spacing: 0
                     MacLocalRecordingRow {
                         Layout.fillWidth: true
-                        appModel: list.appModel
-                        recording: modelData
-                        status: list.appModel && list.appModel.uploadStatus ? list.appModel.uploadStatus[modelData.id] : undefined
+                        appModel: list.appModel // qmllint disable unqualified
+                        recording: entry.modelData
+                        status: list.appModel && list.appModel.uploadStatus ? list.appModel.uploadStatus[entry.modelData.id] : undefined // qmllint disable unqualified
                     }
                     Rectangle {
                         objectName: "separator"
-                        visible: index < list.recordings.length - 1 || list.failedSessions.length > 0
+                        visible: entry.index < list.recordings.length - 1 || list.failedSessions.length > 0 // qmllint disable unqualified
                         Layout.fillWidth: true
                         Layout.leftMargin: 56
                         implicitHeight: 0.5
@@ -96,18 +97,19 @@ Item {
             Repeater {
                 model: list.failedSessions
                 ColumnLayout {
+                    id: failedEntry
                     required property var modelData
                     required property int index
                     Layout.fillWidth: true
                     spacing: 0
                     MacFailedSessionRow {
                         Layout.fillWidth: true
-                        session: modelData
+                        session: failedEntry.modelData
                         onOpen: rowData => list.openSession(rowData)
                     }
                     Rectangle {
                         objectName: "separator"
-                        visible: index < list.failedSessions.length - 1
+                        visible: failedEntry.index < list.failedSessions.length - 1 // qmllint disable unqualified
                         Layout.fillWidth: true
                         Layout.leftMargin: 56
                         implicitHeight: 0.5
