@@ -1,5 +1,6 @@
 #include "ScreenHarness.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QMutex>
 #include <QtMath>
@@ -9,10 +10,14 @@
 
 namespace {
 
-// Platform noise of the offscreen platform that says nothing about our screens.
-const QStringList platformNoise = {
-    QStringLiteral("This plugin does not support"),
-};
+// Noise that says nothing about our screens: what the offscreen platform cannot do, and Qt's
+// web engine module complaining about its own value types when it is first imported.
+bool isNoise(const QString &message)
+{
+    return message.contains(QLatin1String("This plugin does not support"))
+        || (message.startsWith(QLatin1String("QWebEngine"))
+            && message.contains(QLatin1String("You should not use it as a QML type")));
+}
 
 // Every harness that is showing a screen hears every message; one handler serves them all.
 QMutex messagesMutex;
@@ -45,10 +50,7 @@ ScreenHarness::~ScreenHarness()
 void ScreenHarness::handleMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) {
-        bool noise = false;
-        for (const QString &n : platformNoise)
-            noise = noise || message.contains(n);
-        if (!noise) {
+        if (!isNoise(message)) {
             QMutexLocker lock(&messagesMutex);
             for (ScreenHarness *h : std::as_const(listeners))
                 h->m_messages.append(message);
@@ -207,7 +209,13 @@ bool ScreenHarness::click(QQuickItem *item)
 
 QImage ScreenHarness::grab() const
 {
-    return m_window ? m_window->grabWindow() : QImage();
+    if (!m_window)
+        return QImage();
+    // Layouts settle when the window polishes: a first grab polishes, and a window that follows
+    // its item takes the item's settled size before the picture is taken.
+    m_window->grabWindow();
+    QCoreApplication::processEvents();
+    return m_window->grabWindow();
 }
 
 bool ScreenHarness::screenshot(const QString &state)
