@@ -268,7 +268,7 @@ private slots:
         // Refused: the message shows and the server's value comes back to the switch.
         server->on("POST", "/api/notifications/settings", FakeReply::json(QJsonObject{{"error", "Not now."}}, 500));
         server->on("GET", "/api/notifications/settings").handle([](const RecordedRequest &) {
-            return FakeReply::json(QJsonObject{{"prefs", QJsonObject{{"calendar", QJsonObject{{"email", false}}}}}}).after(300ms);
+            return FakeReply::json(QJsonObject{{"prefs", QJsonObject{{"calendar", QJsonObject{{"email", false}}}}}}).after(1500ms);
         });
         click(find("pref-collaboration-email"));
         QTRY_VERIFY(isShown("prefsMessage"));
