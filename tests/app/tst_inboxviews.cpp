@@ -1,7 +1,9 @@
-// The bell, the inbox list and the notification settings page, shown offscreen over an inbox
-// fed by a scripted server and driven by real clicks. A PNG of each state goes to
-// <build>/screenshots/ for a person to look at.
+// The bell, the inbox list and the notification settings page, shown offscreen through the
+// screen harness over an inbox fed by a scripted server and driven by real clicks. A PNG of each
+// state goes to <build>/screenshots/app-inbox-<state>.png for a person to look at.
 #include "TovrinQmlPlugins.h"
+
+#include "ScreenHarness.h"
 
 #include "app/MacNotificationInbox.h"
 #include "app/MacSettings.h"
@@ -11,13 +13,10 @@
 #include "support/FakeServer.h"
 #include "support/WaitTask.h"
 
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
-#include <QQuickWindow>
 #include <QTest>
 
 #include <memory>
@@ -43,42 +42,6 @@ FakeReply inboxReply(const QJsonArray &items, qint64 unread)
     return FakeReply::json(QJsonObject{{"notifications", items}, {"unread", unread}});
 }
 
-// Warnings of the screens (QML errors, binding loops) fail the test that caused them.
-QStringList warnings;
-QtMessageHandler previousHandler = nullptr;
-void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg && !message.contains(QLatin1String("does not support")))
-        warnings.append(message);
-    if (previousHandler)
-        previousHandler(type, context, message);
-}
-
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-QList<QQuickItem *> findItems(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> found;
-    if (!root)
-        return found;
-    if (root->objectName() == name)
-        found.append(root);
-    for (QQuickItem *child : root->childItems())
-        found += findItems(child, name);
-    return found;
-}
-
 } // namespace
 
 class TestInboxViews : public QObject
@@ -89,44 +52,27 @@ class TestInboxViews : public QObject
     std::unique_ptr<FakeLauncherEntry> launcher;
     std::unique_ptr<ManualClock> clock;
     std::unique_ptr<MacNotificationInbox> inbox;
-    std::unique_ptr<QQmlApplicationEngine> engine;
-    std::unique_ptr<QQuickWindow> window;
+    ScreenHarness screens{QStringLiteral("app")};
     QQuickItem *root = nullptr;
     QList<QPair<QString, bool>> opened; // link, and whether the popover was still open then
 
-    bool show(const QString &file, QSize size, QPointF at = {})
+    bool show(const QString &type, QSize size, QPointF at = {})
     {
-        engine = std::make_unique<QQmlApplicationEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->setInitialProperties({{"inbox", QVariant::fromValue<QObject *>(inbox.get())}});
-        engine->load(QUrl(QStringLiteral("qrc:/Tovrin/App/") + file));
-        if (engine->rootObjects().size() != 1)
+        if (!screens.load(QStringLiteral("Tovrin.App"), type, {{"inbox", QVariant::fromValue<QObject *>(inbox.get())}}))
             return false;
-        root = qobject_cast<QQuickItem *>(engine->rootObjects().first());
-        window = std::make_unique<QQuickWindow>();
-        window->resize(size);
-        window->setColor(Qt::white);
-        root->setParentItem(window->contentItem());
+        // The bell sits where the header puts it; the page fills its window.
+        root = screens.root();
+        if (at.isNull())
+            root->setSize(size);
         root->setPosition(at);
-        window->show();
-        return QTest::qWaitForWindowExposed(window.get());
+        screens.window()->resize(size);
+        return true;
     }
 
-    QQuickItem *find(const QString &name) const { return findItem(window->contentItem(), name); }
-    bool isShown(const QString &name) const
-    {
-        QQuickItem *item = find(name);
-        return item && item->isVisible();
-    }
-
-    void click(QQuickItem *item)
-    {
-        QVERIFY(item);
-        // Layouts settle on the next frame: wait until the item lies inside the window.
-        const auto centre = [item] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); };
-        QTRY_VERIFY(item->width() > 0 && QRectF(QPointF(), window->size()).contains(centre()));
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre().toPoint());
-    }
+    QQuickItem *find(const QString &name) const { return screens.find(name); }
+    QList<QQuickItem *> rows() const { return screens.findAll(QStringLiteral("notificationRow")); }
+    bool isShown(const QString &name) const { return screens.isShown(name); }
+    void click(QQuickItem *item) { QVERIFY(screens.click(item)); }
 
     bool checked(const QString &name) const
     {
@@ -140,7 +86,7 @@ class TestInboxViews : public QObject
         QTRY_VERIFY(isShown("notificationList"));
         // Placed under the bell, inside the window.
         QQuickItem *list = find("notificationList");
-        QTRY_VERIFY(list->width() > 0 && list->mapToScene(QPointF(list->width(), 0)).x() <= window->width());
+        QTRY_VERIFY(list->width() > 0 && list->mapToScene(QPointF(list->width(), 0)).x() <= screens.window()->width());
     }
 
     QString emptyText() const
@@ -149,12 +95,7 @@ class TestInboxViews : public QObject
         return text && text->isVisible() ? text->property("text").toString() : QString();
     }
 
-    void screenshot(const QString &name)
-    {
-        const QString folder = QStringLiteral(TOVRIN_BINARY_DIR "/screenshots");
-        QDir().mkpath(folder);
-        QVERIFY(window->grabWindow().save(folder + "/inbox-" + name + ".png"));
-    }
+    void screenshot(const QString &name) { QVERIFY(screens.screenshot("inbox-" + name)); }
 
 private slots:
     void initTestCase() { QQuickStyle::setStyle(QStringLiteral("Basic")); }
@@ -181,17 +122,12 @@ private slots:
         };
         inbox = std::make_unique<MacNotificationInbox>(std::move(e));
         MacSettings::shared().setOpen(false);
-        warnings.clear();
-        previousHandler = qInstallMessageHandler(collectWarnings);
     }
 
     void cleanup()
     {
-        qInstallMessageHandler(previousHandler);
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
         root = nullptr;
-        engine.reset();
-        window.reset();
+        QVERIFY2(screens.reset(), "warnings while showing the screen (listed above)");
         inbox.reset();
         server.reset();
     }
@@ -201,7 +137,7 @@ private slots:
     void bellDotAndLabel()
     {
         server->on("GET", "/api/notifications", inboxReply({}, 0));
-        QVERIFY(show("MacNotificationBell.qml", {420, 120}, {370, 20}));
+        QVERIFY(show("MacNotificationBell", {420, 120}, {370, 20}));
         waitTask(inbox->load());
         QVERIFY(!isShown("unreadDot"));
         QCOMPARE(root->property("accessibleLabel").toString(), QStringLiteral("Notifications"));
@@ -217,7 +153,7 @@ private slots:
     void emptyStates()
     {
         server->on("GET", "/api/notifications", inboxReply({}, 0).after(400ms));
-        QVERIFY(show("MacNotificationBell.qml", {420, 300}, {370, 20}));
+        QVERIFY(show("MacNotificationBell", {420, 300}, {370, 20}));
         openPopover();
         QCOMPARE(emptyText(), QStringLiteral("Loading…"));
         QVERIFY(!isShown("markAllReadButton"));
@@ -244,28 +180,28 @@ private slots:
                                item("bare", false, QString(), false)},
                               1));
         server->on("POST", "/api/notifications/read", FakeReply::json(QJsonObject{{"unread", 0}}).after(300ms));
-        QVERIFY(show("MacNotificationBell.qml", {420, 400}, {370, 20}));
+        QVERIFY(show("MacNotificationBell", {420, 400}, {370, 20}));
         openPopover();
-        QTRY_COMPARE(findItems(window->contentItem(), "notificationRow").size(), 3);
+        QTRY_COMPARE(rows().size(), 3);
         QVERIFY(isShown("markAllReadButton"));
         screenshot("list-rows");
 
-        QList<QQuickItem *> rows = findItems(window->contentItem(), "notificationRow");
-        QQuickItem *bare = rows[2];
-        QVERIFY(findItem(bare, "rowTitle")->isVisible());
-        QVERIFY(!findItem(bare, "rowBody")->isVisible());
-        QVERIFY(!findItem(bare, "rowTime")->isVisible());
-        QCOMPARE(findItem(rows[0], "rowTime")->property("text").toString(), QStringLiteral("5m ago"));
+        const QList<QQuickItem *> shown = rows();
+        QQuickItem *bare = shown[2];
+        QVERIFY(screens.find("rowTitle", bare)->isVisible());
+        QVERIFY(!screens.find("rowBody", bare)->isVisible());
+        QVERIFY(!screens.find("rowTime", bare)->isVisible());
+        QCOMPARE(screens.find("rowTime", shown[0])->property("text").toString(), QStringLiteral("5m ago"));
 
-        click(rows[1]); // read
+        click(shown[1]); // read
         QTRY_COMPARE(opened.size(), 1);
         QCOMPARE(opened[0], qMakePair(QStringLiteral("tovrin://session/r"), false));
         QVERIFY(server->requestsTo("POST", "/api/notifications/read").isEmpty());
         QVERIFY(!root->property("isOpen").toBool());
 
         openPopover();
-        QTRY_COMPARE(findItems(window->contentItem(), "notificationRow").size(), 3);
-        click(findItems(window->contentItem(), "notificationRow")[0]); // unread
+        QTRY_COMPARE(rows().size(), 3);
+        click(rows()[0]); // unread
         QTRY_COMPARE(opened.size(), 2);
         QCOMPARE(opened[1], qMakePair(QStringLiteral("tovrin://session/u"), false));
         QCOMPARE(inbox->unread(), 0); // before the server answered
@@ -279,7 +215,7 @@ private slots:
     {
         server->on("GET", "/api/notifications", inboxReply({item("a", true), item("b", true)}, 2));
         server->on("POST", "/api/notifications/read", FakeReply::json(QJsonObject{{"unread", 0}}).after(1500ms));
-        QVERIFY(show("MacNotificationBell.qml", {420, 400}, {370, 20}));
+        QVERIFY(show("MacNotificationBell", {420, 400}, {370, 20}));
         openPopover();
         QTRY_VERIFY(isShown("markAllReadButton"));
         QVERIFY(isShown("unreadDot"));
@@ -301,7 +237,7 @@ private slots:
     void gearOpensSettings()
     {
         server->on("GET", "/api/notifications", inboxReply({}, 0));
-        QVERIFY(show("MacNotificationBell.qml", {420, 300}, {370, 20}));
+        QVERIFY(show("MacNotificationBell", {420, 300}, {370, 20}));
         openPopover();
         bool closedFirst = false;
         QMetaObject::Connection watch = connect(&MacSettings::shared(), &MacSettings::isOpenChanged, this, [&] {
@@ -322,8 +258,7 @@ private slots:
         server->on("GET", "/api/notifications/settings", FakeReply::json(QJsonObject{{"prefs", stored}}));
         server->on("POST", "/api/notifications/settings", FakeReply::json(QJsonObject{
             {"prefs", QJsonObject{{"calendar", QJsonObject{{"email", false}}}, {"recordings", QJsonObject{{"push", false}}}}}}));
-        QVERIFY(show("SettingsNotificationsPage.qml", {520, 360}));
-        root->setSize({520, 360});
+        QVERIFY(show("SettingsNotificationsPage", {520, 360}));
         QTRY_VERIFY(find("pref-calendar-email") && inbox->prefs());
         QVERIFY(!checked("pref-calendar-email"));
         QVERIFY(checked("pref-calendar-push"));
@@ -339,7 +274,7 @@ private slots:
         // Refused: the message shows and the server's value comes back to the switch.
         server->on("POST", "/api/notifications/settings", FakeReply::json(QJsonObject{{"error", "Not now."}}, 500));
         server->on("GET", "/api/notifications/settings").handle([](const RecordedRequest &) {
-            return FakeReply::json(QJsonObject{{"prefs", QJsonObject{{"calendar", QJsonObject{{"email", false}}}}}}).after(300ms);
+            return FakeReply::json(QJsonObject{{"prefs", QJsonObject{{"calendar", QJsonObject{{"email", false}}}}}}).after(1500ms);
         });
         click(find("pref-collaboration-email"));
         QTRY_VERIFY(isShown("prefsMessage"));

@@ -1,6 +1,9 @@
-// The shared controls on screen: a gallery rendered offscreen to a PNG without QML warnings,
-// and the behaviour of sheets, buttons, fields, rows, avatars and the menu trigger.
+// The shared controls on screen, through the screen harness: a gallery rendered offscreen to a
+// PNG without QML warnings, and the behaviour of sheets, buttons, fields, rows, avatars and the
+// menu trigger.
 #include "TovrinQmlPlugins.h"
+
+#include "ScreenHarness.h"
 #include "design/ChatRendererPage.h"
 #include "design/TovrinColor.h"
 
@@ -10,7 +13,6 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickStyle>
-#include <QQuickView>
 #include <QtTest>
 #include <QtWebEngineQuick>
 
@@ -49,56 +51,45 @@ private slots:
     void verticalWheelGoesToThePage();
 
 private:
-    QQuickView *m_view = nullptr;
+    ScreenHarness m_gallery{QStringLiteral("design")};
+    QQuickWindow *m_view = nullptr;
     QQuickItem *m_root = nullptr;
-    QStringList m_warnings;
 };
 
 void TestDesignGallery::initTestCase()
 {
-    m_view = new QQuickView;
-    m_view->engine()->addImportPath("qrc:/");
-    connect(m_view->engine(), &QQmlEngine::warnings, this, [this](const QList<QQmlError> &list) {
-        for (const auto &w : list)
-            m_warnings.append(w.toString());
-    });
-    m_view->setSource(QUrl::fromLocalFile(TOVRIN_SOURCE_DIR "/tests/design/qml/Gallery.qml"));
-    QCOMPARE(m_view->status(), QQuickView::Ready);
-    m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view));
-    m_root = m_view->rootObject();
+    QVERIFY(m_gallery.loadUrl(QUrl::fromLocalFile(TOVRIN_SOURCE_DIR "/tests/design/qml/Gallery.qml")));
+    m_view = m_gallery.window();
+    m_root = m_gallery.root();
     QVERIFY(m_root);
 }
 
 void TestDesignGallery::cleanupTestCase()
 {
-    delete m_view;
+    QVERIFY2(m_gallery.reset(), "warnings from the gallery (listed above)");
 }
 
 void TestDesignGallery::rendersWithoutWarnings()
 {
     QTest::qWait(200);
-    const QImage shot = m_view->grabWindow();
+    const QImage shot = m_gallery.grab();
     QVERIFY(!shot.isNull());
     QCOMPARE(shot.size(), QSize(1000, 760) * m_view->devicePixelRatio());
-    QVERIFY(QDir().mkpath(TOVRIN_BINARY_DIR "/screenshots"));
-    QVERIFY(shot.save(TOVRIN_BINARY_DIR "/screenshots/design-gallery.png"));
+    QVERIFY(m_gallery.screenshot(QStringLiteral("gallery")));
     // Something was drawn besides the page colour.
     QSet<QRgb> colours;
     for (int y = 0; y < shot.height(); y += 7)
         for (int x = 0; x < shot.width(); x += 7)
             colours.insert(shot.pixel(x, y));
     QVERIFY(colours.size() > 20);
-    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join('\n')));
 
     // The same page in the dark palette: the page turns black.
     TovrinColor::shared().setDark(true);
     QTest::qWait(100);
-    const QImage dark = m_view->grabWindow();
+    const QImage dark = m_gallery.grab();
+    QVERIFY(m_gallery.screenshot(QStringLiteral("gallery-dark")));
     TovrinColor::shared().setDark(false);
-    QVERIFY(dark.save(TOVRIN_BINARY_DIR "/screenshots/design-gallery-dark.png"));
     QCOMPARE(QColor(dark.pixel(dark.width() - 5, dark.height() - 5)), QColor(0, 0, 0));
-    QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join('\n')));
 }
 
 void TestDesignGallery::sheet()
@@ -272,22 +263,14 @@ struct Scene
 {
     explicit Scene(const QByteArray &qml)
     {
-        view.engine()->addImportPath("qrc:/");
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        QQmlComponent component(view.engine());
-        component.setData(qml, QUrl("qrc:/scene.qml"));
-        QObject *object = component.create();
-        if (!object)
-            qWarning() << component.errorString();
-        root = qobject_cast<QQuickItem *>(object);
-        if (root) {
-            view.setContent(QUrl("qrc:/scene.qml"), &component, root);
-            view.resize(int(root->width()), int(root->height()));
-            view.show();
-            QTest::qWaitForWindowExposed(&view);
+        if (screens.loadQml(qml)) {
+            view = screens.window();
+            root = screens.root();
         }
     }
-    QQuickView view;
+    ~Scene() { QVERIFY2(screens.reset(), "warnings from the scene (listed above)"); }
+    ScreenHarness screens{QStringLiteral("design")};
+    QQuickWindow *view = nullptr;
     QQuickItem *root = nullptr;
 };
 
@@ -298,7 +281,7 @@ void TestDesignGallery::escapeClosesASheet()
     Scene scene("import QtQuick\nimport Tovrin.Design\n"
                 "MacSheet { width: 300; height: 200; title: 'T'; property int closes: 0; onClose: closes++ }");
     QVERIFY(scene.root);
-    QTest::keyClick(&scene.view, Qt::Key_Escape);
+    QTest::keyClick(scene.view, Qt::Key_Escape);
     QCOMPARE(scene.root->property("closes").toInt(), 1);
 }
 
@@ -341,9 +324,9 @@ void TestDesignGallery::verticalWheelGoesToThePage()
     QVERIFY(scene.root);
     auto wheel = [&](QPoint angle) {
         const QPointF at(150, 100);
-        QWheelEvent event(at, scene.view.mapToGlobal(at.toPoint()), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+        QWheelEvent event(at, scene.view->mapToGlobal(at.toPoint()), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
-        QGuiApplication::sendEvent(&scene.view, &event);
+        QGuiApplication::sendEvent(scene.view, &event);
     };
     QQuickItem *embedded = scene.root->findChild<QQuickItem *>(QString(), Qt::FindChildrenRecursively);
     QVERIFY(embedded);

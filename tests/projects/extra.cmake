@@ -2,3 +2,7 @@
 if(TARGET tst_projectlinks_e2e)
   add_dependencies(tst_projectlinks_e2e tovrin-localbackend)
 endif()
+# The shared-project road opens its links through the application's link opener.
+if(TARGET tst_projectlinks_e2e)
+  tovrin_test_uses(tst_projectlinks_e2e app)
+endif()

@@ -1,7 +1,9 @@
-// The recorder's screens: their rules as tables, and each screen loaded offscreen against a
-// recorder over an in-memory sound server.
+// The recorder's screens: their rules as tables, and each screen shown offscreen through the
+// screen harness against a recorder over an in-memory sound server.
 
 #include "TovrinQmlPlugins.h"
+
+#include "ScreenHarness.h"
 
 #include "backend/NativeSessionRecord.h"
 #include "platform/AudioFake.h"
@@ -14,9 +16,6 @@
 
 #include <QCoroTask>
 #include <QCoroTimer>
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,22 +30,6 @@ RecordingManifest recording(RecordingState state, RecordingMode mode = Recording
     m.state = state;
     m.durationMs = 125000;
     return m;
-}
-
-// The first item of that name, in the object tree or the visual tree (Repeater delegates).
-QQuickItem *findNamed(QObject *root, const QString &name)
-{
-    if (auto *found = root->findChild<QQuickItem *>(name))
-        return found;
-    if (auto *item = qobject_cast<QQuickItem *>(root)) {
-        for (QQuickItem *child : item->childItems()) {
-            if (child->objectName() == name)
-                return child;
-            if (auto *found = findNamed(child, name))
-                return found;
-        }
-    }
-    return nullptr;
 }
 
 // Visible items of that name in the visual tree (delegates of a Repeater included).
@@ -232,8 +215,9 @@ private slots:
         QCOMPARE(calls, 2);
     }
 
-    // Every screen loads without QML errors and draws the controller's state.
-    void screensLoad()
+    // Every screen, through the screen harness: it loads without a QML warning, draws the
+    // controller's state, and leaves a PNG of each state under <build>/screenshots/.
+    void screens()
     {
         QTemporaryDir root;
         RecordingLibrary library(root.path());
@@ -251,65 +235,58 @@ private slots:
         QVERIFY(QCoro::waitFor(controller.start(RecordingMode::microphone, false, QString(),
                                                 RecorderController::Owner{QStringLiteral("u"), QStringLiteral("e")})));
 
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        QStringList warnings;
-        connect(&engine, &QQmlEngine::warnings, this, [&warnings](const QList<QQmlError> &list) {
-            for (const auto &w : list)
-                warnings << w.toString();
-        });
-
-        QQmlComponent card(&engine);
-        card.setData("import QtQuick\nimport Tovrin.Recorder\nMacRecordingCard { width: 480 }", QUrl());
-        QVERIFY2(card.isReady(), qPrintable(card.errorString()));
-        std::unique_ptr<QObject> cardItem(card.createWithInitialProperties({{"controller", QVariant::fromValue(&controller)}}));
-        QVERIFY2(cardItem, qPrintable(card.errorString()));
-        auto *status = findNamed(cardItem.get(), QStringLiteral("statusLine"));
+        ScreenHarness screens(QStringLiteral("recorder"));
+        QVERIFY(screens.loadQml("import QtQuick\nimport Tovrin.Recorder\nMacRecordingCard { width: 480 }",
+                                {{"controller", QVariant::fromValue(&controller)}}));
+        auto *status = screens.find(QStringLiteral("statusLine"));
         QVERIFY(status);
         QCOMPARE(status->property("text").toString(), QStringLiteral("Recording microphone \u00b7 mic"));
         clock.advance(3'600'000);
         controller.tick();
-        QCOMPARE(findNamed(cardItem.get(), QStringLiteral("clock"))->property("text").toString(), QStringLiteral("1:00:00"));
+        QCOMPARE(screens.find(QStringLiteral("clock"))->property("text").toString(), QStringLiteral("1:00:00"));
+        QVERIFY(screens.screenshot(QStringLiteral("card-recording")));
         controller.togglePause();
         QCOMPARE(status->property("text").toString(), QStringLiteral("Paused"));
-        QVERIFY(findNamed(cardItem.get(), QStringLiteral("pauseButton"))->isVisible());
+        QVERIFY(screens.find(QStringLiteral("pauseButton"))->isVisible());
+        QVERIFY(screens.screenshot(QStringLiteral("card-paused")));
         QCoro::waitFor(controller.stop());
-        QVERIFY(!findNamed(cardItem.get(), QStringLiteral("stopButton"))->isVisible() || controller.phase() == RecorderController::Phase::Idle);
+        QVERIFY(!screens.find(QStringLiteral("stopButton"))->isVisible() || controller.phase() == RecorderController::Phase::Idle);
 
-        QQmlComponent problem(&engine);
-        problem.setData("import QtQuick\nimport Tovrin.Recorder\nStartProblemCard { width: 420 }", QUrl());
-        QVERIFY2(problem.isReady(), qPrintable(problem.errorString()));
-        std::unique_ptr<QObject> problemItem(problem.createWithInitialProperties(
-            {{"problem", QStringLiteral("failed")}, {"message", QStringLiteral("The disk is full.")}}));
-        QVERIFY2(problemItem, qPrintable(problem.errorString()));
-        QCOMPARE(findNamed(problemItem.get(), QStringLiteral("problemExplanation"))->property("text").toString(),
+        QVERIFY(screens.loadQml("import QtQuick\nimport Tovrin.Recorder\nStartProblemCard { width: 420 }",
+                                {{"problem", QStringLiteral("failed")}, {"message", QStringLiteral("The disk is full.")}}));
+        QCOMPARE(screens.find(QStringLiteral("problemExplanation"))->property("text").toString(),
                  QStringLiteral("The disk is full."));
-        QVERIFY(!findNamed(problemItem.get(), QStringLiteral("problemButtons"))->isVisible());
+        QVERIFY(!screens.find(QStringLiteral("problemButtons"))->isVisible());
+        QVERIFY(screens.screenshot(QStringLiteral("problem-failed")));
+        QVERIFY(screens.loadQml("import QtQuick\nimport Tovrin.Recorder\nStartProblemCard { width: 420 }",
+                                {{"problem", QStringLiteral("screenRecordingNeeded")}}));
+        QVERIFY(screens.find(QStringLiteral("problemButtons"))->isVisible());
+        QVERIFY(screens.screenshot(QStringLiteral("problem-computer-audio")));
 
-        QQmlComponent list(&engine);
-        list.setData("import QtQuick\nimport Tovrin.Recorder\n"
-                     "MacLocalRecordingsList { width: 520; inCard: true; unsavedOnly: true }", QUrl());
         RecordingManifest ready = recording(RecordingState::ready);
         QVariantMap model{{"visibleRecordings", QVariantList{QVariant::fromValue(recording(RecordingState::saved))}},
                           {"uploadStatus", QVariantMap{}}};
-        QVERIFY2(list.isReady(), qPrintable(list.errorString()));
-        std::unique_ptr<QObject> listItem(list.createWithInitialProperties({{"appModel", model}}));
-        QVERIFY2(listItem, qPrintable(list.errorString()));
-        QVERIFY(findNamed(listItem.get(), QStringLiteral("emptyCard"))->isVisible());
+        QVERIFY(screens.loadQml("import QtQuick\nimport Tovrin.Recorder\n"
+                                "MacLocalRecordingsList { width: 520; inCard: true; unsavedOnly: true }",
+                                {{"appModel", model}}));
+        QVERIFY(screens.find(QStringLiteral("emptyCard"))->isVisible());
+        QVERIFY(screens.screenshot(QStringLiteral("list-empty")));
         model[QStringLiteral("visibleRecordings")] = QVariantList{QVariant::fromValue(ready)};
         NativeSessionRecord failed;
         failed.id = QStringLiteral("s9");
         failed.captureFailure = QStringLiteral("The audio could not be transcribed.");
-        listItem->setProperty("appModel", model);
-        listItem->setProperty("failedSessions", QVariantList{QVariant::fromValue(failed)});
-        QVERIFY(!findNamed(listItem.get(), QStringLiteral("emptyCard"))->isVisible());
-        QCOMPARE(visibleNamed(qobject_cast<QQuickItem *>(listItem.get()), QStringLiteral("separator")), 1);
-        QCOMPARE(findNamed(listItem.get(), QStringLiteral("failureLine"))->property("text").toString(),
+        QObject *list = screens.rootObject();
+        list->setProperty("appModel", model);
+        list->setProperty("failedSessions", QVariantList{QVariant::fromValue(failed)});
+        QVERIFY(!screens.find(QStringLiteral("emptyCard"))->isVisible());
+        QCOMPARE(visibleNamed(screens.root(), QStringLiteral("separator")), 1);
+        QCOMPARE(screens.find(QStringLiteral("failureLine"))->property("text").toString(),
                  QStringLiteral("Not created: The audio could not be transcribed."));
-        auto *save = findNamed(listItem.get(), QStringLiteral("saveButton"));
+        auto *save = screens.find(QStringLiteral("saveButton"));
         QVERIFY(save && save->isVisible());
         QCOMPARE(save->property("title").toString(), QStringLiteral("Save"));
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+        QVERIFY(screens.screenshot(QStringLiteral("list-rows")));
+        QVERIFY2(screens.reset(), "warnings while showing the screens (listed above)");
     }
 };
 

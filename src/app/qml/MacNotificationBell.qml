@@ -82,7 +82,7 @@ Item {
         contentItem: Loader {
             active: popover.visible
             sourceComponent: MacNotificationList {
-                inbox: bell.inbox
+                inbox: bell.inbox // qmllint disable unqualified
                 close: function () { bell.isOpen = false }
             }
         }

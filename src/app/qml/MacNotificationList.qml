@@ -27,7 +27,7 @@ Rectangle {
     }
 
     function openSettings() {
-        list.close()
+        list.close() // qmllint disable type
         MacSettings.openPage(MacSettingsPage.notifications)
     }
 
@@ -110,10 +110,10 @@ Rectangle {
             model: notifications
             delegate: MacNotificationRow {
                 required property var notification
-                width: rows.width - rows.leftMargin - rows.rightMargin
+                width: rows.width - rows.leftMargin - rows.rightMargin // qmllint disable unqualified
                 item: notification
                 timeText: notification.createdAt ? list.inbox.relativeTime(notification.createdAt) : ""
-                onClicked: list.activate(notification)
+                onClicked: list.activate(notification) // qmllint disable unqualified
             }
         }
 

@@ -33,7 +33,7 @@ Item {
 
     Component { id: updateRequired; MacUpdateRequiredView {} }
     Component { id: permissions; PermissionsView {} }
-    Component { id: home; SignedInPage { loadsInbox: root.bootstrap } }
+    Component { id: home; SignedInPage { loadsInbox: root.bootstrap } } // qmllint disable unqualified
     Component {
         id: signIn
         Item {

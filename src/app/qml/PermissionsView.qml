@@ -38,7 +38,8 @@ Item {
             Image {
                 anchors.centerIn: parent
                 source: row.symbol
-                sourceSize: Qt.size(18, 18)
+                sourceSize.width: 18
+                sourceSize.height: 18
                 opacity: 0.75
             }
         }
@@ -102,7 +103,8 @@ Item {
                 Image {
                     anchors.centerIn: parent
                     source: "qrc:/Tovrin/App/resources/waveform.svg"
-                    sourceSize: Qt.size(28, 28)
+                    sourceSize.width: 28
+                    sourceSize.height: 28
                 }
             }
             Text {

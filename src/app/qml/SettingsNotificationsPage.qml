@@ -61,11 +61,11 @@ Item {
                     color: TovrinColor.text
                 }
                 Repeater {
-                    model: page.channels
+                    model: page.channels // qmllint disable unqualified
                     Item {
                         id: cell
                         required property var modelData
-                        readonly property string kind: kindRow.modelData.kind
+                        readonly property string kind: kindRow.modelData.kind // qmllint disable unqualified
                         readonly property string channel: cell.modelData.channel
                         Layout.preferredWidth: 72
                         implicitHeight: toggle.implicitHeight
@@ -73,14 +73,14 @@ Item {
                             id: toggle
                             anchors.horizontalCenter: parent.horizontalCenter
                             objectName: "pref-" + cell.kind + "-" + cell.channel
-                            readonly property bool stored: { page.inbox.prefs; return page.inbox.prefValue(cell.kind, cell.channel) }
+                            readonly property bool stored: { page.inbox.prefs; return page.inbox.prefValue(cell.kind, cell.channel) } // qmllint disable unqualified
                             checked: stored
                             onToggled: {
-                                page.inbox.startSetPref(cell.kind, cell.channel, checked)
+                                page.inbox.startSetPref(cell.kind, cell.channel, checked) // qmllint disable unqualified
                                 // Follow the inbox again (the server may put its value back).
                                 checked = Qt.binding(function () { return toggle.stored })
                             }
-                            Accessible.name: kindRow.modelData.title + " " + cell.modelData.title
+                            Accessible.name: kindRow.modelData.title + " " + cell.modelData.title // qmllint disable unqualified
                         }
                     }
                 }

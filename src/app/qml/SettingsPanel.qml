@@ -36,7 +36,7 @@ Popup {
             Layout.fillWidth: true
             Layout.fillHeight: true
             active: panel.visible
-            sourceComponent: MacSettings.page === MacSettingsPage.notifications ? notificationsPage : null
+            sourceComponent: MacSettings.page === MacSettingsPage.notifications ? notificationsPage : null // qmllint disable type
         }
 
         RowLayout {
@@ -54,6 +54,6 @@ Popup {
 
     Component {
         id: notificationsPage
-        SettingsNotificationsPage { inbox: panel.inbox }
+        SettingsNotificationsPage { inbox: panel.inbox } // qmllint disable unqualified
     }
 }

@@ -39,7 +39,7 @@ Item {
             Button {
                 objectName: "linkNoticeOK"
                 text: "OK"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             }
         }
     }

@@ -17,7 +17,7 @@ TovrinInlineWebView {
     property string cacheKey
     readonly property alias coordinator: coordinator
 
-    profile: ChatRendererPage.profile
+    profile: ChatRendererPage.profile // qmllint disable type
     backgroundColor: "transparent"
     url: ChatRendererPage.url
     webChannel: channel
@@ -54,6 +54,8 @@ TovrinInlineWebView {
     function push() {
         coordinator.update(markdown, dark, fontSize, mode, secondary, timeTarget, cacheKey)
     }
+    // qmllint disable type
+    // (qmllint in Qt 6.4 takes Qt.callLater for a property, not a method)
     onMarkdownChanged: Qt.callLater(push)
     onDarkChanged: Qt.callLater(push)
     onFontSizeChanged: Qt.callLater(push)
@@ -61,6 +63,7 @@ TovrinInlineWebView {
     onSecondaryChanged: Qt.callLater(push)
     onTimeTargetChanged: Qt.callLater(push)
     onCacheKeyChanged: Qt.callLater(push)
+    // qmllint enable type
     Component.onCompleted: push()
     Component.onDestruction: coordinator.webView = null
 }

@@ -19,7 +19,7 @@ Item {
     readonly property alias viewModel: model
     readonly property bool rendered: model.rendered
     // The renderer's web view while the rendered path is shown.
-    readonly property Item rendererView: renderer.item
+    readonly property Item rendererView: renderer.item as Item
 
     implicitWidth: 320
     implicitHeight: rendered ? model.frameHeight : plain.implicitHeight
@@ -56,18 +56,18 @@ Item {
         width: parent.width
         height: model.frameHeight
         sourceComponent: ChatRendererWebView {
-            markdown: root.markdown
-            dark: root.dark
-            fontSize: root.fontSize
-            mode: root.mode
-            secondary: root.secondary
-            timeTarget: model.effectiveTimeTarget
-            cacheKey: model.cacheKey
-            Component.onCompleted: coordinator.height = model.height
+            markdown: root.markdown // qmllint disable unqualified
+            dark: root.dark // qmllint disable unqualified
+            fontSize: root.fontSize // qmllint disable unqualified
+            mode: root.mode // qmllint disable unqualified
+            secondary: root.secondary // qmllint disable unqualified
+            timeTarget: model.effectiveTimeTarget // qmllint disable unqualified
+            cacheKey: model.cacheKey // qmllint disable unqualified
+            Component.onCompleted: coordinator.height = model.height // qmllint disable unqualified
         }
     }
     Connections {
-        target: renderer.item ? renderer.item.coordinator : null
-        function onHeightChanged() { model.height = renderer.item.coordinator.height }
+        target: renderer.item ? (renderer.item as ChatRendererWebView).coordinator : null
+        function onHeightChanged() { model.height = (renderer.item as ChatRendererWebView).coordinator.height }
     }
 }

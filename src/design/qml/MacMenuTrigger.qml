@@ -26,7 +26,8 @@ Item {
     function open() {
         if (menu)
             menu.close()
-        const list = typeof items === "function" ? items() : items
+        const source = root.items
+        const list = typeof source === "function" ? source() : source
         const m = buildMenu(list || [], root)
         menu = m
         // Bound to this trigger, so nothing runs once the trigger is gone.
@@ -77,7 +78,11 @@ Item {
             icon.color: TovrinColor.text
             icon.width: 14
             icon.height: 14
-            onTriggered: if (typeof run === "function") run()
+            onTriggered: {
+                const action = run
+                if (typeof action === "function")
+                    action()
+            }
         }
     }
     Component {

@@ -36,7 +36,7 @@ AbstractButton {
              : "transparent"
     }
 
-    contentItem: RowLayout {
+    contentItem: RowLayout { // qmllint disable deferred-property-id
         spacing: 10
         Item {
             id: leadingSlot

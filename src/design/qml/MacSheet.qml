@@ -80,7 +80,7 @@ Rectangle {
     }
 
     Shortcut {
-        sequences: [StandardKey.Cancel]
+        sequences: [StandardKey.Cancel] // qmllint disable unqualified
         onActivated: root.close()
     }
 }

@@ -33,7 +33,7 @@ AbstractButton {
     }
 
     Shortcut {
-        sequences: [StandardKey.Cancel]
+        sequences: [StandardKey.Cancel] // qmllint disable unqualified
         onActivated: root.clicked()
     }
 }

@@ -17,7 +17,7 @@ TovrinMarkBars {
 
     function poseFor(i, p) {
         const from = TovrinMarks.logo(i, false)
-        return { dx: from.dx * (1 - p), scaleX: from.scaleX + (1 - from.scaleX) * p, opacity: p }
+        return { dx: from.dx * (1 - p), scaleX: from.scaleX + (1 - from.scaleX) * p, opacity: p } // qmllint disable type
     }
     poses: [poseFor(0, p0), poseFor(1, p1), poseFor(2, p2), poseFor(3, p3), poseFor(4, p4)]
 

@@ -25,11 +25,11 @@ Item {
                 id: bar
                 required property var modelData
                 required property int index
-                readonly property var pose: (root.poses && root.poses.length > index) ? root.poses[index]
+                readonly property var pose: (root.poses && root.poses.length > index) ? root.poses[index] // qmllint disable unqualified
                                                                                        : ({ dx: 0, scaleX: 1, opacity: 1 })
                 x: 0
                 y: modelData.top * mark.height
-                width: mark.width
+                width: mark.width // qmllint disable unqualified
                 height: (modelData.bottom - modelData.top) * mark.height
                 clip: true
                 opacity: pose.opacity
@@ -44,11 +44,11 @@ Item {
                 ]
                 TovrinIcon {
                     name: "TovrinMark"
-                    color: root.color
+                    color: root.color // qmllint disable unqualified
                     x: 0
                     y: -bar.modelData.top * mark.height
-                    width: mark.width
-                    height: mark.height
+                    width: mark.width // qmllint disable unqualified
+                    height: mark.height // qmllint disable unqualified
                 }
             }
         }

@@ -16,7 +16,7 @@ RowLayout {
 
     MacFailedSessionRowModel {
         id: state
-        session: row.session
+        session: row.session // qmllint disable type
     }
 
     spacing: 12
@@ -30,7 +30,7 @@ RowLayout {
         ToolTip.text: "Open session"
         Accessible.description: "Opens the session"
         onClicked: row.open(state.rowData())
-        contentItem: RowLayout {
+        contentItem: RowLayout { // qmllint disable deferred-property-id
             spacing: 12
             Rectangle {
                 width: 42

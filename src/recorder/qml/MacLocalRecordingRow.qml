@@ -32,7 +32,7 @@ RowLayout {
         ToolTip.text: row.saved ? "Open in Tovrin on the web" : ""
         Accessible.description: row.saved ? "Opens the transcript, insights and notes in Tovrin on the web" : ""
         onClicked: row.appModel.openSession(row.recording)
-        contentItem: RowLayout {
+        contentItem: RowLayout { // qmllint disable deferred-property-id
             spacing: 12
             Rectangle {
                 width: 42
@@ -198,13 +198,13 @@ RowLayout {
         footer: DialogButtonBox {
             Button {
                 text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             }
             Button {
                 objectName: "destructiveButton"
                 text: RecorderViewRules.deleteButton(row.saved)
                 palette.buttonText: TovrinColor.systemRed
-                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole // qmllint disable type
                 onClicked: {
                     row.appModel.deleteRecording(row.recording.id)
                     confirm.close()

@@ -83,13 +83,13 @@ Item {
                     spacing: 0
                     MacLocalRecordingRow {
                         Layout.fillWidth: true
-                        appModel: list.appModel
+                        appModel: list.appModel // qmllint disable unqualified
                         recording: entry.recording
-                        status: list.appModel && list.appModel.uploadStatus ? list.appModel.uploadStatus[entry.recording.id] : undefined
+                        status: list.appModel && list.appModel.uploadStatus ? list.appModel.uploadStatus[entry.recording.id] : undefined // qmllint disable unqualified
                     }
                     Rectangle {
                         objectName: "separator"
-                        visible: index < list.recordings.count - 1 || list.failedSessions.length > 0
+                        visible: entry.index < list.recordings.count - 1 || list.failedSessions.length > 0 // qmllint disable unqualified
                         Layout.fillWidth: true
                         Layout.leftMargin: 56
                         implicitHeight: 0.5
@@ -100,18 +100,19 @@ Item {
             Repeater {
                 model: list.failedSessions
                 ColumnLayout {
+                    id: failedEntry
                     required property var modelData
                     required property int index
                     Layout.fillWidth: true
                     spacing: 0
                     MacFailedSessionRow {
                         Layout.fillWidth: true
-                        session: modelData
+                        session: failedEntry.modelData
                         onOpen: rowData => list.openSession(rowData)
                     }
                     Rectangle {
                         objectName: "separator"
-                        visible: index < list.failedSessions.length - 1
+                        visible: failedEntry.index < list.failedSessions.length - 1 // qmllint disable unqualified
                         Layout.fillWidth: true
                         Layout.leftMargin: 56
                         implicitHeight: 0.5

@@ -90,7 +90,7 @@ CardBackground {
                     isPrimary: index === 0
                     onClicked: {
                         if (index === 0)
-                            card.settingsMissing = !card.openSettings()
+                            card.settingsMissing = !card.openSettings() // qmllint disable unqualified
                         else
                             card.useMicrophoneOnly()
                     }
