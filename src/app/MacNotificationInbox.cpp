@@ -23,30 +23,39 @@ MacNotificationInbox::MacNotificationInbox(Environment environment, QObject *par
 {
     if (!m_env.clock)
         m_env.clock = &Clock::shared();
+    // Nothing of one account's inbox is kept for the next person who signs in.
+    if (m_env.account) {
+        connect(m_env.account, &AccountSession::changed, this, [this] {
+            if (!m_env.account->isSignedIn())
+                clear();
+        });
+    }
 }
 
 MacNotificationInbox &MacNotificationInbox::shared()
 {
     static MacNotificationInbox *inbox = [] {
         Environment env;
-        env.isSignedIn = [] { return AccountStore::shared().isSignedIn(); };
-        env.accountId = [] { return AccountStore::shared().profile().id; };
-        env.accessToken = [] { return AccountStore::shared().currentAccessToken(); };
+        QPointer<AppServices> services = &AppServices::shared();
+        env.account = services->account();
         env.launcher = &LauncherEntry::shared();
         env.showMainWindow = [] { MainWindow::show(); };
         env.openLink = [](const QUrl &link, const QString &notificationId) {
             TovrinLinkInbox::shared().open(link, notificationId);
         };
-        env.profile = []() -> std::optional<RecorderController::Owner> {
-            const auto profile = AppModel::shared().profile();
+        env.profile = [services]() -> std::optional<RecorderController::Owner> {
+            const AppModel *model = services ? services->model() : nullptr;
+            const auto profile = model ? model->profile() : std::nullopt;
             if (!profile)
                 return std::nullopt;
             return RecorderController::Owner{profile->id, profile->email};
         };
-        env.recorder = []() -> RecorderController * {
-            if (RecorderController *recorder = AppServices::shared().recorder())
+        env.recorder = [services]() -> RecorderController * {
+            if (!services)
+                return nullptr;
+            if (RecorderController *recorder = services->recorder())
                 return recorder;
-            return AppModel::shared().recorder();
+            return services->model() ? services->model()->recorder() : nullptr;
         };
         return new MacNotificationInbox(std::move(env));
     }();
@@ -61,7 +70,7 @@ MacNotificationInbox *MacNotificationInbox::create(QQmlEngine *, QJSEngine *)
 
 QString MacNotificationInbox::currentAccountId() const
 {
-    return m_env.accountId ? m_env.accountId() : QString();
+    return m_env.account ? m_env.account->userId() : QString();
 }
 
 // ---- Published state
@@ -151,7 +160,7 @@ QVariantMap MacNotificationInbox::prefsVariant() const
 QCoro::Task<> MacNotificationInbox::load()
 {
     const QString id = currentAccountId();
-    if (!(m_env.isSignedIn && m_env.isSignedIn()) || id.isEmpty()) {
+    if (!(m_env.account && m_env.account->isSignedIn()) || id.isEmpty()) {
         clear();
         co_return;
     }
@@ -167,7 +176,7 @@ QCoro::Task<> MacNotificationInbox::load()
     m_loading = true;
     m_loadAgain = false;
     const QPointer<MacNotificationInbox> self(this);
-    const auto accessToken = m_env.accessToken;
+    const QPointer<AccountSession> account = m_env.account;
 
     for (;;) {
         // The account this fetch is for: an answer that comes back for another is never shown.
@@ -175,7 +184,7 @@ QCoro::Task<> MacNotificationInbox::load()
         std::optional<NotificationInbox> answer;
         QString failure;
         try {
-            const QString token = co_await accessToken();
+            const QString token = co_await AccountSession::currentTokenOf(account);
             answer = co_await notifications(token);
         } catch (...) {
             failure = friendly(std::current_exception());
@@ -229,10 +238,10 @@ QCoro::Task<> MacNotificationInbox::sendChange(std::function<QCoro::Task<qint64>
 {
     const QPointer<MacNotificationInbox> self(this);
     const QString owner = currentAccountId();
-    const auto accessToken = m_env.accessToken;
+    const QPointer<AccountSession> account = m_env.account;
     QString token;
     try {
-        token = co_await accessToken();
+        token = co_await AccountSession::currentTokenOf(account);
     } catch (...) {
         co_return;
     }
@@ -296,10 +305,10 @@ QCoro::Task<> MacNotificationInbox::loadPrefs()
 {
     const QPointer<MacNotificationInbox> self(this);
     const QString owner = currentAccountId();
-    const auto accessToken = m_env.accessToken;
+    const QPointer<AccountSession> account = m_env.account;
     QString token;
     try {
-        token = co_await accessToken();
+        token = co_await AccountSession::currentTokenOf(account);
     } catch (...) {
         co_return;
     }
@@ -338,10 +347,10 @@ QCoro::Task<> MacNotificationInbox::setPref(QString kind, QString channel, bool 
 
     const QPointer<MacNotificationInbox> self(this);
     const QString owner = currentAccountId();
-    const auto accessToken = m_env.accessToken;
+    const QPointer<AccountSession> account = m_env.account;
     QString token;
     try {
-        token = co_await accessToken();
+        token = co_await AccountSession::currentTokenOf(account);
     } catch (...) {
         co_return; // the local change stays
     }
@@ -505,7 +514,6 @@ void installNotificationInbox(AccountStoreHooks &hooks)
     hooks.forgetPushDevice = [](QString accessToken) -> QCoro::Task<> {
         co_await MacPushRegistration().forgetDevice(accessToken);
     };
-    hooks.clearNotificationInbox = [] { MacNotificationInbox::shared().clear(); };
 
     MacNotifications &notices = MacNotifications::shared();
     MacNotificationInbox &inbox = MacNotificationInbox::shared();
@@ -520,6 +528,6 @@ void installNotificationInbox(AccountStoreHooks &hooks)
         if (enabled)
             Tasks::launch(MacPushRegistration().prepareForAccount(), &inbox);
         else
-            Tasks::launch(MacPushRegistration().forgetDevice(AccountStore::shared().storedAccessToken()), &inbox);
+            Tasks::launch(MacPushRegistration().forgetDevice(AppServices::shared().account()->storedAccessToken()), &inbox);
     });
 }
