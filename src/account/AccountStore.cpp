@@ -35,7 +35,7 @@ const QString expiredText = L("Your session expired. Sign in again.");
 } // namespace
 
 AccountStore::AccountStore(AccountStoreDependencies dependencies, QObject *parent)
-    : QObject(parent)
+    : AccountSession(parent)
     , m_deps(std::move(dependencies))
 {
     const QVariant consent = m_deps.defaults ? m_deps.defaults->value(consentKey) : Defaults::shared().value(consentKey);
@@ -128,6 +128,7 @@ void AccountStore::raiseAuthStateVersion()
     ++m_authStateVersion;
     emit authStateVersionChanged();
     emit authStateChanged();
+    emit changed();
     emit stateChanged();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/AccountRecords.h"
+#include "backend/AccountSession.h"
 #include "backend/TovrinNativeCaptureAPISupabase.h"
 
 #include <QCoroTask>
@@ -35,14 +36,15 @@ struct AccountStoreDependencies
     std::function<bool(const QUrl &)> openURL;
 };
 
-// Per-account services of higher areas that sign-out and deletion reach. The application
-// installs them at start; each empty member does nothing (push withdrawal defaults to removing
-// the stored push device token at the backend).
+// Services of higher areas that sign-out and deletion reach. The application installs them at
+// start; each empty member does nothing (push withdrawal defaults to removing the stored push
+// device token at the backend). Per-account stores are not among them: they forget their data
+// when the account's changed() says it signed out.
 struct AccountStoreHooks
 {
     std::function<bool()> isSendingAudio;
     std::function<QCoro::Task<>(QString accessToken)> forgetPushDevice;
-    std::function<void()> clearNotificationInbox;
+    // The application's ordered steps of ending an account, run once the tokens are gone.
     std::function<void()> endAccount;
     std::function<void()> clearStudyRegistries;
     std::function<void()> refreshRecordingInbox;
@@ -57,7 +59,7 @@ struct AccountStoreHooks
 //
 //   const QString token = co_await AccountStore::shared().currentAccessToken();
 //   // after a 401: co_await AccountStore::shared().refreshedAccessToken()
-class AccountStore : public QObject
+class AccountStore : public AccountSession
 {
     Q_OBJECT
     QML_ELEMENT
@@ -148,7 +150,10 @@ public:
     std::optional<QDateTime> passwordSignInRetryAt() const { return m_passwordSignInRetryAt; }
     std::optional<PendingProviderCalendar> pendingProviderCalendar() const { return m_pendingProviderCalendar; }
 
-    bool isSignedIn();
+    bool isSignedIn() override;
+    QString userId() const override { return m_profile.id; }
+    QString userEmail() const override { return m_profile.email; }
+    QString userDisplayName() const override { return m_profile.displayName; }
     bool isAuthenticating() const;
     QString avatarInitial() const;
     bool needsAIConsent();
@@ -164,14 +169,14 @@ public:
 
     // ---- Tokens
     // The stored access token (memory, else the secret store); no renewal.
-    QString storedAccessToken();
+    QString storedAccessToken() override;
     QString storedRefreshToken();
     // The access token, renewed first when it expires within 90 seconds; empty when signed out.
-    QCoro::Task<QString> currentAccessToken();
+    QCoro::Task<QString> currentAccessToken() override;
     // Forces a renewal (after an unauthorized reply); empty without a refresh token.
-    QCoro::Task<QString> refreshedAccessToken();
+    QCoro::Task<QString> refreshedAccessToken() override;
     // Renews when due; throws NativeAccountError when no access token remains.
-    QCoro::Task<> requireSession();
+    QCoro::Task<> requireSession() override;
     // The access token after a renewal check, without failing when there is none.
     QCoro::Task<QString> sessionAccessToken();
     QCoro::Task<> refreshStoredSessionIfNeeded(bool force);

@@ -56,8 +56,6 @@ void AccountStore::signOut(bool endOnServer)
     };
     Tasks::launch(serverSide(this, m_hooks.forgetPushDevice, m_deps.defaults, token, endRemote));
 
-    if (m_hooks.clearNotificationInbox)
-        m_hooks.clearNotificationInbox();
     m_pendingProviderCalendar.reset();
     endCurrentSession();
     if (m_hooks.endAccount)

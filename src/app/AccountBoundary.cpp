@@ -1,10 +1,7 @@
 #include "app/AccountBoundary.h"
 
 #include "backend/DeviceListCache.h"
-#include "backend/NativeResponseCache.h"
-#include "backend/NativeSessionStore.h"
 #include "platform/Defaults.h"
-#include "projects/ProjectCloudStore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,14 +38,6 @@ void removeFiles(const QStringList &prefixes, const QString &folder)
 } // namespace
 
 namespace AccountBoundary {
-
-void endAccount()
-{
-    NativeSessionStore::shared().forgetAccount();
-    ProjectCloudStore::shared().forgetAccount();
-    NativeResponseCache::removeAll();
-    removeSaved({QStringLiteral("vantoq.native.meetings.cache."), QStringLiteral("tovrin.sharedSessionChat.")});
-}
 
 void removeSaved(const QStringList &prefixes, Defaults *defaults, QString listCacheFolder)
 {

@@ -26,10 +26,28 @@ QCoro::Task<bool> postNotice(QPointer<MacNotifications> notices, MacNotification
 
 } // namespace
 
+namespace {
+AppServices *installedServices = nullptr;
+} // namespace
+
 AppServices &AppServices::shared()
 {
-    static auto *services = new AppServices;
+    if (installedServices)
+        return *installedServices;
+    static auto *services = new AppServices(nullptr);
     return *services;
+}
+
+void AppServices::setShared(AppServices *services)
+{
+    installedServices = services;
+}
+
+AccountSession *AppServices::account() const
+{
+    if (m_account)
+        return m_account;
+    return &AccountStore::shared();
 }
 
 AppServices *AppServices::create(QQmlEngine *, QJSEngine *)
@@ -90,7 +108,7 @@ AppServices::recordingNoticePoster(MacNotifications &notices)
     };
 }
 
-void AppServices::connectApplication(AppModel &model, MacNotifications &notices)
+void AppServices::connectApplication(AppModel &model, MacNotifications &notices, NativeCaptureUploader *queue)
 {
     model.setSaveNoticePoster(saveNoticePoster(notices));
     if (RecorderController *recorder = model.recorder())
@@ -99,11 +117,13 @@ void AppServices::connectApplication(AppModel &model, MacNotifications &notices)
     connect(&notices, &MacNotifications::showMainWindowRequested, &notices, [] { MainWindow::show(); });
     // Sign-out leaves the session on the server while the upload queue still sends audio. The
     // in-window recorder's inbox is not part of this build, so it never holds recordings.
-    model.setActivityChecks([] { return !NativeCaptureUploader::shared().statuses().isEmpty(); }, {});
+    QPointer<NativeCaptureUploader> watched(queue);
+    model.setActivityChecks([watched] { return watched && !watched->statuses().isEmpty(); }, {});
+    if (!queue)
+        return;
     // The capture upload queue's notices: each its own identifier, so none holds back another.
-    NativeCaptureUploader &queue = NativeCaptureUploader::shared();
-    queue.setNotifier([post = saveNoticePoster(notices), &queue](const QString &title, const QString &body) {
+    queue->setNotifier([post = saveNoticePoster(notices), queue](const QString &title, const QString &body) {
         const QString identifier = QStringLiteral("vantoq.capture-upload.") + nativeUuidText();
-        Tasks::launch<bool>(post(title, body, identifier), &queue, [](bool) {});
+        Tasks::launch<bool>(post(title, body, identifier), queue, [](bool) {});
     });
 }

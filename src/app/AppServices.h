@@ -4,16 +4,20 @@
 #include <QPointer>
 #include <QQmlEngine>
 
+#include "backend/AccountSession.h"
 #include "recorder/RecorderController.h"
+#include "uploads/AppModel.h"
 
 #include <QCoroTask>
 #include <functional>
 
-class AppModel;
 class MacNotifications;
+class NativeCaptureUploader;
 
-// What the window's screens reach of the running application: the application model's
-// recorder and the quit road.
+// What the window's screens and their view models reach of the running application: the
+// signed-in account, the application model and its recorder, and the quit road. The
+// composition root fills the process-wide one; a test installs its own with setShared(), as it
+// installs a clock.
 class AppServices : public QObject
 {
     Q_OBJECT
@@ -22,8 +26,21 @@ class AppServices : public QObject
     Q_PROPERTY(RecorderController *recorder READ recorder NOTIFY recorderChanged)
     Q_PROPERTY(bool recorderIdle READ recorderIdle NOTIFY recorderIdleChanged)
 public:
+    // No default constructor: QML would build a second instance of a default-constructible
+    // singleton instead of asking create().
+    explicit AppServices(QObject *parent) : QObject(parent) {}
+
+    // The installed services object, else the process-wide one.
     static AppServices &shared();
+    static void setShared(AppServices *services); // nullptr restores the process-wide one
     static AppServices *create(QQmlEngine *, QJSEngine *);
+
+    // The account the screens act for; the account store unless another was set.
+    AccountSession *account() const;
+    void setAccount(AccountSession *account) { m_account = account; }
+    // The application model; none before the application has built it.
+    AppModel *model() const { return m_model; }
+    void setModel(AppModel *model) { m_model = model; }
 
     RecorderController *recorder() const { return m_recorder; }
     void setRecorder(RecorderController *recorder);
@@ -38,7 +55,8 @@ public:
     // Hands the application model's and the recorder's notices to the local notifications, a
     // click on a notice with nothing to open to the main window, and sign-out's question whether
     // audio is still on its way to the capture upload queue.
-    static void connectApplication(AppModel &model, MacNotifications &notices);
+    // queue: the capture upload queue, when the application runs one.
+    static void connectApplication(AppModel &model, MacNotifications &notices, NativeCaptureUploader *queue);
     // Posters of the two notice categories, as the model and the recorder call them.
     static std::function<QCoro::Task<bool>(QString title, QString body, QString identifier)>
     saveNoticePoster(MacNotifications &notices);
@@ -51,8 +69,7 @@ signals:
     void quitRequested();
 
 private:
-    // Only shared(): QML would build a second instance of a default-constructible singleton.
-    AppServices() = default;
-
     QPointer<RecorderController> m_recorder;
+    QPointer<AccountSession> m_account;
+    QPointer<AppModel> m_model;
 };

@@ -20,23 +20,22 @@ MacNotificationInbox::MacNotificationInbox(Environment environment, QObject *par
 {
     if (!m_env.clock)
         m_env.clock = &Clock::shared();
+    // Nothing of one account's inbox is kept for the next person who signs in.
+    if (m_env.account) {
+        connect(m_env.account, &AccountSession::changed, this, [this] {
+            if (!m_env.account->isSignedIn())
+                clear();
+        });
+    }
 }
 
 MacNotificationInbox &MacNotificationInbox::shared()
 {
+    // The window, the link inbox and the recorder are filled in by the application.
     static MacNotificationInbox *inbox = [] {
         Environment env;
-        env.isSignedIn = [] { return AccountStore::shared().isSignedIn(); };
-        env.accountId = [] { return AccountStore::shared().profile().id; };
-        env.accessToken = [] { return AccountStore::shared().currentAccessToken(); };
+        env.account = &AccountStore::shared();
         env.launcher = &LauncherEntry::shared();
-        env.profile = []() -> std::optional<RecorderController::Owner> {
-            const auto profile = AppModel::shared().profile();
-            if (!profile)
-                return std::nullopt;
-            return RecorderController::Owner{profile->id, profile->email};
-        };
-        env.recorder = [] { return AppModel::shared().recorder(); };
         return new MacNotificationInbox(std::move(env));
     }();
     return *inbox;
@@ -50,7 +49,7 @@ MacNotificationInbox *MacNotificationInbox::create(QQmlEngine *, QJSEngine *)
 
 QString MacNotificationInbox::currentAccountId() const
 {
-    return m_env.accountId ? m_env.accountId() : QString();
+    return m_env.account ? m_env.account->userId() : QString();
 }
 
 // ---- Published state
@@ -123,7 +122,7 @@ QVariantMap MacNotificationInbox::prefsVariant() const
 QCoro::Task<> MacNotificationInbox::load()
 {
     const QString id = currentAccountId();
-    if (!(m_env.isSignedIn && m_env.isSignedIn()) || id.isEmpty()) {
+    if (!(m_env.account && m_env.account->isSignedIn()) || id.isEmpty()) {
         clear();
         co_return;
     }
@@ -139,7 +138,7 @@ QCoro::Task<> MacNotificationInbox::load()
     m_loading = true;
     m_loadAgain = false;
     const QPointer<MacNotificationInbox> self(this);
-    const auto accessToken = m_env.accessToken;
+    const QPointer<AccountSession> account = m_env.account;
 
     for (;;) {
         // The account this fetch is for: an answer that comes back for another is never shown.
@@ -147,7 +146,7 @@ QCoro::Task<> MacNotificationInbox::load()
         std::optional<NotificationInbox> answer;
         QString failure;
         try {
-            const QString token = co_await accessToken();
+            const QString token = co_await AccountSession::currentTokenOf(account);
             answer = co_await notifications(token);
         } catch (...) {
             failure = friendly(std::current_exception());
@@ -201,10 +200,10 @@ QCoro::Task<> MacNotificationInbox::sendChange(std::function<QCoro::Task<qint64>
 {
     const QPointer<MacNotificationInbox> self(this);
     const QString owner = currentAccountId();
-    const auto accessToken = m_env.accessToken;
+    const QPointer<AccountSession> account = m_env.account;
     QString token;
     try {
-        token = co_await accessToken();
+        token = co_await AccountSession::currentTokenOf(account);
     } catch (...) {
         co_return;
     }
@@ -268,10 +267,10 @@ QCoro::Task<> MacNotificationInbox::loadPrefs()
 {
     const QPointer<MacNotificationInbox> self(this);
     const QString owner = currentAccountId();
-    const auto accessToken = m_env.accessToken;
+    const QPointer<AccountSession> account = m_env.account;
     QString token;
     try {
-        token = co_await accessToken();
+        token = co_await AccountSession::currentTokenOf(account);
     } catch (...) {
         co_return;
     }
@@ -310,10 +309,10 @@ QCoro::Task<> MacNotificationInbox::setPref(QString kind, QString channel, bool 
 
     const QPointer<MacNotificationInbox> self(this);
     const QString owner = currentAccountId();
-    const auto accessToken = m_env.accessToken;
+    const QPointer<AccountSession> account = m_env.account;
     QString token;
     try {
-        token = co_await accessToken();
+        token = co_await AccountSession::currentTokenOf(account);
     } catch (...) {
         co_return; // the local change stays
     }
@@ -477,7 +476,6 @@ void installNotificationInbox(AccountStoreHooks &hooks)
     hooks.forgetPushDevice = [](QString accessToken) -> QCoro::Task<> {
         co_await MacPushRegistration().forgetDevice(accessToken);
     };
-    hooks.clearNotificationInbox = [] { MacNotificationInbox::shared().clear(); };
 
     MacNotifications &notices = MacNotifications::shared();
     MacNotificationInbox &inbox = MacNotificationInbox::shared();

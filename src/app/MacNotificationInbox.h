@@ -1,11 +1,13 @@
 #pragma once
 
+#include "backend/AccountSession.h"
 #include "backend/NativeNotification.h"
 #include "backend/TovrinNativeCaptureAPIAccount.h"
 #include "recorder/RecorderController.h"
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QUrl>
 #include <QVariantList>
@@ -39,10 +41,8 @@ public:
     // What the inbox reaches of the rest of the application.
     struct Environment
     {
-        std::function<bool()> isSignedIn;
-        // The signed-in profile's id; empty when there is none.
-        std::function<QString()> accountId;
-        std::function<QCoro::Task<QString>()> accessToken;
+        // Whose inbox this is; signed out, the inbox is empty.
+        QPointer<AccountSession> account;
         LauncherEntry *launcher = nullptr;
         const Clock *clock = nullptr;
         std::function<void()> showMainWindow;

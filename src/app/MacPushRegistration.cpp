@@ -10,8 +10,7 @@ MacPushRegistration::Environment processEnvironment()
 {
     MacPushRegistration::Environment env;
     env.defaults = &Defaults::shared();
-    env.isSignedIn = [] { return AccountStore::shared().isSignedIn(); };
-    env.accessToken = [] { return AccountStore::shared().currentAccessToken(); };
+    env.account = &AccountStore::shared();
     env.ensureNotificationPermission = []() -> QCoro::Task<bool> {
         MacNotifications &notifications = MacNotifications::shared();
         co_await notifications.refresh();
@@ -33,10 +32,8 @@ MacPushRegistration::MacPushRegistration(Environment environment) : m_env(std::m
     const Environment fallback = processEnvironment();
     if (!m_env.defaults)
         m_env.defaults = fallback.defaults;
-    if (!m_env.isSignedIn)
-        m_env.isSignedIn = fallback.isSignedIn;
-    if (!m_env.accessToken)
-        m_env.accessToken = fallback.accessToken;
+    if (!m_env.account)
+        m_env.account = fallback.account;
     if (!m_env.ensureNotificationPermission)
         m_env.ensureNotificationPermission = fallback.ensureNotificationPermission;
     if (!m_env.registerForRemoteNotifications)
@@ -63,11 +60,11 @@ QCoro::Task<> MacPushRegistration::didRegister(QByteArray deviceToken)
 QCoro::Task<> MacPushRegistration::upload()
 {
     const QString token = storedToken();
-    if (token.isEmpty() || !m_env.isSignedIn())
+    if (token.isEmpty() || !m_env.account || !m_env.account->isSignedIn())
         co_return;
-    const auto accessTokenOf = m_env.accessToken;
+    const QPointer<AccountSession> account = m_env.account;
     try {
-        const QString accessToken = co_await accessTokenOf();
+        const QString accessToken = co_await AccountSession::currentTokenOf(account);
         co_await TovrinNativeCaptureAPI::registerPushDevice(token, QStringLiteral("production"), accessToken);
     } catch (...) {
     }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "backend/AccountSession.h"
+
 #include <QByteArray>
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -19,8 +22,7 @@ public:
     struct Environment
     {
         Defaults *defaults = nullptr;
-        std::function<bool()> isSignedIn;
-        std::function<QCoro::Task<QString>()> accessToken;
+        QPointer<AccountSession> account;
         // Whether notices may be shown: refreshes the status first, asking once when it was
         // never determined.
         std::function<QCoro::Task<bool>()> ensureNotificationPermission;

@@ -1,6 +1,7 @@
 #include "app/TovrinLinkOpener.h"
 
 #include "account/AccountStore.h"
+#include "app/AppServices.h"
 #include "app/MacNotificationInbox.h"
 #include "backend/NativeSessionStore.h"
 #include "backend/SessionRowData.h"
@@ -29,9 +30,7 @@ TovrinLinkOpener::Dependencies TovrinLinkOpener::sharedDependencies()
     Dependencies d;
     d.links = &TovrinLinkInbox::shared();
     d.prepareAccount = [] { return AccountStore::shared().bootstrapIfNeeded(); };
-    d.isSignedIn = [] { return AccountStore::shared().isSignedIn(); };
-    d.storedAccessToken = [] { return AccountStore::shared().storedAccessToken(); };
-    d.profileEmail = [] { return AccountStore::shared().profile().email; };
+    d.account = AppServices::shared().account();
     d.sessions = &NativeSessionStore::shared();
     d.projects = &ProjectCloudStore::shared();
     d.invitedEmail = &TovrinLinkOpener::invitedEmail;
@@ -123,7 +122,7 @@ QCoro::Task<> TovrinLinkOpener::reloadList(const TovrinLinkTarget &target, const
         if (m_deps.sessions)
             co_await m_deps.sessions->reload(token, true);
     } else if (m_deps.projects) {
-        const QString email = m_deps.profileEmail ? m_deps.profileEmail() : QString();
+        const QString email = m_deps.account ? m_deps.account->userEmail() : QString();
         co_await m_deps.projects->reload(token, email, true);
     }
 }
@@ -144,13 +143,13 @@ QCoro::Task<> TovrinLinkOpener::run(quint64 generation, TovrinLinkTarget target)
     }
     if (!self)
         co_return;
-    if (!m_deps.isSignedIn || !m_deps.isSignedIn()) {
+    if (!m_deps.account || !m_deps.account->isSignedIn()) {
         m_deps.links->setNotice(signedOutNotice);
         clearTargetIf(target);
         co_return;
     }
 
-    const QString token = m_deps.storedAccessToken ? m_deps.storedAccessToken() : QString();
+    const QString token = m_deps.account ? m_deps.account->storedAccessToken() : QString();
     co_await reloadList(target, token);
     if (!self)
         co_return;
@@ -173,7 +172,7 @@ QCoro::Task<> TovrinLinkOpener::run(quint64 generation, TovrinLinkTarget target)
         invited = co_await m_deps.invitedEmail(target, token);
     if (!self)
         co_return;
-    const QString signedInEmail = m_deps.profileEmail ? m_deps.profileEmail() : QString();
+    const QString signedInEmail = m_deps.account ? m_deps.account->userEmail() : QString();
     m_deps.links->setNotice(invited.isEmpty() ? goneNotice : inviteNotice(invited, signedInEmail));
 
     if (!target.notificationId.isEmpty() && m_deps.removeNotification) {

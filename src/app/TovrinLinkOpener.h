@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/TovrinLink.h"
+#include "backend/AccountSession.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -30,10 +31,8 @@ public:
         TovrinLinkInbox *links = nullptr;
         // Prepares the account once per sign-in (session renewal when due, then the account).
         std::function<QCoro::Task<>()> prepareAccount;
-        std::function<bool()> isSignedIn;
-        // The stored access token, without renewal.
-        std::function<QString()> storedAccessToken;
-        std::function<QString()> profileEmail;
+        // Whose lists the link is looked up in, and whom an invitation is compared with.
+        QPointer<AccountSession> account;
         NativeSessionStore *sessions = nullptr;
         ProjectCloudStore *projects = nullptr;
         // Whom the link's invitation was meant for; empty when unknown. Never fails.

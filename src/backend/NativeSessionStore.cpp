@@ -1,5 +1,5 @@
 #include "NativeSessionStore.h"
-#include "backend/JwtPayload.h"
+#include "backend/AccountSession.h"
 
 #include "NativeCaptureError.h"
 #include "NativeLenientReaders.h"
@@ -89,6 +89,19 @@ void NativeSessionStore::setServices(Services services)
     m_services = std::move(services);
 }
 
+void NativeSessionStore::setAccount(AccountSession *account)
+{
+    if (m_account)
+        disconnect(m_account, nullptr, this, nullptr);
+    m_account = account;
+    if (!m_account)
+        return;
+    connect(m_account, &AccountSession::changed, this, [this] {
+        if (!m_account->isSignedIn())
+            forgetAccount();
+    });
+}
+
 QVariantList NativeSessionStore::sessionsVariant() const
 {
     QVariantList out;
@@ -102,18 +115,12 @@ QVariantList NativeSessionStore::sessionsVariant() const
 
 std::optional<QString> NativeSessionStore::jwtSubject(const QString &token)
 {
-    const auto claims = jwtPayload(token);
-    if (!claims)
-        return std::nullopt;
-    return nativeString(claims->value(QLatin1String("sub")));
+    return AccountSession::tokenSubject(token);
 }
 
 std::optional<QString> NativeSessionStore::cacheKey(const QString &token)
 {
-    const auto subject = jwtSubject(token);
-    if (!subject || subject->isEmpty())
-        return std::nullopt;
-    return cachePrefix + QLatin1Char('.') + *subject;
+    return AccountSession::cacheKey(cachePrefix, token);
 }
 
 QString NativeSessionStore::cacheFileName(const QString &key)
@@ -142,7 +149,7 @@ std::optional<QString> NativeSessionStore::captureId(const NativeSessionRecord &
 
 bool NativeSessionStore::isCurrentAccount(const QString &token) const
 {
-    const QString stored = m_services.storedAccessToken ? m_services.storedAccessToken() : QString();
+    const QString stored = m_account ? m_account->storedAccessToken() : QString();
     return jwtSubject(token) == jwtSubject(stored);
 }
 
@@ -481,7 +488,7 @@ void NativeSessionStore::removeSession(const QString &id)
 
 void NativeSessionStore::upsert(const NativeSessionRecord &record)
 {
-    if (!m_services.isSignedIn || !m_services.isSignedIn())
+    if (!m_account || !m_account->isSignedIn())
         return;
     merge({record});
     saveCacheIfPossible();

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QThreadPool>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+#include "backend/AccountSession.h"
 class Clock;
 class Defaults;
 class QQmlEngine;
@@ -33,19 +35,12 @@ class NativeSessionStore : public QObject
     Q_PROPERTY(QString lastLoadError READ lastLoadError NOTIFY lastLoadErrorChanged)
 
 public:
-    // What the store needs of the backend client and the account. Each has a harmless default
-    // so the store works (without loading) until the application wires them.
+    // What the store needs of the backend client. Each has a harmless default so the store
+    // works (without loading) until the application wires them.
     struct Services
     {
         // Loads the account's whole list; throws the backend's typed error on failure.
         std::function<QCoro::Task<QList<NativeSessionRecord>>(QString accessToken)> loadSessions;
-        // The access token the account store holds now (never renews, never fails).
-        std::function<QString()> storedAccessToken;
-        // The signed-in user's id; empty when signed out.
-        std::function<QString()> signedInUserId;
-        std::function<bool()> isSignedIn;
-        // A current access token, renewed when due; may throw.
-        std::function<QCoro::Task<QString>()> currentAccessToken;
         // Deletes a session on the backend; throws on failure.
         std::function<QCoro::Task<void>(QString sessionId, QString accessToken)> deleteSession;
         // Asks the backend to run a failed job again: the reply's status and object.
@@ -66,6 +61,10 @@ public:
 
     void setServices(Services services);
     Services &services() { return m_services; }
+    // The signed-in account whose list this is. Without one the store acts as signed out.
+    // When the account signs out, the store forgets every account's list.
+    void setAccount(AccountSession *account);
+    AccountSession *account() const { return m_account; }
 
     static inline const QString cachePrefix = QStringLiteral("vantoq.native.sessions.cache");
     static inline const QString loadedAtPrefix = QStringLiteral("vantoq.native.sessions.loadedAt");
@@ -88,8 +87,8 @@ public:
     // Shows the account's cached list, then loads it unless an unforced reload comes within
     // 15 seconds of the last load. A forced reload during a refresh waits for one more load.
     QCoro::Task<> reload(QString accessToken, bool force);
-    Q_INVOKABLE void startReload(const QString &accessToken, bool force);
-    Q_INVOKABLE void restoreCached(const QString &accessToken);
+    void startReload(const QString &accessToken, bool force);
+    void restoreCached(const QString &accessToken);
     Q_INVOKABLE void clear();
     // clear() and removal of the cached lists of every account of this computer.
     Q_INVOKABLE void forgetAccount();
@@ -154,6 +153,7 @@ private:
     Defaults &m_defaults;
     QString m_listCacheFolder;
     Services m_services;
+    QPointer<AccountSession> m_account;
     QThreadPool m_cacheQueue;
 
     QList<NativeSessionRecord> m_sessions;

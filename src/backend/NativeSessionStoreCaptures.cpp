@@ -1,6 +1,7 @@
 // The session store's operations on captures in flight.
 #include "NativeCaptureError.h"
 #include "NativeSessionStore.h"
+#include "backend/AccountSession.h"
 #include "TovrinNativeCaptureAPICore.h"
 
 #include "platform/Defaults.h"
@@ -11,11 +12,11 @@
 #include <algorithm>
 
 namespace {
-bool belongsToAnotherAccount(const QString &owner, const NativeSessionStore::Services &services)
+bool belongsToAnotherAccount(const QString &owner, const AccountSession *account)
 {
     if (owner.isEmpty())
         return false;
-    const QString me = services.signedInUserId ? services.signedInUserId() : QString();
+    const QString me = account ? account->userId() : QString();
     return owner != me;
 }
 } // namespace
@@ -42,7 +43,7 @@ void NativeSessionStore::allowCapture(const QString &captureId)
 
 void NativeSessionStore::upsertPlaceholder(const NativeSessionRecord &record)
 {
-    if (belongsToAnotherAccount(record.ownerUserId, m_services))
+    if (belongsToAnotherAccount(record.ownerUserId, m_account))
         return;
     if (record.pendingCaptureId && deletedCaptureIds().contains(*record.pendingCaptureId))
         return;
@@ -56,7 +57,7 @@ void NativeSessionStore::upsertPlaceholder(const NativeSessionRecord &record)
 
 void NativeSessionStore::upsertCapture(const NativeSessionRecord &session, const QString &statusText)
 {
-    if (belongsToAnotherAccount(session.ownerUserId, m_services))
+    if (belongsToAnotherAccount(session.ownerUserId, m_account))
         return;
     const auto capture = captureId(session);
     if (capture && deletedCaptureIds().contains(*capture)) {
@@ -101,8 +102,8 @@ QCoro::Task<> NativeSessionStore::deleteSessionAfterCancelledCapture(QString ses
     QPointer<NativeSessionStore> self(this);
     QString token;
     try {
-        if (m_services.currentAccessToken)
-            token = co_await m_services.currentAccessToken();
+        if (m_account)
+            token = co_await m_account->currentAccessToken();
     } catch (...) {
         token.clear();
     }
@@ -139,8 +140,8 @@ QCoro::Task<std::optional<QString>> NativeSessionStore::retryCaptureJob(QString 
     QPointer<NativeSessionStore> self(this);
     QString token;
     try {
-        if (m_services.currentAccessToken)
-            token = co_await m_services.currentAccessToken();
+        if (m_account)
+            token = co_await m_account->currentAccessToken();
     } catch (...) {
         co_return TovrinNativeCaptureAPI::isConnectivityError(std::current_exception()) ? offline : signIn;
     }

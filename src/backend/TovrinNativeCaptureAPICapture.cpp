@@ -1,6 +1,7 @@
 #include "TovrinNativeCaptureAPICapture.h"
 
 #include "NativeLenientReaders.h"
+#include "backend/AccountSession.h"
 #include "platform/Folders.h"
 #include "platform/Tasks.h"
 
@@ -26,7 +27,7 @@ qint64 fileSizeOf(const QString &path)
 
 struct Attempt
 {
-    NativeCaptureAccount account;
+    AccountSession *account;
     QString filePath;
     QString fileName;
     QString mimeType;
@@ -104,7 +105,7 @@ NativeCaptureError failureFor(const NativeCaptureUploadJob &job, int status, con
     return statusError(status, message);
 }
 
-QCoro::Task<> finishInBackground(NativeCaptureAccount account, bool requireSignedIn, QString source,
+QCoro::Task<> finishInBackground(AccountSession *account, bool requireSignedIn, QString source,
                                  NativeCaptureUploadJob job, QString title, NativeCapturePurpose purpose,
                                  NativeAudioOrigin origin, bool isPendingCopy)
 {
@@ -135,7 +136,7 @@ std::optional<QString> pathSegment(const QString &id)
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
-QCoro::Task<NativeCaptureResult> completeRecordingWithFreshSession(NativeCaptureAccount account, bool requireSignedIn,
+QCoro::Task<NativeCaptureResult> completeRecordingWithFreshSession(AccountSession *account, bool requireSignedIn,
                                                                    QString filePath, QString fileName,
                                                                    QString mimeType, qint64 durationMs, QString title,
                                                                    NativeCapturePurpose purpose,
@@ -146,19 +147,19 @@ QCoro::Task<NativeCaptureResult> completeRecordingWithFreshSession(NativeCapture
 
     QString token;
     try {
-        token = co_await account.currentAccessToken();
+        token = co_await account->currentAccessToken();
     } catch (...) {
         if (!isConnectivityError(std::current_exception()))
             throw;
         // Offline: the stored token lets the queue keep the capture for later.
-        token = account.storedAccessToken();
+        token = account->storedAccessToken();
     }
     if (requireSignedIn && token.isEmpty())
         throw NativeCaptureError::unauthorized(u"Your session ended. Sign in again to save this recording. Your audio "
                                                u"is kept on this screen."_s);
 
     Attempt attempt{account, filePath, fileName, mimeType, durationMs, title, purpose, origin};
-    const QString owner = token.isEmpty() ? QString() : account.profileId();
+    const QString owner = token.isEmpty() ? QString() : account->userId();
     std::optional<NativeCaptureError> refused;
     std::optional<NativeCaptureResult> result;
     try {
@@ -171,10 +172,10 @@ QCoro::Task<NativeCaptureResult> completeRecordingWithFreshSession(NativeCapture
     if (result)
         co_return *result;
     // One renewal, forced: the token that was just refused may still look valid locally.
-    const QString renewed = co_await account.refreshedAccessToken();
+    const QString renewed = co_await account->refreshedAccessToken();
     if (renewed.isEmpty() || renewed == token)
         throw *refused;
-    co_return co_await runAttempt(attempt, renewed, account.profileId());
+    co_return co_await runAttempt(attempt, renewed, account->userId());
 }
 
 QString pendingCaptureDirectory()
@@ -195,12 +196,12 @@ QString pendingCaptureCopy(const QString &filePath)
     return copy;
 }
 
-QCoro::Task<NativeCaptureResult> beginCaptureInBackground(NativeCaptureAccount account, bool requireSignedIn,
+QCoro::Task<NativeCaptureResult> beginCaptureInBackground(AccountSession *account, bool requireSignedIn,
                                                           QString filePath, QString fileName, QString mimeType,
                                                           qint64 durationMs, QString title,
                                                           NativeCapturePurpose purpose, NativeAudioOrigin origin)
 {
-    if (!account.isSignedIn() || account.storedAccessToken().isEmpty()) {
+    if (!account->isSignedIn() || account->storedAccessToken().isEmpty()) {
         co_return co_await completeRecordingWithFreshSession(account, requireSignedIn, filePath, fileName, mimeType,
                                                              durationMs, title, purpose, origin);
     }
@@ -220,7 +221,7 @@ QCoro::Task<NativeCaptureResult> beginCaptureInBackground(NativeCaptureAccount a
     const qint64 length = co_await lengthOf(source, durationMs);
     const NativeCaptureUploadJob job =
         buildJob(source, size, fileName, mimeType, length, title, purpose, origin, true, QString());
-    const NativeSessionRecord placeholder = NativeSessionRecord::placeholder(job, account.profileId());
+    const NativeSessionRecord placeholder = NativeSessionRecord::placeholder(job, account->userId());
     captureServices().upsertPlaceholder(placeholder);
 
     Tasks::launch(finishInBackground(account, requireSignedIn, source, job, title, purpose, origin, !isInboxFile));

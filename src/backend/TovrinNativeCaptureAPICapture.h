@@ -5,32 +5,21 @@
 #include <functional>
 #include <optional>
 
-// What the capture entry needs of the signed-in account (the account store provides it).
-struct NativeCaptureAccount
-{
-    // A current access token, renewed when due; may throw (a connectivity error among others).
-    std::function<QCoro::Task<QString>()> currentAccessToken;
-    // A renewed access token even when the current one looks valid; may throw.
-    std::function<QCoro::Task<QString>()> refreshedAccessToken;
-    // The token held now, without the network; empty when none.
-    std::function<QString()> storedAccessToken;
-    // The signed-in user's id; empty when signed out.
-    std::function<QString()> profileId;
-    std::function<bool()> isSignedIn;
-};
+class AccountSession;
 
 namespace TovrinNativeCaptureAPI {
 
 // Turns a finished recording or an imported audio file into a backend session through the
-// capture upload queue. A refused token is renewed once and the attempt repeated.
-QCoro::Task<NativeCaptureResult> completeRecordingWithFreshSession(NativeCaptureAccount account, bool requireSignedIn,
+// capture upload queue. A refused token is renewed once and the attempt repeated. The account
+// must outlive the task.
+QCoro::Task<NativeCaptureResult> completeRecordingWithFreshSession(AccountSession *account, bool requireSignedIn,
                                                                    QString filePath, QString fileName,
                                                                    QString mimeType, qint64 durationMs, QString title,
                                                                    NativeCapturePurpose purpose,
                                                                    NativeAudioOrigin origin);
 
 // Shows a placeholder row at once and finishes the capture in a task of its own.
-QCoro::Task<NativeCaptureResult> beginCaptureInBackground(NativeCaptureAccount account, bool requireSignedIn,
+QCoro::Task<NativeCaptureResult> beginCaptureInBackground(AccountSession *account, bool requireSignedIn,
                                                           QString filePath, QString fileName, QString mimeType,
                                                           qint64 durationMs, QString title,
                                                           NativeCapturePurpose purpose, NativeAudioOrigin origin);

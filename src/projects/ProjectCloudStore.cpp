@@ -1,7 +1,6 @@
 #include "projects/ProjectCloudStore.h"
-#include "backend/JwtPayload.h"
+#include "backend/AccountSession.h"
 
-#include "account/AccountStore.h"
 #include "backend/DeviceListCache.h"
 #include "backend/NativeCaptureError.h"
 #include "platform/Clock.h"
@@ -34,12 +33,7 @@ ProjectCloudStore::~ProjectCloudStore()
 
 ProjectCloudStore &ProjectCloudStore::shared()
 {
-    static ProjectCloudStore *store = [] {
-        auto *s = new ProjectCloudStore;
-        s->m_services.storedAccessToken = [] { return AccountStore::shared().storedAccessToken(); };
-        s->m_services.profileId = [] { return AccountStore::shared().profile().id; };
-        return s;
-    }();
+    static auto *store = new ProjectCloudStore;
     return *store;
 }
 
@@ -63,6 +57,19 @@ void ProjectCloudStore::setServices(Services services)
     m_services = std::move(services);
 }
 
+void ProjectCloudStore::setAccount(AccountSession *account)
+{
+    if (m_account)
+        disconnect(m_account, nullptr, this, nullptr);
+    m_account = account;
+    if (!m_account)
+        return;
+    connect(m_account, &AccountSession::changed, this, [this] {
+        if (!m_account->isSignedIn())
+            forgetAccount();
+    });
+}
+
 QVariantList ProjectCloudStore::projectsVariant() const
 {
     QVariantList out;
@@ -75,29 +82,23 @@ QVariantList ProjectCloudStore::projectsVariant() const
 
 std::optional<QString> ProjectCloudStore::jwtSubject(const QString &token)
 {
-    const auto claims = jwtPayload(token);
-    if (!claims)
-        return std::nullopt;
-    return projectString(claims->value(QLatin1String("sub")));
+    return AccountSession::tokenSubject(token);
 }
 
 std::optional<QString> ProjectCloudStore::cacheKey(const QString &token)
 {
-    const auto subject = jwtSubject(token);
-    if (!subject || subject->isEmpty())
-        return std::nullopt;
-    return cachePrefix + QLatin1Char('.') + *subject;
+    return AccountSession::cacheKey(cachePrefix, token);
 }
 
 bool ProjectCloudStore::isCurrentAccount(const QString &token) const
 {
-    const QString stored = m_services.storedAccessToken ? m_services.storedAccessToken() : QString();
+    const QString stored = m_account ? m_account->storedAccessToken() : QString();
     return jwtSubject(token) == jwtSubject(stored);
 }
 
 QString ProjectCloudStore::profileId() const
 {
-    return m_services.profileId ? m_services.profileId() : QString();
+    return m_account ? m_account->userId() : QString();
 }
 
 // ---- Published state -------------------------------------------------------------------------

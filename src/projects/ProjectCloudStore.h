@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+#include "backend/AccountSession.h"
 class Clock;
 class Defaults;
 
@@ -33,10 +35,6 @@ public:
         std::function<QCoro::Task<ProjectRowsByTable>(QString accessToken)> backendRows;
         // Tried with the same token when the backend read fails; none: the backend's error stands.
         std::function<QCoro::Task<ProjectRowsByTable>(QString accessToken)> fallbackRows;
-        // The account store's token as stored, without renewal.
-        std::function<QString()> storedAccessToken;
-        // The signed-in profile's id, read at every mapping.
-        std::function<QString()> profileId;
         // Removes saved entries (user defaults and list-cache files) by key prefix at sign-out.
         std::function<void(const QStringList &prefixes)> removeSaved;
     };
@@ -56,6 +54,9 @@ public:
 
     void setServices(Services services);
     Services &services() { return m_services; }
+    // The signed-in account whose projects these are (its profile id is read at every
+    // mapping). When the account signs out, the store forgets every account's saved rows.
+    void setAccount(AccountSession *account);
 
     const QList<ProjectRowData> &projects() const { return m_projects; }
     QVariantList projectsVariant() const;
@@ -111,6 +112,7 @@ private:
     Defaults *m_defaults;
     QString m_listCacheFolder;
     Services m_services;
+    QPointer<AccountSession> m_account;
     QThreadPool m_cacheQueue;
 
     QList<ProjectRowData> m_projects;

@@ -77,8 +77,9 @@ AppModel::AppModel(Dependencies dependencies, QObject *parent) : QObject(parent)
     m_launchedAt = now();
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, &AppModel::saveDue);
-    if (m_deps.account.profile)
-        m_profile = m_deps.account.profile();
+    m_profile = accountProfile();
+    if (m_deps.account)
+        connect(m_deps.account, &AccountSession::changed, this, &AppModel::accountChanged, Qt::QueuedConnection);
     if (m_deps.recorder) {
         QPointer<AppModel> self(this);
         m_deps.recorder->onFinished = [self](const RecordingManifest &manifest) {
@@ -185,9 +186,9 @@ QCoro::Task<> AppModel::start()
     if (!self)
         co_return;
     reloadRecordings();
-    if (m_deps.account.bootstrapIfNeeded) {
+    if (m_deps.bootstrapAccount) {
         try {
-            co_await m_deps.account.bootstrapIfNeeded();
+            co_await m_deps.bootstrapAccount();
         } catch (...) {
         }
         if (!self)
@@ -213,16 +214,24 @@ void AppModel::reloadRecordings()
 QCoro::Task<QString> AppModel::currentAccessToken()
 {
     QString token;
-    if (m_deps.account.currentAccessToken)
-        token = co_await m_deps.account.currentAccessToken();
+    if (m_deps.account)
+        token = co_await m_deps.account->currentAccessToken();
     if (token.isEmpty())
         throw SaveAuthError(SaveAuthError::Kind::signedOut);
     co_return token;
 }
 
+std::optional<AccountProfile> AppModel::accountProfile() const
+{
+    AccountSession *account = m_deps.account;
+    if (!account || !account->isSignedIn() || account->userId().isEmpty())
+        return std::nullopt;
+    return AccountProfile{account->userId(), account->userEmail(), account->userDisplayName()};
+}
+
 void AppModel::accountChanged()
 {
-    const std::optional<AccountProfile> next = m_deps.account.profile ? m_deps.account.profile() : std::nullopt;
+    const std::optional<AccountProfile> next = accountProfile();
     const std::optional<AccountProfile> old = m_profile;
     if (next == old)
         return;
@@ -354,8 +363,8 @@ QCoro::Task<> AppModel::save(QString id)
             if (!self)
                 co_return;
             token.clear();
-            if (m_deps.account.refreshedAccessToken)
-                token = co_await m_deps.account.refreshedAccessToken();
+            if (m_deps.account)
+                token = co_await m_deps.account->refreshedAccessToken();
             if (!self)
                 co_return;
             if (token.isEmpty())
@@ -799,11 +808,11 @@ QCoro::Task<bool> AppModel::joinClassIfPending(QString id)
         co_return false;
     m_joiningClass.insert(id);
     try {
-        if (m_deps.account.requireSession)
-            co_await m_deps.account.requireSession();
+        if (m_deps.account)
+            co_await m_deps.account->requireSession();
         if (!self)
             co_return false;
-        const QString token = m_deps.account.storedAccessToken ? m_deps.account.storedAccessToken() : QString();
+        const QString token = m_deps.account ? m_deps.account->storedAccessToken() : QString();
         if (!m_deps.attachToClass)
             throw CaptureUploadError(CaptureUploadError::Kind::serverFault, QStringLiteral("Could not join the class."));
         const QStringList sessionIds{m->sessionId};
@@ -833,8 +842,8 @@ void AppModel::signOut()
     m_retryTimer.stop();
     m_retryDue.clear();
     clearQueue();
-    if (m_deps.account.signOut)
-        m_deps.account.signOut(true);
+    if (m_deps.signOut)
+        m_deps.signOut(true);
 }
 
 QList<RecordingManifest> AppModel::visibleRecordings() const

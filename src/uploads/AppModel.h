@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/AccountSession.h"
 #include "backend/NativeCaptureUploadJob.h"
 #include "backend/NativeCapturePurpose.h"
 #include "backend/NativeSessionRecord.h"
@@ -82,20 +83,6 @@ class AppModel : public QObject
     Q_PROPERTY(QVariant recordingToOpen READ recordingToOpenVariant NOTIFY recordingToOpenChanged)
 
 public:
-    // The account store as the model uses it.
-    struct Account
-    {
-        // The signed-in user, absent when signed out (or when the profile has no id).
-        std::function<std::optional<AccountProfile>()> profile;
-        std::function<QCoro::Task<QString>()> currentAccessToken;
-        std::function<QCoro::Task<QString>()> refreshedAccessToken;
-        // Renews when due; throws when no session remains.
-        std::function<QCoro::Task<>()> requireSession;
-        std::function<QString()> storedAccessToken;
-        std::function<void(bool endOnServer)> signOut;
-        std::function<QCoro::Task<>()> bootstrapIfNeeded;
-    };
-
     // Withdrawing a streamed capture from the server (the outbox's cancel). Throws on failure;
     // isPermanent tells a failure that no retry can mend.
     struct StreamWithdrawal
@@ -113,7 +100,11 @@ public:
         RecorderController *recorder = nullptr; // optional
         const Clock *clock = nullptr;           // Clock::shared() when null
         QUrl backendURL;
-        Account account;
+        // The signed-in account; the model follows its changes.
+        AccountSession *account = nullptr;
+        // Sign-out and the account's start-up, as the account store runs them.
+        std::function<void(bool endOnServer)> signOut;
+        std::function<QCoro::Task<>()> bootstrapAccount;
         // The back-off's random factor, 0.8 to 1.2; uniform when empty.
         std::function<double()> jitter;
         // Posts a local notification of the save category; true when it was delivered.
@@ -134,9 +125,9 @@ public:
     explicit AppModel(Dependencies dependencies, QObject *parent = nullptr);
     ~AppModel() override;
 
-    // The process-wide model over the account store, the session store and the default
-    // recording library; created on first use.
+    // The application's model, installed by the application at start.
     static AppModel &shared();
+    static void setShared(AppModel *model);
     // The QML singleton: the shared model, owned by C++.
     static AppModel *create(QQmlEngine *, QJSEngine *);
 
@@ -224,6 +215,8 @@ signals:
     void profileChanged();
 
 private:
+    // The signed-in account's profile; absent when signed out or when it has no id.
+    std::optional<AccountProfile> accountProfile() const;
     QCoro::Task<> save(QString id);
     QCoro::Task<CaptureUploadResult> send(RecordingManifest manifest, QString audioURL, QString token);
     QCoro::Task<> succeeded(RecordingManifest manifest, CaptureUploadResult result);

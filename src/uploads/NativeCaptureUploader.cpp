@@ -6,7 +6,7 @@
 #include "backend/NativeSessionRecord.h"
 #include "backend/NativeSessionStore.h"
 #include "backend/TovrinNativeCaptureAPICapture.h"
-#include "account/AccountStore.h"
+#include "backend/AccountSession.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/NetworkPath.h"
@@ -57,12 +57,13 @@ QString chunkName(const QString &captureId)
 
 } // namespace
 
-NativeCaptureUploader::NativeCaptureUploader(QString directory, Clock &clock, NetworkPath *network, Services services,
-                                             QObject *parent)
+NativeCaptureUploader::NativeCaptureUploader(QString directory, Clock &clock, NetworkPath *network,
+                                             AccountSession *account, Services services, QObject *parent)
     : QObject(parent)
     , m_directory(std::move(directory))
     , m_clock(clock)
     , m_network(network)
+    , m_account(account)
     , m_services(std::move(services))
     , m_session(new QNetworkAccessManager(this))
 {
@@ -70,6 +71,13 @@ NativeCaptureUploader::NativeCaptureUploader(QString directory, Clock &clock, Ne
         m_services.sleep = [](double seconds) -> QCoro::Task<> {
             co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(seconds * 1000)));
         };
+    }
+    // Results are kept per account; none outlives a sign-out.
+    if (m_account) {
+        connect(m_account, &AccountSession::changed, this, [this] {
+            if (m_account->userId().isEmpty())
+                forgetFinishedResults();
+        });
     }
     if (m_network) {
         connect(m_network, &NetworkPath::changed, this, [this](bool online) { connectivityChanged(online); });
@@ -94,48 +102,50 @@ QString NativeCaptureUploader::standardDirectory()
     return root + QStringLiteral("/CaptureUploads");
 }
 
+namespace {
+NativeCaptureUploader *sharedQueue = nullptr;
+} // namespace
+
 NativeCaptureUploader &NativeCaptureUploader::shared()
 {
-    static NativeCaptureUploader *instance = [] {
-        Services s;
-        s.currentAccessToken = [] { return AccountStore::shared().currentAccessToken(); };
-        s.refreshedAccessToken = [] { return AccountStore::shared().refreshedAccessToken(); };
-        s.signedInAccountId = [] { return AccountStore::shared().accountId(); };
-        s.deletedCaptureIds = [] { return NativeSessionStore::shared().deletedCaptureIds(); };
-        s.allowCapture = [](const QString &id) { NativeSessionStore::shared().allowCapture(id); };
-        s.upsertPlaceholder = [](const NativeSessionRecord &r) { NativeSessionStore::shared().upsertPlaceholder(r); };
-        s.upsertCapture = [](const NativeCaptureResult &r) {
-            NativeSessionStore::shared().upsertCapture(r.session, r.statusText());
-        };
-        s.markCaptureFailed = [](const QString &id, const QString &message) {
-            NativeSessionStore::shared().markCaptureFailed(id, message);
-        };
-        s.inboxDirectory = [] {
-            const auto &find = TovrinNativeCaptureAPI::captureServices().inboxDirectory;
-            return find ? find() : QString();
-        };
-        s.refreshInbox = [] {
-            if (const auto &refresh = TovrinNativeCaptureAPI::captureServices().refreshInbox)
-                refresh();
-        };
-        s.pendingCaptureDirectory = [] { return TovrinNativeCaptureAPI::pendingCaptureDirectory(); };
-        auto *uploader = new NativeCaptureUploader(standardDirectory(), Clock::shared(),
-                                                   NetworkPath::createSystem(), std::move(s));
-        // Saved jobs are taken up again whenever the application comes to the front.
-        if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-            QObject::connect(gui, &QGuiApplication::applicationStateChanged, uploader, [uploader](Qt::ApplicationState state) {
-                if (state == Qt::ApplicationActive)
-                    Tasks::launch(uploader->restoreActiveJobs(), uploader);
-            });
-        }
-        // Results are kept per account; none outlives a sign-out.
-        QObject::connect(&AccountStore::shared(), &AccountStore::authStateChanged, uploader, [uploader] {
-            if (AccountStore::shared().accountId().isEmpty())
-                uploader->forgetFinishedResults();
+    Q_ASSERT_X(sharedQueue, "NativeCaptureUploader::shared", "the application installs its queue at start");
+    return *sharedQueue;
+}
+
+void NativeCaptureUploader::setShared(NativeCaptureUploader *queue)
+{
+    sharedQueue = queue;
+}
+
+NativeCaptureUploader *NativeCaptureUploader::forApplication(Clock &clock, NetworkPath *network, AccountSession *account,
+                                                             NativeSessionStore &sessions, QObject *parent)
+{
+    Services s;
+    s.deletedCaptureIds = [&sessions] { return sessions.deletedCaptureIds(); };
+    s.allowCapture = [&sessions](const QString &id) { sessions.allowCapture(id); };
+    s.upsertPlaceholder = [&sessions](const NativeSessionRecord &r) { sessions.upsertPlaceholder(r); };
+    s.upsertCapture = [&sessions](const NativeCaptureResult &r) { sessions.upsertCapture(r.session, r.statusText()); };
+    s.markCaptureFailed = [&sessions](const QString &id, const QString &message) {
+        sessions.markCaptureFailed(id, message);
+    };
+    s.inboxDirectory = [] {
+        const auto &find = TovrinNativeCaptureAPI::captureServices().inboxDirectory;
+        return find ? find() : QString();
+    };
+    s.refreshInbox = [] {
+        if (const auto &refresh = TovrinNativeCaptureAPI::captureServices().refreshInbox)
+            refresh();
+    };
+    s.pendingCaptureDirectory = [] { return TovrinNativeCaptureAPI::pendingCaptureDirectory(); };
+    auto *uploader = new NativeCaptureUploader(standardDirectory(), clock, network, account, std::move(s), parent);
+    // Saved jobs are taken up again whenever the application comes to the front.
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        QObject::connect(gui, &QGuiApplication::applicationStateChanged, uploader, [uploader](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                Tasks::launch(uploader->restoreActiveJobs(), uploader);
         });
-        return uploader;
-    }();
-    return *instance;
+    }
+    return uploader;
 }
 
 void NativeCaptureUploader::installIntoCaptureServices()
@@ -270,7 +280,7 @@ bool NativeCaptureUploader::belongsToCurrentAccount(const NativeCaptureUploadJob
 {
     if (!job.ownerUserId || job.ownerUserId->isEmpty())
         return true;
-    const QString current = m_services.signedInAccountId ? m_services.signedInAccountId() : QString();
+    const QString current = m_account ? m_account->userId() : QString();
     return *job.ownerUserId == current;
 }
 
@@ -281,7 +291,7 @@ QString NativeCaptureUploader::finishedKey(const QString &owner, const QString &
 
 std::optional<NativeCaptureResult> NativeCaptureUploader::finishedResult(const QString &fileName) const
 {
-    const QString owner = m_services.signedInAccountId ? m_services.signedInAccountId() : QString();
+    const QString owner = m_account ? m_account->userId() : QString();
     // Results of the signed-in account, or of a capture made while nobody was signed in.
     for (const QString &key : {finishedKey(owner, fileName), finishedKey(QString(), fileName)}) {
         const auto it = m_finishedResults.constFind(key);
@@ -457,8 +467,7 @@ QCoro::Task<> NativeCaptureUploader::runStagePoller(QString captureId, quint64 g
     auto alive = [&] { return self && m_stagePollers.value(captureId) == generation; };
     while (alive()) {
         try {
-            auto tokenCall = m_services.currentAccessToken;
-            const QString token = co_await tokenCall();
+            const QString token = co_await AccountSession::currentTokenOf(m_account);
             if (alive() && !token.isEmpty()) {
                 const auto stage = co_await TovrinNativeCaptureAPI::captureStage(captureId, token);
                 if (alive()) {
@@ -596,8 +605,7 @@ QCoro::Task<> NativeCaptureUploader::resumeSaved(NativeCaptureUploadJob job)
 
     QString token;
     try {
-        auto tokenCall = m_services.currentAccessToken;
-        token = co_await tokenCall();
+        token = co_await AccountSession::currentTokenOf(m_account);
     } catch (...) {
         token.clear();
     }

@@ -19,7 +19,9 @@
 #include <optional>
 #include <variant>
 
+#include "backend/AccountSession.h"
 class Clock;
+class NativeSessionStore;
 class NetworkPath;
 class QNetworkAccessManager;
 class NativeCaptureWaiter;
@@ -45,9 +47,6 @@ public:
     // What the queue needs of the rest of the application; shared() wires the real ones.
     struct Services
     {
-        std::function<QCoro::Task<QString>()> currentAccessToken;
-        std::function<QCoro::Task<QString>()> refreshedAccessToken;
-        std::function<QString()> signedInAccountId; // empty when signed out
         std::function<QSet<QString>()> deletedCaptureIds;
         std::function<void(const QString &captureId)> allowCapture;
         std::function<void(const NativeSessionRecord &placeholder)> upsertPlaceholder;
@@ -62,11 +61,19 @@ public:
         std::function<QString()> pendingCaptureDirectory;
     };
 
-    NativeCaptureUploader(QString directory, Clock &clock, NetworkPath *network, Services services,
-                          QObject *parent = nullptr);
+    // Jobs and results belong to the account that was signed in when they were made; the
+    // finished results are forgotten when the account signs out.
+    NativeCaptureUploader(QString directory, Clock &clock, NetworkPath *network, AccountSession *account,
+                          Services services, QObject *parent = nullptr);
     ~NativeCaptureUploader() override;
 
+    // The application's queue, installed by the application at start.
     static NativeCaptureUploader &shared();
+    static void setShared(NativeCaptureUploader *queue);
+    // A queue as the application runs it: its results go to the session store, saved jobs are
+    // taken up again whenever the application comes to the front.
+    static NativeCaptureUploader *forApplication(Clock &clock, NetworkPath *network, AccountSession *account,
+                                                 NativeSessionStore &sessions, QObject *parent = nullptr);
     static QString standardDirectory();
     // Hands upload and finishedResult to the backend client's capture entry.
     void installIntoCaptureServices();
@@ -199,6 +206,7 @@ private:
     QString m_directory;
     Clock &m_clock;
     QPointer<NetworkPath> m_network;
+    QPointer<AccountSession> m_account;
     Services m_services;
     QNetworkAccessManager *m_session;
 

@@ -317,8 +317,7 @@ QCoro::Task<HTTPRequest> NativeCaptureUploader::renewedDelayedRequest(QString ca
         co_return request;
     QString token;
     try {
-        auto tokenCall = m_services.currentAccessToken;
-        token = co_await tokenCall();
+        token = co_await AccountSession::currentTokenOf(m_account);
     } catch (...) {
         token.clear();
     }
@@ -382,8 +381,7 @@ QCoro::Task<bool> NativeCaptureUploader::prepareResend(NativeCaptureUploadJob &j
 {
     QPointer<NativeCaptureUploader> self(this);
     try {
-        auto tokenCall = m_services.currentAccessToken;
-        const QString token = co_await tokenCall();
+        const QString token = co_await AccountSession::currentTokenOf(m_account);
         if (!self || token.trimmed().isEmpty())
             co_return false;
         if (requireUnchanged && readJob(job.captureId) != std::optional(job))
@@ -613,8 +611,7 @@ QCoro::Task<> NativeCaptureUploader::deliverDirectUpload(NativeCaptureTransferOu
         HTTPRequest request;
         QString file;
         try {
-            auto tokenCall = m_services.currentAccessToken;
-            const QString token = co_await tokenCall();
+            const QString token = co_await AccountSession::currentTokenOf(m_account);
             if (!self)
                 co_return;
             if (!token.trimmed().isEmpty() && readJob(job.captureId)) {
@@ -665,8 +662,7 @@ QCoro::Task<> NativeCaptureUploader::continueAfterUpload(NativeCaptureUploadJob 
     }
     QString token;
     try {
-        auto tokenCall = m_services.currentAccessToken;
-        token = co_await tokenCall();
+        token = co_await AccountSession::currentTokenOf(m_account);
     } catch (...) {
         token.clear();
     }
@@ -871,9 +867,7 @@ QCoro::Task<> NativeCaptureUploader::runJobPoller(NativeCaptureUploadJob job, QS
                 QString renewed;
                 if (!refused) {
                     try {
-                        auto refresh = m_services.refreshedAccessToken ? m_services.refreshedAccessToken
-                                                                       : m_services.currentAccessToken;
-                        renewed = co_await refresh();
+                        renewed = co_await AccountSession::refreshedTokenOf(m_account);
                     } catch (...) {
                         renewed.clear();
                     }

@@ -435,8 +435,15 @@ private slots:
         f.store->setPreference(NativeAccountPreference::mobileSync, false);
         const int version = f.store->authStateVersion();
         QSignalSpy changed(f.store.get(), &AccountStore::authStateChanged);
+        // What per-account stores hear, once the store reads as signed out.
+        bool signedOutWhenHeard = false;
+        QSignalSpy seam(f.store.get(), &AccountSession::changed);
+        connect(f.store.get(), &AccountSession::changed, this,
+                [&] { signedOutWhenHeard = !f.store->isSignedIn() && f.store->userId().isEmpty(); });
 
         f.store->signOut(endOnServer);
+        QCOMPARE(seam.size(), 1);
+        QVERIFY(signedOutWhenHeard);
         QVERIFY(!f.store->isSignedIn());
         QCOMPARE(f.secrets.itemCount(), 0);
         QCOMPARE(f.store->authStateVersion(), version + 1);

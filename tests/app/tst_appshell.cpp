@@ -5,6 +5,8 @@
 #include "TovrinQmlPlugins.h"
 
 #include "app/AccountBoundary.h"
+#include "app/AppComposition.h"
+#include "backend/NativeResponseCache.h"
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
 #include "app/MacRootViewModel.h"
@@ -405,6 +407,36 @@ private slots:
                      QStringList{"vantoq.native.meetings.json"});
         // A folder that does not exist is no error.
         AccountBoundary::removeSaved({"x."}, &defaults, folders.path("missing"));
+    }
+
+    // Ending an account runs the composition root's steps in the order they were appended
+    // (never in the order signals happen to be connected), and each one does its part.
+    void accountEndStepsRunInTheirOrder()
+    {
+        AccountBoundary::Steps log;
+        QStringList ran;
+        for (const QString name : {"c", "a", "b"})
+            log.append(name, [&ran, name] { ran.append(name); });
+        log.run();
+        QCOMPARE(ran, (QStringList{"c", "a", "b"}));
+
+        TempFolders folders;
+        Defaults defaults(folders.path("defaults.ini"));
+        defaults.setValue("vantoq.native.meetings.cache.u1", 1);
+        defaults.setValue("tovrin.sharedSessionChat.s1", 2);
+        defaults.setValue("vantoq.native.sessions.cache.u1", 3); // the session store's own
+        const QString lists = folders.path("lists");
+        QVERIFY(QDir().mkpath(lists));
+        QVERIFY(QFile(lists + "/vantoq.native.meetings.cache.u1.json").open(QIODevice::WriteOnly));
+        NativeResponseCache::write("{}", "meetings");
+        QVERIFY(NativeResponseCache::read("meetings"));
+
+        const AccountBoundary::Steps steps = AppComposition::accountEndSteps(&defaults, lists);
+        QCOMPARE(steps.names(), (QStringList{"server replies", "saved meetings and shared chats"}));
+        steps.run();
+        QVERIFY(!NativeResponseCache::read("meetings"));
+        QCOMPARE(defaults.keys(), QStringList{"vantoq.native.sessions.cache.u1"});
+        QTRY_VERIFY(QDir(lists).isEmpty());
     }
 };
 

@@ -1,5 +1,6 @@
 // The notification inbox against the real local backend: the demo account's inbox, read marks,
 // removal and preferences as the server keeps them, and the device registration calls.
+#include "FakeAccount.h"
 #include "app/MacNotificationInbox.h"
 #include "app/MacPushRegistration.h"
 #include "localbackend/LocalBackendProcess.h"
@@ -16,20 +17,15 @@ class TestInboxEndToEnd : public QObject
     Q_OBJECT
 
     LocalBackendProcess backend;
-    QString accessToken;
-    QString accountId;
+    FakeAccount account;
+    QString &accessToken = account.accessToken;
+    QString &accountId = account.id;
     FakeLauncherEntry launcher;
 
     std::unique_ptr<MacNotificationInbox> makeInbox()
     {
         MacNotificationInbox::Environment env;
-        env.isSignedIn = [] { return true; };
-        env.accountId = [this] { return accountId; };
-        env.accessToken = [this]() -> QCoro::Task<QString> {
-            // A copy: co_return of a member would move it out.
-            const QString token = accessToken;
-            co_return token;
-        };
+        env.account = &account;
         env.launcher = &launcher;
         return std::make_unique<MacNotificationInbox>(std::move(env));
     }
@@ -108,11 +104,7 @@ private slots:
         Defaults defaults(folder.filePath("defaults.ini"));
         MacPushRegistration::Environment env;
         env.defaults = &defaults;
-        env.isSignedIn = [] { return true; };
-        env.accessToken = [this]() -> QCoro::Task<QString> {
-            const QString token = accessToken;
-            co_return token;
-        };
+        env.account = &account;
         MacPushRegistration push(env);
         waitTask(push.didRegister(QByteArray::fromHex("0aff10")));
         waitTask(push.forgetDevice(accessToken));

@@ -1,6 +1,7 @@
 // The bell, the inbox list and the notification settings page, shown offscreen through the
 // screen harness over an inbox fed by a scripted server and driven by real clicks. A PNG of each
 // state goes to <build>/screenshots/app-inbox-<state>.png for a person to look at.
+#include "FakeAccount.h"
 #include "TovrinQmlPlugins.h"
 
 #include "ScreenHarness.h"
@@ -51,6 +52,7 @@ class TestInboxViews : public QObject
     std::unique_ptr<FakeServer> server;
     std::unique_ptr<FakeLauncherEntry> launcher;
     std::unique_ptr<ManualClock> clock;
+    FakeAccount account;
     std::unique_ptr<MacNotificationInbox> inbox;
     ScreenHarness screens{QStringLiteral("app")};
     QQuickItem *root = nullptr;
@@ -110,9 +112,8 @@ private slots:
         clock = std::make_unique<ManualClock>(QDateTime(QDate(2024, 5, 1), QTime(12, 0), QTimeZone::utc()));
         opened.clear();
         MacNotificationInbox::Environment e;
-        e.isSignedIn = [] { return true; };
-        e.accountId = [] { return QStringLiteral("user-a"); };
-        e.accessToken = []() -> QCoro::Task<QString> { co_return QStringLiteral("tok"); };
+        account.signIn(QStringLiteral("user-a"), QStringLiteral("tok"));
+        e.account = &account;
         e.launcher = launcher.get();
         e.clock = clock.get();
         e.showMainWindow = [] {};

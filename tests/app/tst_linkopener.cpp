@@ -2,6 +2,7 @@
 // items already present open at once, missing ones after the reloads, and every way of not
 // finding one ends in its sentence.
 #include "TovrinQmlPlugins.h"
+#include "FakeAccount.h"
 
 #include "app/TovrinLink.h"
 #include "app/TovrinLinkOpener.h"
@@ -82,8 +83,9 @@ class TestLinkOpener : public QObject
     std::unique_ptr<ProjectCloudStore> projects;
     std::unique_ptr<TovrinLinkOpener> opener;
 
-    QString token = tokenFor("user-1");
-    bool signedIn = true;
+    FakeAccount account;
+    QString &token = account.accessToken;
+    std::optional<bool> &signedIn = account.signedIn;
     int prepared = 0;
     QList<std::chrono::milliseconds> waits;
     std::chrono::milliseconds realWait{0};
@@ -102,9 +104,7 @@ class TestLinkOpener : public QObject
             ++prepared;
             co_return;
         };
-        d.isSignedIn = [this] { return signedIn; };
-        d.storedAccessToken = [this] { return token; };
-        d.profileEmail = [] { return QStringLiteral("ann@example.com"); };
+        d.account = &account;
         d.sessions = sessions.get();
         d.projects = projects.get();
         d.invitedEmail = &TovrinLinkOpener::invitedEmail;
@@ -153,13 +153,13 @@ private slots:
         sessions = std::make_unique<NativeSessionStore>(clock, *defaults, dir->filePath("ListCache"));
         NativeSessionStore::Services services;
         services.loadSessions = [](QString t) { return TovrinNativeCaptureAPI::loadSessions(std::move(t)); };
-        services.storedAccessToken = [this] { return token; };
-        services.signedInUserId = [] { return QStringLiteral("user-1"); };
-        services.isSignedIn = [this] { return signedIn; };
         sessions->setServices(std::move(services));
+        sessions->setAccount(&account);
         projects = std::make_unique<ProjectCloudStore>(&clock, defaults.get(), dir->filePath("ListCache"));
-        projects->services().storedAccessToken = [this] { return token; };
-        projects->services().profileId = [] { return QStringLiteral("user-1"); };
+        projects->setAccount(&account);
+        account.id = QStringLiteral("user-1");
+        account.email = QStringLiteral("ann@example.com");
+        token = tokenFor("user-1");
         signedIn = true;
         prepared = 0;
         waits.clear();

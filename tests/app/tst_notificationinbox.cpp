@@ -1,6 +1,7 @@
 // The notification inbox against a scripted server: reading items, the load latch, account
 // changes during a fetch, optimistic read marks, removals and preferences, the launcher badge,
 // where a clicked notification leads, and the push registration.
+#include "FakeAccount.h"
 #include "app/MacNotificationInbox.h"
 #include "app/MacPushRegistration.h"
 #include "app/NotificationListModel.h"
@@ -74,8 +75,9 @@ class TestNotificationInbox : public QObject
     std::unique_ptr<FakeLauncherEntry> launcher;
     std::unique_ptr<ManualClock> clock;
     std::unique_ptr<MacNotificationInbox> inbox;
-    QString accountId;
-    bool signedIn = true;
+    FakeAccount account;
+    QString &accountId = account.id;
+    std::optional<bool> &signedIn = account.signedIn;
     bool tokenFails = false;
     int windowShown = 0;
     QList<QPair<QUrl, QString>> linksOpened;
@@ -85,13 +87,12 @@ class TestNotificationInbox : public QObject
     void makeInbox()
     {
         MacNotificationInbox::Environment env;
-        env.isSignedIn = [this] { return signedIn; };
-        env.accountId = [this] { return accountId; };
-        env.accessToken = [this]() -> QCoro::Task<QString> {
+        account.onCurrent = [this]() -> QCoro::Task<QString> {
             if (tokenFails)
                 throw TovrinError(QStringLiteral("Your session ended."));
             co_return QStringLiteral("token-") + accountId;
         };
+        env.account = &account;
         env.launcher = launcher.get();
         env.clock = clock.get();
         env.showMainWindow = [this] { ++windowShown; };
@@ -248,6 +249,18 @@ private slots:
         signedIn = false;
         waitTask(inbox->load());
         QVERIFY(server->requests().isEmpty());
+    }
+
+    // Sign-out reaches the inbox through the account: nothing of it is left for the next person;
+    // a change that leaves the account signed in keeps it.
+    void signOutEmptiesTheInbox()
+    {
+        loadThree();
+        emit account.changed();
+        QCOMPARE(inbox->items().size(), 3);
+        account.signOut();
+        QVERIFY(inbox->items().isEmpty());
+        QCOMPARE(inbox->unread(), 0);
     }
 
     // Read marks show at once, take the server's count on success and are never rolled back.
@@ -544,8 +557,7 @@ private slots:
         server->on("*", "/api/notifications/devices", FakeReply::json(QJsonObject{{"ok", true}}));
         MacPushRegistration::Environment env;
         env.defaults = &defaults;
-        env.isSignedIn = [this] { return signedIn; };
-        env.accessToken = []() -> QCoro::Task<QString> { co_return QStringLiteral("tok"); };
+        env.account = &account;
         int asked = 0;
         env.ensureNotificationPermission = []() -> QCoro::Task<bool> { co_return true; };
         env.registerForRemoteNotifications = [&asked] { ++asked; };

@@ -255,7 +255,7 @@ private slots:
         RecorderController recorder({.library = &library, .audio = &audio, .clock = &clock, .sleep = &sleep, .timer = false});
         AppModel model({.library = &library, .uploader = &uploader, .sessions = &sessions, .network = &network,
                         .recorder = &recorder, .clock = &clock});
-        AppServices::connectApplication(model, n);
+        AppServices::connectApplication(model, n, nullptr);
         QVERIFY(recorder.postNotification);
         QVERIFY(!model.isSendingAudio());
 

@@ -1,6 +1,7 @@
 // Capture upload requests and tickets, completion, jobs and results, and the background start
 // with its pending copies.
 
+#include "FakeAccount.h"
 #include "ApiTestHelpers.h"
 #include "support/TempFolders.h"
 #include "backend/TovrinNativeCaptureAPICapture.h"
@@ -58,33 +59,29 @@ QMap<QString, QString> headerMap(const URLRequest &r)
     return map;
 }
 
-struct FakeAccount
+// The shared fake, handing out its tokens in turn (the last repeats).
+struct ScriptedAccount : FakeAccount
 {
-    QStringList tokens; // given out by currentAccessToken, one per call (the last repeats)
+    QStringList tokens; // given out by currentAccessToken, one per call
     QStringList refreshed;
     bool offline = false;
-    QString stored = "stored-token";
-    int currentCalls = 0;
-    int refreshCalls = 0;
 
-    NativeCaptureAccount account()
+    ScriptedAccount()
     {
-        NativeCaptureAccount a;
-        a.currentAccessToken = [this]() -> QCoro::Task<QString> {
-            const int i = currentCalls++;
+        accessToken = "stored-token";
+        id = "user-1";
+        onCurrent = [this]() -> QCoro::Task<QString> {
+            const int i = currentCalls - 1;
             if (offline)
                 throw NativeURLError(NativeURLError::notConnectedToInternet);
             co_return tokens.value(qMin(i, int(tokens.size()) - 1));
         };
-        a.refreshedAccessToken = [this]() -> QCoro::Task<QString> {
-            const int i = refreshCalls++;
+        onRefreshed = [this]() -> QCoro::Task<QString> {
+            const int i = refreshCalls - 1;
             co_return refreshed.value(qMin(i, int(refreshed.size()) - 1));
         };
-        a.storedAccessToken = [this] { return stored; };
-        a.profileId = [] { return QString("user-1"); };
-        a.isSignedIn = [this] { return !stored.isEmpty(); };
-        return a;
     }
+    AccountSession *account() { return this; }
 };
 
 } // namespace
@@ -477,7 +474,7 @@ private slots:
     {
         const QString wav = dir->filePath("talk.wav");
         writeWav(wav, 24000);
-        FakeAccount account;
+        ScriptedAccount account;
         account.tokens = {"tok-1"};
         auto out = runTask(completeRecordingWithFreshSession(account.account(), true, wav, "", "", 0, "Talk",
                                                              NativeCapturePurpose::Meeting, NativeAudioOrigin::upload));
@@ -505,7 +502,7 @@ private slots:
         writeWav(wav, 2400);
         const QString empty = dir->filePath("empty.m4a");
         QFile(empty).open(QIODevice::WriteOnly);
-        FakeAccount noToken;
+        ScriptedAccount noToken;
         noToken.tokens = {""};
         EXPECT_CAPTURE_ERROR(runTask(completeRecordingWithFreshSession(noToken.account(), true, wav, "", "", 0, "",
                                                                        NativeCapturePurpose::Meeting, NativeAudioOrigin::recording)),
@@ -514,7 +511,7 @@ private slots:
         EXPECT_CAPTURE_ERROR(runTask(completeRecordingWithFreshSession(noToken.account(), false, wav, "", "", 0, "",
                                                                        NativeCapturePurpose::Lecture, NativeAudioOrigin::recording)),
                              Kind::server, "Sign in before saving a lecture.");
-        FakeAccount account;
+        ScriptedAccount account;
         account.tokens = {"t"};
         EXPECT_CAPTURE_ERROR(runTask(completeRecordingWithFreshSession(account.account(), true, empty, "", "", 0, "",
                                                                        NativeCapturePurpose::Meeting, NativeAudioOrigin::upload)),
@@ -533,7 +530,7 @@ private slots:
     {
         const QString wav = dir->filePath("talk.wav");
         writeWav(wav, 2400);
-        FakeAccount account;
+        ScriptedAccount account;
         account.offline = true;
         uploadScript << [](NativeCaptureUploadJob) -> QCoro::Task<NativeCaptureResult> {
             throw NativeCaptureError::queuedForUpload();
@@ -554,7 +551,7 @@ private slots:
             throw NativeCaptureError::unauthorized("First refusal");
             co_return NativeCaptureResult();
         };
-        FakeAccount same;
+        ScriptedAccount same;
         same.tokens = {"t1"};
         same.refreshed = {"t1"};
         uploadScript << refuse;
@@ -564,7 +561,7 @@ private slots:
         QCOMPARE(uploaded.size(), 1);
         QCOMPARE(same.refreshCalls, 1);
 
-        FakeAccount renewed;
+        ScriptedAccount renewed;
         renewed.tokens = {"t1"};
         renewed.refreshed = {"t2"};
         uploadScript << refuse;
@@ -583,7 +580,7 @@ private slots:
             return std::optional(r);
         };
         setCaptureServices(s);
-        FakeAccount account;
+        ScriptedAccount account;
         auto out = runTask(completeRecordingWithFreshSession(account.account(), true, "/x/a.m4a", "", "", 0, "",
                                                              NativeCapturePurpose::Meeting, NativeAudioOrigin::upload));
         QCOMPARE(out.value->id, QString("done-a.m4a"));
@@ -596,7 +593,7 @@ private slots:
         QDir().mkpath(downloads);
         const QString file = downloads + "/interview.wav";
         writeWav(file, 4800);
-        FakeAccount account;
+        ScriptedAccount account;
         account.tokens = {"tok"};
         auto first = runTask(beginCaptureInBackground(account.account(), false, file, "interview.wav", "audio/wav", 0, "",
                                                       NativeCapturePurpose::Meeting, NativeAudioOrigin::upload));
@@ -631,7 +628,7 @@ private slots:
     {
         const QString file = dir->filePath("inbox/rec.wav");
         writeWav(file, 4800);
-        FakeAccount account;
+        ScriptedAccount account;
         account.tokens = {"tok"};
         uploadScript << [](NativeCaptureUploadJob) -> QCoro::Task<NativeCaptureResult> {
             throw NativeCaptureError::queuedForUpload();
@@ -653,7 +650,7 @@ private slots:
     {
         const QString file = dir->filePath("empty.m4a");
         QFile(file).open(QIODevice::WriteOnly);
-        FakeAccount account;
+        ScriptedAccount account;
         account.tokens = {"tok"};
         EXPECT_CAPTURE_ERROR(runTask(beginCaptureInBackground(account.account(), false, file, "", "", 0, "",
                                                               NativeCapturePurpose::Meeting, NativeAudioOrigin::upload)),
@@ -666,8 +663,8 @@ private slots:
     {
         const QString file = dir->filePath("talk.wav");
         writeWav(file, 2400);
-        FakeAccount account;
-        account.stored = "";
+        ScriptedAccount account;
+        account.accessToken = "";
         account.tokens = {""};
         auto out = runTask(beginCaptureInBackground(account.account(), false, file, "", "", 0, "",
                                                     NativeCapturePurpose::Meeting, NativeAudioOrigin::upload));

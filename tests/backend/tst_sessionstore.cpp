@@ -1,4 +1,5 @@
 // The session store: reload rules, per-account cache, removed rows and captures in flight.
+#include "FakeAccount.h"
 #include "backend/NativeCaptureError.h"
 #include "backend/NativeLenientReaders.h"
 #include "backend/NativeSessionStore.h"
@@ -105,19 +106,16 @@ class TestSessionStore : public QObject
     std::unique_ptr<ManualClock> clock;
     std::unique_ptr<Defaults> defaults;
     std::unique_ptr<Backend> backend;
+    FakeAccount account;
+    QString &currentToken = account.accessToken;
+    QString &userId = account.id;
     std::unique_ptr<NativeSessionStore> store;
-    QString currentToken;
-    QString userId;
 
     std::unique_ptr<NativeSessionStore> makeStore()
     {
         auto s = std::make_unique<NativeSessionStore>(*clock, *defaults, dir->filePath("support/ListCache"));
         NativeSessionStore::Services services;
         services.loadSessions = [this](QString t) { return backend->load(t); };
-        services.storedAccessToken = [this] { return currentToken; };
-        services.signedInUserId = [this] { return userId; };
-        services.isSignedIn = [this] { return !currentToken.isEmpty(); };
-        services.currentAccessToken = [this]() -> QCoro::Task<QString> { co_return QString(currentToken); };
         services.deleteSession = [this](QString id, QString) -> QCoro::Task<void> {
             if (backend->deleteFails)
                 throw NativeCaptureError::server("no");
@@ -129,6 +127,7 @@ class TestSessionStore : public QObject
             co_return backend->retryReply;
         };
         s->setServices(services);
+        s->setAccount(&account);
         return s;
     }
 
@@ -144,6 +143,8 @@ private slots:
         Clock::setShared(clock.get());
         defaults = std::make_unique<Defaults>(dir->filePath("config/defaults.ini"));
         backend = std::make_unique<Backend>();
+        account.onCurrent = nullptr;
+        account.signedIn.reset();
         currentToken = token("u1");
         userId = "u1";
         store = makeStore();
@@ -406,8 +407,8 @@ private slots:
         Tasks::launch(store->reload(currentToken, true), nullptr);
         QTRY_COMPARE(backend->loads, 1);
         // Sign-out and a second account signing in before the first load answers.
-        store->forgetAccount();
-        currentToken = token("u2");
+        account.signOut();
+        account.signIn("u2", token("u2"));
         answer({session("u2-row", now())});
         backend->gate.open();
         QTest::qWait(10);
@@ -417,7 +418,9 @@ private slots:
         QVERIFY(!QFile::exists(store->listCacheFolder() + "/vantoq.native.sessions.cache.u1.json"));
     }
 
-    void forgetAccountRemovesEveryAccountsCache()
+    // The store hears sign-out through the account: every account's copy goes, while a change
+    // that leaves someone signed in keeps the list.
+    void signOutRemovesEveryAccountsCache()
     {
         store->setDeletedCaptureIds({"kept"});
         answer({session("a", now())});
@@ -431,7 +434,9 @@ private slots:
         store->waitForCacheWrites();
         QTRY_VERIFY(defaults->contains("vantoq.native.sessions.loadedAt.u2"));
 
-        store->forgetAccount();
+        account.signIn("u2", currentToken);
+        QCOMPARE(ids(store->sessions()), QStringList{"b"});
+        account.signOut();
         QVERIFY(store->sessions().isEmpty());
         store->waitForCacheWrites();
         QTRY_VERIFY(!defaults->contains("vantoq.native.sessions.loadedAt.u1"));
@@ -640,13 +645,13 @@ private slots:
         currentToken.clear();
         QCOMPARE(await(store->retryCaptureJob("j")), std::optional<QString>("Sign in again to retry."));
         currentToken = token("u1");
-        store->services().currentAccessToken = []() -> QCoro::Task<QString> {
+        account.onCurrent = []() -> QCoro::Task<QString> {
             throw NativeURLError(NativeURLError::notConnectedToInternet);
             co_return QString();
         };
         QCOMPARE(await(store->retryCaptureJob("j")),
                  std::optional<QString>("No internet. Try again when you're back online."));
-        store->services().currentAccessToken = [this]() -> QCoro::Task<QString> { co_return QString(currentToken); };
+        account.onCurrent = nullptr;
         store->services().retryCaptureJob = [](QString, QString) -> QCoro::Task<std::pair<int, QJsonObject>> {
             throw NativeCaptureError::server("x");
             co_return {};

@@ -1,6 +1,7 @@
 // Shared projects end to end against the local backend: the rows read carries the projects a
 // member may see and no others, and a link to a project that is not the user's ends in the
 // invitation's sentence.
+#include "FakeAccount.h"
 #include "app/TovrinLink.h"
 #include "app/TovrinLinkOpener.h"
 #include "backend/NativeSessionStore.h"
@@ -74,8 +75,9 @@ private slots:
         ManualClock clock;
         Defaults defaults(dir.filePath("defaults.ini"));
         ProjectCloudStore store(&clock, &defaults, dir.filePath("ListCache"));
-        store.services().storedAccessToken = [this] { return demoToken; };
-        store.services().profileId = [] { return QStringLiteral("demo"); };
+        FakeAccount account;
+        account.signIn(QStringLiteral("demo"), demoToken, demoEmail);
+        store.setAccount(&account);
         waitTask(store.reload(demoToken, demoEmail, true));
         QCOMPARE(store.message(), QString("Projects synced."));
         QCOMPARE(store.projects().size(), 1);
@@ -89,7 +91,7 @@ private slots:
         QCOMPARE(row.subtitle, QString::fromUtf8("0 meetings  \u2022  0 files  \u2022  2 members"));
 
         // the owner sees both of their projects
-        store.services().storedAccessToken = [this] { return ownerToken; };
+        account.accessToken = ownerToken;
         waitTask(store.reload(ownerToken, "owner@example.com", true));
         QCOMPARE(store.projects().size(), 2);
         store.waitForCacheWrites();
@@ -103,14 +105,15 @@ private slots:
         TovrinLinkInbox links(nullptr);
         NativeSessionStore sessions(clock, defaults, dir.filePath("ListCache"));
         ProjectCloudStore projects(&clock, &defaults, dir.filePath("ListCache"));
-        projects.services().storedAccessToken = [this] { return demoToken; };
+        FakeAccount account;
+        account.accessToken = demoToken;
+        account.email = demoEmail;
+        projects.setAccount(&account);
 
         TovrinLinkOpener::Dependencies d;
         d.links = &links;
         d.prepareAccount = []() -> QCoro::Task<> { co_return; };
-        d.isSignedIn = [] { return true; };
-        d.storedAccessToken = [this] { return demoToken; };
-        d.profileEmail = [this] { return demoEmail; };
+        d.account = &account;
         d.sessions = &sessions;
         d.projects = &projects;
         d.invitedEmail = &TovrinLinkOpener::invitedEmail;

@@ -9,6 +9,7 @@
 #include "projects/ProjectListModel.h"
 #include "projects/ProjectRowValues.h"
 #include "backend/NativeCaptureError.h"
+#include "support/FakeAccount.h"
 #include "support/FakeServer.h"
 #include "support/WaitTask.h"
 
@@ -75,13 +76,13 @@ class TestProjectStore : public QObject
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<Defaults> defaults;
     ManualClock clock;
-    QString stored = token("user-1");
+    FakeAccount account;
+    QString &stored = account.accessToken;
 
     std::unique_ptr<ProjectCloudStore> makeStore()
     {
         auto store = std::make_unique<ProjectCloudStore>(&clock, defaults.get(), dir->filePath("ListCache"));
-        store->services().storedAccessToken = [this] { return stored; };
-        store->services().profileId = [] { return QStringLiteral("user-1"); };
+        store->setAccount(&account);
         return store;
     }
     int cloudReads() const { return server->requestsTo("GET", "/api/cloud-rows").size(); }
@@ -94,6 +95,7 @@ private slots:
         dir = std::make_unique<QTemporaryDir>();
         defaults = std::make_unique<Defaults>(dir->filePath("defaults.ini"));
         stored = token("user-1");
+        account.id = QStringLiteral("user-1");
     }
 
     // ---- Row values and the mapping --------------------------------------------------------
@@ -495,7 +497,8 @@ private slots:
         QCOMPARE(store->message(), QString("Projects loaded from device."));
         QVERIFY(!store->hasLoaded());
 
-        store->forgetAccount();
+        // The store hears the sign-out through the account.
+        account.signOut();
         QVERIFY(store->projects().isEmpty());
         store->waitForCacheWrites();
         QTRY_VERIFY(!defaults->contains("vantoq.native.projects.loadedAt.v2.user-1"));

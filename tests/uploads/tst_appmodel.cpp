@@ -1,5 +1,6 @@
 // The save queue: retry arithmetic with an injected clock, failure outcomes and notices, success
 // steps, sign-in rules, deletion and the derived queries, against a scripted server.
+#include "FakeAccount.h"
 #include "TovrinQmlPlugins.h"
 
 #include "backend/AuthError.h"
@@ -41,10 +42,8 @@ struct Fixture
     FakeServer server;
     CaptureUploader uploader{server.baseUrl()};
     FakeNetworkPath network;
-    std::optional<AccountProfile> profile = AccountProfile{"user-1", "a@example.com", "A"};
-    QString token = "tok-1";
-    QString refreshed = "tok-2";
-    int refreshes = 0;
+    FakeAccount account;
+    int &refreshes = account.refreshCalls;
     double jitter = 1.0;
     QStringList notices;
     bool deliverNotices = true;
@@ -60,12 +59,7 @@ struct Fixture
         deps.network = &network;
         deps.clock = &clock;
         deps.backendURL = QUrl("https://tovrin.example/app");
-        deps.account.profile = [this] { return profile; };
-        deps.account.currentAccessToken = [this]() -> QCoro::Task<QString> { co_return profile ? token : QString(); };
-        deps.account.refreshedAccessToken = [this]() -> QCoro::Task<QString> {
-            ++refreshes;
-            co_return refreshed;
-        };
+        deps.account = &account;
         deps.jitter = [this] { return jitter; };
         deps.postSaveNotice = [this](QString title, QString body, QString id) -> QCoro::Task<bool> {
             notices.append(id + " | " + title + " | " + body);
@@ -82,11 +76,16 @@ struct Fixture
     Fixture()
     {
         uploader.sleeper = [](double, CaptureUploadCancel) -> QCoro::Task<> { co_return; };
-        NativeSessionStore::Services services;
-        services.signedInUserId = [this] { return profile ? profile->id : QString(); };
-        services.isSignedIn = [this] { return profile.has_value(); };
-        sessions.setServices(services);
+        signIn();
+        account.refreshedToken = "tok-2";
+        sessions.setAccount(&account);
         model = std::make_unique<AppModel>(dependencies());
+    }
+
+    void signIn()
+    {
+        account.signIn("user-1", "tok-1", "a@example.com");
+        account.displayName = "A";
     }
 
     RecordingManifest addRecording(const QString &owner = "user-1", RecordingMode mode = RecordingMode::onlineMeeting,
@@ -315,7 +314,7 @@ private slots:
         QCOMPARE(f.manifest(m.id).state, RecordingState::saved);
 
         Fixture g;
-        g.refreshed.clear();
+        g.account.refreshedToken.clear();
         g.server.on("POST", "/api/uploads/complete", FakeReply::withStatus(401));
         RecordingManifest n = g.addRecording();
         g.model->enqueue(n.id);
@@ -343,16 +342,15 @@ private slots:
         QFETCH(qint64, failures);
         QFETCH(qint64, waitMs);
         Fixture f;
-        AppModel &model = f.rebuild([thrown](AppModel::Dependencies &deps) {
-            deps.account.currentAccessToken = [thrown]() -> QCoro::Task<QString> {
-                if (thrown == 0)
-                    throw AuthError::sessionExpired();
-                if (thrown == 1)
-                    throw AuthError::unavailable("down");
-                throw TovrinError("The keyring is locked.");
-                co_return QString();
-            };
-        });
+        f.account.onCurrent = [thrown]() -> QCoro::Task<QString> {
+            if (thrown == 0)
+                throw AuthError::sessionExpired();
+            if (thrown == 1)
+                throw AuthError::unavailable("down");
+            throw TovrinError("The keyring is locked.");
+            co_return QString();
+        };
+        AppModel &model = *f.model;
         RecordingManifest m = f.addRecording();
         model.enqueue(m.id);
         QTRY_VERIFY(f.idle());
@@ -381,7 +379,7 @@ private slots:
     void signedOutRecordingWaitsForSignIn()
     {
         Fixture f;
-        f.profile.reset();
+        f.account.signOut();
         f.model->accountChanged();
         f.server.on("POST", "/api/uploads/complete", FakeReply::json(saved("s")));
         RecordingManifest m = f.addRecording("user-1");
@@ -392,7 +390,7 @@ private slots:
         QVERIFY(f.server.requests().isEmpty());
         QVERIFY(f.model->visibleRecordings().isEmpty());
 
-        f.profile = AccountProfile{"user-1", "a@example.com", "A"};
+        f.signIn();
         f.model->accountChanged();
         QTRY_COMPARE(f.manifest(m.id).state, RecordingState::saved);
     }
@@ -419,7 +417,7 @@ private slots:
         f.model->enqueue(a.id);
         f.model->enqueue(b.id);
         QTRY_COMPARE(f.model->uploadStatus().value(a.id).kind, UploadStatus::Kind::uploading);
-        f.profile.reset();
+        f.account.signOut();
         f.model->accountChanged();
         QVERIFY(f.model->queue().isEmpty());
         QVERIFY(!f.model->uploadStatus().contains(b.id));
@@ -572,10 +570,10 @@ private slots:
     void hooksSetAfterConstruction()
     {
         Fixture f;
-        AppModel &model = f.rebuild([](AppModel::Dependencies &deps) {
-            deps.postSaveNotice = nullptr;
-            deps.account.storedAccessToken = [] { return QStringLiteral("tok-stored"); };
-        });
+        // The stored token differs from the current one, so the class join shows which it takes.
+        f.account.accessToken = "tok-stored";
+        f.account.onCurrent = []() -> QCoro::Task<QString> { co_return QStringLiteral("tok-1"); };
+        AppModel &model = f.rebuild([](AppModel::Dependencies &deps) { deps.postSaveNotice = nullptr; });
         QStringList posted;
         model.setSaveNoticePoster([&posted](QString title, QString, QString id) -> QCoro::Task<bool> {
             posted << id + " " + title;
@@ -709,7 +707,7 @@ private slots:
             CaptureStreamOutbox::markFallback(outbox, "given up earlier");
         }
         if (situation == "signed out") {
-            f.profile.reset();
+            f.account.signOut();
             model.accountChanged();
         }
 

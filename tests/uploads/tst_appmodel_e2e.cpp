@@ -1,6 +1,7 @@
 // From a recording to a session with notes, against tovrin-localbackend: audio written through the
 // real writer and library, saved by the queue, then read back through the session store. The
 // recording's audio leaves the disk only after the save.
+#include "FakeAccount.h"
 #include "backend/NativeSessionStore.h"
 #include "backend/TovrinNativeCaptureAPISessions.h"
 #include "localbackend/LocalBackendProcess.h"
@@ -42,8 +43,9 @@ std::vector<float> toneSecond()
 struct Stack
 {
     LocalBackendProcess &backend;
-    QString token;
-    QString userId;
+    FakeAccount account;
+    QString &token = account.accessToken;
+    QString &userId = account.id;
     TempFolders temp;
     ManualClock clock{QDateTime::currentDateTimeUtc()};
     Defaults defaults{temp.path("defaults.ini")};
@@ -62,10 +64,11 @@ struct Stack
         userId = tokens.value("user").toObject().value("id").toString();
         NativeSessionStore::Services services;
         services.loadSessions = [](QString t) { return TovrinNativeCaptureAPI::loadSessions(std::move(t)); };
-        services.signedInUserId = [this] { return userId; };
-        services.isSignedIn = [] { return true; };
-        services.storedAccessToken = [this] { return token; };
         sessions.setServices(services);
+        sessions.setAccount(&account);
+        account.email = "demo@example.com";
+        account.displayName = "Demo";
+        account.onRefreshed = [this]() -> QCoro::Task<QString> { co_return QString(token); };
 
         uploader.fastJobPollInterval = 0.25;
         uploader.sleeper = [](double, CaptureUploadCancel) -> QCoro::Task<> {
@@ -81,15 +84,7 @@ struct Stack
         deps.network = &network;
         deps.clock = &clock;
         deps.backendURL = backend.baseUrl;
-        const QString id = userId;
-        deps.account.profile = [id] { return std::optional<AccountProfile>(AccountProfile{id, "demo@example.com", "Demo"}); };
-        // A copy: co_return of a member would move it out.
-        const auto tokenTask = [this]() -> QCoro::Task<QString> {
-            const QString copy = token;
-            co_return copy;
-        };
-        deps.account.currentAccessToken = tokenTask;
-        deps.account.refreshedAccessToken = tokenTask;
+        deps.account = &account;
         deps.jitter = [] { return 1.0; };
         deps.stagePollMs = 200;
         model = std::make_unique<AppModel>(deps);

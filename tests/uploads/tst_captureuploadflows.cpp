@@ -2,6 +2,7 @@
 // hears of a finished capture, a connectivity failure while the network looks up, and a
 // recording that was streamed while it was recorded.
 
+#include "FakeAccount.h"
 #include "FakeServer.h"
 #include "WaitTask.h"
 
@@ -61,10 +62,11 @@ void writeFile(const QString &path, const QByteArray &bytes)
 // the retry schedule are recorded and never end; the pollers' short pauses pass quickly.
 struct Services
 {
-    QString token = QStringLiteral("old");
-    QString refreshed = QStringLiteral("fresh");
-    int refreshCalls = 0;
-    QString accountId = QStringLiteral("me");
+    FakeAccount account;
+    QString &token = account.accessToken;
+    QString &refreshed = account.refreshedToken;
+    int &refreshCalls = account.refreshCalls;
+    QString &accountId = account.id;
     QSet<QString> deleted;
     QString inbox;
     QStringList failures;
@@ -77,19 +79,21 @@ struct Services
     int tokenDelayMs = 0; // a token that takes a while, as a renewal does
     QString tokenAfterWait;
 
-    NativeCaptureUploader::Services make()
+    Services()
     {
-        NativeCaptureUploader::Services s;
-        s.currentAccessToken = [this]() -> QCoro::Task<QString> {
+        token = QStringLiteral("old");
+        refreshed = QStringLiteral("fresh");
+        accountId = QStringLiteral("me");
+        account.onCurrent = [this]() -> QCoro::Task<QString> {
             if (tokenDelayMs > 0)
                 co_await QCoro::sleepFor(std::chrono::milliseconds(tokenDelayMs));
             co_return QString(token);
         };
-        s.refreshedAccessToken = [this]() -> QCoro::Task<QString> {
-            ++refreshCalls;
-            co_return QString(refreshed);
-        };
-        s.signedInAccountId = [this] { return accountId; };
+    }
+
+    NativeCaptureUploader::Services make()
+    {
+        NativeCaptureUploader::Services s;
         s.deletedCaptureIds = [this] { return deleted; };
         s.upsertPlaceholder = [](const NativeSessionRecord &) {};
         s.upsertCapture = [this](const NativeCaptureResult &r) { captures.append(r); };
@@ -203,7 +207,7 @@ void TestCaptureUploadFlows::pollingRenewsTheTokenOnce()
     });
     server.on("GET", QStringLiteral("/api/native/capture-status"), FakeReply::json(QJsonObject{{"stage", "transcribing"}}));
 
-    NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, services.make());
+    NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, &services.account, services.make());
     uploader.saveJob(job);
     Tasks::launch(uploader.restoreActiveJobs(), &uploader);
 
@@ -281,7 +285,7 @@ void TestCaptureUploadFlows::whoHearsOfAFinishedCapture()
     server.on("POST", QStringLiteral("/api/uploads/complete"), FakeReply::json(answer, completionStatus).after(300ms));
     server.on("GET", QStringLiteral("/api/native/capture-status"), FakeReply::json(QJsonObject{{"stage", "saving"}}));
 
-    NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, services.make());
+    NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, &services.account, services.make());
     uploader.saveJob(job);
     Tasks::launch(uploader.restoreActiveJobs(), &uploader);
     QVERIFY(waitUntil([&] { return !server.requestsTo("POST", QStringLiteral("/api/uploads/complete")).isEmpty(); }));
@@ -324,7 +328,7 @@ void TestCaptureUploadFlows::connectivityFailureWhileOnlineBooksAResume()
     const QString audio = source.filePath(QStringLiteral("talk.wav"));
     writeFile(audio, QByteArray(4096, 'a'));
     Services services;
-    NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, services.make());
+    NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, &services.account, services.make());
     const NativeCaptureUploadJob job = makeJob(QStringLiteral("offline0000000000000000000000000"));
 
     QCOMPARE(captureErrorKind([&] { waitTask(uploader.upload(job, audio, QStringLiteral("old"))); }),
@@ -383,7 +387,7 @@ void TestCaptureUploadFlows::streamedRecordingSkipsTheTransfer()
     if (gaveUp)
         CaptureStreamOutbox::markFallback(inbox.filePath(QStringLiteral("rec.capture-stream")), QStringLiteral("test"));
 
-    NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, services.make());
+    NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, &services.account, services.make());
     NativeCaptureUploadJob job = makeJob(state.captureId);
     std::optional<NativeCaptureResult> result;
     const auto kind = captureErrorKind([&] { result = waitTask(uploader.upload(job, audio, QStringLiteral("old"))); });
@@ -428,7 +432,7 @@ void TestCaptureUploadFlows::heldBackSendCarriesTheCurrentToken()
     Services services;
     services.longWaitsPass = true;
     services.tokenAfterWait = QStringLiteral("newer");
-    NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, services.make());
+    NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, &services.account, services.make());
     const NativeCaptureUploadJob job = makeJob(QStringLiteral("heldback000000000000000000000000"));
 
     // The busy answer lets the caller go; the job goes on by itself.
@@ -456,7 +460,7 @@ void TestCaptureUploadFlows::cancellingAbandonsTheRunningTransfer()
     const QString audio = source.filePath(QStringLiteral("talk.wav"));
     writeFile(audio, QByteArray(256 * 1024, 'a'));
     Services services;
-    NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, services.make());
+    NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, &services.account, services.make());
     const NativeCaptureUploadJob job = makeJob(QStringLiteral("cancelled0000000000000000000000"));
 
     std::optional<QString> outcome;
@@ -492,7 +496,7 @@ void TestCaptureUploadFlows::callerOfAResendDeletedMeanwhileIsLetGo()
         services.deleted.insert(job.captureId);
         return FakeReply::json(QJsonObject{{"uploadNeeded", true}}, 202);
     });
-    NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, services.make());
+    NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, &services.account, services.make());
     NativeCaptureUploadJob processing = job;
     processing.uploadFileName = job.captureId + QStringLiteral("-talk.wav");
     processing.phase = NativeCaptureUploadJob::Phase::processing;
@@ -520,7 +524,7 @@ void TestCaptureUploadFlows::overlappingPassesContinueAJobOnce()
     NativeCaptureUploadJob job = makeJob(QStringLiteral("overlap000000000000000000000000"));
     job.phase = NativeCaptureUploadJob::Phase::completing;
     job.storagePath = QStringLiteral("me/overlap.m4a");
-    NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, services.make());
+    NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, &services.account, services.make());
     uploader.saveJob(job);
 
     // At launch and as the window comes to the front, say.

@@ -1,6 +1,7 @@
 // The capture upload queue: its job files, capture ids, retry waits, the restore of saved jobs
 // and an import that survives the death of the process that was sending it.
 
+#include "FakeAccount.h"
 #include "WaitTask.h"
 #include "localbackend/LocalBackendProcess.h"
 #include "uploads/NativeCaptureUploadJobCodec.h"
@@ -77,8 +78,9 @@ void writeWav(const QString &path, qint64 bytes)
 // The queue's services over a local backend account, recording what the queue tells others.
 struct Recorder
 {
-    QString token;
-    QString accountId;
+    FakeAccount account;
+    QString &token = account.accessToken;
+    QString &accountId = account.id;
     QSet<QString> deleted;
     QStringList failures;            // "id: message"
     QList<NativeCaptureResult> captures;
@@ -91,10 +93,8 @@ struct Recorder
     NativeCaptureUploader::Services services()
     {
         NativeCaptureUploader::Services s;
-        // A copy: QCoro moves a returned member out.
-        s.currentAccessToken = [this]() -> QCoro::Task<QString> { co_return QString(token); };
-        s.refreshedAccessToken = [this]() -> QCoro::Task<QString> { co_return QString(token); };
-        s.signedInAccountId = [this] { return accountId; };
+        // A renewal hands out the same token.
+        account.onRefreshed = [this]() -> QCoro::Task<QString> { co_return QString(token); };
         s.deletedCaptureIds = [this] { return deleted; };
         s.upsertPlaceholder = [this](const NativeSessionRecord &r) { placeholders.append(r.id); };
         s.upsertCapture = [this](const NativeCaptureResult &r) { captures.append(r); };
@@ -333,7 +333,7 @@ void TestCaptureUploadQueue::completionFailuresFollowTheRetryWaits()
     recorder.instantWaits = true;
     QVERIFY(m_backend.fail(QJsonObject{{"method", "POST"}, {"path", "/api/uploads/complete"}, {"status", 503},
                                        {"body", QJsonObject{{"error", "Busy."}}}, {"count", -1}}));
-    NativeCaptureUploader uploader(dir.path(), clock, nullptr, recorder.services());
+    NativeCaptureUploader uploader(dir.path(), clock, nullptr, &recorder.account, recorder.services());
     NativeCaptureUploadJob job = freshJob(QStringLiteral("retrywaits0000000000000000000000"));
     job.phase = NativeCaptureUploadJob::Phase::completing;
     job.storagePath = QStringLiteral("x/y.m4a");
@@ -378,7 +378,7 @@ void TestCaptureUploadQueue::restorePassOverEveryOrphanState()
     Recorder recorder;
     recorder.token = m_token;
     recorder.accountId = m_accountId;
-    NativeCaptureUploader uploader(dir.path(), clock, nullptr, recorder.services());
+    NativeCaptureUploader uploader(dir.path(), clock, nullptr, &recorder.account, recorder.services());
     const QDateTime now = clock.now();
 
     auto make = [&](const QString &id, int minutes) {
@@ -503,7 +503,7 @@ void TestCaptureUploadQueue::sweepKeepsWhatJobsClaim()
     QVERIFY(QDir(pending.path()).mkdir(QStringLiteral("sub")));
 
     {
-        NativeCaptureUploader uploader(dir.path(), clock, nullptr, services);
+        NativeCaptureUploader uploader(dir.path(), clock, nullptr, &recorder.account, services);
         const NativeCaptureUploadJob job = freshJob();
         uploader.saveJob(job);
         QVERIFY(QDir().mkpath(uploader.filesDirectory() + QStringLiteral("/folder")));
@@ -530,7 +530,7 @@ void TestCaptureUploadQueue::sweepKeepsWhatJobsClaim()
     }
     {
         // One unreadable job file: nothing in "files" may go.
-        NativeCaptureUploader uploader(dir.path(), clock, nullptr, services);
+        NativeCaptureUploader uploader(dir.path(), clock, nullptr, &recorder.account, services);
         QFile corrupt(uploader.jobPath(QStringLiteral("bad")));
         QVERIFY(corrupt.open(QIODevice::WriteOnly));
         corrupt.write("not json");
@@ -555,7 +555,7 @@ void TestCaptureUploadQueue::transferProgressCountsWithinTheWholeFile()
     QVERIFY(m_backend.reset());
     QVERIFY(m_backend.fail(QJsonObject{{"method", "PATCH"}, {"path", "/storage/v1/upload/resumable/*"},
                                        {"delayMs", 400}, {"count", -1}}));
-    NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, recorder.services());
+    NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, &recorder.account, recorder.services());
     NativeCaptureUploadJob job = freshJob(NativeCaptureUploadJob::captureIdFor(audio, total, NativeCapturePurpose::Meeting));
     job.ownerUserId = m_accountId;
     job.origin = NativeAudioOrigin::upload;
@@ -592,7 +592,7 @@ static int runUploadChild(const QStringList &args)
     recorder.token = args.value(2);
     recorder.accountId = args.value(3);
     const QString audio = args.value(4);
-    NativeCaptureUploader uploader(directory, Clock::shared(), nullptr, recorder.services());
+    NativeCaptureUploader uploader(directory, Clock::shared(), nullptr, &recorder.account, recorder.services());
     NativeCaptureUploadJob job;
     job.captureId = NativeCaptureUploadJob::captureIdFor(audio, QFileInfo(audio).size(), NativeCapturePurpose::Meeting);
     job.uploadFileName = QFileInfo(audio).fileName();
@@ -654,7 +654,7 @@ void TestCaptureUploadQueue::importKilledMidUploadFinishesAfterRestart()
     Recorder recorder;
     recorder.token = m_token;
     recorder.accountId = m_accountId;
-    NativeCaptureUploader uploader(queue, Clock::shared(), nullptr, recorder.services());
+    NativeCaptureUploader uploader(queue, Clock::shared(), nullptr, &recorder.account, recorder.services());
     uploader.activate();
     QVERIFY2(waitFor([&] { return !recorder.captures.isEmpty() || !recorder.failures.isEmpty(); }, 90000),
              qPrintable(recorder.notices.join(QLatin1Char('\n'))));

@@ -1,0 +1,293 @@
+#include "app/AppComposition.h"
+
+#include "account/AccountStore.h"
+#include "app/AppDelegate.h"
+#include "app/AppServices.h"
+#include "app/MacNotificationInbox.h"
+#include "app/MacNotifications.h"
+#include "app/MacUpdater.h"
+#include "app/MainWindow.h"
+#include "app/MenuBarMenu.h"
+#include "app/TovrinLink.h"
+#include "backend/DeviceListCache.h"
+#include "backend/HTTPTransport.h"
+#include "backend/NativeBackendConfiguration.h"
+#include "backend/NativeResponseCache.h"
+#include "backend/NativeSessionStore.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/NetworkPath.h"
+#include "platform/SecretStore.h"
+#include "platform/Tasks.h"
+#include "projects/ProjectCloudStore.h"
+#include "recorder/RecorderController.h"
+#include "recorder/RecordingLibrary.h"
+#include "uploads/AppModel.h"
+#include "uploads/CaptureUploader.h"
+#include "uploads/NativeCaptureUploader.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+// A sign-in kept by the earlier desktop package (service "vantoq.mac", account "session") is
+// handed to the account store once, and the item is removed either way.
+void carryOverEarlierSignIn(AccountStore &account, SecretStore &secrets)
+{
+    const SecretLookup stored = secrets.read(QStringLiteral("vantoq.mac"), QStringLiteral("session"));
+    if (stored.status != SecretLookup::Status::Found)
+        return;
+    const QJsonObject session = QJsonDocument::fromJson(stored.data).object();
+    const QJsonObject profile = session.value(QStringLiteral("profile")).toObject();
+    if (!account.isSignedIn()) {
+        NativeAccountProfile adopted;
+        adopted.id = profile.value(QStringLiteral("id")).toString();
+        adopted.email = profile.value(QStringLiteral("email")).toString();
+        adopted.displayName = profile.value(QStringLiteral("displayName")).toString();
+        adopted.accountType = QStringLiteral("Personal account");
+        account.adoptSession(session.value(QStringLiteral("accessToken")).toString(),
+                             session.value(QStringLiteral("refreshToken")).toString(), adopted);
+    }
+    secrets.remove(QStringLiteral("vantoq.mac"), QStringLiteral("session"));
+}
+
+// Shows the file selected in the file manager (the freedesktop FileManager1 service); without
+// one, opens the folder that holds it.
+bool revealInFileManager(const QString &file)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+                                                       QStringLiteral("/org/freedesktop/FileManager1"),
+                                                       QStringLiteral("org.freedesktop.FileManager1"),
+                                                       QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)} << QString();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return true;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+}
+
+QString phaseName(RecorderController::Phase phase)
+{
+    switch (phase) {
+    case RecorderController::Phase::Starting: return QStringLiteral("starting");
+    case RecorderController::Phase::Recording: return QStringLiteral("recording");
+    case RecorderController::Phase::Finishing: return QStringLiteral("finishing");
+    case RecorderController::Phase::Idle: break;
+    }
+    return QStringLiteral("idle");
+}
+
+} // namespace
+
+AppComposition::AppComposition(QObject *parent)
+    : QObject(parent)
+{
+    // Platform: time, user defaults, the secret store and the network path.
+    m_clock = &Clock::shared();
+    m_defaults = &Defaults::shared();
+    SecretStore &secrets = SecretStore::shared();
+    m_network = NetworkPath::createSystem();
+    if (m_network)
+        m_network->setParent(this);
+
+    // Updates first: a required update holds back recording.
+    m_updater = &MacUpdater::shared();
+    m_updater->start();
+    DeviceListCache::shared().moveOldEntries();
+
+    // The account, with a sign-in the earlier package kept.
+    m_account = &AccountStore::shared();
+    carryOverEarlierSignIn(*m_account, secrets);
+
+    // Per-account stores: they act only on the signed-in account's token and forget at sign-out.
+    m_sessions = &NativeSessionStore::shared();
+    m_sessions->setAccount(m_account);
+    m_projects = &ProjectCloudStore::shared();
+    m_projects->setAccount(m_account);
+    m_projects->services().removeSaved = [this](const QStringList &prefixes) {
+        AccountBoundary::removeSaved(prefixes, m_defaults);
+    };
+
+    // The capture upload queue, handed to the backend client's capture entry.
+    m_captureUploads = NativeCaptureUploader::forApplication(*m_clock, NetworkPath::createSystem(this), m_account,
+                                                             *m_sessions, this);
+    NativeCaptureUploader::setShared(m_captureUploads);
+    m_captureUploads->activate();
+
+    // Recordings: the library, the save upload, the recorder and the application model.
+    const QUrl backendURL = NativeBackendConfiguration::baseURL();
+    m_library = new RecordingLibrary(RecordingLibrary::defaultRoot());
+    m_uploader = new CaptureUploader(backendURL, URLSessionTransport::sharedSession());
+    RecorderController::Dependencies recorderDeps;
+    recorderDeps.library = m_library;
+    m_recorder = new RecorderController(recorderDeps, this);
+    m_recorder->updateRequired = [updater = m_updater] { return updater->updateRequired(); };
+
+    AppModel::Dependencies modelDeps;
+    modelDeps.library = m_library;
+    modelDeps.uploader = m_uploader;
+    modelDeps.sessions = m_sessions;
+    modelDeps.network = m_network;
+    modelDeps.recorder = m_recorder;
+    modelDeps.clock = m_clock;
+    modelDeps.backendURL = backendURL;
+    modelDeps.account = m_account;
+    modelDeps.signOut = [account = m_account](bool endOnServer) { account->signOut(endOnServer); };
+    modelDeps.bootstrapAccount = [account = m_account] { return account->bootstrapIfNeeded(); };
+    modelDeps.openURL = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    modelDeps.revealFile = [](const QString &file) { return revealInFileManager(file); };
+    m_model = new AppModel(std::move(modelDeps), this);
+    AppModel::setShared(m_model);
+    // Profile edits (a new display name) come with the account's state, not with a sign-in.
+    connect(m_account, &AccountStore::stateChanged, m_model, &AppModel::accountChanged, Qt::QueuedConnection);
+
+    // Local notifications; the receiver of clicks on our notices exists from launch on, since
+    // the "RECORD" action of "MEETING_SOON" notices is offered with every such notice.
+    m_notices = &MacNotifications::shared();
+
+    // What the screens reach, then the notices of the model, the recorder and the queue.
+    m_services = &AppServices::shared();
+    m_services->setAccount(m_account);
+    m_services->setModel(m_model);
+    m_services->setRecorder(m_recorder);
+    AppServices::connectApplication(*m_model, *m_notices, m_captureUploads);
+
+    // The server notification inbox (it reads the account and the model from the services).
+    m_inbox = &MacNotificationInbox::shared();
+    {
+        MacNotificationInbox::Environment &inbox = m_inbox->environment();
+        inbox.showMainWindow = [] { MainWindow::show(); };
+        inbox.openLink = [](const QUrl &link, const QString &notificationId) {
+            TovrinLinkInbox::shared().open(link, notificationId);
+        };
+        inbox.profile = [model = m_model]() -> std::optional<RecorderController::Owner> {
+            const auto profile = model->profile();
+            if (!profile)
+                return std::nullopt;
+            return RecorderController::Owner{profile->id, profile->email};
+        };
+        inbox.recorder = [services = m_services, model = m_model]() -> RecorderController * {
+            if (RecorderController *recorder = services->recorder())
+                return recorder;
+            return model->recorder();
+        };
+    }
+
+    connectAccount();
+
+    // The answers to the outside world: URLs, signals and the quit road.
+    m_delegate = new AppDelegate({.recorder = m_recorder}, this);
+    m_delegate->installSignalHandlers();
+    connect(m_services, &AppServices::quitRequested, m_delegate, [delegate = m_delegate] { delegate->requestQuit(); });
+}
+
+AppComposition::~AppComposition()
+{
+    // Reverse order of building; the objects below outlive everything that points at them.
+    m_tray.reset();
+    delete m_delegate;
+    m_services->setModel(nullptr);
+    m_services->setRecorder(nullptr);
+    AppModel::setShared(nullptr);
+    delete m_model;
+    delete m_recorder;
+    delete m_uploader;
+    delete m_library;
+    NativeCaptureUploader::setShared(nullptr);
+    delete m_captureUploads;
+}
+
+AccountBoundary::Steps AppComposition::accountEndSteps(Defaults *defaults, QString listCacheFolder)
+{
+    AccountBoundary::Steps steps;
+    steps.append(QStringLiteral("server replies"), [] { NativeResponseCache::removeAll(); });
+    steps.append(QStringLiteral("saved meetings and shared chats"), [defaults, listCacheFolder] {
+        AccountBoundary::removeSaved({QStringLiteral("vantoq.native.meetings.cache."), QStringLiteral("tovrin.sharedSessionChat.")},
+                                     defaults, listCacheFolder);
+    });
+    return steps;
+}
+
+void AppComposition::connectAccount()
+{
+    // What sign-out reaches of this process, in the one order it runs.
+    m_accountEnd = accountEndSteps(m_defaults, QString());
+    AccountStoreHooks hooks;
+    hooks.endAccount = [this] { m_accountEnd.run(); };
+    hooks.isSendingAudio = [model = m_model] { return model->isSendingAudio(); };
+    installNotificationInbox(hooks);
+    m_account->setHooks(std::move(hooks));
+}
+
+void AppComposition::start()
+{
+    Tasks::launch(m_model->start(), m_model);
+}
+
+void AppComposition::showTray()
+{
+    RecorderController *recorder = m_recorder;
+    AppModel *model = m_model;
+    AccountStore *account = m_account;
+    MacUpdater *updater = m_updater;
+    AppDelegate *delegate = m_delegate;
+    AppServices *services = m_services;
+    Defaults *defaults = m_defaults;
+    m_tray = std::make_unique<MenuBarMenu>(MenuBarMenu::Dependencies{
+        .recorder = recorder,
+        .state = [recorder, model, account, updater] {
+            MenuBarMenu::State s;
+            s.updateRequired = updater->updateRequired();
+            s.signedIn = model->profile().has_value();
+            s.needsAgeConfirmation = account->needsAgeConfirmation();
+            s.phase = phaseName(recorder->phase());
+            s.isPaused = recorder->isPaused();
+            s.elapsedSeconds = recorder->elapsedSeconds();
+            s.unsavedCount = model->unsavedCount();
+            return s;
+        },
+        .run = [recorder, model, updater, delegate, services, defaults](const QString &action) {
+            if (action == QLatin1String("open")) {
+                MainWindow::show();
+            } else if (action == QLatin1String("update")) {
+                updater->checkForUpdates();
+            } else if (action == QLatin1String("web")) {
+                services->openWebApplication();
+            } else if (action == QLatin1String("quit")) {
+                delegate->requestQuit();
+            } else if (action == QLatin1String("togglePause")) {
+                recorder->togglePause();
+            } else if (action == QLatin1String("stop")) {
+                Tasks::launch(recorder->stop(), recorder);
+            } else if (action.startsWith(QLatin1String("record."))) {
+                const auto profile = model->profile();
+                if (!profile)
+                    return;
+                const QString mode = action.mid(7);
+                const RecordingMode recordingMode = mode == QLatin1String("onlineMeeting") ? RecordingMode::onlineMeeting
+                    : mode == QLatin1String("lecture")                                     ? RecordingMode::lecture
+                                                                                           : RecordingMode::microphone;
+                const bool computerAudio = recordingMode == RecordingMode::onlineMeeting
+                    || (recordingMode == RecordingMode::lecture
+                        && defaults->value(QStringLiteral("lectureIncludesComputerAudio"), false).toBool());
+                Tasks::launch<bool>(
+                    recorder->start(recordingMode, computerAudio, QString(),
+                                    RecorderController::Owner{profile->id, profile->email}),
+                    recorder, [recorder](bool started) {
+                        if (!started && recorder->hasStartProblem())
+                            MainWindow::show();
+                    });
+            }
+        },
+    });
+    MenuBarMenu *tray = m_tray.get();
+    connect(m_model, &AppModel::recordingsChanged, tray, &MenuBarMenu::rebuild);
+    connect(m_model, &AppModel::profileChanged, tray, &MenuBarMenu::rebuild);
+    connect(m_account, &AccountStore::stateChanged, tray, &MenuBarMenu::rebuild);
+    connect(m_updater, &MacUpdater::updateRequiredChanged, tray, &MenuBarMenu::rebuild);
+}

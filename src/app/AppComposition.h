@@ -1,0 +1,76 @@
+#pragma once
+
+#include "app/AccountBoundary.h"
+
+#include <QObject>
+#include <memory>
+
+class AccountStore;
+class AppDelegate;
+class AppModel;
+class AppServices;
+class Clock;
+class Defaults;
+class MacNotificationInbox;
+class MacNotifications;
+class MacUpdater;
+class MenuBarMenu;
+class NativeCaptureUploader;
+class NativeSessionStore;
+class NetworkPath;
+class ProjectCloudStore;
+class RecorderController;
+class RecordingLibrary;
+class CaptureUploader;
+
+// Every process-wide object of the running application, built once in the order the
+// constructor reads top to bottom, wired and owned here. main() makes one after the
+// single-instance check; the screens reach what they need through AppServices, which this
+// fills. Tests build the pieces they need themselves.
+class AppComposition : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AppComposition(QObject *parent = nullptr);
+    ~AppComposition() override;
+
+    AccountStore &account() const { return *m_account; }
+    NativeSessionStore &sessions() const { return *m_sessions; }
+    ProjectCloudStore &projects() const { return *m_projects; }
+    NativeCaptureUploader &captureUploads() const { return *m_captureUploads; }
+    RecorderController &recorder() const { return *m_recorder; }
+    AppModel &model() const { return *m_model; }
+    AppDelegate &delegate() const { return *m_delegate; }
+
+    // What ending an account runs, in this order, once the tokens are gone; per-account stores
+    // forget on their own when the account's changed() says it signed out.
+    const AccountBoundary::Steps &accountEndSteps() const { return m_accountEnd; }
+    static AccountBoundary::Steps accountEndSteps(Defaults *defaults, QString listCacheFolder);
+
+    // Starts what runs from launch on: the account's start-up and the saves that wait.
+    void start();
+    // The tray icon; after the window exists, so a click has something to show.
+    void showTray();
+
+private:
+    void connectAccount();
+
+    Clock *m_clock = nullptr;
+    Defaults *m_defaults = nullptr;
+    MacUpdater *m_updater = nullptr;
+    AccountStore *m_account = nullptr;
+    NativeSessionStore *m_sessions = nullptr;
+    ProjectCloudStore *m_projects = nullptr;
+    NetworkPath *m_network = nullptr;
+    NativeCaptureUploader *m_captureUploads = nullptr;
+    RecordingLibrary *m_library = nullptr;
+    CaptureUploader *m_uploader = nullptr;
+    RecorderController *m_recorder = nullptr;
+    AppModel *m_model = nullptr;
+    MacNotifications *m_notices = nullptr;
+    AppServices *m_services = nullptr;
+    MacNotificationInbox *m_inbox = nullptr;
+    AppDelegate *m_delegate = nullptr;
+    std::unique_ptr<MenuBarMenu> m_tray;
+    AccountBoundary::Steps m_accountEnd;
+};

@@ -1,0 +1,34 @@
+#include "backend/AccountSession.h"
+
+#include "backend/JwtPayload.h"
+#include "backend/NativeLenientReaders.h"
+
+std::optional<QString> AccountSession::tokenSubject(const QString &token)
+{
+    const auto claims = jwtPayload(token);
+    if (!claims)
+        return std::nullopt;
+    return nativeString(claims->value(QLatin1String("sub")));
+}
+
+std::optional<QString> AccountSession::cacheKey(const QString &prefix, const QString &token)
+{
+    const auto subject = tokenSubject(token);
+    if (!subject || subject->isEmpty())
+        return std::nullopt;
+    return prefix + QLatin1Char('.') + *subject;
+}
+
+QCoro::Task<QString> AccountSession::currentTokenOf(QPointer<AccountSession> account)
+{
+    if (!account)
+        co_return QString();
+    co_return co_await account->currentAccessToken();
+}
+
+QCoro::Task<QString> AccountSession::refreshedTokenOf(QPointer<AccountSession> account)
+{
+    if (!account)
+        co_return QString();
+    co_return co_await account->refreshedAccessToken();
+}

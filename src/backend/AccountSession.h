@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <optional>
+
+// The signed-in account as stores and view models reach it: its tokens, who it is, and a
+// signal when it changes. The account store is the one real implementation; tests install a
+// settable fake. Main thread only.
+class AccountSession : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // The access token, renewed first when it is due; empty when signed out. May throw.
+    virtual QCoro::Task<QString> currentAccessToken() = 0;
+    // A renewed access token even when the current one looks valid (after an unauthorized
+    // reply); empty without a refresh token. May throw.
+    virtual QCoro::Task<QString> refreshedAccessToken() = 0;
+    // Renews when due; throws the account's typed error when no session remains.
+    virtual QCoro::Task<> requireSession() = 0;
+    // The token held now, without the network; empty when none.
+    virtual QString storedAccessToken() = 0;
+    virtual bool isSignedIn() = 0;
+    // The signed-in profile; empty texts when there is none.
+    virtual QString userId() const = 0;
+    virtual QString userEmail() const = 0;
+    virtual QString userDisplayName() const = 0;
+
+    // The account's tokens for a task that may outlive its caller; empty once the account is gone.
+    static QCoro::Task<QString> currentTokenOf(QPointer<AccountSession> account);
+    static QCoro::Task<QString> refreshedTokenOf(QPointer<AccountSession> account);
+
+    // The user a token was issued to (its "sub" claim); none for a token that is not a JWT.
+    static std::optional<QString> tokenSubject(const QString &token);
+    // The per-account key of a saved list: "<prefix>.<subject of the token>"; none when the
+    // token names no user.
+    static std::optional<QString> cacheKey(const QString &prefix, const QString &token);
+
+signals:
+    // Sign-in, sign-out, an expired session or an adopted one: who is signed in may differ.
+    // Per-account stores compare userId() with the account their data belongs to.
+    void changed();
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "backend/AccountSession.h"
+
+#include <functional>
+#include <optional>
+
+// A signed-in account a test sets by hand. The token answers hand out accessToken (a renewal
+// hands out refreshedToken); a test that needs more (a list of tokens, a wait, a failure)
+// replaces them through onCurrent / onRefreshed.
+class FakeAccount : public AccountSession
+{
+    Q_OBJECT
+public:
+    using AccountSession::AccountSession;
+
+    QString accessToken;
+    QString refreshedToken;
+    // Unset: signed in while accessToken is not empty.
+    std::optional<bool> signedIn;
+    QString id;
+    QString email;
+    QString displayName;
+    std::function<QCoro::Task<QString>()> onCurrent;
+    std::function<QCoro::Task<QString>()> onRefreshed;
+    int currentCalls = 0;
+    int refreshCalls = 0;
+
+    QCoro::Task<QString> currentAccessToken() override;
+    QCoro::Task<QString> refreshedAccessToken() override;
+    QCoro::Task<> requireSession() override;
+    QString storedAccessToken() override { return accessToken; }
+    bool isSignedIn() override { return signedIn.value_or(!accessToken.isEmpty()); }
+    QString userId() const override { return id; }
+    QString userEmail() const override { return email; }
+    QString userDisplayName() const override { return displayName; }
+
+    // Switches to this account and says so, as a sign-in does.
+    void signIn(const QString &userId, const QString &token, const QString &mail = {});
+    // Forgets tokens and profile and says so, as a sign-out does.
+    void signOut();
+};
