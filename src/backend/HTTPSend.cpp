@@ -218,8 +218,8 @@ QCoro::Task<HTTPReply> send(QNetworkAccessManager *session, HTTPRequest request,
     reply.url = started->url();
     reply.headers = started->rawHeaderPairs();
     // Qt 6.4 may end a body cut short as a success: count the bytes against the announcement.
-    const bool bodiless = request.method == "HEAD" || reply.status / 100 == 1 || reply.status == 204
-                          || reply.status == 304;
+    // A HEAD or a 304 announces the length of a body it does not carry.
+    const bool bodiless = request.method == "HEAD" || reply.status == 304;
     bool announced = false;
     const qint64 length = reply.header("Content-Length").trimmed().toLongLong(&announced);
     if (!bodiless && announced && reply.header("Content-Encoding").isEmpty() && length != reply.body.size())

@@ -326,8 +326,8 @@ private slots:
         QCOMPARE(server.requests().size(), 1);
         QCOMPARE(server.requests().first().header("Content-Length"), QByteArray::number(content.size()));
         QVERIFY(server.requests().first().body == content);
-        QVERIFY(!progress.isEmpty());
-        QCOMPARE(progress.last(), (QPair<qint64, qint64>(content.size(), content.size())));
+        // Qt may add a closing (0, 0) once the reply is done.
+        QVERIFY(progress.contains(QPair<qint64, qint64>(content.size(), content.size())));
 
         options.bodyFile = dir.filePath("missing.m4a");
         bool refused = false;
