@@ -220,14 +220,14 @@ private slots:
         openPopover();
         QTRY_VERIFY(isShown("markAllReadButton"));
         QVERIFY(isShown("unreadDot"));
-        const QList<QQuickItem *> rows = findItems(window->contentItem(), "notificationRow");
-        QCOMPARE(rows.size(), 2);
+        const QList<QQuickItem *> before = rows();
+        QCOMPARE(before.size(), 2);
         click(find("markAllReadButton"));
         QTRY_VERIFY(!isShown("unreadDot"));
         // The read marks change the rows in place: the same delegates lose their dots.
-        QCOMPARE(findItems(window->contentItem(), "notificationRow"), rows);
-        for (QQuickItem *row : rows)
-            QCOMPARE(findItem(row, "rowUnreadDot")->property("color").value<QColor>().alpha(), 0);
+        QCOMPARE(rows(), before);
+        for (QQuickItem *row : before)
+            QCOMPARE(screens.find(QStringLiteral("rowUnreadDot"), row)->property("color").value<QColor>().alpha(), 0);
         QVERIFY(server->requestsTo("POST", "/api/notifications/read").size() <= 1);
         QCOMPARE(inbox->unread(), 0);
         QVERIFY(isShown("notificationList"));
