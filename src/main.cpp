@@ -8,10 +8,12 @@
 #include "app/MacUpdater.h"
 #include "app/MacNotificationInbox.h"
 #include "app/MainWindow.h"
+#include "app/NavigationRoutes.h"
 #include "app/MenuBarMenu.h"
 #include "app/SingleInstance.h"
 #include "backend/DeviceListCache.h"
 #include "backend/NativeSessionStore.h"
+#include "design/NotificationCenter.h"
 #include "platform/Defaults.h"
 #include "platform/Tasks.h"
 #include "projects/ProjectCloudStore.h"
@@ -100,6 +102,7 @@ int main(int argc, char *argv[])
     recorder->updateRequired = [] { return MacUpdater::shared().updateRequired(); };
     AppServices::shared().setRecorder(recorder);
     AppServices::connectApplication(model, notices);
+    NavigationRoutes::connect(AppServices::shared().navigator(), model, NotificationCenter::shared());
 
     // What sign-out reaches of this process.
     AccountStoreHooks hooks;

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 
+#include "navigation/Navigator.h"
 #include "recorder/RecorderController.h"
 
 #include <QCoroTask>
@@ -13,7 +14,7 @@ class AppModel;
 class MacNotifications;
 
 // What the window's screens reach of the running application: the application model's
-// recorder and the quit road.
+// recorder, the signed-in window's navigator and the quit road.
 class AppServices : public QObject
 {
     Q_OBJECT
@@ -21,6 +22,7 @@ class AppServices : public QObject
     QML_SINGLETON
     Q_PROPERTY(RecorderController *recorder READ recorder NOTIFY recorderChanged)
     Q_PROPERTY(bool recorderIdle READ recorderIdle NOTIFY recorderIdleChanged)
+    Q_PROPERTY(Navigator *navigator READ navigatorObject CONSTANT)
 public:
     static AppServices &shared();
     static AppServices *create(QQmlEngine *, QJSEngine *);
@@ -28,6 +30,8 @@ public:
     RecorderController *recorder() const { return m_recorder; }
     void setRecorder(RecorderController *recorder);
     bool recorderIdle() const;
+    Navigator &navigator() { return m_navigator; }
+    Navigator *navigatorObject() { return &m_navigator; }
 
     // Quits, keeping a running recording safe first.
     Q_INVOKABLE void quit();
@@ -55,4 +59,5 @@ private:
     AppServices() = default;
 
     QPointer<RecorderController> m_recorder;
+    Navigator m_navigator;
 };
