@@ -115,7 +115,7 @@ private slots:
             const QString arg = step.section(' ', 1);
             const QString before = describe(navigator);
             const int depth = navigator.depth();
-            const int signals = changed.count();
+            const int told = changed.count();
             if (verb == "open")
                 pushed += navigator.open(parse(arg));
             else if (verb == "root")
@@ -127,7 +127,7 @@ private slots:
             else
                 QFAIL(qPrintable("unknown step " + step));
             // A change is told once; no change is told not at all.
-            QCOMPARE(changed.count() - signals, describe(navigator) == before && navigator.depth() == depth ? 0 : 1);
+            QCOMPARE(changed.count() - told, describe(navigator) == before && navigator.depth() == depth ? 0 : 1);
         }
         QTEST(describe(navigator), "stack");
         QTEST(pushed, "pushed");

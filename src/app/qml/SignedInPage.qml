@@ -49,8 +49,9 @@ Item {
 
     // Keeps the pages both stacks share, pops the rest and pushes the navigator's new ones.
     function follow() {
-        const keys = root.navigator.keys
-        const destinations = root.navigator.stack
+        // Copies: a list property read from C++ stays a live view of it.
+        const keys = Array.from(root.navigator.keys)
+        const destinations = Array.from(root.navigator.stack)
         let same = 0
         while (same < keys.length && same < root.shownKeys.length && keys[same] === root.shownKeys[same])
             ++same
