@@ -5,6 +5,7 @@
 #include "navigation/Navigator.h"
 
 #include <QDir>
+#include <QImage>
 #include <QMutex>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -98,7 +99,14 @@ private slots:
         QTRY_VERIFY(session->isVisible() && session->opacity() == 1 && session->x() == 0);
         const QString file = QStringLiteral(TOVRIN_BINARY_DIR "/screenshots/app-navigation-standin.png");
         QDir().mkpath(QStringLiteral(TOVRIN_BINARY_DIR "/screenshots"));
-        QVERIFY(window->grabWindow().save(file));
+        const QImage image = window->grabWindow();
+        QVERIFY(image.save(file));
+        // The page is drawn, not only on the stack: its title's dark pixels, left of the bell.
+        bool drawn = false;
+        for (int y = 0; y < 60 && !drawn; ++y)
+            for (int x = 0; x < 400 && !drawn; ++x)
+                drawn = qGray(image.pixel(x, y)) < 100;
+        QVERIFY(drawn);
 
         // Without a title of its own a page is named after its kind.
         navigator.open(Destination::of(Destination::Kind::Calendar));

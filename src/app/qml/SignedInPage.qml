@@ -48,6 +48,7 @@ Item {
     }
 
     // Keeps the pages both stacks share, pops the rest and pushes the navigator's new ones.
+    // Without transitions: Qt 6.4's Basic ones left pushed pages undrawn offscreen.
     function follow() {
         // Copies: a list property read from C++ stays a live view of it.
         const keys = Array.from(root.navigator.keys)
@@ -55,17 +56,13 @@ Item {
         let same = 0
         while (same < keys.length && same < root.shownKeys.length && keys[same] === root.shownKeys[same])
             ++same
-        const steps = (root.shownKeys.length - same) + (keys.length - same)
-        const operation = steps === 1 ? StackView.PushTransition : StackView.Immediate
-        if (same === 0) {
+        if (same === 0)
             stack.clear(StackView.Immediate)
-        } else if (same < root.shownKeys.length) {
-            stack.pop(stack.get(same - 1, StackView.DontLoad),
-                      steps === 1 ? StackView.PopTransition : StackView.Immediate)
-        }
+        else if (same < root.shownKeys.length)
+            stack.pop(stack.get(same - 1, StackView.DontLoad), StackView.Immediate)
         for (let i = same; i < keys.length; ++i) {
             const page = root.pageFor(destinations[i], keys[i])
-            stack.push(page.component, page.properties, operation)
+            stack.push(page.component, page.properties, StackView.Immediate)
         }
         // A page opened again keeps its place and takes its new title.
         for (let j = 0; j < same; ++j) {
