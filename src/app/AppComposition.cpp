@@ -8,6 +8,8 @@
 #include "app/MacUpdater.h"
 #include "app/MainWindow.h"
 #include "app/MenuBarMenu.h"
+#include "app/NavigationRoutes.h"
+#include "design/NotificationCenter.h"
 #include "app/TovrinLink.h"
 #include "backend/DeviceListCache.h"
 #include "backend/HTTPTransport.h"
@@ -156,6 +158,8 @@ AppComposition::AppComposition(QObject *parent)
     m_services->setModel(m_model);
     m_services->setRecorder(m_recorder);
     AppServices::connectApplication(*m_model, *m_notices, m_captureUploads);
+    // Finished recordings, time and slide links open through the signed-in window's navigator.
+    NavigationRoutes::connect(m_services->navigator(), *m_model, NotificationCenter::shared());
 
     // The server notification inbox (it reads the account and the model from the services).
     m_inbox = &MacNotificationInbox::shared();

@@ -5,6 +5,7 @@
 #include <QQmlEngine>
 
 #include "backend/AccountSession.h"
+#include "navigation/Navigator.h"
 #include "recorder/RecorderController.h"
 #include "uploads/AppModel.h"
 
@@ -15,9 +16,9 @@ class MacNotifications;
 class NativeCaptureUploader;
 
 // What the window's screens and their view models reach of the running application: the
-// signed-in account, the application model and its recorder, and the quit road. The
-// composition root fills the process-wide one; a test installs its own with setShared(), as it
-// installs a clock.
+// signed-in account, the application model and its recorder, the signed-in window's navigator
+// and the quit road. The composition root fills the process-wide one; a test installs its own
+// with setShared(), as it installs a clock.
 class AppServices : public QObject
 {
     Q_OBJECT
@@ -25,6 +26,7 @@ class AppServices : public QObject
     QML_SINGLETON
     Q_PROPERTY(RecorderController *recorder READ recorder NOTIFY recorderChanged)
     Q_PROPERTY(bool recorderIdle READ recorderIdle NOTIFY recorderIdleChanged)
+    Q_PROPERTY(Navigator *navigator READ navigatorObject CONSTANT)
 public:
     // No default constructor: QML would build a second instance of a default-constructible
     // singleton instead of asking create().
@@ -45,6 +47,8 @@ public:
     RecorderController *recorder() const { return m_recorder; }
     void setRecorder(RecorderController *recorder);
     bool recorderIdle() const;
+    Navigator &navigator() { return m_navigator; }
+    Navigator *navigatorObject() { return &m_navigator; }
 
     // Quits, keeping a running recording safe first.
     Q_INVOKABLE void quit();
@@ -72,4 +76,5 @@ private:
     QPointer<RecorderController> m_recorder;
     QPointer<AccountSession> m_account;
     QPointer<AppModel> m_model;
+    Navigator m_navigator;
 };

@@ -8,17 +8,17 @@ MacRootViewModel::Decision MacRootViewModel::decide(const Inputs &in)
     // A recording that is starting, running or finishing is never covered by the update screen.
     const bool showsUpdateRequired = in.updateRequired && in.recorderIdle;
     if (showsUpdateRequired)
-        d.screen = QStringLiteral("updateRequired");
+        d.screen = Screen::UpdateRequired;
     else if (!in.permissionsDone)
-        d.screen = QStringLiteral("permissions");
+        d.screen = Screen::Permissions;
     else if (in.signedIn)
-        d.screen = QStringLiteral("home");
+        d.screen = Screen::Home;
     else
-        d.screen = QStringLiteral("signIn");
+        d.screen = Screen::SignIn;
 
     const bool gate = in.needsAgeConfirmation || in.needsAIConsent;
     if (gate && !showsUpdateRequired)
-        d.gateSheet = in.needsAgeConfirmation ? QStringLiteral("age") : QStringLiteral("consent");
+        d.gateSheet = in.needsAgeConfirmation ? GateSheet::AgeGate : GateSheet::ConsentGate;
     // The terms follow the gates; they do not look at the update or permissions state.
     d.showsTermsSheet = in.hasTermsUpdate && !gate;
     d.showsSettingsOverlay = !showsUpdateRequired;

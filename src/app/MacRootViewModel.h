@@ -17,11 +17,16 @@ class MacRootViewModel : public QObject
     Q_PROPERTY(bool needsAIConsent READ needsAIConsent WRITE setNeedsAIConsent NOTIFY inputsChanged)
     Q_PROPERTY(bool hasTermsUpdate READ hasTermsUpdate WRITE setHasTermsUpdate NOTIFY inputsChanged)
 
-    Q_PROPERTY(QString screen READ screen NOTIFY inputsChanged)
-    Q_PROPERTY(QString gateSheet READ gateSheet NOTIFY inputsChanged)
+    Q_PROPERTY(Screen screen READ screen NOTIFY inputsChanged)
+    Q_PROPERTY(GateSheet gateSheet READ gateSheet NOTIFY inputsChanged)
     Q_PROPERTY(bool showsTermsSheet READ showsTermsSheet NOTIFY inputsChanged)
     Q_PROPERTY(bool showsSettingsOverlay READ showsSettingsOverlay NOTIFY inputsChanged)
 public:
+    enum class Screen { UpdateRequired, Permissions, Home, SignIn };
+    Q_ENUM(Screen)
+    enum class GateSheet { NoGate, AgeGate, ConsentGate };
+    Q_ENUM(GateSheet)
+
     struct Inputs
     {
         bool updateRequired = false;
@@ -34,8 +39,8 @@ public:
     };
     struct Decision
     {
-        QString screen;    // "updateRequired", "permissions", "home" or "signIn"
-        QString gateSheet; // "", "age" or "consent"
+        Screen screen = Screen::SignIn;
+        GateSheet gateSheet = GateSheet::NoGate;
         bool showsTermsSheet = false;
         bool showsSettingsOverlay = false;
         bool operator==(const Decision &) const = default;
@@ -105,8 +110,8 @@ public:
         m_in.hasTermsUpdate = value;
         emit inputsChanged();
     }
-    QString screen() const { return decide(m_in).screen; }
-    QString gateSheet() const { return decide(m_in).gateSheet; }
+    Screen screen() const { return decide(m_in).screen; }
+    GateSheet gateSheet() const { return decide(m_in).gateSheet; }
     bool showsTermsSheet() const { return decide(m_in).showsTermsSheet; }
     bool showsSettingsOverlay() const { return decide(m_in).showsSettingsOverlay; }
 

@@ -29,6 +29,7 @@ TovrinLinkOpener::Dependencies TovrinLinkOpener::sharedDependencies()
 {
     Dependencies d;
     d.links = &TovrinLinkInbox::shared();
+    d.navigator = &AppServices::shared().navigator();
     d.prepareAccount = [] { return AccountStore::shared().bootstrapIfNeeded(); };
     d.account = AppServices::shared().account();
     d.sessions = &NativeSessionStore::shared();
@@ -76,8 +77,12 @@ void TovrinLinkOpener::followTarget()
     const quint64 generation = ++m_generation;
     if (!target)
         return;
-    if (m_usesShared && !m_deps.sessions)
+    if (m_usesShared && !m_deps.sessions) {
+        Navigator *navigator = m_deps.navigator;
         m_deps = sharedDependencies();
+        if (navigator)
+            m_deps.navigator = navigator;
+    }
     Tasks::launch(run(generation, *target), this);
 }
 
@@ -88,7 +93,8 @@ bool TovrinLinkOpener::tryOpen(const TovrinLinkTarget &target)
             return false;
         for (const NativeSessionRecord &record : m_deps.sessions->sessions()) {
             if (record.id == target.itemId) {
-                emit open(QVariant::fromValue(record.rowData()), QVariant(), target.tab);
+                if (m_deps.navigator)
+                    m_deps.navigator->openAtRoot(Destination::session(record.id, target.tab, record.rowData().title));
                 clearTargetIf(target);
                 return true;
             }
@@ -100,7 +106,13 @@ bool TovrinLinkOpener::tryOpen(const TovrinLinkTarget &target)
     // The owner is not compared: the project's id names it.
     for (const ProjectRowData &row : m_deps.projects->projects()) {
         if (row.id == target.itemId) {
-            emit open(QVariant(), QVariant::fromValue(row), target.tab);
+            if (m_deps.navigator) {
+                // A class is a project of its own type with its own workspace.
+                Destination destination = Destination::project(row.id, target.tab, row.title);
+                if (row.isClass())
+                    destination.kind = Destination::Kind::Class;
+                m_deps.navigator->openAtRoot(destination);
+            }
             clearTargetIf(target);
             return true;
         }

@@ -2,6 +2,7 @@
 
 #include "app/TovrinLink.h"
 #include "backend/AccountSession.h"
+#include "navigation/Navigator.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -16,7 +17,7 @@ class NativeSessionStore;
 class ProjectCloudStore;
 
 // Opens the link the link inbox holds: once the account is ready it reloads the session or
-// project list, finds the item and hands it to the home screen through open(); when the item
+// project list, finds the item and opens it through the navigator; when the item
 // cannot be found it leaves the reason in the inbox's notice. One task per link identity: a
 // link to another item cancels it, a second link to the same item does not restart it.
 class TovrinLinkOpener : public QObject, public QQmlParserStatus
@@ -24,11 +25,14 @@ class TovrinLinkOpener : public QObject, public QQmlParserStatus
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(Navigator *navigator READ navigator WRITE setNavigator)
 
 public:
     struct Dependencies
     {
         TovrinLinkInbox *links = nullptr;
+        // Where the found session or project opens.
+        Navigator *navigator = nullptr;
         // Prepares the account once per sign-in (session renewal when due, then the account).
         std::function<QCoro::Task<>()> prepareAccount;
         // Whose lists the link is looked up in, and whom an invitation is compared with.
@@ -65,10 +69,8 @@ public:
     void classBegin() override {}
     void componentComplete() override { start(); }
 
-signals:
-    // Opens the session (a SessionRowData) or the project (a ProjectRowData) on the tab; the
-    // other one is null.
-    void open(const QVariant &session, const QVariant &project, const QString &tab);
+    Navigator *navigator() const { return m_deps.navigator; }
+    void setNavigator(Navigator *navigator) { m_deps.navigator = navigator; }
 
 private:
     void followTarget();

@@ -184,24 +184,26 @@ private slots:
         QTest::addColumn<bool>("age");
         QTest::addColumn<bool>("consent");
         QTest::addColumn<bool>("terms");
-        QTest::addColumn<QString>("screen");
-        QTest::addColumn<QString>("gate");
+        QTest::addColumn<MacRootViewModel::Screen>("screen");
+        QTest::addColumn<MacRootViewModel::GateSheet>("gate");
         QTest::addColumn<bool>("termsSheet");
         QTest::addColumn<bool>("overlay");
 
-        QTest::newRow("signed out") << false << true << true << false << false << false << false << "signIn" << "" << false << true;
-        QTest::newRow("signed in") << false << true << true << true << false << false << false << "home" << "" << false << true;
-        QTest::newRow("update while idle") << true << true << true << true << false << false << false << "updateRequired" << "" << false << false;
-        QTest::newRow("update while recording") << true << false << true << true << false << false << false << "home" << "" << false << true;
-        QTest::newRow("permissions first") << false << true << false << true << false << false << false << "permissions" << "" << false << true;
-        QTest::newRow("update beats permissions") << true << true << false << false << false << false << false << "updateRequired" << "" << false << false;
-        QTest::newRow("gate over permissions") << false << true << false << true << true << false << false << "permissions" << "age" << false << true;
-        QTest::newRow("age before consent") << false << true << true << true << true << true << false << "home" << "age" << false << true;
-        QTest::newRow("consent") << false << true << true << true << false << true << false << "home" << "consent" << false << true;
-        QTest::newRow("gate withdrawn by update") << true << true << true << true << true << false << false << "updateRequired" << "" << false << false;
-        QTest::newRow("terms over update") << true << true << true << true << false << false << true << "updateRequired" << "" << true << false;
-        QTest::newRow("terms wait for gates") << false << true << true << true << false << true << true << "home" << "consent" << false << true;
-        QTest::newRow("terms") << false << true << true << true << false << false << true << "home" << "" << true << true;
+        using Screen = MacRootViewModel::Screen;
+        using Gate = MacRootViewModel::GateSheet;
+        QTest::newRow("signed out") << false << true << true << false << false << false << false << Screen::SignIn << Gate::NoGate << false << true;
+        QTest::newRow("signed in") << false << true << true << true << false << false << false << Screen::Home << Gate::NoGate << false << true;
+        QTest::newRow("update while idle") << true << true << true << true << false << false << false << Screen::UpdateRequired << Gate::NoGate << false << false;
+        QTest::newRow("update while recording") << true << false << true << true << false << false << false << Screen::Home << Gate::NoGate << false << true;
+        QTest::newRow("permissions first") << false << true << false << true << false << false << false << Screen::Permissions << Gate::NoGate << false << true;
+        QTest::newRow("update beats permissions") << true << true << false << false << false << false << false << Screen::UpdateRequired << Gate::NoGate << false << false;
+        QTest::newRow("gate over permissions") << false << true << false << true << true << false << false << Screen::Permissions << Gate::AgeGate << false << true;
+        QTest::newRow("age before consent") << false << true << true << true << true << true << false << Screen::Home << Gate::AgeGate << false << true;
+        QTest::newRow("consent") << false << true << true << true << false << true << false << Screen::Home << Gate::ConsentGate << false << true;
+        QTest::newRow("gate withdrawn by update") << true << true << true << true << true << false << false << Screen::UpdateRequired << Gate::NoGate << false << false;
+        QTest::newRow("terms over update") << true << true << true << true << false << false << true << Screen::UpdateRequired << Gate::NoGate << true << false;
+        QTest::newRow("terms wait for gates") << false << true << true << true << false << true << true << Screen::Home << Gate::ConsentGate << false << true;
+        QTest::newRow("terms") << false << true << true << true << false << false << true << Screen::Home << Gate::NoGate << true << true;
     }
     void rootViewChoosesScreen()
     {

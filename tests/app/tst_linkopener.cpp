@@ -1,6 +1,6 @@
 // The link opener against real session and project stores reading from a scripted backend:
-// items already present open at once, missing ones after the reloads, and every way of not
-// finding one ends in its sentence.
+// items already present open at once in the navigator, missing ones after the reloads, and
+// every way of not finding one ends in its sentence.
 #include "TovrinQmlPlugins.h"
 #include "FakeAccount.h"
 
@@ -9,6 +9,7 @@
 #include "backend/NativeSessionStore.h"
 #include "backend/SessionRowData.h"
 #include "backend/TovrinNativeCaptureAPISessions.h"
+#include "navigation/Navigator.h"
 #include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -43,9 +44,12 @@ QJsonObject sessionRow(const QString &id, const QString &title)
                        {"data", QJsonObject{}}};
 }
 
-QJsonObject projectRow(const QString &id, const QString &name)
+QJsonObject projectRow(const QString &id, const QString &name, const QString &type = {})
 {
-    return QJsonObject{{"id", id}, {"name", name}, {"user_id", "owner-9"}};
+    QJsonObject row{{"id", id}, {"name", name}, {"user_id", "owner-9"}};
+    if (!type.isEmpty())
+        row.insert("data", QJsonObject{{"projectType", type}});
+    return row;
 }
 
 FakeReply rows(const QJsonArray &projects, const QJsonArray &sessions = {})
@@ -81,6 +85,7 @@ class TestLinkOpener : public QObject
     std::unique_ptr<TovrinLinkInbox> links;
     std::unique_ptr<NativeSessionStore> sessions;
     std::unique_ptr<ProjectCloudStore> projects;
+    std::unique_ptr<Navigator> navigator;
     std::unique_ptr<TovrinLinkOpener> opener;
 
     FakeAccount account;
@@ -100,6 +105,7 @@ class TestLinkOpener : public QObject
     {
         TovrinLinkOpener::Dependencies d;
         d.links = links.get();
+        d.navigator = navigator.get();
         d.prepareAccount = [this]() -> QCoro::Task<> {
             ++prepared;
             co_return;
@@ -119,18 +125,23 @@ class TestLinkOpener : public QObject
             co_await QCoro::sleepFor(realWait);
         };
         opener = std::make_unique<TovrinLinkOpener>(std::move(d));
-        connect(opener.get(), &TovrinLinkOpener::open, this,
-                [this](const QVariant &session, const QVariant &project, const QString &tab) {
-                    Opened o;
-                    if (session.isValid()) {
-                        o.sessionId = session.value<SessionRowData>().id;
-                        o.sessionTitle = session.value<SessionRowData>().title;
-                    }
-                    if (project.isValid())
-                        o.projectId = project.value<ProjectRowData>().id;
-                    o.tab = tab;
-                    opened.append(o);
-                });
+        // A link replaces whatever was open: the page it opens is the only one over home.
+        connect(navigator.get(), &Navigator::stackChanged, this, [this] {
+            QCOMPARE(navigator->depth(), 2);
+            const Destination shown = navigator->current();
+            Opened o;
+            if (shown.kind == Destination::Kind::Session) {
+                o.sessionId = shown.id;
+                o.sessionTitle = shown.title;
+            } else if (shown.kind == Destination::Kind::Class) {
+                o.projectId = "class " + shown.id;
+            } else {
+                QCOMPARE(shown.kind, Destination::Kind::Project);
+                o.projectId = shown.id;
+            }
+            o.tab = shown.tab;
+            opened.append(o);
+        });
         opener->start();
     }
 
@@ -150,6 +161,8 @@ private slots:
         dir = std::make_unique<QTemporaryDir>();
         defaults = std::make_unique<Defaults>(dir->filePath("defaults.ini"));
         links = std::make_unique<TovrinLinkInbox>(nullptr);
+        navigator = std::make_unique<Navigator>();
+        navigator->open(Destination::of(Destination::Kind::Calendar));
         sessions = std::make_unique<NativeSessionStore>(clock, *defaults, dir->filePath("ListCache"));
         NativeSessionStore::Services services;
         services.loadSessions = [](QString t) { return TovrinNativeCaptureAPI::loadSessions(std::move(t)); };
@@ -183,11 +196,13 @@ private slots:
         QTest::addColumn<QString>("tab");
         QTest::newRow("project wins over session") << "tovrin://open?project=p1&session=s1&tab=Files" << "" << "p1" << "Files";
         QTest::newRow("session") << "tovrin://x/y?session=s1&tab=Transcript" << "s1" << "" << "Transcript";
+        QTest::newRow("class") << "tovrin://open?project=c1" << "" << "class c1" << "";
     }
     void presentItemOpensAtOnce()
     {
         QFETCH(QString, url);
-        server->on("GET", "/api/cloud-rows", rows({projectRow("p1", "Launch")}, {sessionRow("s1", "Kickoff")}));
+        server->on("GET", "/api/cloud-rows", rows({projectRow("p1", "Launch"), projectRow("c1", "Biology", "class_series")},
+                                                  {sessionRow("s1", "Kickoff")}));
         fillStores();
         server->clearRequests();
         startOpener();
@@ -356,13 +371,11 @@ private slots:
             import QtQuick
             import QtQuick.Controls
             import Tovrin.App
+            import Tovrin.Navigation
             ApplicationWindow {
-                property string opened: ""
                 width: 500; height: 400; visible: true
-                TovrinLinkOpenerView {
-                    onOpen: (session, project, tab) => opened = (session ? session.title : "") + "|"
-                                                               + (project ? project.title : "") + "|" + tab
-                }
+                Navigator { id: given; objectName: "given" }
+                TovrinLinkOpenerView { navigator: given }
             }
         )");
         QCOMPARE(engine.rootObjects().size(), 1);
@@ -380,17 +393,12 @@ private slots:
         QMetaObject::invokeMethod(ok, "clicked");
         QTRY_COMPARE(inbox.notice(), QString());
 
-        // what the opener hands over reaches the page's handler with its fields
+        // the opener opens in the navigator the page gives it
         auto *opener = window->findChild<TovrinLinkOpener *>();
         QVERIFY(opener);
-        SessionRowData session;
-        session.title = "Kickoff";
-        ProjectRowData project;
-        project.title = "Launch";
-        emit opener->open(QVariant::fromValue(session), QVariant(), "Transcript");
-        QCOMPARE(window->property("opened").toString(), QString("Kickoff||Transcript"));
-        emit opener->open(QVariant(), QVariant::fromValue(project), "Files");
-        QCOMPARE(window->property("opened").toString(), QString("|Launch|Files"));
+        auto *given = window->findChild<Navigator *>("given");
+        QVERIFY(given);
+        QCOMPARE(opener->navigator(), given);
     }
 };
 

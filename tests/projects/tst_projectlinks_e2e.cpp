@@ -4,6 +4,7 @@
 #include "FakeAccount.h"
 #include "app/TovrinLink.h"
 #include "app/TovrinLinkOpener.h"
+#include "navigation/Navigator.h"
 #include "backend/NativeSessionStore.h"
 #include "localbackend/LocalBackendProcess.h"
 #include "platform/BundleInfo.h"
@@ -118,10 +119,12 @@ private slots:
         d.projects = &projects;
         d.invitedEmail = &TovrinLinkOpener::invitedEmail;
         d.sleep = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
+        Navigator navigator;
+        d.navigator = &navigator;
         TovrinLinkOpener opener(std::move(d));
         QStringList opened;
-        connect(&opener, &TovrinLinkOpener::open, this, [&opened](const QVariant &, const QVariant &project, const QString &tab) {
-            opened.append(project.value<ProjectRowData>().id + "/" + tab);
+        connect(&navigator, &Navigator::stackChanged, this, [&opened, &navigator] {
+            opened.append(navigator.current().id + "/" + navigator.current().tab);
         });
         opener.start();
 

@@ -24,16 +24,16 @@ Item {
         id: content
         objectName: "rootContent"
         anchors.fill: parent
-        property string screen: root.model.screen
-        sourceComponent: screen === "updateRequired" ? updateRequired
-                       : screen === "permissions" ? permissions
-                       : screen === "home" ? home
+        property int screen: root.model.screen
+        sourceComponent: screen === MacRootViewModel.UpdateRequired ? updateRequired
+                       : screen === MacRootViewModel.Permissions ? permissions
+                       : screen === MacRootViewModel.Home ? home
                        : signIn
     }
 
     Component { id: updateRequired; MacUpdateRequiredView {} }
     Component { id: permissions; PermissionsView {} }
-    Component { id: home; SignedInPage { loadsInbox: root.bootstrap } } // qmllint disable unqualified
+    Component { id: home; SignedInPage { navigator: AppServices.navigator; loadsInbox: root.bootstrap } } // qmllint disable unqualified
     Component {
         id: signIn
         Item {
@@ -50,7 +50,7 @@ Item {
         id: gateSheet
         objectName: "gateSheet"
         parent: Overlay.overlay
-        visible: root.model.gateSheet !== ""
+        visible: root.model.gateSheet !== MacRootViewModel.NoGate
         modal: true
         closePolicy: Popup.NoAutoClose
         anchors.centerIn: parent
@@ -58,7 +58,7 @@ Item {
         height: 640
         padding: 0
         background: Rectangle { color: TovrinColor.background; radius: 12 }
-        contentItem: AccountGateView { kind: root.model.gateSheet }
+        contentItem: AccountGateView { kind: root.model.gateSheet === MacRootViewModel.AgeGate ? "age" : "consent" }
     }
 
     Popup {

@@ -1,14 +1,95 @@
 import QtQuick
-import QtQuick.Layouts
-import Tovrin.Account
+import QtQuick.Controls
 import Tovrin.App
 import Tovrin.Design
+import Tovrin.Navigation
 
-// The signed-in window until the sidebar and home screen take its place.
+// The signed-in window: a stack of screens that follows the navigator, which is the truth;
+// this view only mirrors it. The one place that maps each kind of destination to its screen.
 Item {
     id: root
+    required property Navigator navigator
     // Loads the notification inbox when shown (the tests leave it off).
     property bool loadsInbox: true
+
+    // The navigator's keys of the pages on the stack view, bottom first.
+    property var shownKeys: []
+
+    // The page of a destination and its properties.
+    function pageFor(destination, key) {
+        switch (destination.kind) {
+        case Destination.Home:
+            return { component: homePage, properties: {} }
+        case Destination.Sessions:
+        case Destination.Session:
+        case Destination.Project:
+        case Destination.Class:
+        case Destination.Lecture:
+        case Destination.Calendar:
+        case Destination.Tutor:
+        default:
+            return { component: standInPage,
+                     properties: { navigator: root.navigator, pageKey: key, title: root.standInTitle(destination) } }
+        }
+    }
+    function standInTitle(destination) {
+        if (destination.title !== "")
+            return destination.title
+        switch (destination.kind) {
+        case Destination.Sessions: return "Sessions"
+        case Destination.Session: return "Session"
+        case Destination.Project: return "Project"
+        case Destination.Class: return "Class"
+        case Destination.Lecture: return "Lecture"
+        case Destination.Calendar: return "Calendar"
+        case Destination.Tutor: return "Tutor"
+        }
+        return ""
+    }
+
+    // Keeps the pages both stacks share, pops the rest and pushes the navigator's new ones.
+    // Without transitions: Qt 6.4's Basic ones left pushed pages undrawn offscreen.
+    function follow() {
+        // Copies: a list property read from C++ stays a live view of it.
+        const keys = Array.from(root.navigator.keys)
+        const destinations = Array.from(root.navigator.stack)
+        let same = 0
+        while (same < keys.length && same < root.shownKeys.length && keys[same] === root.shownKeys[same])
+            ++same
+        if (same === 0)
+            stack.clear(StackView.Immediate)
+        else if (same < root.shownKeys.length)
+            stack.pop(stack.get(same - 1, StackView.DontLoad), StackView.Immediate)
+        for (let i = same; i < keys.length; ++i) {
+            const page = root.pageFor(destinations[i], keys[i])
+            stack.push(page.component, page.properties, StackView.Immediate)
+        }
+        // A page opened again keeps its place and takes its new title.
+        for (let j = 0; j < same; ++j) {
+            const item = stack.get(j, StackView.DontLoad)
+            if (item && item.title !== undefined && destinations[j].kind !== Destination.Home)
+                item.title = root.standInTitle(destinations[j])
+        }
+        root.shownKeys = keys
+    }
+
+    StackView {
+        id: stack
+        objectName: "navigationStack"
+        anchors.fill: parent
+    }
+
+    Connections {
+        target: root.navigator
+        function onStackChanged() { root.follow() }
+    }
+    Component.onCompleted: {
+        root.follow()
+        root.loadInbox()
+    }
+
+    Component { id: homePage; SignedInHome {} }
+    Component { id: standInPage; NavigationStandInPage {} }
 
     // The header's trailing end: the notification bell while signed in.
     MacNotificationBell {
@@ -19,44 +100,8 @@ Item {
         anchors.rightMargin: 18
     }
 
-    ColumnLayout {
-        anchors.centerIn: parent
-        spacing: 12
-
-        Text {
-            text: "Tovrin"
-            font: TovrinFont.font(26, Font.DemiBold)
-            color: TovrinColor.text
-            Layout.alignment: Qt.AlignHCenter
-        }
-        Text {
-            text: AccountStore.email
-            textFormat: Text.PlainText
-            font: TovrinFont.font(15, Font.Normal)
-            color: TovrinColor.secondaryText
-            Layout.alignment: Qt.AlignHCenter
-        }
-        // What a shared link opened, until the session and project screens take it.
-        Text {
-            objectName: "openedLinkTitle"
-            visible: root.openedTitle !== ""
-            text: root.openedTitle
-            textFormat: Text.PlainText
-            font: TovrinFont.font(15, Font.DemiBold)
-            color: TovrinColor.text
-            Layout.alignment: Qt.AlignHCenter
-        }
-        MacButtonStyle {
-            kind: "secondary"
-            text: "Sign out"
-            onClicked: AccountStore.startSignOut()
-            Layout.alignment: Qt.AlignHCenter
-        }
-    }
-
-    property string openedTitle: ""
     TovrinLinkOpenerView {
-        onOpen: (session, project, tab) => root.openedTitle = session ? session.title : (project ? project.title : "")
+        navigator: root.navigator
     }
 
     function loadInbox() {
@@ -67,5 +112,4 @@ Item {
         target: root.Window.window
         function onVisibleChanged() { root.loadInbox() }
     }
-    Component.onCompleted: root.loadInbox()
 }

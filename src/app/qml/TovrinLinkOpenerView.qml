@@ -3,19 +3,18 @@ import QtQuick.Controls
 import Tovrin.App
 import Tovrin.Design
 
-// Invisible: opens the pending link through open(), and tells why when it cannot.
+// Invisible: opens the pending link through the navigator, and tells why when it cannot.
 Item {
     id: root
     width: 0
     height: 0
     Accessible.ignored: true
 
-    // session: a SessionRowData or null; project: a ProjectRowData or null.
-    signal open(var session, var project, string tab)
+    // Where the link opens; the application's navigator when none is given.
+    property alias navigator: opener.navigator
 
     TovrinLinkOpener {
         id: opener
-        onOpen: (session, project, tab) => root.open(session, project, tab)
     }
 
     Dialog {

@@ -1,0 +1,55 @@
+#include "app/NavigationRoutes.h"
+
+#include "app/MacSettings.h"
+#include "design/NotificationCenter.h"
+#include "navigation/Navigator.h"
+#include "uploads/AppModel.h"
+
+#include <QMetaEnum>
+
+void NavigationRoutes::openRecording(Navigator &navigator, AppModel &model)
+{
+    const std::optional<SessionRowData> row = model.recordingToOpen();
+    if (!row)
+        return;
+    model.clearRecordingToOpen();
+    const Destination shown = navigator.current();
+    if (shown.kind == Destination::Kind::Tutor)
+        return;
+    if (shown.kind == Destination::Kind::Session && shown.id.startsWith(QLatin1String("tutor-")))
+        return;
+    navigator.openAtRoot(Destination::session(row->id, {}, row->title));
+}
+
+void NavigationRoutes::present(const Destination &destination)
+{
+    if (destination.kind != Destination::Kind::SettingsPage)
+        return;
+    bool known = false;
+    const int page = QMetaEnum::fromType<MacSettingsPage::Value>().keyToValue(destination.id.toLatin1().constData(), &known);
+    if (known)
+        MacSettings::open(MacSettingsPage::Value(page));
+    else
+        MacSettings::open();
+}
+
+void NavigationRoutes::connect(Navigator &navigator, AppModel &model, NotificationCenter &notices)
+{
+    QObject::connect(&navigator, &Navigator::presented, &navigator, &NavigationRoutes::present);
+    QObject::connect(&model, &AppModel::recordingToOpenChanged, &navigator,
+                     [&navigator, &model] { openRecording(navigator, model); });
+    // The account ended: the next one starts at home.
+    QObject::connect(&model, &AppModel::profileChanged, &navigator, [&navigator, &model] {
+        if (!model.profile())
+            navigator.reset();
+    });
+    QObject::connect(&notices, &NotificationCenter::transcriptTimeLinkTapped, &navigator,
+                     [&navigator](const TranscriptJump &jump) {
+                         Destination d = Destination::session(jump.sessionId, QStringLiteral("Transcript"));
+                         d.timeOffset = jump.seconds;
+                         navigator.open(d);
+                     });
+    // The page itself comes from the lecture's materials; the link opens the lecture's session.
+    QObject::connect(&notices, &NotificationCenter::lectureSlideLinkTapped, &navigator,
+                     [&navigator](const LectureSlideLink &link) { navigator.open(Destination::session(link.sessionId)); });
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+struct Destination;
+class AppModel;
+class Navigator;
+class NotificationCenter;
+
+// The roads that open a screen from outside the screens, each ending in the navigator: a
+// finished recording's session, a transcript time or a slide link in a chat answer. The deep
+// links reach it through the link opener. What the navigator presents over the window (the
+// settings) opens here too.
+namespace NavigationRoutes {
+
+void connect(Navigator &navigator, AppModel &model, NotificationCenter &notices);
+
+// A settings page: the settings panel on that page, or on the page it showed last when the
+// destination names none it knows.
+void present(const Destination &destination);
+
+// Takes the model's recording to open (the request is consumed whatever follows) and opens its
+// session, unless the tutor or one of its sessions is on show, which a recording never
+// interrupts.
+void openRecording(Navigator &navigator, AppModel &model);
+
+} // namespace NavigationRoutes

@@ -1,0 +1,116 @@
+#include "navigation/Navigator.h"
+
+Navigator::Navigator(QObject *parent) : QObject(parent)
+{
+    m_entries.append({0, Destination()});
+}
+
+QList<Destination> Navigator::stack() const
+{
+    QList<Destination> out;
+    for (const Entry &e : m_entries)
+        out.append(e.destination);
+    return out;
+}
+
+bool Navigator::openWithoutPush(const Destination &destination)
+{
+    if (destination.isPresented()) {
+        emit presented(destination);
+        return true;
+    }
+    if (destination.kind == Destination::Kind::Home) {
+        reset();
+        return true;
+    }
+    return false;
+}
+
+void Navigator::reopenTop(const Destination &destination)
+{
+    Entry &top = m_entries.last();
+    Destination &shown = top.destination;
+    const Destination before = shown;
+    if (!destination.tab.isEmpty())
+        shown.tab = destination.tab;
+    if (destination.timeOffset)
+        shown.timeOffset = destination.timeOffset;
+    if (!destination.title.isEmpty())
+        shown.title = destination.title;
+    if (shown != before)
+        emit stackChanged();
+    emit reopened(top.key, shown);
+}
+
+bool Navigator::open(const Destination &destination)
+{
+    if (openWithoutPush(destination))
+        return false;
+    if (current().isSamePlace(destination)) {
+        reopenTop(destination);
+        return false;
+    }
+    m_entries.append({m_nextKey++, destination});
+    emit stackChanged();
+    return true;
+}
+
+bool Navigator::openAtRoot(const Destination &destination)
+{
+    if (openWithoutPush(destination))
+        return false;
+    if (m_entries.size() == 2 && current().isSamePlace(destination)) {
+        reopenTop(destination);
+        return false;
+    }
+    m_entries.resize(1);
+    m_entries.append({m_nextKey++, destination});
+    emit stackChanged();
+    return true;
+}
+
+bool Navigator::back()
+{
+    if (m_entries.size() < 2)
+        return false;
+    m_entries.removeLast();
+    emit stackChanged();
+    return true;
+}
+
+bool Navigator::dismiss(int key)
+{
+    // Home (key 0) is never dismissed.
+    for (qsizetype i = 1; i < m_entries.size(); ++i) {
+        if (m_entries[i].key == key) {
+            m_entries.removeAt(i);
+            emit stackChanged();
+            return true;
+        }
+    }
+    return false;
+}
+
+void Navigator::reset()
+{
+    if (m_entries.size() < 2)
+        return;
+    m_entries.resize(1);
+    emit stackChanged();
+}
+
+QVariantList Navigator::stackVariant() const
+{
+    QVariantList out;
+    for (const Entry &e : m_entries)
+        out.append(QVariant::fromValue(e.destination));
+    return out;
+}
+
+QVariantList Navigator::keysVariant() const
+{
+    QVariantList out;
+    for (const Entry &e : m_entries)
+        out.append(e.key);
+    return out;
+}

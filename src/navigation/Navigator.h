@@ -1,0 +1,76 @@
+#pragma once
+
+#include "navigation/Destination.h"
+
+#include <QList>
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+// The signed-in window's stack of screens, as data: home at the bottom, the shown screen on
+// top. Screens open others only through open(); the window's stack view follows stackChanged.
+// Each pushed page has its own key, so a page dismisses itself and nothing else.
+class Navigator : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QVariantList stack READ stackVariant NOTIFY stackChanged)
+    Q_PROPERTY(QVariantList keys READ keysVariant NOTIFY stackChanged)
+    Q_PROPERTY(Destination current READ current NOTIFY stackChanged)
+    Q_PROPERTY(int depth READ depth NOTIFY stackChanged)
+
+public:
+    struct Entry
+    {
+        int key = 0;
+        Destination destination;
+        bool operator==(const Entry &) const = default;
+    };
+
+    explicit Navigator(QObject *parent = nullptr);
+
+    const QList<Entry> &entries() const { return m_entries; }
+    QList<Destination> stack() const;
+    Destination current() const { return m_entries.constLast().destination; }
+    int depth() const { return int(m_entries.size()); }
+
+    // Pushes the destination; true when a page was pushed. The destination already shown
+    // pushes nothing: it takes the new tab, time and title and reopened() tells its page.
+    // Home goes back to the bottom; a settings page is presented, not pushed.
+    Q_INVOKABLE bool open(const Destination &destination);
+    // The sidebar's, a link's or a finished recording's road: the destination becomes the only
+    // page over home. When it already is, nothing is pushed, as with open().
+    Q_INVOKABLE bool openAtRoot(const Destination &destination);
+    // Removes the shown page; false on home.
+    Q_INVOKABLE bool back();
+    // Removes only the page with this key; nothing when it is no longer on the stack.
+    Q_INVOKABLE bool dismiss(int key);
+    // Home only (the account ended).
+    Q_INVOKABLE void reset();
+
+    // For QML, which cannot build a gadget itself.
+    Q_INVOKABLE Destination destination(Destination::Kind kind, const QString &id = {}, const QString &tab = {},
+                                        const QString &title = {}) const
+    {
+        return Destination::of(kind, id, tab, title);
+    }
+
+    QVariantList stackVariant() const;
+    QVariantList keysVariant() const;
+
+signals:
+    void stackChanged();
+    // The shown page was opened again, perhaps on another tab or time.
+    void reopened(int key, const Destination &destination);
+    // A destination shown over the window rather than on the stack.
+    void presented(const Destination &destination);
+
+private:
+    // Home and the presented kinds, which never push; true when handled.
+    bool openWithoutPush(const Destination &destination);
+    // The shown page takes the destination's tab, time and title.
+    void reopenTop(const Destination &destination);
+
+    QList<Entry> m_entries;
+    int m_nextKey = 1;
+};
