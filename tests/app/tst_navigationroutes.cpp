@@ -1,5 +1,6 @@
 // The roads from outside the screens into the navigator: a finished recording's session, a
 // transcript time or a slide link in an answer, the end of the account, and the settings.
+#include "FakeAccount.h"
 #include "app/MacSettings.h"
 #include "app/NavigationRoutes.h"
 #include "backend/NativeSessionStore.h"
@@ -29,7 +30,7 @@ struct Fixture
     NativeSessionStore sessions{clock, defaults, temp.path("ListCache")};
     FakeServer server;
     CaptureUploader uploader{server.baseUrl()};
-    std::optional<AccountProfile> profile = AccountProfile{"user-1", "a@example.com", "A"};
+    FakeAccount account;
     std::unique_ptr<AppModel> model;
     Navigator navigator;
     NotificationCenter &notices = NotificationCenter::shared();
@@ -39,18 +40,16 @@ struct Fixture
         // The save itself is not looked at here: the server keeps it waiting.
         server.on("POST", "/api/uploads/complete", FakeReply::withStatus(503));
         uploader.sleeper = [](double, CaptureUploadCancel) -> QCoro::Task<> { co_return; };
-        NativeSessionStore::Services services;
-        services.signedInUserId = [this] { return profile ? profile->id : QString(); };
-        services.isSignedIn = [this] { return profile.has_value(); };
-        sessions.setServices(services);
+        account.signIn("user-1", "tok", "a@example.com");
+        account.displayName = "A";
+        sessions.setAccount(&account);
         AppModel::Dependencies deps;
         deps.library = &library;
         deps.uploader = &uploader;
         deps.sessions = &sessions;
         deps.clock = &clock;
         deps.backendURL = QUrl("https://tovrin.example/app");
-        deps.account.profile = [this] { return profile; };
-        deps.account.currentAccessToken = [this]() -> QCoro::Task<QString> { co_return profile ? "tok" : QString(); };
+        deps.account = &account;
         deps.jitter = [] { return 1.0; };
         model = std::make_unique<AppModel>(deps);
         NavigationRoutes::connect(navigator, *model, notices);
@@ -117,7 +116,7 @@ private slots:
         f.finishRecording();
         f.navigator.open(Destination::project("p1"));
         QCOMPARE(f.navigator.depth(), 3);
-        f.profile.reset();
+        f.account.signOut();
         f.model->accountChanged();
         QCOMPARE(f.navigator.depth(), 1);
     }
