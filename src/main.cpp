@@ -4,6 +4,7 @@
 #include "app/AccountBoundary.h"
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
+#include "app/FirstFrame.h"
 #include "app/MacNotifications.h"
 #include "app/MacUpdater.h"
 #include "app/MacNotificationInbox.h"
@@ -13,6 +14,7 @@
 #include "backend/DeviceListCache.h"
 #include "backend/NativeSessionStore.h"
 #include "platform/Defaults.h"
+#include "platform/ondemand/FFmpegOnDemand.h"
 #include "platform/Tasks.h"
 #include "projects/ProjectCloudStore.h"
 #include "recorder/RecorderController.h"
@@ -88,12 +90,9 @@ int main(int argc, char *argv[])
     if (!instance.listen())
         qWarning("Could not listen for later launches: they will start their own window.");
 
-    MacUpdater::shared().start();
-    DeviceListCache::shared().moveOldEntries();
     // The receiver of clicks on our notices; the "RECORD" action of "MEETING_SOON" notices is
     // offered with every such notice, so it exists from launch on.
     MacNotifications &notices = MacNotifications::shared();
-    NativeCaptureUploader::shared().activate();
 
     AppModel &model = AppModel::shared();
     RecorderController *recorder = model.recorder();
@@ -118,7 +117,14 @@ int main(int argc, char *argv[])
             AccountBoundary::removeSaved(prefixes);
         };
     }
-    Tasks::launch(model.start(), &model);
+    // Nothing the first frame shows waits on these: they start once the window is up.
+    FirstFrame::after(&model, [&model] {
+        MacUpdater::shared().start();
+        DeviceListCache::shared().moveOldEntries();
+        NativeCaptureUploader::shared().activate();
+        Tasks::launch(model.start(), &model);
+        FFmpegOnDemand::preload();
+    });
 
     AppDelegate delegate({.recorder = recorder});
     delegate.installSignalHandlers();
@@ -138,6 +144,7 @@ int main(int argc, char *argv[])
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     const QUrl mainUrl(QStringLiteral("qrc:/Tovrin/App/Main.qml"));
     MainWindow::open = [&engine, mainUrl] { engine.load(mainUrl); };
+    FirstFrame::watch(engine);
     engine.load(mainUrl);
 
     MenuBarMenu tray({
