@@ -27,7 +27,7 @@ bool watching = false;
 QList<Pending> pending;
 
 // Longest wait for a first frame before deferred work runs anyway (a window kept hidden).
-constexpr int graceMs = 3000;
+constexpr int graceMs = 10000;
 
 void runPending()
 {
