@@ -3,8 +3,10 @@
 #include "app/AccountBoundary.h"
 #include "app/AppComposition.h"
 #include "app/AppDelegate.h"
+#include "app/FirstFrame.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
+#include "platform/ondemand/FFmpegOnDemand.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
@@ -75,6 +77,8 @@ int main(int argc, char *argv[])
         delegate.requestQuit();
     });
     composition.start();
+    // The recorder's codec libraries load in the background once the window is up.
+    FirstFrame::after(&app, [] { FFmpegOnDemand::preload(); });
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
@@ -82,6 +86,7 @@ int main(int argc, char *argv[])
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     const QUrl mainUrl(QStringLiteral("qrc:/Tovrin/App/Main.qml"));
     MainWindow::open = [&engine, mainUrl] { engine.load(mainUrl); };
+    FirstFrame::watch(engine);
     engine.load(mainUrl);
     composition.showTray();
 

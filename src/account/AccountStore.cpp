@@ -139,7 +139,8 @@ QString AccountStore::oauthSigningInProviderId() const
 
 bool AccountStore::isSignedIn()
 {
-    return !storedAccessToken().isEmpty() && !m_profile.email.isEmpty();
+    // The profile first: without one, the secret store is not asked (a D-Bus round trip).
+    return !m_profile.email.isEmpty() && !storedAccessToken().isEmpty();
 }
 
 bool AccountStore::isAuthenticating() const

@@ -3,6 +3,7 @@
 #include "account/AccountStore.h"
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
+#include "app/FirstFrame.h"
 #include "app/MacNotificationInbox.h"
 #include "app/MacNotifications.h"
 #include "app/MacUpdater.h"
@@ -99,8 +100,6 @@ AppComposition::AppComposition(QObject *parent)
 
     // Updates first: a required update holds back recording.
     m_updater = &MacUpdater::shared();
-    m_updater->start();
-    DeviceListCache::shared().moveOldEntries();
 
     // The account, with a sign-in the earlier package kept.
     m_account = &AccountStore::shared();
@@ -119,7 +118,6 @@ AppComposition::AppComposition(QObject *parent)
     m_captureUploads = NativeCaptureUploader::forApplication(*m_clock, NetworkPath::createSystem(this), m_account,
                                                              *m_sessions, this);
     NativeCaptureUploader::setShared(m_captureUploads);
-    m_captureUploads->activate();
 
     // Recordings: the library, the save upload, the recorder and the application model.
     const QUrl backendURL = NativeBackendConfiguration::baseURL();
@@ -230,7 +228,13 @@ void AppComposition::connectAccount()
 
 void AppComposition::start()
 {
-    Tasks::launch(m_model->start(), m_model);
+    // Nothing the first frame shows waits on these: they start once the window is up.
+    FirstFrame::after(m_model, [this] {
+        m_updater->start();
+        DeviceListCache::shared().moveOldEntries();
+        m_captureUploads->activate();
+        Tasks::launch(m_model->start(), m_model);
+    });
 }
 
 void AppComposition::showTray()

@@ -41,6 +41,15 @@ bool BundleInfo::contains(const QString &key) const
     return m_environment.contains(key) || m_file.contains(key);
 }
 
+QString BundleInfo::appVersion() const
+{
+    const QString shortVersion = contains(QStringLiteral("CFBundleShortVersionString"))
+        ? value(QStringLiteral("CFBundleShortVersionString"))
+        : QStringLiteral("1.0");
+    const QString build = value(QStringLiteral("CFBundleVersion"));
+    return build.isEmpty() ? shortVersion : shortVersion + QStringLiteral(" (") + build + QLatin1Char(')');
+}
+
 const BundleInfo &BundleInfo::shared()
 {
     QMutexLocker lock(&mutex);

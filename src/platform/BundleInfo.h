@@ -19,6 +19,10 @@ public:
     QString value(const QString &key, const QString &fallbackKey) const;
     bool contains(const QString &key) const;
 
+    // The version as shown to people: CFBundleShortVersionString (else "1.0"), then the build
+    // from CFBundleVersion in parentheses when there is one: "2.4 (318)".
+    QString appVersion() const;
+
     // The process-wide reader: bundle.ini beside the executable and the process environment.
     static const BundleInfo &shared();
     static void setShared(const BundleInfo &info);

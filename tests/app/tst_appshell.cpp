@@ -17,6 +17,7 @@
 #include "app/PermissionsModel.h"
 #include "app/TovrinLink.h"
 #include "platform/AudioCapture.h"
+#include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Tasks.h"
@@ -260,6 +261,44 @@ private slots:
         runTask(updater.checkMinimumVersion());
         QCOMPARE(server.requests().size(), 1);
         QCOMPARE(updater.updateRequired(), required);
+    }
+
+    // The build writes the version keys beside the executable, and the gate compares the build
+    // number it finds there.
+    void minimumBuildReadsGeneratedBundle()
+    {
+        QFile cache(QStringLiteral(TOVRIN_BINARY_DIR "/CMakeCache.txt"));
+        QVERIFY(cache.open(QIODevice::ReadOnly));
+        QString projectVersion, buildNumber;
+        for (const QByteArray &line : cache.readAll().split('\n')) {
+            const QString text = QString::fromUtf8(line);
+            if (text.startsWith(QLatin1String("CMAKE_PROJECT_VERSION:")))
+                projectVersion = text.section(QLatin1Char('='), 1);
+            else if (text.startsWith(QLatin1String("TOVRIN_BUILD_NUMBER:")))
+                buildNumber = text.section(QLatin1Char('='), 1);
+        }
+        QVERIFY(!projectVersion.isEmpty());
+        QVERIFY(MacUpdater::parseBuild(buildNumber).has_value());
+
+        const BundleInfo generated(QStringLiteral(TOVRIN_BINARY_DIR "/bin/bundle.ini"), QProcessEnvironment());
+        QCOMPARE(generated.value(QStringLiteral("CFBundleShortVersionString")), projectVersion);
+        QCOMPARE(generated.value(QStringLiteral("CFBundleVersion")), buildNumber);
+        QCOMPARE(generated.appVersion(), projectVersion + QStringLiteral(" (") + buildNumber + QLatin1Char(')'));
+
+        const BundleInfo previous = BundleInfo::shared();
+        BundleInfo::setShared(generated);
+        const qint64 build = buildNumber.toLongLong();
+        for (const auto &[minimum, required] : {std::pair{build + 1, true}, std::pair{build, false}}) {
+            FakeServer server;
+            server.on("GET", "/api/mac/version", FakeReply::json(QJsonObject{{"minimumBuild", minimum}}));
+            ManualClock clock;
+            QNetworkAccessManager network;
+            // No bundleBuild given: the updater reads the process's bundle keys.
+            MacUpdater updater({.baseURL = [&] { return server.baseUrl(); }, .clock = &clock, .network = &network});
+            runTask(updater.checkMinimumVersion());
+            QCOMPARE(updater.updateRequired(), required);
+        }
+        BundleInfo::setShared(previous);
     }
 
     // At most one check an hour, failed ones included; a later lower minimum lifts the gate.

@@ -10,3 +10,5 @@ if(benchmark_FOUND AND TARGET tovrin_backend)
 endif()
 # The list model benchmark, in its own file.
 include(${CMAKE_CURRENT_LIST_DIR}/listmodel.cmake)
+# The start-up benchmark, in its own file.
+include(${CMAKE_CURRENT_LIST_DIR}/startup.cmake)

@@ -65,6 +65,34 @@ private slots:
         QVERIFY(!info.contains("SUPABASE_URL"));
     }
 
+    void appVersion_data()
+    {
+        QTest::addColumn<QString>("fileLines");
+        QTest::addColumn<QString>("envBuild"); // "-": variable not set
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("short and build") << "CFBundleShortVersionString=2.1\nCFBundleVersion=57\n" << "-" << "2.1 (57)";
+        QTest::newRow("no build") << "CFBundleShortVersionString=2.1\n" << "-" << "2.1";
+        QTest::newRow("empty build") << "CFBundleShortVersionString=2.1\nCFBundleVersion=\n" << "-" << "2.1";
+        QTest::newRow("neither") << "" << "-" << "1.0";
+        QTest::newRow("build only") << "CFBundleVersion=318\n" << "-" << "1.0 (318)";
+        QTest::newRow("environment build") << "CFBundleShortVersionString=2.4\nCFBundleVersion=57\n" << "318"
+                                           << "2.4 (318)";
+    }
+    void appVersion()
+    {
+        QFETCH(QString, fileLines);
+        QFETCH(QString, envBuild);
+        QTemporaryDir dir;
+        QFile f(dir.filePath("bundle.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(fileLines.toUtf8());
+        f.close();
+        QProcessEnvironment env;
+        if (envBuild != "-")
+            env.insert("CFBundleVersion", envBuild);
+        QTEST(BundleInfo(dir.filePath("bundle.ini"), env).appVersion(), "expected");
+    }
+
     void temporaryFolderIsPrivate()
     {
         QTemporaryDir root;

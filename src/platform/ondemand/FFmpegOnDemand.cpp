@@ -1,0 +1,134 @@
+#include "FFmpegOnDemand.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
+#include <libavutil/frame.h>
+#include <libavutil/log.h>
+#include <libswresample/swresample.h>
+}
+
+#include <QByteArray>
+#include <QThreadPool>
+#include <QtGlobal>
+
+#include <dlfcn.h>
+
+namespace {
+
+enum class Library { avutil, avcodec, avformat, swresample };
+
+void *handle(Library library)
+{
+    // Each loads once, on whichever thread asks first.
+    static const auto open = [](const char *name, int major) {
+        const QByteArray soname = QByteArray(name) + ".so." + QByteArray::number(major);
+        void *h = dlopen(soname.constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!h)
+            qFatal("Could not load %s: %s", soname.constData(), dlerror());
+        return h;
+    };
+    switch (library) {
+    case Library::avutil: {
+        static void *h = open("libavutil", LIBAVUTIL_VERSION_MAJOR);
+        return h;
+    }
+    case Library::avcodec: {
+        static void *h = open("libavcodec", LIBAVCODEC_VERSION_MAJOR);
+        return h;
+    }
+    case Library::avformat: {
+        static void *h = open("libavformat", LIBAVFORMAT_VERSION_MAJOR);
+        return h;
+    }
+    case Library::swresample: {
+        static void *h = open("libswresample", LIBSWRESAMPLE_VERSION_MAJOR);
+        return h;
+    }
+    }
+    return nullptr;
+}
+
+template<typename F>
+F resolve(Library library, const char *name)
+{
+    void *symbol = dlsym(handle(library), name);
+    if (!symbol)
+        qFatal("FFmpeg has no %s", name);
+    return reinterpret_cast<F>(symbol);
+}
+
+} // namespace
+
+// Each stand-in has the header's own signature (the compiler checks it against the
+// declaration) and calls the library's function, found on first use.
+#define FORWARD(library, ret, name, params, args)                                                  \
+    extern "C" ret name params                                                                     \
+    {                                                                                              \
+        static const auto real = resolve<decltype(&::name)>(Library::library, #name);            \
+        return real args;                                                                          \
+    }
+
+FORWARD(avutil, int, av_channel_layout_copy, (AVChannelLayout * dst, const AVChannelLayout *src), (dst, src))
+FORWARD(avutil, void, av_channel_layout_default, (AVChannelLayout * layout, int channels), (layout, channels))
+FORWARD(avutil, AVFrame *, av_frame_alloc, (void), ())
+FORWARD(avutil, void, av_frame_free, (AVFrame * *frame), (frame))
+FORWARD(avutil, int, av_frame_get_buffer, (AVFrame * frame, int align), (frame, align))
+FORWARD(avutil, int, av_frame_make_writable, (AVFrame * frame), (frame))
+FORWARD(avutil, int, av_log_get_level, (void), ())
+FORWARD(avutil, void, av_log_set_level, (int level), (level))
+FORWARD(avutil, int, av_strerror, (int error, char *buffer, size_t size), (error, buffer, size))
+
+FORWARD(avcodec, AVPacket *, av_packet_alloc, (void), ())
+FORWARD(avcodec, void, av_packet_free, (AVPacket * *packet), (packet))
+FORWARD(avcodec, void, av_packet_rescale_ts, (AVPacket * packet, AVRational from, AVRational to), (packet, from, to))
+FORWARD(avcodec, void, av_packet_unref, (AVPacket * packet), (packet))
+FORWARD(avcodec, AVCodecContext *, avcodec_alloc_context3, (const AVCodec *codec), (codec))
+FORWARD(avcodec, const AVCodec *, avcodec_find_encoder_by_name, (const char *name), (name))
+FORWARD(avcodec, void, avcodec_free_context, (AVCodecContext * *context), (context))
+FORWARD(avcodec, int, avcodec_open2, (AVCodecContext * context, const AVCodec *codec, AVDictionary **options),
+        (context, codec, options))
+FORWARD(avcodec, int, avcodec_parameters_from_context, (AVCodecParameters * parameters, const AVCodecContext *context),
+        (parameters, context))
+FORWARD(avcodec, int, avcodec_receive_packet, (AVCodecContext * context, AVPacket *packet), (context, packet))
+FORWARD(avcodec, int, avcodec_send_frame, (AVCodecContext * context, const AVFrame *frame), (context, frame))
+
+FORWARD(avformat, int, av_write_frame, (AVFormatContext * context, AVPacket *packet), (context, packet))
+FORWARD(avformat, int, av_write_trailer, (AVFormatContext * context), (context))
+FORWARD(avformat, int, avformat_alloc_output_context2,
+        (AVFormatContext * *context, const AVOutputFormat *format, const char *formatName, const char *fileName),
+        (context, format, formatName, fileName))
+FORWARD(avformat, void, avformat_close_input, (AVFormatContext * *context), (context))
+FORWARD(avformat, int, avformat_find_stream_info, (AVFormatContext * context, AVDictionary **options), (context, options))
+FORWARD(avformat, void, avformat_free_context, (AVFormatContext * context), (context))
+FORWARD(avformat, AVStream *, avformat_new_stream, (AVFormatContext * context, const AVCodec *codec), (context, codec))
+FORWARD(avformat, int, avformat_open_input,
+        (AVFormatContext * *context, const char *url, const AVInputFormat *format, AVDictionary **options),
+        (context, url, format, options))
+FORWARD(avformat, int, avformat_write_header, (AVFormatContext * context, AVDictionary **options), (context, options))
+FORWARD(avformat, int, avio_closep, (AVIOContext * *context), (context))
+FORWARD(avformat, int, avio_open, (AVIOContext * *context, const char *url, int flags), (context, url, flags))
+
+FORWARD(swresample, int, swr_alloc_set_opts2,
+        (SwrContext * *context, AVChannelLayout *outLayout, AVSampleFormat outFormat, int outRate,
+         AVChannelLayout *inLayout, AVSampleFormat inFormat, int inRate, int logOffset, void *logContext),
+        (context, outLayout, outFormat, outRate, inLayout, inFormat, inRate, logOffset, logContext))
+FORWARD(swresample, int, swr_convert, (SwrContext * context, uint8_t **out, int outCount, const uint8_t **in, int inCount),
+        (context, out, outCount, in, inCount))
+FORWARD(swresample, void, swr_free, (SwrContext * *context), (context))
+FORWARD(swresample, int, swr_get_out_samples, (SwrContext * context, int inSamples), (context, inSamples))
+FORWARD(swresample, int, swr_init, (SwrContext * context), (context))
+
+namespace FFmpegOnDemand {
+
+void preload()
+{
+    QThreadPool::globalInstance()->start([] {
+        for (Library library : {Library::avutil, Library::swresample, Library::avcodec, Library::avformat})
+            handle(library);
+    });
+}
+
+} // namespace FFmpegOnDemand

@@ -1,0 +1,323 @@
+// Start-up time: exec to the first rendered frame of the real tovrin binary, signed out and
+// signed in (1,000 cached sessions), against a one-Text Qt Quick window built the same way
+// (startup_minimal). The programs run one after the other, in turn, each in a fresh home, and
+// print their first frame through FirstFrame (TOVRIN_EXIT_AFTER_FIRST_FRAME); the time counted
+// here runs from the start of the process to that line.
+//
+//   bench_startup [--runs N]     N timed runs of each (default 15) after one warm-up run each;
+//                                prints every run, then medians and ratios
+//   bench_startup --smoke        one run of each; checks that each reaches its first frame on
+//                                the screen it should (ctest runs this; no timing check)
+//
+// The signed-in case keeps its tokens in the Secret Service: run it under
+// scripts/with-test-services (or a desktop session). Without one it is skipped.
+#include "account/AccountRecords.h"
+#include "account/AccountStore.h"
+#include "backend/NativeSessionRecord.h"
+#include "backend/NativeSessionStore.h"
+#include "platform/SecretStore.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSaveFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+constexpr int kSessions = 1000;
+const QString kUserId = QStringLiteral("bench-user-0001");
+const QString kEmail = QStringLiteral("bench@example.com");
+
+// An access token the store reads as this user's until 2100 (the signature is never checked
+// on this side).
+QString accessToken()
+{
+    const auto part = [](const QJsonObject &o) {
+        return QJsonDocument(o).toJson(QJsonDocument::Compact).toBase64(QByteArray::Base64UrlEncoding
+                                                                        | QByteArray::OmitTrailingEquals);
+    };
+    return QString::fromLatin1(part({{"alg", "HS256"}, {"typ", "JWT"}}) + '.'
+                               + part({{"sub", kUserId}, {"email", kEmail}, {"exp", 4102444800LL}}) + ".c2ln");
+}
+
+QJsonObject sessionObject(int i, const QDateTime &base)
+{
+    const QDateTime created = base.addSecs(-3600LL * i - 17 * i);
+    QString transcript;
+    for (int s = 0; s < 60; ++s)
+        transcript += QStringLiteral("Speaker %1: the plan for next quarter needs a budget review. ").arg(1 + s % 3);
+    return QJsonObject{
+        {"id", QStringLiteral("session-%1").arg(i)},
+        {"title", QStringLiteral("Weekly sync %1").arg(i)},
+        {"type", i % 4 == 0 ? "lecture" : "meeting"},
+        {"createdAt", created.toUTC().toString(Qt::ISODate)},
+        {"durationMs", 1'800'000},
+        {"transcript", transcript},
+        {"status", "completed"},
+        {"userId", kUserId},
+        {"insights", QJsonObject{{"summary", QJsonArray{"Budget review moves to Friday.", "Hiring is on hold."}},
+                                 {"decisions", QJsonArray{"Keep the plan"}},
+                                 {"deadlines", QJsonArray{"Send slides by Friday"}}}},
+    };
+}
+
+// Folders as tovrin finds them under a home with the XDG variables below.
+struct Home
+{
+    QString root;
+    QString data() const { return root + QStringLiteral("/data"); }
+    QString config() const { return root + QStringLiteral("/config"); }
+    QString cache() const { return root + QStringLiteral("/cache"); }
+    QString runtime() const { return root + QStringLiteral("/runtime"); }
+    QString appSupport() const { return data() + QStringLiteral("/Tovrin/Tovrin"); }
+    QString appConfig() const { return config() + QStringLiteral("/Tovrin/Tovrin"); }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), root);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), cache());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+        env.insert(QStringLiteral("TOVRIN_EXIT_AFTER_FIRST_FRAME"), QStringLiteral("1"));
+        // A backend that refuses at once: nothing here waits on a network.
+        for (const char *key : {"TovrinBackendURL", "TovrinSupabaseURL"})
+            env.insert(QString::fromLatin1(key), QStringLiteral("http://127.0.0.1:9"));
+        env.insert(QStringLiteral("TovrinSupabaseAnonKey"), QStringLiteral("bench"));
+        if (!env.contains(QStringLiteral("DISPLAY")) && !env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+        return env;
+    }
+
+    bool make() const
+    {
+        for (const QString &dir : {data(), config(), cache(), appSupport(), appConfig()})
+            if (!QDir().mkpath(dir))
+                return false;
+        return QDir().mkpath(runtime())
+            && QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+};
+
+// A returning user's defaults: permissions set up; signed in, also the profile.
+void writeDefaults(const Home &home, bool signedIn)
+{
+    QSettings ini(home.appConfig() + QStringLiteral("/defaults.ini"), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("didFinishPermissionSetup"), true);
+    if (signedIn) {
+        NativeAccountProfile profile;
+        profile.id = kUserId;
+        profile.email = kEmail;
+        profile.displayName = QStringLiteral("Bench User");
+        ini.setValue(QStringLiteral("vantoq.native.account.profile"),
+                     QJsonDocument(profile.toJson()).toJson(QJsonDocument::Compact));
+        // Consent given and age confirmed, as for an account in daily use.
+        ini.setValue(QStringLiteral("vantoq.native.aiConsentAccounts"), QStringList{kUserId});
+    }
+    ini.sync();
+}
+
+bool writeSessionCache(const Home &home)
+{
+    const QDateTime base = QDateTime::currentDateTimeUtc();
+    QList<NativeSessionRecord> records;
+    records.reserve(kSessions);
+    for (int i = 0; i < kSessions; ++i)
+        records.append(NativeSessionRecord::fromBackendSession(sessionObject(i, base)));
+    const QString folder = home.appSupport() + QStringLiteral("/ListCache");
+    const auto key = NativeSessionStore::cacheKey(accessToken());
+    if (!key || !QDir().mkpath(folder))
+        return false;
+    QSaveFile file(folder + QLatin1Char('/') + NativeSessionStore::cacheFileName(*key));
+    return file.open(QIODevice::WriteOnly) && file.write(NativeSessionRecord::encodeList(records)) >= 0 && file.commit();
+}
+
+bool writeTokens()
+{
+    KeychainSecretStore keychain;
+    return keychain.write(AccountStore::keychainService, AccountStore::accessTokenAccount, accessToken().toUtf8())
+        && keychain.write(AccountStore::keychainService, AccountStore::refreshTokenAccount, "bench-refresh");
+}
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    const QDir source(from);
+    for (const QFileInfo &entry : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir())
+            copyTree(entry.filePath(), target);
+        else
+            QFile::copy(entry.filePath(), target);
+    }
+}
+
+struct Run
+{
+    double wallMs = 0;       // process start to the "first frame" line, measured here
+    qint64 selfMs = -1;      // the same as the process counts it (10 ms steps)
+    QString screen;          // the root view's screen at that frame, when it has one
+    QString failure;
+};
+
+struct Case
+{
+    QString name;
+    QString program;
+    QString templateHome; // copied afresh for each run; empty for a bare home
+    bool signedIn = false;
+    QList<double> times;
+};
+
+Run runOnce(const Case &c, const QString &scratch)
+{
+    Run run;
+    QTemporaryDir dir(scratch + QStringLiteral("/run-XXXXXX"));
+    dir.setAutoRemove(!qEnvironmentVariableIsSet("TOVRIN_BENCH_KEEP"));
+    Home home{dir.path()};
+    if (!c.templateHome.isEmpty())
+        copyTree(c.templateHome, home.root);
+    home.make();
+    if (c.signedIn && !writeTokens()) {
+        run.failure = QStringLiteral("the Secret Service did not take the tokens");
+        return run;
+    }
+
+    QProcess process;
+    process.setProcessEnvironment(home.environment());
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setProgram(c.program);
+    QElapsedTimer clock;
+    clock.start();
+    process.start();
+    QByteArray out;
+    while (true) {
+        const int newline = out.indexOf('\n', out.indexOf("first frame"));
+        if (out.contains("first frame") && newline >= 0)
+            break;
+        if (!process.waitForReadyRead(60000)) {
+            out += process.readAllStandardOutput();
+            if (out.contains("first frame") && out.indexOf('\n', out.indexOf("first frame")) >= 0)
+                break;
+            run.failure = QStringLiteral("no first frame (%1, exit %2): %3")
+                              .arg(process.state() == QProcess::NotRunning ? QStringLiteral("ended") : QStringLiteral("still running"))
+                              .arg(process.exitStatus() == QProcess::CrashExit ? -1 : process.exitCode())
+                              .arg(QString::fromLocal8Bit(process.readAllStandardError().right(2000)));
+            process.kill();
+            process.waitForFinished();
+            return run;
+        }
+        out += process.readAllStandardOutput();
+    }
+    run.wallMs = clock.nsecsElapsed() / 1e6;
+    const QByteArray line = out.mid(out.indexOf("first frame")).split('\n').first();
+    const QList<QByteArray> words = line.split(' ');
+    run.selfMs = words.value(2).toLongLong();
+    run.screen = QString::fromUtf8(words.value(3));
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        run.failure = QStringLiteral("did not quit after its first frame");
+    } else if (process.exitStatus() != QProcess::NormalExit) {
+        run.failure = QStringLiteral("crashed after its first frame");
+    }
+    return run;
+}
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    int runs = 15;
+    if (const qsizetype i = args.indexOf(QStringLiteral("--runs")); i >= 0)
+        runs = std::max(1, args.value(i + 1).toInt());
+    if (smoke)
+        runs = 1;
+
+    QTemporaryDir scratch;
+    scratch.setAutoRemove(!qEnvironmentVariableIsSet("TOVRIN_BENCH_KEEP"));
+    const Home signedOutHome{scratch.path() + QStringLiteral("/signed-out")};
+    const Home signedInHome{scratch.path() + QStringLiteral("/signed-in")};
+    signedOutHome.make();
+    signedInHome.make();
+    writeDefaults(signedOutHome, false);
+    writeDefaults(signedInHome, true);
+    if (!writeSessionCache(signedInHome)) {
+        std::fprintf(stderr, "could not write the session cache\n");
+        return 1;
+    }
+
+    QList<Case> cases{
+        {QStringLiteral("one-Text window"), QStringLiteral(STARTUP_MINIMAL), {}, false, {}},
+        {QStringLiteral("tovrin, signed out"), QStringLiteral(TOVRIN_APP), signedOutHome.root, false, {}},
+    };
+    if (writeTokens())
+        cases.append({QStringLiteral("tovrin, signed in (1,000 sessions)"), QStringLiteral(TOVRIN_APP),
+                      signedInHome.root, true, {}});
+    else
+        std::printf("signed in: skipped, no Secret Service (run under scripts/with-test-services)\n");
+
+    // The screen each case must show at its first frame.
+    const auto expectedScreen = [](const Case &c) {
+        return c.program == QLatin1String(STARTUP_MINIMAL) ? QString()
+            : c.signedIn                                     ? QStringLiteral("home")
+                                                             : QStringLiteral("signIn");
+    };
+
+    // One untimed run each first: the file cache then holds the binaries and libraries.
+    const int total = smoke ? 1 : runs + 1;
+    int failures = 0;
+    for (int r = 0; r < total; ++r) {
+        for (Case &c : cases) {
+            const Run run = runOnce(c, scratch.path());
+            QString problem = run.failure;
+            if (problem.isEmpty() && run.screen != expectedScreen(c))
+                problem = QStringLiteral("showed \"%1\" instead of \"%2\"").arg(run.screen, expectedScreen(c));
+            if (!problem.isEmpty()) {
+                std::printf("%-36s run %2d: %s\n", qPrintable(c.name), r, qPrintable(problem));
+                ++failures;
+                continue;
+            }
+            std::printf("%-36s run %2d: %7.0f ms (its own count %lld ms)%s\n", qPrintable(c.name), r, run.wallMs,
+                        static_cast<long long>(run.selfMs), smoke || r > 0 ? "" : "  warm-up");
+            std::fflush(stdout);
+            if (smoke || r > 0)
+                c.times.append(run.wallMs);
+        }
+    }
+    if (failures)
+        return 1;
+    if (smoke)
+        return 0;
+
+    const double base = median(cases.first().times);
+    std::printf("\nmedians of %d runs, exec to first frame:\n", runs);
+    for (const Case &c : cases)
+        std::printf("  %-36s %7.0f ms  %.2fx\n", qPrintable(c.name), median(c.times), median(c.times) / base);
+    return 0;
+}
