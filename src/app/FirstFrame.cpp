@@ -49,7 +49,7 @@ void reached(QQuickWindow *window, qint64 atMs)
     if (qEnvironmentVariableIsSet("TOVRIN_EXIT_AFTER_FIRST_FRAME")) {
         // Also which screen the root view shows, so the benchmark knows what it timed.
         const QObject *content = window ? window->findChild<QObject *>(QStringLiteral("rootContent")) : nullptr;
-        const QByteArray screen = content ? content->property("screen").toString().toUtf8() : QByteArray();
+        const QByteArray screen = content ? content->property("screenName").toString().toUtf8() : QByteArray();
         std::printf("first frame %lld %s\n", static_cast<long long>(atMs), screen.constData());
         std::fflush(stdout);
         // Ends at once: an orderly quit would stop the nested loops of secret-store calls still

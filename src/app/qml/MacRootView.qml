@@ -25,6 +25,11 @@ Item {
         objectName: "rootContent"
         anchors.fill: parent
         property int screen: root.model.screen
+        // What the start-up benchmark reads to know which screen it timed.
+        readonly property string screenName: screen === MacRootViewModel.UpdateRequired ? "updateRequired"
+                                           : screen === MacRootViewModel.Permissions ? "permissions"
+                                           : screen === MacRootViewModel.Home ? "home"
+                                           : "signIn"
         sourceComponent: screen === MacRootViewModel.UpdateRequired ? updateRequired
                        : screen === MacRootViewModel.Permissions ? permissions
                        : screen === MacRootViewModel.Home ? home
