@@ -1,5 +1,5 @@
 #include "AccountStore.h"
-#include "backend/JwtPayload.h"
+#include "backend/auth/JwtPayload.h"
 
 #include "AccountWaitable.h"
 #include "backend/NativeBackendConfiguration.h"

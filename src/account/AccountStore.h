@@ -2,7 +2,7 @@
 
 #include "account/AccountRecords.h"
 #include "backend/AccountSession.h"
-#include "backend/TovrinNativeCaptureAPISupabase.h"
+#include "backend/api/TovrinNativeCaptureAPISupabase.h"
 
 #include <QCoroTask>
 #include <QDateTime>

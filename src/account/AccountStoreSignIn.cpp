@@ -3,7 +3,7 @@
 #include "AccountStore.h"
 
 #include "AccountWaitable.h"
-#include "backend/AgeGate.h"
+#include "backend/auth/AgeGate.h"
 #include "backend/NativeCaptureError.h"
 #include "platform/Defaults.h"
 

@@ -2,10 +2,10 @@
 // account summary.
 #include "AccountStore.h"
 
-#include "backend/DeviceListCache.h"
+#include "backend/stores/DeviceListCache.h"
 #include "backend/NativeCaptureError.h"
-#include "backend/NativeResponseCache.h"
-#include "backend/TovrinNativeCaptureAPIAccount.h"
+#include "backend/api/NativeResponseCache.h"
+#include "backend/api/TovrinNativeCaptureAPIAccount.h"
 #include "platform/Defaults.h"
 #include "platform/Tasks.h"
 

@@ -1,6 +1,6 @@
 #include "app/AccountBoundary.h"
 
-#include "backend/DeviceListCache.h"
+#include "backend/stores/DeviceListCache.h"
 #include "platform/Defaults.h"
 
 #include <QDir>

@@ -1,13 +1,13 @@
 #include "app/AppServices.h"
 
 #include "account/AccountStore.h"
-#include "app/MacNotifications.h"
+#include "services/MacNotifications.h"
 #include "app/MainWindow.h"
 #include "backend/NativeBackendConfiguration.h"
 #include "platform/Tasks.h"
 #include "recorder/RecorderController.h"
 #include "uploads/AppModel.h"
-#include "backend/NativeLenientReaders.h"
+#include "backend/models/NativeLenientReaders.h"
 #include "uploads/NativeCaptureUploader.h"
 
 #include <QDesktopServices>

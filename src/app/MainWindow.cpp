@@ -1,6 +1,6 @@
 #include "app/MainWindow.h"
 
-#include "app/MacSettings.h"
+#include "services/MacSettings.h"
 #include "platform/Defaults.h"
 
 #include <QApplication>

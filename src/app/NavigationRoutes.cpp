@@ -1,6 +1,6 @@
 #include "app/NavigationRoutes.h"
 
-#include "app/MacSettings.h"
+#include "services/MacSettings.h"
 #include "design/NotificationCenter.h"
 #include "navigation/Navigator.h"
 #include "uploads/AppModel.h"

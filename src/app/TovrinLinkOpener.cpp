@@ -2,10 +2,10 @@
 
 #include "account/AccountStore.h"
 #include "app/AppServices.h"
-#include "app/MacNotificationInbox.h"
-#include "backend/NativeSessionStore.h"
-#include "backend/SessionRowData.h"
-#include "backend/TovrinNativeCaptureAPISessions.h"
+#include "services/MacNotificationInbox.h"
+#include "backend/stores/NativeSessionStore.h"
+#include "backend/stores/SessionRowData.h"
+#include "backend/api/TovrinNativeCaptureAPISessions.h"
 #include "platform/Tasks.h"
 #include "projects/ProjectCloudStore.h"
 

@@ -1,7 +1,7 @@
 #include "backend/AccountSession.h"
 
-#include "backend/JwtPayload.h"
-#include "backend/NativeLenientReaders.h"
+#include "backend/auth/JwtPayload.h"
+#include "backend/models/NativeLenientReaders.h"
 
 std::optional<QString> AccountSession::tokenSubject(const QString &token)
 {

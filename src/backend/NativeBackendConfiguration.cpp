@@ -1,6 +1,6 @@
-#include "NativeBackendConfiguration.h"
+#include "backend/NativeBackendConfiguration.h"
 
-#include "TovrinConfiguration.h"
+#include "backend/TovrinConfiguration.h"
 #include "platform/BundleInfo.h"
 
 namespace NativeBackendConfiguration {

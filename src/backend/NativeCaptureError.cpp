@@ -1,4 +1,4 @@
-#include "NativeCaptureError.h"
+#include "backend/NativeCaptureError.h"
 
 QString NativeCaptureError::sentence(Kind kind, const QString &text)
 {

@@ -1,4 +1,4 @@
-#include "TovrinConfiguration.h"
+#include "backend/TovrinConfiguration.h"
 
 #include "platform/BundleInfo.h"
 

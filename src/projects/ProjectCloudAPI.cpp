@@ -2,7 +2,7 @@
 
 #include "backend/NativeBackendConfiguration.h"
 #include "backend/NativeCaptureError.h"
-#include "backend/TovrinNativeCaptureAPICore.h"
+#include "backend/api/TovrinNativeCaptureAPICore.h"
 #include "projects/ProjectRowValues.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "projects/ProjectCloudMapper.h"
 
 #include "account/AccountRecords.h"
-#include "backend/NativeSessionRecord.h"
+#include "backend/models/NativeSessionRecord.h"
 #include "projects/ProjectRowValues.h"
 
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "projects/ProjectCloudStore.h"
 #include "backend/AccountSession.h"
 
-#include "backend/DeviceListCache.h"
+#include "backend/stores/DeviceListCache.h"
 #include "backend/NativeCaptureError.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "backend/NativeChatMessageRecord.h"
-#include "backend/ProjectCloudTimelineItem.h"
+#include "backend/models/NativeChatMessageRecord.h"
+#include "backend/models/ProjectCloudTimelineItem.h"
 
 #include <QList>
 #include <QMetaType>

@@ -1,7 +1,7 @@
 #include "MacFailedSessionRowModel.h"
 
-#include "backend/NativeSessionStore.h"
-#include "backend/SessionRowData.h"
+#include "backend/stores/NativeSessionStore.h"
+#include "backend/stores/SessionRowData.h"
 #include "platform/Tasks.h"
 #include "recorder/RecorderViewRules.h"
 

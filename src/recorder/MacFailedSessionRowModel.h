@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backend/NativeSessionRecord.h"
+#include "backend/models/NativeSessionRecord.h"
 
 #include <QCoroTask>
 #include <QObject>

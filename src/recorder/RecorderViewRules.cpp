@@ -1,6 +1,6 @@
 #include "RecorderViewRules.h"
 
-#include "backend/NativeSessionRecord.h"
+#include "backend/models/NativeSessionRecord.h"
 #include "design/Format.h"
 #include "recorder/RecorderController.h"
 #include "recorder/SaveFailureText.h"

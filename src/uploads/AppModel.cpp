@@ -1,7 +1,7 @@
 #include "uploads/AppModel.h"
 
-#include "backend/AuthError.h"
-#include "backend/NativeSessionStore.h"
+#include "backend/auth/AuthError.h"
+#include "backend/stores/NativeSessionStore.h"
 #include "platform/Clock.h"
 #include "platform/NetworkPath.h"
 #include "platform/Tasks.h"

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "backend/AccountSession.h"
-#include "backend/NativeCaptureUploadJob.h"
-#include "backend/NativeCapturePurpose.h"
-#include "backend/NativeSessionRecord.h"
-#include "backend/SessionRowData.h"
+#include "backend/models/NativeCaptureUploadJob.h"
+#include "backend/models/NativeCapturePurpose.h"
+#include "backend/models/NativeSessionRecord.h"
+#include "backend/stores/SessionRowData.h"
 #include "recorder/RecordingManifest.h"
 #include "uploads/CaptureUploader.h"
 #include "uploads/UploadStatus.h"

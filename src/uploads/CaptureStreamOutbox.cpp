@@ -1,6 +1,6 @@
 #include "CaptureStreamOutbox.h"
 
-#include "backend/HTTPTransport.h"
+#include "backend/api/HTTPTransport.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
 

@@ -2,7 +2,7 @@
 // at a time, the pause after failures and the seal.
 #include "CaptureStreamOutbox.h"
 
-#include "backend/HTTPSend.h"
+#include "backend/api/HTTPSend.h"
 #include "backend/NativeBackendConfiguration.h"
 #include "platform/Clock.h"
 

@@ -1,8 +1,8 @@
 #include "uploads/CaptureUploader.h"
 
-#include "backend/HTTPSend.h"
+#include "backend/api/HTTPSend.h"
 #include "backend/NativeBackendConfiguration.h"
-#include "backend/TovrinNativeCaptureAPICapture.h"
+#include "backend/api/TovrinNativeCaptureAPICapture.h"
 #include "uploads/TovrinResumableUpload.h"
 #include "uploads/CaptureStreamOutbox.h"
 #include "platform/Tasks.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backend/NativeCaptureUploadJob.h"
+#include "backend/models/NativeCaptureUploadJob.h"
 
 #include <QByteArray>
 #include <QJsonObject>

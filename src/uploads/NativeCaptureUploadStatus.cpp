@@ -1,6 +1,6 @@
 #include "NativeCaptureUploadStatus.h"
 
-#include "backend/NativeLenientReaders.h"
+#include "backend/models/NativeLenientReaders.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "backend/NativeCapturePurpose.h"
-#include "backend/NativeCaptureUploadJob.h"
+#include "backend/models/NativeCapturePurpose.h"
+#include "backend/models/NativeCaptureUploadJob.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "NativeCaptureUploadStatus.h"
-#include "backend/HTTPTransport.h"
-#include "backend/NativeCaptureUploadJob.h"
+#include "backend/api/HTTPTransport.h"
+#include "backend/models/NativeCaptureUploadJob.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -5,9 +5,9 @@
 
 #include "NativeCaptureUploadJobCodec.h"
 #include "TovrinResumableUpload.h"
-#include "backend/HTTPSend.h"
+#include "backend/api/HTTPSend.h"
 #include "backend/NativeCaptureError.h"
-#include "backend/TovrinNativeCaptureAPICapture.h"
+#include "backend/api/TovrinNativeCaptureAPICapture.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
 

@@ -1,6 +1,6 @@
 #include "TovrinResumableUpload.h"
 
-#include "backend/HTTPSend.h"
+#include "backend/api/HTTPSend.h"
 #include "platform/Tasks.h"
 
 #include <QCoroTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backend/HTTPTransport.h"
+#include "backend/api/HTTPTransport.h"
 #include "platform/TovrinError.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #include "AccountTestFixture.h"
 #include "support/FakeServer.h"
-#include "backend/AgeGate.h"
+#include "backend/auth/AgeGate.h"
 #include "backend/NativeCaptureError.h"
 
 #include <QTest>

@@ -6,11 +6,11 @@
 
 #include "app/AccountBoundary.h"
 #include "app/AppComposition.h"
-#include "backend/NativeResponseCache.h"
+#include "backend/api/NativeResponseCache.h"
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
 #include "app/MacRootViewModel.h"
-#include "app/MacSettings.h"
+#include "services/MacSettings.h"
 #include "app/MacUpdater.h"
 #include "app/MainWindow.h"
 #include "app/MenuBarMenu.h"
@@ -167,7 +167,7 @@ private slots:
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent component(&engine);
-        component.setData(QStringLiteral("import QtQml\nimport Tovrin.App\nQtObject { property QtObject it: %1 }")
+        component.setData(QStringLiteral("import QtQml\nimport Tovrin.App\nimport Tovrin.Services\nQtObject { property QtObject it: %1 }")
                               .arg(name)
                               .toUtf8(),
                           QUrl());

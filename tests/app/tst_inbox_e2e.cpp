@@ -1,8 +1,8 @@
 // The notification inbox against the real local backend: the demo account's inbox, read marks,
 // removal and preferences as the server keeps them, and the device registration calls.
 #include "FakeAccount.h"
-#include "app/MacNotificationInbox.h"
-#include "app/MacPushRegistration.h"
+#include "services/MacNotificationInbox.h"
+#include "services/MacPushRegistration.h"
 #include "localbackend/LocalBackendProcess.h"
 #include "platform/BundleInfo.h"
 #include "platform/Defaults.h"

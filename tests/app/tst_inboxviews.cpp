@@ -6,8 +6,8 @@
 
 #include "ScreenHarness.h"
 
-#include "app/MacNotificationInbox.h"
-#include "app/MacSettings.h"
+#include "services/MacNotificationInbox.h"
+#include "services/MacSettings.h"
 #include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/LauncherEntry.h"
@@ -60,7 +60,10 @@ class TestInboxViews : public QObject
 
     bool show(const QString &type, QSize size, QPointF at = {})
     {
-        if (!screens.load(QStringLiteral("Tovrin.App"), type, {{"inbox", QVariant::fromValue<QObject *>(inbox.get())}}))
+        // The settings pages live in their own module, the bell and list with the inbox.
+        const QString module = type.startsWith(QLatin1String("Settings")) ? QStringLiteral("Tovrin.Settings")
+                                                                          : QStringLiteral("Tovrin.Services");
+        if (!screens.load(module, type, {{"inbox", QVariant::fromValue<QObject *>(inbox.get())}}))
             return false;
         // The bell sits where the header puts it; the page fills its window.
         root = screens.root();

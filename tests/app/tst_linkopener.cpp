@@ -6,9 +6,9 @@
 
 #include "app/TovrinLink.h"
 #include "app/TovrinLinkOpener.h"
-#include "backend/NativeSessionStore.h"
-#include "backend/SessionRowData.h"
-#include "backend/TovrinNativeCaptureAPISessions.h"
+#include "backend/stores/NativeSessionStore.h"
+#include "backend/stores/SessionRowData.h"
+#include "backend/api/TovrinNativeCaptureAPISessions.h"
 #include "navigation/Navigator.h"
 #include "platform/BundleInfo.h"
 #include "platform/Clock.h"

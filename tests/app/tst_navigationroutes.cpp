@@ -1,9 +1,9 @@
 // The roads from outside the screens into the navigator: a finished recording's session, a
 // transcript time or a slide link in an answer, the end of the account, and the settings.
 #include "FakeAccount.h"
-#include "app/MacSettings.h"
+#include "services/MacSettings.h"
 #include "app/NavigationRoutes.h"
-#include "backend/NativeSessionStore.h"
+#include "backend/stores/NativeSessionStore.h"
 #include "design/NotificationCenter.h"
 #include "navigation/Navigator.h"
 #include "platform/Clock.h"

@@ -4,7 +4,7 @@
 #include "FakeAccount.h"
 #include "ApiTestHelpers.h"
 #include "support/TempFolders.h"
-#include "backend/TovrinNativeCaptureAPICapture.h"
+#include "backend/api/TovrinNativeCaptureAPICapture.h"
 #include "platform/Folders.h"
 
 #include <QDir>

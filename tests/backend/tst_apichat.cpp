@@ -3,7 +3,7 @@
 // errors.
 
 #include "ApiTestHelpers.h"
-#include "backend/NativeChatPersistenceAPI.h"
+#include "backend/api/NativeChatPersistenceAPI.h"
 #include "platform/Clock.h"
 
 #include <QJsonArray>

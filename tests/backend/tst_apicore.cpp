@@ -2,7 +2,7 @@
 // error-text rules, upload header encoding, time-out versus cancel, redirects.
 
 #include "ApiTestHelpers.h"
-#include "backend/TovrinNativeCaptureAPICore.h"
+#include "backend/api/TovrinNativeCaptureAPICore.h"
 
 #include <QJsonArray>
 #include <QTest>

@@ -3,11 +3,11 @@
 // next load shows, the REST pager over the local service, and a refused owner-only action.
 
 #include "ApiTestHelpers.h"
-#include "backend/TovrinNativeCaptureAPIAccount.h"
-#include "backend/TovrinNativeCaptureAPIDiscussion.h"
-#include "backend/TovrinNativeCaptureAPILive.h"
-#include "backend/TovrinNativeCaptureAPISessions.h"
-#include "backend/TovrinNativeCaptureAPISupabase.h"
+#include "backend/api/TovrinNativeCaptureAPIAccount.h"
+#include "backend/api/TovrinNativeCaptureAPIDiscussion.h"
+#include "backend/api/TovrinNativeCaptureAPILive.h"
+#include "backend/api/TovrinNativeCaptureAPISessions.h"
+#include "backend/api/TovrinNativeCaptureAPISupabase.h"
 #include "localbackend/LocalBackendProcess.h"
 
 #include <QJsonArray>

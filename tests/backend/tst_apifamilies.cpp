@@ -3,9 +3,9 @@
 // inbox and push devices, lecture notes.
 
 #include "ApiTestHelpers.h"
-#include "backend/TovrinNativeCaptureAPIAccount.h"
-#include "backend/TovrinNativeCaptureAPIDiscussion.h"
-#include "backend/TovrinNativeCaptureAPIMeetings.h"
+#include "backend/api/TovrinNativeCaptureAPIAccount.h"
+#include "backend/api/TovrinNativeCaptureAPIDiscussion.h"
+#include "backend/api/TovrinNativeCaptureAPIMeetings.h"
 #include "platform/Clock.h"
 
 #include <QJsonArray>

@@ -2,7 +2,7 @@
 // and broken lines, stamps before types, reconnect), one event handled at a time, failures.
 
 #include "ApiTestHelpers.h"
-#include "backend/TovrinNativeCaptureAPILive.h"
+#include "backend/api/TovrinNativeCaptureAPILive.h"
 
 #include <QCoroTimer>
 #include <QTest>

@@ -2,7 +2,7 @@
 // a read, failed pages) and supabaseRows (headers, configuration, status mapping).
 
 #include "ApiTestHelpers.h"
-#include "backend/TovrinNativeCaptureAPISupabase.h"
+#include "backend/api/TovrinNativeCaptureAPISupabase.h"
 
 #include <QJsonArray>
 #include <QTest>

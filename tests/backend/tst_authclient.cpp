@@ -1,4 +1,4 @@
-#include "backend/SupabaseAuthClient.h"
+#include "backend/auth/SupabaseAuthClient.h"
 #include "platform/Clock.h"
 #include "tst_authclient_fakes.h"
 

@@ -1,5 +1,5 @@
-#include "backend/AccountAgeClient.h"
-#include "backend/AgeGate.h"
+#include "backend/auth/AccountAgeClient.h"
+#include "backend/auth/AgeGate.h"
 #include "platform/Defaults.h"
 #include "tst_authclient_fakes.h"
 

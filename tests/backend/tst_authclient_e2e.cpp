@@ -1,6 +1,6 @@
 // Sign-in, renewal, browser sign-in and sign-out against the real tovrin-localbackend.
-#include "backend/HTTPTransport.h"
-#include "backend/SupabaseAuthClient.h"
+#include "backend/api/HTTPTransport.h"
+#include "backend/auth/SupabaseAuthClient.h"
 #include "localbackend/LocalBackendProcess.h"
 #include "platform/Clock.h"
 #include "platform/SecretStore.h"

@@ -2,7 +2,7 @@
 // Test doubles for the authentication clients: a transport that answers from a script and
 // records what it was asked, and JWT access tokens with a chosen expiry.
 
-#include "backend/HTTPTransport.h"
+#include "backend/api/HTTPTransport.h"
 
 #include <QCoroTimer>
 #include <QDateTime>

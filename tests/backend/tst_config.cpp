@@ -1,5 +1,5 @@
-#include "backend/HTTPSend.h"
-#include "backend/HTTPTransport.h"
+#include "backend/api/HTTPSend.h"
+#include "backend/api/HTTPTransport.h"
 #include "backend/NativeBackendConfiguration.h"
 #include "backend/TovrinConfiguration.h"
 #include "platform/BundleInfo.h"

@@ -1,4 +1,4 @@
-#include "backend/DeviceListCache.h"
+#include "backend/stores/DeviceListCache.h"
 #include "platform/Defaults.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The lenient readers, the title rule and the date reader.
-#include "backend/NativeLenientReaders.h"
-#include "backend/NativeSessionRecord.h"
+#include "backend/models/NativeLenientReaders.h"
+#include "backend/models/NativeSessionRecord.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

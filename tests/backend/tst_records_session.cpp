@@ -1,7 +1,7 @@
 // The session record: backend reading, stored form, share payload, placeholder, derived values.
-#include "backend/NativeLenientReaders.h"
-#include "backend/NativeSessionRecord.h"
-#include "backend/SessionRowData.h"
+#include "backend/models/NativeLenientReaders.h"
+#include "backend/models/NativeSessionRecord.h"
+#include "backend/stores/SessionRowData.h"
 #include "platform/Clock.h"
 
 #include <QJsonArray>

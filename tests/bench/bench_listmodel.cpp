@@ -6,8 +6,8 @@
 //
 //   bench_listmodel                 the benchmark
 //   bench_listmodel --smoke         small lists, checked (ctest runs this)
-#include "backend/NativeSessionRecord.h"
-#include "backend/SessionListModel.h"
+#include "backend/models/NativeSessionRecord.h"
+#include "backend/stores/SessionListModel.h"
 #include "platform/KeyedListModel.h"
 
 #include <QCoreApplication>

@@ -4,8 +4,8 @@
 //
 //   bench_sessiondecode                 the benchmark
 //   bench_sessiondecode --smoke         a small list, checked (ctest runs this)
-#include "backend/NativeSessionRecord.h"
-#include "backend/SessionRowData.h"
+#include "backend/models/NativeSessionRecord.h"
+#include "backend/stores/SessionRowData.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -13,8 +13,8 @@
 // scripts/with-test-services (or a desktop session). Without one it is skipped.
 #include "account/AccountRecords.h"
 #include "account/AccountStore.h"
-#include "backend/NativeSessionRecord.h"
-#include "backend/NativeSessionStore.h"
+#include "backend/models/NativeSessionRecord.h"
+#include "backend/stores/NativeSessionStore.h"
 #include "platform/SecretStore.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "backend/SessionStore.h"
+#include "backend/auth/SessionStore.h"
 #include "platform/SecretStore.h"
 
 #include <QCoreApplication>

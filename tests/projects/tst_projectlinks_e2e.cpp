@@ -5,7 +5,7 @@
 #include "app/TovrinLink.h"
 #include "app/TovrinLinkOpener.h"
 #include "navigation/Navigator.h"
-#include "backend/NativeSessionStore.h"
+#include "backend/stores/NativeSessionStore.h"
 #include "localbackend/LocalBackendProcess.h"
 #include "platform/BundleInfo.h"
 #include "platform/Clock.h"

@@ -5,7 +5,7 @@
 
 #include "ScreenHarness.h"
 
-#include "backend/NativeSessionRecord.h"
+#include "backend/models/NativeSessionRecord.h"
 #include "platform/AudioFake.h"
 #include "platform/AudioSleepInhibitor.h"
 #include "recorder/MacFailedSessionRowModel.h"

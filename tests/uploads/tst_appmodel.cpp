@@ -3,8 +3,8 @@
 #include "FakeAccount.h"
 #include "TovrinQmlPlugins.h"
 
-#include "backend/AuthError.h"
-#include "backend/NativeSessionStore.h"
+#include "backend/auth/AuthError.h"
+#include "backend/stores/NativeSessionStore.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/NetworkPath.h"

@@ -2,8 +2,8 @@
 // real writer and library, saved by the queue, then read back through the session store. The
 // recording's audio leaves the disk only after the save.
 #include "FakeAccount.h"
-#include "backend/NativeSessionStore.h"
-#include "backend/TovrinNativeCaptureAPISessions.h"
+#include "backend/stores/NativeSessionStore.h"
+#include "backend/api/TovrinNativeCaptureAPISessions.h"
 #include "localbackend/LocalBackendProcess.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"

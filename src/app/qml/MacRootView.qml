@@ -4,6 +4,8 @@ import QtQuick.Controls.Basic
 import Tovrin.App
 import Tovrin.Design
 import Tovrin.Account
+import Tovrin.Services
+import Tovrin.Settings
 
 // The whole content of the main window: one of four screens, with the account sheets over it.
 Item {

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import Tovrin.App
 import Tovrin.Design
 import Tovrin.Account
+import Tovrin.Services
 
 // The main window: its content is the root view over the application's shared objects.
 ApplicationWindow {

@@ -7,7 +7,7 @@ import Tovrin.Design
 // The first-run screen that explains and checks what recording needs.
 Item {
     id: root
-    property var permissions: PermissionsModel
+    property PermissionsModel permissions: PermissionsModel
 
     Component.onCompleted: {
         permissions.startWatching()

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Tovrin.App
 import Tovrin.Design
 import Tovrin.Navigation
+import Tovrin.Services
 
 // The signed-in window: a stack of screens that follows the navigator, which is the truth;
 // this view only mirrors it. The one place that maps each kind of destination to its screen.

@@ -1,0 +1,94 @@
+#include "account/MacTermsUpdateSheetModel.h"
+
+#include "account/AccountStore.h"
+#include "platform/BundleInfo.h"
+#include "platform/Tasks.h"
+
+#include <QDesktopServices>
+#include <QPointer>
+
+MacTermsUpdateSheetModel::MacTermsUpdateSheetModel(QObject *parent) : QObject(parent)
+{
+    openURL = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    setAccount(nullptr);
+}
+
+void MacTermsUpdateSheetModel::setAccount(AccountStore *account)
+{
+    if (m_account)
+        disconnect(m_account, nullptr, this, nullptr);
+    m_account = account;
+    connect(&this->account(), &AccountStore::stateChanged, this, &MacTermsUpdateSheetModel::changed);
+    emit changed();
+}
+
+AccountStore &MacTermsUpdateSheetModel::account() const
+{
+    return m_account ? *m_account : AccountStore::shared();
+}
+
+QString MacTermsUpdateSheetModel::title() const
+{
+    const auto update = account().termsUpdate();
+    return update ? update->title : QStringLiteral("We updated our Terms");
+}
+
+QString MacTermsUpdateSheetModel::text() const
+{
+    const auto update = account().termsUpdate();
+    return (update ? update->note : QString()) + QStringLiteral(" Please read them and agree to keep using Tovrin.");
+}
+
+QUrl MacTermsUpdateSheetModel::termsURL() const
+{
+    if (const auto update = account().termsUpdate())
+        return update->url;
+    QUrl site(BundleInfo::shared().value(QStringLiteral("TovrinPublicSiteURL")));
+    if (!site.isValid() || site.host().isEmpty())
+        return {};
+    QString path = site.path();
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    site.setPath(path + QStringLiteral("terms"));
+    return site;
+}
+
+void MacTermsUpdateSheetModel::agree()
+{
+    if (m_saving)
+        return;
+    m_saving = true;
+    m_failed = false;
+    emit changed();
+    QPointer<MacTermsUpdateSheetModel> self(this);
+    Tasks::launch<bool>(account().agreeToTermsUpdate(), this, [self](bool stored) {
+        if (!self)
+            return;
+        self->m_failed = !stored;
+        self->m_saving = false;
+        emit self->changed();
+    }, [self](const QString &) {
+        if (!self)
+            return;
+        self->m_failed = true;
+        self->m_saving = false;
+        emit self->changed();
+    });
+}
+
+void MacTermsUpdateSheetModel::notNow()
+{
+    account().hideTermsUpdate();
+}
+
+void MacTermsUpdateSheetModel::readTerms()
+{
+    const QUrl url = termsURL();
+    if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
+        openURL(url);
+}
+
+void AccountGateActions::acceptAIConsent()
+{
+    AccountStore::shared().acceptAIConsent();
+}

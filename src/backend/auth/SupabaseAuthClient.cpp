@@ -1,0 +1,364 @@
+#include "backend/auth/SupabaseAuthClient.h"
+
+#include "backend/auth/AgeGate.h"
+#include "backend/api/HTTPTransport.h"
+#include "backend/NativeBackendConfiguration.h"
+#include "backend/auth/SupabaseAuthRefresh.h"
+#include "platform/Clock.h"
+
+#include <QCoroSignal>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+
+namespace {
+
+QString textOf(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isString() ? value.toString() : QString();
+}
+
+// The reply's "error" as a sentence: a text, or the "message" of an error object.
+std::optional<QString> errorText(const QJsonObject &reply)
+{
+    const QJsonValue error = reply.value(QStringLiteral("error"));
+    if (error.isString())
+        return error.toString();
+    if (error.isObject()) {
+        const QJsonValue message = error.toObject().value(QStringLiteral("message"));
+        if (message.isString())
+            return message.toString();
+    }
+    return std::nullopt;
+}
+
+QJsonObject objectFromBody(const QByteArray &body)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    return doc.isObject() ? doc.object() : QJsonObject();
+}
+
+int graphemeCount(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+QString firstGraphemes(const QString &text, int limit)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    qsizetype position = 0;
+    while (count < limit) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next == -1)
+            break;
+        position = next;
+        ++count;
+    }
+    return text.left(position);
+}
+
+QString cleanedDisplayName(const QString &name)
+{
+    static const QRegularExpression runs(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
+    QString cleaned = name;
+    cleaned.replace(runs, QStringLiteral(" "));
+    return firstGraphemes(cleaned.trimmed(), 80);
+}
+
+// A request to the product backend's account endpoints: no key or token headers.
+HTTPRequest backendRequest(const QUrl &backendURL, const QString &path, const QJsonObject &body)
+{
+    HTTPRequest request(NativeBackendConfiguration::join(backendURL, path), "POST");
+    request.timeoutMs = 30'000;
+    request.setHeader("Content-Type", "application/json");
+    request.setHeader("Accept", "application/json");
+    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    return request;
+}
+
+QCoro::Task<StoredSession> waitFor(std::shared_ptr<SupabaseAuthRefresh> flight)
+{
+    if (!flight->done)
+        co_await qCoro(flight.get(), &SupabaseAuthRefresh::finished);
+    if (flight->error)
+        std::rethrow_exception(flight->error);
+    StoredSession result = *flight->session;
+    co_return result;
+}
+
+} // namespace
+
+SupabaseAuthClient::SupabaseAuthClient(QUrl supabaseURL, QString anonKey, SessionStore *store,
+                                       HTTPTransport *transport, std::optional<QUrl> backendURL, QObject *parent)
+    : QObject(parent)
+    , m_baseURL(std::move(supabaseURL))
+    , m_backendURL(std::move(backendURL))
+    , m_anonKey(std::move(anonKey))
+    , m_store(store)
+    , m_transport(transport)
+{
+    m_session = m_store->load();
+}
+
+SupabaseAuthClient::~SupabaseAuthClient() = default;
+
+QUrl SupabaseAuthClient::oauthCallbackURL()
+{
+    return QUrl(oauthCallbackScheme + QStringLiteral("://auth/callback"));
+}
+
+QDateTime SupabaseAuthClient::now() const
+{
+    return (m_clock ? *m_clock : Clock::shared()).now();
+}
+
+std::optional<AccountProfile> SupabaseAuthClient::profile() const
+{
+    if (!m_session)
+        return std::nullopt;
+    return m_session->profile;
+}
+
+QCoro::Task<AccountProfile> SupabaseAuthClient::signIn(QString email, QString password)
+{
+    const QString address = email.trimmed();
+    if (address.isEmpty() || password.isEmpty())
+        throw AuthError::rejected(QStringLiteral("Enter your email and password."));
+    QPointer<SupabaseAuthClient> self(this);
+    const QueryItems query{{QStringLiteral("grant_type"), QStringLiteral("password")}};
+    const QJsonObject body{{QStringLiteral("email"), address}, {QStringLiteral("password"), password}};
+    const QJsonObject reply = co_await request(QStringLiteral("/auth/v1/token"), QByteArray("POST"), query, body, std::nullopt);
+    if (!self)
+        throw AuthError::signedOut();
+    const auto session = sessionFrom(reply, address, QString());
+    if (!session)
+        throw AuthError::unavailable(QStringLiteral("Sign-in did not finish. Try again."));
+    co_return adopt(*session);
+}
+
+QCoro::Task<SignUpOutcome> SupabaseAuthClient::signUp(QString email, QString password, QString displayName,
+                                                      QDateTime birthDate, QDateTime now)
+{
+    const QTimeZone calendar = QTimeZone::systemTimeZone();
+    if (birthDate > now || AgeGate::age(birthDate, now, calendar) < AgeGate::minimumAge)
+        throw AuthError::rejected(AgeGate::refusalMessage());
+    const QString address = email.trimmed();
+    const QString name = cleanedDisplayName(displayName);
+    if (address.isEmpty() || password.isEmpty())
+        throw AuthError::rejected(QStringLiteral("Enter your email and password."));
+    if (graphemeCount(password) < 8)
+        throw AuthError::rejected(QStringLiteral("Use a password with at least 8 characters."));
+
+    QPointer<SupabaseAuthClient> self(this);
+    QJsonObject reply;
+    if (m_backendURL) {
+        QJsonObject body{{QStringLiteral("email"), address},
+                         {QStringLiteral("password"), password},
+                         {QStringLiteral("birthDate"), AgeGate::birthDateText(birthDate, calendar)}};
+        if (!name.isEmpty())
+            body.insert(QStringLiteral("displayName"), name);
+        reply = co_await backendSignUp(*m_backendURL, body);
+    } else {
+        QJsonObject metadata = AgeGate::confirmationMetadata(now);
+        if (!name.isEmpty()) {
+            metadata.insert(QStringLiteral("name"), name);
+            metadata.insert(QStringLiteral("full_name"), name);
+            metadata.insert(QStringLiteral("display_name"), name);
+        }
+        const QJsonObject body{{QStringLiteral("email"), address},
+                               {QStringLiteral("password"), password},
+                               {QStringLiteral("data"), metadata}};
+        reply = co_await request(QStringLiteral("/auth/v1/signup"), QByteArray("POST"), QueryItems(), body, std::nullopt);
+    }
+    if (!self)
+        throw AuthError::signedOut();
+    if (const auto session = sessionFrom(reply, address, name))
+        co_return SignUpOutcome::signedIn(adopt(*session));
+    const QJsonValue identities = reply.value(QStringLiteral("identities"));
+    if (identities.isArray() && identities.toArray().isEmpty())
+        throw AuthError::rejected(QStringLiteral("An account with this email already exists. Sign in instead."));
+    co_return SignUpOutcome::confirmationRequired(address);
+}
+
+QCoro::Task<QJsonObject> SupabaseAuthClient::backendSignUp(QUrl backendURL, QJsonObject body)
+{
+    const HTTPRequest signup = backendRequest(backendURL, QStringLiteral("api/auth/signup"), body);
+    HTTPReply reply;
+    try {
+        reply = co_await m_transport->send(signup);
+    } catch (...) {
+        throw AuthError::unavailable(AuthError::unreachableText());
+    }
+    const QJsonObject object = objectFromBody(reply.body);
+    const int status = reply.status;
+    if (status >= 200 && status <= 299)
+        co_return object;
+    if (status >= 500)
+        throw AuthError::unavailable(AuthError::serverFailureText());
+    throw AuthError::rejected(errorText(object).value_or(QStringLiteral("Could not create an account with those details.")));
+}
+
+QCoro::Task<QString> SupabaseAuthClient::requestPasswordReset(QString email)
+{
+    if (!m_backendURL)
+        throw AuthError::unavailable(QStringLiteral("Password reset is not available right now."));
+    const QString address = email.trimmed();
+    if (address.isEmpty())
+        throw AuthError::rejected(QStringLiteral("Enter your email address."));
+    const QJsonObject body{{QStringLiteral("email"), address}};
+    const HTTPRequest recover = backendRequest(*m_backendURL, QStringLiteral("api/auth/recover"), body);
+    HTTPReply reply;
+    try {
+        reply = co_await m_transport->send(recover);
+    } catch (...) {
+        throw AuthError::unavailable(AuthError::unreachableText());
+    }
+    const QJsonObject object = objectFromBody(reply.body);
+    const int status = reply.status;
+    if (status >= 200 && status <= 299) {
+        const QJsonValue message = object.value(QStringLiteral("message"));
+        co_return message.isString()
+            ? message.toString()
+            : QStringLiteral("If an account uses that email, a link to reset the password is on its way.");
+    }
+    const auto fromReply = errorText(object);
+    if (status >= 500)
+        throw AuthError::unavailable(fromReply.value_or(AuthError::serverFailureText()));
+    throw AuthError::rejected(fromReply.value_or(QStringLiteral("Could not send the reset email. Please try again.")));
+}
+
+AccountProfile SupabaseAuthClient::adopt(const StoredSession &session)
+{
+    ++m_generation;
+    m_refreshTask.reset(); // a refresh still running finds the generation changed
+    m_session = session;
+    m_store->save(session);
+    return session.profile;
+}
+
+void SupabaseAuthClient::endSession()
+{
+    ++m_generation;
+    m_refreshTask.reset();
+    m_session.reset();
+    m_store->clear();
+}
+
+namespace {
+QCoro::Task<> runRefresh(QCoro::Task<StoredSession> refresh, std::shared_ptr<SupabaseAuthRefresh> flight)
+{
+    try {
+        flight->finish(co_await std::move(refresh));
+    } catch (...) {
+        flight->fail(std::current_exception());
+    }
+}
+} // namespace
+
+QCoro::Task<StoredSession> SupabaseAuthClient::freshSession(bool force)
+{
+    if (m_refreshTask) {
+        const std::shared_ptr<SupabaseAuthRefresh> running = m_refreshTask;
+        StoredSession joined = co_await waitFor(running);
+        co_return joined;
+    }
+    if (!m_session)
+        throw AuthError::signedOut();
+    if (!force) {
+        const auto expiry = expiryDate(m_session->accessToken);
+        if (expiry && now().msecsTo(*expiry) >= 90'000)
+            co_return StoredSession(*m_session); // a copy: returning an lvalue would move it out
+    }
+    auto flight = std::make_shared<SupabaseAuthRefresh>();
+    m_refreshTask = flight;
+    // The refresh runs on its own, so its waiters get an answer even if this caller goes away.
+    runRefresh(performRefresh(*m_session, m_generation), flight);
+
+    QPointer<SupabaseAuthClient> self(this);
+    std::exception_ptr failure;
+    StoredSession result;
+    try {
+        result = co_await waitFor(flight);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self && m_refreshTask == flight)
+        m_refreshTask.reset();
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return result;
+}
+
+QCoro::Task<StoredSession> SupabaseAuthClient::performRefresh(StoredSession spending, qint64 generation)
+{
+    QPointer<SupabaseAuthClient> self(this);
+    const QueryItems query{{QStringLiteral("grant_type"), QStringLiteral("refresh_token")}};
+    const QJsonObject body{{QStringLiteral("refresh_token"), spending.refreshToken}};
+    QJsonObject reply;
+    try {
+        reply = co_await request(QStringLiteral("/auth/v1/token"), QByteArray("POST"), query, body, std::nullopt);
+    } catch (const AuthError &error) {
+        if (error.kind() != AuthError::Case::rejected)
+            throw;
+        // Refused: the refresh token is spent or revoked, whatever the status below 500.
+        if (self && m_generation == generation)
+            endSession();
+        throw AuthError::sessionExpired();
+    }
+    if (!self)
+        throw AuthError::signedOut();
+    if (m_generation != generation) {
+        // A session was adopted or ended meanwhile: write nothing.
+        if (m_session)
+            co_return StoredSession(*m_session); // a copy: returning an lvalue would move it out
+        throw AuthError::signedOut();
+    }
+    const auto renewed = sessionFrom(reply, spending.profile.email, spending.profile.displayName);
+    if (!renewed) {
+        endSession();
+        throw AuthError::sessionExpired();
+    }
+    m_session = *renewed;
+    m_store->save(*renewed);
+    co_return *renewed;
+}
+
+QCoro::Task<QString> SupabaseAuthClient::currentAccessToken()
+{
+    const StoredSession session = co_await freshSession(false);
+    co_return session.accessToken;
+}
+
+QCoro::Task<QString> SupabaseAuthClient::refreshAfterRejection(QString refusedToken)
+{
+    if (!m_session)
+        throw AuthError::signedOut();
+    if (m_session->accessToken == refusedToken) {
+        const StoredSession session = co_await freshSession(true);
+        co_return session.accessToken;
+    }
+    // Already replaced since the caller took it.
+    co_return QString(m_session->accessToken);
+}
+
+QCoro::Task<> SupabaseAuthClient::signOut()
+{
+    const std::optional<StoredSession> previous = m_session;
+    endSession();
+    if (!previous)
+        co_return;
+    const QueryItems query{{QStringLiteral("scope"), QStringLiteral("local")}};
+    try {
+        co_await request(QStringLiteral("/auth/v1/logout"), QByteArray("POST"), query, QJsonObject(), previous->accessToken);
+    } catch (...) {
+        // Signed out locally whatever the server says.
+    }
+}

@@ -1,0 +1,495 @@
+#include "backend/stores/NativeSessionStore.h"
+#include "backend/AccountSession.h"
+
+#include "backend/NativeCaptureError.h"
+#include "backend/models/NativeLenientReaders.h"
+#include "backend/api/TovrinNativeCaptureAPICapture.h"
+#include "backend/api/TovrinNativeCaptureAPICore.h"
+#include "backend/api/TovrinNativeCaptureAPISessions.h"
+
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/Folders.h"
+#include "platform/Tasks.h"
+
+#include <QCoroSignal>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QSaveFile>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+const QString signInMessage = QStringLiteral("Sign in to load your sessions.");
+const QString capturePrefix = QStringLiteral("native-session-");
+
+QString loadedAtKey(const QString &cacheKey)
+{
+    return NativeSessionStore::loadedAtPrefix + cacheKey.mid(NativeSessionStore::cachePrefix.size());
+}
+
+bool writePrivateFile(const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    if (!Folders::makePrivateDir(folder))
+        return false;
+    const QString path = folder + QLatin1Char('/') + name;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return false;
+    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+} // namespace
+
+NativeSessionStore::NativeSessionStore(Clock &clock, Defaults &defaults, QString listCacheFolder, QObject *parent)
+    : QObject(parent), m_clock(clock), m_defaults(defaults), m_listCacheFolder(std::move(listCacheFolder))
+{
+    // One thread: cache writes and removals run one after the other, in the order queued.
+    m_cacheQueue.setMaxThreadCount(1);
+    m_cacheQueue.setObjectName(QStringLiteral("vantoq.native.sessions.cache"));
+}
+
+NativeSessionStore::~NativeSessionStore()
+{
+    m_cacheQueue.waitForDone();
+}
+
+NativeSessionStore &NativeSessionStore::shared()
+{
+    static NativeSessionStore *store = [] {
+        auto *s = new NativeSessionStore(Clock::shared(), Defaults::shared(),
+                                         Folders::current().applicationSupport + QStringLiteral("/ListCache"));
+        // The backend calls are wired here; the account's hooks come from the account store.
+        Services services;
+        services.loadSessions = [](QString token) { return TovrinNativeCaptureAPI::loadSessions(std::move(token)); };
+        services.deleteSession = [](QString id, QString token) {
+            return TovrinNativeCaptureAPI::deleteSession(std::move(id), std::move(token));
+        };
+        services.retryCaptureJob = [](QString jobId, QString token) -> QCoro::Task<std::pair<int, QJsonObject>> {
+            const auto reply = co_await TovrinNativeCaptureAPI::retryCaptureJob(std::move(jobId), std::move(token));
+            co_return std::pair<int, QJsonObject>(reply.status, reply.payload);
+        };
+        s->setServices(std::move(services));
+        return s;
+    }();
+    return *store;
+}
+
+NativeSessionStore *NativeSessionStore::create(QQmlEngine *, QJSEngine *)
+{
+    NativeSessionStore *store = &shared();
+    QQmlEngine::setObjectOwnership(store, QQmlEngine::CppOwnership);
+    return store;
+}
+
+void NativeSessionStore::setServices(Services services)
+{
+    m_services = std::move(services);
+}
+
+void NativeSessionStore::setAccount(AccountSession *account)
+{
+    if (m_account)
+        disconnect(m_account, nullptr, this, nullptr);
+    m_account = account;
+    if (!m_account)
+        return;
+    connect(m_account, &AccountSession::changed, this, [this] {
+        if (!m_account->isSignedIn())
+            forgetAccount();
+    });
+}
+
+QVariantList NativeSessionStore::sessionsVariant() const
+{
+    QVariantList out;
+    out.reserve(m_sessions.size());
+    for (const NativeSessionRecord &r : m_sessions)
+        out.append(QVariant::fromValue(r));
+    return out;
+}
+
+// ---- Keys --------------------------------------------------------------------------------
+
+std::optional<QString> NativeSessionStore::jwtSubject(const QString &token)
+{
+    return AccountSession::tokenSubject(token);
+}
+
+std::optional<QString> NativeSessionStore::cacheKey(const QString &token)
+{
+    return AccountSession::cacheKey(cachePrefix, token);
+}
+
+QString NativeSessionStore::cacheFileName(const QString &key)
+{
+    QString name;
+    for (const char32_t c : key.toUcs4()) {
+        if (QChar::isLetterOrNumber(c) || QChar::isMark(c) || c == U'.' || c == U'-' || c == U'_')
+            name += QString::fromUcs4(&c, 1);
+        else
+            name += QLatin1Char('_');
+    }
+    return name + QStringLiteral(".json");
+}
+
+std::optional<QString> NativeSessionStore::captureId(const NativeSessionRecord &record)
+{
+    if (record.pendingCaptureId)
+        return record.pendingCaptureId;
+    if (record.id.startsWith(capturePrefix)) {
+        const QString rest = record.id.mid(capturePrefix.size());
+        if (nativeGraphemeCount(rest) >= 16)
+            return rest;
+    }
+    return std::nullopt;
+}
+
+bool NativeSessionStore::isCurrentAccount(const QString &token) const
+{
+    const QString stored = m_account ? m_account->storedAccessToken() : QString();
+    return jwtSubject(token) == jwtSubject(stored);
+}
+
+// ---- Published state ------------------------------------------------------------------------
+
+void NativeSessionStore::setLoading(bool loading)
+{
+    if (m_isLoading != loading) {
+        m_isLoading = loading;
+        emit isLoadingChanged();
+    }
+}
+
+void NativeSessionStore::setMessage(const QString &message)
+{
+    if (m_message != message) {
+        m_message = message;
+        emit messageChanged();
+    }
+}
+
+void NativeSessionStore::setLastLoadError(const QString &error)
+{
+    if (m_lastLoadError != error) {
+        m_lastLoadError = error;
+        emit lastLoadErrorChanged();
+    }
+}
+
+void NativeSessionStore::publish(QList<NativeSessionRecord> list)
+{
+    // Newest first; each order key is worked out once, not on every comparison.
+    QList<std::pair<qint64, qsizetype>> keys;
+    keys.reserve(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i)
+        keys.append({list.at(i).listDateMs(), i});
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<NativeSessionRecord> sorted;
+    sorted.reserve(list.size());
+    for (const auto &k : keys)
+        sorted.append(std::move(list[k.second]));
+    m_sessions = std::move(sorted);
+    emit sessionsChanged();
+}
+
+// ---- Putting records into the list ------------------------------------------------------------
+
+QList<NativeSessionRecord> NativeSessionStore::livePlaceholders(const QList<NativeSessionRecord> &incoming) const
+{
+    QSet<QString> incomingIds;
+    for (const NativeSessionRecord &r : incoming)
+        incomingIds.insert(r.id);
+    const qint64 now = m_clock.now().toMSecsSinceEpoch();
+    QList<NativeSessionRecord> live;
+    for (const NativeSessionRecord &row : m_sessions) {
+        if (!row.pendingCaptureId || incomingIds.contains(row.id))
+            continue;
+        const QString &capture = *row.pendingCaptureId;
+        bool keep = row.captureFailure.has_value();
+        keep = keep || (m_services.captureIsQueued && m_services.captureIsQueued(capture));
+        keep = keep || (m_services.hasUnsavedRecording && m_services.hasUnsavedRecording(capture));
+        if (!keep) {
+            qint64 age = nativeDistantPastMs;
+            for (const QString *t : {&row.updatedAt, &row.occurredAt, &row.createdAt}) {
+                if (const auto ms = NativeSessionRecord::dateMs(*t)) {
+                    age = *ms;
+                    break;
+                }
+            }
+            keep = age != nativeDistantPastMs && now - age < placeholderLifetimeMs;
+        }
+        if (keep)
+            live.append(row);
+    }
+    return live;
+}
+
+void NativeSessionStore::replace(const QList<NativeSessionRecord> &records)
+{
+    const QDateTime now = m_clock.now();
+    for (auto it = m_recentlyDeleted.begin(); it != m_recentlyDeleted.end();) {
+        if (it.value().msecsTo(now) >= keepRemovedMs)
+            it = m_recentlyDeleted.erase(it);
+        else
+            ++it;
+    }
+    QList<NativeSessionRecord> list;
+    QHash<QString, qsizetype> index;
+    auto put = [&](const NativeSessionRecord &r) {
+        if (m_recentlyDeleted.contains(r.id))
+            return;
+        const auto found = index.constFind(r.id);
+        if (found != index.constEnd()) {
+            list[*found] = r;
+        } else {
+            index.insert(r.id, list.size());
+            list.append(r);
+        }
+    };
+    for (const NativeSessionRecord &r : livePlaceholders(records))
+        put(r);
+    for (const NativeSessionRecord &r : records)
+        put(r);
+    publish(std::move(list));
+}
+
+void NativeSessionStore::merge(const QList<NativeSessionRecord> &records)
+{
+    QList<NativeSessionRecord> list = m_sessions;
+    for (const NativeSessionRecord &r : records) {
+        const auto at = std::find_if(list.begin(), list.end(), [&r](const auto &row) { return row.id == r.id; });
+        if (at != list.end())
+            *at = r;
+        else
+            list.append(r);
+    }
+    publish(std::move(list));
+}
+
+void NativeSessionStore::removeRowsWhere(const std::function<bool(const NativeSessionRecord &)> &test)
+{
+    const qsizetype before = m_sessions.size();
+    m_sessions.removeIf(test);
+    if (m_sessions.size() != before)
+        emit sessionsChanged();
+}
+
+// ---- Reload -------------------------------------------------------------------------------
+
+void NativeSessionStore::startReload(const QString &accessToken, bool force)
+{
+    Tasks::launch(reload(accessToken, force), this);
+}
+
+QCoro::Task<> NativeSessionStore::reload(QString accessToken, bool force)
+{
+    if (m_services.syncSeenSessions)
+        QTimer::singleShot(0, this, [sync = m_services.syncSeenSessions] { sync(); });
+
+    const QString token = accessToken.trimmed();
+    if (token.isEmpty()) {
+        clear();
+        setMessage(signInMessage);
+        co_return;
+    }
+    if (!isCurrentAccount(token))
+        co_return;
+    restoreCached(token);
+
+    QPointer<NativeSessionStore> self(this);
+    if (force && m_isRefreshing) {
+        // The refresh in flight loads once more for us; wait until it has ended.
+        m_reloadAgain = true;
+        while (self && m_isRefreshing)
+            co_await qCoro(this, &NativeSessionStore::refreshEnded);
+        co_return;
+    }
+    if (!force) {
+        if (m_isRefreshing)
+            co_return;
+        if (!m_sessions.isEmpty() && m_lastLoadedKey == m_activeCacheKey && m_lastLoadedAt
+            && m_lastLoadedAt->msecsTo(m_clock.now()) < tabRefreshIntervalMs)
+            co_return;
+    }
+
+    m_isRefreshing = true;
+    setLoading(m_sessions.isEmpty());
+    const quint64 epoch = m_accountEpoch;
+    m_reloadAgain = false;
+    while (true) {
+        QList<NativeSessionRecord> loaded;
+        std::exception_ptr failure;
+        try {
+            if (!m_services.loadSessions)
+                throw NativeCaptureError::server(QStringLiteral("Could not load your sessions."));
+            loaded = co_await m_services.loadSessions(token);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self || epoch != m_accountEpoch)
+            co_return; // the list was cleared meanwhile: this result belongs to nobody
+        if (!failure) {
+            replace(loaded);
+            m_lastLoadedAt = m_clock.now();
+            const auto subject = jwtSubject(token);
+            m_lastLoadedKey = subject && !subject->isEmpty() ? cachePrefix + QLatin1Char('.') + *subject : QString();
+            saveCache(token);
+            setMessage(QStringLiteral("Sessions synced."));
+            setLastLoadError(QString());
+        } else {
+            const QString text = TovrinNativeCaptureAPI::friendly(failure);
+            setLastLoadError(text);
+            setMessage(m_sessions.isEmpty() ? text : QStringLiteral("Using saved sessions. Refresh failed."));
+        }
+        if (m_reloadAgain) {
+            m_reloadAgain = false;
+            continue;
+        }
+        m_isRefreshing = false;
+        setLoading(false);
+        emit refreshEnded();
+        co_return;
+    }
+}
+
+void NativeSessionStore::restoreCached(const QString &accessToken)
+{
+    const QString token = accessToken.trimmed();
+    if (token.isEmpty()) {
+        if (!m_sessions.isEmpty()) {
+            m_sessions.clear();
+            emit sessionsChanged();
+        }
+        setMessage(signInMessage);
+        return;
+    }
+    if (!isCurrentAccount(token))
+        return;
+    const auto key = cacheKey(token);
+    if (!key)
+        return;
+    if (*key == m_activeCacheKey && !m_sessions.isEmpty())
+        return;
+    if (!m_activeCacheKey.isEmpty() && m_activeCacheKey != *key)
+        clear();
+    m_activeCacheKey = *key;
+    // A write or removal still queued for this file lands first.
+    m_cacheQueue.waitForDone();
+    QFile file(m_listCacheFolder + QLatin1Char('/') + cacheFileName(*key));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const auto decoded = NativeSessionRecord::decodeList(file.readAll());
+    if (!decoded)
+        return;
+    replace(*decoded);
+    setMessage(QStringLiteral("Sessions loaded from device."));
+}
+
+void NativeSessionStore::clear()
+{
+    ++m_accountEpoch;
+    if (!m_sessions.isEmpty()) {
+        m_sessions.clear();
+        emit sessionsChanged();
+    }
+    setMessage(QString());
+    setLastLoadError(QString());
+    m_activeCacheKey.clear();
+    m_lastLoadedKey.clear();
+    m_lastLoadedAt.reset();
+    m_recentlyDeleted.clear();
+    const bool wasRefreshing = m_isRefreshing;
+    m_isRefreshing = false;
+    m_reloadAgain = false;
+    setLoading(false);
+    if (wasRefreshing)
+        emit refreshEnded();
+}
+
+void NativeSessionStore::forgetAccount()
+{
+    clear();
+    const QString folder = m_listCacheFolder;
+    const QStringList prefixes{cachePrefix + QLatin1Char('.'), loadedAtPrefix + QLatin1Char('.')};
+    QPointer<NativeSessionStore> self(this);
+    m_cacheQueue.start([folder, prefixes, self] {
+        QDir dir(folder);
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            for (const QString &prefix : prefixes) {
+                if (name.startsWith(cacheFileName(prefix).chopped(5))) {
+                    QFile::remove(dir.filePath(name));
+                    break;
+                }
+            }
+        }
+        // The user defaults belong to the main thread; this runs after every earlier write's
+        // load time has been stored there.
+        QMetaObject::invokeMethod(self, [self, prefixes] {
+            if (!self)
+                return;
+            for (const QString &key : self->m_defaults.keys())
+                for (const QString &prefix : prefixes)
+                    if (key.startsWith(prefix))
+                        self->m_defaults.remove(key);
+        }, Qt::QueuedConnection);
+    });
+}
+
+// ---- Cache writes ---------------------------------------------------------------------------
+
+void NativeSessionStore::saveCache(const QString &accessToken)
+{
+    const auto key = cacheKey(accessToken);
+    if (!key)
+        return;
+    m_activeCacheKey = *key;
+    writeCache(*key);
+}
+
+void NativeSessionStore::saveCacheIfPossible()
+{
+    if (!m_activeCacheKey.isEmpty())
+        writeCache(m_activeCacheKey);
+}
+
+void NativeSessionStore::writeCache(const QString &key)
+{
+    const QList<NativeSessionRecord> copy = m_sessions; // the list as it is now
+    const QString folder = m_listCacheFolder;
+    QPointer<NativeSessionStore> self(this);
+    m_cacheQueue.start([copy, key, folder, self] {
+        if (!writePrivateFile(folder, cacheFileName(key), NativeSessionRecord::encodeList(copy)))
+            return;
+        QMetaObject::invokeMethod(self, [self, key] {
+            if (!self)
+                return;
+            self->m_defaults.setValue(loadedAtKey(key), double(self->m_clock.now().toMSecsSinceEpoch()) / 1000.0);
+            self->m_defaults.remove(key); // an older home of these lists
+        }, Qt::QueuedConnection);
+    });
+}
+
+void NativeSessionStore::waitForCacheWrites()
+{
+    m_cacheQueue.waitForDone();
+}
+
+// ---- Single records -------------------------------------------------------------------------
+
+void NativeSessionStore::removeSession(const QString &id)
+{
+    m_recentlyDeleted.insert(id, m_clock.now());
+    removeRowsWhere([&id](const NativeSessionRecord &r) { return r.id == id; });
+    saveCacheIfPossible();
+}
+
+void NativeSessionStore::upsert(const NativeSessionRecord &record)
+{
+    if (!m_account || !m_account->isSignedIn())
+        return;
+    merge({record});
+    saveCacheIfPossible();
+}

@@ -1,0 +1,170 @@
+#pragma once
+
+#include "backend/models/NativeSessionRecord.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QThreadPool>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <optional>
+
+#include "backend/AccountSession.h"
+class Clock;
+class Defaults;
+class QQmlEngine;
+class QJSEngine;
+
+// The signed-in user's sessions: the one observable list the screens show, with a per-account
+// copy on disk, placeholder rows for captures in flight and rows the user just removed kept away.
+// Main thread only; the cache is encoded and written on one background thread, in order.
+class NativeSessionStore : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QVariantList sessions READ sessionsVariant NOTIFY sessionsChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    Q_PROPERTY(QString lastLoadError READ lastLoadError NOTIFY lastLoadErrorChanged)
+
+public:
+    // What the store needs of the backend client. Each has a harmless default so the store
+    // works (without loading) until the application wires them.
+    struct Services
+    {
+        // Loads the account's whole list; throws the backend's typed error on failure.
+        std::function<QCoro::Task<QList<NativeSessionRecord>>(QString accessToken)> loadSessions;
+        // Deletes a session on the backend; throws on failure.
+        std::function<QCoro::Task<void>(QString sessionId, QString accessToken)> deleteSession;
+        // Asks the backend to run a failed job again: the reply's status and object.
+        std::function<QCoro::Task<std::pair<int, QJsonObject>>(QString jobId, QString accessToken)> retryCaptureJob;
+        // The upload queue still holds a job for the capture.
+        std::function<bool(QString captureId)> captureIsQueued;
+        // A local recording with this capture id is not saved yet.
+        std::function<bool(QString captureId)> hasUnsavedRecording;
+        // Started (not awaited) at the beginning of every reload.
+        std::function<void()> syncSeenSessions;
+    };
+
+    NativeSessionStore(Clock &clock, Defaults &defaults, QString listCacheFolder, QObject *parent = nullptr);
+    ~NativeSessionStore() override;
+
+    static NativeSessionStore &shared();
+    static NativeSessionStore *create(QQmlEngine *, QJSEngine *);
+
+    void setServices(Services services);
+    Services &services() { return m_services; }
+    // The signed-in account whose list this is. Without one the store acts as signed out.
+    // When the account signs out, the store forgets every account's list.
+    void setAccount(AccountSession *account);
+    AccountSession *account() const { return m_account; }
+
+    static inline const QString cachePrefix = QStringLiteral("vantoq.native.sessions.cache");
+    static inline const QString loadedAtPrefix = QStringLiteral("vantoq.native.sessions.loadedAt");
+    static inline const QString deletedCapturesKey = QStringLiteral("vantoq.native.sessions.deletedCaptures");
+    static constexpr qint64 tabRefreshIntervalMs = 15'000;
+    static constexpr qint64 keepRemovedMs = 180'000;
+    static constexpr qint64 placeholderLifetimeMs = 3'600'000;
+
+    // ---- Published state ----
+    const QList<NativeSessionRecord> &sessions() const { return m_sessions; }
+    QVariantList sessionsVariant() const;
+    bool isLoading() const { return m_isLoading; }
+    QString message() const { return m_message; }
+    QString lastLoadError() const { return m_lastLoadError; }
+    QString activeCacheKey() const { return m_activeCacheKey; }
+    bool isRefreshing() const { return m_isRefreshing; }
+    quint64 accountEpoch() const { return m_accountEpoch; }
+
+    // ---- The list ----
+    // Shows the account's cached list, then loads it unless an unforced reload comes within
+    // 15 seconds of the last load. A forced reload during a refresh waits for one more load.
+    QCoro::Task<> reload(QString accessToken, bool force);
+    void startReload(const QString &accessToken, bool force);
+    void restoreCached(const QString &accessToken);
+    Q_INVOKABLE void clear();
+    // clear() and removal of the cached lists of every account of this computer.
+    Q_INVOKABLE void forgetAccount();
+    // Removes a row and keeps it out of refreshed lists for 180 seconds.
+    Q_INVOKABLE void removeSession(const QString &id);
+    // Takes in one record a screen changed or fetched again (only while signed in).
+    void upsert(const NativeSessionRecord &record);
+
+    // ---- Captures in flight ----
+    void upsertPlaceholder(const NativeSessionRecord &record);
+    // Takes in the session a finished capture produced; statusText becomes the message.
+    void upsertCapture(const NativeSessionRecord &session, const QString &statusText);
+    void markCaptureFailed(const QString &captureId, const QString &message);
+    void markCaptureDeleted(const QString &captureId);
+    void removePlaceholder(const QString &captureId);
+    // The user started this capture on purpose: capture ids come from file content, so an
+    // earlier deleted capture of the same file must not refuse (or delete) the new one.
+    void allowCapture(const QString &captureId);
+    QSet<QString> deletedCaptureIds() const;
+    void setDeletedCaptureIds(const QSet<QString> &ids);
+    // Nothing on success, else the sentence to show.
+    QCoro::Task<std::optional<QString>> retryCaptureJob(QString jobId);
+
+    // ---- Keys ----
+    static std::optional<QString> jwtSubject(const QString &token);
+    static std::optional<QString> cacheKey(const QString &token);
+    // The capture id a record stands for, if any.
+    static std::optional<QString> captureId(const NativeSessionRecord &record);
+    // The file a cache key is kept in, under the list-cache folder.
+    static QString cacheFileName(const QString &key);
+    QString listCacheFolder() const { return m_listCacheFolder; }
+
+    // Blocks until every queued cache write and removal has finished.
+    void waitForCacheWrites();
+
+    // A capture the user deleted while it was being saved came back as a session: delete that
+    // session at the server (with a fresh token) and drop its rows.
+    QCoro::Task<> deleteSessionAfterCancelledCapture(QString sessionId, QString captureId);
+
+signals:
+    void sessionsChanged();
+    void isLoadingChanged();
+    void messageChanged();
+    void lastLoadErrorChanged();
+    void refreshEnded();
+
+private:
+    bool isCurrentAccount(const QString &token) const;
+    void replace(const QList<NativeSessionRecord> &records);
+    QList<NativeSessionRecord> livePlaceholders(const QList<NativeSessionRecord> &incoming) const;
+    void merge(const QList<NativeSessionRecord> &records);
+    void publish(QList<NativeSessionRecord> list);
+    void saveCache(const QString &accessToken);
+    void saveCacheIfPossible();
+    void writeCache(const QString &key);
+    void setLoading(bool loading);
+    void setMessage(const QString &message);
+    void setLastLoadError(const QString &error);
+    void removeRowsWhere(const std::function<bool(const NativeSessionRecord &)> &test);
+
+    Clock &m_clock;
+    Defaults &m_defaults;
+    QString m_listCacheFolder;
+    Services m_services;
+    QPointer<AccountSession> m_account;
+    QThreadPool m_cacheQueue;
+
+    QList<NativeSessionRecord> m_sessions;
+    bool m_isLoading = false;
+    QString m_message;
+    QString m_lastLoadError;
+    std::optional<QDateTime> m_lastLoadedAt;
+    QString m_lastLoadedKey;
+    QString m_activeCacheKey;
+    bool m_isRefreshing = false;
+    bool m_reloadAgain = false;
+    QHash<QString, QDateTime> m_recentlyDeleted;
+    quint64 m_accountEpoch = 0;
+};

@@ -1,0 +1,39 @@
+#include "services/MacSettings.h"
+
+MacSettings &MacSettings::shared()
+{
+    static auto *settings = new MacSettings(nullptr);
+    return *settings;
+}
+
+MacSettings *MacSettings::create(QQmlEngine *, QJSEngine *)
+{
+    QJSEngine::setObjectOwnership(&shared(), QJSEngine::CppOwnership);
+    return &shared();
+}
+
+void MacSettings::open(std::optional<MacSettingsPage::Value> page)
+{
+    MacSettings &settings = shared();
+    if (page)
+        settings.setPage(*page);
+    emit settings.windowRequested();
+    // The panel eases in on its own when it sees isOpen turn true.
+    settings.setOpen(true);
+}
+
+void MacSettings::setPage(MacSettingsPage::Value page)
+{
+    if (m_page == page)
+        return;
+    m_page = page;
+    emit pageChanged();
+}
+
+void MacSettings::setOpen(bool open)
+{
+    if (m_isOpen == open)
+        return;
+    m_isOpen = open;
+    emit isOpenChanged();
+}
