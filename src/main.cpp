@@ -93,5 +93,7 @@ int main(int argc, char *argv[])
     // URLs this first process was started with.
     if (!urls.isEmpty())
         QTimer::singleShot(0, &delegate, [&delegate, urls] { delegate.openURLs(urls); });
+    if (delegate.hasTerminated())
+        return 0; // a signal during start-up already took the quit road
     return app.exec();
 }

@@ -95,6 +95,7 @@ QCoro::Task<> AppDelegate::quitWhenIdle()
 
 void AppDelegate::terminateNow()
 {
+    m_terminated = true;
     m_deps.terminate();
 }
 

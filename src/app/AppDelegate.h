@@ -40,6 +40,10 @@ public:
     // recorder is idle again, and then quits. Answers whether it quit at once.
     bool requestQuit();
     bool isQuitting() const { return m_quitting; }
+    // Whether the quit road reached its end. A quit that ends inside a nested event loop before
+    // the application's own loop runs (a keychain read during start-up, say) does not stop that
+    // later loop: the caller checks this before entering it.
+    bool hasTerminated() const { return m_terminated; }
 
     // SIGTERM, SIGINT and SIGHUP take the quit road instead of ending the process at once.
     void installSignalHandlers();
@@ -50,4 +54,5 @@ private:
 
     Dependencies m_deps;
     bool m_quitting = false;
+    bool m_terminated = false;
 };

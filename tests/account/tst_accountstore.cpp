@@ -452,9 +452,13 @@ private slots:
         QCOMPARE(f.store->profile(), NativeAccountProfile());
         QCOMPARE(f.store->preferences(), NativeAccountPreferences());
         QCOMPARE(f.store->message(), QStringLiteral("Signed out on this device."));
-        QTest::qWait(200);
-        QCOMPARE(forgotten, QStringList{jwtExpiringAt(double(1'800'003'600))});
-        QCOMPARE(server.requestsTo("POST", "/auth/v1/logout").size(), logouts);
+        QTRY_COMPARE(forgotten, QStringList{jwtExpiringAt(double(1'800'003'600))});
+        if (logouts) {
+            QTRY_COMPARE(server.requestsTo("POST", "/auth/v1/logout").size(), logouts);
+        } else {
+            QTest::qWait(200); // nothing is on its way
+            QCOMPARE(server.requestsTo("POST", "/auth/v1/logout").size(), 0);
+        }
         if (logouts)
             QCOMPARE(server.lastRequest().header("Authorization"), "Bearer " + jwtExpiringAt(double(1'800'003'600)).toUtf8());
     }

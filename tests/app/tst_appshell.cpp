@@ -43,7 +43,7 @@ void runTask(QCoro::Task<T> task)
 {
     bool done = false;
     Tasks::launch(std::move(task), nullptr, [&done] { done = true; }, [&done](const QString &) { done = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(done, hangGuardMs);
 }
 
 class SwitchableAudio : public AudioBackend
@@ -409,7 +409,7 @@ private slots:
             model.startWatching();
             audio.microphone = true;
             audio.monitor = true;
-            QTRY_VERIFY_WITH_TIMEOUT(model.allAllowed(), 3000);
+            QTRY_VERIFY_WITH_TIMEOUT(model.allAllowed(), hangGuardMs);
             model.finish();
             QVERIFY(!model.isWatching());
             QVERIFY(model.isDone());

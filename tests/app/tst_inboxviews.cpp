@@ -156,12 +156,14 @@ private slots:
     // The list's one line of state: loading, a failed first load, an empty inbox.
     void emptyStates()
     {
-        server->on("GET", "/api/notifications", inboxReply({}, 0).after(400ms));
+        auto answer = std::make_shared<ReplyGate>();
+        server->on("GET", "/api/notifications", inboxReply({}, 0).heldBy(answer));
         QVERIFY(show("MacNotificationBell", {420, 300}, {370, 20}));
         openPopover();
         QCOMPARE(emptyText(), QStringLiteral("Loading…"));
         QVERIFY(!isShown("markAllReadButton"));
         screenshot("list-loading");
+        answer->open();
         QTRY_COMPARE(emptyText(), QStringLiteral("No notifications"));
         screenshot("list-empty");
 
@@ -183,7 +185,8 @@ private slots:
                    inboxReply({item("u", true, "Anna shared a session"), item("r", false, "Read one"),
                                item("bare", false, QString(), false)},
                               1));
-        server->on("POST", "/api/notifications/read", FakeReply::json(QJsonObject{{"unread", 0}}).after(300ms));
+        auto readAnswer = std::make_shared<ReplyGate>();
+        server->on("POST", "/api/notifications/read", FakeReply::json(QJsonObject{{"unread", 0}}).heldBy(readAnswer));
         QVERIFY(show("MacNotificationBell", {420, 400}, {370, 20}));
         openPopover();
         QTRY_COMPARE(rows().size(), 3);
@@ -209,6 +212,7 @@ private slots:
         QTRY_COMPARE(opened.size(), 2);
         QCOMPARE(opened[1], qMakePair(QStringLiteral("tovrin://session/u"), false));
         QCOMPARE(inbox->unread(), 0); // before the server answered
+        readAnswer->open();
         QTRY_COMPARE(server->requestsTo("POST", "/api/notifications/read").size(), 1);
         QCOMPARE(server->requestsTo("POST", "/api/notifications/read").first().json().object(),
                  QJsonObject({{"ids", QJsonArray{"u"}}}));
@@ -218,7 +222,8 @@ private slots:
     void markAllReadKeepsPopover()
     {
         server->on("GET", "/api/notifications", inboxReply({item("a", true), item("b", true)}, 2));
-        server->on("POST", "/api/notifications/read", FakeReply::json(QJsonObject{{"unread", 0}}).after(1500ms));
+        auto readAnswer = std::make_shared<ReplyGate>();
+        server->on("POST", "/api/notifications/read", FakeReply::json(QJsonObject{{"unread", 0}}).heldBy(readAnswer));
         QVERIFY(show("MacNotificationBell", {420, 400}, {370, 20}));
         openPopover();
         QTRY_VERIFY(isShown("markAllReadButton"));
@@ -235,6 +240,9 @@ private slots:
         QCOMPARE(inbox->unread(), 0);
         QVERIFY(isShown("notificationList"));
         QVERIFY(!isShown("markAllReadButton"));
+        readAnswer->open();
+        QTRY_COMPARE(server->requestsTo("POST", "/api/notifications/read").size(), 1);
+        QVERIFY(!isShown("unreadDot"));
     }
 
     // The gear closes the popover before the settings panel opens on its notifications page.
@@ -277,13 +285,15 @@ private slots:
 
         // Refused: the message shows and the server's value comes back to the switch.
         server->on("POST", "/api/notifications/settings", FakeReply::json(QJsonObject{{"error", "Not now."}}, 500));
-        server->on("GET", "/api/notifications/settings").handle([](const RecordedRequest &) {
-            return FakeReply::json(QJsonObject{{"prefs", QJsonObject{{"calendar", QJsonObject{{"email", false}}}}}}).after(1500ms);
+        auto refetched = std::make_shared<ReplyGate>();
+        server->on("GET", "/api/notifications/settings").handle([refetched](const RecordedRequest &) {
+            return FakeReply::json(QJsonObject{{"prefs", QJsonObject{{"calendar", QJsonObject{{"email", false}}}}}}).heldBy(refetched);
         });
         click(find("pref-collaboration-email"));
         QTRY_VERIFY(isShown("prefsMessage"));
         QCOMPARE(find("prefsMessage")->property("text").toString(), QStringLiteral("Not now."));
         QVERIFY(!checked("pref-collaboration-email")); // shown at once
+        refetched->open();
         QTRY_VERIFY(checked("pref-collaboration-email"));
     }
 };

@@ -132,17 +132,17 @@ private slots:
 
         QProcess player;
         playIntoMicrophone(player, tone);
-        QVERIFY(player.waitForFinished(15000));
+        QVERIFY(player.waitForFinished(hangGuardMs));
         QCOMPARE(player.exitCode(), 0);
         QTest::qWait(300);
 
         rig.phases.clear();
         QCOMPARE(::kill(::getpid(), SIGTERM), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(delegate.isQuitting(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(delegate.isQuitting(), hangGuardMs);
         QCOMPARE(rig.terminations, 0);
         QVERIFY(!delegate.requestQuit());
 
-        QTRY_COMPARE_WITH_TIMEOUT(rig.terminations, 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.terminations, 1, hangGuardMs);
         QCOMPARE(rig.phaseAtTermination, Phase::Idle);
         QVERIFY(rig.finishedAtTermination);
         QCOMPARE(rig.phases, (QList<Phase>{Phase::Finishing, Phase::Idle}));
@@ -182,7 +182,7 @@ private slots:
         QCOMPARE(rig.recorder->phase(), Phase::Starting);
         QVERIFY(!delegate.requestQuit());
 
-        QTRY_COMPARE_WITH_TIMEOUT(rig.terminations, 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.terminations, 1, hangGuardMs);
         QVERIFY(startDone);
         QVERIFY(started);
         QCOMPARE(rig.phaseAtTermination, Phase::Idle);

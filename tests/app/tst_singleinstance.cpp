@@ -57,9 +57,9 @@ private slots:
         QProcess second;
         second.setProcessEnvironment(env);
         second.start(binary, {"tovrin://open?session=abc&tab=Transcript", "vantoq.native://auth/callback?code=x"});
-        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, hangGuardMs);
         // waitForFinished() answers false for a process that has already ended.
-        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, hangGuardMs);
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         const auto urls = activated.first().first().value<QList<QUrl>>();
@@ -83,7 +83,7 @@ private slots:
         QVERIFY(first->listen());
         QLocalSocket probe; // the holder listens where the leftover was
         probe.connectToServer(path);
-        QVERIFY(probe.waitForConnected(3000));
+        QVERIFY(probe.waitForConnected(hangGuardMs));
         first.reset();
         QVERIFY(second.acquire());
     }
@@ -105,7 +105,7 @@ private slots:
         first.setProcessChannelMode(QProcess::ForwardedChannels);
         first.start(binary, {});
         QVERIFY(first.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), hangGuardMs);
 
         const QList<QStringList> launches = {
             {QStringLiteral("tovrin://open?session=abc&tab=Transcript")},
@@ -161,7 +161,7 @@ private slots:
             return std::count_if(launches.begin(), launches.end(),
                                  [](const auto &p) { return p->state() != QProcess::NotRunning; });
         };
-        QTRY_COMPARE_WITH_TIMEOUT(running(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(running(), 1, hangGuardMs);
         QTest::qWait(1000);
         QCOMPARE(running(), 1);
         for (const auto &p : launches) {

@@ -161,7 +161,7 @@ private slots:
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         QNetworkReply *reply = network.get(request);
         QSignalSpy done(reply, &QNetworkReply::finished);
-        QVERIFY(done.wait(10'000));
+        QVERIFY(done.wait(hangGuardMs));
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 302);
         const QUrl callback = QUrl::fromEncoded(reply->rawHeader("Location"));
         reply->deleteLater();
@@ -203,7 +203,7 @@ private slots:
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         QNetworkReply *reply = network.get(request);
         QSignalSpy done(reply, &QNetworkReply::finished);
-        QVERIFY(done.wait(10'000));
+        QVERIFY(done.wait(hangGuardMs));
         const QUrl callback = QUrl::fromEncoded(reply->rawHeader("Location"));
         reply->deleteLater();
         const QString code = QUrlQuery(callback).queryItemValue("code");
@@ -221,7 +221,7 @@ private slots:
 
         reply = network.get(request);
         QSignalSpy again(reply, &QNetworkReply::finished);
-        QVERIFY(again.wait(10'000));
+        QVERIFY(again.wait(hangGuardMs));
         const QString second = QUrlQuery(QUrl::fromEncoded(reply->rawHeader("Location"))).queryItemValue("code");
         reply->deleteLater();
         const auto answer = exchange(second, verifier);

@@ -93,12 +93,12 @@ void TestChatRenderer::rendersMarkdownAndReportsHeight()
     QSignalSpy resized(&NotificationCenter::shared(), &NotificationCenter::chatRichTextDidResize);
     m_answer->setProperty("markdown", QString::fromUtf8(kAnswer));
     QVERIFY(m_answer->property("rendered").toBool());
-    QTRY_VERIFY_WITH_TIMEOUT(m_answer->property("rendererView").value<QQuickItem *>(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_answer->property("rendererView").value<QQuickItem *>(), hangGuardMs);
     auto *web = m_answer->property("rendererView").value<QQuickItem *>();
     QObject *coordinator = web->property("coordinator").value<QObject *>();
-    QTRY_VERIFY_WITH_TIMEOUT(coordinator->property("isReady").toBool(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(coordinator->property("isReady").toBool(), hangGuardMs);
     // Several lines, a list and a display formula: far more than the one-line estimate.
-    QTRY_VERIFY_WITH_TIMEOUT(coordinator->property("height").toReal() > 100, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(coordinator->property("height").toReal() > 100, hangGuardMs);
     QTRY_VERIFY(resized.count() >= 1);
     QTRY_COMPARE(m_answer->height(), coordinator->property("height").toReal());
 
@@ -137,13 +137,13 @@ void TestChatRenderer::linksReachTheApplication()
     m_opened.clear();
 
     probe("document.querySelector('a.transcript-time').click(); JSON.stringify({})");
-    QTRY_COMPARE_WITH_TIMEOUT(jumps.count(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(jumps.count(), 1, hangGuardMs);
     const auto jump = jumps.at(0).at(0).value<TranscriptJump>();
     QCOMPARE(jump.sessionId, QString("session-1"));
     QCOMPARE(jump.seconds, 135.0);
 
     probe("document.querySelector('#content a[href^=\"https:\"]').click(); JSON.stringify({})");
-    QTRY_COMPARE_WITH_TIMEOUT(m_opened.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_opened.size(), 1, hangGuardMs);
     QCOMPARE(m_opened.first(), QUrl("https://example.com/docs"));
 
     // The web view stayed on the page.
@@ -171,7 +171,7 @@ void TestChatRenderer::refusesRemoteAndLocalFiles()
     // An image in the answer is shown as a link, never fetched.
     m_answer->setProperty("markdown", QString("An image: ![chart](%1) and **bold**").arg(remote));
     QTRY_VERIFY_WITH_TIMEOUT(probe("JSON.stringify({ n: document.querySelectorAll('#content a').length })")
-                                 .value("n").toInt() == 1, 10000);
+                                 .value("n").toInt() == 1, hangGuardMs);
 
     // Even an image the page itself asks for is refused, as are local files and requests made
     // from script. The result is read back once the page has tried them all.
@@ -209,11 +209,11 @@ void TestChatRenderer::darkAndSecondaryTones()
     m_answer->setProperty("markdown", QString("**tone** check"));
     m_answer->setProperty("dark", false);
     m_answer->setProperty("secondary", false);
-    QTRY_VERIFY_WITH_TIMEOUT(colour() == "rgba(0, 0, 0, 0.85)", 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(colour() == "rgba(0, 0, 0, 0.85)", hangGuardMs);
     m_answer->setProperty("dark", true);
-    QTRY_VERIFY_WITH_TIMEOUT(colour() == "rgba(255, 255, 255, 0.85)", 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(colour() == "rgba(255, 255, 255, 0.85)", hangGuardMs);
     m_answer->setProperty("secondary", true);
-    QTRY_VERIFY_WITH_TIMEOUT(colour() == "rgba(255, 255, 255, 0.55)", 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(colour() == "rgba(255, 255, 255, 0.55)", hangGuardMs);
 }
 
 int main(int argc, char **argv)

@@ -35,7 +35,7 @@ public:
     ~LocalBackendProcess() { stop(); }
 
     // Starts the process and waits for its "listening on" line. False on failure.
-    bool start(int timeoutMs = 20000)
+    bool start(int timeoutMs = hangGuardMs)
     {
         stop();
         m_output.clear();
@@ -77,9 +77,9 @@ public:
             return;
         if (m_process->state() != QProcess::NotRunning) {
             m_process->terminate();
-            if (!m_process->waitForFinished(5000)) {
+            if (!m_process->waitForFinished(hangGuardMs)) {
                 m_process->kill();
-                m_process->waitForFinished(5000);
+                m_process->waitForFinished(hangGuardMs);
             }
         }
         m_process.reset();

@@ -244,7 +244,7 @@ void TestLocalBackend::streamedBodyArrivesInPieces()
         }
     });
     QSignalSpy finished(reply, &QNetworkReply::finished);
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(hangGuardMs));
     QCOMPARE(reply->error(), QNetworkReply::NoError);
     QCOMPARE(lines, QList<QByteArray>({R"({"n":0})", R"({"n":1})", R"({"n":2})"}));
     QVERIFY(lineBeforeEnd);

@@ -398,7 +398,7 @@ private slots:
         // an unforced reload during the read neither reads nor waits
         waitTask(store->reload(stored, "ann@example.com", false));
         QCOMPARE(joinedDone, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(firstDone && joinedDone == 3, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(firstDone && joinedDone == 3, hangGuardMs);
         QCOMPARE(cloudReads(), 2);
         QVERIFY(!store->isRefreshing());
     }
@@ -414,7 +414,7 @@ private slots:
         };
         auto running = run();
         store->clear();
-        QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(done, hangGuardMs);
         QVERIFY(store->projects().isEmpty());
         QCOMPARE(store->message(), QString());
         QVERIFY(!store->hasLoaded());

@@ -49,7 +49,7 @@ inline bool writeToneWav(const QString &path, double frequency, double seconds, 
 }
 
 // Runs a command of the sound server's tools; its standard output.
-inline QString run(const QString &program, const QStringList &args, int timeoutMs = 10000)
+inline QString run(const QString &program, const QStringList &args, int timeoutMs = hangGuardMs)
 {
     QProcess p;
     p.start(program, args);

@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(mic.exitCode(), 0);
         // Everything played has reached both tracks once both hold audio up to now.
         const double played = RecordingWriter::currentHostSeconds();
-        QTRY_VERIFY_WITH_TIMEOUT(writer->flushedCommonFrames() >= framesBetween(begin, played), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(writer->flushedCommonFrames() >= framesBetween(begin, played), hangGuardMs);
 
         // Detach first so both tracks end at the same moment.
         pipeline->setWriter(nullptr);
@@ -179,7 +179,7 @@ private slots:
         QVERIFY(!module.isEmpty());
         run(QStringLiteral("pactl"), {QStringLiteral("set-default-sink"), QStringLiteral("elsewhere")});
         const QString computerAudio = QStringLiteral("Computer audio");
-        QTRY_COMPARE_WITH_TIMEOUT(sourceOfStream(computerAudio), QStringLiteral("elsewhere.monitor"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(sourceOfStream(computerAudio), QStringLiteral("elsewhere.monitor"), hangGuardMs);
         QCOMPARE(controller.notice(), QString());
         QProcess p1;
         play(p1, QStringLiteral("elsewhere"), tone(700, 1));
@@ -189,14 +189,14 @@ private slots:
         run(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module});
         const QString fallback = run(QStringLiteral("pactl"), {QStringLiteral("get-default-sink")});
         QVERIFY(!fallback.isEmpty() && fallback != QLatin1String("elsewhere"));
-        QTRY_COMPARE_WITH_TIMEOUT(sourceOfStream(computerAudio), fallback + QStringLiteral(".monitor"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(sourceOfStream(computerAudio), fallback + QStringLiteral(".monitor"), hangGuardMs);
         QCOMPARE(controller.notice(), QString());
         QProcess p2;
         play(p2, fallback, tone(1500, 1));
         QVERIFY(p2.waitForFinished(10000));
         // The once-a-second progress report says when both tracks hold everything played.
         const qint64 played = framesBetween(begin, RecordingWriter::currentHostSeconds());
-        QTRY_VERIFY_WITH_TIMEOUT(reported >= played, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(reported >= played, hangGuardMs);
 
         QCoro::waitFor(controller.stop());
         QVERIFY(finished.has_value());

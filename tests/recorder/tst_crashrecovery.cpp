@@ -24,8 +24,10 @@ namespace {
 constexpr double sourceRate = 48000;
 
 // The recording process: records a 440 Hz tone on the microphone track and a 1 kHz tone on the
-// computer-audio track in real time through the real writer, reports the frames on disk once a
-// second (as the recorder does), and runs until it is killed.
+// computer-audio track in real time through the real writer and reports the frames on disk once a
+// second (as the recorder does). Half a second of audio after its third report, left unflushed,
+// it says "holding" and waits there to be killed, so what it wrote past the last flush does not
+// depend on how fast the test gets to the kill. It exits when its input closes (the test ended).
 int recordChild(const QString &root)
 {
     RecordingLibrary library(root);
@@ -37,11 +39,13 @@ int recordChild(const QString &root)
     RecordingWriter writer(library.directory(id), manifest.tracks(), start);
 
     const int buffer = 480; // 10 ms
+    const qint64 afterLastReport = qint64(sourceRate) / 2;
     qint64 produced = 0;
+    qint64 holdAt = -1;
     int reports = 0;
     for (;;) {
         const double now = RecordingWriter::currentHostSeconds();
-        while (double(produced + buffer) / sourceRate <= now - start) {
+        while (double(produced + buffer) / sourceRate <= now - start && (holdAt < 0 || produced < holdAt)) {
             std::vector<float> mic(buffer), system(buffer);
             for (int i = 0; i < buffer; ++i) {
                 const double t = double(produced + i) / sourceRate;
@@ -53,13 +57,20 @@ int recordChild(const QString &root)
             writer.append(CaptureTrack::systemAudio, system, sourceRate, stamp);
             produced += buffer;
         }
-        if (now - start >= reports + 1) {
+        if (holdAt >= 0 && produced >= holdAt) {
+            std::printf("holding\n");
+            std::fflush(stdout);
+            while (std::getchar() != EOF) {
+            }
+            return 1; // the test went away without killing the process
+        }
+        if (holdAt < 0 && now - start >= reports + 1) {
             ++reports;
             std::printf("flushed %lld\n", static_cast<long long>(writer.flushedCommonFrames()));
             std::fflush(stdout);
+            if (reports == 3)
+                holdAt = produced + afterLastReport;
         }
-        if (reports > 60)
-            return 1; // never reached: the test kills the process
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
@@ -78,23 +89,27 @@ private slots:
 
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--record-child"), root});
-        QVERIFY(child.waitForStarted());
+        QVERIFY(child.waitForStarted(hangGuardMs));
         qint64 lastFlushed = -1;
         int reports = 0;
-        while (reports < 3) {
-            QVERIFY2(child.waitForReadyRead(5000), "the recording process reported nothing");
+        bool holding = false;
+        while (!holding) {
+            if (!child.canReadLine())
+                QVERIFY2(child.waitForReadyRead(hangGuardMs), "the recording process stopped reporting");
             while (child.canReadLine()) {
                 const QByteArray line = child.readLine().trimmed();
                 if (line.startsWith("flushed ")) {
                     lastFlushed = line.mid(8).toLongLong();
                     ++reports;
+                } else if (line == "holding") {
+                    holding = true;
                 }
             }
         }
-        // Mid-recording, half a second after the third report.
-        QTest::qWait(500);
+        QCOMPARE(reports, 3);
+        // Mid-recording, half a second of unflushed audio after the third report.
         QCOMPARE(::kill(pid_t(child.processId()), SIGKILL), 0);
-        QVERIFY(child.waitForFinished(5000));
+        QVERIFY(child.waitForFinished(hangGuardMs));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
         QVERIFY2(lastFlushed >= 2 * 24000, qPrintable(QString::number(lastFlushed)));
 

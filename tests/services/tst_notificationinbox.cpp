@@ -18,6 +18,7 @@
 #include <QAbstractItemModelTester>
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMetaType>
 #include <QDBusMessage>
 #include <QJsonArray>
@@ -442,6 +443,8 @@ private slots:
         // Only this process's signals: other tests on the shared bus send their own counts.
         QVERIFY(bus.connect(bus.baseService(), QString(), DBusLauncherEntry::Interface, "Update", &receiver,
                             SLOT(take(QDBusMessage))));
+        // A round trip to the bus: the match rule above is in place before the counts go out.
+        QVERIFY(bus.interface()->isServiceRegistered(bus.baseService()).value());
         DBusLauncherEntry entry;
         for (qint64 count : {0, 1, 120})
             entry.setCount(count);

@@ -269,6 +269,20 @@ FakeReply &FakeReply::after(std::chrono::milliseconds delayBeforeAnswer)
     return *this;
 }
 
+FakeReply &FakeReply::heldBy(std::shared_ptr<ReplyGate> replyGate)
+{
+    gate = std::move(replyGate);
+    return *this;
+}
+
+void ReplyGate::open()
+{
+    if (m_open)
+        return;
+    m_open = true;
+    emit opened();
+}
+
 FakeReply &FakeReply::then(const QByteArray &data, std::chrono::milliseconds pause)
 {
     pieces.append({data, pause});
@@ -372,6 +386,16 @@ private:
         FakeReply reply = m_server->replyFor(request);
         emit m_server->requestReceived(request);
 
+        if (reply.gate && !reply.gate->isOpen()) {
+            connect(reply.gate.get(), &ReplyGate::opened, this, [this, reply] { answerAfterDelay(reply); },
+                    Qt::SingleShotConnection);
+        } else {
+            answerAfterDelay(reply);
+        }
+    }
+
+    void answerAfterDelay(const FakeReply &reply)
+    {
         if (reply.delay.count() > 0) {
             QTimer::singleShot(reply.delay, this, [this, reply] { answer(reply); });
         } else {

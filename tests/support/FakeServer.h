@@ -39,6 +39,24 @@ struct RecordedRequest
     QJsonDocument json() const;
 };
 
+// Holds back the replies given it (FakeReply::heldBy) until the test opens it, so that "before
+// the server answered" is a state the test controls rather than a race with a delay that a
+// loaded machine can outrun.
+class ReplyGate : public QObject
+{
+    Q_OBJECT
+public:
+    // Lets every held reply go (each still after its own delay), and every later one at once.
+    void open();
+    bool isOpen() const { return m_open; }
+
+signals:
+    void opened();
+
+private:
+    bool m_open = false;
+};
+
 // A scripted answer. The body goes out as a list of pieces, each after its own pause, so a
 // test can stream newline-delimited JSON, cut a line across pieces, or stop part-way.
 struct FakeReply
@@ -64,6 +82,7 @@ struct FakeReply
     // then report success with the partial body.
     std::optional<qint64> dropAfterBytes;
     bool closeWithoutReply = false;       // read the request, then close without a word
+    std::shared_ptr<ReplyGate> gate;      // when set and closed, the answer waits for it
 
     // Builders for the common shapes.
     static FakeReply withStatus(int status, const QByteArray &body = {},
@@ -81,6 +100,7 @@ struct FakeReply
 
     FakeReply &header(const QByteArray &name, const QByteArray &value);
     FakeReply &after(std::chrono::milliseconds delayBeforeAnswer);
+    FakeReply &heldBy(std::shared_ptr<ReplyGate> replyGate);
     FakeReply &then(const QByteArray &data, std::chrono::milliseconds pause);
     FakeReply &dropAfter(qint64 bodyBytes);
     FakeReply &chunked();

@@ -46,7 +46,7 @@ Result send(QNetworkAccessManager &nam, const QByteArray &method, const QUrl &ur
     // Qt knows a HEAD reply has no body only when it sent the HEAD itself.
     std::unique_ptr<QNetworkReply> reply(method == "HEAD" ? nam.head(request)
                                                           : nam.sendCustomRequest(request, method, body));
-    QCoro::waitFor(qCoro(reply.get()).waitForFinished(10s));
+    QCoro::waitFor(qCoro(reply.get()).waitForFinished(std::chrono::milliseconds(hangGuardMs)));
     Result r;
     r.elapsedMs = timer.elapsed();
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -88,7 +88,7 @@ QCoro::Task<StreamedLines> readLines(QNetworkAccessManager &nam, QUrl url)
         }
         if (finished)
             break;
-        if (!co_await qCoro(reply.get()).waitForReadyRead(5s) && !reply->isFinished())
+        if (!co_await qCoro(reply.get()).waitForReadyRead(std::chrono::milliseconds(hangGuardMs)) && !reply->isFinished())
             break;
     }
     out.rest = pending;
@@ -117,7 +117,7 @@ QByteArray exchangeRaw(quint16 port, const QByteArray &bytes, int expectedReplie
     (void)QTest::qWaitFor([&] {
         received += socket.readAll();
         return received.count("HTTP/1.1 ") >= expectedReplies;
-    }, 5000);
+    }, hangGuardMs);
     // Give a stray extra reply the chance to show up.
     QTest::qWait(100);
     received += socket.readAll();

@@ -200,7 +200,7 @@ void TestAppModelE2E::recordingBecomesSessionWithNotes()
     // the job ends in a session.
     stack.clock.advance(6'000);
     model.saveDue();
-    QTRY_VERIFY_WITH_TIMEOUT(stack.idle(), 30'000);
+    QTRY_VERIFY_WITH_TIMEOUT(stack.idle(), hangGuardMs);
     int patches = 0;
     for (const QJsonObject &entry : stack.requestLog())
         if (entry.value("method").toString() == "PATCH")
@@ -250,7 +250,7 @@ void TestAppModelE2E::streamedRecordingIsSealedAndSaved()
     QVERIFY(!CaptureStreamOutbox::isInFallback(outbox));
 
     model.recordingFinished(ready);
-    QTRY_VERIFY_WITH_TIMEOUT(stack.idle(), 30'000);
+    QTRY_VERIFY_WITH_TIMEOUT(stack.idle(), hangGuardMs);
 
     QStringList actions;
     bool fileUploaded = false;
@@ -295,7 +295,7 @@ void TestAppModelE2E::jobRefusedByServer()
              200);
 
     stack.model->recordingFinished(ready);
-    QTRY_VERIFY_WITH_TIMEOUT(stack.idle(), 20'000);
+    QTRY_VERIFY_WITH_TIMEOUT(stack.idle(), hangGuardMs);
     const RecordingManifest after = *library.manifest(manifest.id);
     QCOMPARE(after.state, RecordingState::ready);
     QVERIFY(!after.awaitingAutoSave);
@@ -312,7 +312,7 @@ void TestAppModelE2E::jobRefusedByServer()
         return backend.request("GET", "/api/jobs/" + manifest.captureId, {}, auth).json().value("job").toObject().value("status").toString();
     };
     QCOMPARE(jobStatus(), QStringLiteral("running"));
-    QTRY_COMPARE_WITH_TIMEOUT(jobStatus(), QStringLiteral("done"), 10'000);
+    QTRY_COMPARE_WITH_TIMEOUT(jobStatus(), QStringLiteral("done"), hangGuardMs);
 }
 
 QTEST_GUILESS_MAIN(TestAppModelE2E)

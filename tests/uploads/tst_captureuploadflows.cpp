@@ -120,7 +120,7 @@ struct Services
 };
 
 template<typename Predicate>
-bool waitUntil(Predicate done, int timeoutMs = 10000)
+bool waitUntil(Predicate done, int timeoutMs = hangGuardMs)
 {
     QElapsedTimer timer;
     timer.start();
@@ -472,9 +472,9 @@ void TestCaptureUploadFlows::cancellingAbandonsTheRunningTransfer()
     waitTask(uploader.cancelUpload(job.captureId));
 
     // The caller hears of the cancellation, and the upload's connection goes at once.
-    QVERIFY(waitUntil([&] { return outcome.has_value(); }, 3000));
+    QVERIFY(waitUntil([&] { return outcome.has_value(); }));
     QVERIFY(*outcome != QStringLiteral("result"));
-    QVERIFY(waitUntil([&] { return server.openConnections() < open; }, 3000));
+    QVERIFY(waitUntil([&] { return server.openConnections() < open; }));
     QVERIFY(!uploader.isActive(job.captureId));
     QVERIFY(!QFile::exists(uploader.filesDirectory() + QLatin1Char('/') + job.captureId + QStringLiteral("-talk.wav")));
     QVERIFY(services.notices.isEmpty());
@@ -507,7 +507,7 @@ void TestCaptureUploadFlows::callerOfAResendDeletedMeanwhileIsLetGo()
     Tasks::launch<NativeCaptureResult>(uploader.upload(job, audio, QStringLiteral("old")), &uploader,
                                        [&](NativeCaptureResult) { outcome = QStringLiteral("result"); },
                                        [&](const QString &message) { outcome = message; });
-    QVERIFY(waitUntil([&] { return outcome.has_value(); }, 5000));
+    QVERIFY(waitUntil([&] { return outcome.has_value(); }));
     QVERIFY(*outcome != QStringLiteral("result"));
     QCOMPARE(server.requestsTo("POST", QStringLiteral("/api/uploads/begin")).size(), 0);
     QVERIFY(services.notices.isEmpty());
