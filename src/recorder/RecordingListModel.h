@@ -13,6 +13,8 @@ class RecordingListModel : public KeyedListModel<RecordingManifest>
 {
     Q_OBJECT
     QML_ELEMENT
+    // Said again here so the QML tools, which do not see the template base, know it.
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
     // RecordingManifest values, newest first.
     Q_PROPERTY(QVariantList recordings READ recordingsVariant WRITE setRecordingsVariant NOTIFY recordingsChanged)
     // Leaves saved recordings out.

@@ -15,6 +15,8 @@ class NotificationListModel : public KeyedListModel<NativeNotification>
 {
     Q_OBJECT
     QML_ELEMENT
+    // Said again here so the QML tools, which do not see the template base, know it.
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(MacNotificationInbox *inbox READ inbox WRITE setInbox NOTIFY inboxChanged)
 public:
     explicit NotificationListModel(QObject *parent = nullptr);

@@ -17,6 +17,8 @@ class SessionListModel : public KeyedListModel<NativeSessionRecord>
 {
     Q_OBJECT
     QML_ELEMENT
+    // Said again here so the QML tools, which do not see the template base, know it.
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(NativeSessionStore *store READ store WRITE setStore NOTIFY storeChanged)
 public:
     // The clock labels the rows; the shared one when null.

@@ -8,6 +8,10 @@ import Tovrin.Services
 // The inbox shown by the bell: a header with its actions, then the rows or one line of state.
 Rectangle {
     id: list
+    readonly property NotificationListModel rowsModel: NotificationListModel {
+        id: notifications
+        inbox: list.inbox
+    }
     objectName: "notificationList"
     property MacNotificationInbox inbox: MacNotificationInbox
     // Hides the popover.
@@ -88,10 +92,6 @@ Rectangle {
             color: TovrinColor.separator
         }
 
-        NotificationListModel {
-            id: notifications
-            inbox: list.inbox
-        }
 
         ListView {
             id: rows
