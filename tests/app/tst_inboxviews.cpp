@@ -228,8 +228,9 @@ private slots:
         openPopover();
         QTRY_VERIFY(isShown("markAllReadButton"));
         QVERIFY(isShown("unreadDot"));
+        // The list lays its delegates out on the next polish.
+        QTRY_COMPARE(rows().size(), 2);
         const QList<QQuickItem *> before = rows();
-        QCOMPARE(before.size(), 2);
         click(find("markAllReadButton"));
         QTRY_VERIFY(!isShown("unreadDot"));
         // The read marks change the rows in place: the same delegates lose their dots.
