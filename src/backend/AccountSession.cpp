@@ -32,3 +32,16 @@ QCoro::Task<QString> AccountSession::refreshedTokenOf(QPointer<AccountSession> a
         co_return QString();
     co_return co_await account->refreshedAccessToken();
 }
+
+void AccountSession::forgetOnSignOut(AccountSession *previous, AccountSession *account, QObject *receiver,
+                                     std::function<void()> forget)
+{
+    if (previous)
+        QObject::disconnect(previous, nullptr, receiver, nullptr);
+    if (!account)
+        return;
+    QObject::connect(account, &AccountSession::changed, receiver, [account, forget = std::move(forget)] {
+        if (!account->isSignedIn())
+            forget();
+    });
+}

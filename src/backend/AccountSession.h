@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The signed-in account as stores and view models reach it: its tokens, who it is, and a
@@ -39,6 +40,10 @@ public:
     // The per-account key of a saved list: "<prefix>.<subject of the token>"; none when the
     // token names no user.
     static std::optional<QString> cacheKey(const QString &prefix, const QString &token);
+    // Calls `forget` on `receiver` whenever the account changes and nobody is signed in any more.
+    // What `receiver` had connected to `previous` is dropped first.
+    static void forgetOnSignOut(AccountSession *previous, AccountSession *account, QObject *receiver,
+                                std::function<void()> forget);
 
 signals:
     // Sign-in, sign-out, an expired session or an adopted one: who is signed in may differ.

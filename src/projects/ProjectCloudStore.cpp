@@ -59,15 +59,8 @@ void ProjectCloudStore::setServices(Services services)
 
 void ProjectCloudStore::setAccount(AccountSession *account)
 {
-    if (m_account)
-        disconnect(m_account, nullptr, this, nullptr);
+    AccountSession::forgetOnSignOut(m_account, account, this, [this] { forgetAccount(); });
     m_account = account;
-    if (!m_account)
-        return;
-    connect(m_account, &AccountSession::changed, this, [this] {
-        if (!m_account->isSignedIn())
-            forgetAccount();
-    });
 }
 
 QVariantList ProjectCloudStore::projectsVariant() const

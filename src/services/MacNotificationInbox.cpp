@@ -21,12 +21,7 @@ MacNotificationInbox::MacNotificationInbox(Environment environment, QObject *par
     if (!m_env.clock)
         m_env.clock = &Clock::shared();
     // Nothing of one account's inbox is kept for the next person who signs in.
-    if (m_env.account) {
-        connect(m_env.account, &AccountSession::changed, this, [this] {
-            if (!m_env.account->isSignedIn())
-                clear();
-        });
-    }
+    AccountSession::forgetOnSignOut(nullptr, m_env.account, this, [this] { clear(); });
 }
 
 MacNotificationInbox &MacNotificationInbox::shared()
