@@ -11,10 +11,10 @@
 #include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QSessionManager>
 #include <QThread>
 #include <QTimer>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 namespace {
 
@@ -37,8 +37,10 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Tovrin"));
     QApplication::setOrganizationName(QStringLiteral("Tovrin"));
     QApplication::setDesktopFileName(QStringLiteral("tovrin"));
-    // The chat view's web pages need this before the application object exists.
-    QtWebEngineQuick::initialize();
+    // Web views load later, with their module; the web engine then needs OpenGL contexts shared
+    // with the window's, which is settled before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QApplication app(argc, argv);
     // Closing the window leaves Tovrin in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -81,6 +83,7 @@ int main(int argc, char *argv[])
     FirstFrame::after(&app, [] { FFmpegOnDemand::preload(); });
 
     QQmlApplicationEngine engine;
+    engine.addImportPath(QCoreApplication::applicationDirPath() + QStringLiteral("/" TOVRIN_ONDEMAND_QML_RELATIVE));
     engine.addImportPath(QStringLiteral("qrc:/"));
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);

@@ -1,7 +1,7 @@
 #include "ChatRendererCoordinator.h"
 
 #include "ChatRenderHeights.h"
-#include "ChatRendererPage.h"
+#include "ChatRendererFiles.h"
 #include "LectureSlideLink.h"
 #include "NotificationCenter.h"
 #include "UrlOpener.h"
@@ -167,5 +167,5 @@ bool ChatRendererCoordinator::allowNavigation(const QUrl &url, bool userActivate
         linkActivated(url);
         return false;
     }
-    return ChatRendererPage::isRequestAllowed(url);
+    return ChatRendererFiles::isRequestAllowed(url);
 }

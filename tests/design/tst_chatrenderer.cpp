@@ -2,7 +2,6 @@
 // formula and a transcript time is rendered and reports its height; links reach the
 // application instead of navigating; the page can load nothing from outside its own folder.
 #include "TovrinQmlPlugins.h"
-#include "design/ChatRendererPage.h"
 #include "design/NotificationCenter.h"
 #include "design/UrlOpener.h"
 
@@ -17,9 +16,15 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
-#include <QtWebEngineQuick>
 
 namespace {
+// Whether the web engine's library is mapped into this process.
+bool webEngineLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
 const char *kAnswer =
     "Here is the plan:\n\n"
     "- first **step**\n"
@@ -54,6 +59,8 @@ void TestChatRenderer::initTestCase()
 {
     UrlOpener::setHandler([this](const QUrl &u) { m_opened.append(u); });
     m_view = new QQuickView;
+    // The web view module loads with the first rendered answer, as in the application.
+    m_view->engine()->addImportPath(TOVRIN_ONDEMAND_QML_DIR);
     m_view->engine()->addImportPath("qrc:/");
     QStringList warnings;
     connect(m_view->engine(), &QQmlEngine::warnings, this, [&](const QList<QQmlError> &list) {
@@ -67,6 +74,9 @@ void TestChatRenderer::initTestCase()
     m_answer = m_root->property("answer").value<QQuickItem *>();
     QVERIFY(m_answer);
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    // An answer that is not rendered yet leaves the web engine unloaded.
+    QVERIFY(!m_answer->property("rendered").toBool());
+    QVERIFY(!webEngineLoaded());
 }
 
 void TestChatRenderer::cleanupTestCase()
@@ -94,6 +104,7 @@ void TestChatRenderer::rendersMarkdownAndReportsHeight()
     m_answer->setProperty("markdown", QString::fromUtf8(kAnswer));
     QVERIFY(m_answer->property("rendered").toBool());
     QTRY_VERIFY_WITH_TIMEOUT(m_answer->property("rendererView").value<QQuickItem *>(), hangGuardMs);
+    QVERIFY(webEngineLoaded());
     auto *web = m_answer->property("rendererView").value<QQuickItem *>();
     QObject *coordinator = web->property("coordinator").value<QObject *>();
     QTRY_VERIFY_WITH_TIMEOUT(coordinator->property("isReady").toBool(), hangGuardMs);
@@ -206,7 +217,11 @@ void TestChatRenderer::darkAndSecondaryTones()
     auto colour = [&] {
         return probe("JSON.stringify({ c: getComputedStyle(document.body).color })").value("c").toString();
     };
+    // Plain text drops the web view; mark-up brings a new one for the same answer.
+    m_answer->setProperty("markdown", QString("plain words"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_answer->property("rendererView").value<QQuickItem *>(), hangGuardMs);
     m_answer->setProperty("markdown", QString("**tone** check"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_answer->property("rendererView").value<QQuickItem *>(), hangGuardMs);
     m_answer->setProperty("dark", false);
     m_answer->setProperty("secondary", false);
     QTRY_VERIFY_WITH_TIMEOUT(colour() == "rgba(0, 0, 0, 0.85)", hangGuardMs);
@@ -218,8 +233,9 @@ void TestChatRenderer::darkAndSecondaryTones()
 
 int main(int argc, char **argv)
 {
-    // The page's scheme registers itself while the application object is made.
-    QtWebEngineQuick::initialize();
+    // As the application does: the web engine comes later, with the web view module.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle("Basic");
     TestChatRenderer test;

@@ -8,13 +8,13 @@
 #include "design/TovrinColor.h"
 
 #include <QDir>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QtTest>
-#include <QtWebEngineQuick>
 
 namespace {
 
@@ -346,7 +346,6 @@ void TestDesignGallery::verticalWheelGoesToThePage()
 
 int main(int argc, char **argv)
 {
-    QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle("Basic");
     TestDesignGallery test;

@@ -111,6 +111,8 @@ bool ScreenHarness::create(const std::function<void(QQmlComponent &)> &setUp, co
         return false;
     listen();
     m_engine = std::make_unique<QQmlEngine>();
+    // Modules the application loads on demand (the web views) come from their own folder.
+    m_engine->addImportPath(QStringLiteral(TOVRIN_ONDEMAND_QML_DIR));
     m_engine->addImportPath(QStringLiteral("qrc:/"));
     if (m_prepare)
         m_prepare(*m_engine);

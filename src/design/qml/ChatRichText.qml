@@ -55,19 +55,8 @@ Item {
         active: root.rendered
         width: parent.width
         height: model.frameHeight
-        sourceComponent: ChatRendererWebView {
-            markdown: root.markdown // qmllint disable unqualified
-            dark: root.dark // qmllint disable unqualified
-            fontSize: root.fontSize // qmllint disable unqualified
-            mode: root.mode // qmllint disable unqualified
-            secondary: root.secondary // qmllint disable unqualified
-            timeTarget: model.effectiveTimeTarget // qmllint disable unqualified
-            cacheKey: model.cacheKey // qmllint disable unqualified
-            Component.onCompleted: coordinator.height = model.height // qmllint disable unqualified
-        }
-    }
-    Connections {
-        target: renderer.item ? (renderer.item as ChatRendererWebView).coordinator : null
-        function onHeightChanged() { model.height = (renderer.item as ChatRendererWebView).coordinator.height }
+        // By URL, so the web view module (and the web engine with it) loads with the first
+        // rendered answer. The loader keeps the answer for each time it becomes active again.
+        Component.onCompleted: setSource("qrc:/Tovrin/Design/resources/ChatRendererHost.qml", { answer: root })
     }
 }

@@ -1,23 +1,26 @@
 import QtQuick
 import Tovrin.Design
+import Tovrin.WebView
 import QtWebEngine
 import QtWebChannel
 
-// The renderer page in a web view. It reads only its own folder: it is served from the
-// application's resources through its own scheme, under a profile that refuses every other
-// request, and links never navigate it away.
+// The renderer page in a web view, for one answer. It reads only its own folder: it is served
+// from the application's resources through its own scheme, under a profile that refuses every
+// other request, and links never navigate it away.
 TovrinInlineWebView {
     id: web
-    property string markdown
-    property bool dark: false
-    property real fontSize: 15
-    property string mode: "chat"
-    property bool secondary: false
-    property var timeTarget: null
-    property string cacheKey
+    // The answer shown: its text, tone and view model (which takes the page's height).
+    required property ChatRichText answer
+    property string markdown: answer.markdown
+    property bool dark: answer.dark
+    property real fontSize: answer.fontSize
+    property string mode: answer.mode
+    property bool secondary: answer.secondary
+    property var timeTarget: answer.viewModel.effectiveTimeTarget
+    property string cacheKey: answer.viewModel.cacheKey
     readonly property alias coordinator: coordinator
 
-    profile: ChatRendererPage.profile // qmllint disable type
+    profile: ChatRendererProfile.profile // qmllint disable type
     backgroundColor: "transparent"
     url: ChatRendererPage.url
     webChannel: channel
@@ -36,6 +39,7 @@ TovrinInlineWebView {
         id: coordinator
         webView: web
         onEvaluateScript: (script) => web.runJavaScript(script)
+        onHeightChanged: web.answer.viewModel.height = height
     }
 
     WebChannel {
@@ -64,6 +68,10 @@ TovrinInlineWebView {
     onTimeTargetChanged: Qt.callLater(push)
     onCacheKeyChanged: Qt.callLater(push)
     // qmllint enable type
-    Component.onCompleted: push()
+    Component.onCompleted: {
+        // The answer's estimate until the page reports its own height.
+        coordinator.height = answer.viewModel.height
+        push()
+    }
     Component.onDestruction: coordinator.webView = null
 }
