@@ -91,7 +91,8 @@ int main(int argc, char *argv[])
     MainWindow::open = [&engine, mainUrl] { engine.load(mainUrl); };
     FirstFrame::watch(engine);
     engine.load(mainUrl);
-    composition.showTray();
+    // The tray icon (an SVG decoded, a status notifier registered) waits for the window.
+    FirstFrame::after(&app, [&composition] { composition.showTray(); });
 
     // URLs this first process was started with.
     if (!urls.isEmpty())

@@ -15,9 +15,11 @@ PermissionsModel::PermissionsModel(AudioBackend *backend, Defaults *defaults, QO
     : QObject(parent), m_backend(backend), m_defaults(defaults)
 {
     m_isDone = this->defaults().value(finishedKey, false).toBool();
-    refresh();
-    if (!m_isDone && allAllowed())
-        finish();
+    if (!m_isDone) {
+        refresh();
+        if (allAllowed())
+            finish();
+    }
 }
 
 PermissionsModel &PermissionsModel::shared()
@@ -52,7 +54,7 @@ Defaults &PermissionsModel::defaults() const
     return m_defaults ? *m_defaults : Defaults::shared();
 }
 
-void PermissionsModel::refresh()
+std::pair<PermissionsModel::Status, PermissionsModel::Status> PermissionsModel::probe() const
 {
     // Nothing is granted per application here: a device that is missing reads as not allowed
     // once we have looked for it, so the row offers the sound settings.
@@ -63,7 +65,25 @@ void PermissionsModel::refresh()
     const Status computerAudio = backend().systemAudioAvailable() ? Status::allowed
         : defaults().value(askedComputerAudioKey, false).toBool() ? Status::notAllowed
                                                                   : Status::notAsked;
-    if (microphone == m_microphone && computerAudio == m_computerAudio)
+    return {microphone, computerAudio};
+}
+
+std::pair<PermissionsModel::Status, PermissionsModel::Status> PermissionsModel::probed() const
+{
+    // The first answer is no change anyone saw, so it is not announced.
+    if (!m_probed) {
+        std::tie(m_microphone, m_computerAudio) = probe();
+        m_probed = true;
+    }
+    return {m_microphone, m_computerAudio};
+}
+
+void PermissionsModel::refresh()
+{
+    const auto [microphone, computerAudio] = probe();
+    const bool known = m_probed;
+    m_probed = true;
+    if (known && microphone == m_microphone && computerAudio == m_computerAudio)
         return;
     m_microphone = microphone;
     m_computerAudio = computerAudio;
@@ -86,9 +106,9 @@ void PermissionsModel::requestComputerAudio()
 void PermissionsModel::requestAll()
 {
     refresh();
-    if (m_microphone == Status::notAsked)
+    if (microphone() == Status::notAsked)
         requestMicrophone();
-    if (m_computerAudio == Status::notAsked)
+    if (computerAudio() == Status::notAsked)
         requestComputerAudio();
 }
 

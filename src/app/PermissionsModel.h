@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QQmlEngine>
 
+#include <utility>
+
 class AudioBackend;
 class Defaults;
 class QTimer;
@@ -33,12 +35,12 @@ public:
     static PermissionsModel &shared();
     static PermissionsModel *create(QQmlEngine *, QJSEngine *);
 
-    Status microphone() const { return m_microphone; }
-    Status computerAudio() const { return m_computerAudio; }
+    Status microphone() const { return probed().first; }
+    Status computerAudio() const { return probed().second; }
     static QString stateName(Status status);
-    QString microphoneState() const { return stateName(m_microphone); }
-    QString computerAudioState() const { return stateName(m_computerAudio); }
-    bool allAllowed() const { return m_microphone == Status::allowed && m_computerAudio == Status::allowed; }
+    QString microphoneState() const { return stateName(microphone()); }
+    QString computerAudioState() const { return stateName(computerAudio()); }
+    bool allAllowed() const { return microphone() == Status::allowed && computerAudio() == Status::allowed; }
     bool isDone() const { return m_isDone; }
     bool isWatching() const { return m_timer != nullptr; }
 
@@ -60,11 +62,16 @@ signals:
 private:
     AudioBackend &backend() const;
     Defaults &defaults() const;
+    // Asks the sound server; a finished setup asks only when a status is first read, so the
+    // window does not wait for the server at start.
+    std::pair<Status, Status> probe() const;
+    std::pair<Status, Status> probed() const;
 
     AudioBackend *m_backend;
     Defaults *m_defaults;
-    Status m_microphone = Status::notAsked;
-    Status m_computerAudio = Status::notAsked;
+    mutable bool m_probed = false;
+    mutable Status m_microphone = Status::notAsked;
+    mutable Status m_computerAudio = Status::notAsked;
     bool m_isDone = false;
     bool m_askedMicrophone = false;
     QTimer *m_timer = nullptr;

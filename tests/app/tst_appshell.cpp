@@ -51,8 +51,9 @@ class SwitchableAudio : public AudioBackend
 public:
     bool microphone = false;
     bool monitor = false;
+    int probes = 0;
     std::unique_ptr<AudioCaptureStream> createCapture(const AudioCaptureOptions &) override { return nullptr; }
-    bool microphoneAvailable() override { return microphone; }
+    bool microphoneAvailable() override { ++probes; return microphone; }
     bool systemAudioAvailable() override { return monitor; }
 };
 
@@ -414,8 +415,14 @@ private slots:
             QVERIFY(!model.isWatching());
             QVERIFY(model.isDone());
         }
+        // A finished setup does not ask the sound server at start, only when a status is read.
+        audio.probes = 0;
         PermissionsModel again(&audio, &defaults);
         QVERIFY(again.isDone());
+        QCOMPARE(audio.probes, 0);
+        QCOMPARE(again.microphoneState(), QStringLiteral("allowed"));
+        QCOMPARE(again.computerAudio(), PermissionsModel::Status::allowed);
+        QCOMPARE(audio.probes, 1);
 
         // Both already there at the first launch: the setup finishes by itself.
         Defaults fresh(folders.path("fresh.ini"));

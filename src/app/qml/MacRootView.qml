@@ -52,42 +52,54 @@ Item {
         }
     }
 
+    // The sheets and the settings panel are made when first shown, not with the window.
     // The age or AI-data gate: it cannot be closed from outside, only by passing it.
-    Popup {
-        id: gateSheet
-        objectName: "gateSheet"
-        parent: Overlay.overlay
-        visible: root.model.gateSheet !== MacRootViewModel.NoGate
-        modal: true
-        closePolicy: Popup.NoAutoClose
-        anchors.centerIn: parent
-        width: 520
-        height: 640
-        padding: 0
-        background: Rectangle { color: TovrinColor.background; radius: 12 }
-        contentItem: AccountGateView { kind: root.model.gateSheet === MacRootViewModel.AgeGate ? "age" : "consent" }
-    }
-
-    Popup {
-        id: termsSheet
-        objectName: "termsSheet"
-        parent: Overlay.overlay
-        visible: root.model.showsTermsSheet
-        modal: true
-        closePolicy: Popup.NoAutoClose
-        anchors.centerIn: parent
-        width: 460
-        height: 230
-        padding: 0
-        background: Rectangle { color: TovrinColor.background; radius: 12 }
-        contentItem: Loader {
-            active: termsSheet.visible
-            sourceComponent: MacTermsUpdateSheet {}
+    Loader {
+        active: root.model.gateSheet !== MacRootViewModel.NoGate
+        sourceComponent: Popup {
+            id: gateSheet
+            objectName: "gateSheet"
+            parent: Overlay.overlay
+            visible: true
+            modal: true
+            closePolicy: Popup.NoAutoClose
+            anchors.centerIn: parent
+            width: 520
+            height: 640
+            padding: 0
+            background: Rectangle { color: TovrinColor.background; radius: 12 }
+            contentItem: AccountGateView { kind: root.model.gateSheet === MacRootViewModel.AgeGate ? "age" : "consent" } // qmllint disable unqualified
         }
     }
 
-    // Not over the update-required screen.
-    SettingsPanel { visible: MacSettings.isOpen && root.model.showsSettingsOverlay }
+    Loader {
+        active: root.model.showsTermsSheet
+        sourceComponent: Popup {
+            id: termsSheet
+            objectName: "termsSheet"
+            parent: Overlay.overlay
+            visible: true
+            modal: true
+            closePolicy: Popup.NoAutoClose
+            anchors.centerIn: parent
+            width: 460
+            height: 230
+            padding: 0
+            background: Rectangle { color: TovrinColor.background; radius: 12 }
+            contentItem: MacTermsUpdateSheet {}
+        }
+    }
+
+    // Not over the update-required screen. Once made it stays, so it closes with its own fade.
+    Loader {
+        id: settingsPanel
+        property bool shown: MacSettings.isOpen && root.model.showsSettingsOverlay
+        property bool made: false
+        anchors.fill: parent
+        active: shown || made
+        onLoaded: made = true
+        sourceComponent: SettingsPanel { visible: settingsPanel.shown } // qmllint disable unqualified
+    }
 
     Component.onCompleted: {
         if (root.bootstrap)
