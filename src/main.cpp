@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "platform/ondemand/FFmpegOnDemand.h"
+#include "platform/ondemand/PulseOnDemand.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
@@ -79,8 +80,11 @@ int main(int argc, char *argv[])
         delegate.requestQuit();
     });
     composition.start();
-    // The recorder's codec libraries load in the background once the window is up.
-    FirstFrame::after(&app, [] { FFmpegOnDemand::preload(); });
+    // The recorder's sound server and codec libraries load in the background once the window is up.
+    FirstFrame::after(&app, [] {
+        PulseOnDemand::preload();
+        FFmpegOnDemand::preload();
+    });
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QCoreApplication::applicationDirPath() + QStringLiteral("/" TOVRIN_ONDEMAND_QML_RELATIVE));
