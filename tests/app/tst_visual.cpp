@@ -5,6 +5,7 @@
 
 #include "ScreenHarness.h"
 #include "app/MacRootViewModel.h"
+#include "services/MacSettings.h"
 
 #include <QQuickStyle>
 #include <QTest>
@@ -60,6 +61,29 @@ private slots:
         QVERIFY(!image.isNull());
         QCOMPARE(image.size(), harness.window()->size() * harness.window()->devicePixelRatio());
         QVERIFY(harness.screenshot(QString::fromLatin1(QTest::currentDataTag())));
+    }
+
+    // The sheets and the settings panel are not made with the window; each appears when its
+    // state asks for it.
+    void hiddenScreensAreMadeWhenShown()
+    {
+        auto *model = new MacRootViewModel(this);
+        model->setInputs({.signedIn = true});
+        const QVariantMap properties{{"model", QVariant::fromValue<QObject *>(model)}, {"bootstrap", false}};
+        QVERIFY(harness.load(QStringLiteral("Tovrin.App"), QStringLiteral("MacRootView"), properties, QSize(1320, 880)));
+        QObject *root = harness.rootObject();
+        const auto made = [root](const char *name) { return root->findChild<QObject *>(QString::fromLatin1(name)); };
+        QVERIFY(!made("gateSheet") && !made("termsSheet") && !made("settingsPanel"));
+
+        model->setInputs({.signedIn = true, .needsAgeConfirmation = true});
+        QTRY_VERIFY_WITH_TIMEOUT(made("gateSheet") && made("gateSheet")->property("opened").toBool(), hangGuardMs);
+        model->setInputs({.signedIn = true});
+        QTRY_VERIFY_WITH_TIMEOUT(!made("gateSheet"), hangGuardMs);
+
+        MacSettings::shared().setOpen(true);
+        QTRY_VERIFY_WITH_TIMEOUT(made("settingsPanel") && made("settingsPanel")->property("opened").toBool(), hangGuardMs);
+        MacSettings::shared().setOpen(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!made("settingsPanel")->property("visible").toBool(), hangGuardMs);
     }
 
     void mainWindowShape()

@@ -32,15 +32,22 @@ Item {
                                            : screen === MacRootViewModel.Permissions ? "permissions"
                                            : screen === MacRootViewModel.Home ? "home"
                                            : "signIn"
-        sourceComponent: screen === MacRootViewModel.UpdateRequired ? updateRequired
-                       : screen === MacRootViewModel.Permissions ? permissions
-                       : screen === MacRootViewModel.Home ? home
-                       : signIn
+        // Screens are loaded by address: written inline here, every screen's types (the
+        // signed-in shell, its lists, ...) would load with the window, shown or not.
+        function show() {
+            if (screen === MacRootViewModel.Home)
+                setSource("SignedInPage.qml", { navigator: AppServices.navigator, loadsInbox: root.bootstrap })
+            else if (screen === MacRootViewModel.UpdateRequired)
+                setSource("MacUpdateRequiredView.qml")
+            else if (screen === MacRootViewModel.Permissions)
+                setSource("PermissionsView.qml")
+            else
+                sourceComponent = signIn
+        }
+        onScreenChanged: show()
+        Component.onCompleted: show()
     }
 
-    Component { id: updateRequired; MacUpdateRequiredView {} }
-    Component { id: permissions; PermissionsView {} }
-    Component { id: home; SignedInPage { navigator: AppServices.navigator; loadsInbox: root.bootstrap } } // qmllint disable unqualified
     Component {
         id: signIn
         Item {
@@ -52,7 +59,8 @@ Item {
         }
     }
 
-    // The sheets and the settings panel are made when first shown, not with the window.
+    // The sheets and the settings panel are made when first shown, not with the window, and
+    // their contents are loaded by address (/Tovrin/<Area>/<File>.qml) for the same reason.
     // The age or AI-data gate: it cannot be closed from outside, only by passing it.
     Loader {
         active: root.model.gateSheet !== MacRootViewModel.NoGate
@@ -68,7 +76,12 @@ Item {
             height: 640
             padding: 0
             background: Rectangle { color: TovrinColor.background; radius: 12 }
-            contentItem: AccountGateView { kind: root.model.gateSheet === MacRootViewModel.AgeGate ? "age" : "consent" } // qmllint disable unqualified
+            contentItem: Loader { source: "qrc:/Tovrin/Account/AccountGateView.qml" }
+            Binding {
+                target: (gateSheet.contentItem as Loader).item
+                property: "kind"
+                value: root.model.gateSheet === MacRootViewModel.AgeGate ? "age" : "consent" // qmllint disable unqualified
+            }
         }
     }
 
@@ -86,7 +99,7 @@ Item {
             height: 230
             padding: 0
             background: Rectangle { color: TovrinColor.background; radius: 12 }
-            contentItem: MacTermsUpdateSheet {}
+            contentItem: Loader { source: "qrc:/Tovrin/Account/MacTermsUpdateSheet.qml" }
         }
     }
 
@@ -98,7 +111,12 @@ Item {
         anchors.fill: parent
         active: shown || made
         onLoaded: made = true
-        sourceComponent: SettingsPanel { visible: settingsPanel.shown } // qmllint disable unqualified
+        source: "qrc:/Tovrin/Settings/SettingsPanel.qml"
+        Binding {
+            target: settingsPanel.item
+            property: "visible"
+            value: settingsPanel.shown
+        }
     }
 
     Component.onCompleted: {
