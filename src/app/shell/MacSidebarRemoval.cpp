@@ -23,9 +23,12 @@ QCoro::Task<std::optional<QString>> MacSidebarRemoval::remove(MacSidebarDeleteTa
     const QString token = co_await guard(sessions->renewedStoredToken());
 
     if (target.kind != MacSidebarDeleteTarget::Kind::project) {
-        const std::optional<QString> failure = target.kind == MacSidebarDeleteTarget::Kind::session
-            ? co_await guard(sessions->perform(target.record))
-            : co_await guard(sessions->leaveShare(target.record));
+        // (No co_await inside a conditional expression: GCC 12 miscompiles it.)
+        std::optional<QString> failure;
+        if (target.kind == MacSidebarDeleteTarget::Kind::session)
+            failure = co_await guard(sessions->perform(target.record));
+        else
+            failure = co_await guard(sessions->leaveShare(target.record));
         if (failure)
             co_return failure;
         emit deleted(target.record.id);
