@@ -108,12 +108,34 @@ Rectangle {
                 text: sheet.model.isDeleting ? "" : sheet.model.target.confirmTitle
                 Accessible.name: sheet.model.target.confirmTitle
                 onClicked: sheet.model.confirm()
-                BusyIndicator {
+                // A small spinner of fading dots in the button's colour.
+                Item {
+                    objectName: "deleteProgress"
                     anchors.centerIn: parent
                     visible: sheet.model.isDeleting
-                    running: visible
                     implicitWidth: 16
                     implicitHeight: 16
+                    Accessible.ignored: true
+                    Repeater {
+                        model: 8
+                        Rectangle {
+                            required property int index
+                            width: 3
+                            height: 3
+                            radius: 1.5
+                            color: TovrinColor.systemRed
+                            opacity: 0.25 + 0.75 * index / 7
+                            x: 6.5 + 6.5 * Math.cos(index * Math.PI / 4)
+                            y: 6.5 + 6.5 * Math.sin(index * Math.PI / 4)
+                        }
+                    }
+                    RotationAnimator on rotation {
+                        running: sheet.model.isDeleting
+                        from: 0
+                        to: 360
+                        duration: 900
+                        loops: Animation.Infinite
+                    }
                 }
             }
         }
