@@ -82,6 +82,11 @@ static const BundleInfo &bundleOf(const AccountStoreDependencies &deps)
     return deps.bundle ? *deps.bundle : BundleInfo::shared();
 }
 
+const BundleInfo &AccountStore::bundle() const
+{
+    return bundleOf(m_deps);
+}
+
 QDateTime AccountStore::now() const
 {
     return (m_deps.clock ? *m_deps.clock : Clock::shared()).now();

@@ -168,6 +168,8 @@ public:
     void endCurrentSession();
 
     // ---- Configuration
+    // The bundle keys the store reads (the process's unless the dependencies name others).
+    const BundleInfo &bundle() const;
     std::optional<QUrl> supabaseBaseURL() const;
     QString supabaseAnonKey() const;
     bool hasSupabaseConfig() const;
