@@ -5,7 +5,7 @@
 #include <QQmlEngine>
 #include <QVariantList>
 
-class AccountStore;
+#include "account/AccountStore.h"
 
 // The AI-data notice: its rows, the agreement (kept on this computer per account) and sign-out.
 class AIDataConsentViewModel : public QObject

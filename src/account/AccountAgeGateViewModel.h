@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 
-class AccountStore;
+#include "account/AccountStore.h"
 
 // The age gate's rules: the typed date, Continue (which sends nothing without a valid date),
 // sign-out, and the status line; both buttons ignore presses while a confirmation runs.

@@ -6,7 +6,7 @@
 #include <QQmlEngine>
 #include <QUrl>
 
-class AccountStore;
+#include "account/AccountStore.h"
 
 // The rules of the signed-out flow: which step shows, how the steps move, what the status line
 // says, the provider sign-ins and their cancel, and the sign-up form's own check and what each

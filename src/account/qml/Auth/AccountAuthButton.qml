@@ -85,7 +85,7 @@ AccountPressStyle {
             elide: Text.ElideRight
             // Shrinks to 0.8 of its size before it is cut.
             fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: 12.8
+            minimumPixelSize: 13
             width: Math.min(fullWidth.width + 1, control.availableWidth - label.leading)
             anchors.verticalCenter: parent.verticalCenter
             TextMetrics { id: fullWidth; font: titleText.font; text: titleText.text }

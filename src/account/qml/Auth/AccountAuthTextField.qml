@@ -19,7 +19,7 @@ AccountSoftField {
     property bool revealed: false
 
     readonly property bool secret: kind === "password" || kind === "newPassword"
-    readonly property bool focused: focusField !== "" && focusField === field
+    readonly property bool focused: entry.activeFocus || (focusField !== "" && focusField === field)
     readonly property bool raised: focused || text.length > 0
     readonly property alias input: entry
 
@@ -30,10 +30,11 @@ AccountSoftField {
     implicitHeight: 58
     active: root.focused
 
-    onFocusedChanged: {
-        if (root.focused && !entry.activeFocus)
+    // The form moves the focus here, or clears it.
+    onFocusFieldChanged: {
+        if (root.focusField !== "" && root.focusField === root.field)
             entry.forceActiveFocus()
-        else if (!root.focused && entry.activeFocus)
+        else if (entry.activeFocus)
             entry.focus = false
     }
 
@@ -79,7 +80,7 @@ AccountSoftField {
         EnterKey.type: root.enterKeyType
         text: root.text
         onTextChanged: if (root.text !== text) root.text = text
-        onActiveFocusChanged: if (activeFocus && !root.focused) root.focusTaken()
+        onActiveFocusChanged: if (activeFocus && root.focusField !== root.field) root.focusTaken()
         onAccepted: root.submitted()
         Accessible.role: Accessible.EditableText
         Accessible.name: root.label
