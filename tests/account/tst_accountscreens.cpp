@@ -152,7 +152,7 @@ private slots:
     {
         auto &model = keep(new AccountAuthFlowModel(store()));
         QVERIFY(showFlow(&model));
-        QTest::qWait(1200); // the entrance plays once
+        QTRY_COMPARE(inStep(QStringLiteral("providerButtons"))->opacity(), 1.0); // the entrance plays once
         QVERIFY(screens.screenshot(QStringLiteral("flow-welcome")));
         QQuickItem *topBar = screens.find(QStringLiteral("topBarButton"));
         QCOMPARE(topBar->opacity(), 0.0);
@@ -166,6 +166,7 @@ private slots:
     {
         auto &model = keep(new AccountAuthFlowModel(store()));
         QVERIFY(showFlow(&model));
+        QTRY_COMPARE(inStep(QStringLiteral("providerButtons"))->opacity(), 1.0);
         QVERIFY(screens.click(inStep(QStringLiteral("outlookButton"))));
         QTRY_COMPARE(openCount, 1);
         QTRY_VERIFY(shownInStep(QStringLiteral("cancelButton")));
