@@ -35,7 +35,6 @@ Item {
         active: opacity > 0
         opacity: root.signedIn ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 250 } }
-        // The signed-in account page goes here.
-        sourceComponent: Item {}
+        sourceComponent: Item {} // Signed-in account page: becomes AccountSignedInPage {} once that page lands.
     }
 }
