@@ -1,5 +1,6 @@
 #include "AccountStore.h"
 #include "backend/auth/JwtPayload.h"
+#include "backend/auth/AgeGate.h"
 
 #include "AccountWaitable.h"
 #include "backend/NativeBackendConfiguration.h"
@@ -81,6 +82,11 @@ static const BundleInfo &bundleOf(const AccountStoreDependencies &deps)
     return deps.bundle ? *deps.bundle : BundleInfo::shared();
 }
 
+const BundleInfo &AccountStore::bundle() const
+{
+    return bundleOf(m_deps);
+}
+
 QDateTime AccountStore::now() const
 {
     return (m_deps.clock ? *m_deps.clock : Clock::shared()).now();
@@ -121,6 +127,11 @@ void AccountStore::showError(const QString &text)
     setMessage(text);
     m_messageIsError = true;
     emit messageChanged();
+}
+
+bool AccountStore::registrationBlocked() const
+{
+    return AgeGate::isBlocked(defaultsOf(m_deps), now());
 }
 
 void AccountStore::raiseAuthStateVersion()

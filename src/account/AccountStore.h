@@ -159,9 +159,17 @@ public:
     bool needsAIConsent();
 
     void showError(const QString &text);
+    // Empties the status line (not an error).
+    void clearMessage() { setMessage(QString()); }
+    // Registrations are refused on this computer for a while after a refusal.
+    bool registrationBlocked() const;
+    // The store's clock.
+    QDateTime currentTime() const { return now(); }
     void endCurrentSession();
 
     // ---- Configuration
+    // The bundle keys the store reads (the process's unless the dependencies name others).
+    const BundleInfo &bundle() const;
     std::optional<QUrl> supabaseBaseURL() const;
     QString supabaseAnonKey() const;
     bool hasSupabaseConfig() const;

@@ -2,6 +2,8 @@
 // writes, calendar connections, and the age, terms, consent and tip checkpoints.
 #include "AccountStore.h"
 
+#include "account/AccountLegalPage.h"
+
 #include "backend/NativeCaptureError.h"
 #include "platform/Defaults.h"
 #include "platform/Tasks.h"
@@ -15,7 +17,6 @@ static inline QString L(const char *text) { return QString::fromUtf8(text); }
 
 namespace {
 const QString preferencesOwnerKey = QString::fromUtf8("vantoq.native.account.preferencesOwner");
-const QString publicSite = QString::fromUtf8("https://tovrin.app");
 
 Defaults &defaultsFrom(Defaults *defaults)
 {
@@ -742,7 +743,7 @@ QCoro::Task<> AccountStore::refreshTermsUpdate(qint64 generation)
         if (url.isString() && parsed.isValid() && !url.toString().isEmpty())
             update.url = parsed;
         else
-            update.url = QUrl(publicSite + L("/terms"));
+            update.url = AccountLegalPage::publicURL(AccountLegalPage::terms, bundle());
         m_termsUpdate = update;
     } else {
         m_termsUpdate.reset();

@@ -1,7 +1,7 @@
 #include "account/MacTermsUpdateSheetModel.h"
 
+#include "account/AccountLegalPage.h"
 #include "account/AccountStore.h"
-#include "platform/BundleInfo.h"
 #include "platform/Tasks.h"
 
 #include <QDesktopServices>
@@ -43,14 +43,7 @@ QUrl MacTermsUpdateSheetModel::termsURL() const
 {
     if (const auto update = account().termsUpdate())
         return update->url;
-    QUrl site(BundleInfo::shared().value(QStringLiteral("TovrinPublicSiteURL")));
-    if (!site.isValid() || site.host().isEmpty())
-        return {};
-    QString path = site.path();
-    if (!path.endsWith(QLatin1Char('/')))
-        path += QLatin1Char('/');
-    site.setPath(path + QStringLiteral("terms"));
-    return site;
+    return AccountLegalPage::publicURL(AccountLegalPage::terms, account().bundle());
 }
 
 void MacTermsUpdateSheetModel::agree()

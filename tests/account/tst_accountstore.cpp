@@ -523,6 +523,7 @@ private slots:
         QVERIFY(f.store->tipSeen(QStringLiteral("project-agent")));
         QVERIFY(f.store->termsUpdate());
         QCOMPARE(f.store->termsUpdate()->title, QStringLiteral("We updated our Terms"));
+        QCOMPARE(f.store->termsUpdate()->url, QUrl()); // no public site configured: no address
         f.store->hideTermsUpdate();
         waitTask(f.store->refreshAccount());
         QVERIFY(!f.store->termsUpdate()); // the same version stays hidden

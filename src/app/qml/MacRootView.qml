@@ -42,21 +42,10 @@ Item {
             else if (screen === MacRootViewModel.Permissions)
                 setSource("PermissionsView.qml")
             else
-                sourceComponent = signIn
+                setSource("qrc:/Tovrin/Account/AccountView.qml")
         }
         onScreenChanged: show()
         Component.onCompleted: show()
-    }
-
-    Component {
-        id: signIn
-        Item {
-            SignInPage {
-                width: Math.min(parent.width, 520)
-                height: parent.height
-                anchors.horizontalCenter: parent.horizontalCenter
-            }
-        }
     }
 
     // The sheets and the settings panel are made when first shown, not with the window, and
@@ -76,11 +65,11 @@ Item {
             height: 640
             padding: 0
             background: Rectangle { color: TovrinColor.background; radius: 12 }
-            contentItem: Loader { source: "qrc:/Tovrin/Account/AccountGateView.qml" }
-            Binding {
-                target: (gateSheet.contentItem as Loader).item
-                property: "kind"
-                value: root.model.gateSheet === MacRootViewModel.AgeGate ? "age" : "consent" // qmllint disable unqualified
+            // Made afresh each time the sheet shows, so the age gate starts with an empty date.
+            contentItem: Loader {
+                source: root.model.gateSheet === MacRootViewModel.AgeGate // qmllint disable unqualified
+                        ? "qrc:/Tovrin/Account/AccountAgeGateSheet.qml"
+                        : "qrc:/Tovrin/Account/AIDataConsentSheet.qml"
             }
         }
     }

@@ -1,0 +1,7 @@
+import QtQuick
+import Tovrin.Account
+
+// The age gate as the root view's gate sheet loads it: by address, with its own model.
+AccountAgeGateView {
+    model: AccountAgeGateViewModel { account: AccountStore }
+}

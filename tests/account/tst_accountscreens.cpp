@@ -1,0 +1,290 @@
+// The sign-in screens through the screen harness: the controls, each state of the sign-in flow,
+// the age gate and the AI-data notice, rendered offscreen without a QML warning and saved as
+// PNGs under <build>/screenshots/ for a person to look at.
+#include "TovrinQmlPlugins.h"
+
+#include "AccountTestFixture.h"
+#include "ScreenHarness.h"
+#include "account/AIDataConsentViewModel.h"
+#include "account/AccountAgeGateViewModel.h"
+#include "account/AccountAuthFlowModel.h"
+#include "backend/auth/AgeGate.h"
+
+#include <QQuickStyle>
+#include <QSignalSpy>
+#include <QTest>
+
+class TestAccountScreens : public QObject
+{
+    Q_OBJECT
+
+    ScreenHarness screens{QStringLiteral("account")};
+    int openCount = 0;
+    std::unique_ptr<AccountFixture> fixture;
+    std::unique_ptr<QObject> shownModel; // outlives the screen showing it
+    AccountStore &store() { return *fixture->store; }
+    template<typename M>
+    M &keep(M *model)
+    {
+        shownModel.reset(model);
+        return *model;
+    }
+
+    static QVariant object(QObject *o) { return QVariant::fromValue(o); }
+    // An item of the flow's current step (each step has its own status line, links, ...).
+    QQuickItem *inStep(const QString &name)
+    {
+        const auto *model = qobject_cast<AccountAuthFlowModel *>(shownModel.get());
+        QQuickItem *step = model ? screens.find(model->stepName() + QStringLiteral("Step")) : nullptr;
+        return screens.find(name, step);
+    }
+    bool shownInStep(const QString &name)
+    {
+        QQuickItem *item = inStep(name);
+        return item && item->isVisible();
+    }
+    QString textOf(const QString &name)
+    {
+        QQuickItem *item = shownModel && qobject_cast<AccountAuthFlowModel *>(shownModel.get()) ? inStep(name) : screens.find(name);
+        return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
+    }
+    bool showFlow(AccountAuthFlowModel *model)
+    {
+        return screens.load(QStringLiteral("Tovrin.Account"), QStringLiteral("AccountAuthFlow"),
+                            {{QStringLiteral("model"), object(model)}}, QSize(620, 860));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        // The legal and help links need the public site.
+        qputenv("TovrinPublicSiteURL", "https://tovrin.example/");
+    }
+    void init()
+    {
+        openCount = 0;
+        fixture = std::make_unique<AccountFixture>(QUrl(QStringLiteral("http://127.0.0.1:9")),
+                                                   QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("anon"),
+                                                   true, [this](const QUrl &) { ++openCount; return true; });
+    }
+    void cleanup()
+    {
+        store().cancelOAuthCallback();
+        QVERIFY2(screens.reset(), "warnings while showing the screen (listed above)");
+        shownModel.reset();
+        fixture.reset();
+    }
+
+    // The controls side by side, and what they do.
+    void controls()
+    {
+        QVERIFY(screens.loadUrl(QUrl::fromLocalFile(TOVRIN_SOURCE_DIR "/tests/account/qml/AuthControls.qml")));
+        QVERIFY(screens.screenshot(QStringLiteral("controls")));
+
+        // A busy button keeps its title and still reports presses.
+        QQuickItem *busy = screens.find(QStringLiteral("busyButton"));
+        QVERIFY(busy);
+        QSignalSpy pressed(busy, SIGNAL(clicked()));
+        QVERIFY(screens.click(busy));
+        QCOMPARE(pressed.size(), 1);
+        QVERIFY(screens.find(QStringLiteral("authButtonSpinner"), busy)->isVisible());
+
+        // The eye shows the password and names what it will do next.
+        QQuickItem *password = screens.find(QStringLiteral("passwordField"));
+        QQuickItem *input = screens.find(QStringLiteral("authFieldInput"), password);
+        QQuickItem *eye = screens.find(QStringLiteral("revealButton"), password);
+        QVERIFY(input && eye);
+        QCOMPARE(input->property("echoMode").toInt(), 2); // TextInput.Password
+        QCOMPARE(eye->property("text").toString(), QStringLiteral("Show password"));
+        QVERIFY(screens.click(eye));
+        QCOMPARE(input->property("echoMode").toInt(), 0);
+        QCOMPARE(eye->property("text").toString(), QStringLiteral("Hide password"));
+        QVERIFY(!screens.find(QStringLiteral("revealButton"), screens.find(QStringLiteral("emailField")))->isVisible());
+
+        // A click on the field's padding focuses its entry and raises the label.
+        QQuickItem *email = screens.find(QStringLiteral("emailField"));
+        QVERIFY(!email->property("raised").toBool());
+        QTest::mouseClick(screens.window(), Qt::LeftButton, {},
+                          email->mapToScene(QPointF(6, email->height() - 6)).toPoint());
+        QTRY_VERIFY(screens.find(QStringLiteral("authFieldInput"), email)->hasActiveFocus());
+        QVERIFY(email->property("raised").toBool());
+    }
+
+    // The marks drawn from shapes: each colour where the design puts it, the gap left open.
+    void providerMarks()
+    {
+        QVERIFY(screens.loadQml(R"(
+            import QtQuick
+            import Tovrin.Account
+            Rectangle {
+                width: 260; height: 120; color: "white"
+                AccountGoogleMark { x: 10; y: 10; width: 100; height: 100 }
+                AccountMicrosoftMark { x: 140; y: 10; width: 100; height: 100 }
+            })"));
+        const QImage shot = screens.grab().scaled(260, 120);
+        auto near = [](QRgb a, QColor b) {
+            return qAbs(qRed(a) - b.red()) < 40 && qAbs(qGreen(a) - b.green()) < 40 && qAbs(qBlue(a) - b.blue()) < 40;
+        };
+        const QColor blue(66, 133, 244), green(52, 168, 83), yellow(251, 188, 5), red(234, 67, 53);
+        // The ring's middle line has radius (100 - 22) / 2 = 39 around (60, 60).
+        auto ring = [&](double turn) {
+            const double a = turn * 2 * M_PI; // clockwise from the rightmost point
+            return shot.pixel(qRound(60 + 39 * std::cos(a)), qRound(60 + 39 * std::sin(a)));
+        };
+        QVERIFY(near(ring(0.06), blue));
+        QVERIFY(near(ring(0.25), green));
+        QVERIFY(near(ring(0.48), yellow));
+        QVERIFY(near(ring(0.72), red));
+        QVERIFY(near(ring(0.94), Qt::white)); // the opening
+        QVERIFY(near(shot.pixel(85, 60), blue)); // the bar
+        QVERIFY(near(shot.pixel(60, 60), Qt::white) || near(shot.pixel(60, 60), blue));
+        const QColor msRed(242, 80, 34), msGreen(127, 186, 0), msBlue(0, 164, 239), msYellow(255, 185, 0);
+        QVERIFY(near(shot.pixel(165, 35), msRed));
+        QVERIFY(near(shot.pixel(215, 35), msGreen));
+        QVERIFY(near(shot.pixel(165, 85), msBlue));
+        QVERIFY(near(shot.pixel(215, 85), msYellow));
+        // The 1.5 pt gap between the columns stays light (its edge pixels are blended).
+        QVERIFY(qGray(shot.pixel(189, 35)) > 200 && qGray(shot.pixel(190, 35)) > 200);
+    }
+
+    void welcome()
+    {
+        auto &model = keep(new AccountAuthFlowModel(store()));
+        QVERIFY(showFlow(&model));
+        QTRY_COMPARE(inStep(QStringLiteral("providerButtons"))->opacity(), 1.0); // the entrance plays once
+        QVERIFY(screens.screenshot(QStringLiteral("flow-welcome")));
+        QQuickItem *topBar = screens.find(QStringLiteral("topBarButton"));
+        QCOMPARE(topBar->opacity(), 0.0);
+        QVERIFY(!topBar->isEnabled());
+        QCOMPARE(topBar->property("text").toString(), QStringLiteral("Close"));
+        QVERIFY(!shownInStep(QStringLiteral("cancelButton")));
+        QVERIFY(!shownInStep(QStringLiteral("contactSupportLink")));
+    }
+
+    void waitingForProvider()
+    {
+        auto &model = keep(new AccountAuthFlowModel(store()));
+        QVERIFY(showFlow(&model));
+        QTRY_COMPARE(inStep(QStringLiteral("providerButtons"))->opacity(), 1.0);
+        QVERIFY(screens.click(inStep(QStringLiteral("outlookButton"))));
+        QTRY_COMPARE(openCount, 1);
+        QTRY_VERIFY(shownInStep(QStringLiteral("cancelButton")));
+        QCOMPARE(inStep(QStringLiteral("outlookButton"))->property("title").toString(),
+                 QStringLiteral("Waiting for Microsoft"));
+        QCOMPARE(inStep(QStringLiteral("googleButton"))->property("title").toString(),
+                 QStringLiteral("Continue with Google"));
+        QVERIFY(!inStep(QStringLiteral("providerButtons"))->isEnabled());
+        QVERIFY(!shownInStep(QStringLiteral("statusLine")));
+        QVERIFY(screens.screenshot(QStringLiteral("flow-waiting")));
+
+        QVERIFY(screens.click(inStep(QStringLiteral("cancelButton"))));
+        QTRY_VERIFY(!shownInStep(QStringLiteral("cancelButton")));
+        QCOMPARE(textOf(QStringLiteral("statusLine")), QStringLiteral("Outlook sign-in canceled."));
+        QVERIFY(inStep(QStringLiteral("providerButtons"))->isEnabled());
+    }
+
+    void signInForm()
+    {
+        auto &model = keep(new AccountAuthFlowModel(store()));
+        store().setEmail(QStringLiteral("ann@example.com"));
+        model.goTo(QStringLiteral("signIn"));
+        QVERIFY(showFlow(&model));
+        QCOMPARE(screens.find(QStringLiteral("topBarButton"))->property("text").toString(), QStringLiteral("Back"));
+        QVERIFY(shownInStep(QStringLiteral("forgotButton")));
+        QVERIFY(!shownInStep(QStringLiteral("confirmField")));
+        QVERIFY(screens.screenshot(QStringLiteral("flow-signin")));
+        // "Forgot password?" keeps the e-mail; Back from the reset form returns here.
+        QVERIFY(screens.click(inStep(QStringLiteral("forgotButton"))));
+        QTRY_COMPARE(model.stepName(), QStringLiteral("forgot"));
+        QTRY_COMPARE(inStep(QStringLiteral("emailField"))->property("text").toString(),
+                     QStringLiteral("ann@example.com"));
+        QVERIFY(screens.click(screens.find(QStringLiteral("topBarButton"))));
+        QTRY_COMPARE(model.stepName(), QStringLiteral("signIn"));
+    }
+
+    void signUpWithErrorHints()
+    {
+        auto &model = keep(new AccountAuthFlowModel(store()));
+        model.goTo(QStringLiteral("create"));
+        store().setEmail(QStringLiteral("ann@example.com"));
+        store().setPassword(QStringLiteral("short"));
+        model.setConfirmPassword(QStringLiteral("shorter"));
+        QVERIFY(showFlow(&model));
+        QVERIFY(!inStep(QStringLiteral("passwordHint"))->property("isError").toBool());
+        QVERIFY(screens.click(inStep(QStringLiteral("submitButton"))));
+        QTRY_VERIFY(inStep(QStringLiteral("passwordHint"))->property("isError").toBool());
+        QVERIFY(shownInStep(QStringLiteral("mismatchHint")));
+        QVERIFY(!shownInStep(QStringLiteral("statusLine")));
+        QVERIFY(screens.screenshot(QStringLiteral("flow-signup-hints")));
+    }
+
+    void refusalWithContactSupport()
+    {
+        auto &model = keep(new AccountAuthFlowModel(store()));
+        model.goTo(QStringLiteral("create"));
+        store().showError(AgeGate::refusalMessage());
+        QVERIFY(showFlow(&model));
+        QVERIFY(shownInStep(QStringLiteral("contactSupportLink")));
+        QCOMPARE(textOf(QStringLiteral("statusLine")), AgeGate::refusalMessage());
+        QVERIFY(screens.screenshot(QStringLiteral("flow-refusal")));
+    }
+
+    void reset()
+    {
+        auto &model = keep(new AccountAuthFlowModel(store()));
+        model.goTo(QStringLiteral("signIn"));
+        model.goTo(QStringLiteral("forgot"));
+        store().setEmail(QStringLiteral("ann@example.com"));
+        store().clearMessage();
+        QVERIFY(showFlow(&model));
+        QVERIFY(shownInStep(QStringLiteral("resetButton")));
+        QVERIFY(screens.screenshot(QStringLiteral("flow-reset")));
+    }
+
+    void ageGate()
+    {
+        fixture->signIn(QStringLiteral("access"), QStringLiteral("refresh"));
+        auto &model = keep(new AccountAgeGateViewModel(store()));
+        QVERIFY(screens.load(QStringLiteral("Tovrin.Account"), QStringLiteral("AccountAgeGateView"),
+                             {{QStringLiteral("model"), object(&model)}}, QSize(520, 640)));
+        // Typing rewrites the text and settles the date into the model.
+        QQuickItem *input = screens.find(QStringLiteral("birthDateInput"));
+        input->forceActiveFocus();
+        for (const char key : QByteArrayLiteral("0704x1990"))
+            QTest::keyClick(screens.window(), key);
+        QCOMPARE(input->property("text").toString(), QStringLiteral("07/04/1990"));
+        QVERIFY(model.birthDateChosen());
+        QCOMPARE(model.birthDate(), QDate(1990, 7, 4));
+        QTest::keyClick(screens.window(), Qt::Key_Backspace);
+        QCOMPARE(input->property("text").toString(), QStringLiteral("07/04/199"));
+        QVERIFY(!model.birthDateChosen());
+        QVERIFY(screens.click(screens.find(QStringLiteral("continueButton"))));
+        QTRY_COMPARE(textOf(QStringLiteral("statusLine")), QStringLiteral("Enter your date of birth."));
+        QVERIFY(screens.screenshot(QStringLiteral("age-gate")));
+    }
+
+    void consent()
+    {
+        fixture->signIn(QStringLiteral("access"), QStringLiteral("refresh"));
+        QVERIFY(store().needsAIConsent());
+        auto &model = keep(new AIDataConsentViewModel(store()));
+        QVERIFY(screens.load(QStringLiteral("Tovrin.Account"), QStringLiteral("AIDataConsentView"),
+                             {{QStringLiteral("model"), object(&model)}}, QSize(520, 900)));
+        QVERIFY(screens.screenshot(QStringLiteral("consent")));
+        QStringList symbols;
+        for (int i = 0; i < 7; ++i)
+            QVERIFY(screens.find(QStringLiteral("consentRow%1").arg(i)));
+        for (const auto &row : AIDataConsentViewModel::allRows())
+            symbols << row.symbol;
+        QCOMPARE(symbols, QStringList({"waveform", "sparkles", "lock", "person.wave.2", "cpu", "exclamationmark.bubble",
+                                       "person.2"}));
+        QVERIFY(screens.click(screens.find(QStringLiteral("agreeButton"))));
+        QVERIFY(!store().needsAIConsent());
+        QCOMPARE(fixture->defaults->value(QStringLiteral("vantoq.native.aiConsentAccounts")).toStringList(),
+                 QStringList{QStringLiteral("user-1")});
+    }
+};
+
+QTEST_MAIN(TestAccountScreens)
+#include "tst_accountscreens.moc"
