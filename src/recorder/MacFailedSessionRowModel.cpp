@@ -43,6 +43,14 @@ void MacFailedSessionRowModel::startRetry()
     Tasks::launch(retry(), this);
 }
 
+void MacFailedSessionRowModel::setStore(NativeSessionStore *store)
+{
+    if (m_store == store)
+        return;
+    m_store = store;
+    emit storeChanged();
+}
+
 QCoro::Task<> MacFailedSessionRowModel::retry()
 {
     if (m_retrying)
@@ -62,8 +70,8 @@ QCoro::Task<> MacFailedSessionRowModel::retry()
     if (retryCaptureJob) {
         auto call = retryCaptureJob(id);
         answer = co_await std::move(call);
-    } else {
-        auto call = NativeSessionStore::shared().retryCaptureJob(id);
+    } else if (m_store) {
+        auto call = m_store->retryCaptureJob(id);
         answer = co_await std::move(call);
     }
     if (!self)

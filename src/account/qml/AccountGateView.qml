@@ -64,7 +64,7 @@ Item {
                     if (root.kind === "age")
                         AccountStore.startConfirmAge(Date.fromLocaleString(Qt.locale("C"), birthDate.text, "yyyy-MM-dd"))
                     else
-                        AccountGateActions.acceptAIConsent()
+                        AccountStore.acceptAIConsent()
                 }
             }
         }

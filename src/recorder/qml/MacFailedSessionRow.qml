@@ -16,6 +16,7 @@ RowLayout {
 
     MacFailedSessionRowModel {
         id: state
+        store: NativeSessionStore
         session: row.session // qmllint disable type
     }
 
