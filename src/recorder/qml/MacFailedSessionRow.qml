@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Tovrin.Backend
 import Tovrin.Design
 import Tovrin.Recorder
 
