@@ -170,7 +170,7 @@ int smoke()
     rowModel.setRecords(reversed);
     const bool ok = changed.size() == 1 && changed.first().at(0).toModelIndex().row() == 7
                     && model.session(QStringLiteral("session-7")) == renamed.at(7)
-                    && model.records().at(7).fields.title == QStringLiteral("Renamed") && structure.isEmpty()
+                    && model.records().at(7).title == QStringLiteral("Renamed") && structure.isEmpty()
                     && reset.isEmpty()
                     && rowModel.records() == reversed;
     std::printf("smoke: %lld change signals for one renamed session of %d: %s\n", (long long)changed.size(),

@@ -184,8 +184,6 @@ public:
     NativeSessionRecord withChat(const QList<NativeChatMessageRecord> &messages) const;
     SessionRowData rowData(const QDateTime &now) const;
     SessionRowData rowData() const;
-    // The same without the session itself (nativeSession left empty): cheap to keep and compare.
-    SessionRowData rowFields(const QDateTime &now) const;
 };
 
 size_t qHash(const NativeSessionRecord &record, size_t seed = 0);

@@ -218,13 +218,6 @@ NativeSessionRecord NativeSessionRecord::withChat(const QList<NativeChatMessageR
 
 SessionRowData NativeSessionRecord::rowData(const QDateTime &now) const
 {
-    SessionRowData row = rowFields(now);
-    row.nativeSession = *this;
-    return row;
-}
-
-SessionRowData NativeSessionRecord::rowFields(const QDateTime &now) const
-{
     SessionRowData row;
     row.id = id;
     row.title = !title.isEmpty() ? title : isLecture() ? QStringLiteral("Untitled lecture") : QStringLiteral("Untitled meeting");
@@ -233,6 +226,7 @@ SessionRowData NativeSessionRecord::rowFields(const QDateTime &now) const
     row.time = formatTime(occurredAt.isEmpty() ? createdAt : occurredAt, now);
     row.status = status(now);
     row.isShared = sharedSession || sharedWithMe || !shareStatus.isEmpty();
+    row.nativeSession = *this;
     return row;
 }
 

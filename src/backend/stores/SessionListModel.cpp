@@ -12,23 +12,37 @@ QDateTime now(const Clock *clock)
 
 } // namespace
 
+SessionListRow SessionListRow::of(const NativeSessionRecord &s, const QDateTime &now)
+{
+    SessionListRow row;
+    row.id = s.id;
+    row.title = s.title;
+    row.lecture = s.isLecture();
+    row.durationMs = s.displayDurationMs();
+    row.time = s.occurredAt.isEmpty() ? s.createdAt : s.occurredAt;
+    row.status = s.status(now);
+    row.isShared = s.sharedSession || s.sharedWithMe || !s.shareStatus.isEmpty();
+    row.revision = s.updatedAt;
+    return row;
+}
+
 SessionListModel::SessionListModel(NativeSessionStore *store, const Clock *clock, QObject *parent)
     : KeyedListModel<SessionListRow>(
-          [](const SessionListRow &r) { return r.fields.id; },
+          [](const SessionListRow &r) { return r.id; },
           {{"session",
             [this](const SessionListRow &r) {
-                const NativeSessionRecord *s = find(r.fields.id);
+                const NativeSessionRecord *s = find(r.id);
                 return s ? QVariant::fromValue(*s) : QVariant();
             }},
            {"row",
             [this](const SessionListRow &r) {
-                const NativeSessionRecord *s = find(r.fields.id);
-                return s ? QVariant::fromValue(s->rowData(now(m_clock))) : QVariant::fromValue(r.fields);
+                const NativeSessionRecord *s = find(r.id);
+                return s ? QVariant::fromValue(s->rowData(now(m_clock))) : QVariant();
             }},
            {"statusPill",
             [this](const SessionListRow &r) {
-                const NativeSessionRecord *s = find(r.fields.id);
-                return QVariant(SessionRowData::statusPill(s ? s->status(now(m_clock)) : r.fields.status));
+                const NativeSessionRecord *s = find(r.id);
+                return QVariant(SessionRowData::statusPill(s ? s->status(now(m_clock)) : r.status));
             }}},
           parent)
     , m_clock(clock)
@@ -57,7 +71,7 @@ void SessionListModel::setSessions(const QList<NativeSessionRecord> &sessions)
     index.reserve(sessions.size());
     for (qsizetype i = 0; i < sessions.size(); ++i) {
         const NativeSessionRecord &s = sessions.at(i);
-        rows.append({s.rowFields(at), s.updatedAt});
+        rows.append(SessionListRow::of(s, at));
         if (!index.contains(s.id)) // a repeated id keeps its first row, as the model does
             index.insert(s.id, i);
     }

@@ -13,13 +13,20 @@
 
 class Clock;
 
-// What the session list compares to tell a changed row: the row's own fields and the
-// session's revision, never the transcript or the rest of the session.
+// What the session list compares to tell a changed row: what the row shows (before its texts
+// are made) and the session's revision, never the transcript or the rest of the session.
 struct SessionListRow
 {
-    SessionRowData fields; // nativeSession left empty
-    QString revision;      // the session's updatedAt
+    QString id;
+    QString title;
+    bool lecture = false; // names an untitled row
+    std::optional<qint64> durationMs;
+    QString time; // the time text the row's label is made from
+    SessionRowStatus status = SessionRowStatus::Draft;
+    bool isShared = false;
+    QString revision; // the session's updatedAt
 
+    static SessionListRow of(const NativeSessionRecord &session, const QDateTime &now);
     bool operator==(const SessionListRow &) const = default;
 };
 
