@@ -58,6 +58,9 @@ QCoro::Task<> MacFailedSessionRowModel::retry()
     const auto &s = m_session;
     if (!s.captureFailure || s.pendingCaptureId || !s.serverCaptureId || s.serverCaptureId->isEmpty())
         co_return;
+    // Nothing to send it through: no retry, rather than one that seems to have worked.
+    if (!retryCaptureJob && !m_store)
+        co_return;
     QPointer<MacFailedSessionRowModel> self(this);
     m_retrying = true;
     emit retryingChanged();
