@@ -47,10 +47,21 @@ AccountStore::AccountStore(AccountStoreDependencies dependencies, QObject *paren
 
 AccountStore::~AccountStore() = default;
 
+namespace {
+AccountStore *registeredStore = nullptr;
+} // namespace
+
 AccountStore &AccountStore::shared()
 {
-    static AccountStore *store = new AccountStore(AccountStoreDependencies{});
-    return *store;
+    if (registeredStore)
+        return *registeredStore;
+    static AccountStore *fallback = new AccountStore(AccountStoreDependencies{});
+    return *fallback;
+}
+
+void AccountStore::setShared(AccountStore *store)
+{
+    registeredStore = store;
 }
 
 AccountStore *AccountStore::create(QQmlEngine *, QJSEngine *)

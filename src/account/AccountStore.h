@@ -57,8 +57,8 @@ struct AccountStoreHooks
 // PKCE, renewal, profile and preference sync, calendar connections, gates, sign-out, deletion.
 // Main thread only.
 //
-//   const QString token = co_await AccountStore::shared().currentAccessToken();
-//   // after a 401: co_await AccountStore::shared().refreshedAccessToken()
+//   const QString token = co_await account.currentAccessToken();
+//   // after a 401: co_await account.refreshedAccessToken()
 class AccountStore : public AccountSession
 {
     Q_OBJECT
@@ -111,7 +111,11 @@ public:
     explicit AccountStore(AccountStoreDependencies dependencies, QObject *parent = nullptr);
     ~AccountStore() override;
 
+    // The instance the composition root registered (for src/app and the QML singleton); without
+    // one (a test or tool with no composition root) a store with the defaults is made on first use.
     static AccountStore &shared();
+    // Registers the application's store; nullptr withdraws it.
+    static void setShared(AccountStore *store);
     static AccountStore *create(QQmlEngine *, QJSEngine *);
 
     void setHooks(AccountStoreHooks hooks);
@@ -247,7 +251,7 @@ public:
     QCoro::Task<> refreshTermsUpdate(qint64 generation);
     QCoro::Task<bool> agreeToTermsUpdate();
     void hideTermsUpdate();
-    void acceptAIConsent();
+    Q_INVOKABLE void acceptAIConsent();
     QString accountKey() const;
     bool tipSeen(const QString &tip) const;
     void hideTip(const QString &tip, double until);

@@ -10,51 +10,48 @@
 MacTermsUpdateSheetModel::MacTermsUpdateSheetModel(QObject *parent) : QObject(parent)
 {
     openURL = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
-    setAccount(nullptr);
 }
 
 void MacTermsUpdateSheetModel::setAccount(AccountStore *account)
 {
+    if (m_account == account)
+        return;
     if (m_account)
         disconnect(m_account, nullptr, this, nullptr);
     m_account = account;
-    connect(&this->account(), &AccountStore::stateChanged, this, &MacTermsUpdateSheetModel::changed);
+    if (m_account)
+        connect(m_account, &AccountStore::stateChanged, this, &MacTermsUpdateSheetModel::changed);
     emit changed();
-}
-
-AccountStore &MacTermsUpdateSheetModel::account() const
-{
-    return m_account ? *m_account : AccountStore::shared();
 }
 
 QString MacTermsUpdateSheetModel::title() const
 {
-    const auto update = account().termsUpdate();
+    const auto update = m_account ? m_account->termsUpdate() : std::nullopt;
     return update ? update->title : QStringLiteral("We updated our Terms");
 }
 
 QString MacTermsUpdateSheetModel::text() const
 {
-    const auto update = account().termsUpdate();
+    const auto update = m_account ? m_account->termsUpdate() : std::nullopt;
     return (update ? update->note : QString()) + QStringLiteral(" Please read them and agree to keep using Tovrin.");
 }
 
 QUrl MacTermsUpdateSheetModel::termsURL() const
 {
-    if (const auto update = account().termsUpdate())
+    if (const auto update = m_account ? m_account->termsUpdate() : std::nullopt)
         return update->url;
     return AccountLegalPage::publicURL(AccountLegalPage::terms, account().bundle());
 }
 
 void MacTermsUpdateSheetModel::agree()
 {
-    if (m_saving)
+    if (m_saving || !m_account)
         return;
     m_saving = true;
     m_failed = false;
     emit changed();
     QPointer<MacTermsUpdateSheetModel> self(this);
-    Tasks::launch<bool>(account().agreeToTermsUpdate(), this, [self](bool stored) {
+    Tasks::launch<bool>(m_account->agreeToTermsUpdate(), this, [self](bool stored) {
         if (!self)
             return;
         self->m_failed = !stored;
@@ -71,7 +68,8 @@ void MacTermsUpdateSheetModel::agree()
 
 void MacTermsUpdateSheetModel::notNow()
 {
-    account().hideTermsUpdate();
+    if (m_account)
+        m_account->hideTermsUpdate();
 }
 
 void MacTermsUpdateSheetModel::readTerms()
@@ -79,9 +77,4 @@ void MacTermsUpdateSheetModel::readTerms()
     const QUrl url = termsURL();
     if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
         openURL(url);
-}
-
-void AccountGateActions::acceptAIConsent()
-{
-    AccountStore::shared().acceptAIConsent();
 }

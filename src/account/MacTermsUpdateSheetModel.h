@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QUrl>
 
 #include <functional>
 
-class AccountStore;
+#include "account/AccountStore.h"
 
 // The terms-update sheet's state: the texts of the pending update, and one acceptance at a time.
 class MacTermsUpdateSheetModel : public QObject
@@ -17,9 +18,11 @@ class MacTermsUpdateSheetModel : public QObject
     Q_PROPERTY(QString text READ text NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
+    Q_PROPERTY(AccountStore *account READ accountStore WRITE setAccount NOTIFY changed)
 public:
     explicit MacTermsUpdateSheetModel(QObject *parent = nullptr);
-    // account: nullptr for the shared store.
+    // Whose terms update this is; without an account there is none to show or accept.
+    AccountStore *accountStore() const { return m_account; }
     void setAccount(AccountStore *account);
 
     QString title() const;
@@ -38,18 +41,7 @@ signals:
     void changed();
 
 private:
-    AccountStore &account() const;
-    AccountStore *m_account = nullptr;
+    QPointer<AccountStore> m_account;
     bool m_saving = false;
     bool m_failed = false;
-};
-
-// The age and AI-data gates the account store asks for, reachable from the sheet.
-class AccountGateActions : public QObject
-{
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-public:
-    Q_INVOKABLE void acceptAIConsent();
 };

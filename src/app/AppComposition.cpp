@@ -19,9 +19,12 @@
 #include "backend/api/HTTPTransport.h"
 #include "backend/NativeBackendConfiguration.h"
 #include "backend/api/NativeResponseCache.h"
+#include "backend/api/TovrinNativeCaptureAPIUpload.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/Folders.h"
+#include "platform/LauncherEntry.h"
 #include "platform/NetworkPath.h"
 #include "platform/SecretStore.h"
 #include "platform/Tasks.h"
@@ -105,13 +108,23 @@ AppComposition::AppComposition(QObject *parent)
     m_updater = &MacUpdater::shared();
 
     // The account, with a sign-in the earlier package kept.
-    m_account = &AccountStore::shared();
+    AccountStoreDependencies accountDeps;
+    accountDeps.secrets = &secrets;
+    accountDeps.clock = m_clock;
+    accountDeps.defaults = m_defaults;
+    m_account = new AccountStore(std::move(accountDeps), this);
+    AccountStore::setShared(m_account);
     carryOverEarlierSignIn(*m_account, secrets);
 
     // Per-account stores: they act only on the signed-in account's token and forget at sign-out.
-    m_sessions = &NativeSessionStore::shared();
+    m_sessions = NativeSessionStore::forApplication(
+        *m_clock, *m_defaults, Folders::current().applicationSupport + QStringLiteral("/ListCache"), this);
+    NativeSessionStore::setShared(m_sessions);
     m_sessions->setAccount(m_account);
-    m_projects = &ProjectCloudStore::shared();
+    // Captures sent through the backend client show their rows in this list.
+    TovrinNativeCaptureAPI::useSessionList(m_sessions);
+    m_projects = new ProjectCloudStore(m_clock, m_defaults, QString(), this);
+    ProjectCloudStore::setShared(m_projects);
     m_projects->setAccount(m_account);
     m_projects->services().removeSaved = [this](const QStringList &prefixes) {
         AccountBoundary::removeSaved(prefixes, m_defaults);
@@ -151,24 +164,23 @@ AppComposition::AppComposition(QObject *parent)
 
     // Local notifications; the receiver of clicks on our notices exists from launch on, since
     // the "RECORD" action of "MEETING_SOON" notices is offered with every such notice.
-    m_notices = &MacNotifications::shared();
+    m_notices = MacNotifications::forApplication(m_account, this);
+    MacNotifications::setShared(m_notices);
 
-    // What the screens reach, then the notices of the model, the recorder and the queue.
-    m_services = &AppServices::shared();
-    m_services->setAccount(m_account);
-    m_services->setModel(m_model);
-    m_services->setRecorder(m_recorder);
-    AppServices::connectApplication(*m_model, *m_notices, m_captureUploads);
-    // Finished recordings, time and slide links open through the signed-in window's navigator.
-    NavigationRoutes::connect(m_services->navigator(), *m_model, NotificationCenter::shared());
+    // The one link waiting to be opened (from the desktop, a notice or the inbox).
+    m_links = new TovrinLinkInbox(this);
+    TovrinLinkInbox::setShared(m_links);
 
-    // The server notification inbox (it reads the account and the model from the services).
-    m_inbox = &MacNotificationInbox::shared();
+    // The server notification inbox; the window, the link inbox and the recorder live above it.
     {
-        MacNotificationInbox::Environment &inbox = m_inbox->environment();
+        MacNotificationInbox::Environment inbox;
+        inbox.account = m_account;
+        inbox.launcher = &LauncherEntry::shared();
+        inbox.clock = m_clock;
+        inbox.notices = m_notices;
         inbox.showMainWindow = [] { MainWindow::show(); };
-        inbox.openLink = [](const QUrl &link, const QString &notificationId) {
-            TovrinLinkInbox::shared().open(link, notificationId);
+        inbox.openLink = [links = m_links](const QUrl &link, const QString &notificationId) {
+            links->open(link, notificationId);
         };
         inbox.profile = [model = m_model]() -> std::optional<RecorderController::Owner> {
             const auto profile = model->profile();
@@ -176,12 +188,28 @@ AppComposition::AppComposition(QObject *parent)
                 return std::nullopt;
             return RecorderController::Owner{profile->id, profile->email};
         };
-        inbox.recorder = [services = m_services, model = m_model]() -> RecorderController * {
-            if (RecorderController *recorder = services->recorder())
+        inbox.recorder = [this]() -> RecorderController * {
+            if (RecorderController *recorder = m_services->recorder())
                 return recorder;
-            return model->recorder();
+            return m_model->recorder();
         };
+        m_inbox = new MacNotificationInbox(std::move(inbox), this);
+        MacNotificationInbox::setShared(m_inbox);
     }
+
+    // What the screens reach, then the notices of the model, the recorder and the queue.
+    m_services = &AppServices::shared();
+    m_services->setAccount(m_account);
+    m_services->setAccountStore(m_account);
+    m_services->setSessionStore(m_sessions);
+    m_services->setProjectStore(m_projects);
+    m_services->setNotificationInbox(m_inbox);
+    m_services->setLinkInbox(m_links);
+    m_services->setModel(m_model);
+    m_services->setRecorder(m_recorder);
+    AppServices::connectApplication(*m_model, *m_notices, m_captureUploads);
+    // Finished recordings, time and slide links open through the signed-in window's navigator.
+    NavigationRoutes::connect(m_services->navigator(), *m_model, NotificationCenter::shared());
 
     // The sidebar shell's account-wide pieces: seen sessions (every session reload syncs them),
     // pins and the removal of sessions.
@@ -195,7 +223,11 @@ AppComposition::AppComposition(QObject *parent)
     connectAccount();
 
     // The answers to the outside world: URLs, signals and the quit road.
-    m_delegate = new AppDelegate({.recorder = m_recorder}, this);
+    AppDelegate::Dependencies delegateDeps;
+    delegateDeps.recorder = m_recorder;
+    delegateDeps.finishOAuthCallback = [account = m_account](const QUrl &url) { account->finishOAuthCallback(url); };
+    delegateDeps.links = m_links;
+    m_delegate = new AppDelegate(std::move(delegateDeps), this);
     m_delegate->installSignalHandlers();
     connect(m_services, &AppServices::quitRequested, m_delegate, [delegate = m_delegate] { delegate->requestQuit(); });
 }
@@ -207,6 +239,12 @@ AppComposition::~AppComposition()
     delete m_delegate;
     m_services->setModel(nullptr);
     m_services->setRecorder(nullptr);
+    MacNotificationInbox::setShared(nullptr);
+    delete m_inbox;
+    TovrinLinkInbox::setShared(nullptr);
+    delete m_links;
+    MacNotifications::setShared(nullptr);
+    delete m_notices;
     AppModel::setShared(nullptr);
     delete m_model;
     delete m_recorder;
@@ -214,6 +252,13 @@ AppComposition::~AppComposition()
     delete m_library;
     NativeCaptureUploader::setShared(nullptr);
     delete m_captureUploads;
+    TovrinNativeCaptureAPI::useSessionList(nullptr);
+    ProjectCloudStore::setShared(nullptr);
+    delete m_projects;
+    NativeSessionStore::setShared(nullptr);
+    delete m_sessions;
+    AccountStore::setShared(nullptr);
+    delete m_account;
 }
 
 AccountBoundary::Steps AppComposition::accountEndSteps(Defaults *defaults, QString listCacheFolder)
@@ -234,7 +279,7 @@ void AppComposition::connectAccount()
     AccountStoreHooks hooks;
     hooks.endAccount = [this] { m_accountEnd.run(); };
     hooks.isSendingAudio = [model = m_model] { return model->isSendingAudio(); };
-    installNotificationInbox(hooks);
+    installNotificationInbox(hooks, *m_inbox, *m_notices);
     m_account->setHooks(std::move(hooks));
 }
 

@@ -25,6 +25,7 @@ class ProjectCloudStore;
 class RecorderController;
 class RecordingLibrary;
 class CaptureUploader;
+class TovrinLinkInbox;
 
 // Every process-wide object of the running application, built once in the order the
 // constructor reads top to bottom, wired and owned here. main() makes one after the
@@ -40,6 +41,8 @@ public:
     AccountStore &account() const { return *m_account; }
     NativeSessionStore &sessions() const { return *m_sessions; }
     ProjectCloudStore &projects() const { return *m_projects; }
+    MacNotificationInbox &notificationInbox() const { return *m_inbox; }
+    TovrinLinkInbox &links() const { return *m_links; }
     NativeCaptureUploader &captureUploads() const { return *m_captureUploads; }
     RecorderController &recorder() const { return *m_recorder; }
     AppModel &model() const { return *m_model; }
@@ -76,6 +79,7 @@ private:
     MacSeenSessions *m_seen = nullptr;
     MacSidebarPins *m_pins = nullptr;
     MacSessionDelete *m_sessionDelete = nullptr;
+    TovrinLinkInbox *m_links = nullptr;
     AppDelegate *m_delegate = nullptr;
     std::unique_ptr<MenuBarMenu> m_tray;
     AccountBoundary::Steps m_accountEnd;

@@ -3,6 +3,7 @@
 #include "account/AccountStore.h"
 #include "services/MacNotifications.h"
 #include "app/MainWindow.h"
+#include "projects/ProjectCloudStore.h"
 #include "backend/NativeBackendConfiguration.h"
 #include "platform/Tasks.h"
 #include "recorder/RecorderController.h"
@@ -47,7 +48,62 @@ AccountSession *AppServices::account() const
 {
     if (m_account)
         return m_account;
-    return &AccountStore::shared();
+    return accountStore();
+}
+
+AccountStore *AppServices::accountStore() const
+{
+    return m_accountStore ? m_accountStore.data() : &AccountStore::shared();
+}
+
+void AppServices::setAccountStore(AccountStore *store)
+{
+    m_accountStore = store;
+    emit storesChanged();
+}
+
+NativeSessionStore *AppServices::sessionStore() const
+{
+    return m_sessionStore ? m_sessionStore.data() : &NativeSessionStore::shared();
+}
+
+void AppServices::setSessionStore(NativeSessionStore *store)
+{
+    m_sessionStore = store;
+    emit storesChanged();
+}
+
+ProjectCloudStore *AppServices::projectStore() const
+{
+    return m_projectStore ? m_projectStore.data() : &ProjectCloudStore::shared();
+}
+
+void AppServices::setProjectStore(ProjectCloudStore *store)
+{
+    m_projectStore = store;
+    emit storesChanged();
+}
+
+MacNotificationInbox *AppServices::notificationInbox() const
+{
+    return m_notificationInbox ? m_notificationInbox.data() : &MacNotificationInbox::shared();
+}
+
+void AppServices::setNotificationInbox(MacNotificationInbox *inbox)
+{
+    m_notificationInbox = inbox;
+    emit storesChanged();
+}
+
+TovrinLinkInbox *AppServices::linkInbox() const
+{
+    return m_linkInbox ? m_linkInbox.data() : &TovrinLinkInbox::shared();
+}
+
+void AppServices::setLinkInbox(TovrinLinkInbox *inbox)
+{
+    m_linkInbox = inbox;
+    emit storesChanged();
 }
 
 AppServices *AppServices::create(QQmlEngine *, QJSEngine *)
@@ -86,7 +142,7 @@ void AppServices::openWebApplication()
 
 void AppServices::bootstrapAccount()
 {
-    Tasks::launch(AccountStore::shared().bootstrapIfNeeded(), this);
+    Tasks::launch(accountStore()->bootstrapIfNeeded(), this);
 }
 
 std::function<QCoro::Task<bool>(QString, QString, QString)> AppServices::saveNoticePoster(MacNotifications &notices)

@@ -4,11 +4,15 @@
 #include <QPointer>
 #include <QQmlEngine>
 
+#include "account/AccountStore.h"
+#include "app/TovrinLink.h"
 #include "app/shell/MacSeenSessions.h"
 #include "app/shell/MacSessionDelete.h"
 #include "app/shell/MacSidebarPins.h"
 #include "backend/AccountSession.h"
+#include "backend/stores/NativeSessionStore.h"
 #include "navigation/Navigator.h"
+#include "services/MacNotificationInbox.h"
 #include "recorder/RecorderController.h"
 #include "uploads/AppModel.h"
 
@@ -17,10 +21,11 @@
 
 class MacNotifications;
 class NativeCaptureUploader;
+class ProjectCloudStore;
 
 // What the window's screens and their view models reach of the running application: the
-// signed-in account, the application model and its recorder, the signed-in window's navigator
-// and the quit road. The composition root fills the process-wide one; a test installs its own
+// signed-in account, the stores, the notification and link inboxes, the application model and
+// its recorder, the signed-in window's navigator and the quit road. The composition root fills the process-wide one; a test installs its own
 // with setShared(), as it installs a clock.
 class AppServices : public QObject
 {
@@ -30,6 +35,10 @@ class AppServices : public QObject
     Q_PROPERTY(RecorderController *recorder READ recorder NOTIFY recorderChanged)
     Q_PROPERTY(bool recorderIdle READ recorderIdle NOTIFY recorderIdleChanged)
     Q_PROPERTY(Navigator *navigator READ navigatorObject CONSTANT)
+    Q_PROPERTY(AccountStore *accountStore READ accountStore NOTIFY storesChanged)
+    Q_PROPERTY(NativeSessionStore *sessionStore READ sessionStore NOTIFY storesChanged)
+    Q_PROPERTY(MacNotificationInbox *notificationInbox READ notificationInbox NOTIFY storesChanged)
+    Q_PROPERTY(TovrinLinkInbox *linkInbox READ linkInbox NOTIFY storesChanged)
 public:
     // No default constructor: QML would build a second instance of a default-constructible
     // singleton instead of asking create().
@@ -43,6 +52,20 @@ public:
     // The account the screens act for; the account store unless another was set.
     AccountSession *account() const;
     void setAccount(AccountSession *account) { m_account = account; }
+    // The account store itself, for the account's own screens (sign-in, gates, account page);
+    // every other screen reaches the account through account().
+    AccountStore *accountStore() const;
+    void setAccountStore(AccountStore *store);
+    // The signed-in user's sessions and projects, the server notification inbox and the link
+    // waiting to be opened. Each is the one set here, else the process-wide one.
+    NativeSessionStore *sessionStore() const;
+    void setSessionStore(NativeSessionStore *store);
+    ProjectCloudStore *projectStore() const;
+    void setProjectStore(ProjectCloudStore *store);
+    MacNotificationInbox *notificationInbox() const;
+    void setNotificationInbox(MacNotificationInbox *inbox);
+    TovrinLinkInbox *linkInbox() const;
+    void setLinkInbox(TovrinLinkInbox *inbox);
     // The application model; none before the application has built it.
     AppModel *model() const { return m_model; }
     void setModel(AppModel *model) { m_model = model; }
@@ -84,11 +107,17 @@ public:
 signals:
     void recorderChanged();
     void recorderIdleChanged();
+    void storesChanged();
     void quitRequested();
 
 private:
     QPointer<RecorderController> m_recorder;
     QPointer<AccountSession> m_account;
+    QPointer<AccountStore> m_accountStore;
+    QPointer<NativeSessionStore> m_sessionStore;
+    QPointer<ProjectCloudStore> m_projectStore;
+    QPointer<MacNotificationInbox> m_notificationInbox;
+    QPointer<TovrinLinkInbox> m_linkInbox;
     QPointer<AppModel> m_model;
     QPointer<MacSeenSessions> m_seen;
     QPointer<MacSidebarPins> m_pins;

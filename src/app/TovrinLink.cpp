@@ -62,10 +62,21 @@ std::optional<TovrinLinkTarget> TovrinLinkTarget::fromURL(const QUrl &url, const
     return target;
 }
 
+namespace {
+TovrinLinkInbox *registeredInbox = nullptr;
+} // namespace
+
 TovrinLinkInbox &TovrinLinkInbox::shared()
 {
-    static auto *inbox = new TovrinLinkInbox(nullptr);
-    return *inbox;
+    if (registeredInbox)
+        return *registeredInbox;
+    static auto *fallback = new TovrinLinkInbox(nullptr);
+    return *fallback;
+}
+
+void TovrinLinkInbox::setShared(TovrinLinkInbox *inbox)
+{
+    registeredInbox = inbox;
 }
 
 TovrinLinkInbox *TovrinLinkInbox::create(QQmlEngine *, QJSEngine *)

@@ -54,7 +54,11 @@ public:
     // No default: QML would build its own instance of a default-constructible singleton
     // instead of taking shared().
     explicit TovrinLinkInbox(QObject *parent) : QObject(parent) {}
+    // The inbox the composition root registered (for src/app and the QML singleton); without one
+    // (a test with no composition root) one is made on first use.
     static TovrinLinkInbox &shared();
+    // Registers the application's inbox; nullptr withdraws it.
+    static void setShared(TovrinLinkInbox *inbox);
     static TovrinLinkInbox *create(QQmlEngine *, QJSEngine *);
 
     const std::optional<TovrinLinkTarget> &target() const { return m_target; }

@@ -11,12 +11,29 @@
 
 #include <QCoroTimer>
 
+namespace {
+
+// Arguments by value: the task may outlive the closure that started it.
+QCoro::Task<> prepare(QPointer<AccountStore> account)
+{
+    if (account)
+        co_await account->bootstrapIfNeeded();
+}
+
+QCoro::Task<> removeFrom(QPointer<MacNotificationInbox> inbox, QString notificationId)
+{
+    if (inbox)
+        co_await inbox->remove(std::move(notificationId));
+}
+
+} // namespace
+
 TovrinLinkOpener::TovrinLinkOpener(QObject *parent)
     : QObject(parent)
     , m_usesShared(true)
 {
     // The stores are reached only once a link arrives.
-    m_deps.links = &TovrinLinkInbox::shared();
+    m_deps.links = AppServices::shared().linkInbox();
 }
 
 TovrinLinkOpener::TovrinLinkOpener(Dependencies dependencies, QObject *parent)
@@ -27,15 +44,18 @@ TovrinLinkOpener::TovrinLinkOpener(Dependencies dependencies, QObject *parent)
 
 TovrinLinkOpener::Dependencies TovrinLinkOpener::sharedDependencies()
 {
+    AppServices &services = AppServices::shared();
     Dependencies d;
-    d.links = &TovrinLinkInbox::shared();
-    d.navigator = &AppServices::shared().navigator();
-    d.prepareAccount = [] { return AccountStore::shared().bootstrapIfNeeded(); };
-    d.account = AppServices::shared().account();
-    d.sessions = &NativeSessionStore::shared();
-    d.projects = &ProjectCloudStore::shared();
+    d.links = services.linkInbox();
+    d.navigator = &services.navigator();
+    d.prepareAccount = [account = QPointer<AccountStore>(services.accountStore())] { return prepare(account); };
+    d.account = services.account();
+    d.sessions = services.sessionStore();
+    d.projects = services.projectStore();
     d.invitedEmail = &TovrinLinkOpener::invitedEmail;
-    d.removeNotification = [](QString id) { return MacNotificationInbox::shared().remove(std::move(id)); };
+    d.removeNotification = [inbox = QPointer<MacNotificationInbox>(services.notificationInbox())](QString id) {
+        return removeFrom(inbox, std::move(id));
+    };
     d.sleep = [](std::chrono::milliseconds delay) -> QCoro::Task<> { co_await QCoro::sleepFor(delay); };
     return d;
 }

@@ -31,10 +31,21 @@ ProjectCloudStore::~ProjectCloudStore()
     m_cacheQueue.waitForDone();
 }
 
+namespace {
+ProjectCloudStore *registeredStore = nullptr;
+} // namespace
+
 ProjectCloudStore &ProjectCloudStore::shared()
 {
-    static auto *store = new ProjectCloudStore;
-    return *store;
+    if (registeredStore)
+        return *registeredStore;
+    static auto *fallback = new ProjectCloudStore;
+    return *fallback;
+}
+
+void ProjectCloudStore::setShared(ProjectCloudStore *store)
+{
+    registeredStore = store;
 }
 
 Clock &ProjectCloudStore::clock() const

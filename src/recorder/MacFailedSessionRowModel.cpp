@@ -43,12 +43,23 @@ void MacFailedSessionRowModel::startRetry()
     Tasks::launch(retry(), this);
 }
 
+void MacFailedSessionRowModel::setStore(NativeSessionStore *store)
+{
+    if (m_store == store)
+        return;
+    m_store = store;
+    emit storeChanged();
+}
+
 QCoro::Task<> MacFailedSessionRowModel::retry()
 {
     if (m_retrying)
         co_return;
     const auto &s = m_session;
     if (!s.captureFailure || s.pendingCaptureId || !s.serverCaptureId || s.serverCaptureId->isEmpty())
+        co_return;
+    // Nothing to send it through: no retry, rather than one that seems to have worked.
+    if (!retryCaptureJob && !m_store)
         co_return;
     QPointer<MacFailedSessionRowModel> self(this);
     m_retrying = true;
@@ -62,8 +73,8 @@ QCoro::Task<> MacFailedSessionRowModel::retry()
     if (retryCaptureJob) {
         auto call = retryCaptureJob(id);
         answer = co_await std::move(call);
-    } else {
-        auto call = NativeSessionStore::shared().retryCaptureJob(id);
+    } else if (m_store) {
+        auto call = m_store->retryCaptureJob(id);
         answer = co_await std::move(call);
     }
     if (!self)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "backend/models/NativeSessionRecord.h"
+#include "backend/stores/NativeSessionStore.h"
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -15,6 +17,7 @@ class MacFailedSessionRowModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(NativeSessionRecord session READ session WRITE setSession NOTIFY sessionChanged)
+    Q_PROPERTY(NativeSessionStore *store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(QString title READ title NOTIFY sessionChanged)
     Q_PROPERTY(QString metaText READ metaText NOTIFY sessionChanged)
     Q_PROPERTY(QString failureLine READ failureLine NOTIFY sessionChanged)
@@ -38,16 +41,22 @@ public:
     // Asks the backend to run the failed job again; the sentence it returns is kept.
     QCoro::Task<> retry();
 
-    // The session store's retry (NativeSessionStore::shared() unless a test sets another).
+    // The session list the retry goes through.
+    NativeSessionStore *store() const { return m_store; }
+    void setStore(NativeSessionStore *store);
+
+    // The retry itself; the store's unless a test sets another.
     std::function<QCoro::Task<std::optional<QString>>(QString serverCaptureId)> retryCaptureJob;
 
 signals:
     void sessionChanged();
+    void storeChanged();
     void retryingChanged();
     void retryErrorChanged();
 
 private:
     NativeSessionRecord m_session;
+    QPointer<NativeSessionStore> m_store;
     bool m_retrying = false;
     QString m_retryError;
 };

@@ -1,8 +1,8 @@
 #include "services/MacNotificationInbox.h"
 
 #include "services/MacNotifications.h"
-#include "services/MacPushRegistration.h"
 #include "account/AccountStore.h"
+#include "services/MacPushRegistration.h"
 #include "backend/NativeCaptureError.h"
 #include "platform/Clock.h"
 #include "platform/LauncherEntry.h"
@@ -24,16 +24,25 @@ MacNotificationInbox::MacNotificationInbox(Environment environment, QObject *par
     AccountSession::forgetOnSignOut(nullptr, m_env.account, this, [this] { clear(); });
 }
 
+namespace {
+MacNotificationInbox *registeredInbox = nullptr;
+} // namespace
+
 MacNotificationInbox &MacNotificationInbox::shared()
 {
-    // The window, the link inbox and the recorder are filled in by the application.
-    static MacNotificationInbox *inbox = [] {
+    if (registeredInbox)
+        return *registeredInbox;
+    static MacNotificationInbox *fallback = [] {
         Environment env;
-        env.account = &AccountStore::shared();
         env.launcher = &LauncherEntry::shared();
         return new MacNotificationInbox(std::move(env));
     }();
-    return *inbox;
+    return *fallback;
+}
+
+void MacNotificationInbox::setShared(MacNotificationInbox *inbox)
+{
+    registeredInbox = inbox;
 }
 
 MacNotificationInbox *MacNotificationInbox::create(QQmlEngine *, QJSEngine *)
@@ -334,14 +343,12 @@ QCoro::Task<> MacNotificationInbox::setPref(QString kind, QString channel, bool 
 
 // ---- Opening a notification
 
-void MacNotificationInbox::open(const QString &link, const QString &title, const QString &notificationId)
+MacPushRegistration MacNotificationInbox::pushRegistration() const
 {
-    shared().openNotification(link, title, notificationId);
-}
-
-void MacNotificationInbox::startMeetingRecording(const QString &title)
-{
-    shared().startRecording(title);
+    MacPushRegistration::Environment env;
+    env.account = m_env.account;
+    env.ensureNotificationPermission = MacPushRegistration::permissionOf(m_env.notices);
+    return MacPushRegistration(std::move(env));
 }
 
 void MacNotificationInbox::openNotification(const QString &link, const QString &title, const QString &notificationId)
@@ -393,7 +400,7 @@ void MacNotificationInbox::loadForWindow()
     auto run = [](QPointer<MacNotificationInbox> self) -> QCoro::Task<> {
         co_await self->load();
         if (self && !self->account().isEmpty())
-            co_await MacPushRegistration().prepareForAccount();
+            co_await self->pushRegistration().prepareForAccount();
     };
     Tasks::launch(run(this), this);
 }
@@ -466,25 +473,27 @@ QString MacNotificationInbox::relativeTime(const QDateTime &date, const QDateTim
     return future ? QStringLiteral("in ") + text : text + QStringLiteral(" ago");
 }
 
-void installNotificationInbox(AccountStoreHooks &hooks)
+void installNotificationInbox(AccountStoreHooks &hooks, MacNotificationInbox &inbox, MacNotifications &notices)
 {
-    hooks.forgetPushDevice = [](QString accessToken) -> QCoro::Task<> {
-        co_await MacPushRegistration().forgetDevice(accessToken);
+    // The registration reads what it needs before its first wait, so a copy may go at once.
+    hooks.forgetPushDevice = [registration = inbox.pushRegistration()](QString accessToken) {
+        MacPushRegistration push = registration;
+        return push.forgetDevice(std::move(accessToken));
     };
 
-    MacNotifications &notices = MacNotifications::shared();
-    MacNotificationInbox &inbox = MacNotificationInbox::shared();
-    QObject::connect(&notices, &MacNotifications::openLinkRequested, &inbox, &MacNotificationInbox::open);
-    QObject::connect(&notices, &MacNotifications::recordRequested, &inbox, &MacNotificationInbox::startMeetingRecording);
+    QObject::connect(&notices, &MacNotifications::openLinkRequested, &inbox, &MacNotificationInbox::openNotification);
+    QObject::connect(&notices, &MacNotifications::recordRequested, &inbox, &MacNotificationInbox::startRecording);
     QObject::connect(&notices, &MacNotifications::markReadRequested, &inbox, [&inbox](const QString &notificationId) {
         QStringList ids;
         ids.append(notificationId);
         Tasks::launch(inbox.markRead(ids, false), &inbox);
     });
     QObject::connect(&notices, &MacNotifications::enabledSwitched, &inbox, [&inbox](bool enabled) {
+        MacPushRegistration push = inbox.pushRegistration();
+        const QPointer<AccountSession> account = inbox.environment().account;
         if (enabled)
-            Tasks::launch(MacPushRegistration().prepareForAccount(), &inbox);
-        else
-            Tasks::launch(MacPushRegistration().forgetDevice(AccountStore::shared().storedAccessToken()), &inbox);
+            Tasks::launch(push.prepareForAccount(), &inbox);
+        else if (account)
+            Tasks::launch(push.forgetDevice(account->storedAccessToken()), &inbox);
     });
 }

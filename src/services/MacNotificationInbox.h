@@ -20,6 +20,8 @@
 
 class Clock;
 class LauncherEntry;
+class MacNotifications;
+class MacPushRegistration;
 struct AccountStoreHooks;
 
 // The signed-in account's server notification inbox: its items, the unread count on the bell
@@ -45,6 +47,8 @@ public:
         QPointer<AccountSession> account;
         LauncherEntry *launcher = nullptr;
         const Clock *clock = nullptr;
+        // This computer's notices: their permission gates the push registration.
+        QPointer<MacNotifications> notices;
         std::function<void()> showMainWindow;
         // Hands a deep link to the link inbox with the notification it came from.
         std::function<void(const QUrl &link, const QString &notificationId)> openLink;
@@ -55,7 +59,11 @@ public:
 
     explicit MacNotificationInbox(Environment environment, QObject *parent = nullptr);
 
+    // The instance the composition root registered (for src/app and the QML singleton); without
+    // one (a test or tool with no composition root) a signed-out inbox is made on first use.
     static MacNotificationInbox &shared();
+    // Registers the application's inbox; nullptr withdraws it.
+    static void setShared(MacNotificationInbox *inbox);
     static MacNotificationInbox *create(QQmlEngine *, QJSEngine *);
     // The application fills in what lives above the inbox: the window and the link inbox.
     Environment &environment() { return m_env; }
@@ -78,10 +86,10 @@ public:
     bool pref(const QString &kind, const QString &channel) const;
     QCoro::Task<> setPref(QString kind, QString channel, bool value);
 
+    // This computer's push registration for the inbox's account.
+    MacPushRegistration pushRegistration() const;
+
     // A click on a notification of this inbox or on a pushed one (title: its body).
-    static void open(const QString &link, const QString &title, const QString &notificationId);
-    static void startMeetingRecording(const QString &title);
-    // The same for this instance's surroundings.
     void openNotification(const QString &link, const QString &title, const QString &notificationId);
     void startRecording(const QString &title);
 
@@ -138,4 +146,4 @@ private:
 
 // Ties the inbox and the push registration into the running application: the sign-out steps
 // of the account store and the clicks on notices.
-void installNotificationInbox(AccountStoreHooks &hooks);
+void installNotificationInbox(AccountStoreHooks &hooks, MacNotificationInbox &inbox, MacNotifications &notices);

@@ -1,6 +1,5 @@
 #include "services/MacNotifications.h"
 
-#include "account/AccountStore.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 
@@ -42,19 +41,33 @@ MacNotifications::MacNotifications(Environment environment, QObject *parent)
     connect(m_env.center, &DesktopNotifications::responded, this, &MacNotifications::handleResponse);
 }
 
+MacNotifications *MacNotifications::forApplication(AccountSession *account, QObject *parent)
+{
+    Environment env;
+    env.center = new DBusDesktopNotifications(parent ? parent : qApp);
+    env.clock = &Clock::shared();
+    env.defaults = &Defaults::shared();
+    env.account = account;
+    env.isAppActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    env.openNotificationSettings = openDesktopNotificationSettings;
+    return new MacNotifications(std::move(env), parent ? parent : qApp);
+}
+
+namespace {
+MacNotifications *registeredNotices = nullptr;
+} // namespace
+
 MacNotifications &MacNotifications::shared()
 {
-    static MacNotifications *instance = [] {
-        Environment env;
-        env.center = new DBusDesktopNotifications(qApp);
-        env.clock = &Clock::shared();
-        env.defaults = &Defaults::shared();
-        env.isSignedIn = [] { return AccountStore::shared().isSignedIn(); };
-        env.isAppActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
-        env.openNotificationSettings = openDesktopNotificationSettings;
-        return new MacNotifications(std::move(env), qApp);
-    }();
-    return *instance;
+    if (registeredNotices)
+        return *registeredNotices;
+    static MacNotifications *fallback = forApplication(nullptr);
+    return *fallback;
+}
+
+void MacNotifications::setShared(MacNotifications *notices)
+{
+    registeredNotices = notices;
 }
 
 bool MacNotifications::readSwitch(const QString &key) const
@@ -154,7 +167,7 @@ QCoro::Task<bool> MacNotifications::post(Category category, QString title, QStri
         co_return false;
     if (!(category == Category::Recording ? m_recordingAlerts : m_saveAlerts))
         co_return false;
-    if (m_env.isSignedIn && !m_env.isSignedIn())
+    if (m_env.account && !m_env.account->isSignedIn())
         co_return false;
     if (m_env.isAppActive && m_env.isAppActive())
         co_return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/AccountSession.h"
 #include "platform/DesktopNotifications.h"
 
 #include <QCoroTask>
@@ -35,7 +36,8 @@ public:
         DesktopNotifications *center = nullptr;
         Clock *clock = nullptr;
         Defaults *defaults = nullptr;
-        std::function<bool()> isSignedIn;
+        // Notices are shown only while someone is signed in; without an account no one is asked.
+        QPointer<AccountSession> account;
         std::function<bool()> isAppActive;
         // Opens the desktop's notification settings; false when none could be started.
         std::function<bool()> openNotificationSettings;
@@ -43,7 +45,13 @@ public:
 
     explicit MacNotifications(Environment environment, QObject *parent = nullptr);
 
+    // The one of the desktop's notification service, for the signed-in account.
+    static MacNotifications *forApplication(AccountSession *account, QObject *parent = nullptr);
+    // The instance the composition root registered; without one (a test or tool with no
+    // composition root) one with no account is made on first use.
     static MacNotifications &shared();
+    // Registers the application's notices; nullptr withdraws it.
+    static void setShared(MacNotifications *notices);
 
     bool enabled() const { return m_enabled; }
     bool recordingAlerts() const { return m_recordingAlerts; }

@@ -1,43 +1,33 @@
 #include "services/MacPushRegistration.h"
 
 #include "services/MacNotifications.h"
-#include "account/AccountStore.h"
 #include "backend/api/TovrinNativeCaptureAPIAccount.h"
 #include "platform/Defaults.h"
 
-namespace {
-MacPushRegistration::Environment processEnvironment()
-{
-    MacPushRegistration::Environment env;
-    env.defaults = &Defaults::shared();
-    env.account = &AccountStore::shared();
-    env.ensureNotificationPermission = []() -> QCoro::Task<bool> {
-        MacNotifications &notifications = MacNotifications::shared();
-        co_await notifications.refresh();
-        if (notifications.authorization() == MacNotifications::Authorization::NotDetermined)
-            co_await notifications.requestPermission();
-        co_await notifications.refresh();
-        co_return notifications.permitted();
-    };
-    // No remote push service on this desktop: nothing to ask for.
-    env.registerForRemoteNotifications = [] {};
-    return env;
-}
-} // namespace
-
-MacPushRegistration::MacPushRegistration() : m_env(processEnvironment()) {}
-
 MacPushRegistration::MacPushRegistration(Environment environment) : m_env(std::move(environment))
 {
-    const Environment fallback = processEnvironment();
     if (!m_env.defaults)
-        m_env.defaults = fallback.defaults;
-    if (!m_env.account)
-        m_env.account = fallback.account;
+        m_env.defaults = &Defaults::shared();
     if (!m_env.ensureNotificationPermission)
-        m_env.ensureNotificationPermission = fallback.ensureNotificationPermission;
+        m_env.ensureNotificationPermission = []() -> QCoro::Task<bool> { co_return false; };
+    // No remote push service on this desktop: nothing to ask for.
     if (!m_env.registerForRemoteNotifications)
-        m_env.registerForRemoteNotifications = fallback.registerForRemoteNotifications;
+        m_env.registerForRemoteNotifications = [] {};
+}
+
+std::function<QCoro::Task<bool>()> MacPushRegistration::permissionOf(QPointer<MacNotifications> notices)
+{
+    return [notices]() -> QCoro::Task<bool> {
+        if (!notices)
+            co_return false;
+        co_await notices->refresh();
+        if (notices && notices->authorization() == MacNotifications::Authorization::NotDetermined)
+            co_await notices->requestPermission();
+        if (!notices)
+            co_return false;
+        co_await notices->refresh();
+        co_return notices && notices->permitted();
+    };
 }
 
 QString MacPushRegistration::hexText(const QByteArray &deviceToken)

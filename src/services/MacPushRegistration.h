@@ -10,6 +10,7 @@
 #include <functional>
 
 class Defaults;
+class MacNotifications;
 
 // This computer's push registration with the backend. The desktop has no remote push service,
 // so the system never hands over a token and nothing is normally stored: the calls below then
@@ -17,8 +18,9 @@ class Defaults;
 class MacPushRegistration
 {
 public:
-    // What the registration reaches of the account and of the system; the process-wide ones
-    // when left empty.
+    // What the registration reaches of the account and of the system. Left empty: the user
+    // defaults are the shared ones, there is no account (nothing is sent), notices are not
+    // permitted and the system is never asked for a token.
     struct Environment
     {
         Defaults *defaults = nullptr;
@@ -30,8 +32,10 @@ public:
         std::function<void()> registerForRemoteNotifications;
     };
 
-    MacPushRegistration();
     explicit MacPushRegistration(Environment environment);
+
+    // Whether these notices may be shown, as ensureNotificationPermission asks it.
+    static std::function<QCoro::Task<bool>()> permissionOf(QPointer<MacNotifications> notices);
 
     const QString tokenKey = QStringLiteral("tovrin.push.deviceToken");
 

@@ -16,6 +16,10 @@
 #include "app/MenuBarMenu.h"
 #include "app/PermissionsModel.h"
 #include "app/TovrinLink.h"
+#include "account/AccountStore.h"
+#include "backend/stores/NativeSessionStore.h"
+#include "projects/ProjectCloudStore.h"
+#include "services/MacNotificationInbox.h"
 #include "platform/AudioCapture.h"
 #include "platform/BundleInfo.h"
 #include "platform/Clock.h"
@@ -485,6 +489,52 @@ private slots:
         QVERIFY(!NativeResponseCache::read("meetings"));
         QCOMPARE(defaults.keys(), QStringList{"vantoq.native.sessions.cache.u1"});
         QTRY_VERIFY(QDir(lists).isEmpty());
+    }
+
+    // The composition root builds the stores and inboxes once: the services object, each
+    // class's registered instance and the QML singletons are those very objects, the account
+    // seam is the account store, and they go with the root.
+    void compositionRootOwnsTheStores()
+    {
+        TempFolders folders;
+        QPointer<AccountStore> account;
+        {
+            AppComposition root;
+            AppServices &services = AppServices::shared();
+            account = &root.account();
+            QCOMPARE(services.accountStore(), &root.account());
+            QCOMPARE(services.account(), static_cast<AccountSession *>(&root.account()));
+            QCOMPARE(services.sessionStore(), &root.sessions());
+            QCOMPARE(services.projectStore(), &root.projects());
+            QCOMPARE(services.notificationInbox(), &root.notificationInbox());
+            QCOMPARE(services.linkInbox(), &root.links());
+            QCOMPARE(&AccountStore::shared(), &root.account());
+            QCOMPARE(&NativeSessionStore::shared(), &root.sessions());
+            QCOMPARE(&ProjectCloudStore::shared(), &root.projects());
+            QCOMPARE(&MacNotificationInbox::shared(), &root.notificationInbox());
+            QCOMPARE(&TovrinLinkInbox::shared(), &root.links());
+            QCOMPARE(root.sessions().account(), static_cast<AccountSession *>(&root.account()));
+            QCOMPARE(root.notificationInbox().environment().account.data(),
+                     static_cast<AccountSession *>(&root.account()));
+
+            QQmlEngine engine;
+            engine.addImportPath(QStringLiteral("qrc:/"));
+            QQmlComponent component(&engine);
+            component.setData("import QtQml\nimport Tovrin.App\nimport Tovrin.Account\nimport Tovrin.Backend\n"
+                              "import Tovrin.Services\nQtObject {\n"
+                              "  property QtObject account: AccountStore\n  property QtObject sessions: NativeSessionStore\n"
+                              "  property QtObject inbox: MacNotificationInbox\n  property QtObject links: TovrinLinkInbox\n"
+                              "  property QtObject servicesSessions: AppServices.sessionStore\n}",
+                              QUrl());
+            std::unique_ptr<QObject> object(component.create());
+            QVERIFY2(object, qPrintable(component.errorString()));
+            QCOMPARE(object->property("account").value<QObject *>(), &root.account());
+            QCOMPARE(object->property("sessions").value<QObject *>(), &root.sessions());
+            QCOMPARE(object->property("inbox").value<QObject *>(), &root.notificationInbox());
+            QCOMPARE(object->property("links").value<QObject *>(), &root.links());
+            QCOMPARE(object->property("servicesSessions").value<QObject *>(), &root.sessions());
+        }
+        QVERIFY(!account);
     }
 };
 

@@ -4,6 +4,7 @@
 #include "TovrinQmlPlugins.h"
 #include "FakeAccount.h"
 
+#include "app/AppServices.h"
 #include "app/TovrinLink.h"
 #include "app/TovrinLinkOpener.h"
 #include "backend/stores/NativeSessionStore.h"
@@ -23,6 +24,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -363,8 +365,14 @@ private slots:
         QCOMPARE(links->targetValue().itemId, QString("p2"));
     }
 
+    // The view and its opener take the link inbox of the services object the test installs.
     void viewInQml()
     {
+        AppServices services(nullptr);
+        TovrinLinkInbox inbox(nullptr);
+        services.setLinkInbox(&inbox);
+        AppServices::setShared(&services);
+        const auto restore = qScopeGuard([] { AppServices::setShared(nullptr); });
         QQmlApplicationEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/"));
         engine.loadData(R"(
@@ -381,7 +389,6 @@ private slots:
         QCOMPARE(engine.rootObjects().size(), 1);
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        TovrinLinkInbox &inbox = TovrinLinkInbox::shared();
         inbox.setNotice(TovrinLinkOpener::goneNotice);
         auto *text = window->findChild<QQuickItem *>("linkNoticeText");
         QVERIFY(text);

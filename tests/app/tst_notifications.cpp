@@ -1,3 +1,4 @@
+#include "FakeAccount.h"
 #include "app/AppServices.h"
 #include "services/MacNotifications.h"
 #include "app/MainWindow.h"
@@ -66,16 +67,20 @@ class TestNotifications : public QObject
         std::unique_ptr<Defaults> defaults;
         ManualClock clock;
         FakeDesktopNotifications center;
-        bool signedIn = true;
+        FakeAccount account;
         bool active = false;
         bool settingsProgram = false; // whether a notification settings program starts
         int settingsOpened = 0;
         std::unique_ptr<MacNotifications> notifications;
 
-        Fixture() { defaults = std::make_unique<Defaults>(dir.filePath(QStringLiteral("defaults.ini"))); }
+        Fixture()
+        {
+            defaults = std::make_unique<Defaults>(dir.filePath(QStringLiteral("defaults.ini")));
+            account.signIn(QStringLiteral("user-a"), QStringLiteral("token-a"));
+        }
         MacNotifications &make()
         {
-            MacNotifications::Environment env{&center, &clock, defaults.get(), [this] { return signedIn; },
+            MacNotifications::Environment env{&center, &clock, defaults.get(), &account,
                                               [this] { return active; }, [this] {
                                                   settingsOpened += settingsProgram ? 1 : 0;
                                                   return settingsProgram;
@@ -136,7 +141,7 @@ private slots:
         else if (change == "otherCategory")
             n.setSaveAlerts(false);
         else if (change == "signedOut")
-            f.signedIn = false;
+            f.account.signOut();
         else if (change == "active")
             f.active = true;
 
@@ -306,7 +311,9 @@ private slots:
         Defaults defaults(dir.filePath(QStringLiteral("defaults.ini")));
         ManualClock clock;
         DBusDesktopNotifications center;
-        MacNotifications n({&center, &clock, &defaults, [] { return true; }, [] { return false; }});
+        FakeAccount account;
+        account.signIn(QStringLiteral("user-a"), QStringLiteral("token-a"));
+        MacNotifications n({&center, &clock, &defaults, &account, [] { return false; }});
 
         QVERIFY(QCoro::waitFor(n.post(MacNotifications::Category::Save, QStringLiteral("Saved"),
                                       QStringLiteral("Lecture 3"), QStringLiteral("tovrin.saved.r1"))));

@@ -187,6 +187,24 @@ private slots:
                  QStringLiteral("Renamed"));
         QCOMPARE(inserted.size() + removed.size() + reset.size(), 0);
 
+        // A row compares what it shows and the session's revision: a new transcript under a
+        // new revision changes its row (and the row hands out the new session); the same list
+        // again changes none.
+        list[0].transcript = "Fresh words";
+        list[0].updatedAt = nativeTimestamp(now());
+        answer(list);
+        changed.clear();
+        await(store->reload(currentToken, true));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 2);
+        QCOMPARE(model.data(model.index(2), Qt::UserRole + 1).value<NativeSessionRecord>().transcript,
+                 QStringLiteral("Fresh words"));
+        QCOMPARE(model.session("a")->transcript, QStringLiteral("Fresh words"));
+        answer(list);
+        changed.clear();
+        await(store->reload(currentToken, true));
+        QCOMPARE(changed.size(), 0);
+
         store->removeSession("c");
         QCOMPARE(removed.size(), 1);
         QCOMPARE(rowIds(), (QStringList{"b", "a"}));

@@ -2,7 +2,7 @@
 //  - a 1,000-row list of small records applied with one row changed, one row inserted at the
 //    top, and (the worst case) in reverse order;
 //  - the session list's model after a reload of 1,000 sessions with 30-minute transcripts, one
-//    of them renamed: every record is freshly decoded, so each one is compared in full.
+//    of them renamed: every record is freshly decoded (no texts shared with the shown list).
 //
 //   bench_listmodel                 the benchmark
 //   bench_listmodel --smoke         small lists, checked (ctest runs this)
@@ -138,8 +138,14 @@ void BM_Reversed(benchmark::State &state)
 
 void BM_SessionListAfterReload(benchmark::State &state)
 {
-    SessionListModel model;
-    alternate(state, model, sessions(1000), sessions(1000, 500), sessions(1000));
+    SessionListModel model(nullptr, nullptr);
+    const QList<NativeSessionRecord> first = sessions(1000), a = sessions(1000, 500), b = sessions(1000);
+    model.setSessions(first);
+    bool useA = true;
+    for (auto _ : state) {
+        model.setSessions(useA ? a : b);
+        useA = !useA;
+    }
 }
 
 BENCHMARK(BM_OneRowChanged)->Unit(benchmark::kMicrosecond);
@@ -151,19 +157,21 @@ BENCHMARK(BM_SessionListAfterReload)->Unit(benchmark::kMillisecond);
 int smoke()
 {
     SessionListModel model;
-    model.setRecords(sessions(40));
+    model.setSessions(sessions(40));
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     QSignalSpy structure(&model, &QAbstractItemModel::layoutChanged);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     const QList<NativeSessionRecord> renamed = sessions(40, 7);
-    model.setRecords(renamed);
+    model.setSessions(renamed);
     RowModel rowModel;
     rowModel.setRecords(rows(100));
     QList<Row> reversed = rows(100, 3);
     std::reverse(reversed.begin(), reversed.end());
     rowModel.setRecords(reversed);
     const bool ok = changed.size() == 1 && changed.first().at(0).toModelIndex().row() == 7
-                    && model.records() == renamed && structure.isEmpty() && reset.isEmpty()
+                    && model.session(QStringLiteral("session-7")) == renamed.at(7)
+                    && model.records().at(7).title == QStringLiteral("Renamed") && structure.isEmpty()
+                    && reset.isEmpty()
                     && rowModel.records() == reversed;
     std::printf("smoke: %lld change signals for one renamed session of %d: %s\n", (long long)changed.size(),
                 model.rowCount(), ok ? "ok" : "FAILED");

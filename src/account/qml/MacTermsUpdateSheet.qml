@@ -6,7 +6,7 @@ import Tovrin.Account
 // Asks to accept a newer version of the terms; "Not now" hides this version on this computer.
 MacSheet {
     id: sheet
-    property MacTermsUpdateSheetModel model: MacTermsUpdateSheetModel {}
+    property MacTermsUpdateSheetModel model: MacTermsUpdateSheetModel { account: AccountStore }
     title: model.title
     closeTitle: "Not now"
     implicitWidth: 460

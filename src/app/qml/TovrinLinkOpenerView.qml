@@ -12,6 +12,7 @@ Item {
 
     // Where the link opens; the application's navigator when none is given.
     property alias navigator: opener.navigator
+    readonly property TovrinLinkInbox links: AppServices.linkInbox
 
     TovrinLinkOpener {
         id: opener
@@ -24,11 +25,11 @@ Item {
         anchors.centerIn: parent
         modal: true
         width: 380
-        visible: TovrinLinkInbox.notice !== ""
-        onClosed: TovrinLinkInbox.notice = ""
+        visible: root.links.notice !== ""
+        onClosed: root.links.notice = ""
         contentItem: Text {
             objectName: "linkNoticeText"
-            text: TovrinLinkInbox.notice
+            text: root.links.notice
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             font: TovrinFont.font(13, Font.DemiBold)

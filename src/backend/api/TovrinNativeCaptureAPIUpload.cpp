@@ -14,6 +14,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <QPointer>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace TovrinNativeCaptureAPI {
@@ -34,22 +36,11 @@ CaptureServices defaultServices()
     s.refreshInbox = [] {};
     s.finishProgressive = [](QString, QString) -> QCoro::Task<ProgressiveFinish> { co_return ProgressiveFinish(); };
     s.markFallback = [](const QString &, const QString &) {};
-    s.upsertPlaceholder = [](const NativeSessionRecord &record) { NativeSessionStore::shared().upsertPlaceholder(record); };
-    s.removeCaptureRows = [](const QString &captureId, const QString &keepId) {
-        auto &store = NativeSessionStore::shared();
-        for (const NativeSessionRecord &row : store.sessions()) {
-            if (row.pendingCaptureId == captureId && row.id != keepId) {
-                store.removePlaceholder(captureId);
-                return;
-            }
-        }
-    };
-    s.upsertCapture = [](const NativeCaptureResult &result) {
-        NativeSessionStore::shared().upsertCapture(result.session, result.statusText());
-    };
-    s.markCaptureFailed = [](const QString &captureId, const QString &message) {
-        NativeSessionStore::shared().markCaptureFailed(captureId, message);
-    };
+    // No session list until the application hands its store over.
+    s.upsertPlaceholder = [](const NativeSessionRecord &) {};
+    s.removeCaptureRows = [](const QString &, const QString &) {};
+    s.upsertCapture = [](const NativeCaptureResult &) {};
+    s.markCaptureFailed = [](const QString &, const QString &) {};
     return s;
 }
 
@@ -119,6 +110,34 @@ double probeSeconds(const QString &filePath)
 CaptureServices &captureServices()
 {
     return servicesStorage();
+}
+
+void useSessionList(NativeSessionStore *store)
+{
+    CaptureServices &s = servicesStorage();
+    const QPointer<NativeSessionStore> list(store);
+    s.upsertPlaceholder = [list](const NativeSessionRecord &record) {
+        if (list)
+            list->upsertPlaceholder(record);
+    };
+    s.removeCaptureRows = [list](const QString &captureId, const QString &keepId) {
+        if (!list)
+            return;
+        for (const NativeSessionRecord &row : list->sessions()) {
+            if (row.pendingCaptureId == captureId && row.id != keepId) {
+                list->removePlaceholder(captureId);
+                return;
+            }
+        }
+    };
+    s.upsertCapture = [list](const NativeCaptureResult &result) {
+        if (list)
+            list->upsertCapture(result.session, result.statusText());
+    };
+    s.markCaptureFailed = [list](const QString &captureId, const QString &message) {
+        if (list)
+            list->markCaptureFailed(captureId, message);
+    };
 }
 
 void setCaptureServices(CaptureServices services)

@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+class NativeSessionStore;
+
 namespace TovrinNativeCaptureAPI {
 
 // How the streaming upload of an in-app recording ended.
@@ -41,6 +43,8 @@ struct CaptureServices
 
 CaptureServices &captureServices();
 void setCaptureServices(CaptureServices services);
+// Points the session-list members at this store (the application's, at start).
+void useSessionList(NativeSessionStore *store);
 
 // ---- Upload requests and tickets --------------------------------------------------------------
 

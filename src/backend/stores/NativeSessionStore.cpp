@@ -56,12 +56,11 @@ NativeSessionStore::~NativeSessionStore()
     m_cacheQueue.waitForDone();
 }
 
-NativeSessionStore &NativeSessionStore::shared()
+NativeSessionStore *NativeSessionStore::forApplication(Clock &clock, Defaults &defaults, QString listCacheFolder,
+                                                      QObject *parent)
 {
-    static NativeSessionStore *store = [] {
-        auto *s = new NativeSessionStore(Clock::shared(), Defaults::shared(),
-                                         Folders::current().applicationSupport + QStringLiteral("/ListCache"));
-        // The backend calls are wired here; the account's hooks come from the account store.
+    auto *s = new NativeSessionStore(clock, defaults, std::move(listCacheFolder), parent);
+    {
         Services services;
         services.loadSessions = [](QString token) { return TovrinNativeCaptureAPI::loadSessions(std::move(token)); };
         services.deleteSession = [](QString id, QString token) {
@@ -72,9 +71,26 @@ NativeSessionStore &NativeSessionStore::shared()
             co_return std::pair<int, QJsonObject>(reply.status, reply.payload);
         };
         s->setServices(std::move(services));
-        return s;
-    }();
-    return *store;
+    }
+    return s;
+}
+
+namespace {
+NativeSessionStore *registeredStore = nullptr;
+} // namespace
+
+NativeSessionStore &NativeSessionStore::shared()
+{
+    if (registeredStore)
+        return *registeredStore;
+    static NativeSessionStore *fallback = forApplication(
+        Clock::shared(), Defaults::shared(), Folders::current().applicationSupport + QStringLiteral("/ListCache"));
+    return *fallback;
+}
+
+void NativeSessionStore::setShared(NativeSessionStore *store)
+{
+    registeredStore = store;
 }
 
 NativeSessionStore *NativeSessionStore::create(QQmlEngine *, QJSEngine *)

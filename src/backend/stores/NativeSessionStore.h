@@ -56,7 +56,14 @@ public:
     NativeSessionStore(Clock &clock, Defaults &defaults, QString listCacheFolder, QObject *parent = nullptr);
     ~NativeSessionStore() override;
 
+    // A store wired to the backend client's session calls (the application's).
+    static NativeSessionStore *forApplication(Clock &clock, Defaults &defaults, QString listCacheFolder,
+                                              QObject *parent = nullptr);
+    // The instance the composition root registered (for src/app and the QML singleton); without
+    // one (a test or tool with no composition root) one is made on first use.
     static NativeSessionStore &shared();
+    // Registers the application's store; nullptr withdraws it.
+    static void setShared(NativeSessionStore *store);
     static NativeSessionStore *create(QQmlEngine *, QJSEngine *);
 
     void setServices(Services services);

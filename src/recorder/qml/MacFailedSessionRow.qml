@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Tovrin.Backend
 import Tovrin.Design
 import Tovrin.Recorder
 
@@ -16,6 +17,7 @@ RowLayout {
 
     MacFailedSessionRowModel {
         id: state
+        store: NativeSessionStore
         session: row.session // qmllint disable type
     }
 
