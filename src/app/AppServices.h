@@ -13,6 +13,7 @@
 #include <functional>
 
 class MacNotifications;
+class ReducedMotion;
 class NativeCaptureUploader;
 
 // What the window's screens and their view models reach of the running application: the
@@ -27,6 +28,7 @@ class AppServices : public QObject
     Q_PROPERTY(RecorderController *recorder READ recorder NOTIFY recorderChanged)
     Q_PROPERTY(bool recorderIdle READ recorderIdle NOTIFY recorderIdleChanged)
     Q_PROPERTY(Navigator *navigator READ navigatorObject CONSTANT)
+    Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY reduceMotionChanged)
 public:
     // No default constructor: QML would build a second instance of a default-constructible
     // singleton instead of asking create().
@@ -48,6 +50,9 @@ public:
     void setRecorder(RecorderController *recorder);
     bool recorderIdle() const;
     Navigator &navigator() { return m_navigator; }
+    // Whether the desktop asks for less motion; false without a reader.
+    bool reduceMotion() const;
+    void setReducedMotion(ReducedMotion *reader);
     Navigator *navigatorObject() { return &m_navigator; }
 
     // Quits, keeping a running recording safe first.
@@ -71,8 +76,10 @@ signals:
     void recorderChanged();
     void recorderIdleChanged();
     void quitRequested();
+    void reduceMotionChanged();
 
 private:
+    QPointer<ReducedMotion> m_reducedMotion;
     QPointer<RecorderController> m_recorder;
     QPointer<AccountSession> m_account;
     QPointer<AppModel> m_model;
