@@ -24,6 +24,54 @@ MacSheet {
             sheet.create()
     }
 
+    // One chip of the kind switch: selected when the draft's kind is its tag.
+    component KindChip: AbstractButton {
+        id: chip
+        required property string title
+        required property string tag
+        property string current
+        readonly property bool selected: chip.current === chip.tag
+        signal choose()
+        objectName: "kindChip_" + chip.tag
+        text: chip.title
+        leftPadding: 14
+        rightPadding: 14
+        implicitWidth: implicitContentWidth + leftPadding + rightPadding
+        implicitHeight: Math.max(24, implicitContentHeight)
+        focusPolicy: Qt.TabFocus
+        Accessible.role: Accessible.RadioButton
+        Accessible.name: chip.text
+        Accessible.checkable: true
+        Accessible.checked: chip.selected
+        Accessible.selected: chip.selected
+        onClicked: chip.choose()
+
+        contentItem: Text {
+            text: chip.text
+            textFormat: Text.PlainText
+            font: TovrinFont.font(12.5, chip.selected ? Font.DemiBold : Font.Medium)
+            color: chip.selected ? TovrinColor.text : TovrinColor.secondaryText
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Item {
+            // A faint shadow half a pixel below the selected chip.
+            Rectangle {
+                anchors.fill: parent
+                anchors.topMargin: 0.5
+                anchors.bottomMargin: -0.5
+                radius: 7
+                color: "black"
+                opacity: chip.selected ? 0.06 : 0
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 7
+                color: chip.selected ? TovrinColor.background : "transparent"
+            }
+        }
+    }
+
     title: "New folder"
     closeTitle: "Cancel"
     implicitWidth: 480
@@ -58,51 +106,17 @@ MacSheet {
                     x: 2
                     y: 2
                     spacing: 2
-                    Repeater {
-                        model: [{ title: "Project", tag: "research" }, { title: "Class", tag: "class_series" }]
-                        delegate: AbstractButton {
-                            id: chip
-                            required property var modelData
-                            readonly property bool selected: sheet.projectType === chip.modelData.tag
-                            objectName: "kindChip_" + chip.modelData.tag
-                            text: chip.modelData.title
-                            leftPadding: 14
-                            rightPadding: 14
-                            implicitWidth: implicitContentWidth + leftPadding + rightPadding
-                            implicitHeight: Math.max(24, implicitContentHeight)
-                            focusPolicy: Qt.TabFocus
-                            Accessible.role: Accessible.RadioButton
-                            Accessible.name: chip.text
-                            Accessible.checkable: true
-                            Accessible.checked: chip.selected
-                            Accessible.selected: chip.selected
-                            onClicked: sheet.projectType = chip.modelData.tag
-
-                            contentItem: Text {
-                                text: chip.text
-                                textFormat: Text.PlainText
-                                font: TovrinFont.font(12.5, chip.selected ? Font.DemiBold : Font.Medium)
-                                color: chip.selected ? TovrinColor.text : TovrinColor.secondaryText
-                                horizontalAlignment: Text.AlignHCenter
-                                verticalAlignment: Text.AlignVCenter
-                            }
-                            background: Item {
-                                // A faint shadow half a pixel below the selected chip.
-                                Rectangle {
-                                    anchors.fill: parent
-                                    anchors.topMargin: 0.5
-                                    anchors.bottomMargin: -0.5
-                                    radius: 7
-                                    color: "black"
-                                    opacity: chip.selected ? 0.06 : 0
-                                }
-                                Rectangle {
-                                    anchors.fill: parent
-                                    radius: 7
-                                    color: chip.selected ? TovrinColor.background : "transparent"
-                                }
-                            }
-                        }
+                    KindChip {
+                        title: "Project"
+                        tag: "research"
+                        current: sheet.projectType
+                        onChoose: sheet.projectType = tag
+                    }
+                    KindChip {
+                        title: "Class"
+                        tag: "class_series"
+                        current: sheet.projectType
+                        onChoose: sheet.projectType = tag
                     }
                 }
             }

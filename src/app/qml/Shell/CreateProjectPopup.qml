@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls
 import Tovrin.Design
 import Tovrin.Projects
 
@@ -22,8 +22,9 @@ Popup {
 
     onOpened: sheet.focusName()
 
-    contentItem: CreateProjectSheet {
+    CreateProjectSheet {
         id: sheet
+        anchors.fill: parent
         name: popup.creator.draftName
         goal: popup.creator.draftGoal
         projectType: popup.creator.draftType
