@@ -26,6 +26,7 @@
 #include "platform/Folders.h"
 #include "platform/LauncherEntry.h"
 #include "platform/NetworkPath.h"
+#include "platform/ReducedMotion.h"
 #include "platform/SecretStore.h"
 #include "platform/Tasks.h"
 #include "projects/ProjectCloudStore.h"
@@ -207,6 +208,8 @@ AppComposition::AppComposition(QObject *parent)
     m_services->setLinkInbox(m_links);
     m_services->setModel(m_model);
     m_services->setRecorder(m_recorder);
+    // The desktop's reduce-motion wish, followed while running.
+    m_services->setReducedMotion(new ReducedMotion(QDBusConnection::sessionBus(), ReducedMotion::portalService, this));
     AppServices::connectApplication(*m_model, *m_notices, m_captureUploads);
     // Finished recordings, time and slide links open through the signed-in window's navigator.
     NavigationRoutes::connect(m_services->navigator(), *m_model, NotificationCenter::shared());

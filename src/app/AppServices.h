@@ -20,6 +20,7 @@
 #include <functional>
 
 class MacNotifications;
+class ReducedMotion;
 class NativeCaptureUploader;
 class ProjectCloudStore;
 
@@ -39,6 +40,7 @@ class AppServices : public QObject
     Q_PROPERTY(NativeSessionStore *sessionStore READ sessionStore NOTIFY storesChanged)
     Q_PROPERTY(MacNotificationInbox *notificationInbox READ notificationInbox NOTIFY storesChanged)
     Q_PROPERTY(TovrinLinkInbox *linkInbox READ linkInbox NOTIFY storesChanged)
+    Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY reduceMotionChanged)
 public:
     // No default constructor: QML would build a second instance of a default-constructible
     // singleton instead of asking create().
@@ -74,6 +76,9 @@ public:
     void setRecorder(RecorderController *recorder);
     bool recorderIdle() const;
     Navigator &navigator() { return m_navigator; }
+    // Whether the desktop asks for less motion; false without a reader.
+    bool reduceMotion() const;
+    void setReducedMotion(ReducedMotion *reader);
     Navigator *navigatorObject() { return &m_navigator; }
 
     // Quits, keeping a running recording safe first.
@@ -109,8 +114,10 @@ signals:
     void recorderIdleChanged();
     void storesChanged();
     void quitRequested();
+    void reduceMotionChanged();
 
 private:
+    QPointer<ReducedMotion> m_reducedMotion;
     QPointer<RecorderController> m_recorder;
     QPointer<AccountSession> m_account;
     QPointer<AccountStore> m_accountStore;

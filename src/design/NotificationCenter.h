@@ -9,8 +9,8 @@
 class QQmlEngine;
 class QJSEngine;
 
-// Application-wide notices of the shared views, observed by the chat, session and lecture
-// screens.
+// Application-wide notices of the shared views and of the account's shared data, observed by the
+// chat, session, lecture, project and meeting screens. One signal per notice.
 class NotificationCenter : public QObject
 {
     Q_OBJECT
@@ -28,6 +28,14 @@ signals:
     void transcriptTimeLinkTapped(const TranscriptJump &jump);
     // A slide reference was activated.
     void lectureSlideLinkTapped(const LectureSlideLink &link);
+
+    // "TovrinAccountChanged": the account's shared lists changed (the server reported a change,
+    // or an item was deleted or left); the class workspace and the contributions view reload.
+    void tovrinAccountChanged();
+    // "TovrinAsksChanged": the asks between teammates changed; their screens reload.
+    void tovrinAsksChanged();
+    // "TovrinMeetingsChanged": the account's calendar meetings changed; the upcoming meetings reload.
+    void tovrinMeetingsChanged();
 
 private:
     using QObject::QObject;

@@ -22,3 +22,7 @@ endif()
 if(TARGET tst_shelldelete_e2e)
   add_dependencies(tst_shelldelete_e2e tovrin-localbackend)
 endif()
+# The live channel's end-to-end test starts the real local backend.
+if(TARGET tst_liveaccount_e2e)
+  add_dependencies(tst_liveaccount_e2e tovrin-localbackend)
+endif()

@@ -16,12 +16,6 @@
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
 
-TovrinAccountChanged &TovrinAccountChanged::center()
-{
-    static TovrinAccountChanged *instance = new TovrinAccountChanged;
-    return *instance;
-}
-
 void NativeCancellation::cancel()
 {
     if (m_cancelled)

@@ -34,22 +34,6 @@ private:
     bool m_cancelled = false;
 };
 
-// "TovrinAccountChanged": shared account data changed (posted without details by the sidebar when
-// the server reports a change or an item is deleted, by session deletion and when a project
-// member leaves; observed by the class workspace and the project contributions view).
-class TovrinAccountChanged : public QObject
-{
-    Q_OBJECT
-public:
-    static inline const QString name = QStringLiteral("TovrinAccountChanged");
-    // The process-wide center (main thread).
-    static TovrinAccountChanged &center();
-    void post() { emit posted(); }
-
-signals:
-    void posted();
-};
-
 // The product backend's client. Every backend call is one static asynchronous operation; the
 // request core here builds requests, sends them and turns failed replies into NativeCaptureError.
 namespace TovrinNativeCaptureAPI {
