@@ -40,7 +40,10 @@ QUrl MacTermsUpdateSheetModel::termsURL() const
 {
     if (const auto update = m_account ? m_account->termsUpdate() : std::nullopt)
         return update->url;
-    return AccountLegalPage::publicURL(AccountLegalPage::terms, account().bundle());
+    // Without a site address there is no page to open; the button then does nothing.
+    if (!m_account)
+        return {};
+    return AccountLegalPage::publicURL(AccountLegalPage::terms, m_account->bundle());
 }
 
 void MacTermsUpdateSheetModel::agree()

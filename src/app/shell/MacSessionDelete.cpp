@@ -4,6 +4,7 @@
 #include "backend/api/TovrinNativeCaptureAPICore.h"
 #include "backend/api/TovrinNativeCaptureAPISessions.h"
 #include "backend/stores/NativeSessionStore.h"
+#include "design/NotificationCenter.h"
 #include "platform/Tasks.h"
 #include "projects/ProjectCloudStore.h"
 #include "uploads/AppModel.h"
@@ -38,7 +39,7 @@ MacSessionDelete::Dependencies MacSessionDelete::Dependencies::of(AccountSession
         if (p)
             co_await p->reload(token, email, true);
     };
-    deps.postAccountChanged = [] { TovrinAccountChanged::center().post(); };
+    deps.postAccountChanged = [] { emit NotificationCenter::shared().tovrinAccountChanged(); };
     return deps;
 }
 
