@@ -12,6 +12,8 @@
 #include "app/NavigationRoutes.h"
 #include "design/NotificationCenter.h"
 #include "app/TovrinLink.h"
+#include "app/shell/SidebarWiring.h"
+#include "classes/MacClassLectures.h"
 #include "backend/stores/DeviceListCache.h"
 #include "backend/api/HTTPTransport.h"
 #include "backend/NativeBackendConfiguration.h"
@@ -179,6 +181,11 @@ AppComposition::AppComposition(QObject *parent)
             return model->recorder();
         };
     }
+
+    // The sidebar's classes and lectures; they go with the account.
+    m_classes = new MacClassLectures(*m_clock, *m_defaults, {}, this);
+    AccountSession::forgetOnSignOut(nullptr, m_account, m_classes, [classes = m_classes] { classes->forgetAccount(); });
+    SidebarWiring::install(*this, *m_classes);
 
     connectAccount();
 

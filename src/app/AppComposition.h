@@ -10,6 +10,7 @@ class AppDelegate;
 class AppModel;
 class AppServices;
 class Clock;
+class MacClassLectures;
 class Defaults;
 class MacNotificationInbox;
 class MacNotifications;
@@ -41,6 +42,7 @@ public:
     RecorderController &recorder() const { return *m_recorder; }
     AppModel &model() const { return *m_model; }
     AppDelegate &delegate() const { return *m_delegate; }
+    MacClassLectures &classes() const { return *m_classes; }
 
     // What ending an account runs, in this order, once the tokens are gone; per-account stores
     // forget on their own when the account's changed() says it signed out.
@@ -71,6 +73,7 @@ private:
     AppServices *m_services = nullptr;
     MacNotificationInbox *m_inbox = nullptr;
     AppDelegate *m_delegate = nullptr;
+    MacClassLectures *m_classes = nullptr;
     std::unique_ptr<MenuBarMenu> m_tray;
     AccountBoundary::Steps m_accountEnd;
 };
