@@ -59,15 +59,15 @@ class Waits : public QObject
     Q_OBJECT
 public:
     QList<qint64> asked;
-    int pending = 0;
+    // The coroutine is a member, so it never reads a closure that went away with its owner.
+    QCoro::Task<> wait(qint64 ms)
+    {
+        asked << ms;
+        co_await qCoro(this, &Waits::passed);
+    }
     std::function<QCoro::Task<>(qint64)> function()
     {
-        return [this](qint64 ms) -> QCoro::Task<> {
-            asked << ms;
-            ++pending;
-            co_await qCoro(this, &Waits::passed);
-            --pending;
-        };
+        return [this](qint64 ms) { return wait(ms); };
     }
     // Ends every wait running now.
     void pass() { emit passed(); }
@@ -98,6 +98,8 @@ class TestSidebarModel : public QObject
     QList<RecordingManifest> recordings;
     QHash<QString, QString> statusTitles;
     QStringList log; // what the pieces were asked to do, in order
+    bool holdProjects = false;
+    std::unique_ptr<TovrinMacSidebarModel> shown;
 
     TovrinMacSidebarModel::Dependencies dependencies()
     {
@@ -170,17 +172,22 @@ private slots:
         sessions->setAccount(account.get());
         sessions->services().loadSessions = [this](QString) -> QCoro::Task<QList<NativeSessionRecord>> {
             ++sessionLoads;
-            co_return serverSessions;
+            QList<NativeSessionRecord> answer = serverSessions; // a copy: the list stays the server's
+            co_return answer;
         };
         projects = std::make_unique<ProjectCloudStore>(&clock, defaults.get(), folders->path("ListCache"));
         projects->setAccount(account.get());
         projects->services().backendRows = [this](QString) -> QCoro::Task<ProjectRowsByTable> {
+            while (holdProjects)
+                co_await qCoro(waits.get(), &Waits::passed);
             co_return ProjectCloudAPI::readRows(QJsonObject{{"rowsByTable", QJsonObject{{"tovrin_projects", serverProjects}}}});
         };
         MacClassLectures::Services classServices;
         classServices.load = [this](QString id, QString, QString, qint64 revision,
                                     std::optional<QJsonObject> action) -> QCoro::Task<NativeClassSeriesResponse> {
             classCalls << id + ":" + QString::number(revision) + (action ? ":" + action->value("sessionIds").toVariant().toStringList().join(",") : "");
+            if (!serverClasses.contains(id))
+                throw NativeCaptureError::server("The class could not sync. Refresh and try again.");
             co_return serverClasses.value(id);
         };
         classServices.cached = [](QString, QString) { return std::optional<NativeClassSeriesResponse>(); };
@@ -204,6 +211,14 @@ private slots:
     void cleanup()
     {
         QVERIFY2(screens.reset(), "warnings while showing the sidebar (listed above)");
+        shown.reset();
+        holdProjects = false;
+        waits->pass();
+        // Reloads a test started without waiting for them end before their stores go.
+        for (int i = 0; i < 3; ++i) {
+            QTRY_VERIFY(!sessions->isRefreshing() && !projects->isRefreshing());
+            QTest::qWait(1);
+        }
         classes.reset();
         projects.reset();
         sessions.reset();
@@ -433,8 +448,11 @@ private slots:
 
         refuse = false;
         log.clear();
+        serverProjects.removeAt(1); // the server no longer has the class
+        serverClasses.remove("c1");
         connect(&model, &TovrinMacSidebarModel::deleted, this, [this](const QString &id) {
-            log << "deleted " + id + (classes->openClassIDs().contains(id) ? " (open)" : "");
+            log << "deleted " + id + (classes->openClassIDs().contains(id) ? " (open)" : "")
+                       + (classes->classes().contains(id) ? " (class kept)" : "");
         });
         model.confirmDelete();
         QTRY_COMPARE(finished.count(), 2);
@@ -442,7 +460,6 @@ private slots:
         QVERIFY(!model.pendingDelete());
         QTRY_COMPARE(log.last(), QString("accountChanged"));
         QCOMPARE(log, (QStringList{"delete c1 with token", "removeLocally c1", "deleted c1", "accountChanged"}));
-        QVERIFY(!classes->classes().contains("c1"));
         QCOMPARE(deleted.last().first().toString(), QString("c1"));
 
         // A lecture's removal is a session removal; someone else's session is left, not deleted.
@@ -454,7 +471,7 @@ private slots:
         model.requestDelete("s1");
         model.confirmDelete();
         QTRY_COMPARE(finished.count(), 3);
-        QCOMPARE(log, QStringList{"deleteSession s1"});
+        QCOMPARE(log, (QStringList{"deleteSession s1", "deleted s1"}));
         QCOMPARE(deleted.last().first().toString(), QString("s1"));
     }
 
@@ -462,7 +479,10 @@ private slots:
     {
         serverSessions.clear();
         serverProjects = {};
-        TovrinMacSidebarModel model(dependencies());
+        // The first project read is still under way (showing the window brings a reload).
+        holdProjects = true;
+        shown = std::make_unique<TovrinMacSidebarModel>(dependencies());
+        TovrinMacSidebarModel &model = *shown;
         QVERIFY(show(model));
         QCOMPARE(textOf("sessionsEmpty"), QString("No sessions yet"));
         QVERIFY(screens.isShown("projectsEmpty"));
@@ -470,6 +490,8 @@ private slots:
         QVERIFY(screens.isShown("homeRow"));
         QCOMPARE(screens.find("homeRow")->property("isSelected").toBool(), true);
         QVERIFY(screens.screenshot("sidebar-empty-loading"));
+        holdProjects = false;
+        waits->pass();
         loadStores();
         QTRY_COMPARE(textOf("projectsEmpty"), QString("No projects yet"));
         QVERIFY(screens.screenshot("sidebar-empty"));
@@ -483,7 +505,8 @@ private slots:
         fresh.pendingCaptureId = "cap7";
         serverSessions.prepend(fresh);
         waitTask(sessions->reload(account->accessToken, true));
-        TovrinMacSidebarModel model(dependencies());
+        shown = std::make_unique<TovrinMacSidebarModel>(dependencies());
+        TovrinMacSidebarModel &model = *shown;
         QVERIFY(show(model));
         QTRY_VERIFY(screens.find("projectRow:lecture:c1:l2"));
         model.activate("s1");

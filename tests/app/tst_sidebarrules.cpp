@@ -223,7 +223,8 @@ private slots:
         QVERIFY(!dates.row);
         QCOMPARE(SidebarRules::sessionTooltip(own, dates, full), QString("Title s2\nMeeting"));
         // A tutor session is a tutor session even as a lecture.
-        NativeSessionRecord tutor = record("tutor-1", {{"capturePurpose", "lecture"}, {"title", ""}});
+        NativeSessionRecord tutor = record("tutor-1", {{"capturePurpose", "lecture"}});
+        tutor.title.clear();
         QCOMPARE(SidebarRules::sessionIcon(tutor), QString("scribble.variable"));
         QCOMPARE(SidebarRules::sessionKindWord(tutor), QString("Tutor"));
         QCOMPARE(SidebarRules::sessionTitle(tutor), QString("Untitled session"));

@@ -106,6 +106,7 @@ TovrinMacSidebarModel::TovrinMacSidebarModel(Dependencies dependencies, QObject 
     // First display: the account's seen and pins, the opened session, class preparation.
     followAccount();
     followOpenedSession();
+    followFirstSession();
     startClassPreparation();
     if (m_deps.savedRecordingCount)
         m_savedCount = m_deps.savedRecordingCount();
@@ -759,8 +760,10 @@ QCoro::Task<> TovrinMacSidebarModel::afterProjectDelete(QString token)
     Tasks::Guard guard(this);
     if (m_deps.sessions)
         co_await guard(m_deps.sessions->reload(token, true));
-    if (m_deps.projects)
-        co_await guard(m_deps.projects->reload(token, m_deps.account ? m_deps.account->userEmail() : QString(), true));
+    if (m_deps.projects) {
+        const QString email = m_deps.account ? m_deps.account->userEmail() : QString();
+        co_await guard(m_deps.projects->reload(token, email, true));
+    }
     if (m_deps.pieces.postAccountChanged)
         m_deps.pieces.postAccountChanged();
 }
@@ -781,8 +784,10 @@ QCoro::Task<> TovrinMacSidebarModel::pollWhileLoading(quint64 generation)
         co_await guard(m_deps.wait(pollMs));
         if (generation != m_pollGeneration)
             co_return;
-        if (m_deps.sessions)
-            co_await guard(m_deps.sessions->reload(heldToken(), true));
+        if (m_deps.sessions) {
+            const QString token = heldToken();
+            co_await guard(m_deps.sessions->reload(token, true));
+        }
         if (generation != m_pollGeneration)
             co_return;
     }
@@ -803,11 +808,17 @@ void TovrinMacSidebarModel::localRecordingsChanged()
 void TovrinMacSidebarModel::applicationBecameActive()
 {
     auto reload = [](QPointer<TovrinMacSidebarModel> self) -> QCoro::Task<> {
-        if (self && self->m_deps.sessions)
-            co_await self->m_deps.sessions->reload(self->heldToken(), false);
-        if (self && self->m_deps.projects)
-            co_await self->m_deps.projects->reload(self->heldToken(),
-                                                   self->m_deps.account ? self->m_deps.account->userEmail() : QString(), false);
+        // Arguments are built before each await: temporaries inside an awaited call's
+        // arguments are not safe with this compiler.
+        if (self && self->m_deps.sessions) {
+            const QString token = self->heldToken();
+            co_await self->m_deps.sessions->reload(token, false);
+        }
+        if (self && self->m_deps.projects) {
+            const QString token = self->heldToken();
+            const QString email = self->m_deps.account ? self->m_deps.account->userEmail() : QString();
+            co_await self->m_deps.projects->reload(token, email, false);
+        }
     };
     Tasks::launch(reload(this), this);
 }

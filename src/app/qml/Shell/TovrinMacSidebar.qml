@@ -17,6 +17,13 @@ Rectangle {
     signal createRequested()
 
     implicitWidth: 292
+
+    // A font with letters set wider (or closer) apart.
+    function spaced(base: font, spacing: real): font {
+        const f = base
+        f.letterSpacing = spacing
+        return f
+    }
     color: Qt.rgba(TovrinColor.backgroundWarm.r, TovrinColor.backgroundWarm.g, TovrinColor.backgroundWarm.b, 0.6)
 
     component SectionLabel: RowLayout {
@@ -36,9 +43,7 @@ Rectangle {
         Accessible.name: section.title
         Text {
             text: section.title.toUpperCase()
-            font.pixelSize: 11.5
-            font.weight: Font.DemiBold
-            font.letterSpacing: 0.9
+            font: root.spaced(TovrinFont.font(11.5, Font.DemiBold), 0.9)
             color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.5)
         }
         Item { Layout.fillWidth: true }
@@ -103,9 +108,7 @@ Rectangle {
                 }
                 Text {
                     text: "Tovrin"
-                    font.pixelSize: 17
-                    font.weight: Font.DemiBold
-                    font.letterSpacing: -0.3
+                    font: root.spaced(TovrinFont.font(17, Font.DemiBold), -0.3)
                     color: TovrinColor.text
                 }
             }
@@ -358,9 +361,7 @@ Rectangle {
                 }
                 Text {
                     text: root.model.recordingLine
-                    font.pixelSize: 12.5
-                    font.weight: Font.Medium
-                    font.features: { "tnum": 1 }
+                    font: TovrinFont.font(12.5, Font.Medium)
                     color: TovrinColor.text
                 }
             }
