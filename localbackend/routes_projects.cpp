@@ -16,7 +16,52 @@ bool memberIsRemoved(const QJsonObject &member)
     return status == QLatin1String("removed") || status == QLatin1String("revoked");
 }
 
+// The project's owner, or a member row naming the user with the admin role.
+bool isProjectAdmin(LocalBackend &b, const QJsonObject &project, const QString &userId, const QString &userEmail)
+{
+    if (project.value(QStringLiteral("user_id")).toString() == userId)
+        return true;
+    const QString email = userEmail.trimmed().toLower();
+    const QString projectId = project.value(QStringLiteral("id")).toString();
+    for (const QJsonObject &member : b.state().table(QStringLiteral("tovrin_project_members"))
+                                         .select({{Condition::eq(QStringLiteral("project_id"), projectId)}})) {
+        const bool namesUser = member.value(QStringLiteral("member_user_id")).toString() == userId
+            || (!email.isEmpty() && member.value(QStringLiteral("email")).toString().trimmed().toLower() == email);
+        if (namesUser && !memberIsRemoved(member)
+            && member.value(QStringLiteral("role")).toString().trimmed().toLower() == QLatin1String("admin"))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+static RouteRegistration reg("projects", [](LocalBackend &b) {
+    // Deletes a project or class with its members, files, chat and memory; its sessions stay.
+    b.route("POST", QStringLiteral("/api/project-delete"), b.signedIn([&b](Request &req) {
+        const QString id = req.json().value(QStringLiteral("projectId")).toString().trimmed();
+        Table &projects = b.state().table(QStringLiteral("tovrin_projects"));
+        const auto project = projects.find(id);
+        if (id.isEmpty() || !project)
+            return Reply::error(404, QStringLiteral("Project not found."));
+        if (!isProjectAdmin(b, *project, req.userId, req.userEmail))
+            return Reply::error(403, QStringLiteral("Only the project's admins can delete it."));
+        QSet<QString> told{project->value(QStringLiteral("user_id")).toString()};
+        for (const QJsonObject &member : b.state().table(QStringLiteral("tovrin_project_members"))
+                                             .select({{Condition::eq(QStringLiteral("project_id"), id)}}))
+            told.insert(member.value(QStringLiteral("member_user_id")).toString());
+        projects.remove({Condition::eq(QStringLiteral("id"), id)});
+        for (const char *table : {"tovrin_project_members", "tovrin_project_files", "tovrin_project_chat_messages",
+                                  "tovrin_project_memory_items"})
+            b.state().table(QLatin1String(table)).remove({Condition::eq(QStringLiteral("project_id"), id)});
+        for (const QString &user : std::as_const(told))
+            if (!user.isEmpty())
+                b.publish(QStringLiteral("account:") + user,
+                          QJsonObject{{QStringLiteral("type"), QStringLiteral("changed")},
+                                      {QStringLiteral("at"), b.now().toMSecsSinceEpoch()}});
+        return Reply::json(QJsonObject{{QStringLiteral("ok"), true}});
+    }));
+});
 
 QJsonObject projectCloudRows(LocalBackend &b, const QString &userId, const QString &userEmail)
 {

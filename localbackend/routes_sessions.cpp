@@ -126,8 +126,13 @@ static RouteRegistration reg("sessions", [](LocalBackend &b) {
 
     b.route("DELETE", QStringLiteral("/api/session"), b.signedIn([&b](Request &req) {
         const QString id = req.json().value(QStringLiteral("sessionId")).toString().trimmed();
+        if (id.isEmpty())
+            return Reply::error(400, QStringLiteral("Session id is missing."));
+        // A row that exists only on the device (a capture that never reached us) is already gone.
+        if (!b.state().table(QStringLiteral("tovrin_sessions")).find(id))
+            return Reply::json(QJsonObject{{QStringLiteral("ok"), true}});
         if (!ownSession(b, req.userId, id))
-            return notFound();
+            return Reply::error(403, QStringLiteral("Only the owner can delete this session."));
         b.state().table(QStringLiteral("tovrin_sessions")).remove({Condition::eq(QStringLiteral("id"), id)});
         b.state().table(QStringLiteral("tovrin_insights")).remove({Condition::eq(QStringLiteral("session_id"), id)});
         b.state().table(QStringLiteral("tovrin_session_shares")).remove({Condition::eq(QStringLiteral("session_id"), id)});

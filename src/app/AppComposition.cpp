@@ -3,6 +3,9 @@
 #include "account/AccountStore.h"
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
+#include "app/shell/MacSeenSessions.h"
+#include "app/shell/MacSessionDelete.h"
+#include "app/shell/MacSidebarPins.h"
 #include "app/FirstFrame.h"
 #include "services/MacNotificationInbox.h"
 #include "services/MacNotifications.h"
@@ -181,6 +184,15 @@ AppComposition::AppComposition(QObject *parent)
             return model->recorder();
         };
     }
+
+    // The sidebar shell's account-wide pieces: seen sessions (every session reload syncs them),
+    // pins and the removal of sessions.
+    m_seen = new MacSeenSessions(*m_account, *m_defaults, *m_clock, this);
+    m_sessions->services().syncSeenSessions = [seen = m_seen] { Tasks::launch(seen->sync(), seen); };
+    m_pins = new MacSidebarPins(*m_account, *m_defaults, *m_clock, this);
+    m_sessionDelete = new MacSessionDelete(
+        MacSessionDelete::Dependencies::of(m_account, m_sessions, m_model, m_captureUploads, m_projects), this);
+    m_services->setShell(m_seen, m_pins, m_sessionDelete);
 
     // The sidebar's classes and lectures; they go with the account.
     m_classes = new MacClassLectures(*m_clock, *m_defaults, {}, this);

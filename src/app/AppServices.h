@@ -4,6 +4,9 @@
 #include <QPointer>
 #include <QQmlEngine>
 
+#include "app/shell/MacSeenSessions.h"
+#include "app/shell/MacSessionDelete.h"
+#include "app/shell/MacSidebarPins.h"
 #include "backend/AccountSession.h"
 #include "navigation/Navigator.h"
 #include "recorder/RecorderController.h"
@@ -67,6 +70,17 @@ public:
     static std::function<void(const QString &title, const QString &body, const QString &identifier)>
     recordingNoticePoster(MacNotifications &notices);
 
+    // The sidebar shell's seen sessions, pins and session removal; none in tests that set none.
+    MacSeenSessions *seenSessions() const { return m_seen; }
+    MacSidebarPins *sidebarPins() const { return m_pins; }
+    MacSessionDelete *sessionDelete() const { return m_sessionDelete; }
+    void setShell(MacSeenSessions *seen, MacSidebarPins *pins, MacSessionDelete *sessionDelete)
+    {
+        m_seen = seen;
+        m_pins = pins;
+        m_sessionDelete = sessionDelete;
+    }
+
 signals:
     void recorderChanged();
     void recorderIdleChanged();
@@ -76,5 +90,8 @@ private:
     QPointer<RecorderController> m_recorder;
     QPointer<AccountSession> m_account;
     QPointer<AppModel> m_model;
+    QPointer<MacSeenSessions> m_seen;
+    QPointer<MacSidebarPins> m_pins;
+    QPointer<MacSessionDelete> m_sessionDelete;
     Navigator m_navigator;
 };

@@ -18,3 +18,7 @@ if(TARGET tst_quit)
   endfunction()
   cmake_language(DEFER CALL tovrin_lock_capture_test)
 endif()
+# The shell's delete test starts the real local backend.
+if(TARGET tst_shelldelete_e2e)
+  add_dependencies(tst_shelldelete_e2e tovrin-localbackend)
+endif()

@@ -11,6 +11,7 @@
 #include "backend/NativeCaptureError.h"
 #include "backend/models/NativeLenientReaders.h"
 #include "backend/stores/NativeSessionStore.h"
+#include "app/shell/MacDeleteConfirmSheetModel.h"
 #include "classes/MacClassLectures.h"
 #include "navigation/Navigator.h"
 #include "platform/Clock.h"
@@ -133,8 +134,6 @@ class TestSidebarModel : public QObject
             return out;
         };
         p.setPinned = [this](const QString &id, bool pinned) { log << QString("pin %1 %2").arg(id).arg(pinned); };
-        p.removeProjectLocally = [this](const QString &id) { log << "removeLocally " + id; };
-        p.postAccountChanged = [this] { log << "accountChanged"; };
         return deps;
     }
 
@@ -415,64 +414,46 @@ private slots:
         QTRY_VERIFY(classCalls.contains("c1:2:l2,l3,l1"));
     }
 
-    void removalsRunInOrderAndFailuresChangeNothing()
+    void deleteSheetShowsFailuresAndClosesOnSuccess()
     {
         loadStores();
         classes->setExpanded("c1", true);
         TovrinMacSidebarModel::Dependencies deps = dependencies();
-        bool refuse = true;
-        deps.pieces.deleteProject = [&](ProjectRowData project, QString token) -> QCoro::Task<> {
-            log << "delete " + project.id + (token == account->accessToken ? " with token" : "");
-            if (refuse)
-                throw NativeCaptureError::server("Only admins can delete this project.");
-            co_return;
-        };
-        deps.pieces.deleteSession = [&](NativeSessionRecord r) -> QCoro::Task<std::optional<QString>> {
-            log << "deleteSession " + r.id;
+        QStringList refusals{"Only admins can delete this project."};
+        deps.pieces.remove = [&](MacSidebarDeleteTarget target) -> QCoro::Task<std::optional<QString>> {
+            log << "remove " + target.id();
+            if (!refusals.isEmpty())
+                co_return refusals.takeFirst();
             co_return std::nullopt;
         };
         TovrinMacSidebarModel model(std::move(deps));
-        QTRY_VERIFY(classes->classes().contains("c1"));
-        QSignalSpy finished(&model, &TovrinMacSidebarModel::deleteFinished);
+        QTRY_VERIFY(model.projectRowList().size() > 5);
         QSignalSpy deleted(&model, &TovrinMacSidebarModel::deleted);
         log.clear();
 
         model.requestDelete("c1");
-        QCOMPARE(int(model.pendingDelete()->kind), int(TovrinMacSidebarModel::DeleteKind::project));
-        model.confirmDelete();
-        QTRY_COMPARE(finished.count(), 1);
-        QCOMPARE(finished.last().first().toString(), QString("Only admins can delete this project."));
-        QVERIFY(model.pendingDelete()); // the sheet stays
-        QCOMPARE(log, QStringList{"delete c1 with token"});
-        QVERIFY(classes->classes().contains("c1"));
-
-        refuse = false;
-        log.clear();
-        serverProjects.removeAt(1); // the server no longer has the class
-        serverClasses.remove("c1");
-        connect(&model, &TovrinMacSidebarModel::deleted, this, [this](const QString &id) {
-            log << "deleted " + id + (classes->openClassIDs().contains(id) ? " (open)" : "")
-                       + (classes->classes().contains(id) ? " (class kept)" : "");
-        });
-        model.confirmDelete();
-        QTRY_COMPARE(finished.count(), 2);
-        QCOMPARE(finished.last().first().toString(), QString());
-        QVERIFY(!model.pendingDelete());
-        QTRY_COMPARE(log.last(), QString("accountChanged"));
-        QCOMPARE(log, (QStringList{"delete c1 with token", "removeLocally c1", "deleted c1", "accountChanged"}));
+        QVERIFY(model.deleteSheet());
+        QCOMPARE(model.pendingDelete()->title(), QString("Delete class?"));
+        model.deleteSheet()->confirm();
+        QTRY_COMPARE(model.deleteSheet()->failure(), QString("Only admins can delete this project."));
+        QVERIFY(!model.deleteSheet()->isDeleting()); // the sheet stays, its buttons back
+        QCOMPARE(deleted.count(), 0);
+        model.deleteSheet()->confirm();
+        QTRY_VERIFY(!model.deleteSheet());
+        QCOMPARE(log, (QStringList{"remove project:c1", "remove project:c1"}));
         QCOMPARE(deleted.last().first().toString(), QString("c1"));
 
-        // A lecture's removal is a session removal; someone else's session is left, not deleted.
-        log.clear();
+        // Someone else's session is left; an own lecture is deleted; a non-admin's project has no delete.
         model.requestDelete("s2");
-        QCOMPARE(int(model.pendingDelete()->kind), int(TovrinMacSidebarModel::DeleteKind::leaveShare));
-        model.cancelDelete();
+        QCOMPARE(model.pendingDelete()->id(), QString("leave:s2"));
+        model.deleteSheet()->cancel();
+        QVERIFY(!model.deleteSheet());
+        model.requestDelete("lecture:c1:l1");
+        QCOMPARE(model.pendingDelete()->id(), QString("session:l1"));
+        model.deleteSheet()->cancel();
+        model.requestDelete("lecture:c1:l3"); // another owner's lecture offers nothing
+        model.requestDelete("p2");
         QVERIFY(!model.pendingDelete());
-        model.requestDelete("s1");
-        model.confirmDelete();
-        QTRY_COMPARE(finished.count(), 3);
-        QCOMPARE(log, (QStringList{"deleteSession s1", "deleted s1"}));
-        QCOMPARE(deleted.last().first().toString(), QString("s1"));
     }
 
     void screenEmptyBeforeAndAfterTheFirstLoad()

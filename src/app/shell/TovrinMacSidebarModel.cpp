@@ -1,6 +1,7 @@
 #include "app/shell/TovrinMacSidebarModel.h"
 
 #include "account/AccountRecords.h"
+#include "app/shell/MacDeleteConfirmSheetModel.h"
 #include "app/shell/SidebarRules.h"
 #include "backend/AccountSession.h"
 #include "backend/stores/NativeSessionStore.h"
@@ -102,6 +103,8 @@ TovrinMacSidebarModel::TovrinMacSidebarModel(Dependencies dependencies, QObject 
         };
     }
     connectSources();
+    if (m_deps.attach)
+        m_deps.attach(*this);
     rebuildLists();
     // First display: the account's seen and pins, the opened session, class preparation.
     followAccount();
@@ -659,113 +662,51 @@ void TovrinMacSidebarModel::requestDelete(const QString &key)
     const std::optional<SidebarRow> row = rowForKey(key);
     if (!row || !row->canDelete)
         return;
-    DeleteTarget target;
+    std::optional<MacSidebarDeleteTarget> target;
     if (row->kind == SidebarRow::Kind::project) {
-        target.kind = DeleteKind::project;
-        target.project = projectById(row->itemId);
-        if (!target.project)
-            return;
+        if (const auto project = projectById(row->itemId))
+            target = MacSidebarDeleteTarget::projectDeleteAction(*project);
     } else if (row->kind == SidebarRow::Kind::lecture) {
-        const QList<NativeClassLecture> lectures = m_deps.classes ? m_deps.classes->lectures(row->classId) : QList<NativeClassLecture>();
+        const QList<NativeClassLecture> lectures =
+            m_deps.classes ? m_deps.classes->lectures(row->classId) : QList<NativeClassLecture>();
         for (const NativeClassLecture &l : lectures) {
             if (l.record.id == row->itemId)
-                target.record = l.record;
+                target = MacSidebarDeleteTarget::lectureDeleteAction(l.record, profileId());
         }
-        if (!target.record)
-            return;
-        target.kind = DeleteKind::session;
-    } else {
-        target.record = sessionForKey(row->itemId);
-        if (!target.record)
-            return;
-        target.kind = SidebarRules::deleteKind(*target.record, profileId()) == SidebarRules::DeleteKind::leaveShare
-                          ? DeleteKind::leaveShare
-                          : DeleteKind::session;
+    } else if (const auto record = sessionForKey(row->itemId)) {
+        target = MacSidebarDeleteTarget::deleteAction(*record, profileId());
     }
-    setPendingDelete(target);
+    if (target)
+        setPendingDelete(target);
 }
 
-void TovrinMacSidebarModel::cancelDelete()
+void TovrinMacSidebarModel::setPendingDelete(std::optional<MacSidebarDeleteTarget> target)
 {
-    // A removal under way keeps its sheet.
-    if (!m_isDeleting)
-        setPendingDelete(std::nullopt);
-}
-
-void TovrinMacSidebarModel::setPendingDelete(std::optional<DeleteTarget> target)
-{
+    if (m_deleteSheet) {
+        m_deleteSheet->deleteLater();
+        m_deleteSheet = nullptr;
+    }
     m_pendingDelete = std::move(target);
+    if (m_pendingDelete) {
+        // Each opening starts with nothing running and no failure.
+        const MacSidebarDeleteTarget pending = *m_pendingDelete;
+        m_deleteSheet = new MacDeleteConfirmSheetModel(
+            pending, [this, pending] { return remove(pending); }, this); // the sheet's model lives no longer than this
+        connect(m_deleteSheet, &MacDeleteConfirmSheetModel::cancelled, this, [this] { setPendingDelete(std::nullopt); });
+        connect(m_deleteSheet, &MacDeleteConfirmSheetModel::done, this, [this] { setPendingDelete(std::nullopt); });
+    }
     emit pendingDeleteChanged();
 }
 
-void TovrinMacSidebarModel::confirmDelete()
+QCoro::Task<std::optional<QString>> TovrinMacSidebarModel::remove(MacSidebarDeleteTarget target)
 {
-    if (m_isDeleting || !m_pendingDelete)
-        return;
-    m_isDeleting = true;
-    auto run = [](QPointer<TovrinMacSidebarModel> self, DeleteTarget target) -> QCoro::Task<> {
-        const std::optional<QString> failure = co_await self->deleteTarget(target);
-        if (!self)
-            co_return;
-        self->m_isDeleting = false;
-        if (!failure)
-            self->setPendingDelete(std::nullopt);
-        emit self->deleteFinished(failure.value_or(QString()));
-    };
-    Tasks::launch(run(this, *m_pendingDelete), this);
-}
-
-QCoro::Task<std::optional<QString>> TovrinMacSidebarModel::deleteTarget(DeleteTarget target)
-{
-    Tasks::Guard guard(this);
-    QPointer<AccountSession> account = m_deps.account;
-    if (account && account->isSignedIn()) {
-        // A failed renewal is left to the call, which then fails on its own.
-        co_await guard(Tasks::attempt(account->currentAccessToken()));
-    }
-    const QString token = heldToken();
-    const Pieces &p = m_deps.pieces;
-    if (target.kind != DeleteKind::project) {
-        const auto &remove = target.kind == DeleteKind::session ? p.deleteSession : p.leaveShare;
-        if (!remove)
-            co_return QStringLiteral("This can't be removed right now.");
-        const std::optional<QString> failure = co_await guard(remove(*target.record));
-        if (failure)
-            co_return failure;
-        emit deleted(target.record->id);
-        co_return std::nullopt;
-    }
-
-    const ProjectRowData project = *target.project;
-    if (!p.deleteProject)
+    if (!m_deps.pieces.remove)
         co_return QStringLiteral("This can't be removed right now.");
-    const auto sent = co_await guard(Tasks::attempt(p.deleteProject(project, token)));
-    if (!sent)
-        co_return Tasks::messageFor(sent.error);
-    // Local tidy-up in this order, then the reloads without waiting for them.
-    if (p.removeProjectLocally)
-        p.removeProjectLocally(project.id);
-    if (m_deps.classes) {
-        m_deps.classes->removeClass(project.id);
-        if (m_deps.classes->openClassIDs().contains(project.id))
-            m_deps.classes->setExpanded(project.id, false);
-    }
-    emit deleted(project.id);
-    Tasks::launch(afterProjectDelete(token), this);
-    co_return std::nullopt;
-}
-
-QCoro::Task<> TovrinMacSidebarModel::afterProjectDelete(QString token)
-{
     Tasks::Guard guard(this);
-    if (m_deps.sessions)
-        co_await guard(m_deps.sessions->reload(token, true));
-    if (m_deps.projects) {
-        const QString email = m_deps.account ? m_deps.account->userEmail() : QString();
-        co_await guard(m_deps.projects->reload(token, email, true));
-    }
-    if (m_deps.pieces.postAccountChanged)
-        m_deps.pieces.postAccountChanged();
+    const std::optional<QString> failure = co_await guard(m_deps.pieces.remove(target));
+    if (!failure)
+        emit deleted(target.kind == MacSidebarDeleteTarget::Kind::project ? target.project.id : target.record.id);
+    co_return failure;
 }
 
 // ---- Lifetime work

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/MacSidebarDeleteTarget.h"
 #include "app/shell/SidebarRow.h"
 #include "backend/models/NativeSessionRecord.h"
 #include "platform/KeyedListModel.h"
@@ -19,6 +20,7 @@
 class AccountSession;
 class AppModel;
 class Clock;
+class MacDeleteConfirmSheetModel;
 class MacClassLectures;
 class Navigator;
 class NativeSessionStore;
@@ -55,6 +57,7 @@ class TovrinMacSidebarModel : public QObject
     Q_PROPERTY(QString avatarInitial READ avatarInitial NOTIFY accountChanged)
     Q_PROPERTY(QString resolvedName READ resolvedName NOTIFY accountChanged)
     Q_PROPERTY(bool showsRecordingLine READ showsRecordingLine NOTIFY recordingLineChanged)
+    Q_PROPERTY(MacDeleteConfirmSheetModel *deleteSheet READ deleteSheet NOTIFY pendingDeleteChanged)
     Q_PROPERTY(QString recordingLine READ recordingLine NOTIFY recordingLineChanged)
 public:
     // What the sidebar shows from pieces of the shell beside it: time labels, new marks, pins,
@@ -76,15 +79,8 @@ public:
         // Keeps the live account channel open for this profile id (empty: closes it).
         std::function<void(const QString &profileId)> followLive;
         std::function<QCoro::Task<>()> loadInbox;
-        // The removals; nothing on success, else the sentence to show.
-        std::function<QCoro::Task<std::optional<QString>>(NativeSessionRecord)> deleteSession;
-        std::function<QCoro::Task<std::optional<QString>>(NativeSessionRecord)> leaveShare;
-        // Throws the error whose sentence is shown.
-        std::function<QCoro::Task<>(ProjectRowData project, QString accessToken)> deleteProject;
-        // Drops a deleted project from the project store at once.
-        std::function<void(const QString &projectId)> removeProjectLocally;
-        // "TovrinAccountChanged"
-        std::function<void()> postAccountChanged;
+        // Carries a removal out: nothing on success, else the sentence the sheet shows.
+        std::function<QCoro::Task<std::optional<QString>>(MacSidebarDeleteTarget)> remove;
     };
 
     struct Dependencies
@@ -104,6 +100,8 @@ public:
         std::function<QHash<QString, QString>()> uploadStatusTitles;
         std::function<int()> savedRecordingCount;
         Pieces pieces;
+        // Connects the pieces' change signals to the new model (their changes redraw rows).
+        std::function<void(TovrinMacSidebarModel &)> attach;
     };
 
     static constexpr qint64 pollMs = 15'000;
@@ -162,24 +160,11 @@ public:
     Q_INVOKABLE bool drop(const QString &key, const QStringList &texts);
 
     // ---- Delete confirmation
-    enum class DeleteKind { session, leaveShare, project };
-    struct DeleteTarget
-    {
-        DeleteKind kind = DeleteKind::session;
-        std::optional<NativeSessionRecord> record;
-        std::optional<ProjectRowData> project;
-        QString itemId() const { return record ? record->id : (project ? project->id : QString()); }
-    };
-    // The row's delete action: sets the pending target (the sheet shows).
+    // The row's delete action: the confirmation for its target shows.
     Q_INVOKABLE void requestDelete(const QString &key);
-    Q_INVOKABLE void cancelDelete();
-    const std::optional<DeleteTarget> &pendingDelete() const { return m_pendingDelete; }
-    void setPendingDelete(std::optional<DeleteTarget> target);
-    // Carries a removal out; nothing on success, else the sentence the sheet shows.
-    QCoro::Task<std::optional<QString>> deleteTarget(DeleteTarget target);
-    // The sheet's confirm: runs deleteTarget for the pending target, then closes the sheet on
-    // success or reports the sentence through deleteFinished.
-    Q_INVOKABLE void confirmDelete();
+    const std::optional<MacSidebarDeleteTarget> &pendingDelete() const { return m_pendingDelete; }
+    MacDeleteConfirmSheetModel *deleteSheet() const { return m_deleteSheet; }
+    void setPendingDelete(std::optional<MacSidebarDeleteTarget> target);
 
     // The row of a session or project in its list; -1 when it has none.
     Q_INVOKABLE int sessionIndex(const QString &id) const;
@@ -200,7 +185,6 @@ signals:
     void accountChanged();
     void recordingLineChanged();
     void pendingDeleteChanged();
-    void deleteFinished(const QString &failure);
     // An item was deleted or left.
     void deleted(const QString &id);
 
@@ -223,7 +207,7 @@ private:
     void applicationBecameActive();
     void scheduleMinuteRedraw();
     QCoro::Task<> pollWhileLoading(quint64 generation);
-    QCoro::Task<> afterProjectDelete(QString token);
+    QCoro::Task<std::optional<QString>> remove(MacSidebarDeleteTarget target);
     void openAtRoot(int kind, const QString &id, const QString &parentId = {}, const QString &tab = {},
                     const QString &title = {});
 
@@ -248,6 +232,6 @@ private:
     bool m_pointerOnSessions = false;
     std::optional<QString> m_dropTarget;
     int m_savedCount = -1;
-    std::optional<DeleteTarget> m_pendingDelete;
-    bool m_isDeleting = false;
+    std::optional<MacSidebarDeleteTarget> m_pendingDelete;
+    MacDeleteConfirmSheetModel *m_deleteSheet = nullptr;
 };

@@ -418,4 +418,26 @@ Rectangle {
             }
         }
     }
+
+    // The one confirmation for deleting or leaving, over the window.
+    Popup {
+        id: deletePopup
+        objectName: "deleteSheetPopup"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        padding: 0
+        visible: root.model.deleteSheet !== null
+        background: Rectangle {
+            radius: 12
+            color: TovrinColor.background
+        }
+        contentItem: Loader {
+            active: root.model.deleteSheet !== null
+            sourceComponent: MacDeleteConfirmSheet {
+                model: root.model.deleteSheet
+            }
+        }
+    }
 }

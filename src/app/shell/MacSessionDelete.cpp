@@ -1,0 +1,165 @@
+#include "app/shell/MacSessionDelete.h"
+
+#include "backend/AccountSession.h"
+#include "backend/api/TovrinNativeCaptureAPICore.h"
+#include "backend/api/TovrinNativeCaptureAPISessions.h"
+#include "backend/stores/NativeSessionStore.h"
+#include "platform/Tasks.h"
+#include "projects/ProjectCloudStore.h"
+#include "uploads/AppModel.h"
+#include "uploads/NativeCaptureUploader.h"
+
+namespace {
+const QString placeholderPrefix = QStringLiteral("native-session-");
+}
+
+MacSessionDelete::Dependencies MacSessionDelete::Dependencies::of(AccountSession *account, NativeSessionStore *sessions,
+                                                                  AppModel *model, NativeCaptureUploader *uploads,
+                                                                  ProjectCloudStore *projects)
+{
+    Dependencies deps;
+    deps.account = account;
+    deps.sessions = sessions;
+    QPointer<AppModel> m(model);
+    QPointer<NativeCaptureUploader> u(uploads);
+    QPointer<ProjectCloudStore> p(projects);
+    deps.unsavedRecordingID = [m](QString captureId) -> std::optional<QString> {
+        return m ? m->unsavedRecordingID(captureId) : std::nullopt;
+    };
+    deps.deleteRecording = [m](QString id) {
+        if (m)
+            m->deleteRecording(id);
+    };
+    deps.cancelUpload = [u](QString captureId) -> QCoro::Task<> {
+        if (u)
+            co_await u->cancelUpload(captureId);
+    };
+    deps.reloadProjects = [p](QString token, QString email) -> QCoro::Task<> {
+        if (p)
+            co_await p->reload(token, email, true);
+    };
+    deps.postAccountChanged = [] { TovrinAccountChanged::center().post(); };
+    return deps;
+}
+
+MacSessionDelete::MacSessionDelete(Dependencies deps, QObject *parent) : QObject(parent), m_deps(std::move(deps)) {}
+
+bool MacSessionDelete::canDelete(const NativeSessionRecord &record, const QString &profileId)
+{
+    if (!record.ownerUserId.isEmpty())
+        return record.ownerUserId == profileId;
+    return !record.sharedSession && !record.sharedWithMe && record.shareStatus.isEmpty();
+}
+
+bool MacSessionDelete::canLeaveShare(const NativeSessionRecord &record, const QString &profileId)
+{
+    return !record.ownerUserId.isEmpty() && record.ownerUserId != profileId;
+}
+
+std::optional<QString> MacSessionDelete::captureOf(const NativeSessionRecord &record)
+{
+    if (record.pendingCaptureId)
+        return record.pendingCaptureId;
+    if (record.id.startsWith(placeholderPrefix)) {
+        const QString rest = record.id.mid(placeholderPrefix.size());
+        if (rest.size() > 15)
+            return rest;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<QString> MacSessionDelete::renewedStoredToken()
+{
+    QPointer<AccountSession> account = m_deps.account;
+    if (!account)
+        co_return QString();
+    if (account->isSignedIn()) {
+        try {
+            co_await account->currentAccessToken();
+        } catch (...) {
+            // The request goes out with whatever token is stored and reports its own failure.
+        }
+    }
+    co_return account ? account->storedAccessToken() : QString();
+}
+
+QCoro::Task<std::optional<QString>> MacSessionDelete::perform(NativeSessionRecord record)
+{
+    Tasks::Guard guard(this);
+    const QString token = co_await guard(renewedStoredToken());
+
+    const std::optional<QString> capture = captureOf(record);
+    std::optional<QString> unsaved;
+    if (capture && m_deps.unsavedRecordingID)
+        unsaved = m_deps.unsavedRecordingID(*capture);
+
+    // A capture still on its way with no audio here: stop its upload before the server is asked,
+    // so it cannot bring the session back.
+    if (record.pendingCaptureId && !unsaved) {
+        if (m_deps.cancelUpload)
+            co_await guard(m_deps.cancelUpload(*record.pendingCaptureId));
+        if (m_deps.sessions)
+            m_deps.sessions->markCaptureDeleted(*record.pendingCaptureId);
+    }
+
+    try {
+        co_await guard(TovrinNativeCaptureAPI::deleteSession(record.id, token));
+    } catch (const Tasks::ObjectGone &) {
+        throw;
+    } catch (...) {
+        co_return TovrinNativeCaptureAPI::friendly(std::current_exception());
+    }
+
+    if (unsaved) {
+        if (m_deps.sessions && capture)
+            m_deps.sessions->markCaptureDeleted(*capture);
+        if (m_deps.deleteRecording)
+            m_deps.deleteRecording(*unsaved);
+    } else if (!record.pendingCaptureId && capture) {
+        if (m_deps.cancelUpload)
+            co_await guard(m_deps.cancelUpload(*capture));
+        if (m_deps.sessions)
+            m_deps.sessions->markCaptureDeleted(*capture);
+    }
+
+    if (m_deps.sessions)
+        m_deps.sessions->removeSession(record.id);
+    if (m_deps.lectureRemoved)
+        m_deps.lectureRemoved(record.id);
+    reloadAfterChange(token);
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> MacSessionDelete::leaveShare(NativeSessionRecord record)
+{
+    Tasks::Guard guard(this);
+    const QString token = co_await guard(renewedStoredToken());
+    try {
+        co_await guard(TovrinNativeCaptureAPI::removeSharedSession(record, token));
+    } catch (const Tasks::ObjectGone &) {
+        throw;
+    } catch (...) {
+        co_return TovrinNativeCaptureAPI::friendly(std::current_exception());
+    }
+    if (m_deps.sessions)
+        m_deps.sessions->removeSession(record.id);
+    reloadAfterChange(token);
+    co_return std::nullopt;
+}
+
+void MacSessionDelete::reloadAfterChange(const QString &token)
+{
+    const QString email = m_deps.account ? m_deps.account->userEmail() : QString();
+    Tasks::launch(reloadAfterChangeTask(token, email), this, [this] { emit reloadEnded(); });
+}
+
+QCoro::Task<> MacSessionDelete::reloadAfterChangeTask(QString token, QString email)
+{
+    Tasks::Guard guard(this);
+    if (m_deps.sessions)
+        co_await guard(m_deps.sessions->reload(token, true));
+    if (m_deps.reloadProjects)
+        co_await guard(m_deps.reloadProjects(token, email));
+    if (m_deps.postAccountChanged)
+        m_deps.postAccountChanged();
+}

@@ -1,0 +1,59 @@
+#include "app/shell/MacSidebarRemoval.h"
+
+#include "app/shell/MacSessionDelete.h"
+#include "backend/AccountSession.h"
+#include "backend/NativeCaptureError.h"
+#include "platform/Tasks.h"
+#include "projects/ProjectTimelineMutationAPI.h"
+
+MacSidebarRemoval::MacSidebarRemoval(Dependencies deps, QObject *parent) : QObject(parent), m_deps(std::move(deps))
+{
+    if (!m_deps.deleteProject)
+        m_deps.deleteProject = [](ProjectRowData project, QString token) {
+            return ProjectTimelineMutationAPI::deleteProject(std::move(project), std::move(token));
+        };
+}
+
+QCoro::Task<std::optional<QString>> MacSidebarRemoval::remove(MacSidebarDeleteTarget target)
+{
+    Tasks::Guard guard(this);
+    MacSessionDelete *sessions = m_deps.sessions;
+    if (!sessions)
+        co_return QStringLiteral("Sign in to sync your workspace.");
+    const QString token = co_await guard(sessions->renewedStoredToken());
+
+    if (target.kind != MacSidebarDeleteTarget::Kind::project) {
+        // (No co_await inside a conditional expression: GCC 12 miscompiles it.)
+        std::optional<QString> failure;
+        if (target.kind == MacSidebarDeleteTarget::Kind::session)
+            failure = co_await guard(sessions->perform(target.record));
+        else
+            failure = co_await guard(sessions->leaveShare(target.record));
+        if (failure)
+            co_return failure;
+        emit deleted(target.record.id);
+        co_return std::nullopt;
+    }
+
+    const ProjectRowData row = target.project;
+    try {
+        co_await guard(m_deps.deleteProject(row, token));
+    } catch (const Tasks::ObjectGone &) {
+        throw;
+    } catch (...) {
+        co_return TovrinNativeCaptureAPI::friendly(std::current_exception());
+    }
+    if (m_deps.removeProjectLocally)
+        m_deps.removeProjectLocally(row.id);
+    if (m_deps.forgetClass)
+        m_deps.forgetClass(row.id);
+    if (m_deps.classIsExpanded && m_deps.setClassExpanded && m_deps.classIsExpanded(row.id))
+        m_deps.setClassExpanded(row.id, false);
+    emit deleted(row.id);
+    // The sheet closes before the lists reload.
+    AccountSession *account = sessions->dependencies().account;
+    const QString email = account ? account->userEmail() : QString();
+    Tasks::launch(sessions->reloadAfterChangeTask(token, email), sessions,
+                  [sessions] { emit sessions->reloadEnded(); });
+    co_return std::nullopt;
+}

@@ -1,0 +1,69 @@
+#include "platform/LocalizedDateFormat.h"
+
+#include <QHash>
+
+#include <memory>
+#include <unicode/dtptngen.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+namespace {
+
+icu::UnicodeString toICU(const QString &text)
+{
+    return icu::UnicodeString(reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size()));
+}
+
+QString fromICU(const icu::UnicodeString &text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+icu::Locale icuLocale(const QLocale &locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale tagged = icu::Locale::forLanguageTag(locale.bcp47Name().toStdString(), status);
+    return U_SUCCESS(status) ? tagged : icu::Locale::getRoot();
+}
+
+} // namespace
+
+namespace LocalizedDateFormat {
+
+QString pattern(const QString &skeleton, const QLocale &locale)
+{
+    // Rows redraw often; a generator is costly to build, so each locale's answers are kept.
+    static QHash<QString, QString> known;
+    const QString key = locale.bcp47Name() + QLatin1Char('|') + skeleton;
+    if (const auto found = known.constFind(key); found != known.constEnd())
+        return *found;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(icuLocale(locale), status));
+    QString result = skeleton;
+    if (U_SUCCESS(status) && generator) {
+        const icu::UnicodeString best = generator->getBestPattern(toICU(skeleton), status);
+        if (U_SUCCESS(status) && !best.isEmpty())
+            result = fromICU(best);
+    }
+    known.insert(key, result);
+    return result;
+}
+
+QString format(const QDateTime &when, const QString &skeleton, const QLocale &locale, const QTimeZone &zone)
+{
+    if (!when.isValid())
+        return {};
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat formatter(toICU(pattern(skeleton, locale)), icuLocale(locale), status);
+    if (U_FAILURE(status))
+        return {};
+    const QByteArray zoneId = zone.isValid() ? zone.id() : QByteArrayLiteral("UTC");
+    formatter.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId.toStdString())));
+    icu::UnicodeString out;
+    formatter.format(UDate(when.toMSecsSinceEpoch()), out);
+    return fromICU(out);
+}
+
+} // namespace LocalizedDateFormat

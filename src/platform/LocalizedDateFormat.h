@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QTimeZone>
+
+// Dates written from a skeleton ("EEE", "MMMd", "MMMdyyyy"): the locale picks the order of the
+// parts and their words, as the desktop's own date texts do. Qt has no skeleton formats, so
+// the best pattern for a skeleton comes from ICU's pattern generator. Main thread only.
+namespace LocalizedDateFormat {
+
+// The locale's pattern for a skeleton (ICU pattern syntax); the skeleton itself when ICU has
+// no answer.
+QString pattern(const QString &skeleton, const QLocale &locale = QLocale::system());
+
+// The moment written by the locale's pattern for the skeleton, in the given time zone.
+QString format(const QDateTime &when, const QString &skeleton, const QLocale &locale = QLocale::system(),
+               const QTimeZone &zone = QTimeZone::systemTimeZone());
+
+} // namespace LocalizedDateFormat
