@@ -1,6 +1,7 @@
 // Demo data that fills the sidebar: sessions of today and this week beside the older ones, one
 // still processing, one pinned, one a second account shares with the demo account, a project
 // the demo account owns with a teammate and one where it is a plain member.
+#include "Accounts.h"
 #include "LocalBackend.h"
 #include "State.h"
 

@@ -431,6 +431,7 @@ private slots:
         QSignalSpy deleted(&model, &TovrinMacSidebarModel::deleted);
         log.clear();
 
+        model.activate("lecture:c1:l1"); // open while it is deleted: it closes
         model.requestDelete("c1");
         QVERIFY(model.deleteSheet());
         QCOMPARE(model.pendingDelete()->title(), QString("Delete class?"));
@@ -442,6 +443,7 @@ private slots:
         QTRY_VERIFY(!model.deleteSheet());
         QCOMPARE(log, (QStringList{"remove project:c1", "remove project:c1"}));
         QCOMPARE(deleted.last().first().toString(), QString("c1"));
+        QCOMPARE(navigator->depth(), 1);
 
         // Someone else's session is left; an own lecture is deleted; a non-admin's project has no delete.
         model.requestDelete("s2");

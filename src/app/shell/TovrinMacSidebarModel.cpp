@@ -704,9 +704,17 @@ QCoro::Task<std::optional<QString>> TovrinMacSidebarModel::remove(MacSidebarDele
         co_return QStringLiteral("This can't be removed right now.");
     Tasks::Guard guard(this);
     const std::optional<QString> failure = co_await guard(m_deps.pieces.remove(target));
-    if (!failure)
-        emit deleted(target.kind == MacSidebarDeleteTarget::Kind::project ? target.project.id : target.record.id);
-    co_return failure;
+    if (failure)
+        co_return failure;
+    const QString id = target.kind == MacSidebarDeleteTarget::Kind::project ? target.project.id : target.record.id;
+    // What was removed closes when it is open.
+    if (m_deps.navigator && m_deps.navigator->depth() > 1) {
+        const Destination shown = m_deps.navigator->current();
+        if (shown.id == id || shown.parentId == id)
+            goHome();
+    }
+    emit deleted(id);
+    co_return std::nullopt;
 }
 
 // ---- Lifetime work
