@@ -13,6 +13,7 @@ class Clock;
 class Defaults;
 class MacNotificationInbox;
 class MacNotifications;
+class MacRecording;
 class MacUpdater;
 class MenuBarMenu;
 class NativeCaptureUploader;
@@ -67,6 +68,7 @@ private:
     CaptureUploader *m_uploader = nullptr;
     RecorderController *m_recorder = nullptr;
     AppModel *m_model = nullptr;
+    MacRecording *m_recording = nullptr;
     MacNotifications *m_notices = nullptr;
     AppServices *m_services = nullptr;
     MacNotificationInbox *m_inbox = nullptr;

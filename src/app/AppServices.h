@@ -4,16 +4,18 @@
 #include <QPointer>
 #include <QQmlEngine>
 
+#include "app/shell/MacRecording.h"
 #include "backend/AccountSession.h"
+#include "backend/stores/NativeSessionStore.h"
 #include "navigation/Navigator.h"
 #include "recorder/RecorderController.h"
 #include "uploads/AppModel.h"
+#include "uploads/NativeCaptureUploader.h"
 
 #include <QCoroTask>
 #include <functional>
 
 class MacNotifications;
-class NativeCaptureUploader;
 
 // What the window's screens and their view models reach of the running application: the
 // signed-in account, the application model and its recorder, the signed-in window's navigator
@@ -46,6 +48,14 @@ public:
 
     RecorderController *recorder() const { return m_recorder; }
     void setRecorder(RecorderController *recorder);
+    // The one road that starts a desktop recording from a screen or the tray.
+    MacRecording *macRecording() const { return m_macRecording; }
+    void setMacRecording(MacRecording *recording) { m_macRecording = recording; }
+    // The signed-in account's session list and the capture upload queue.
+    NativeSessionStore *sessionStore() const { return m_sessionStore; }
+    void setSessionStore(NativeSessionStore *store) { m_sessionStore = store; }
+    NativeCaptureUploader *captureUploader() const { return m_captureUploader; }
+    void setCaptureUploader(NativeCaptureUploader *uploader) { m_captureUploader = uploader; }
     bool recorderIdle() const;
     Navigator &navigator() { return m_navigator; }
     Navigator *navigatorObject() { return &m_navigator; }
@@ -76,5 +86,8 @@ private:
     QPointer<RecorderController> m_recorder;
     QPointer<AccountSession> m_account;
     QPointer<AppModel> m_model;
+    QPointer<MacRecording> m_macRecording;
+    QPointer<NativeSessionStore> m_sessionStore;
+    QPointer<NativeCaptureUploader> m_captureUploader;
     Navigator m_navigator;
 };
