@@ -13,6 +13,7 @@
 #include "app/MainWindow.h"
 #include "app/MenuBarMenu.h"
 #include "app/NavigationRoutes.h"
+#include "app/shell/MacRecording.h"
 #include "design/NotificationCenter.h"
 #include "app/TovrinLink.h"
 #include "app/shell/SidebarWiring.h"
@@ -160,6 +161,10 @@ AppComposition::AppComposition(QObject *parent)
     m_services->setAccount(m_account);
     m_services->setModel(m_model);
     m_services->setRecorder(m_recorder);
+    m_recording = new MacRecording(m_model, m_defaults, this);
+    m_services->setMacRecording(m_recording);
+    m_services->setSessionStore(m_sessions);
+    m_services->setCaptureUploader(m_captureUploads);
     AppServices::connectApplication(*m_model, *m_notices, m_captureUploads);
     // Finished recordings, time and slide links open through the signed-in window's navigator.
     NavigationRoutes::connect(m_services->navigator(), *m_model, NotificationCenter::shared());
@@ -214,6 +219,8 @@ AppComposition::~AppComposition()
     delete m_delegate;
     m_services->setModel(nullptr);
     m_services->setRecorder(nullptr);
+    m_services->setMacRecording(nullptr);
+    delete m_recording;
     AppModel::setShared(nullptr);
     delete m_model;
     delete m_recorder;
@@ -264,7 +271,7 @@ void AppComposition::showTray()
     MacUpdater *updater = m_updater;
     AppDelegate *delegate = m_delegate;
     AppServices *services = m_services;
-    Defaults *defaults = m_defaults;
+    MacRecording *recording = m_recording;
     m_tray = std::make_unique<MenuBarMenu>(MenuBarMenu::Dependencies{
         .recorder = recorder,
         .state = [recorder, model, account, updater] {
@@ -278,7 +285,7 @@ void AppComposition::showTray()
             s.unsavedCount = model->unsavedCount();
             return s;
         },
-        .run = [recorder, model, updater, delegate, services, defaults](const QString &action) {
+        .run = [recorder, updater, delegate, services, recording](const QString &action) {
             if (action == QLatin1String("open")) {
                 MainWindow::show();
             } else if (action == QLatin1String("update")) {
@@ -292,23 +299,16 @@ void AppComposition::showTray()
             } else if (action == QLatin1String("stop")) {
                 Tasks::launch(recorder->stop(), recorder);
             } else if (action.startsWith(QLatin1String("record."))) {
-                const auto profile = model->profile();
-                if (!profile)
-                    return;
                 const QString mode = action.mid(7);
                 const RecordingMode recordingMode = mode == QLatin1String("onlineMeeting") ? RecordingMode::onlineMeeting
                     : mode == QLatin1String("lecture")                                     ? RecordingMode::lecture
                                                                                            : RecordingMode::microphone;
-                const bool computerAudio = recordingMode == RecordingMode::onlineMeeting
-                    || (recordingMode == RecordingMode::lecture
-                        && defaults->value(QStringLiteral("lectureIncludesComputerAudio"), false).toBool());
-                Tasks::launch<bool>(
-                    recorder->start(recordingMode, computerAudio, QString(),
-                                    RecorderController::Owner{profile->id, profile->email}),
-                    recorder, [recorder](bool started) {
-                        if (!started && recorder->hasStartProblem())
-                            MainWindow::show();
-                    });
+                QPointer<RecorderController> watched = recorder;
+                recording->start(recordingMode, std::nullopt, false, {}, [watched](bool started) {
+                    // A start problem is shown in the window.
+                    if (!started && watched && watched->hasStartProblem())
+                        MainWindow::show();
+                });
             }
         },
     });

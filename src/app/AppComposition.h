@@ -17,6 +17,7 @@ class MacSeenSessions;
 class MacSessionDelete;
 class MacSidebarPins;
 class MacNotifications;
+class MacRecording;
 class MacUpdater;
 class MenuBarMenu;
 class NativeCaptureUploader;
@@ -72,6 +73,7 @@ private:
     CaptureUploader *m_uploader = nullptr;
     RecorderController *m_recorder = nullptr;
     AppModel *m_model = nullptr;
+    MacRecording *m_recording = nullptr;
     MacNotifications *m_notices = nullptr;
     AppServices *m_services = nullptr;
     MacNotificationInbox *m_inbox = nullptr;

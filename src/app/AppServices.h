@@ -7,16 +7,18 @@
 #include "app/shell/MacSeenSessions.h"
 #include "app/shell/MacSessionDelete.h"
 #include "app/shell/MacSidebarPins.h"
+#include "app/shell/MacRecording.h"
 #include "backend/AccountSession.h"
+#include "backend/stores/NativeSessionStore.h"
 #include "navigation/Navigator.h"
 #include "recorder/RecorderController.h"
 #include "uploads/AppModel.h"
+#include "uploads/NativeCaptureUploader.h"
 
 #include <QCoroTask>
 #include <functional>
 
 class MacNotifications;
-class NativeCaptureUploader;
 
 // What the window's screens and their view models reach of the running application: the
 // signed-in account, the application model and its recorder, the signed-in window's navigator
@@ -49,6 +51,14 @@ public:
 
     RecorderController *recorder() const { return m_recorder; }
     void setRecorder(RecorderController *recorder);
+    // The one road that starts a desktop recording from a screen or the tray.
+    MacRecording *macRecording() const { return m_macRecording; }
+    void setMacRecording(MacRecording *recording) { m_macRecording = recording; }
+    // The signed-in account's session list and the capture upload queue.
+    NativeSessionStore *sessionStore() const { return m_sessionStore; }
+    void setSessionStore(NativeSessionStore *store) { m_sessionStore = store; }
+    NativeCaptureUploader *captureUploader() const { return m_captureUploader; }
+    void setCaptureUploader(NativeCaptureUploader *uploader) { m_captureUploader = uploader; }
     bool recorderIdle() const;
     Navigator &navigator() { return m_navigator; }
     Navigator *navigatorObject() { return &m_navigator; }
@@ -93,5 +103,8 @@ private:
     QPointer<MacSeenSessions> m_seen;
     QPointer<MacSidebarPins> m_pins;
     QPointer<MacSessionDelete> m_sessionDelete;
+    QPointer<MacRecording> m_macRecording;
+    QPointer<NativeSessionStore> m_sessionStore;
+    QPointer<NativeCaptureUploader> m_captureUploader;
     Navigator m_navigator;
 };
