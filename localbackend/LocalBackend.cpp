@@ -531,6 +531,19 @@ int LocalBackend::publish(const QString &key, const QJsonObject &event)
     return delivered;
 }
 
+void LocalBackend::keepStreamsAlive()
+{
+    const QJsonObject line{{QStringLiteral("keepAlive"), now().toMSecsSinceEpoch()}};
+    for (auto it = m_subscribers.begin(); it != m_subscribers.end();) {
+        if (!it.value() || !it.value()->isOpen()) {
+            it = m_subscribers.erase(it);
+            continue;
+        }
+        it.value()->writeJsonLine(line);
+        ++it;
+    }
+}
+
 void LocalBackend::addSeeder(const QString &name, Seeder seeder)
 {
     m_seeders.append({name, std::move(seeder)});

@@ -161,6 +161,9 @@ public:
     // returns how many got it. Keys are free text, e.g. "account:<userId>".
     void subscribe(const QString &key, Stream *stream);
     int publish(const QString &key, const QJsonObject &event);
+    // Writes a line without a "type" to every open stream, which readers skip: it keeps their
+    // inactivity time-outs from ending a quiet stream.
+    void keepStreamsAlive();
 
     // Demo data: seeders run once per state folder, after the demo account exists.
     void addSeeder(const QString &name, Seeder seeder);

@@ -316,6 +316,13 @@ void State::saveTable(const Table &table)
     const QJsonObject file{{QStringLiteral("rows"), rows}};
     if (!writeFileWhole(tablePath(table.m_name), QJsonDocument(file).toJson(QJsonDocument::Compact)))
         qWarning("localbackend: could not write table %s", qPrintable(table.m_name));
+    for (const auto &watcher : std::as_const(m_watchers))
+        watcher(table);
+}
+
+void State::watchTables(std::function<void(const Table &)> watcher)
+{
+    m_watchers.append(std::move(watcher));
 }
 
 QJsonObject State::document(const QString &name) const

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <functional>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -106,6 +107,9 @@ public:
     // Drops every table, document and file that is not internal.
     void clearData();
 
+    // Called after every write of a table, with the table as it is now (live notices).
+    void watchTables(std::function<void(const Table &table)> watcher);
+
     // Writes a whole file (0600) through QSaveFile. Returns false on failure.
     static bool writeFileWhole(const QString &path, const QByteArray &data);
 
@@ -117,6 +121,7 @@ private:
 
     QString m_folder;
     QHash<QString, std::shared_ptr<Table>> m_tables;
+    QList<std::function<void(const Table &)>> m_watchers;
 };
 
 // The text form of a JSON value as filters compare it ("true", "5", "2.5", "null").

@@ -26,6 +26,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/NetworkPath.h"
+#include "platform/ReducedMotion.h"
 #include "platform/SecretStore.h"
 #include "platform/Tasks.h"
 #include "projects/ProjectCloudStore.h"
@@ -165,6 +166,8 @@ AppComposition::AppComposition(QObject *parent)
     m_services->setMacRecording(m_recording);
     m_services->setSessionStore(m_sessions);
     m_services->setCaptureUploader(m_captureUploads);
+    // The desktop's reduce-motion wish, followed while running.
+    m_services->setReducedMotion(new ReducedMotion(QDBusConnection::sessionBus(), ReducedMotion::portalService, this));
     AppServices::connectApplication(*m_model, *m_notices, m_captureUploads);
     // Finished recordings, time and slide links open through the signed-in window's navigator.
     NavigationRoutes::connect(m_services->navigator(), *m_model, NotificationCenter::shared());

@@ -4,6 +4,7 @@
 #include "services/MacNotifications.h"
 #include "app/MainWindow.h"
 #include "backend/NativeBackendConfiguration.h"
+#include "platform/ReducedMotion.h"
 #include "platform/Tasks.h"
 #include "recorder/RecorderController.h"
 #include "uploads/AppModel.h"
@@ -126,4 +127,21 @@ void AppServices::connectApplication(AppModel &model, MacNotifications &notices,
         const QString identifier = QStringLiteral("vantoq.capture-upload.") + nativeUuidText();
         Tasks::launch<bool>(post(title, body, identifier), queue, [](bool) {});
     });
+}
+
+bool AppServices::reduceMotion() const
+{
+    return m_reducedMotion && m_reducedMotion->reduceMotion();
+}
+
+void AppServices::setReducedMotion(ReducedMotion *reader)
+{
+    if (m_reducedMotion == reader)
+        return;
+    if (m_reducedMotion)
+        disconnect(m_reducedMotion, nullptr, this, nullptr);
+    m_reducedMotion = reader;
+    if (reader)
+        connect(reader, &ReducedMotion::reduceMotionChanged, this, &AppServices::reduceMotionChanged);
+    emit reduceMotionChanged();
 }

@@ -19,6 +19,8 @@
 #include <functional>
 
 class MacNotifications;
+class ReducedMotion;
+class NativeCaptureUploader;
 
 // What the window's screens and their view models reach of the running application: the
 // signed-in account, the application model and its recorder, the signed-in window's navigator
@@ -32,6 +34,7 @@ class AppServices : public QObject
     Q_PROPERTY(RecorderController *recorder READ recorder NOTIFY recorderChanged)
     Q_PROPERTY(bool recorderIdle READ recorderIdle NOTIFY recorderIdleChanged)
     Q_PROPERTY(Navigator *navigator READ navigatorObject CONSTANT)
+    Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY reduceMotionChanged)
 public:
     // No default constructor: QML would build a second instance of a default-constructible
     // singleton instead of asking create().
@@ -61,6 +64,9 @@ public:
     void setCaptureUploader(NativeCaptureUploader *uploader) { m_captureUploader = uploader; }
     bool recorderIdle() const;
     Navigator &navigator() { return m_navigator; }
+    // Whether the desktop asks for less motion; false without a reader.
+    bool reduceMotion() const;
+    void setReducedMotion(ReducedMotion *reader);
     Navigator *navigatorObject() { return &m_navigator; }
 
     // Quits, keeping a running recording safe first.
@@ -95,8 +101,10 @@ signals:
     void recorderChanged();
     void recorderIdleChanged();
     void quitRequested();
+    void reduceMotionChanged();
 
 private:
+    QPointer<ReducedMotion> m_reducedMotion;
     QPointer<RecorderController> m_recorder;
     QPointer<AccountSession> m_account;
     QPointer<AppModel> m_model;

@@ -5,6 +5,7 @@
 #include "backend/NativeCaptureError.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/Tasks.h"
 #include "projects/ProjectCloudAPI.h"
 #include "projects/ProjectRowValues.h"
 
@@ -13,6 +14,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QSet>
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -24,6 +27,7 @@ ProjectCloudStore::ProjectCloudStore(Clock *clock, Defaults *defaults, QString l
 {
     m_cacheQueue.setMaxThreadCount(1);
     m_services.backendRows = [](QString token) { return ProjectCloudAPI::backendRows(std::move(token)); };
+    m_services.createProject = &ProjectCloudAPI::createProject;
 }
 
 ProjectCloudStore::~ProjectCloudStore()
@@ -145,6 +149,7 @@ void ProjectCloudStore::clear()
     m_activeCacheKey.clear();
     m_lastLoadedAt.reset();
     m_lastLoadedKey.clear();
+    m_justCreated.clear();
     m_isRefreshing = false;
     setLoading(false);
     m_reloadAgain = false;
@@ -224,7 +229,7 @@ QCoro::Task<> ProjectCloudStore::reload(QString accessToken, QString userEmail, 
                 co_return; // the account changed meanwhile: this read is not theirs
             if (!rows)
                 break;
-            merged = std::move(rows);
+            merged = withJustCreated(std::move(*rows));
             mapped = ProjectCloudMapper::projects(*merged, userEmail, profileId());
             // An empty answer while projects are shown is read once more before it is believed.
             if (!(mapped.isEmpty() && !m_projects.isEmpty()) || attempt == 1)
@@ -255,6 +260,85 @@ QCoro::Task<> ProjectCloudStore::reload(QString accessToken, QString userEmail, 
         endRefresh();
         co_return;
     }
+}
+
+// ---- Created here ----------------------------------------------------------------------------
+
+ProjectRowsByTable ProjectCloudStore::withJustCreated(ProjectRowsByTable payload)
+{
+    const QString table = QStringLiteral("tovrin_projects");
+    QSet<QString> fetched;
+    for (const QJsonObject &row : payload.value(table))
+        fetched.insert(projectString(row.value(QLatin1String("id"))));
+    const QDateTime now = clock().now();
+    m_justCreated.removeIf([&](const JustCreated &entry) {
+        return fetched.contains(projectString(entry.row.value(QLatin1String("id")))) || entry.at.msecsTo(now) > 120'000;
+    });
+    const QString profile = profileId();
+    QList<QJsonObject> own;
+    for (const JustCreated &entry : std::as_const(m_justCreated)) {
+        if (projectString(entry.row.value(QLatin1String("user_id"))) == profile)
+            own.append(entry.row);
+    }
+    if (own.isEmpty())
+        return payload;
+    QList<QJsonObject> &rows = payload[table];
+    for (const QJsonObject &row : std::as_const(own))
+        rows.prepend(row); // the newest creation first
+    return payload;
+}
+
+QCoro::Task<ProjectRowData> ProjectCloudStore::createProject(QString name, QString currentGoal, QString projectType,
+                                                             QString accessToken, QString userId, QString userEmail)
+{
+    Tasks::Guard guard(this);
+    const QJsonObject row =
+        co_await guard(m_services.createProject(name, currentGoal, projectType, accessToken, userId, userEmail));
+
+    ProjectRowsByTable wrapped;
+    for (const char *table : {"tovrin_sessions", "tovrin_meetings", "tovrin_tasks", "tovrin_project_members",
+                              "tovrin_project_files", "tovrin_insights", "tovrin_project_memory_items"})
+        wrapped.insert(QLatin1String(table), {});
+    wrapped.insert(QStringLiteral("tovrin_projects"), {row});
+    const QList<ProjectRowData> mapped = ProjectCloudMapper::projects(wrapped, userEmail, QString());
+    if (mapped.isEmpty())
+        throw NativeAccountError::server(QStringLiteral("Could not read the project after creating it."));
+
+    const ProjectRowData created = mapped.first();
+    QList<ProjectRowData> projects = m_projects;
+    const auto listed = std::find_if(projects.begin(), projects.end(),
+                                     [&](const ProjectRowData &p) { return p.id == created.id; });
+    if (listed != projects.end())
+        *listed = created;
+    else
+        projects.prepend(created);
+    setProjects(std::move(projects));
+    setMessage({});
+
+    m_justCreated.removeIf([&](const JustCreated &entry) {
+        return projectString(entry.row.value(QLatin1String("id"))) == created.id;
+    });
+    m_justCreated.append({row, clock().now()});
+
+    if (!accessToken.trimmed().isEmpty()) {
+        QList<QJsonObject> &rows = m_cachedPayload[QStringLiteral("tovrin_projects")];
+        rows.removeIf([&](const QJsonObject &r) { return projectString(r.value(QLatin1String("id"))) == created.id; });
+        rows.prepend(row);
+        saveCache(accessToken, m_cachedPayload);
+    }
+    co_return created;
+}
+
+void ProjectCloudStore::removeLocally(const QString &projectId)
+{
+    m_justCreated.removeIf([&](const JustCreated &entry) {
+        return projectString(entry.row.value(QLatin1String("id"))) == projectId;
+    });
+    QList<ProjectRowData> projects = m_projects;
+    projects.removeIf([&](const ProjectRowData &p) { return p.id == projectId; });
+    setProjects(std::move(projects));
+    m_cachedPayload[QStringLiteral("tovrin_projects")].removeIf(
+        [&](const QJsonObject &r) { return projectString(r.value(QLatin1String("id"))) == projectId; });
 }
 
 // ---- The copy on this computer ----------------------------------------------------------------

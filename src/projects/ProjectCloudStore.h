@@ -37,6 +37,10 @@ public:
         std::function<QCoro::Task<ProjectRowsByTable>(QString accessToken)> fallbackRows;
         // Removes saved entries (user defaults and list-cache files) by key prefix at sign-out.
         std::function<void(const QStringList &prefixes)> removeSaved;
+        // Creates a project on the backend and returns its row; throws on failure.
+        std::function<QCoro::Task<QJsonObject>(QString name, QString currentGoal, QString projectType,
+                                               QString accessToken, QString userId, QString userEmail)>
+            createProject;
     };
 
     static inline const QString cachePrefix = QStringLiteral("vantoq.native.projects.cache.v2");
@@ -72,6 +76,20 @@ public:
     // 15 seconds of the account's last applied read; forced, while a read runs it asks for one
     // more pass and waits for it. An empty token clears the store; another account's is ignored.
     QCoro::Task<> reload(QString accessToken, QString userEmail, bool force);
+    // Creates a project or class on the backend and shows it first at once; reads in the next
+    // 120 seconds that do not return it yet keep it. Throws the request's error (nothing changes).
+    QCoro::Task<ProjectRowData> createProject(QString name, QString currentGoal, QString projectType,
+                                              QString accessToken, QString userId, QString userEmail);
+    // Takes a left or deleted project out of what is shown, without the network.
+    void removeLocally(const QString &projectId);
+    // Projects created moments ago, with when; kept until a read returns them or 120 s pass.
+    struct JustCreated
+    {
+        QJsonObject row;
+        QDateTime at;
+    };
+    const QList<JustCreated> &justCreated() const { return m_justCreated; }
+
     // Shows the account's saved rows; a change of account clears the store first.
     void restoreCached(const QString &accessToken, const QString &userEmail);
     void clear();
@@ -97,6 +115,7 @@ private:
     bool isCurrentAccount(const QString &token) const;
     QString profileId() const;
     QCoro::Task<ProjectRowsByTable> readRows(QString token);
+    ProjectRowsByTable withJustCreated(ProjectRowsByTable payload);
     void apply(const ProjectRowsByTable &payload, const QString &userEmail, std::optional<QList<ProjectRowData>> mapped);
     void saveCache(const QString &token, const ProjectRowsByTable &payload);
     void setProjects(QList<ProjectRowData> projects);
@@ -123,6 +142,7 @@ private:
     QString m_lastLoadedKey;
     QString m_activeCacheKey;
     ProjectRowsByTable m_cachedPayload;
+    QList<JustCreated> m_justCreated;
     bool m_isRefreshing = false;
     bool m_reloadAgain = false;
     qint64 m_accountEpoch = 0;

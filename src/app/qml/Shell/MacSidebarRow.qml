@@ -30,9 +30,6 @@ AbstractButton {
     readonly property bool isHovered: hovered
     readonly property bool isMoreHovered: moreArea.containsMouse
 
-    // The new marker's colour.
-    readonly property color newDot: Qt.rgba(184 / 255, 178 / 255, 217 / 255, 1)
-
     signal pinToggled()
     signal deleteRequested()
     signal disclosureToggled()
@@ -133,14 +130,10 @@ AbstractButton {
                 padding: 0
                 Accessible.name: "Creating"
             }
-            Rectangle {
+            MacNewDot {
                 objectName: "rowNewDot"
                 visible: trailing.mark === "new"
                 anchors.centerIn: parent
-                width: 8
-                height: 8
-                radius: 4
-                color: row.newDot
             }
             TovrinIcon {
                 visible: trailing.mark === "pinned"
