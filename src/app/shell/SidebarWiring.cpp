@@ -21,6 +21,8 @@ void install(AppComposition &app, MacClassLectures &classes)
     MacClassLectures *classStore = &classes;
     MacSidebarRemoval::Dependencies removalDeps;
     removalDeps.sessions = AppServices::shared().sessionDelete();
+    ProjectCloudStore *projects = &app.projects();
+    removalDeps.removeProjectLocally = [projects](const QString &id) { projects->removeLocally(id); };
     removalDeps.forgetClass = [classStore](const QString &id) { classStore->removeClass(id); };
     removalDeps.classIsExpanded = [classStore](const QString &id) { return classStore->openClassIDs().contains(id); };
     removalDeps.setClassExpanded = [classStore](const QString &id, bool expanded) { classStore->setExpanded(id, expanded); };

@@ -2,6 +2,7 @@
 
 #include "account/AccountRecords.h"
 #include "app/shell/MacDeleteConfirmSheetModel.h"
+#include "app/shell/SidebarCreateModel.h"
 #include "app/shell/SidebarRules.h"
 #include "backend/AccountSession.h"
 #include "backend/stores/NativeSessionStore.h"
@@ -101,6 +102,14 @@ TovrinMacSidebarModel::TovrinMacSidebarModel(Dependencies dependencies, QObject 
             }
             return saved;
         };
+    }
+    if (m_deps.account && m_deps.projects) {
+        m_creator = new SidebarCreateModel(*m_deps.account, *m_deps.projects, {}, this);
+        // The new project opens at once.
+        connect(m_creator, &SidebarCreateModel::projectCreated, this, [this](const ProjectRowData &project) {
+            openAtRoot(int(project.isClass() ? Destination::Kind::Class : Destination::Kind::Project), project.id, {}, {},
+                       project.title);
+        });
     }
     connectSources();
     if (m_deps.attach)

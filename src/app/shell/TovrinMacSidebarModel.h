@@ -21,6 +21,7 @@ class AccountSession;
 class AppModel;
 class Clock;
 class MacDeleteConfirmSheetModel;
+class SidebarCreateModel;
 class MacClassLectures;
 class Navigator;
 class NativeSessionStore;
@@ -58,6 +59,7 @@ class TovrinMacSidebarModel : public QObject
     Q_PROPERTY(QString resolvedName READ resolvedName NOTIFY accountChanged)
     Q_PROPERTY(bool showsRecordingLine READ showsRecordingLine NOTIFY recordingLineChanged)
     Q_PROPERTY(MacDeleteConfirmSheetModel *deleteSheet READ deleteSheet NOTIFY pendingDeleteChanged)
+    Q_PROPERTY(SidebarCreateModel *creator READ creator CONSTANT)
     Q_PROPERTY(QString recordingLine READ recordingLine NOTIFY recordingLineChanged)
 public:
     // What the sidebar shows from pieces of the shell beside it: time labels, new marks, pins,
@@ -159,6 +161,9 @@ public:
     Q_INVOKABLE void dragExited(const QString &key);
     Q_INVOKABLE bool drop(const QString &key, const QStringList &texts);
 
+    // The "New folder" flow; none without an account and a project store.
+    SidebarCreateModel *creator() const { return m_creator; }
+
     // ---- Delete confirmation
     // The row's delete action: the confirmation for its target shows.
     Q_INVOKABLE void requestDelete(const QString &key);
@@ -234,4 +239,5 @@ private:
     int m_savedCount = -1;
     std::optional<MacSidebarDeleteTarget> m_pendingDelete;
     MacDeleteConfirmSheetModel *m_deleteSheet = nullptr;
+    SidebarCreateModel *m_creator = nullptr;
 };

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQml.Models
 import Tovrin.App
 import Tovrin.Design
 import Tovrin.Services
@@ -13,8 +14,6 @@ Rectangle {
     property TovrinMacSidebarModel model: TovrinMacSidebarModel {}
     // The settings panel opens from the account button.
     signal settingsRequested()
-    // The "Projects & classes" add button.
-    signal createRequested()
 
     implicitWidth: 292
 
@@ -202,7 +201,7 @@ Rectangle {
             title: "Projects & classes"
             addLabel: "New folder"
             hasAdd: true
-            onAdd: root.createRequested()
+            onAdd: if (root.model.creator) root.model.creator.beginCreate()
         }
         EmptyLine {
             objectName: "projectsEmpty"
@@ -438,6 +437,14 @@ Rectangle {
             sourceComponent: MacDeleteConfirmSheet {
                 model: root.model.deleteSheet
             }
+        }
+    }
+
+    // The new project or class sheet.
+    Instantiator {
+        active: root.model.creator !== null
+        delegate: CreateProjectPopup {
+            creator: root.model.creator
         }
     }
 }
