@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Tovrin.App
-import Tovrin.Design
 import Tovrin.Navigation
 import Tovrin.Services
 

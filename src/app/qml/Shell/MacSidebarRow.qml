@@ -35,13 +35,10 @@ AbstractButton {
     signal disclosureToggled()
 
     function menuItems() {
-        const items = []
-        if (row.hasPin)
-            items.push({ title: row.isPinned ? "Unpin" : "Pin", systemImage: row.isPinned ? "pin.slash" : "pin",
-                         action: function () { row.pinToggled() } })
-        if (row.hasDelete)
-            items.push({ title: "Delete", systemImage: "trash", action: function () { row.deleteRequested() } })
-        return items
+        const pin = { title: row.isPinned ? "Unpin" : "Pin", systemImage: row.isPinned ? "pin.slash" : "pin",
+                      action: function () { row.pinToggled() } }
+        const remove = { title: "Delete", systemImage: "trash", action: function () { row.deleteRequested() } }
+        return (row.hasPin ? [pin] : []).concat(row.hasDelete ? [remove] : [])
     }
 
     hoverEnabled: true

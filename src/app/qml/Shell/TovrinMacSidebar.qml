@@ -165,6 +165,7 @@ Rectangle {
                 policy: root.model.sessionsCount * 31 > root.model.sessionsMinHeight ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
             }
             delegate: MacSidebarRow {
+                id: sessionRow
                 required property string key
                 required property bool canPin
                 required property bool canDelete
@@ -176,13 +177,13 @@ Rectangle {
                 required isLoading
                 required isSelected
                 required isPinned
-                objectName: "sessionRow:" + key
+                objectName: "sessionRow:" + sessionRow.key
                 width: ListView.view.width
-                hasPin: canPin
-                hasDelete: canDelete
-                onClicked: root.model.activate(key)
-                onPinToggled: root.model.togglePin(key)
-                onDeleteRequested: root.model.requestDelete(key)
+                hasPin: sessionRow.canPin
+                hasDelete: sessionRow.canDelete
+                onClicked: root.model.activate(sessionRow.key)
+                onPinToggled: root.model.togglePin(sessionRow.key)
+                onDeleteRequested: root.model.requestDelete(sessionRow.key)
             }
             HoverHandler {
                 onHoveredChanged: root.model.pointerOnSessions = hovered
