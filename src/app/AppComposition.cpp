@@ -13,8 +13,11 @@
 #include "app/MainWindow.h"
 #include "app/MenuBarMenu.h"
 #include "app/NavigationRoutes.h"
+#include "app/shell/MacRecording.h"
 #include "design/NotificationCenter.h"
 #include "app/TovrinLink.h"
+#include "app/shell/SidebarWiring.h"
+#include "classes/MacClassLectures.h"
 #include "backend/stores/DeviceListCache.h"
 #include "backend/api/HTTPTransport.h"
 #include "backend/NativeBackendConfiguration.h"
@@ -208,6 +211,9 @@ AppComposition::AppComposition(QObject *parent)
     m_services->setLinkInbox(m_links);
     m_services->setModel(m_model);
     m_services->setRecorder(m_recorder);
+    m_recording = new MacRecording(m_model, m_defaults, this);
+    m_services->setMacRecording(m_recording);
+    m_services->setCaptureUploader(m_captureUploads);
     // The desktop's reduce-motion wish, followed while running.
     m_services->setReducedMotion(new ReducedMotion(QDBusConnection::sessionBus(), ReducedMotion::portalService, this));
     AppServices::connectApplication(*m_model, *m_notices, m_captureUploads);
@@ -222,6 +228,11 @@ AppComposition::AppComposition(QObject *parent)
     m_sessionDelete = new MacSessionDelete(
         MacSessionDelete::Dependencies::of(m_account, m_sessions, m_model, m_captureUploads, m_projects), this);
     m_services->setShell(m_seen, m_pins, m_sessionDelete);
+
+    // The sidebar's classes and lectures; they go with the account.
+    m_classes = new MacClassLectures(*m_clock, *m_defaults, {}, this);
+    AccountSession::forgetOnSignOut(nullptr, m_account, m_classes, [classes = m_classes] { classes->forgetAccount(); });
+    SidebarWiring::install(*this, *m_classes);
 
     connectAccount();
 
@@ -248,6 +259,8 @@ AppComposition::~AppComposition()
     delete m_links;
     MacNotifications::setShared(nullptr);
     delete m_notices;
+    m_services->setMacRecording(nullptr);
+    delete m_recording;
     AppModel::setShared(nullptr);
     delete m_model;
     delete m_recorder;
@@ -305,7 +318,7 @@ void AppComposition::showTray()
     MacUpdater *updater = m_updater;
     AppDelegate *delegate = m_delegate;
     AppServices *services = m_services;
-    Defaults *defaults = m_defaults;
+    MacRecording *recording = m_recording;
     m_tray = std::make_unique<MenuBarMenu>(MenuBarMenu::Dependencies{
         .recorder = recorder,
         .state = [recorder, model, account, updater] {
@@ -319,7 +332,7 @@ void AppComposition::showTray()
             s.unsavedCount = model->unsavedCount();
             return s;
         },
-        .run = [recorder, model, updater, delegate, services, defaults](const QString &action) {
+        .run = [recorder, updater, delegate, services, recording](const QString &action) {
             if (action == QLatin1String("open")) {
                 MainWindow::show();
             } else if (action == QLatin1String("update")) {
@@ -333,23 +346,16 @@ void AppComposition::showTray()
             } else if (action == QLatin1String("stop")) {
                 Tasks::launch(recorder->stop(), recorder);
             } else if (action.startsWith(QLatin1String("record."))) {
-                const auto profile = model->profile();
-                if (!profile)
-                    return;
                 const QString mode = action.mid(7);
                 const RecordingMode recordingMode = mode == QLatin1String("onlineMeeting") ? RecordingMode::onlineMeeting
                     : mode == QLatin1String("lecture")                                     ? RecordingMode::lecture
                                                                                            : RecordingMode::microphone;
-                const bool computerAudio = recordingMode == RecordingMode::onlineMeeting
-                    || (recordingMode == RecordingMode::lecture
-                        && defaults->value(QStringLiteral("lectureIncludesComputerAudio"), false).toBool());
-                Tasks::launch<bool>(
-                    recorder->start(recordingMode, computerAudio, QString(),
-                                    RecorderController::Owner{profile->id, profile->email}),
-                    recorder, [recorder](bool started) {
-                        if (!started && recorder->hasStartProblem())
-                            MainWindow::show();
-                    });
+                QPointer<RecorderController> watched = recorder;
+                recording->start(recordingMode, std::nullopt, false, {}, [watched](bool started) {
+                    // A start problem is shown in the window.
+                    if (!started && watched && watched->hasStartProblem())
+                        MainWindow::show();
+                });
             }
         },
     });

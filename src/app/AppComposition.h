@@ -10,12 +10,14 @@ class AppDelegate;
 class AppModel;
 class AppServices;
 class Clock;
+class MacClassLectures;
 class Defaults;
 class MacNotificationInbox;
 class MacSeenSessions;
 class MacSessionDelete;
 class MacSidebarPins;
 class MacNotifications;
+class MacRecording;
 class MacUpdater;
 class MenuBarMenu;
 class NativeCaptureUploader;
@@ -47,6 +49,7 @@ public:
     RecorderController &recorder() const { return *m_recorder; }
     AppModel &model() const { return *m_model; }
     AppDelegate &delegate() const { return *m_delegate; }
+    MacClassLectures &classes() const { return *m_classes; }
 
     // What ending an account runs, in this order, once the tokens are gone; per-account stores
     // forget on their own when the account's changed() says it signed out.
@@ -73,6 +76,7 @@ private:
     CaptureUploader *m_uploader = nullptr;
     RecorderController *m_recorder = nullptr;
     AppModel *m_model = nullptr;
+    MacRecording *m_recording = nullptr;
     MacNotifications *m_notices = nullptr;
     AppServices *m_services = nullptr;
     MacNotificationInbox *m_inbox = nullptr;
@@ -81,6 +85,7 @@ private:
     MacSessionDelete *m_sessionDelete = nullptr;
     TovrinLinkInbox *m_links = nullptr;
     AppDelegate *m_delegate = nullptr;
+    MacClassLectures *m_classes = nullptr;
     std::unique_ptr<MenuBarMenu> m_tray;
     AccountBoundary::Steps m_accountEnd;
 };

@@ -9,12 +9,14 @@
 #include "app/shell/MacSeenSessions.h"
 #include "app/shell/MacSessionDelete.h"
 #include "app/shell/MacSidebarPins.h"
+#include "app/shell/MacRecording.h"
 #include "backend/AccountSession.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "navigation/Navigator.h"
 #include "services/MacNotificationInbox.h"
 #include "recorder/RecorderController.h"
 #include "uploads/AppModel.h"
+#include "uploads/NativeCaptureUploader.h"
 
 #include <QCoroTask>
 #include <functional>
@@ -74,6 +76,12 @@ public:
 
     RecorderController *recorder() const { return m_recorder; }
     void setRecorder(RecorderController *recorder);
+    // The one road that starts a desktop recording from a screen or the tray.
+    MacRecording *macRecording() const { return m_macRecording; }
+    void setMacRecording(MacRecording *recording) { m_macRecording = recording; }
+    // The capture upload queue.
+    NativeCaptureUploader *captureUploader() const { return m_captureUploader; }
+    void setCaptureUploader(NativeCaptureUploader *uploader) { m_captureUploader = uploader; }
     bool recorderIdle() const;
     Navigator &navigator() { return m_navigator; }
     // Whether the desktop asks for less motion; false without a reader.
@@ -129,5 +137,7 @@ private:
     QPointer<MacSeenSessions> m_seen;
     QPointer<MacSidebarPins> m_pins;
     QPointer<MacSessionDelete> m_sessionDelete;
+    QPointer<MacRecording> m_macRecording;
+    QPointer<NativeCaptureUploader> m_captureUploader;
     Navigator m_navigator;
 };

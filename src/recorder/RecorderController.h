@@ -108,6 +108,8 @@ public:
     QList<qreal> levelHistory() const { return m_levelHistory; }
     QString notice() const { return m_notice; }
     std::optional<StartProblem> startProblem() const { return m_startProblem; }
+    // The running recording's manifest; none while idle.
+    std::optional<RecordingManifest> manifest() const { return m_manifest; }
     bool hasStartProblem() const { return m_startProblem.has_value(); }
     QString startProblemKind() const;
     QString startProblemMessage() const { return m_startProblem ? m_startProblem->message : QString(); }

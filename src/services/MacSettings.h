@@ -9,7 +9,7 @@
 namespace MacSettingsPage {
 Q_NAMESPACE
 QML_ELEMENT
-enum Value { notifications };
+enum Value { account, notifications };
 Q_ENUM_NS(Value)
 } // namespace MacSettingsPage
 

@@ -69,7 +69,10 @@ private slots:
         QVERIFY(backend.fail(QJsonObject{{"path", "/api/cloud-rows"}, {"status", 503}, {"body", "Down for a moment"}}));
         auto tables = runTask(loadSessions(token));
         QVERIFY2(tables.value, qPrintable(describe(tables.error)));
-        QStringList a = idsOf(*cloud.value), b = idsOf(*tables.value);
+        // The tables read holds the account's own sessions; shares come only with the rows read.
+        QList<NativeSessionRecord> own = *cloud.value;
+        own.removeIf([](const NativeSessionRecord &r) { return r.sharedWithMe; });
+        QStringList a = idsOf(own), b = idsOf(*tables.value);
         a.sort();
         b.sort();
         QCOMPARE(b, a);

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Tovrin.App
-import Tovrin.Design
 import Tovrin.Navigation
 import Tovrin.Services
 
@@ -74,10 +73,24 @@ Item {
         root.shownKeys = keys
     }
 
+    // The sidebar at the left, the navigator's screens beside it.
+    TovrinMacSidebar {
+        id: sidebar
+        objectName: "sidebar"
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        width: 292
+        onSettingsRequested: MacSettings.openLast()
+    }
+
     StackView {
         id: stack
         objectName: "navigationStack"
-        anchors.fill: parent
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.left: sidebar.right
+        anchors.right: parent.right
     }
 
     Connections {
@@ -91,15 +104,6 @@ Item {
 
     Component { id: homePage; SignedInHome {} }
     Component { id: standInPage; NavigationStandInPage {} }
-
-    // The header's trailing end: the notification bell while signed in.
-    MacNotificationBell {
-        objectName: "notificationBell"
-        anchors.top: parent.top
-        anchors.right: parent.right
-        anchors.topMargin: 14
-        anchors.rightMargin: 18
-    }
 
     TovrinLinkOpenerView {
         navigator: root.navigator

@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Basic
+import Tovrin.App
 import Tovrin.Design
 import Tovrin.Projects
 

@@ -1,0 +1,227 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tovrin.Design
+
+// The one row of the sidebar's lists: a glyph, a one-line title, one trailing mark, a More
+// menu (pin, delete) while the pointer is over it and an optional disclosure chevron. It holds
+// no data: every action is a signal its builder answers.
+AbstractButton {
+    id: row
+    property string title
+    // The symbol drawn as the leading glyph.
+    property string symbol
+    property bool isItem: true
+    property string detail
+    property bool isChild: false
+    property string leading
+    property string tooltip
+    property bool isNew: false
+    property bool isLoading: false
+    property bool isSelected: false
+    // -1: no chevron, 0: collapsed, 1: expanded
+    property int disclosure: -1
+    property bool hasDisclosureAction: disclosure >= 0
+    property bool isDropTarget: false
+    property bool isPinned: false
+    property bool hasPin: false
+    property bool hasDelete: false
+    readonly property bool hasMenu: hasPin || hasDelete
+    readonly property bool isHovered: hovered
+    readonly property bool isMoreHovered: moreArea.containsMouse
+
+    signal pinToggled()
+    signal deleteRequested()
+    signal disclosureToggled()
+
+    function menuItems() {
+        const pin = { title: row.isPinned ? "Unpin" : "Pin", systemImage: row.isPinned ? "pin.slash" : "pin",
+                      action: function () { row.pinToggled() } }
+        const remove = { title: "Delete", systemImage: "trash", action: function () { row.deleteRequested() } }
+        return (row.hasPin ? [pin] : []).concat(row.hasDelete ? [remove] : [])
+    }
+
+    hoverEnabled: true
+    focusPolicy: Qt.TabFocus
+    implicitHeight: 30
+    implicitWidth: 200
+    leftPadding: isChild ? 40 : 10
+    rightPadding: 10
+    topPadding: 0
+    bottomPadding: 0
+
+    Accessible.role: Accessible.Button
+    Accessible.name: row.title
+    Accessible.selected: row.isSelected
+    Accessible.onPressAction: row.clicked()
+
+    ToolTip.visible: hovered && !moreArea.containsMouse
+    ToolTip.delay: 800
+    ToolTip.text: row.tooltip !== "" ? row.tooltip : row.title
+
+    background: Item {
+        Rectangle {
+            anchors.fill: parent
+            radius: 8
+            readonly property color chip: TovrinColor.softChip
+            color: (row.isSelected || row.isDropTarget) ? chip
+                 : row.hovered ? Qt.rgba(chip.r, chip.g, chip.b, chip.a * 0.55)
+                 : "transparent"
+            border.width: row.isDropTarget ? 1 : 0
+            border.color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.35)
+        }
+    }
+
+    contentItem: RowLayout { // qmllint disable deferred-property-id
+        spacing: 10
+
+        Text {
+            visible: row.leading !== ""
+            text: row.leading
+            font: TovrinFont.font(12, Font.Medium)
+            color: TovrinColor.secondaryText
+            horizontalAlignment: Text.AlignHCenter
+            Layout.preferredWidth: 20
+        }
+        Item {
+            visible: row.leading === "" && row.symbol !== ""
+            Layout.preferredWidth: 20
+            Layout.preferredHeight: 20
+            TovrinIcon {
+                anchors.centerIn: parent
+                name: row.symbol
+                readonly property real side: row.isItem ? 12.5 : 14
+                implicitWidth: side
+                implicitHeight: side
+                color: row.isItem ? Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.55) : TovrinColor.text
+            }
+        }
+        Text {
+            text: row.title
+            textFormat: Text.PlainText
+            font: TovrinFont.font(13.5, (row.isSelected || row.isNew) ? Font.Medium : Font.Normal)
+            color: TovrinColor.text
+            maximumLineCount: 1
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+        }
+        // The trailing mark: the first that applies.
+        Item {
+            id: trailing
+            readonly property string mark: row.hasMenu && row.hovered ? "more"
+                                         : row.isLoading ? "loading"
+                                         : row.isNew ? "new"
+                                         : row.isPinned ? "pinned"
+                                         : row.detail !== "" ? "detail" : ""
+            visible: mark !== ""
+            Layout.preferredWidth: mark === "detail" ? detailText.implicitWidth : (mark === "more" ? 16 : 14)
+            Layout.preferredHeight: 16
+
+            BusyIndicator {
+                objectName: "rowProgress"
+                visible: trailing.mark === "loading"
+                running: visible
+                anchors.centerIn: parent
+                width: 14
+                height: 14
+                padding: 0
+                Accessible.name: "Creating"
+            }
+            MacNewDot {
+                objectName: "rowNewDot"
+                visible: trailing.mark === "new"
+                anchors.centerIn: parent
+            }
+            TovrinIcon {
+                visible: trailing.mark === "pinned"
+                anchors.centerIn: parent
+                name: "pin"
+                implicitWidth: 10
+                implicitHeight: 10
+                color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.4)
+                Accessible.role: Accessible.StaticText
+                Accessible.name: "Pinned"
+            }
+            Text {
+                id: detailText
+                visible: trailing.mark === "detail"
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.right: parent.right
+                text: row.detail
+                textFormat: Text.PlainText
+                font: TovrinFont.font(12, Font.Normal)
+                color: TovrinColor.secondaryText
+            }
+        }
+        Item {
+            visible: row.disclosure >= 0
+            Layout.preferredWidth: 16
+            Layout.preferredHeight: 16
+        }
+    }
+
+    // The More button, over the trailing place while the pointer is over the row.
+    Rectangle {
+        objectName: "rowMore"
+        visible: row.hasMenu && row.hovered
+        width: 22
+        height: 22
+        radius: 6
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.right: parent.right
+        anchors.rightMargin: row.disclosure >= 0 ? 28 : 5
+        color: moreArea.containsMouse ? TovrinColor.softChip : "transparent"
+        TovrinIcon {
+            anchors.centerIn: parent
+            name: "ellipsis"
+            implicitWidth: 12
+            implicitHeight: 12
+            color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, moreArea.containsMouse ? 0.85 : 0.55)
+        }
+        MouseArea {
+            id: moreArea
+            anchors.fill: parent
+            hoverEnabled: true
+            acceptedButtons: Qt.NoButton
+        }
+        MacMenuTrigger {
+            objectName: "rowMoreMenu"
+            anchors.fill: parent
+            label: "More for " + row.title
+            items: row.menuItems
+        }
+        ToolTip.visible: moreArea.containsMouse
+        ToolTip.delay: 600
+        ToolTip.text: "More"
+    }
+
+    // The chevron that shows or hides a class's lectures.
+    AbstractButton {
+        objectName: "rowDisclosure"
+        visible: row.disclosure >= 0 && row.hasDisclosureAction
+        width: 22
+        height: 22
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.right: parent.right
+        anchors.rightMargin: 4
+        background: null
+        onClicked: row.disclosureToggled()
+        readonly property string label: row.disclosure === 1 ? "Hide " + row.title + " lectures" : "Show " + row.title + " lectures"
+        Accessible.role: Accessible.Button
+        Accessible.name: label
+        Accessible.onPressAction: row.disclosureToggled()
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
+        ToolTip.text: row.disclosure === 1 ? "Hide lectures" : "Show lectures"
+        contentItem: Item {
+            TovrinIcon {
+                anchors.centerIn: parent
+                name: "chevron.right"
+                implicitWidth: 10
+                implicitHeight: 10
+                rotation: row.disclosure === 1 ? 90 : 0
+                color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.45)
+            }
+        }
+    }
+}

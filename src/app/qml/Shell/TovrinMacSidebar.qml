@@ -1,0 +1,452 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import QtQml.Models
+import Tovrin.App
+import Tovrin.Design
+import Tovrin.Services
+
+// The signed-in window's left column: header, Home and Calendar, the sessions, the projects
+// and classes, the recording line and the account button. Its rules and its background work
+// live in the view model.
+Rectangle {
+    id: root
+    property TovrinMacSidebarModel model: TovrinMacSidebarModel {}
+    // The settings panel opens from the account button.
+    signal settingsRequested()
+
+    implicitWidth: 292
+
+    // A font with letters set wider (or closer) apart.
+    function spaced(base: font, spacing: real): font {
+        const f = base
+        f.letterSpacing = spacing
+        return f
+    }
+    color: Qt.rgba(TovrinColor.backgroundWarm.r, TovrinColor.backgroundWarm.g, TovrinColor.backgroundWarm.b, 0.6)
+
+    component SectionLabel: RowLayout {
+        id: section
+        property string title
+        property string addLabel
+        property bool hasAdd: false
+        signal add()
+        spacing: 6
+        Layout.fillWidth: true
+        Layout.preferredHeight: 24
+        Layout.topMargin: 22
+        Layout.bottomMargin: 4
+        Layout.leftMargin: 10
+        Layout.rightMargin: 4
+        Accessible.role: Accessible.Heading
+        Accessible.name: section.title
+        Text {
+            text: section.title.toUpperCase()
+            font: root.spaced(TovrinFont.font(11.5, Font.DemiBold), 0.9)
+            color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.5)
+        }
+        Item { Layout.fillWidth: true }
+        AbstractButton {
+            objectName: "sectionAdd"
+            visible: section.hasAdd
+            implicitWidth: 22
+            implicitHeight: 22
+            background: null
+            onClicked: section.add()
+            Accessible.role: Accessible.Button
+            Accessible.name: section.addLabel !== "" ? section.addLabel : "Add"
+            Accessible.onPressAction: section.add()
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: Accessible.name
+            contentItem: Item {
+                TovrinIcon {
+                    anchors.centerIn: parent
+                    name: "plus"
+                    implicitWidth: 13
+                    implicitHeight: 13
+                    color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.6)
+                }
+            }
+        }
+    }
+
+    component EmptyLine: Text {
+        Layout.fillWidth: true
+        Layout.preferredHeight: 30
+        leftPadding: 10
+        verticalAlignment: Text.AlignVCenter
+        font: TovrinFont.font(12.5, Font.Normal)
+        color: TovrinColor.secondaryText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        Accessible.ignored: text === ""
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 10
+        spacing: 0
+
+        // Header
+        RowLayout {
+            spacing: 8
+            Layout.fillWidth: true
+            Layout.leftMargin: 10
+            Layout.rightMargin: 10
+            Layout.topMargin: 44
+            Layout.bottomMargin: 16
+            RowLayout {
+                spacing: 8
+                Accessible.role: Accessible.StaticText
+                Accessible.name: "Tovrin"
+                TovrinLogoMark {
+                    animated: false
+                    Layout.preferredHeight: 18
+                    Layout.preferredWidth: 18
+                }
+                Text {
+                    text: "Tovrin"
+                    font: root.spaced(TovrinFont.font(17, Font.DemiBold), -0.3)
+                    color: TovrinColor.text
+                }
+            }
+            Item { Layout.fillWidth: true }
+            MacNotificationBell {
+                objectName: "notificationBell"
+                visible: root.model.isSignedIn
+            }
+        }
+
+        // Home and Calendar
+        ColumnLayout {
+            spacing: 1
+            Layout.fillWidth: true
+            MacSidebarRow {
+                objectName: "homeRow"
+                title: "Home"
+                symbol: "house"
+                isItem: false
+                isSelected: root.model.homeSelected
+                Layout.fillWidth: true
+                onClicked: root.model.goHome()
+            }
+            MacSidebarRow {
+                objectName: "calendarRow"
+                title: "Calendar"
+                symbol: "calendar"
+                isItem: false
+                isSelected: root.model.calendarSelected
+                Layout.fillWidth: true
+                onClicked: root.model.openCalendar()
+            }
+        }
+
+        SectionLabel { title: "Sessions" }
+        EmptyLine {
+            objectName: "sessionsEmpty"
+            visible: root.model.sessionsCount === 0
+            text: "No sessions yet"
+        }
+        ListView {
+            id: sessionsList
+            objectName: "sessionsList"
+            visible: root.model.sessionsCount > 0
+            clip: true
+            spacing: 1
+            boundsBehavior: Flickable.StopAtBounds
+            model: root.model.sessionRows
+            Layout.fillWidth: true
+            Layout.minimumHeight: visible ? root.model.sessionsMinHeight : 0
+            Layout.preferredHeight: visible ? root.model.sessionsMaxHeight : 0
+            Layout.maximumHeight: visible ? root.model.sessionsMaxHeight : 0
+            ScrollBar.vertical: ScrollBar {
+                policy: root.model.sessionsCount * 31 > root.model.sessionsMinHeight ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+            }
+            delegate: MacSidebarRow {
+                id: sessionRow
+                required property string key
+                required property bool canPin
+                required property bool canDelete
+                required symbol
+                required title
+                required detail
+                required tooltip
+                required isNew
+                required isLoading
+                required isSelected
+                required isPinned
+                objectName: "sessionRow:" + sessionRow.key
+                width: ListView.view.width
+                hasPin: sessionRow.canPin
+                hasDelete: sessionRow.canDelete
+                onClicked: root.model.activate(sessionRow.key)
+                onPinToggled: root.model.togglePin(sessionRow.key)
+                onDeleteRequested: root.model.requestDelete(sessionRow.key)
+            }
+            HoverHandler {
+                onHoveredChanged: root.model.pointerOnSessions = hovered
+            }
+            function reveal() {
+                const index = root.model.sessionIndex(root.model.sessionToReveal)
+                if (index >= 0)
+                    sessionsList.positionViewAtIndex(index, ListView.Contain)
+            }
+            Connections {
+                target: root.model
+                function onSessionToRevealChanged() { if (root.model.sessionToReveal !== "") sessionsList.reveal() }
+            }
+        }
+
+        SectionLabel {
+            title: "Projects & classes"
+            addLabel: "New folder"
+            hasAdd: true
+            onAdd: if (root.model.creator) root.model.creator.beginCreate()
+        }
+        EmptyLine {
+            objectName: "projectsEmpty"
+            visible: root.model.projectsCount === 0
+            text: root.model.projectsEmptyText
+        }
+        ListView {
+            id: projectsList
+            objectName: "projectsList"
+            visible: root.model.projectsCount > 0
+            clip: true
+            spacing: 1
+            boundsBehavior: Flickable.StopAtBounds
+            model: root.model.projectRows
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.minimumHeight: visible ? root.model.projectsMinHeight : 0
+            Layout.maximumHeight: visible ? root.model.projectsHeight : 0
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            delegate: Loader {
+                id: slot
+                required property string key
+                required property string kind
+                required property string itemId
+                required property string classId
+                required property string title
+                required property string symbol
+                required property string leading
+                required property string tooltip
+                required property bool isChild
+                required property bool isSelected
+                required property int disclosure
+                required property bool isPinned
+                required property bool canPin
+                required property bool canDelete
+                required property bool canDrag
+                required property string dragPayload
+                required property int rowHeight
+                width: ListView.view.width
+                height: rowHeight
+                sourceComponent: kind === "classAdd" ? addRow : itemRow
+
+                Component {
+                    id: itemRow
+                    MacSidebarRow {
+                        id: projectRow
+                        objectName: "projectRow:" + slot.key
+                        title: slot.title
+                        symbol: slot.symbol
+                        leading: slot.leading
+                        tooltip: slot.tooltip
+                        isChild: slot.isChild
+                        isSelected: slot.isSelected
+                        disclosure: slot.disclosure
+                        isPinned: slot.isPinned
+                        hasPin: slot.canPin
+                        hasDelete: slot.canDelete
+                        isDropTarget: slot.kind === "lecture" && root.model.dropTarget === slot.itemId
+                        onClicked: root.model.activate(slot.key)
+                        onPinToggled: root.model.togglePin(slot.key)
+                        onDeleteRequested: root.model.requestDelete(slot.key)
+                        onDisclosureToggled: root.model.toggleDisclosure(slot.key)
+
+                        Drag.active: slot.canDrag && dragHandler.active
+                        Drag.dragType: Drag.Automatic
+                        Drag.supportedActions: Qt.MoveAction
+                        Drag.mimeData: ({ "text/plain": slot.dragPayload })
+                        DragHandler {
+                            id: dragHandler
+                            enabled: slot.canDrag
+                            target: null
+                        }
+                        DropArea {
+                            anchors.fill: parent
+                            enabled: slot.canDrag
+                            keys: ["text/plain"]
+                            onEntered: root.model.dragEntered(slot.key)
+                            onExited: root.model.dragExited(slot.key)
+                            onDropped: function (drop) {
+                                if (root.model.drop(slot.key, [drop.text]))
+                                    drop.accept(Qt.MoveAction)
+                            }
+                        }
+                    }
+                }
+                Component {
+                    id: addRow
+                    Item {
+                        objectName: "classAddRow:" + slot.classId
+                        Item {
+                            width: 22
+                            height: 20
+                            anchors.right: parent.right
+                            anchors.rightMargin: 4
+                            TovrinIcon {
+                                anchors.centerIn: parent
+                                name: "plus"
+                                implicitWidth: 11
+                                implicitHeight: 11
+                                color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.55)
+                            }
+                            MacMenuTrigger {
+                                anchors.fill: parent
+                                label: "Add a lecture to " + slot.title
+                                items: function () {
+                                    return [
+                                        { title: "Add saved lecture", systemImage: "plus", action: function () { root.model.addToClass(slot.classId, "addLecture") } },
+                                        { title: "Record lecture", systemImage: "mic", action: function () { root.model.addToClass(slot.classId, "recordLecture") } },
+                                        { title: "Upload audio", systemImage: "arrow.up.doc", action: function () { root.model.addToClass(slot.classId, "uploadAudio") } }
+                                    ]
+                                }
+                            }
+                            HoverHandler { id: addHover }
+                            ToolTip.visible: addHover.hovered
+                            ToolTip.delay: 600
+                            ToolTip.text: "Add a lecture"
+                        }
+                    }
+                }
+            }
+            function reveal() {
+                const index = root.model.projectIndex(root.model.classToReveal)
+                if (index >= 0)
+                    projectsList.positionViewAtIndex(index, ListView.Beginning)
+            }
+            Connections {
+                target: root.model
+                function onClassToRevealChanged() { if (root.model.classToReveal !== "") projectsList.reveal() }
+            }
+        }
+
+        Item {
+            Layout.fillHeight: true
+            Layout.minimumHeight: 12
+        }
+
+        // The recording line, while a capture records.
+        AbstractButton {
+            objectName: "recordingLine"
+            visible: root.model.showsRecordingLine
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.bottomMargin: 12
+            background: null
+            onClicked: root.model.goHome()
+            Accessible.role: Accessible.Button
+            Accessible.name: root.model.recordingLine
+            contentItem: RowLayout {
+                spacing: 8
+                Rectangle {
+                    width: 8
+                    height: 8
+                    radius: 4
+                    color: TovrinColor.systemRed
+                }
+                Text {
+                    text: root.model.recordingLine
+                    font: TovrinFont.font(12.5, Font.Medium)
+                    color: TovrinColor.text
+                }
+            }
+        }
+
+        // The account button.
+        AbstractButton {
+            id: accountButton
+            objectName: "accountButton"
+            Layout.fillWidth: true
+            hoverEnabled: true
+            background: null
+            leftPadding: 10
+            rightPadding: 10
+            topPadding: 8
+            bottomPadding: 8
+            onClicked: root.settingsRequested()
+            Accessible.role: Accessible.Button
+            Accessible.name: "Account and settings"
+            Accessible.onPressAction: root.settingsRequested()
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: "Settings (Ctrl+,)"
+            contentItem: RowLayout {
+                spacing: 10
+                Rectangle {
+                    width: 20
+                    height: 20
+                    radius: 10
+                    color: TovrinColor.primaryAction
+                    Text {
+                        anchors.centerIn: parent
+                        text: root.model.avatarInitial
+                        textFormat: Text.PlainText
+                        font: TovrinFont.font(13, Font.DemiBold)
+                        color: TovrinColor.onPrimaryAction
+                    }
+                }
+                Text {
+                    text: root.model.resolvedName
+                    textFormat: Text.PlainText
+                    font: TovrinFont.font(13, Font.DemiBold)
+                    color: TovrinColor.text
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                }
+                TovrinIcon {
+                    name: "gearshape"
+                    implicitWidth: 13
+                    implicitHeight: 13
+                    color: TovrinColor.secondaryText
+                }
+            }
+        }
+    }
+
+    // The one confirmation for deleting or leaving, over the window.
+    Popup {
+        id: deletePopup
+        objectName: "deleteSheetPopup"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        padding: 0
+        visible: root.model.deleteSheet !== null
+        background: Rectangle {
+            radius: 12
+            color: TovrinColor.background
+        }
+        contentItem: Loader {
+            active: root.model.deleteSheet !== null
+            sourceComponent: MacDeleteConfirmSheet {
+                model: root.model.deleteSheet
+            }
+        }
+    }
+
+    // The new project or class sheet.
+    Instantiator {
+        active: root.model.creator !== null
+        delegate: CreateProjectPopup {
+            creator: root.model.creator
+        }
+    }
+}

@@ -1,0 +1,875 @@
+#include "app/shell/TovrinMacSidebarModel.h"
+
+#include "account/AccountRecords.h"
+#include "app/shell/MacDeleteConfirmSheetModel.h"
+#include "app/shell/SidebarCreateModel.h"
+#include "app/shell/SidebarRules.h"
+#include "backend/AccountSession.h"
+#include "backend/stores/NativeSessionStore.h"
+#include "backend/stores/SessionRowData.h"
+#include "classes/MacClassLectures.h"
+#include "navigation/Navigator.h"
+#include "platform/Clock.h"
+#include "platform/Tasks.h"
+#include "projects/ProjectCloudStore.h"
+#include "recorder/RecorderController.h"
+#include "uploads/AppModel.h"
+
+#include <QCoroTimer>
+#include <QGuiApplication>
+#include <QTextBoundaryFinder>
+#include <chrono>
+
+namespace {
+
+std::function<TovrinMacSidebarModel::Dependencies()> &applicationDependencies()
+{
+    static std::function<TovrinMacSidebarModel::Dependencies()> make;
+    return make;
+}
+
+QList<KeyedListModel<SidebarRow>::Role> rowRoles()
+{
+    using R = SidebarRow;
+    return {
+        {"key", [](const R &r) { return QVariant(r.key); }},
+        {"kind", [](const R &r) { return QVariant(SidebarRow::kindName(r.kind)); }},
+        {"itemId", [](const R &r) { return QVariant(r.itemId); }},
+        {"classId", [](const R &r) { return QVariant(r.classId); }},
+        {"title", [](const R &r) { return QVariant(r.title); }},
+        {"symbol", [](const R &r) { return QVariant(r.icon); }},
+        {"leading", [](const R &r) { return QVariant(r.leading); }},
+        {"detail", [](const R &r) { return QVariant(r.detail); }},
+        {"tooltip", [](const R &r) { return QVariant(r.tooltip); }},
+        {"isItem", [](const R &r) { return QVariant(r.isItem); }},
+        {"isChild", [](const R &r) { return QVariant(r.isChild); }},
+        {"isNew", [](const R &r) { return QVariant(r.isNew); }},
+        {"isLoading", [](const R &r) { return QVariant(r.isLoading); }},
+        {"isSelected", [](const R &r) { return QVariant(r.isSelected); }},
+        {"disclosure", [](const R &r) { return QVariant(r.disclosure); }},
+        {"isPinned", [](const R &r) { return QVariant(r.isPinned); }},
+        {"canPin", [](const R &r) { return QVariant(r.canPin); }},
+        {"canDelete", [](const R &r) { return QVariant(r.canDelete); }},
+        {"canDrag", [](const R &r) { return QVariant(r.canDrag); }},
+        {"dragPayload", [](const R &r) { return QVariant(r.dragPayload); }},
+        {"rowHeight", [](const R &r) { return QVariant(r.height()); }},
+    };
+}
+
+QString firstCharacter(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    const qsizetype end = finder.toNextBoundary();
+    return end <= 0 ? text.left(1) : text.left(end);
+}
+
+} // namespace
+
+void TovrinMacSidebarModel::setApplicationDependencies(std::function<Dependencies()> make)
+{
+    applicationDependencies() = std::move(make);
+}
+
+TovrinMacSidebarModel::TovrinMacSidebarModel(QObject *parent)
+    : TovrinMacSidebarModel(applicationDependencies() ? applicationDependencies()() : Dependencies{}, parent)
+{
+}
+
+TovrinMacSidebarModel::TovrinMacSidebarModel(Dependencies dependencies, QObject *parent)
+    : QObject(parent),
+      m_deps(std::move(dependencies)),
+      m_sessionRows([](const SidebarRow &r) { return r.key; }, rowRoles()),
+      m_projectRows([](const SidebarRow &r) { return r.key; }, rowRoles())
+{
+    if (!m_deps.wait)
+        m_deps.wait = [](qint64 ms) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); };
+    if (!m_deps.visibleRecordings && m_deps.model) {
+        QPointer<AppModel> model = m_deps.model;
+        m_deps.visibleRecordings = [model] { return model ? model->visibleRecordings() : QList<RecordingManifest>(); };
+        m_deps.uploadStatusTitles = [model] {
+            QHash<QString, QString> titles;
+            if (model) {
+                for (auto it = model->uploadStatus().cbegin(); it != model->uploadStatus().cend(); ++it)
+                    titles.insert(it.key(), it.value().title());
+            }
+            return titles;
+        };
+        m_deps.savedRecordingCount = [model] {
+            int saved = 0;
+            if (model) {
+                for (const RecordingManifest &r : model->recordings())
+                    saved += r.state == RecordingState::saved ? 1 : 0;
+            }
+            return saved;
+        };
+    }
+    if (m_deps.account && m_deps.projects) {
+        m_creator = new SidebarCreateModel(*m_deps.account, *m_deps.projects, {}, this);
+        // The new project opens at once.
+        connect(m_creator, &SidebarCreateModel::projectCreated, this, [this](const ProjectRowData &project) {
+            openAtRoot(int(project.isClass() ? Destination::Kind::Class : Destination::Kind::Project), project.id, {}, {},
+                       project.title);
+        });
+    }
+    connectSources();
+    if (m_deps.attach)
+        m_deps.attach(*this);
+    rebuildLists();
+    // First display: the account's seen and pins, the opened session, class preparation.
+    followAccount();
+    followOpenedSession();
+    followFirstSession();
+    startClassPreparation();
+    if (m_deps.savedRecordingCount)
+        m_savedCount = m_deps.savedRecordingCount();
+    scheduleMinuteRedraw();
+}
+
+TovrinMacSidebarModel::~TovrinMacSidebarModel()
+{
+    if (m_deps.pieces.followLive)
+        m_deps.pieces.followLive(QString());
+}
+
+void TovrinMacSidebarModel::connectSources()
+{
+    if (m_deps.sessions) {
+        connect(m_deps.sessions, &NativeSessionStore::sessionsChanged, this, [this] {
+            rebuildLists();
+            followFirstSession();
+        });
+    }
+    if (m_deps.projects) {
+        connect(m_deps.projects, &ProjectCloudStore::projectsChanged, this, [this] {
+            rebuildLists();
+            startClassPreparation();
+        });
+        connect(m_deps.projects, &ProjectCloudStore::hasLoadedChanged, this, &TovrinMacSidebarModel::listsChanged);
+    }
+    if (m_deps.classes) {
+        connect(m_deps.classes, &MacClassLectures::classesChanged, this, &TovrinMacSidebarModel::rebuildLists);
+        connect(m_deps.classes, &MacClassLectures::openClassIDsChanged, this, [this] {
+            rebuildLists();
+            startClassPreparation();
+        });
+        connect(m_deps.classes, &MacClassLectures::openClassIDChanged, this, &TovrinMacSidebarModel::classToRevealChanged);
+    }
+    if (m_deps.navigator) {
+        connect(m_deps.navigator, &Navigator::stackChanged, this, [this] {
+            emit selectionChanged();
+            rebuildLists();
+            followOpenedSession();
+        });
+    }
+    if (m_deps.account) {
+        connect(m_deps.account, &AccountSession::changed, this, [this] {
+            emit accountChanged();
+            followAccount();
+            rebuildLists();
+            startClassPreparation();
+        });
+    }
+    if (m_deps.model) {
+        connect(m_deps.model, &AppModel::recordingsChanged, this, &TovrinMacSidebarModel::localRecordingsChanged);
+        connect(m_deps.model, &AppModel::uploadStatusChanged, this, &TovrinMacSidebarModel::rebuildLists);
+    }
+    if (m_deps.recorder) {
+        for (auto signal : {&RecorderController::phaseChanged, &RecorderController::isPausedChanged,
+                            &RecorderController::elapsedSecondsChanged})
+            connect(m_deps.recorder, signal, this, &TovrinMacSidebarModel::recordingLineChanged);
+    }
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                applicationBecameActive();
+        });
+    }
+}
+
+// ---- Derived values
+
+QDateTime TovrinMacSidebarModel::now() const
+{
+    return (m_deps.clock ? *m_deps.clock : Clock::shared()).now();
+}
+
+QString TovrinMacSidebarModel::heldToken() const
+{
+    return m_deps.account ? m_deps.account->storedAccessToken() : QString();
+}
+
+QString TovrinMacSidebarModel::profileId() const
+{
+    return m_deps.account ? m_deps.account->userId() : QString();
+}
+
+bool TovrinMacSidebarModel::isSignedIn() const
+{
+    return m_deps.account && m_deps.account->isSignedIn();
+}
+
+QString TovrinMacSidebarModel::resolvedName() const
+{
+    if (!m_deps.account)
+        return NativeAccountProfile{}.resolvedName();
+    NativeAccountProfile profile;
+    profile.id = m_deps.account->userId();
+    profile.email = m_deps.account->userEmail();
+    profile.displayName = m_deps.account->userDisplayName();
+    return profile.resolvedName().trimmed();
+}
+
+QString TovrinMacSidebarModel::avatarInitial() const
+{
+    QString name = resolvedName();
+    if (name.isEmpty() && m_deps.account)
+        name = m_deps.account->userEmail().trimmed();
+    return name.isEmpty() ? QStringLiteral("A") : firstCharacter(name).toUpper();
+}
+
+bool TovrinMacSidebarModel::showsRecordingLine() const
+{
+    return m_deps.recorder && m_deps.recorder->phase() == RecorderController::Phase::Recording;
+}
+
+QString TovrinMacSidebarModel::recordingLine() const
+{
+    if (!m_deps.recorder)
+        return {};
+    return SidebarRules::recordingLine(m_deps.recorder->isPaused(), m_deps.recorder->elapsedSeconds());
+}
+
+int TovrinMacSidebarModel::sessionsMinHeight() const
+{
+    return SidebarRules::heightBounds(sessionsCount() * SidebarRules::rowStep, SidebarRules::sessionsMin,
+                                      SidebarRules::sessionsMax).first;
+}
+
+int TovrinMacSidebarModel::sessionsMaxHeight() const
+{
+    return SidebarRules::heightBounds(sessionsCount() * SidebarRules::rowStep, SidebarRules::sessionsMin,
+                                      SidebarRules::sessionsMax).second;
+}
+
+int TovrinMacSidebarModel::projectsMinHeight() const
+{
+    return SidebarRules::heightBounds(m_projectsHeight, SidebarRules::projectsMin, -1).first;
+}
+
+QString TovrinMacSidebarModel::projectsEmptyText() const
+{
+    return m_deps.projects && m_deps.projects->hasLoaded() ? QStringLiteral("No projects yet") : QString();
+}
+
+std::optional<QString> TovrinMacSidebarModel::openedSessionID() const
+{
+    if (!m_deps.navigator || m_deps.navigator->depth() <= 1)
+        return std::nullopt;
+    const Destination d = m_deps.navigator->current();
+    return d.kind == Destination::Kind::Session ? std::optional<QString>(d.id) : std::nullopt;
+}
+
+std::optional<QString> TovrinMacSidebarModel::openedProjectID() const
+{
+    if (!m_deps.navigator || m_deps.navigator->depth() <= 1)
+        return std::nullopt;
+    const Destination d = m_deps.navigator->current();
+    if (d.kind == Destination::Kind::Project || d.kind == Destination::Kind::Class)
+        return d.id;
+    if (d.kind == Destination::Kind::Lecture)
+        return d.parentId;
+    return std::nullopt;
+}
+
+std::optional<QString> TovrinMacSidebarModel::openedClassExamsID() const
+{
+    if (!m_deps.navigator || m_deps.navigator->depth() <= 1)
+        return std::nullopt;
+    const Destination d = m_deps.navigator->current();
+    return d.kind == Destination::Kind::Class && d.tab == QLatin1String("exams") ? std::optional<QString>(d.id)
+                                                                                : std::nullopt;
+}
+
+std::optional<QString> TovrinMacSidebarModel::openedClassLectureID() const
+{
+    if (!m_deps.navigator || m_deps.navigator->depth() <= 1)
+        return std::nullopt;
+    const Destination d = m_deps.navigator->current();
+    return d.kind == Destination::Kind::Lecture ? std::optional<QString>(d.id) : std::nullopt;
+}
+
+bool TovrinMacSidebarModel::homeSelected() const
+{
+    if (!m_deps.navigator)
+        return true;
+    const Destination d = m_deps.navigator->current();
+    const bool homeTab = m_deps.navigator->depth() <= 1 || d.kind == Destination::Kind::Home;
+    return SidebarRules::homeSelected(homeTab, openedSessionID(), openedProjectID(), calendarSelected(),
+                                      m_deps.navigator->depth() > 1 && d.kind == Destination::Kind::Tutor);
+}
+
+bool TovrinMacSidebarModel::calendarSelected() const
+{
+    return m_deps.navigator && m_deps.navigator->depth() > 1
+        && m_deps.navigator->current().kind == Destination::Kind::Calendar;
+}
+
+QString TovrinMacSidebarModel::classToReveal() const
+{
+    return m_deps.classes ? m_deps.classes->openClassID().value_or(QString()) : QString();
+}
+
+// ---- Rows
+
+void TovrinMacSidebarModel::rebuild()
+{
+    rebuildLists();
+}
+
+QList<SidebarRow> TovrinMacSidebarModel::buildSessionRows(const QDateTime &current)
+{
+    const QList<NativeSessionRecord> sessions = m_deps.sessions ? m_deps.sessions->sessions() : QList<NativeSessionRecord>();
+    const QList<RecordingManifest> visible = m_deps.visibleRecordings ? m_deps.visibleRecordings() : QList<RecordingManifest>();
+    const QHash<QString, QString> titles = m_deps.uploadStatusTitles ? m_deps.uploadStatusTitles() : QHash<QString, QString>();
+    QSet<QString> withStatus;
+    for (auto it = titles.cbegin(); it != titles.cend(); ++it)
+        withStatus.insert(it.key());
+    const QList<RecordingManifest> uploads = SidebarRules::uploading(visible, withStatus, sessions);
+    m_uploadingCount = int(uploads.size());
+    m_anythingLoading = SidebarRules::anythingLoading(uploads, sessions);
+
+    const Pieces &p = m_deps.pieces;
+    const QHash<QString, QString> pins = p.pins ? p.pins() : QHash<QString, QString>();
+    const std::optional<QString> opened = openedSessionID();
+    const QString profile = profileId();
+
+    QList<SidebarRow> rows;
+    for (const RecordingManifest &r : uploads) {
+        SidebarRow row;
+        row.key = QStringLiteral("upload:") + r.id;
+        row.kind = SidebarRow::Kind::upload;
+        row.itemId = r.id;
+        row.title = r.displayTitle();
+        row.icon = r.mode == RecordingMode::lecture ? QStringLiteral("book") : QStringLiteral("display");
+        row.detail = titles.value(r.id);
+        row.isLoading = true;
+        rows.append(row);
+    }
+
+    // The pinned ones first, in the pins' own order.
+    QList<NativeSessionRecord> ordered = sessions;
+    if (p.pinnedFirst) {
+        QStringList ids;
+        QHash<QString, NativeSessionRecord> byId;
+        for (const NativeSessionRecord &s : sessions) {
+            ids.append(s.id);
+            byId.insert(s.id, s);
+        }
+        ordered.clear();
+        for (const QString &id : p.pinnedFirst(ids))
+            ordered.append(byId.value(id));
+    }
+    const auto readCreated = p.createdDate ? p.createdDate : [](const QString &text) { return NativeSessionRecord::date(text); };
+    const auto readShared = p.sharedDate ? p.sharedDate : [](const QString &text) { return NativeSessionRecord::date(text); };
+    const auto fullDate = p.fullDate ? p.fullDate : [](const QDateTime &d) { return QLocale::system().toString(d.toLocalTime(), QLocale::LongFormat); };
+    for (const NativeSessionRecord &s : std::as_const(ordered)) {
+        const SidebarRules::RowDates dates = SidebarRules::rowDates(s, readCreated, readShared);
+        SidebarRow row;
+        row.key = s.id;
+        row.kind = SidebarRow::Kind::session;
+        row.itemId = s.id;
+        row.title = SidebarRules::sessionTitle(s);
+        row.icon = SidebarRules::sessionIcon(s);
+        if (dates.row && p.shortTime)
+            row.detail = p.shortTime(*dates.row, current);
+        row.tooltip = SidebarRules::sessionTooltip(s, dates, fullDate);
+        row.isNew = p.isNew && p.isNew(s.id, dates.row);
+        row.isLoading = SidebarRules::sessionIsLoading(s);
+        row.isSelected = opened == s.id;
+        row.isPinned = pins.contains(s.id);
+        row.canPin = bool(p.setPinned);
+        row.canDelete = SidebarRules::deleteKind(s, profile) != SidebarRules::DeleteKind::none;
+        rows.append(row);
+    }
+    return rows;
+}
+
+QList<SidebarRow> TovrinMacSidebarModel::buildProjectRows()
+{
+    const QList<ProjectRowData> projects = m_deps.projects ? m_deps.projects->projects() : QList<ProjectRowData>();
+    const Pieces &p = m_deps.pieces;
+    const QHash<QString, QString> pins = p.pins ? p.pins() : QHash<QString, QString>();
+    MacClassLectures *classes = m_deps.classes;
+    const QSet<QString> open = classes ? classes->openClassIDs() : QSet<QString>();
+    const std::optional<QString> openedProject = openedProjectID();
+    const std::optional<QString> openedExams = openedClassExamsID();
+    const std::optional<QString> openedLecture = openedClassLectureID();
+    const QString profile = profileId();
+
+    QList<ProjectRowData> ordered = projects;
+    if (p.pinnedFirst) {
+        QStringList ids;
+        QHash<QString, ProjectRowData> byId;
+        for (const ProjectRowData &row : projects) {
+            ids.append(row.id);
+            byId.insert(row.id, row);
+        }
+        ordered.clear();
+        for (const QString &id : p.pinnedFirst(ids))
+            ordered.append(byId.value(id));
+    }
+
+    QList<SidebarRow> rows;
+    for (const ProjectRowData &project : std::as_const(ordered)) {
+        const bool expanded = project.isClass() && open.contains(project.id);
+        const QList<NativeClassLecture> lectures =
+            expanded && classes ? classes->lectures(project.id) : QList<NativeClassLecture>();
+        const bool lectureShown = std::any_of(lectures.cbegin(), lectures.cend(), [&](const NativeClassLecture &l) {
+            return openedLecture == l.record.id;
+        });
+
+        SidebarRow row;
+        row.key = project.id;
+        row.kind = SidebarRow::Kind::project;
+        row.itemId = project.id;
+        row.title = project.title.isEmpty() ? QStringLiteral("Untitled") : project.title;
+        row.icon = project.isClass() ? QStringLiteral("book.closed") : QStringLiteral("folder");
+        row.isSelected = openedProject == project.id && openedExams != project.id && !lectureShown;
+        row.disclosure = project.isClass() ? (expanded ? 1 : 0) : -1;
+        row.isPinned = pins.contains(project.id);
+        row.canPin = bool(p.setPinned);
+        row.canDelete = SidebarRules::projectOffersDelete(project);
+        rows.append(row);
+        if (!expanded)
+            continue;
+
+        if (classes->canAddLectures(project.id)) {
+            SidebarRow add;
+            add.key = QStringLiteral("add:") + project.id;
+            add.kind = SidebarRow::Kind::classAdd;
+            add.itemId = project.id;
+            add.classId = project.id;
+            add.title = project.title;
+            rows.append(add);
+        }
+        SidebarRow exams;
+        exams.key = QStringLiteral("exams:") + project.id;
+        exams.kind = SidebarRow::Kind::examSheet;
+        exams.itemId = project.id;
+        exams.classId = project.id;
+        exams.title = QStringLiteral("Exam sheet");
+        exams.icon = QStringLiteral("list.clipboard");
+        exams.isChild = true;
+        exams.tooltip = QStringLiteral("Exam sheet · ") + project.title;
+        exams.isSelected = openedExams == project.id;
+        rows.append(exams);
+
+        const bool canReorder = classes->canReorder(project.id);
+        int number = 0;
+        for (const NativeClassLecture &lecture : lectures) {
+            ++number;
+            SidebarRow l;
+            l.key = QStringLiteral("lecture:") + project.id + QLatin1Char(':') + lecture.record.id;
+            l.kind = SidebarRow::Kind::lecture;
+            l.itemId = lecture.record.id;
+            l.classId = project.id;
+            l.title = lecture.record.title.isEmpty() ? QStringLiteral("Untitled lecture") : lecture.record.title;
+            l.leading = QString::number(number);
+            l.isChild = true;
+            l.tooltip = QStringLiteral("Lecture ") + l.leading + QStringLiteral(" · ") + l.title;
+            l.isSelected = openedProject == project.id && openedExams != project.id && openedLecture == lecture.record.id;
+            l.canDelete = SidebarRules::canDelete(lecture.record, profile);
+            l.canDrag = canReorder;
+            l.dragPayload = canReorder ? SidebarRules::dragPayload(project.id, lecture.record.id) : QString();
+            rows.append(l);
+        }
+    }
+    m_projectCount = int(projects.size());
+    m_projectsHeight = SidebarRules::projectsHeight(
+        projects, open, [classes](const QString &id) { return classes ? int(classes->lectures(id).size()) : 0; },
+        [classes](const QString &id) { return classes && classes->canAddLectures(id); });
+    return rows;
+}
+
+void TovrinMacSidebarModel::rebuildLists()
+{
+    const bool wasLoading = m_anythingLoading;
+    m_sessionRows.setRecords(buildSessionRows(now()));
+    m_projectRows.setRecords(buildProjectRows());
+    emit listsChanged();
+    if (wasLoading != m_anythingLoading)
+        startPolling();
+}
+
+std::optional<NativeSessionRecord> TovrinMacSidebarModel::sessionForKey(const QString &key) const
+{
+    if (!m_deps.sessions)
+        return std::nullopt;
+    for (const NativeSessionRecord &s : m_deps.sessions->sessions()) {
+        if (s.id == key)
+            return s;
+    }
+    return std::nullopt;
+}
+
+std::optional<ProjectRowData> TovrinMacSidebarModel::projectById(const QString &id) const
+{
+    if (!m_deps.projects)
+        return std::nullopt;
+    for (const ProjectRowData &p : m_deps.projects->projects()) {
+        if (p.id == id)
+            return p;
+    }
+    return std::nullopt;
+}
+
+std::optional<SidebarRow> TovrinMacSidebarModel::rowForKey(const QString &key) const
+{
+    for (const auto *list : {&m_sessionRows.records(), &m_projectRows.records()}) {
+        for (const SidebarRow &row : *list) {
+            if (row.key == key)
+                return row;
+        }
+    }
+    return std::nullopt;
+}
+
+int TovrinMacSidebarModel::sessionIndex(const QString &id) const
+{
+    const QList<SidebarRow> &rows = m_sessionRows.records();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).kind == SidebarRow::Kind::session && rows.at(i).itemId == id)
+            return int(i);
+    }
+    return -1;
+}
+
+int TovrinMacSidebarModel::projectIndex(const QString &id) const
+{
+    const QList<SidebarRow> &rows = m_projectRows.records();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).kind == SidebarRow::Kind::project && rows.at(i).itemId == id)
+            return int(i);
+    }
+    return -1;
+}
+
+// ---- Row actions
+
+void TovrinMacSidebarModel::openAtRoot(int kind, const QString &id, const QString &parentId, const QString &tab,
+                                       const QString &title)
+{
+    if (!m_deps.navigator)
+        return;
+    Destination d = Destination::of(Destination::Kind(kind), id, tab, title);
+    d.parentId = parentId;
+    m_deps.navigator->openAtRoot(d);
+}
+
+void TovrinMacSidebarModel::goHome()
+{
+    openAtRoot(int(Destination::Kind::Home), {});
+}
+
+void TovrinMacSidebarModel::openCalendar()
+{
+    openAtRoot(int(Destination::Kind::Calendar), {});
+}
+
+void TovrinMacSidebarModel::activate(const QString &key)
+{
+    const std::optional<SidebarRow> row = rowForKey(key);
+    if (!row)
+        return;
+    switch (row->kind) {
+    case SidebarRow::Kind::upload:
+        goHome();
+        return;
+    case SidebarRow::Kind::session:
+        openAtRoot(int(Destination::Kind::Session), row->itemId, {}, {}, row->title);
+        return;
+    case SidebarRow::Kind::project:
+        if (row->disclosure >= 0 && m_deps.classes)
+            m_deps.classes->setExpanded(row->itemId, true);
+        openAtRoot(int(row->disclosure >= 0 ? Destination::Kind::Class : Destination::Kind::Project), row->itemId, {},
+                   {}, row->title);
+        return;
+    case SidebarRow::Kind::examSheet:
+        openAtRoot(int(Destination::Kind::Class), row->classId, {}, QStringLiteral("exams"), QStringLiteral("Exam sheet"));
+        return;
+    case SidebarRow::Kind::lecture:
+        openAtRoot(int(Destination::Kind::Lecture), row->itemId, row->classId, {}, row->title);
+        return;
+    case SidebarRow::Kind::classAdd:
+        return;
+    }
+}
+
+void TovrinMacSidebarModel::toggleDisclosure(const QString &key)
+{
+    const std::optional<SidebarRow> row = rowForKey(key);
+    if (row && row->disclosure >= 0 && m_deps.classes)
+        m_deps.classes->setExpanded(row->itemId, row->disclosure == 0);
+}
+
+void TovrinMacSidebarModel::togglePin(const QString &key)
+{
+    const std::optional<SidebarRow> row = rowForKey(key);
+    if (row && row->canPin && m_deps.pieces.setPinned)
+        m_deps.pieces.setPinned(row->itemId, !row->isPinned);
+}
+
+void TovrinMacSidebarModel::addToClass(const QString &classId, const QString &action)
+{
+    // The class page runs the add, record or upload it is opened for.
+    const std::optional<ProjectRowData> project = projectById(classId);
+    openAtRoot(int(Destination::Kind::Class), classId, {}, action, project ? project->title : QString());
+}
+
+void TovrinMacSidebarModel::dragEntered(const QString &key)
+{
+    const std::optional<SidebarRow> row = rowForKey(key);
+    if (!row || !row->canDrag)
+        return;
+    m_dropTarget = row->itemId;
+    rebuildLists();
+}
+
+void TovrinMacSidebarModel::dragExited(const QString &key)
+{
+    const std::optional<SidebarRow> row = rowForKey(key);
+    // A row entered in the meantime keeps its own mark.
+    if (row && m_dropTarget == row->itemId) {
+        m_dropTarget.reset();
+        rebuildLists();
+    }
+}
+
+bool TovrinMacSidebarModel::drop(const QString &key, const QStringList &texts)
+{
+    const bool hadTarget = m_dropTarget.has_value();
+    m_dropTarget.reset();
+    if (hadTarget)
+        rebuildLists();
+    const std::optional<SidebarRow> row = rowForKey(key);
+    if (!row || row->kind != SidebarRow::Kind::lecture || !row->canDrag)
+        return false;
+    const std::optional<QString> dragged = SidebarRules::acceptedDrop(texts, row->classId, row->itemId);
+    if (!dragged || !m_deps.classes)
+        return false;
+    const std::optional<ProjectRowData> project = projectById(row->classId);
+    if (!project)
+        return false;
+    Tasks::launch(m_deps.classes->move(*dragged, row->itemId, *project, heldToken()), m_deps.classes);
+    return true;
+}
+
+// ---- Delete
+
+void TovrinMacSidebarModel::requestDelete(const QString &key)
+{
+    const std::optional<SidebarRow> row = rowForKey(key);
+    if (!row || !row->canDelete)
+        return;
+    std::optional<MacSidebarDeleteTarget> target;
+    if (row->kind == SidebarRow::Kind::project) {
+        if (const auto project = projectById(row->itemId))
+            target = MacSidebarDeleteTarget::projectDeleteAction(*project);
+    } else if (row->kind == SidebarRow::Kind::lecture) {
+        const QList<NativeClassLecture> lectures =
+            m_deps.classes ? m_deps.classes->lectures(row->classId) : QList<NativeClassLecture>();
+        for (const NativeClassLecture &l : lectures) {
+            if (l.record.id == row->itemId)
+                target = MacSidebarDeleteTarget::lectureDeleteAction(l.record, profileId());
+        }
+    } else if (const auto record = sessionForKey(row->itemId)) {
+        target = MacSidebarDeleteTarget::deleteAction(*record, profileId());
+    }
+    if (target)
+        setPendingDelete(target);
+}
+
+void TovrinMacSidebarModel::setPendingDelete(std::optional<MacSidebarDeleteTarget> target)
+{
+    if (m_deleteSheet) {
+        m_deleteSheet->deleteLater();
+        m_deleteSheet = nullptr;
+    }
+    m_pendingDelete = std::move(target);
+    if (m_pendingDelete) {
+        // Each opening starts with nothing running and no failure.
+        const MacSidebarDeleteTarget pending = *m_pendingDelete;
+        m_deleteSheet = new MacDeleteConfirmSheetModel(
+            pending, [this, pending] { return remove(pending); }, this); // the sheet's model lives no longer than this
+        connect(m_deleteSheet, &MacDeleteConfirmSheetModel::cancelled, this, [this] { setPendingDelete(std::nullopt); });
+        connect(m_deleteSheet, &MacDeleteConfirmSheetModel::done, this, [this] { setPendingDelete(std::nullopt); });
+    }
+    emit pendingDeleteChanged();
+}
+
+QCoro::Task<std::optional<QString>> TovrinMacSidebarModel::remove(MacSidebarDeleteTarget target)
+{
+    if (!m_deps.pieces.remove)
+        co_return QStringLiteral("This can't be removed right now.");
+    Tasks::Guard guard(this);
+    const std::optional<QString> failure = co_await guard(m_deps.pieces.remove(target));
+    if (failure)
+        co_return failure;
+    const QString id = target.kind == MacSidebarDeleteTarget::Kind::project ? target.project.id : target.record.id;
+    // What was removed closes when it is open.
+    if (m_deps.navigator && m_deps.navigator->depth() > 1) {
+        const Destination shown = m_deps.navigator->current();
+        if (shown.id == id || shown.parentId == id)
+            goHome();
+    }
+    emit deleted(id);
+    co_return std::nullopt;
+}
+
+// ---- Lifetime work
+
+void TovrinMacSidebarModel::startPolling()
+{
+    const quint64 generation = ++m_pollGeneration;
+    if (m_anythingLoading)
+        Tasks::launch(pollWhileLoading(generation), this);
+}
+
+QCoro::Task<> TovrinMacSidebarModel::pollWhileLoading(quint64 generation)
+{
+    Tasks::Guard guard(this);
+    while (true) {
+        co_await guard(m_deps.wait(pollMs));
+        if (generation != m_pollGeneration)
+            co_return;
+        if (m_deps.sessions) {
+            const QString token = heldToken();
+            co_await guard(m_deps.sessions->reload(token, true));
+        }
+        if (generation != m_pollGeneration)
+            co_return;
+    }
+}
+
+void TovrinMacSidebarModel::localRecordingsChanged()
+{
+    rebuildLists();
+    if (!m_deps.savedRecordingCount)
+        return;
+    const int count = m_deps.savedRecordingCount();
+    const bool grew = m_savedCount >= 0 && count > m_savedCount;
+    m_savedCount = count;
+    if (grew && m_deps.sessions)
+        Tasks::launch(m_deps.sessions->reload(heldToken(), true), m_deps.sessions);
+}
+
+void TovrinMacSidebarModel::applicationBecameActive()
+{
+    auto reload = [](QPointer<TovrinMacSidebarModel> self) -> QCoro::Task<> {
+        // Arguments are built before each await: temporaries inside an awaited call's
+        // arguments are not safe with this compiler.
+        if (self && self->m_deps.sessions) {
+            const QString token = self->heldToken();
+            co_await self->m_deps.sessions->reload(token, false);
+        }
+        if (self && self->m_deps.projects) {
+            const QString token = self->heldToken();
+            const QString email = self->m_deps.account ? self->m_deps.account->userEmail() : QString();
+            co_await self->m_deps.projects->reload(token, email, false);
+        }
+    };
+    Tasks::launch(reload(this), this);
+}
+
+void TovrinMacSidebarModel::followAccount()
+{
+    const QString id = profileId();
+    if (m_profileFollowed && m_trackedProfile == id)
+        return;
+    m_profileFollowed = true;
+    m_trackedProfile = id;
+    const Pieces &p = m_deps.pieces;
+    if (p.track)
+        p.track(id);
+    if (p.followLive)
+        p.followLive(id);
+    // Push registration has nothing to register on this desktop; the inbox is loaded.
+    if (isSignedIn() && p.loadInbox)
+        Tasks::launch(p.loadInbox(), this);
+}
+
+void TovrinMacSidebarModel::followOpenedSession()
+{
+    const std::optional<QString> opened = openedSessionID();
+    if (m_openedFollowed && opened == m_lastOpenedSession)
+        return;
+    m_openedFollowed = true;
+    m_lastOpenedSession = opened;
+    if (opened && m_deps.pieces.markSeen)
+        m_deps.pieces.markSeen(*opened);
+    if (m_sessionToReveal != opened) {
+        m_sessionToReveal = opened;
+        emit sessionToRevealChanged();
+    }
+}
+
+void TovrinMacSidebarModel::followFirstSession()
+{
+    const QList<NativeSessionRecord> sessions = m_deps.sessions ? m_deps.sessions->sessions() : QList<NativeSessionRecord>();
+    const std::optional<QString> first = sessions.isEmpty() ? std::nullopt : std::optional<QString>(sessions.first().id);
+    if (!m_firstSessionSeen) {
+        m_firstSessionSeen = true;
+        m_firstSessionId = first;
+        return;
+    }
+    if (first == m_firstSessionId)
+        return;
+    const std::optional<QString> reveal = SidebarRules::revealOnNewFirst(m_firstSessionId, first, sessions, m_pointerOnSessions);
+    m_firstSessionId = first;
+    if (reveal && m_sessionToReveal != reveal) {
+        m_sessionToReveal = reveal;
+        emit sessionToRevealChanged();
+    }
+}
+
+void TovrinMacSidebarModel::setPointerOnSessions(bool on)
+{
+    if (m_pointerOnSessions == on)
+        return;
+    m_pointerOnSessions = on;
+    emit pointerOnSessionsChanged();
+    if (on && m_sessionToReveal) {
+        m_sessionToReveal.reset();
+        emit sessionToRevealChanged();
+    }
+}
+
+void TovrinMacSidebarModel::startClassPreparation()
+{
+    if (!m_deps.classes || !m_deps.projects)
+        return;
+    const QString key = SidebarRules::classPreparationKey(m_deps.projects->projects(), profileId(),
+                                                          m_deps.classes->openClassIDs());
+    if (m_classPreparationStarted && key == m_classPreparationKey)
+        return;
+    m_classPreparationStarted = true;
+    m_classPreparationKey = key;
+    Tasks::launch(m_deps.classes->prepare(m_deps.projects->projects(), heldToken()), m_deps.classes);
+}
+
+void TovrinMacSidebarModel::scheduleMinuteRedraw()
+{
+    // The session rows' times move on at each minute boundary.
+    const quint64 generation = ++m_minuteGeneration;
+    auto tick = [](QPointer<TovrinMacSidebarModel> self, quint64 generation) -> QCoro::Task<> {
+        while (self && generation == self->m_minuteGeneration) {
+            const QDateTime current = self->now();
+            const qint64 intoMinute = current.toMSecsSinceEpoch() % 60'000;
+            co_await self->m_deps.wait(60'000 - intoMinute);
+            if (!self || generation != self->m_minuteGeneration)
+                co_return;
+            self->rebuildLists();
+        }
+    };
+    Tasks::launch(tick(this, generation), this);
+}

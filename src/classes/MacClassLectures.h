@@ -1,0 +1,98 @@
+#pragma once
+
+#include "classes/NativeClassSeries.h"
+#include "projects/ProjectRecords.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class Clock;
+class Defaults;
+
+// The classes behind the sidebar's class rows: the latest reply of each class, which class rows
+// are expanded, and the reads that keep them current. Main thread only. Reads never report an
+// error: a failed read leaves the store as it was.
+class MacClassLectures : public QObject
+{
+    Q_OBJECT
+public:
+    struct Services
+    {
+        // A class read (no action) or a class action; throws on failure.
+        std::function<QCoro::Task<NativeClassSeriesResponse>(QString projectId, QString ownerUserId, QString token,
+                                                              qint64 revision, std::optional<QJsonObject> action)>
+            load;
+        // The class's saved copy, when there is one.
+        std::function<std::optional<NativeClassSeriesResponse>(QString projectId, QString ownerUserId)> cached;
+        // The catch-up read's wait; QCoro::sleepFor when empty.
+        std::function<QCoro::Task<>(qint64 ms)> wait;
+    };
+
+    static inline const QString openClassesKey = QStringLiteral("tovrin.mac.sidebar.openClasses");
+    static inline const QString openClassKey = QStringLiteral("tovrin.mac.sidebar.openClass");
+    static constexpr qint64 refreshSpacingMs = 30'000;
+
+    MacClassLectures(Clock &clock, Defaults &defaults, Services services = {}, QObject *parent = nullptr);
+
+    const QHash<QString, NativeClassSeriesResponse> &classes() const { return m_classes; }
+    const QSet<QString> &openClassIDs() const { return m_openClassIDs; }
+    std::optional<QString> openClassID() const { return m_openClassID; }
+    void setWorkspaceClassID(std::optional<QString> id) { m_workspaceClassID = std::move(id); }
+
+    QList<NativeClassLecture> lectures(const QString &projectId) const;
+    bool canAddLectures(const QString &projectId) const;
+    bool canReorder(const QString &projectId) const;
+
+    // Stores a reply the class page obtained, unless its change key is the one held.
+    void update(const NativeClassSeriesResponse &response, const QString &projectId);
+    static QString key(const std::optional<NativeClassSeriesResponse> &response);
+    // Drops these lectures from every other class / this lecture from every class.
+    void moved(const QSet<QString> &sessionIds, const QString &projectId);
+    void removed(const QString &sessionId);
+    // Drops a deleted class's entry.
+    void removeClass(const QString &projectId);
+    void setExpanded(const QString &projectId, bool expanded);
+    void forgetAccount();
+
+    // Saved copies first, then reads of the classes missing, then the stale open ones.
+    QCoro::Task<> prepare(QList<ProjectRowData> projects, QString accessToken);
+    // An account-change notice: marks every class stale and re-reads the open ones that are due.
+    QCoro::Task<> refresh(QList<ProjectRowData> projects, QString accessToken);
+    // Moves a lecture to the place of another (drag and drop), at once and then at the server.
+    QCoro::Task<> move(QString lectureId, QString targetId, ProjectRowData project, QString accessToken);
+
+signals:
+    void classesChanged();
+    void openClassIDsChanged();
+    void openClassIDChanged();
+
+private:
+    static QList<ProjectRowData> classProjects(const QList<ProjectRowData> &projects);
+    static QString ownerOf(const ProjectRowData &row);
+    QCoro::Task<NativeClassSeriesResponse> read(const ProjectRowData &row, QString token);
+    QCoro::Task<> readStale(QList<ProjectRowData> projects, QString accessToken);
+    void store(const QString &projectId, const NativeClassSeriesResponse &response);
+    void writeOpenClasses();
+
+    Clock &m_clock;
+    Defaults &m_defaults;
+    Services m_services;
+    QHash<QString, NativeClassSeriesResponse> m_classes;
+    QSet<QString> m_openClassIDs;
+    std::optional<QString> m_openClassID;
+    QSet<QString> m_reading;
+    QSet<QString> m_stale;
+    QHash<QString, int> m_changeCount;
+    std::optional<QString> m_workspaceClassID;
+    QHash<QString, QDateTime> m_lastRead;
+    bool m_catchUpPending = false;
+    quint64 m_accountEpoch = 0;
+};

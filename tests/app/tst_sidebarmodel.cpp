@@ -1,0 +1,507 @@
+// The sidebar and its view model over real stores fed by scripted loads, with an injected clock and
+// waits: its rows and heights, selection and reveals, the lifetime work (busy polling, saved
+// recordings, coming back to the front, account switches, class preparation), drops and the
+// removal behind the delete sheet.
+#include "ScreenHarness.h"
+#include "support/FakeAccount.h"
+#include "support/TempFolders.h"
+#include "support/WaitTask.h"
+
+#include "app/shell/TovrinMacSidebarModel.h"
+#include "backend/NativeCaptureError.h"
+#include "backend/models/NativeLenientReaders.h"
+#include "backend/stores/NativeSessionStore.h"
+#include "app/shell/MacDeleteConfirmSheetModel.h"
+#include "classes/MacClassLectures.h"
+#include "navigation/Navigator.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "projects/ProjectCloudAPI.h"
+#include "projects/ProjectCloudStore.h"
+
+#include <QGuiApplication>
+#include <QQuickStyle>
+#include <QCoroSignal>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QString token(const QString &subject)
+{
+    const QByteArray payload = QJsonDocument(QJsonObject{{"sub", subject}}).toJson(QJsonDocument::Compact);
+    return "eyJhbGciOiJub25lIn0." + QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) + ".sig";
+}
+
+NativeSessionRecord session(const QString &id, const QString &owner = "me", const QString &created = "2026-03-01T10:00:00Z")
+{
+    return NativeSessionRecord::fromBackendSession(
+        QJsonObject{{"id", id}, {"title", "Session " + id}, {"createdAt", created}, {"ownerUserId", owner}});
+}
+
+QJsonObject projectRow(const QString &id, const QString &name, const QString &type, const QString &owner = "me")
+{
+    return QJsonObject{{"id", id}, {"name", name}, {"user_id", owner}, {"data", QJsonObject{{"projectType", type}}}};
+}
+
+QStringList keys(const QList<SidebarRow> &rows)
+{
+    QStringList out;
+    for (const SidebarRow &r : rows)
+        out << r.key;
+    return out;
+}
+
+// Waits the test ends by hand; each wait is counted.
+class Waits : public QObject
+{
+    Q_OBJECT
+public:
+    QList<qint64> asked;
+    // The coroutine is a member, so it never reads a closure that went away with its owner.
+    QCoro::Task<> wait(qint64 ms)
+    {
+        asked << ms;
+        co_await qCoro(this, &Waits::passed);
+    }
+    std::function<QCoro::Task<>(qint64)> function()
+    {
+        return [this](qint64 ms) { return wait(ms); };
+    }
+    // Ends every wait running now.
+    void pass() { emit passed(); }
+signals:
+    void passed();
+};
+
+} // namespace
+
+class TestSidebarModel : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempFolders> folders;
+    std::unique_ptr<Defaults> defaults;
+    ManualClock clock{QDateTime::fromString("2026-03-02T12:00:30Z", Qt::ISODate)};
+    std::unique_ptr<FakeAccount> account;
+    std::unique_ptr<NativeSessionStore> sessions;
+    std::unique_ptr<ProjectCloudStore> projects;
+    std::unique_ptr<MacClassLectures> classes;
+    std::unique_ptr<Navigator> navigator;
+    std::unique_ptr<Waits> waits;
+    QList<NativeSessionRecord> serverSessions;
+    QJsonArray serverProjects;
+    QHash<QString, NativeClassSeriesResponse> serverClasses;
+    int sessionLoads = 0;
+    QStringList classCalls;
+    QList<RecordingManifest> recordings;
+    QHash<QString, QString> statusTitles;
+    QStringList log; // what the pieces were asked to do, in order
+    bool holdProjects = false;
+    std::unique_ptr<TovrinMacSidebarModel> shown;
+
+    TovrinMacSidebarModel::Dependencies dependencies()
+    {
+        TovrinMacSidebarModel::Dependencies deps;
+        deps.account = account.get();
+        deps.sessions = sessions.get();
+        deps.projects = projects.get();
+        deps.classes = classes.get();
+        deps.navigator = navigator.get();
+        deps.clock = &clock;
+        deps.wait = waits->function();
+        deps.visibleRecordings = [this] { return recordings; };
+        deps.uploadStatusTitles = [this] { return statusTitles; };
+        deps.savedRecordingCount = [this] {
+            int n = 0;
+            for (const auto &r : recordings)
+                n += r.state == RecordingState::saved;
+            return n;
+        };
+        auto &p = deps.pieces;
+        p.shortTime = [](const QDateTime &date, const QDateTime &now) { return QString::number(date.secsTo(now) / 3600) + "h"; };
+        p.track = [this](const QString &id) { log << "track " + id; };
+        p.followLive = [this](const QString &id) { log << "live " + id; };
+        p.loadInbox = [this]() -> QCoro::Task<> { log << "inbox"; co_return; };
+        p.markSeen = [this](const QString &id) { log << "seen " + id; };
+        p.pins = [] { return QHash<QString, QString>{{"s3", "t"}}; };
+        p.pinnedFirst = [](const QStringList &ids) {
+            QStringList out = ids;
+            if (out.removeAll("s3"))
+                out.prepend("s3");
+            return out;
+        };
+        p.setPinned = [this](const QString &id, bool pinned) { log << QString("pin %1 %2").arg(id).arg(pinned); };
+        return deps;
+    }
+
+    void loadStores()
+    {
+        waitTask(sessions->reload(account->accessToken, true));
+        waitTask(projects->reload(account->accessToken, account->email, true));
+    }
+
+    ScreenHarness screens{QStringLiteral("app")};
+
+    bool show(TovrinMacSidebarModel &model)
+    {
+        return screens.load("Tovrin.App", "TovrinMacSidebar", {{"model", QVariant::fromValue<QObject *>(&model)}},
+                            QSize(292, 860));
+    }
+    QString textOf(const QString &name) const
+    {
+        QQuickItem *item = screens.find(name);
+        return item && item->isVisible() ? item->property("text").toString() : QString();
+    }
+
+private slots:
+    void initTestCase() { QQuickStyle::setStyle(QStringLiteral("Basic")); }
+
+    void init()
+    {
+        folders = std::make_unique<TempFolders>();
+        defaults = std::make_unique<Defaults>(folders->path("defaults.ini"));
+        account = std::make_unique<FakeAccount>();
+        account->id = "me";
+        account->email = "me@example.com";
+        account->accessToken = token("me");
+        sessions = std::make_unique<NativeSessionStore>(clock, *defaults, folders->path("ListCache"));
+        sessions->setAccount(account.get());
+        sessions->services().loadSessions = [this](QString) -> QCoro::Task<QList<NativeSessionRecord>> {
+            ++sessionLoads;
+            QList<NativeSessionRecord> answer = serverSessions; // a copy: the list stays the server's
+            co_return answer;
+        };
+        projects = std::make_unique<ProjectCloudStore>(&clock, defaults.get(), folders->path("ListCache"));
+        projects->setAccount(account.get());
+        projects->services().backendRows = [this](QString) -> QCoro::Task<ProjectRowsByTable> {
+            while (holdProjects)
+                co_await qCoro(waits.get(), &Waits::passed);
+            co_return ProjectCloudAPI::readRows(QJsonObject{{"rowsByTable", QJsonObject{{"tovrin_projects", serverProjects}}}});
+        };
+        MacClassLectures::Services classServices;
+        classServices.load = [this](QString id, QString, QString, qint64 revision,
+                                    std::optional<QJsonObject> action) -> QCoro::Task<NativeClassSeriesResponse> {
+            classCalls << id + ":" + QString::number(revision) + (action ? ":" + action->value("sessionIds").toVariant().toStringList().join(",") : "");
+            if (!serverClasses.contains(id))
+                throw NativeCaptureError::server("The class could not sync. Refresh and try again.");
+            co_return serverClasses.value(id);
+        };
+        classServices.cached = [](QString, QString) { return std::optional<NativeClassSeriesResponse>(); };
+        classes = std::make_unique<MacClassLectures>(clock, *defaults, classServices);
+        navigator = std::make_unique<Navigator>();
+        waits = std::make_unique<Waits>();
+        serverSessions = {session("s1"), session("s2", "someone"), session("s3")};
+        serverProjects = {projectRow("p1", "Launch", "research"), projectRow("c1", "Biology", "class_series"),
+                          projectRow("p2", "Theirs", "research", "someone")};
+        QJsonArray lectures{QJsonObject{{"id", "l1"}, {"title", "Cells"}}, QJsonObject{{"id", "l2"}, {"title", ""}},
+                            QJsonObject{{"id", "l3"}, {"title", "Genes"}, {"ownerUserId", "someone"}}};
+        serverClasses.insert("c1", NativeClassSeriesResponse::fromPayload(QJsonObject{
+            {"workspace", QJsonObject{{"revision", 2}}}, {"sessions", lectures},
+            {"permissions", QJsonObject{{"canEdit", true}, {"canManage", true}}}}));
+        sessionLoads = 0;
+        classCalls.clear();
+        recordings.clear();
+        statusTitles.clear();
+        log.clear();
+    }
+    void cleanup()
+    {
+        QVERIFY2(screens.reset(), "warnings while showing the sidebar (listed above)");
+        shown.reset();
+        holdProjects = false;
+        waits->pass();
+        // Reloads a test started without waiting for them end before their stores go.
+        for (int i = 0; i < 3; ++i) {
+            QTRY_VERIFY(!sessions->isRefreshing() && !projects->isRefreshing());
+            QTest::qWait(1);
+        }
+        classes.reset();
+        projects.reset();
+        sessions.reset();
+        navigator.reset();
+        account.reset();
+        waits.reset();
+        defaults.reset();
+        folders.reset();
+    }
+
+    void listsRowsAndHeights()
+    {
+        TovrinMacSidebarModel model(dependencies());
+        QCOMPARE(model.sessionsCount(), 0);
+        QCOMPARE(model.projectsEmptyText(), QString()); // silent until the first project load
+        loadStores();
+        QCOMPARE(model.projectsEmptyText(), QString("No projects yet"));
+
+        // An upload without a session row comes first; the pinned session leads the sessions.
+        RecordingManifest uploading;
+        uploading.id = "r1";
+        uploading.captureId = "cap1";
+        uploading.mode = RecordingMode::lecture;
+        uploading.state = RecordingState::ready;
+        recordings = {uploading};
+        statusTitles = {{"r1", "Uploading 40%"}};
+        model.rebuild();
+        QCOMPARE(keys(model.sessionRowList()), (QStringList{"upload:r1", "s3", "s1", "s2"}));
+        const SidebarRow upload = model.sessionRowList().at(0);
+        QCOMPARE(upload.icon, QString("book"));
+        QCOMPARE(upload.detail, QString("Uploading 40%"));
+        QVERIFY(upload.isLoading && !upload.canDelete && !upload.canPin);
+        QVERIFY(model.anythingLoading());
+        const SidebarRow pinned = model.sessionRowList().at(1);
+        QVERIFY(pinned.isPinned && pinned.canDelete);
+        QCOMPARE(pinned.detail, QString("26h"));
+        QVERIFY(model.sessionRowList().at(3).canDelete); // someone else's: leave the share
+        QCOMPARE(model.sessionsMinHeight(), 93);
+        QCOMPARE(model.sessionsMaxHeight(), 124);
+
+        // Projects: only the admin's offer deletion; a class expands into its children.
+        QCOMPARE(keys(model.projectRowList()), (QStringList{"p1", "c1", "p2"}));
+        QVERIFY(model.projectRowList().at(0).canDelete);
+        QVERIFY(!model.projectRowList().at(2).canDelete);
+        QCOMPARE(model.projectsHeight(), 3 * 31);
+        model.activate("c1"); // a click on a collapsed class expands and opens it
+        QTRY_VERIFY(classCalls.contains("c1:0"));
+        QTRY_COMPARE(keys(model.projectRowList()),
+                     (QStringList{"p1", "c1", "add:c1", "exams:c1", "lecture:c1:l1", "lecture:c1:l2", "lecture:c1:l3", "p2"}));
+        QCOMPARE(model.projectsHeight(), 31 + (3 + 2) * 31 + 21 + 31);
+        const SidebarRow untitled = model.projectRowList().at(5);
+        QCOMPARE(untitled.title, QString("Untitled lecture"));
+        QCOMPARE(untitled.leading, QString("2"));
+        QCOMPARE(untitled.tooltip, QString("Lecture 2 · Untitled lecture"));
+        QCOMPARE(untitled.dragPayload, QString("tovrin-class-lecture:c1|l2"));
+        QVERIFY(!model.projectRowList().at(6).canDelete); // another owner's lecture
+        QCOMPARE(navigator->current().kind, Destination::Kind::Class);
+        QVERIFY(model.projectRowList().at(1).isSelected);
+
+        // With the exam sheet open, the sheet's row is selected and the class's is not.
+        model.activate("exams:c1");
+        QVERIFY(model.projectRowList().at(3).isSelected);
+        QVERIFY(!model.projectRowList().at(1).isSelected);
+        model.activate("lecture:c1:l1");
+        QVERIFY(model.projectRowList().at(4).isSelected);
+        QVERIFY(!model.projectRowList().at(1).isSelected);
+        QVERIFY(!model.homeSelected());
+        model.goHome();
+        QVERIFY(model.homeSelected());
+
+        // The chevron only toggles.
+        model.toggleDisclosure("c1");
+        QCOMPARE(keys(model.projectRowList()), (QStringList{"p1", "c1", "p2"}));
+        QCOMPARE(navigator->depth(), 1);
+    }
+
+    void selectionFollowsTheNavigatorAndRevealsSessions()
+    {
+        loadStores();
+        TovrinMacSidebarModel model(dependencies());
+        QCOMPARE(log, (QStringList{"track me", "live me", "inbox"}));
+        log.clear();
+        QSignalSpy reveals(&model, &TovrinMacSidebarModel::sessionToRevealChanged);
+        model.activate("s1");
+        QCOMPARE(log, QStringList{"seen s1"});
+        QCOMPARE(model.sessionToReveal(), QString("s1"));
+        QVERIFY(model.sessionRowList().at(1).isSelected);
+
+        // The pointer over the list clears the reveal; a new arrival then does not scroll it.
+        model.setPointerOnSessions(true);
+        QCOMPARE(model.sessionToReveal(), QString());
+        serverSessions.prepend(session("s0", "me", "2026-03-01T11:00:00Z"));
+        waitTask(sessions->reload(account->accessToken, true));
+        QCOMPARE(model.sessionToReveal(), QString());
+        model.setPointerOnSessions(false);
+        serverSessions.prepend(session("new", "me", "2026-03-01T12:00:00Z"));
+        waitTask(sessions->reload(account->accessToken, true));
+        QCOMPARE(model.sessionToReveal(), QString("new"));
+        // Deleting the top one scrolls nothing.
+        const int before = reveals.count();
+        serverSessions.removeFirst();
+        waitTask(sessions->reload(account->accessToken, true));
+        QCOMPARE(reveals.count(), before);
+    }
+
+    void busyPollingStopsWhenNothingLoads()
+    {
+        loadStores();
+        TovrinMacSidebarModel model(dependencies());
+        QCOMPARE(waits->asked.size(), 1); // the minute redraw only
+        QCOMPARE(waits->asked.first(), qint64(30'000)); // to the next minute boundary
+
+        NativeSessionRecord processing = session("cap");
+        processing.serverCaptureId = "c9";
+        serverSessions.prepend(processing);
+        waitTask(sessions->reload(account->accessToken, true));
+        QVERIFY(model.anythingLoading());
+        QCOMPARE(waits->asked.last(), qint64(15'000));
+        const int loads = sessionLoads;
+        waits->pass();
+        QTRY_COMPARE(sessionLoads, loads + 1); // forced reload after 15 s
+        QTRY_COMPARE(waits->asked.count(15'000), 2); // and it waits again
+
+        // Processing ended: the restarted task ends at once and never reloads again.
+        serverSessions.first().serverCaptureId.reset();
+        waitTask(sessions->reload(account->accessToken, true));
+        QVERIFY(!model.anythingLoading());
+        const int settled = sessionLoads;
+        waits->pass();
+        QTest::qWait(0);
+        QCOMPARE(sessionLoads, settled);
+        QCOMPARE(waits->asked.count(15'000), 2);
+    }
+
+    void reloadsWhenARecordingIsSavedOrTheAppComesBack()
+    {
+        RecordingManifest a;
+        a.id = "a";
+        a.state = RecordingState::saved;
+        recordings = {a};
+        loadStores();
+        TovrinMacSidebarModel model(dependencies());
+        const int loads = sessionLoads;
+        RecordingManifest b = a;
+        b.id = "b";
+        recordings = {a, b};
+        model.localRecordingsChanged();
+        QTRY_COMPARE(sessionLoads, loads + 1); // one more saved: a forced reload
+        recordings = {a};
+        model.localRecordingsChanged(); // one fewer: nothing
+        recordings = {a, b};
+        b.state = RecordingState::ready;
+        recordings = {a, b};
+        model.localRecordingsChanged(); // as many as before: nothing
+        QTest::qWait(0);
+        QCOMPARE(sessionLoads, loads + 1);
+
+        // Coming back to the front: sessions, then projects, both unforced.
+        clock.advance(60'000);
+        QMetaObject::invokeMethod(qGuiApp, "applicationStateChanged", Q_ARG(Qt::ApplicationState, Qt::ApplicationActive));
+        QTRY_COMPARE(sessionLoads, loads + 2);
+    }
+
+    void accountSwitchRestartsTheAccountWork()
+    {
+        loadStores();
+        TovrinMacSidebarModel model(dependencies());
+        log.clear();
+        account->signIn("you", token("you"), "you@example.com");
+        QCOMPARE(log.mid(0, 3), (QStringList{"track you", "live you", "inbox"}));
+        QCOMPARE(model.resolvedName(), QString("You"));
+        QCOMPARE(model.avatarInitial(), QString("Y"));
+        log.clear();
+        account->signOut();
+        QCOMPARE(log.mid(0, 2), (QStringList{"track ", "live "})); // no inbox while signed out
+        QVERIFY(!model.isSignedIn());
+    }
+
+    void dropsMoveLecturesOfThisClassOnly()
+    {
+        loadStores();
+        classes->setExpanded("c1", true);
+        TovrinMacSidebarModel model(dependencies());
+        QTRY_VERIFY(model.projectRowList().size() > 5);
+        model.dragEntered("lecture:c1:l1");
+        QCOMPARE(model.dropTarget(), QString("l1"));
+        model.dragEntered("lecture:c1:l3");
+        model.dragExited("lecture:c1:l1"); // the row entered since keeps its mark
+        QCOMPARE(model.dropTarget(), QString("l3"));
+        QVERIFY(!model.drop("lecture:c1:l3", {"tovrin-class-lecture:c2|l1"}));
+        QCOMPARE(model.dropTarget(), QString());
+        QVERIFY(!model.drop("lecture:c1:l3", {"tovrin-class-lecture:c1|l3"}));
+        QVERIFY(model.drop("lecture:c1:l3", {"tovrin-class-lecture:c1|l1"}));
+        QTRY_VERIFY(classCalls.contains("c1:2:l2,l3,l1"));
+    }
+
+    void deleteSheetShowsFailuresAndClosesOnSuccess()
+    {
+        loadStores();
+        classes->setExpanded("c1", true);
+        TovrinMacSidebarModel::Dependencies deps = dependencies();
+        QStringList refusals{"Only admins can delete this project."};
+        deps.pieces.remove = [&](MacSidebarDeleteTarget target) -> QCoro::Task<std::optional<QString>> {
+            log << "remove " + target.id();
+            if (!refusals.isEmpty())
+                co_return refusals.takeFirst();
+            co_return std::nullopt;
+        };
+        TovrinMacSidebarModel model(std::move(deps));
+        QTRY_VERIFY(model.projectRowList().size() > 5);
+        QSignalSpy deleted(&model, &TovrinMacSidebarModel::deleted);
+        log.clear();
+
+        model.activate("lecture:c1:l1"); // open while it is deleted: it closes
+        model.requestDelete("c1");
+        QVERIFY(model.deleteSheet());
+        QCOMPARE(model.pendingDelete()->title(), QString("Delete class?"));
+        model.deleteSheet()->confirm();
+        QTRY_COMPARE(model.deleteSheet()->failure(), QString("Only admins can delete this project."));
+        QVERIFY(!model.deleteSheet()->isDeleting()); // the sheet stays, its buttons back
+        QCOMPARE(deleted.count(), 0);
+        model.deleteSheet()->confirm();
+        QTRY_VERIFY(!model.deleteSheet());
+        QCOMPARE(log, (QStringList{"remove project:c1", "remove project:c1"}));
+        QCOMPARE(deleted.last().first().toString(), QString("c1"));
+        QCOMPARE(navigator->depth(), 1);
+
+        // Someone else's session is left; an own lecture is deleted; a non-admin's project has no delete.
+        model.requestDelete("s2");
+        QCOMPARE(model.pendingDelete()->id(), QString("leave:s2"));
+        model.deleteSheet()->cancel();
+        QVERIFY(!model.deleteSheet());
+        model.requestDelete("lecture:c1:l1");
+        QCOMPARE(model.pendingDelete()->id(), QString("session:l1"));
+        model.deleteSheet()->cancel();
+        model.requestDelete("lecture:c1:l3"); // another owner's lecture offers nothing
+        model.requestDelete("p2");
+        QVERIFY(!model.pendingDelete());
+    }
+
+    void screenEmptyBeforeAndAfterTheFirstLoad()
+    {
+        serverSessions.clear();
+        serverProjects = {};
+        // The first project read is still under way (showing the window brings a reload).
+        holdProjects = true;
+        shown = std::make_unique<TovrinMacSidebarModel>(dependencies());
+        TovrinMacSidebarModel &model = *shown;
+        QVERIFY(show(model));
+        QCOMPARE(textOf("sessionsEmpty"), QString("No sessions yet"));
+        QVERIFY(screens.isShown("projectsEmpty"));
+        QCOMPARE(textOf("projectsEmpty"), QString());
+        QVERIFY(screens.isShown("homeRow"));
+        QCOMPARE(screens.find("homeRow")->property("isSelected").toBool(), true);
+        QVERIFY(screens.screenshot("sidebar-empty-loading"));
+        holdProjects = false;
+        waits->pass();
+        loadStores();
+        QTRY_COMPARE(textOf("projectsEmpty"), QString("No projects yet"));
+        QVERIFY(screens.screenshot("sidebar-empty"));
+    }
+
+    void screenFull()
+    {
+        loadStores();
+        classes->setExpanded("c1", true);
+        NativeSessionRecord fresh = session("up", "me", "2026-03-02T11:40:00Z");
+        fresh.pendingCaptureId = "cap7";
+        serverSessions.prepend(fresh);
+        waitTask(sessions->reload(account->accessToken, true));
+        shown = std::make_unique<TovrinMacSidebarModel>(dependencies());
+        TovrinMacSidebarModel &model = *shown;
+        QVERIFY(show(model));
+        QTRY_VERIFY(screens.find("projectRow:lecture:c1:l2"));
+        model.activate("s1");
+        QTRY_VERIFY(screens.find("sessionRow:s1")->property("isSelected").toBool());
+        QVERIFY(!screens.find("homeRow")->property("isSelected").toBool());
+        QCOMPARE(screens.find("projectRow:lecture:c1:l2")->property("leading").toString(), QString("2"));
+        QVERIFY(screens.isShown("classAddRow:c1"));
+        QQuickItem *list = screens.find("sessionsList");
+        QCOMPARE(list->height(), 4.0 * 31);
+        QVERIFY(screens.screenshot("sidebar-full"));
+    }
+};
+
+QTEST_MAIN(TestSidebarModel)
+#include "tst_sidebarmodel.moc"
