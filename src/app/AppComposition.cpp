@@ -135,8 +135,12 @@ AppComposition::AppComposition(QObject *parent)
     };
 
     // The capture upload queue, handed to the backend client's capture entry.
-    m_captureUploads = NativeCaptureUploader::forApplication(*m_clock, NetworkPath::createSystem(this), m_account,
-                                                             *m_sessions, this);
+    // Its network watch (a backend with plugins to load) starts with the window up, before the
+    // queue resumes; until then the path counts as online, as it does where no backend exists.
+    NetworkPath *uploadNetwork = NetworkPath::createSystem(this, [this](std::function<void()> load) {
+        FirstFrame::after(this, std::move(load));
+    });
+    m_captureUploads = NativeCaptureUploader::forApplication(*m_clock, uploadNetwork, m_account, *m_sessions, this);
     NativeCaptureUploader::setShared(m_captureUploads);
 
     // Recordings: the library, the save upload, the recorder and the application model.

@@ -1,13 +1,13 @@
 #include "app/SingleInstance.h"
 
 #include "platform/Folders.h"
+#include "platform/ProcessLock.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -57,10 +57,9 @@ bool SingleInstance::acquire()
 {
     if (m_lock)
         return true;
-    auto lock = std::make_unique<QLockFile>(m_path + QStringLiteral(".lock"));
-    // Only a lock whose process has ended is stale, however old it is.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
+    // The system frees the lock when its process ends, however it ends: no stale locks.
+    auto lock = std::make_unique<ProcessLock>(m_path + QStringLiteral(".lock"));
+    if (!lock->tryLock())
         return false;
     m_lock = std::move(lock);
     return true;

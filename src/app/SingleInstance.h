@@ -7,7 +7,7 @@
 #include <memory>
 
 class QLocalServer;
-class QLockFile;
+class ProcessLock;
 
 // Keeps the application to one running process per user. The first process listens on a
 // socket in the user's private runtime folder; a later one hands its URLs to it and exits.
@@ -41,5 +41,5 @@ private:
 
     QString m_path;
     QLocalServer *m_server = nullptr;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<ProcessLock> m_lock;
 };

@@ -1,13 +1,17 @@
 #include "platform/NetworkPath.h"
 
 #include <QNetworkInformation>
+#include <QPointer>
 
 namespace {
 
 class SystemNetworkPath : public NetworkPath
 {
 public:
-    using NetworkPath::NetworkPath;
+    SystemNetworkPath(QObject *parent, Defer defer)
+        : NetworkPath(parent), m_defer(std::move(defer))
+    {
+    }
 
     bool isOnline() const override
     {
@@ -16,6 +20,19 @@ public:
     }
 
     void start() override
+    {
+        if (m_defer) {
+            m_defer([self = QPointer<SystemNetworkPath>(this)] {
+                if (self)
+                    self->watch();
+            });
+            return;
+        }
+        watch();
+    }
+
+private:
+    void watch()
     {
         if (!QNetworkInformation::instance())
             QNetworkInformation::loadDefaultBackend();
@@ -27,18 +44,19 @@ public:
         emit changed(isOnline());
     }
 
-private:
     static bool reachable(QNetworkInformation::Reachability r)
     {
         // Unknown counts as online: a backend that cannot tell must not stop every save.
         return r == QNetworkInformation::Reachability::Online || r == QNetworkInformation::Reachability::Site
                || r == QNetworkInformation::Reachability::Local || r == QNetworkInformation::Reachability::Unknown;
     }
+
+    Defer m_defer;
 };
 
 } // namespace
 
-NetworkPath *NetworkPath::createSystem(QObject *parent)
+NetworkPath *NetworkPath::createSystem(QObject *parent, Defer defer)
 {
-    return new SystemNetworkPath(parent);
+    return new SystemNetworkPath(parent, std::move(defer));
 }

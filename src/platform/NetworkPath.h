@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 // Whether the computer has a usable network path. Reports changes on the main thread.
 class NetworkPath : public QObject
 {
@@ -14,7 +16,10 @@ public:
     virtual void start() = 0;
 
     // The system's network information (QNetworkInformation); online when no backend loads.
-    static NetworkPath *createSystem(QObject *parent = nullptr);
+    // Loading the backend and its plugins takes a while: with `defer`, start() hands that load to
+    // it (to run later on this thread) and the path counts as online until then.
+    using Defer = std::function<void(std::function<void()> load)>;
+    static NetworkPath *createSystem(QObject *parent = nullptr, Defer defer = {});
 
 signals:
     void changed(bool online);

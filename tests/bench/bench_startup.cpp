@@ -2,7 +2,8 @@
 // signed in (1,000 cached sessions), against a one-Text Qt Quick window built the same way
 // (startup_minimal). The programs run one after the other, in turn, each in a fresh home, and
 // print their first frame through FirstFrame (TOVRIN_EXIT_AFTER_FIRST_FRAME); the time counted
-// here runs from the start of the process to that line.
+// here runs from the start of the process to that line. Each run has its own runtime folder on a
+// tmpfs, as on a desktop.
 //
 //   bench_startup [--runs N]     N timed runs of each (default 15) after one warm-up run each;
 //                                prints every run, then medians and ratios
@@ -27,6 +28,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -76,10 +78,11 @@ QJsonObject sessionObject(int i, const QDateTime &base)
 struct Home
 {
     QString root;
+    QString runtimeRoot; // a private folder on a tmpfs, as a desktop's runtime folder is; empty: in the home
     QString data() const { return root + QStringLiteral("/data"); }
     QString config() const { return root + QStringLiteral("/config"); }
     QString cache() const { return root + QStringLiteral("/cache"); }
-    QString runtime() const { return root + QStringLiteral("/runtime"); }
+    QString runtime() const { return runtimeRoot.isEmpty() ? root + QStringLiteral("/runtime") : runtimeRoot; }
     QString appSupport() const { return data() + QStringLiteral("/Tovrin/Tovrin"); }
     QString appConfig() const { return config() + QStringLiteral("/Tovrin/Tovrin"); }
 
@@ -182,12 +185,25 @@ struct Case
     QList<double> times;
 };
 
+// A tmpfs to hold the runtime folders: the caller's runtime folder when it is one, else /dev/shm.
+QString memoryFolder()
+{
+    for (const QString &folder : {qEnvironmentVariable("XDG_RUNTIME_DIR"), QStringLiteral("/dev/shm")}) {
+        if (!folder.isEmpty() && QFileInfo(folder).isWritable()
+            && QStorageInfo(folder).fileSystemType() == QByteArrayLiteral("tmpfs"))
+            return folder;
+    }
+    return QDir::tempPath();
+}
+
 Run runOnce(const Case &c, const QString &scratch)
 {
     Run run;
     QTemporaryDir dir(scratch + QStringLiteral("/run-XXXXXX"));
     dir.setAutoRemove(!qEnvironmentVariableIsSet("TOVRIN_BENCH_KEEP"));
-    Home home{dir.path()};
+    // The runtime folder lives in memory on a desktop (the instance lock and socket are there).
+    QTemporaryDir runtime(memoryFolder() + QStringLiteral("/tovrin-bench-XXXXXX"));
+    Home home{dir.path(), runtime.isValid() ? runtime.path() : QString()};
     if (!c.templateHome.isEmpty())
         copyTree(c.templateHome, home.root);
     home.make();
