@@ -9,7 +9,7 @@
 namespace MacSettingsPage {
 Q_NAMESPACE
 QML_ELEMENT
-enum Value { notifications };
+enum Value { account, notifications };
 Q_ENUM_NS(Value)
 } // namespace MacSettingsPage
 
@@ -47,6 +47,6 @@ signals:
     void windowRequested();
 
 private:
-    MacSettingsPage::Value m_page = MacSettingsPage::notifications;
+    MacSettingsPage::Value m_page = MacSettingsPage::account;
     bool m_isOpen = false;
 };
