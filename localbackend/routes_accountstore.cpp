@@ -123,6 +123,13 @@ static RouteRegistration reg("accountstore", [](LocalBackend &b) {
                                                              {QStringLiteral("birth_date"), body.value(QStringLiteral("birthDate"))}});
         if (!account)
             return Reply::error(409, QStringLiteral("An account with this email already exists."));
+        // An address put on the confirmation list gets the created user without a session.
+        const QString pending = QStringLiteral("_signup_confirmations");
+        const QList<Condition> listed{Condition::eq(QStringLiteral("email"), email.toLower())};
+        if (b.state().table(pending).findOne(listed)) {
+            b.state().table(pending).remove(listed);
+            return Reply::json(QJsonObject{{QStringLiteral("user"), userOf(*account)}});
+        }
         return Reply::json(sessionOf(b, *account));
     });
 

@@ -1,5 +1,6 @@
 #include "AccountStore.h"
 #include "backend/auth/JwtPayload.h"
+#include "backend/auth/AgeGate.h"
 
 #include "AccountWaitable.h"
 #include "backend/NativeBackendConfiguration.h"
@@ -126,6 +127,11 @@ void AccountStore::showError(const QString &text)
     setMessage(text);
     m_messageIsError = true;
     emit messageChanged();
+}
+
+bool AccountStore::registrationBlocked() const
+{
+    return AgeGate::isBlocked(defaultsOf(m_deps), now());
 }
 
 void AccountStore::raiseAuthStateVersion()

@@ -159,6 +159,12 @@ public:
     bool needsAIConsent();
 
     void showError(const QString &text);
+    // Empties the status line (not an error).
+    void clearMessage() { setMessage(QString()); }
+    // Registrations are refused on this computer for a while after a refusal.
+    bool registrationBlocked() const;
+    // The store's clock.
+    QDateTime currentTime() const { return now(); }
     void endCurrentSession();
 
     // ---- Configuration

@@ -1,16 +1,17 @@
-// The account page and its sub-pages, shown offscreen through the screen harness against a
-// store over a scripted server; each state saved as a PNG.
+// The sign-in screens through the screen harness: the controls, each state of the sign-in flow,
+// the age gate and the AI-data notice, rendered offscreen without a QML warning and saved as
+// PNGs under <build>/screenshots/ for a person to look at.
 #include "TovrinQmlPlugins.h"
 
 #include "AccountTestFixture.h"
 #include "ScreenHarness.h"
-#include "support/FakeServer.h"
-
-#include "account/AccountBlockedPeopleViewModel.h"
-#include "account/AccountNameEditViewModel.h"
-#include "account/AccountPageViewModel.h"
+#include "account/AIDataConsentViewModel.h"
+#include "account/AccountAgeGateViewModel.h"
+#include "account/AccountAuthFlowModel.h"
+#include "backend/auth/AgeGate.h"
 
 #include <QQuickStyle>
+#include <QSignalSpy>
 #include <QTest>
 
 class TestAccountScreens : public QObject
@@ -18,168 +19,270 @@ class TestAccountScreens : public QObject
     Q_OBJECT
 
     ScreenHarness screens{QStringLiteral("account")};
-
-    // A signed-in store with a name, a Google calendar under another address and the site keys.
-    struct Signed
+    int openCount = 0;
+    std::unique_ptr<AccountFixture> fixture;
+    std::unique_ptr<QObject> shownModel; // outlives the screen showing it
+    AccountStore &store() { return *fixture->store; }
+    template<typename M>
+    M &keep(M *model)
     {
-        FakeServer server;
-        std::unique_ptr<AccountFixture> f;
-        Signed()
-        {
-            f = std::make_unique<AccountFixture>(server.baseUrl());
-            QProcessEnvironment env;
-            env.insert("TovrinBackendURL", server.baseUrl().toString());
-            env.insert("TovrinPublicSiteURL", server.url("/site").toString());
-            env.insert("TovrinSupportEmail", "support@example.com");
-            env.insert("CFBundleShortVersionString", "0.1.0");
-            env.insert("CFBundleVersion", "124");
-            f->bundle = BundleInfo("/nonexistent/bundle.ini", env);
-            f->signIn(jwtExpiringAt(double(f->manualClock.now().toSecsSinceEpoch() + 3600)), "r", "ann.lee@example.com");
-            const QJsonObject profile{{"profile", QJsonObject{{"id", "user-1"}, {"email", "ann.lee@example.com"},
-                                                              {"displayName", "Ann Lee"}}}};
-            const QJsonObject settings{{"settings", QJsonObject{{"preferences", QJsonObject{{"notifications", true},
-                {"calendarConnections", QJsonObject{{"google", QJsonObject{
-                    {"provider", "google"}, {"connected", true}, {"accountEmail", "ann@calendar.example"},
-                    {"lastSyncedAt", "2026-12-01T09:00:00Z"}}}}}}}}}};
-            server.on("GET", "/api/user-settings", FakeReply::json(settings));
-            server.on("GET", "/api/account/terms", FakeReply::json(QJsonObject{{"needsAcceptance", false}}));
-            server.on("GET", "/api/cloud-rows", FakeReply::json(QJsonObject{}));
-            f->store->applyProfilePayload(profile);
-            f->store->applySettingsPayload(settings);
-            BundleInfo::setShared(f->bundle);
-        }
-    };
-
-    // Both outlive the screen: it is closed in cleanup(), after the test function.
-    std::unique_ptr<Signed> signedIn;
-    std::unique_ptr<QObject> models;
-
-    Signed &makeSigned()
-    {
-        signedIn = std::make_unique<Signed>();
-        models = std::make_unique<QObject>();
-        return *signedIn;
+        shownModel.reset(model);
+        return *model;
     }
 
-    // The profile answer given last, after the page's start-up ran, so the page opens idle.
-    bool loadPage(Signed &s, const FakeReply &profile)
+    static QVariant object(QObject *o) { return QVariant::fromValue(o); }
+    // An item of the flow's current step (each step has its own status line, links, ...).
+    QQuickItem *inStep(const QString &name)
     {
-        s.server.on("GET", "/api/user-profile", FakeReply::json(QJsonObject{{"profile", QJsonObject{
-            {"id", "user-1"}, {"email", "ann.lee@example.com"}, {"displayName", "Ann Lee"}}}}));
-        waitTask(s.f->store->bootstrapIfNeeded());
-        s.server.on("GET", "/api/user-profile", profile);
-        auto *model = new AccountPageViewModel(s.f->store.get(), &s.f->bundle, models.get());
-        return screens.load("Tovrin.Account", "AccountSignedInPage", {{"model", QVariant::fromValue<QObject *>(model)}},
-                            {640, 1480});
+        const auto *model = qobject_cast<AccountAuthFlowModel *>(shownModel.get());
+        QQuickItem *step = model ? screens.find(model->stepName() + QStringLiteral("Step")) : nullptr;
+        return screens.find(name, step);
+    }
+    bool shownInStep(const QString &name)
+    {
+        QQuickItem *item = inStep(name);
+        return item && item->isVisible();
+    }
+    QString textOf(const QString &name)
+    {
+        QQuickItem *item = shownModel && qobject_cast<AccountAuthFlowModel *>(shownModel.get()) ? inStep(name) : screens.find(name);
+        return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
+    }
+    bool showFlow(AccountAuthFlowModel *model)
+    {
+        return screens.load(QStringLiteral("Tovrin.Account"), QStringLiteral("AccountAuthFlow"),
+                            {{QStringLiteral("model"), object(model)}}, QSize(620, 860));
     }
 
 private slots:
-    void initTestCase() { QQuickStyle::setStyle(QStringLiteral("Basic")); }
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        // The legal and help links need the public site.
+        qputenv("TovrinPublicSiteURL", "https://tovrin.example/");
+    }
+    void init()
+    {
+        openCount = 0;
+        fixture = std::make_unique<AccountFixture>(QUrl(QStringLiteral("http://127.0.0.1:9")),
+                                                   QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("anon"),
+                                                   true, [this](const QUrl &) { ++openCount; return true; });
+    }
     void cleanup()
     {
+        store().cancelOAuthCallback();
         QVERIFY2(screens.reset(), "warnings while showing the screen (listed above)");
-        models.reset();
-        signedIn.reset();
-        BundleInfo::setShared(BundleInfo());
+        shownModel.reset();
+        fixture.reset();
     }
 
-    void accountPageIdleAndRefreshing()
+    // The controls side by side, and what they do.
+    void controls()
     {
-        Signed &s = makeSigned();
-        auto gate = std::make_shared<ReplyGate>();
-        QVERIFY(loadPage(s, FakeReply::json(QJsonObject{}).heldBy(gate)));
-        QCOMPARE(screens.find("accountNameLine")->property("text").toString(), QStringLiteral("Ann Lee"));
-        QCOMPARE(screens.find("accountVersion")->property("text").toString(), QStringLiteral("Tovrin 0.1.0 (124)"));
-        QCOMPARE(screens.find("accountMessage")->property("text").toString(), QStringLiteral("Account synced."));
-        QVERIFY(screens.find("legalRow-terms")->isEnabled());
-        QVERIFY(screens.screenshot("page-idle"));
+        QVERIFY(screens.loadUrl(QUrl::fromLocalFile(TOVRIN_SOURCE_DIR "/tests/account/qml/AuthControls.qml")));
+        QVERIFY(screens.screenshot(QStringLiteral("controls")));
 
-        QVERIFY(screens.click(screens.find("refreshRow")));
-        QTRY_VERIFY(s.f->store->isLoading());
-        QVERIFY(!screens.find("refreshRow")->isEnabled());
-        QCOMPARE(screens.find("accountMessage")->property("text").toString(), QStringLiteral("Refreshing account..."));
-        QVERIFY(screens.screenshot("page-refreshing"));
-        gate->open();
-        QTRY_VERIFY(!s.f->store->isLoading());
+        // A busy button keeps its title and still reports presses.
+        QQuickItem *busy = screens.find(QStringLiteral("busyButton"));
+        QVERIFY(busy);
+        QSignalSpy pressed(busy, SIGNAL(clicked()));
+        QVERIFY(screens.click(busy));
+        QCOMPARE(pressed.size(), 1);
+        QVERIFY(screens.find(QStringLiteral("authButtonSpinner"), busy)->isVisible());
+
+        // The eye shows the password and names what it will do next.
+        QQuickItem *password = screens.find(QStringLiteral("passwordField"));
+        QQuickItem *input = screens.find(QStringLiteral("authFieldInput"), password);
+        QQuickItem *eye = screens.find(QStringLiteral("revealButton"), password);
+        QVERIFY(input && eye);
+        QCOMPARE(input->property("echoMode").toInt(), 2); // TextInput.Password
+        QCOMPARE(eye->property("text").toString(), QStringLiteral("Show password"));
+        QVERIFY(screens.click(eye));
+        QCOMPARE(input->property("echoMode").toInt(), 0);
+        QCOMPARE(eye->property("text").toString(), QStringLiteral("Hide password"));
+        QVERIFY(!screens.find(QStringLiteral("revealButton"), screens.find(QStringLiteral("emailField")))->isVisible());
+
+        // A click on the field's padding focuses its entry and raises the label.
+        QQuickItem *email = screens.find(QStringLiteral("emailField"));
+        QVERIFY(!email->property("raised").toBool());
+        QTest::mouseClick(screens.window(), Qt::LeftButton, {},
+                          email->mapToScene(QPointF(6, email->height() - 6)).toPoint());
+        QTRY_VERIFY(screens.find(QStringLiteral("authFieldInput"), email)->hasActiveFocus());
+        QVERIFY(email->property("raised").toBool());
     }
 
-    void accountPageCalendarWorking()
+    // The marks drawn from shapes: each colour where the design puts it, the gap left open.
+    void providerMarks()
     {
-        Signed &s = makeSigned();
-        auto gate = std::make_shared<ReplyGate>();
-        s.server.on("DELETE", "/api/calendar/provider-token", FakeReply::json(QJsonObject{{"ok", true}}).heldBy(gate));
-        s.server.on("PATCH", "/api/user-settings", FakeReply::json(QJsonObject{}));
-        QVERIFY(loadPage(s, FakeReply::json(QJsonObject{})));
-        QQuickItem *google = screens.find("calendarRow-google");
-        QVERIFY(google);
-        QCOMPARE(screens.find("calendarButton", google)->property("text").toString(), QStringLiteral("Disconnect"));
-        QVERIFY(screens.click(screens.find("calendarButton", google)));
-        QTRY_COMPARE(s.f->store->calendarBusyProvider(), QStringLiteral("google"));
-        QTRY_COMPARE(screens.find("calendarButton", google)->property("text").toString(), QStringLiteral("Working"));
-        QVERIFY(!screens.find("calendarButton", screens.find("calendarRow-outlook"))->isEnabled());
-        QVERIFY(screens.screenshot("page-calendar-working"));
-        gate->open();
-        QTRY_COMPARE(s.f->store->message(), QStringLiteral("Google Calendar disconnected."));
-        QTRY_COMPARE(screens.find("calendarButton", google)->property("text").toString(), QStringLiteral("Connect"));
+        QVERIFY(screens.loadQml(R"(
+            import QtQuick
+            import Tovrin.Account
+            Rectangle {
+                width: 260; height: 120; color: "white"
+                AccountGoogleMark { x: 10; y: 10; width: 100; height: 100 }
+                AccountMicrosoftMark { x: 140; y: 10; width: 100; height: 100 }
+            })"));
+        const QImage shot = screens.grab().scaled(260, 120);
+        auto near = [](QRgb a, QColor b) {
+            return qAbs(qRed(a) - b.red()) < 40 && qAbs(qGreen(a) - b.green()) < 40 && qAbs(qBlue(a) - b.blue()) < 40;
+        };
+        const QColor blue(66, 133, 244), green(52, 168, 83), yellow(251, 188, 5), red(234, 67, 53);
+        // The ring's middle line has radius (100 - 22) / 2 = 39 around (60, 60).
+        auto ring = [&](double turn) {
+            const double a = turn * 2 * M_PI; // clockwise from the rightmost point
+            return shot.pixel(qRound(60 + 39 * std::cos(a)), qRound(60 + 39 * std::sin(a)));
+        };
+        QVERIFY(near(ring(0.06), blue));
+        QVERIFY(near(ring(0.25), green));
+        QVERIFY(near(ring(0.48), yellow));
+        QVERIFY(near(ring(0.72), red));
+        QVERIFY(near(ring(0.94), Qt::white)); // the opening
+        QVERIFY(near(shot.pixel(85, 60), blue)); // the bar
+        QVERIFY(near(shot.pixel(60, 60), Qt::white) || near(shot.pixel(60, 60), blue));
+        const QColor msRed(242, 80, 34), msGreen(127, 186, 0), msBlue(0, 164, 239), msYellow(255, 185, 0);
+        QVERIFY(near(shot.pixel(165, 35), msRed));
+        QVERIFY(near(shot.pixel(215, 35), msGreen));
+        QVERIFY(near(shot.pixel(165, 85), msBlue));
+        QVERIFY(near(shot.pixel(215, 85), msYellow));
+        // The 1.5 pt gap between the columns stays light (its edge pixels are blended).
+        QVERIFY(qGray(shot.pixel(189, 35)) > 200 && qGray(shot.pixel(190, 35)) > 200);
     }
 
-    // Sign-out asks first; Cancel changes nothing, "Sign out" ends the session.
-    void signOutAsksFirst()
+    void welcome()
     {
-        Signed &s = makeSigned();
-        QVERIFY(loadPage(s, FakeReply::json(QJsonObject{})));
-        QVERIFY(screens.click(screens.find("signOutRow")));
-        QTRY_VERIFY(screens.isShown("signOutConfirmButton"));
-        QVERIFY(screens.screenshot("page-signout-confirm"));
-        QVERIFY(screens.click(screens.find("signOutConfirmButton")));
-        QTRY_VERIFY(!s.f->store->isSignedIn());
-        QCOMPARE(s.f->store->message(), QStringLiteral("Signed out on this device."));
+        auto &model = keep(new AccountAuthFlowModel(store()));
+        QVERIFY(showFlow(&model));
+        QTRY_COMPARE(inStep(QStringLiteral("providerButtons"))->opacity(), 1.0); // the entrance plays once
+        QVERIFY(screens.screenshot(QStringLiteral("flow-welcome")));
+        QQuickItem *topBar = screens.find(QStringLiteral("topBarButton"));
+        QCOMPARE(topBar->opacity(), 0.0);
+        QVERIFY(!topBar->isEnabled());
+        QCOMPARE(topBar->property("text").toString(), QStringLiteral("Close"));
+        QVERIFY(!shownInStep(QStringLiteral("cancelButton")));
+        QVERIFY(!shownInStep(QStringLiteral("contactSupportLink")));
     }
 
-    void namePage()
+    void waitingForProvider()
     {
-        Signed &s = makeSigned();
-        auto *model = new AccountNameEditViewModel(s.f->store.get(), models.get());
-        QVERIFY(screens.load("Tovrin.Account", "AccountNameEditView", {{"model", QVariant::fromValue<QObject *>(model)}},
-                             {640, 420}));
-        QCOMPARE(model->name(), QStringLiteral("Ann Lee"));
-        QVERIFY(!screens.find("nameSave")->isEnabled());
-        QVERIFY(screens.screenshot("name-page"));
-        model->setName("Ann Marie Lee");
-        QTRY_VERIFY(screens.find("nameSave")->isEnabled());
-        QVERIFY(screens.screenshot("name-page-edited"));
+        auto &model = keep(new AccountAuthFlowModel(store()));
+        QVERIFY(showFlow(&model));
+        QTRY_COMPARE(inStep(QStringLiteral("providerButtons"))->opacity(), 1.0);
+        QVERIFY(screens.click(inStep(QStringLiteral("outlookButton"))));
+        QTRY_COMPARE(openCount, 1);
+        QTRY_VERIFY(shownInStep(QStringLiteral("cancelButton")));
+        QCOMPARE(inStep(QStringLiteral("outlookButton"))->property("title").toString(),
+                 QStringLiteral("Waiting for Microsoft"));
+        QCOMPARE(inStep(QStringLiteral("googleButton"))->property("title").toString(),
+                 QStringLiteral("Continue with Google"));
+        QVERIFY(!inStep(QStringLiteral("providerButtons"))->isEnabled());
+        QVERIFY(!shownInStep(QStringLiteral("statusLine")));
+        QVERIFY(screens.screenshot(QStringLiteral("flow-waiting")));
+
+        QVERIFY(screens.click(inStep(QStringLiteral("cancelButton"))));
+        QTRY_VERIFY(!shownInStep(QStringLiteral("cancelButton")));
+        QCOMPARE(textOf(QStringLiteral("statusLine")), QStringLiteral("Outlook sign-in canceled."));
+        QVERIFY(inStep(QStringLiteral("providerButtons"))->isEnabled());
     }
 
-    void blockedPeople_data()
+    void signInForm()
     {
-        QTest::addColumn<QByteArray>("reply");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("line");
-        QTest::addColumn<int>("rows");
-        QTest::newRow("empty") << QByteArray(R"({"blocked":[]})") << 200 << "No one blocked" << 0;
-        QTest::newRow("listed")
-            << QByteArray(R"({"blocked":[{"userId":"u1","name":"Jordan Avery"},{"name":"No id"},{"userId":"u2"},{"userId":"u3","name":"Jordan Avery"}]})")
-            << 200 << "" << 3;
-        QTest::newRow("failed") << QByteArray(R"({"error":"Blocked people are unavailable."})") << 503
-                                << "Blocked people are unavailable." << 0;
+        auto &model = keep(new AccountAuthFlowModel(store()));
+        store().setEmail(QStringLiteral("ann@example.com"));
+        model.goTo(QStringLiteral("signIn"));
+        QVERIFY(showFlow(&model));
+        QCOMPARE(screens.find(QStringLiteral("topBarButton"))->property("text").toString(), QStringLiteral("Back"));
+        QVERIFY(shownInStep(QStringLiteral("forgotButton")));
+        QVERIFY(!shownInStep(QStringLiteral("confirmField")));
+        QVERIFY(screens.screenshot(QStringLiteral("flow-signin")));
+        // "Forgot password?" keeps the e-mail; Back from the reset form returns here.
+        QVERIFY(screens.click(inStep(QStringLiteral("forgotButton"))));
+        QTRY_COMPARE(model.stepName(), QStringLiteral("forgot"));
+        QTRY_COMPARE(inStep(QStringLiteral("emailField"))->property("text").toString(),
+                     QStringLiteral("ann@example.com"));
+        QVERIFY(screens.click(screens.find(QStringLiteral("topBarButton"))));
+        QTRY_COMPARE(model.stepName(), QStringLiteral("signIn"));
     }
-    void blockedPeople()
+
+    void signUpWithErrorHints()
     {
-        QFETCH(QByteArray, reply);
-        QFETCH(int, status);
-        Signed &s = makeSigned();
-        s.server.on("GET", "/api/discussion-blocks", FakeReply::rawJson(reply, status));
-        auto *model = new AccountBlockedPeopleViewModel(s.f->store.get(), models.get());
-        QVERIFY(screens.load("Tovrin.Account", "AccountBlockedPeopleView", {{"model", QVariant::fromValue<QObject *>(model)}},
-                             {640, 480}));
-        QTRY_VERIFY(model->loaded());
-        QTEST(model->messageLine(), "line");
-        QTEST(int(model->people().size()), "rows");
-        QFETCH(QString, line);
-        QCOMPARE(screens.isShown("blockedMessage"), !line.isEmpty());
-        QFETCH(int, rows);
-        QTRY_COMPARE(int(screens.findAll("unblockButton").size()), rows);
-        QVERIFY(screens.screenshot(QStringLiteral("blocked-") + QTest::currentDataTag()));
+        auto &model = keep(new AccountAuthFlowModel(store()));
+        model.goTo(QStringLiteral("create"));
+        store().setEmail(QStringLiteral("ann@example.com"));
+        store().setPassword(QStringLiteral("short"));
+        model.setConfirmPassword(QStringLiteral("shorter"));
+        QVERIFY(showFlow(&model));
+        QVERIFY(!inStep(QStringLiteral("passwordHint"))->property("isError").toBool());
+        QVERIFY(screens.click(inStep(QStringLiteral("submitButton"))));
+        QTRY_VERIFY(inStep(QStringLiteral("passwordHint"))->property("isError").toBool());
+        QVERIFY(shownInStep(QStringLiteral("mismatchHint")));
+        QVERIFY(!shownInStep(QStringLiteral("statusLine")));
+        QVERIFY(screens.screenshot(QStringLiteral("flow-signup-hints")));
+    }
+
+    void refusalWithContactSupport()
+    {
+        auto &model = keep(new AccountAuthFlowModel(store()));
+        model.goTo(QStringLiteral("create"));
+        store().showError(AgeGate::refusalMessage());
+        QVERIFY(showFlow(&model));
+        QVERIFY(shownInStep(QStringLiteral("contactSupportLink")));
+        QCOMPARE(textOf(QStringLiteral("statusLine")), AgeGate::refusalMessage());
+        QVERIFY(screens.screenshot(QStringLiteral("flow-refusal")));
+    }
+
+    void reset()
+    {
+        auto &model = keep(new AccountAuthFlowModel(store()));
+        model.goTo(QStringLiteral("signIn"));
+        model.goTo(QStringLiteral("forgot"));
+        store().setEmail(QStringLiteral("ann@example.com"));
+        store().clearMessage();
+        QVERIFY(showFlow(&model));
+        QVERIFY(shownInStep(QStringLiteral("resetButton")));
+        QVERIFY(screens.screenshot(QStringLiteral("flow-reset")));
+    }
+
+    void ageGate()
+    {
+        fixture->signIn(QStringLiteral("access"), QStringLiteral("refresh"));
+        auto &model = keep(new AccountAgeGateViewModel(store()));
+        QVERIFY(screens.load(QStringLiteral("Tovrin.Account"), QStringLiteral("AccountAgeGateView"),
+                             {{QStringLiteral("model"), object(&model)}}, QSize(520, 640)));
+        // Typing rewrites the text and settles the date into the model.
+        QQuickItem *input = screens.find(QStringLiteral("birthDateInput"));
+        input->forceActiveFocus();
+        for (const char key : QByteArrayLiteral("0704x1990"))
+            QTest::keyClick(screens.window(), key);
+        QCOMPARE(input->property("text").toString(), QStringLiteral("07/04/1990"));
+        QVERIFY(model.birthDateChosen());
+        QCOMPARE(model.birthDate(), QDate(1990, 7, 4));
+        QTest::keyClick(screens.window(), Qt::Key_Backspace);
+        QCOMPARE(input->property("text").toString(), QStringLiteral("07/04/199"));
+        QVERIFY(!model.birthDateChosen());
+        QVERIFY(screens.click(screens.find(QStringLiteral("continueButton"))));
+        QTRY_COMPARE(textOf(QStringLiteral("statusLine")), QStringLiteral("Enter your date of birth."));
+        QVERIFY(screens.screenshot(QStringLiteral("age-gate")));
+    }
+
+    void consent()
+    {
+        fixture->signIn(QStringLiteral("access"), QStringLiteral("refresh"));
+        QVERIFY(store().needsAIConsent());
+        auto &model = keep(new AIDataConsentViewModel(store()));
+        QVERIFY(screens.load(QStringLiteral("Tovrin.Account"), QStringLiteral("AIDataConsentView"),
+                             {{QStringLiteral("model"), object(&model)}}, QSize(520, 900)));
+        QVERIFY(screens.screenshot(QStringLiteral("consent")));
+        QStringList symbols;
+        for (int i = 0; i < 7; ++i)
+            QVERIFY(screens.find(QStringLiteral("consentRow%1").arg(i)));
+        for (const auto &row : AIDataConsentViewModel::allRows())
+            symbols << row.symbol;
+        QCOMPARE(symbols, QStringList({"waveform", "sparkles", "lock", "person.wave.2", "cpu", "exclamationmark.bubble",
+                                       "person.2"}));
+        QVERIFY(screens.click(screens.find(QStringLiteral("agreeButton"))));
+        QVERIFY(!store().needsAIConsent());
+        QCOMPARE(fixture->defaults->value(QStringLiteral("vantoq.native.aiConsentAccounts")).toStringList(),
+                 QStringList{QStringLiteral("user-1")});
     }
 };
 

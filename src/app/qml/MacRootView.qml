@@ -41,16 +41,7 @@ Item {
     Component { id: updateRequired; MacUpdateRequiredView {} }
     Component { id: permissions; PermissionsView {} }
     Component { id: home; SignedInPage { navigator: AppServices.navigator; loadsInbox: root.bootstrap } } // qmllint disable unqualified
-    Component {
-        id: signIn
-        Item {
-            SignInPage {
-                width: Math.min(parent.width, 520)
-                height: parent.height
-                anchors.horizontalCenter: parent.horizontalCenter
-            }
-        }
-    }
+    Component { id: signIn; AccountView {} }
 
     // The age or AI-data gate: it cannot be closed from outside, only by passing it.
     Popup {
@@ -65,8 +56,15 @@ Item {
         height: 640
         padding: 0
         background: Rectangle { color: TovrinColor.background; radius: 12 }
-        contentItem: AccountGateView { kind: root.model.gateSheet === MacRootViewModel.AgeGate ? "age" : "consent" }
+        // Created afresh each time the sheet shows, so the age gate starts with an empty date.
+        contentItem: Loader {
+            active: gateSheet.visible
+            sourceComponent: root.model.gateSheet === MacRootViewModel.AgeGate ? ageGate : consentGate
+        }
     }
+
+    Component { id: ageGate; AccountAgeGateView { model: AccountAgeGateViewModel { account: AccountStore } } }
+    Component { id: consentGate; AIDataConsentView { model: AIDataConsentViewModel { account: AccountStore } } }
 
     Popup {
         id: termsSheet

@@ -1,0 +1,94 @@
+import QtQuick
+import Tovrin.Account
+import Tovrin.Design
+
+// The full-width capsule button of the sign-in screens. It never disables itself: a press
+// while busy still emits clicked, so screens that must not repeat an action block it.
+AccountPressStyle {
+    id: control
+    property string title
+    // "primary", "secondary" or "outline".
+    property string style: "primary"
+    // "none", "apple", "google" or "microsoft".
+    property string providerIcon: "none"
+    property bool busy: false
+
+    readonly property color contentColor: style === "primary" ? TovrinColor.onPrimaryAction : TovrinColor.text
+
+    text: title
+    Accessible.name: title
+    Accessible.role: Accessible.Button
+    leftPadding: 20
+    rightPadding: 20
+    topPadding: 8
+    bottomPadding: 8
+    implicitWidth: 320
+    implicitHeight: Math.max(52, label.implicitHeight + topPadding + bottomPadding)
+
+    background: Rectangle {
+        radius: height / 2
+        color: control.style === "primary" ? TovrinColor.primaryAction
+             : control.style === "secondary" ? AccountColor.accountFieldFill : "transparent"
+        border.width: 1
+        border.color: control.style === "outline" ? AccountColor.accountFieldBorder : "transparent"
+    }
+
+    contentItem: Item {}
+
+    // The label sits on the button itself: the content item stays empty.
+    Row {
+        id: label
+        objectName: "authButtonLabel"
+        anchors.centerIn: parent
+        spacing: 10
+        readonly property real leading: lead.visible ? lead.width + spacing : 0
+
+        Item {
+            id: lead
+            visible: control.busy || control.providerIcon !== "none"
+            width: control.busy ? 18 : control.providerIcon === "microsoft" ? 16 : 18
+            height: 18
+            anchors.verticalCenter: parent.verticalCenter
+            AccountSpinner {
+                objectName: "authButtonSpinner"
+                visible: control.busy
+                anchors.fill: parent
+                color: control.contentColor
+            }
+            TovrinIcon {
+                visible: !control.busy && control.providerIcon === "apple"
+                name: "apple.logo"
+                color: control.contentColor
+                width: 18
+                height: 18
+                anchors.centerIn: parent
+                anchors.verticalCenterOffset: -1
+            }
+            AccountGoogleMark {
+                visible: !control.busy && control.providerIcon === "google"
+                anchors.fill: parent
+            }
+            AccountMicrosoftMark {
+                visible: !control.busy && control.providerIcon === "microsoft"
+                width: 16
+                height: 16
+                anchors.centerIn: parent
+            }
+        }
+        Text {
+            id: titleText
+            text: control.title
+            textFormat: Text.PlainText
+            color: control.contentColor
+            font: TovrinFont.font(16, Font.DemiBold)
+            maximumLineCount: 1
+            elide: Text.ElideRight
+            // Shrinks to 0.8 of its size before it is cut.
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 13
+            width: Math.min(fullWidth.width + 1, control.availableWidth - label.leading)
+            anchors.verticalCenter: parent.verticalCenter
+            TextMetrics { id: fullWidth; font: titleText.font; text: titleText.text }
+        }
+    }
+}
