@@ -70,7 +70,7 @@ class TestAccountPageScreens : public QObject
         s.server.on("GET", "/api/user-profile", profile);
         auto *model = new AccountPageViewModel(s.f->store.get(), &s.f->bundle, models.get());
         return screens.load("Tovrin.Account", "AccountSignedInPage", {{"model", QVariant::fromValue<QObject *>(model)}},
-                            {640, 1480});
+                            {640, 1560});
     }
 
 private slots:

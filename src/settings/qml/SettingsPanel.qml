@@ -17,7 +17,7 @@ Popup {
     modal: true
     closePolicy: Popup.CloseOnEscape
     anchors.centerIn: parent
-    readonly property bool onAccount: MacSettings.page === MacSettingsPage.account // qmllint disable type
+    readonly property bool onAccount: MacSettings.pageName === "account"
     width: onAccount ? Math.min(640, parent ? parent.width - 48 : 640) : 520
     height: onAccount ? Math.min(820, parent ? parent.height - 48 : 820) : 420
     padding: 0
@@ -40,7 +40,7 @@ Popup {
             Layout.fillHeight: true
             active: panel.visible
             sourceComponent: panel.onAccount ? accountPage
-                             : MacSettings.page === MacSettingsPage.notifications ? notificationsPage : null // qmllint disable type
+                             : MacSettings.pageName === "notifications" ? notificationsPage : null
         }
 
         RowLayout {
@@ -58,10 +58,7 @@ Popup {
 
     Component {
         id: accountPage
-        AccountSignedInPage {
-            model: AccountPageViewModel {}
-            onBack: MacSettings.isOpen = false
-        }
+        AccountView { onBack: MacSettings.isOpen = false }
     }
 
     Component {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Tovrin.Account
 import Tovrin.Design
 
 // One calendar provider: its mark, name and status, and the one button that connects,
@@ -39,11 +40,17 @@ Item {
         Item {
             Layout.preferredWidth: 22
             Layout.preferredHeight: 22
-            TovrinIcon {
+            AccountGoogleMark {
+                visible: calendarRow.providerId === "google"
                 anchors.centerIn: parent
-                width: calendarRow.providerId === "google" ? 18 : 16
-                height: width
-                name: calendarRow.providerId === "google" ? "google.mark" : "microsoft.mark"
+                width: 18
+                height: 18
+            }
+            AccountMicrosoftMark {
+                visible: calendarRow.providerId !== "google"
+                anchors.centerIn: parent
+                width: 16
+                height: 16
             }
         }
         ColumnLayout {
@@ -100,13 +107,12 @@ Item {
                 }
             }
         }
-        AbstractButton {
+        AccountPressStyle {
             id: mainButton
             objectName: "calendarButton"
             text: calendarRow.buttonTitle
             enabled: !calendarRow.busy && !calendarRow.disabled
-            opacity: calendarRow.disabled ? 0.5 : 1
-            focusPolicy: Qt.TabFocus
+            opacity: calendarRow.disabled ? 0.5 : (down ? 0.85 : 1)
             leftPadding: 14
             rightPadding: 14
             implicitHeight: 32
@@ -115,7 +121,6 @@ Item {
             Accessible.role: Accessible.Button
             Accessible.name: text + ", " + calendarRow.title
             onClicked: calendarRow.action()
-            scale: down ? 0.97 : 1
 
             background: Rectangle {
                 radius: height / 2
@@ -124,11 +129,11 @@ Item {
             contentItem: RowLayout {
                 id: buttonLabel
                 spacing: 6
-                BusyIndicator {
+                AccountSpinner {
                     visible: calendarRow.busy
-                    running: visible
-                    Layout.preferredWidth: 14
-                    Layout.preferredHeight: 14
+                    color: calendarRow.labelColor
+                    Layout.preferredWidth: 12
+                    Layout.preferredHeight: 12
                 }
                 Text {
                     text: mainButton.text

@@ -71,19 +71,17 @@ Rectangle {
             }
         }
 
-        AbstractButton {
+        AccountPressStyle {
             id: saveButton
             objectName: "nameSave"
             text: page.model.isSaving ? "Saving" : "Save"
             enabled: page.model.canSave
-            opacity: !page.model.canSave && !page.model.isSaving ? 0.4 : 1
+            opacity: !page.model.canSave && !page.model.isSaving ? 0.4 : (down ? 0.85 : 1)
             implicitHeight: 52
-            focusPolicy: Qt.TabFocus
             Layout.fillWidth: true
             Accessible.role: Accessible.Button
             Accessible.name: text
             onClicked: page.model.save()
-            scale: down ? 0.97 : 1
 
             background: Rectangle {
                 radius: height / 2
@@ -93,11 +91,11 @@ Rectangle {
                 RowLayout {
                     anchors.centerIn: parent
                     spacing: 8
-                    BusyIndicator {
+                    AccountSpinner {
                         visible: page.model.isSaving
-                        running: visible
-                        Layout.preferredWidth: 18
-                        Layout.preferredHeight: 18
+                        color: TovrinColor.onPrimaryAction
+                        Layout.preferredWidth: 16
+                        Layout.preferredHeight: 16
                     }
                     Text {
                         text: saveButton.text

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Tovrin.Account
 import Tovrin.Design
 
 // One row of an account card: icon, title, value and accessory.
@@ -12,7 +13,7 @@ Item {
     property string value: ""
     property string accessory: "none"
     property bool danger: false
-    readonly property color tint: danger ? TovrinColor.systemRed : TovrinColor.text
+    readonly property color tint: danger ? AccountColor.accountDangerColor : TovrinColor.text
 
     implicitHeight: Math.max(52, layout.implicitHeight)
     implicitWidth: layout.implicitWidth + 32
@@ -70,13 +71,13 @@ Item {
             Layout.preferredWidth: row.accessory === "chevron" ? 13 : 12
             Layout.preferredHeight: row.accessory === "chevron" ? 13 : 12
         }
-        BusyIndicator {
+        AccountSpinner {
             objectName: "rowProgress"
             visible: row.accessory === "progress"
-            running: visible
+            color: TovrinColor.secondaryText
             opacity: 0.7
-            Layout.preferredWidth: 18
-            Layout.preferredHeight: 18
+            Layout.preferredWidth: 16
+            Layout.preferredHeight: 16
         }
     }
 }

@@ -312,7 +312,7 @@ Item {
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             font: TovrinFont.font(13)
-                            color: root.model.messageIsError ? TovrinColor.systemRed : TovrinColor.secondaryText
+                            color: root.model.messageIsError ? AccountColor.accountDangerColor : TovrinColor.secondaryText
                             horizontalAlignment: Text.AlignHCenter
                             Layout.fillWidth: true
                             Accessible.role: Accessible.StaticText

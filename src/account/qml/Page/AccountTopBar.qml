@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Tovrin.Account
 import Tovrin.Design
 
 // The bar at the top of every account page: a centred title and a round Back button.
@@ -27,22 +28,17 @@ Item {
         Accessible.name: bar.title
     }
 
-    AbstractButton {
+    AccountPressStyle {
         id: backButton
         objectName: "accountBack"
         width: 38
         height: 38
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
-        focusPolicy: Qt.TabFocus
         Accessible.role: Accessible.Button
         Accessible.name: "Back"
         Accessible.onPressAction: bar.back()
         onClicked: bar.back()
-
-        scale: down ? 0.97 : 1
-        opacity: down ? 0.85 : 1
-        Behavior on scale { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
 
         background: Rectangle {
             radius: width / 2
