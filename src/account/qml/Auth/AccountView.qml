@@ -39,7 +39,7 @@ Item {
         Behavior on opacity { NumberAnimation { duration: 250 } }
         sourceComponent: AccountSignedInPage {
             model: AccountPageViewModel {}
-            onBack: root.back()
+            onBack: root.back() // qmllint disable unqualified
         }
     }
 }

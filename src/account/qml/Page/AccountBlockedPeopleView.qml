@@ -64,7 +64,7 @@ AccountDetailPage {
                             Layout.fillHeight: true
                             Accessible.role: Accessible.Button
                             Accessible.name: "Unblock " + person.name
-                            onClicked: page.model.startUnblock(person.userId)
+                            onClicked: page.model.startUnblock(person.userId) // qmllint disable unqualified
                             opacity: down ? 0.6 : 1
                             contentItem: Text {
                                 text: "Unblock"

@@ -116,7 +116,7 @@ Item {
             leftPadding: 14
             rightPadding: 14
             implicitHeight: 32
-            implicitWidth: buttonLabel.implicitWidth + leftPadding + rightPadding
+            implicitWidth: implicitContentWidth + leftPadding + rightPadding
             Layout.leftMargin: 10
             Accessible.role: Accessible.Button
             Accessible.name: text + ", " + calendarRow.title
@@ -127,7 +127,6 @@ Item {
                 color: calendarRow.primary ? TovrinColor.primaryAction : TovrinColor.softChip
             }
             contentItem: RowLayout {
-                id: buttonLabel
                 spacing: 6
                 AccountSpinner {
                     visible: calendarRow.busy

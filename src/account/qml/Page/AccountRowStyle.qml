@@ -11,15 +11,14 @@ AbstractButton {
     property bool danger: false
 
     focusPolicy: Qt.TabFocus
-    implicitHeight: rowView.implicitHeight
-    implicitWidth: rowView.implicitWidth
+    implicitHeight: implicitContentHeight
+    implicitWidth: implicitContentWidth
     opacity: enabled ? 1 : 0.5
     Accessible.role: Accessible.Button
     Accessible.name: control.text
 
     background: Rectangle { color: control.down ? TovrinColor.softChip : "transparent" }
     contentItem: AccountSettingsRow {
-        id: rowView
         icon: control.symbol
         title: control.text
         value: control.value
