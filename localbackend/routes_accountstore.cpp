@@ -11,7 +11,12 @@
 
 namespace {
 
-const QString termsVersion = QStringLiteral("2025-01");
+// The terms version accounts must accept: the one "/__control/terms" published, else the first.
+QString termsVersion(LocalBackend &b)
+{
+    const QString published = b.state().document(QStringLiteral("_terms")).value(QStringLiteral("version")).toString();
+    return published.isEmpty() ? QStringLiteral("2025-01") : published;
+}
 const QString settingsTable = QStringLiteral("tovrin_user_settings");
 const QString providerTokens = QStringLiteral("_calendar_provider_tokens");
 
@@ -205,16 +210,18 @@ static RouteRegistration reg("accountstore", [](LocalBackend &b) {
     b.route("GET", QStringLiteral("/api/account/terms"), b.signedIn([&b](Request &req) {
         const auto account = b.accounts().byId(req.userId);
         const QString accepted = account ? account->value(QStringLiteral("terms_version")).toString() : QString();
-        return Reply::json(QJsonObject{{QStringLiteral("termsVersion"), termsVersion},
-                                       {QStringLiteral("needsAcceptance"), accepted != termsVersion},
+        const QString current = termsVersion(b);
+        return Reply::json(QJsonObject{{QStringLiteral("termsVersion"), current},
+                                       {QStringLiteral("needsAcceptance"), accepted != current},
                                        {QStringLiteral("title"), QStringLiteral("We updated our Terms")},
                                        {QStringLiteral("note"), QString()}});
     }));
 
     b.route("POST", QStringLiteral("/api/account/terms"), b.signedIn([&b](Request &req) {
-        patchAccount(b, req.userId, {{QStringLiteral("terms_version"), termsVersion},
+        const QString current = termsVersion(b);
+        patchAccount(b, req.userId, {{QStringLiteral("terms_version"), current},
                                      {QStringLiteral("terms_accepted_at"), b.nowText()}});
-        return Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("termsVersion"), termsVersion}});
+        return Reply::json(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("termsVersion"), current}});
     }));
 
     b.route("POST", QStringLiteral("/api/account/tip-seen"), b.signedIn([&b](Request &req) {

@@ -215,6 +215,17 @@ NativeCalendarConnection NativeCalendarConnection::fresh(const QString &provider
     return c;
 }
 
+QString NativeCalendarConnection::statusText() const
+{
+    if (!connected)
+        return QStringLiteral("Not connected");
+    if (lastSyncedAt.isEmpty())
+        return QStringLiteral("Reconnect to allow calendar access");
+    if (!accountEmail.isEmpty())
+        return accountEmail;
+    return QStringLiteral("Connected");
+}
+
 QJsonObject NativeCalendarConnection::toJson() const
 {
     return dictionary();

@@ -82,6 +82,10 @@ struct NativeCalendarConnection
 
     static NativeCalendarConnection fresh(const QString &provider);
 
+    // The one status line of a connection: "Not connected", "Reconnect to allow calendar
+    // access" (connected but never synced), the calendar account's e-mail, else "Connected".
+    QString statusText() const;
+
     QJsonObject toJson() const;
     static std::optional<NativeCalendarConnection> fromJson(const QJsonValue &value);
     QJsonObject dictionary() const;

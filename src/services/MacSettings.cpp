@@ -1,5 +1,7 @@
 #include "services/MacSettings.h"
 
+#include <QMetaEnum>
+
 MacSettings &MacSettings::shared()
 {
     static auto *settings = new MacSettings(nullptr);
@@ -36,4 +38,16 @@ void MacSettings::setOpen(bool open)
         return;
     m_isOpen = open;
     emit isOpenChanged();
+}
+
+void MacSettings::openPageNamed(const QString &name)
+{
+    bool known = false;
+    const int page = QMetaEnum::fromType<MacSettingsPage::Value>().keyToValue(name.toLatin1().constData(), &known);
+    open(known ? std::optional(MacSettingsPage::Value(page)) : std::nullopt);
+}
+
+QString MacSettings::pageName() const
+{
+    return QString::fromLatin1(QMetaEnum::fromType<MacSettingsPage::Value>().valueToKey(m_page));
 }

@@ -21,6 +21,8 @@ class MacSettings : public QObject
     QML_SINGLETON
     Q_PROPERTY(MacSettingsPage::Value page READ page WRITE setPage NOTIFY pageChanged)
     Q_PROPERTY(bool isOpen READ isOpen WRITE setOpen NOTIFY isOpenChanged)
+    // The page by its key ("account", "notifications"): QML does not reach the namespace's enum.
+    Q_PROPERTY(QString pageName READ pageName NOTIFY pageChanged)
 public:
     // No default: QML would build its own instance of a default-constructible singleton
     // instead of taking shared().
@@ -33,6 +35,9 @@ public:
     static void open(std::optional<MacSettingsPage::Value> page = std::nullopt);
     Q_INVOKABLE void openPage(MacSettingsPage::Value page) { open(page); }
     Q_INVOKABLE void openLast() { open(); }
+    // Opens on the page of that key; an unknown key opens the page shown last.
+    Q_INVOKABLE void openPageNamed(const QString &name);
+    QString pageName() const;
 
     MacSettingsPage::Value page() const { return m_page; }
     void setPage(MacSettingsPage::Value page);
@@ -47,6 +52,6 @@ signals:
     void windowRequested();
 
 private:
-    MacSettingsPage::Value m_page = MacSettingsPage::notifications;
+    MacSettingsPage::Value m_page = MacSettingsPage::account;
     bool m_isOpen = false;
 };

@@ -32,7 +32,7 @@ Rectangle {
 
     function openSettings() {
         list.close() // qmllint disable type
-        MacSettings.openPage(MacSettingsPage.notifications)
+        MacSettings.openPageNamed("notifications")
     }
 
     ColumnLayout {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Tovrin.Account
 import Tovrin.Design
 import Tovrin.Services
 import Tovrin.Settings
@@ -16,8 +17,9 @@ Popup {
     modal: true
     closePolicy: Popup.CloseOnEscape
     anchors.centerIn: parent
-    width: 520
-    height: 420
+    readonly property bool onAccount: MacSettings.pageName === "account"
+    width: onAccount ? Math.min(640, parent ? parent.width - 48 : 640) : 520
+    height: onAccount ? Math.min(820, parent ? parent.height - 48 : 820) : 420
     padding: 0
     onClosed: MacSettings.isOpen = false
 
@@ -37,7 +39,8 @@ Popup {
             Layout.fillWidth: true
             Layout.fillHeight: true
             active: panel.visible
-            sourceComponent: MacSettings.page === MacSettingsPage.notifications ? notificationsPage : null // qmllint disable type
+            sourceComponent: panel.onAccount ? accountPage
+                             : MacSettings.pageName === "notifications" ? notificationsPage : null
         }
 
         RowLayout {
@@ -51,6 +54,11 @@ Popup {
                 onClicked: MacSettings.isOpen = false
             }
         }
+    }
+
+    Component {
+        id: accountPage
+        AccountView { onBack: MacSettings.isOpen = false }
     }
 
     Component {

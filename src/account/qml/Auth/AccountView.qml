@@ -7,6 +7,8 @@ import Tovrin.Design
 Item {
     id: root
     readonly property bool signedIn: AccountStore.isSignedIn
+    // The account page's Back: the host decides what it closes.
+    signal back()
 
     implicitWidth: 520
     implicitHeight: 760
@@ -35,6 +37,9 @@ Item {
         active: opacity > 0
         opacity: root.signedIn ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 250 } }
-        sourceComponent: Item {} // Signed-in account page: becomes AccountSignedInPage {} once that page lands.
+        sourceComponent: AccountSignedInPage {
+            model: AccountPageViewModel {}
+            onBack: root.back() // qmllint disable unqualified
+        }
     }
 }

@@ -1,0 +1,62 @@
+#include "account/AccountNameEditViewModel.h"
+
+#include "account/AccountStore.h"
+#include "platform/Tasks.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+
+AccountNameEditViewModel::AccountNameEditViewModel(AccountStore *account, QObject *parent)
+    : QObject(parent), m_account(account)
+{
+    connect(&this->account(), &AccountStore::stateChanged, this, &AccountNameEditViewModel::changed);
+}
+
+AccountStore &AccountNameEditViewModel::account() const
+{
+    return m_account ? *m_account : AccountStore::shared();
+}
+
+QString AccountNameEditViewModel::cleanName(const QString &text)
+{
+    static const QRegularExpression spaces(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
+    return QString(text).replace(spaces, QStringLiteral(" ")).trimmed();
+}
+
+void AccountNameEditViewModel::setName(const QString &name)
+{
+    if (m_name == name)
+        return;
+    m_name = name;
+    emit changed();
+}
+
+bool AccountNameEditViewModel::isSaving() const
+{
+    return account().isSavingProfile();
+}
+
+bool AccountNameEditViewModel::canSave() const
+{
+    const QString cleaned = trimmed();
+    return !isSaving() && !cleaned.isEmpty() && cleaned != account().profile().resolvedName();
+}
+
+void AccountNameEditViewModel::appear()
+{
+    setName(account().profile().resolvedName());
+}
+
+void AccountNameEditViewModel::save()
+{
+    if (!canSave())
+        return;
+    const QString cleaned = trimmed();
+    AccountStore *store = &account();
+    QPointer<AccountNameEditViewModel> self(this);
+    Tasks::launch(store->saveDisplayName(cleaned), this, [self, store, cleaned] {
+        // The store keeps at most 80 characters and may refuse: stay open unless it holds this.
+        if (self && store->profile().resolvedName() == cleaned)
+            emit self->closeRequested();
+    });
+}
