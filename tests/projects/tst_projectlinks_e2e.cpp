@@ -81,8 +81,14 @@ private slots:
         store.setAccount(&account);
         waitTask(store.reload(demoToken, demoEmail, true));
         QCOMPARE(store.message(), QString("Projects synced."));
-        QCOMPARE(store.projects().size(), 1);
-        const ProjectRowData &row = store.projects().first();
+        // The demo account's own seeded projects are listed too; of the owner's three, only the
+        // one it is an active member of.
+        QStringList ids;
+        for (const ProjectRowData &project : store.projects())
+            ids << project.id;
+        QVERIFY2(ids.contains("p-shared"), qPrintable(ids.join(',')));
+        QVERIFY(!ids.contains("p-private") && !ids.contains("p-invited"));
+        const ProjectRowData &row = store.projects().at(ids.indexOf("p-shared"));
         QCOMPARE(row.id, QString("p-shared"));
         QCOMPARE(row.cloud->viewerRole, QString("viewer"));
         QVERIFY(!row.cloud->viewerCanEdit);
