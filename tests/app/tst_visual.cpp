@@ -7,6 +7,7 @@
 #include "app/MacRootViewModel.h"
 #include "services/MacSettings.h"
 
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QTest>
 
@@ -56,6 +57,9 @@ private slots:
         QFETCH(QVariantMap, properties);
         QFETCH(QSize, size);
         QVERIFY(harness.load(QStringLiteral("Tovrin.App"), type, properties, size));
+        // The sign-in flow fades its buttons in once; the picture is of the settled screen.
+        if (auto *buttons = harness.rootObject()->findChild<QQuickItem *>(QStringLiteral("providerButtons")))
+            QTRY_COMPARE_WITH_TIMEOUT(buttons->opacity(), 1.0, hangGuardMs);
 
         const QImage image = harness.grab();
         QVERIFY(!image.isNull());
