@@ -7,12 +7,14 @@
 #include "support/TempFolders.h"
 #include "support/WaitTask.h"
 
+#include "app/shell/LiveAccountChannel.h"
 #include "app/shell/TovrinMacSidebarModel.h"
 #include "backend/NativeCaptureError.h"
 #include "backend/models/NativeLenientReaders.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "app/shell/MacDeleteConfirmSheetModel.h"
 #include "classes/MacClassLectures.h"
+#include "design/NotificationCenter.h"
 #include "navigation/Navigator.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -75,6 +77,22 @@ public:
 signals:
     void passed();
 };
+
+// One live connection: logged as it opens with its token, held until its run is cancelled.
+QCoro::Task<bool> holdOpen(QStringList *log, QString accessToken, QPointer<NativeCancellation> cancellation)
+{
+    *log << "open " + accessToken;
+    if (cancellation && !cancellation->isCancelled())
+        co_await qCoro(cancellation.data(), &NativeCancellation::cancelled);
+    *log << "closed";
+    co_return false;
+}
+
+QCoro::Task<> holdUntilCancelled(QPointer<NativeCancellation> cancellation)
+{
+    if (cancellation && !cancellation->isCancelled())
+        co_await qCoro(cancellation.data(), &NativeCancellation::cancelled);
+}
 
 } // namespace
 
@@ -394,6 +412,49 @@ private slots:
         account->signOut();
         QCOMPARE(log.mid(0, 2), (QStringList{"track ", "live "})); // no inbox while signed out
         QVERIFY(!model.isSignedIn());
+    }
+
+    // The live channel runs for the signed-in account while a sidebar is shown: a new account
+    // closes the old connection and opens one with its own token; signing out or the sidebar
+    // going closes it.
+    void liveChannelFollowsTheSignedInAccount()
+    {
+        loadStores();
+        NotificationCenter notices;
+        QStringList live;
+        LiveAccountChannel::Hooks hooks;
+        hooks.listen = [&live](QString accessToken, qint64, bool, TovrinNativeCaptureAPI::LiveStampHandler,
+                               TovrinNativeCaptureAPI::AccountEventHandler, QPointer<NativeCancellation> cancellation) {
+            return holdOpen(&live, std::move(accessToken), std::move(cancellation));
+        };
+        hooks.sleep = [](double, QPointer<NativeCancellation> cancellation) { return holdUntilCancelled(std::move(cancellation)); };
+        LiveAccountChannel channel(*account, *sessions, *projects, notices, hooks);
+        auto deps = dependencies();
+        deps.pieces.followLive = [&channel](const QString &profileId) { channel.follow(profileId); };
+
+        // Connections opened (by token) and closed; a close may come after the next opening.
+        const auto opened = [&live] { return live.filter("open "); };
+        const auto closed = [&live] { return live.count("closed"); };
+        auto model = std::make_unique<TovrinMacSidebarModel>(deps);
+        QTRY_COMPARE(opened(), (QStringList{"open " + token("me")}));
+        QVERIFY(channel.isRunning());
+
+        account->signIn("you", token("you"), "you@example.com");
+        QTRY_COMPARE(opened(), (QStringList{"open " + token("me"), "open " + token("you")}));
+        QTRY_COMPARE(closed(), 1);
+        QVERIFY(channel.isRunning());
+
+        account->signOut();
+        QTRY_COMPARE(closed(), 2);
+        QVERIFY(!channel.isRunning());
+
+        account->signIn("me", token("me"), "me@example.com");
+        QTRY_COMPARE(opened().size(), 3);
+        QCOMPARE(opened().last(), "open " + token("me"));
+        model.reset();
+        QTRY_COMPARE(closed(), 3);
+        QVERIFY(!channel.isRunning());
+        QCOMPARE(opened().size(), 3);
     }
 
     void dropsMoveLecturesOfThisClassOnly()

@@ -92,6 +92,19 @@ void LiveAccountChannel::stop()
     emit runningChanged();
 }
 
+void LiveAccountChannel::follow(const QString &profileId)
+{
+    if (profileId.isEmpty()) {
+        m_followed.clear();
+        stop();
+        return;
+    }
+    if (profileId == m_followed && isRunning())
+        return;
+    m_followed = profileId;
+    start();
+}
+
 QCoro::Task<> LiveAccountChannel::step(const std::function<QCoro::Task<>()> &hook)
 {
     // A store's failure is its own to show; the channel goes on.

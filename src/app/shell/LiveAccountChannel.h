@@ -52,6 +52,8 @@ public:
     Q_INVOKABLE void start();
     Q_INVOKABLE void stop();
     bool isRunning() const { return m_current != nullptr; }
+    // Keeps a run going for this profile id: a new id starts afresh, an empty one stops it.
+    void follow(const QString &profileId);
 
     // The loop: runs until the cancellation fires; returns at once without a profile id.
     QCoro::Task<> keepSharesLive(QPointer<NativeCancellation> cancellation);
@@ -77,4 +79,5 @@ private:
     NotificationCenter &m_notices;
     Hooks m_hooks;
     QPointer<NativeCancellation> m_current;
+    QString m_followed;
 };

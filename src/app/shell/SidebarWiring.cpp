@@ -3,6 +3,7 @@
 #include "account/AccountStore.h"
 #include "app/AppComposition.h"
 #include "app/AppServices.h"
+#include "app/shell/LiveAccountChannel.h"
 #include "app/shell/MacSeenSessions.h"
 #include "app/shell/MacSidebarPins.h"
 #include "app/shell/MacSidebarRemoval.h"
@@ -10,10 +11,34 @@
 #include "app/shell/TovrinMacSidebarModel.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "classes/MacClassLectures.h"
+#include "design/NotificationCenter.h"
 #include "projects/ProjectCloudStore.h"
 #include "services/MacNotificationInbox.h"
 
 namespace SidebarWiring {
+
+namespace {
+
+// Each reads its store when it runs: a store that is gone by then is skipped.
+QCoro::Task<> syncSeen()
+{
+    if (QPointer<MacSeenSessions> seen = AppServices::shared().seenSessions())
+        co_await seen->sync();
+}
+
+QCoro::Task<> syncPins()
+{
+    if (QPointer<MacSidebarPins> pins = AppServices::shared().sidebarPins())
+        co_await pins->sync();
+}
+
+QCoro::Task<> refreshClasses(QPointer<MacClassLectures> classes, QList<ProjectRowData> projects, QString token)
+{
+    if (classes)
+        co_await classes->refresh(std::move(projects), std::move(token));
+}
+
+} // namespace
 
 void install(AppComposition &app, MacClassLectures &classes)
 {
@@ -27,7 +52,16 @@ void install(AppComposition &app, MacClassLectures &classes)
     removalDeps.classIsExpanded = [classStore](const QString &id) { return classStore->openClassIDs().contains(id); };
     removalDeps.setClassExpanded = [classStore](const QString &id, bool expanded) { classStore->setExpanded(id, expanded); };
     auto *removal = new MacSidebarRemoval(std::move(removalDeps), &app);
-    TovrinMacSidebarModel::setApplicationDependencies([composition, classStore, removal] {
+    LiveAccountChannel::Hooks liveHooks;
+    liveHooks.syncSeen = &syncSeen;
+    liveHooks.syncPins = &syncPins;
+    liveHooks.loadInbox = [] { return MacNotificationInbox::shared().load(); };
+    liveHooks.refreshClasses = [classes = QPointer(classStore)](QList<ProjectRowData> projects, QString token) {
+        return refreshClasses(classes, std::move(projects), std::move(token));
+    };
+    QPointer<LiveAccountChannel> live = new LiveAccountChannel(app.account(), app.sessions(), app.projects(),
+                                                               NotificationCenter::shared(), std::move(liveHooks), &app);
+    TovrinMacSidebarModel::setApplicationDependencies([composition, classStore, removal, live] {
         TovrinMacSidebarModel::Dependencies deps;
         deps.account = &composition->account();
         deps.sessions = &composition->sessions();
@@ -77,6 +111,10 @@ void install(AppComposition &app, MacClassLectures &classes)
                 seen->track(profileId);
             if (pins)
                 pins->track(profileId);
+        };
+        pieces.followLive = [live](const QString &profileId) {
+            if (live)
+                live->follow(profileId);
         };
         pieces.remove = [removal](MacSidebarDeleteTarget target) { return removal->remove(std::move(target)); };
         deps.attach = [seen, pins](TovrinMacSidebarModel &model) {

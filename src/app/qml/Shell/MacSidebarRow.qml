@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Tovrin.App
 import Tovrin.Design
 
 // The one row of the sidebar's lists: a glyph, a one-line title, one trailing mark, a More
@@ -130,6 +131,7 @@ AbstractButton {
             MacNewDot {
                 objectName: "rowNewDot"
                 visible: trailing.mark === "new"
+                reduceMotion: AppServices.reduceMotion
                 anchors.centerIn: parent
             }
             TovrinIcon {

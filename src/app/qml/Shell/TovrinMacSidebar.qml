@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
@@ -223,7 +225,8 @@ Rectangle {
             Layout.minimumHeight: visible ? root.model.projectsMinHeight : 0
             Layout.maximumHeight: visible ? root.model.projectsHeight : 0
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-            delegate: Loader {
+            // One item per row: a lecture's add row or an item row, whichever the row's kind is.
+            delegate: Item {
                 id: slot
                 required property string key
                 required property string kind
@@ -242,85 +245,83 @@ Rectangle {
                 required property bool canDrag
                 required property string dragPayload
                 required property int rowHeight
+                readonly property bool isAddRow: slot.kind === "classAdd"
                 width: ListView.view.width
-                height: rowHeight
-                sourceComponent: kind === "classAdd" ? addRow : itemRow
+                height: slot.rowHeight
 
-                Component {
-                    id: itemRow
-                    MacSidebarRow {
-                        id: projectRow
-                        objectName: "projectRow:" + slot.key
-                        title: slot.title
-                        symbol: slot.symbol
-                        leading: slot.leading
-                        tooltip: slot.tooltip
-                        isChild: slot.isChild
-                        isSelected: slot.isSelected
-                        disclosure: slot.disclosure
-                        isPinned: slot.isPinned
-                        hasPin: slot.canPin
-                        hasDelete: slot.canDelete
-                        isDropTarget: slot.kind === "lecture" && root.model.dropTarget === slot.itemId
-                        onClicked: root.model.activate(slot.key)
-                        onPinToggled: root.model.togglePin(slot.key)
-                        onDeleteRequested: root.model.requestDelete(slot.key)
-                        onDisclosureToggled: root.model.toggleDisclosure(slot.key)
+                MacSidebarRow {
+                    id: projectRow
+                    objectName: slot.isAddRow ? "" : "projectRow:" + slot.key
+                    visible: !slot.isAddRow
+                    anchors.fill: parent
+                    title: slot.title
+                    symbol: slot.symbol
+                    leading: slot.leading
+                    tooltip: slot.tooltip
+                    isChild: slot.isChild
+                    isSelected: slot.isSelected
+                    disclosure: slot.disclosure
+                    isPinned: slot.isPinned
+                    hasPin: slot.canPin
+                    hasDelete: slot.canDelete
+                    isDropTarget: slot.kind === "lecture" && root.model.dropTarget === slot.itemId
+                    onClicked: root.model.activate(slot.key)
+                    onPinToggled: root.model.togglePin(slot.key)
+                    onDeleteRequested: root.model.requestDelete(slot.key)
+                    onDisclosureToggled: root.model.toggleDisclosure(slot.key)
 
-                        Drag.active: slot.canDrag && dragHandler.active
-                        Drag.dragType: Drag.Automatic
-                        Drag.supportedActions: Qt.MoveAction
-                        Drag.mimeData: ({ "text/plain": slot.dragPayload })
-                        DragHandler {
-                            id: dragHandler
-                            enabled: slot.canDrag
-                            target: null
-                        }
-                        DropArea {
-                            anchors.fill: parent
-                            enabled: slot.canDrag
-                            keys: ["text/plain"]
-                            onEntered: root.model.dragEntered(slot.key)
-                            onExited: root.model.dragExited(slot.key)
-                            onDropped: function (drop) {
-                                if (root.model.drop(slot.key, [drop.text]))
-                                    drop.accept(Qt.MoveAction)
-                            }
+                    Drag.active: slot.canDrag && dragHandler.active
+                    Drag.dragType: Drag.Automatic
+                    Drag.supportedActions: Qt.MoveAction
+                    Drag.mimeData: ({ "text/plain": slot.dragPayload })
+                    DragHandler {
+                        id: dragHandler
+                        enabled: slot.canDrag
+                        target: null
+                    }
+                    DropArea {
+                        anchors.fill: parent
+                        enabled: slot.canDrag
+                        keys: ["text/plain"]
+                        onEntered: root.model.dragEntered(slot.key)
+                        onExited: root.model.dragExited(slot.key)
+                        onDropped: function (drop) {
+                            if (root.model.drop(slot.key, [drop.text]))
+                                drop.accept(Qt.MoveAction)
                         }
                     }
                 }
-                Component {
-                    id: addRow
+                Item {
+                    objectName: slot.isAddRow ? "classAddRow:" + slot.classId : ""
+                    visible: slot.isAddRow
+                    anchors.fill: parent
                     Item {
-                        objectName: "classAddRow:" + slot.classId
-                        Item {
-                            width: 22
-                            height: 20
-                            anchors.right: parent.right
-                            anchors.rightMargin: 4
-                            TovrinIcon {
-                                anchors.centerIn: parent
-                                name: "plus"
-                                implicitWidth: 11
-                                implicitHeight: 11
-                                color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.55)
-                            }
-                            MacMenuTrigger {
-                                anchors.fill: parent
-                                label: "Add a lecture to " + slot.title
-                                items: function () {
-                                    return [
-                                        { title: "Add saved lecture", systemImage: "plus", action: function () { root.model.addToClass(slot.classId, "addLecture") } },
-                                        { title: "Record lecture", systemImage: "mic", action: function () { root.model.addToClass(slot.classId, "recordLecture") } },
-                                        { title: "Upload audio", systemImage: "arrow.up.doc", action: function () { root.model.addToClass(slot.classId, "uploadAudio") } }
-                                    ]
-                                }
-                            }
-                            HoverHandler { id: addHover }
-                            ToolTip.visible: addHover.hovered
-                            ToolTip.delay: 600
-                            ToolTip.text: "Add a lecture"
+                        width: 22
+                        height: 20
+                        anchors.right: parent.right
+                        anchors.rightMargin: 4
+                        TovrinIcon {
+                            anchors.centerIn: parent
+                            name: "plus"
+                            implicitWidth: 11
+                            implicitHeight: 11
+                            color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.55)
                         }
+                        MacMenuTrigger {
+                            anchors.fill: parent
+                            label: "Add a lecture to " + slot.title
+                            items: function () {
+                                return [
+                                    { title: "Add saved lecture", systemImage: "plus", action: function () { root.model.addToClass(slot.classId, "addLecture") } },
+                                    { title: "Record lecture", systemImage: "mic", action: function () { root.model.addToClass(slot.classId, "recordLecture") } },
+                                    { title: "Upload audio", systemImage: "arrow.up.doc", action: function () { root.model.addToClass(slot.classId, "uploadAudio") } }
+                                ]
+                            }
+                        }
+                        HoverHandler { id: addHover }
+                        ToolTip.visible: addHover.hovered
+                        ToolTip.delay: 600
+                        ToolTip.text: "Add a lecture"
                     }
                 }
             }
