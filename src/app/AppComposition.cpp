@@ -111,14 +111,14 @@ AppComposition::AppComposition(QObject *parent)
     // Updates first: a required update holds back recording.
     m_updater = &MacUpdater::shared();
 
-    // The account, with a sign-in the earlier package kept.
+    // The account. A sign-in the earlier package kept is carried over once the window is up
+    // (start()): asking the Secret Service costs a key exchange the first frame need not wait on.
     AccountStoreDependencies accountDeps;
     accountDeps.secrets = &secrets;
     accountDeps.clock = m_clock;
     accountDeps.defaults = m_defaults;
     m_account = new AccountStore(std::move(accountDeps), this);
     AccountStore::setShared(m_account);
-    carryOverEarlierSignIn(*m_account, secrets);
 
     // Per-account stores: they act only on the signed-in account's token and forget at sign-out.
     m_sessions = NativeSessionStore::forApplication(
@@ -307,6 +307,7 @@ void AppComposition::start()
 {
     // Nothing the first frame shows waits on these: they start once the window is up.
     FirstFrame::after(m_model, [this] {
+        carryOverEarlierSignIn(*m_account, SecretStore::shared());
         m_updater->start();
         DeviceListCache::shared().moveOldEntries();
         m_captureUploads->activate();

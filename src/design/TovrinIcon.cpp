@@ -2,7 +2,9 @@
 
 #include "TovrinColor.h"
 
+#include <QCache>
 #include <QFile>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
@@ -31,6 +33,26 @@ QString TovrinIcon::pathFor(const QString &name)
 }
 
 QImage TovrinIcon::render(const QString &name, const QSize &size, const QColor &color)
+{
+    // Screens show the same few icons many times over: each name, size and colour is drawn
+    // once. Painting happens on the render thread, hence the lock.
+    static QMutex lock;
+    static QCache<QString, QImage> drawn(4 * 1024 * 1024);
+    const QString key = QStringLiteral("%1|%2x%3|%4").arg(name).arg(size.width()).arg(size.height()).arg(color.rgba());
+    {
+        QMutexLocker locked(&lock);
+        if (const QImage *image = drawn.object(key))
+            return *image;
+    }
+    QImage image = draw(name, size, color);
+    if (!image.isNull()) {
+        QMutexLocker locked(&lock);
+        drawn.insert(key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes()));
+    }
+    return image;
+}
+
+QImage TovrinIcon::draw(const QString &name, const QSize &size, const QColor &color)
 {
     const QString path = pathFor(name);
     if (path.isEmpty() || size.isEmpty())

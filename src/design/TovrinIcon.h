@@ -35,6 +35,8 @@ signals:
     void colorChanged();
 
 private:
+    static QImage draw(const QString &name, const QSize &size, const QColor &color);
+
     QString m_name;
     QColor m_color = Qt::black;
     bool m_colorSet = false; // until set, the colour follows the palette's text colour

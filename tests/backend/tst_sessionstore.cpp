@@ -378,6 +378,24 @@ private slots:
         QCOMPARE(*cached, store->sessions());
     }
 
+    // The saved copy is read off the main thread: a sign-out meanwhile keeps it out of the
+    // list, and the reload ends without asking the server.
+    void savedCopyReadDuringSignOutIsDropped()
+    {
+        answer({session("a", now())});
+        await(store->reload(currentToken, true));
+        store->waitForCacheWrites();
+        store = makeStore();
+        const int loadsBefore = backend->loads;
+        auto reloading = store->reload(currentToken, false);
+        QVERIFY(store->isLoading());
+        store->clear();
+        await(std::move(reloading));
+        QVERIFY(store->sessions().isEmpty());
+        QCOMPARE(backend->loads, loadsBefore);
+        QVERIFY(!store->isLoading());
+    }
+
     void unreadableCacheIsIgnored()
     {
         QVERIFY(QDir().mkpath(store->listCacheFolder()));

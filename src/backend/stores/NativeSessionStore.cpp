@@ -12,6 +12,7 @@
 #include "platform/Folders.h"
 #include "platform/Tasks.h"
 
+#include <QFutureWatcher>
 #include <QCoroSignal>
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <QQmlEngine>
 #include <QSaveFile>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 namespace {
@@ -306,9 +308,11 @@ QCoro::Task<> NativeSessionStore::reload(QString accessToken, bool force)
     }
     if (!isCurrentAccount(token))
         co_return;
-    restoreCached(token);
-
     QPointer<NativeSessionStore> self(this);
+    const bool stillCurrent = co_await restoreCachedInBackground(token);
+    if (!self || !stillCurrent)
+        co_return; // signed out while the saved copy was read
+
     if (force && m_isRefreshing) {
         // The refresh in flight loads once more for us; wait until it has ended.
         m_reloadAgain = true;
@@ -395,6 +399,54 @@ void NativeSessionStore::restoreCached(const QString &accessToken)
         return;
     replace(*decoded);
     setMessage(QStringLiteral("Sessions loaded from device."));
+}
+
+QCoro::Task<bool> NativeSessionStore::restoreCachedInBackground(QString accessToken)
+{
+    const QString token = accessToken.trimmed();
+    if (token.isEmpty() || !isCurrentAccount(token)) {
+        restoreCached(token);
+        co_return true;
+    }
+    const auto key = cacheKey(token);
+    if (!key)
+        co_return true;
+    if (*key == m_activeCacheKey && !m_sessions.isEmpty())
+        co_return true;
+    if (!m_activeCacheKey.isEmpty() && m_activeCacheKey != *key)
+        clear();
+    m_activeCacheKey = *key;
+    m_cacheQueue.waitForDone();
+    const QString path = m_listCacheFolder + QLatin1Char('/') + cacheFileName(*key);
+    const quint64 epoch = m_accountEpoch;
+    const std::optional<QDateTime> loadedAt = m_lastLoadedAt;
+    QPointer<NativeSessionStore> self(this);
+    const bool wasLoading = m_isLoading;
+    if (m_sessions.isEmpty())
+        setLoading(true);
+    auto decoding = QtConcurrent::run([path]() -> std::optional<QList<NativeSessionRecord>> {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return NativeSessionRecord::decodeList(file.readAll());
+    });
+    // Through a watcher, so the copy always lands on a later turn of the event loop, never
+    // inside the caller's own step, however quickly the file was read.
+    QFutureWatcher<std::optional<QList<NativeSessionRecord>>> watcher;
+    watcher.setFuture(decoding);
+    co_await qCoro(&watcher, &QFutureWatcherBase::finished);
+    const std::optional<QList<NativeSessionRecord>> decoded = decoding.result();
+    if (!self)
+        co_return false;
+    setLoading(wasLoading);
+    if (epoch != m_accountEpoch)
+        co_return false;
+    // Another account's copy, or the server's list arrived while the file was read: the copy is older.
+    if (!decoded || m_activeCacheKey != *key || m_lastLoadedAt != loadedAt)
+        co_return true;
+    replace(*decoded);
+    setMessage(QStringLiteral("Sessions loaded from device."));
+    co_return true;
 }
 
 void NativeSessionStore::clear()

@@ -96,6 +96,10 @@ public:
     QCoro::Task<> reload(QString accessToken, bool force);
     void startReload(const QString &accessToken, bool force);
     void restoreCached(const QString &accessToken);
+    // restoreCached with the file read and decoded on a worker thread, so a long list never
+    // holds up the window; a list loaded meanwhile, or another account, wins over the copy.
+    // False when the account ended while the file was read.
+    QCoro::Task<bool> restoreCachedInBackground(QString accessToken);
     Q_INVOKABLE void clear();
     // clear() and removal of the cached lists of every account of this computer.
     Q_INVOKABLE void forgetAccount();
