@@ -18,7 +18,7 @@ const QTimeZone newYork("America/New_York");
 DeadlineContext session(const QString &sessionDate = QStringLiteral("2024-05-01T14:00:00Z"))
 {
     return DeadlineContext{QStringLiteral("sess-42"), QStringLiteral("Weekly sync"), sessionDate,
-                           QDateTime(QDate(2031, 1, 15), QTime(12, 0), QTimeZone::utc()), newYork};
+        QDateTime(QDate(2031, 1, 15), QTime(12, 0), QTimeZone::utc()), newYork};
 }
 
 QDateTime utc(const QString &text)
@@ -67,12 +67,11 @@ private slots:
         };
         row("split weekday and time", "Send revised slides: by Friday 5pm", "2024-05-03T21:00:00Z", "2024-05-03",
             "datetime");
-        row("no separator", "Send the revised slides by Friday 5pm", "2024-05-03T21:00:00Z", "2024-05-03",
-            "datetime");
+        row("no separator", "Send the revised slides by Friday 5pm", "2024-05-03T21:00:00Z", "2024-05-03", "datetime");
         row("offset from session", "Budget draft due 3 days after the session date", "", "2024-05-04", "date");
         row("offset from written date", "2 days from May 30", "", "2024-06-01", "date");
-        row("tentative clause", u"Vendor contract — tentative date: May 10; confirm with legal."_qs, "",
-            "2024-05-10", "date");
+        row("tentative clause", u"Vendor contract — tentative date: May 10; confirm with legal."_qs, "", "2024-05-10",
+            "date");
         row("attribution dropped", u"Speaker 2 said “ship it” on May 2, 2024; invoice due May 9"_qs, "", "2024-05-09",
             "date");
         row("next week", "Finalize launch plan next week", "", "2024-05-06", "range");
@@ -81,8 +80,7 @@ private slots:
         row("week after written date", u"Plan review — next week (after May 30)"_qs, "", "2024-06-03", "range");
         row("month and year", "Book venue by end of June 2025", "", "2025-06-01", "range");
         row("month and year after split", "Q3 plan: July 2024", "", "2024-07-01", "range");
-        row("numeric with spoken hour", "Submit report by 5/10 at 9", "2024-05-10T13:00:00Z", "2024-05-10",
-            "datetime");
+        row("numeric with spoken hour", "Submit report by 5/10 at 9", "2024-05-10T13:00:00Z", "2024-05-10", "datetime");
         row("tomorrow morning", "Review notes tomorrow morning at 10", "2024-05-02T14:00:00Z", "2024-05-02",
             "datetime");
         row("dueAt is UTC, dueDate local", "at 8 in the evening today", "2024-05-02T00:00:00Z", "2024-05-01",
@@ -91,8 +89,7 @@ private slots:
         row("weekday before month and day", "Friday, May 10", "", "2024-05-03", "date");
         row("same weekday is a week later", "by Wednesday", "", "2024-05-08", "date");
         row("clock colon splits the entry", "Meet 09:15 tomorrow", "", "2024-05-02", "date");
-        row("midnight is the day's last minute", "by midnight today", "2024-05-02T03:59:00Z", "2024-05-01",
-            "datetime");
+        row("midnight is the day's last minute", "by midnight today", "2024-05-02T03:59:00Z", "2024-05-01", "datetime");
         row("month first", "10/5", "", "2024-10-05", "date");
         row("two-digit year", "5/3/24", "", "2024-05-03", "date");
         row("year month day", "2024-06-15", "", "2024-06-15", "date");
@@ -133,7 +130,7 @@ private slots:
     void entryPartsAndWhenText()
     {
         QCOMPARE(deadlineEntryParts(QStringLiteral("Send revised slides: by Friday 5pm")),
-                 (DeadlineEntryParts{QStringLiteral("Send revised slides"), QStringLiteral("by Friday 5 pm")}));
+            (DeadlineEntryParts{QStringLiteral("Send revised slides"), QStringLiteral("by Friday 5 pm")}));
         // A when part without a date cue is no split; nor is a title shorter than three characters.
         QVERIFY(!deadlineEntryParts(QStringLiteral("Note: call the supplier")));
         QVERIFY(!deadlineEntryParts(QStringLiteral("Go: Friday")));
@@ -150,18 +147,18 @@ private slots:
         QCOMPARE(dayOffset(QStringLiteral("12 days from the kickoff")), std::optional<qint64>(12));
         QVERIFY(!dayOffset(QStringLiteral("in 3 days")));
         QCOMPARE(monthDate(QStringLiteral("december 31, 2025"), base, newYork)->toUTC(),
-                 utc(QStringLiteral("2025-12-31T05:00:00Z")));
+            utc(QStringLiteral("2025-12-31T05:00:00Z")));
         QVERIFY(!monthDate(QStringLiteral("May"), base, newYork));
         QVERIFY(!numericDate(QStringLiteral("no date here"), base, newYork));
 
         const QDateTime friday = *nextWeekdayDate(QStringLiteral("Friday"), base, newYork);
         QCOMPARE(friday, utc(QStringLiteral("2024-05-03T14:00:00Z"))); // time of day kept
         QCOMPARE(nextWeekdayDate(QStringLiteral("tuesday"), base, newYork)->toUTC(),
-                 utc(QStringLiteral("2024-05-07T14:00:00Z")));
+            utc(QStringLiteral("2024-05-07T14:00:00Z")));
         QVERIFY(!nextWeekdayDate(QStringLiteral("funday"), base, newYork));
 
         QCOMPARE(regexMatch(QStringLiteral("ab12"), QRegularExpression(QStringLiteral("(\\d+)"))),
-                 std::optional<QString>(QStringLiteral("12")));
+            std::optional<QString>(QStringLiteral("12")));
         QVERIFY(!regexMatch(QStringLiteral("ab"), QRegularExpression(QStringLiteral("a(x)?b"))));
         QVERIFY(!regexMatch(QStringLiteral("ab"), QRegularExpression(QStringLiteral("(unclosed"))));
     }
@@ -170,10 +167,10 @@ private slots:
     {
         const QDateTime picked = utc(QStringLiteral("2024-05-02T03:30:45Z")); // 23:30:45 on 1 May in New York
         QCOMPARE(dueInfo(picked, true, newYork),
-                 (DeadlineInfo{QStringLiteral("2024-05-02T03:30:45Z"), QStringLiteral("2024-05-01"),
-                               QStringLiteral("datetime")}));
+            (DeadlineInfo{
+                QStringLiteral("2024-05-02T03:30:45Z"), QStringLiteral("2024-05-01"), QStringLiteral("datetime")}));
         QCOMPARE(dueInfo(picked, false, newYork),
-                 (DeadlineInfo{QString(), QStringLiteral("2024-05-01"), QStringLiteral("date")}));
+            (DeadlineInfo{QString(), QStringLiteral("2024-05-01"), QStringLiteral("date")}));
     }
 
     void weekAndOffsetLabels_data()
@@ -182,23 +179,31 @@ private slots:
         QTest::addColumn<QString>("reference");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("label");
-        QTest::newRow("next week") << "Finalize launch plan next week" << "2024-05-01T14:00:00Z"
+        QTest::newRow("next week") << "Finalize launch plan next week"
+                                   << "2024-05-01T14:00:00Z"
                                    << "week:2024-05-06:2024-05-12"
                                    << u"May 6-12, 2024 · next week after May 1, 2024"_qs;
-        QTest::newRow("this week across months") << "Ship the beta this week" << "2024-05-01T14:00:00Z"
-                                                 << "week:2024-04-29:2024-05-05"
-                                                 << u"Apr 29-May 5, 2024 · this week containing May 1, 2024"_qs;
-        QTest::newRow("across years, day key reference") << "This-Week!" << "2024-12-31" << "week:2024-12-30:2025-01-05"
-                                                        << u"Dec 30, 2024-Jan 5, 2025 · this week containing Dec 31, 2024"_qs;
-        QTest::newRow("a Sunday belongs to the week before") << "this week" << "2024-05-05"
-                                                            << "week:2024-04-29:2024-05-05"
-                                                            << u"Apr 29-May 5, 2024 · this week containing May 5, 2024"_qs;
-        QTest::newRow("a written date anchors") << "next week (after May 30)" << "2024-05-01T14:00:00Z"
-                                               << "week:2024-06-03:2024-06-09"
-                                               << u"Jun 3-9, 2024 · next week after May 30, 2024"_qs;
+        QTest::newRow("this week across months")
+            << "Ship the beta this week"
+            << "2024-05-01T14:00:00Z"
+            << "week:2024-04-29:2024-05-05" << u"Apr 29-May 5, 2024 · this week containing May 1, 2024"_qs;
+        QTest::newRow("across years, day key reference")
+            << "This-Week!"
+            << "2024-12-31"
+            << "week:2024-12-30:2025-01-05" << u"Dec 30, 2024-Jan 5, 2025 · this week containing Dec 31, 2024"_qs;
+        QTest::newRow("a Sunday belongs to the week before")
+            << "this week"
+            << "2024-05-05"
+            << "week:2024-04-29:2024-05-05" << u"Apr 29-May 5, 2024 · this week containing May 5, 2024"_qs;
+        QTest::newRow("a written date anchors")
+            << "next week (after May 30)"
+            << "2024-05-01T14:00:00Z"
+            << "week:2024-06-03:2024-06-09" << u"Jun 3-9, 2024 · next week after May 30, 2024"_qs;
         // An unreadable reference falls back to the session date.
-        QTest::newRow("unreadable reference") << "next week" << "whenever" << "week:2024-05-06:2024-05-12"
-                                             << u"May 6-12, 2024 · next week after May 1, 2024"_qs;
+        QTest::newRow("unreadable reference")
+            << "next week"
+            << "whenever"
+            << "week:2024-05-06:2024-05-12" << u"May 6-12, 2024 · next week after May 1, 2024"_qs;
     }
     void weekAndOffsetLabels()
     {
@@ -217,9 +222,9 @@ private slots:
     {
         QVERIFY(!weekDeadlineDisplayInfo(session(), QStringLiteral("weekly review"), QString()));
         QCOMPARE(relativeDeadlineDisplayInfo(session(), QStringLiteral("one day after May 10")),
-                 std::optional<QString>(u"May 11, 2024 · 1 day after May 10, 2024"_qs));
+            std::optional<QString>(u"May 11, 2024 · 1 day after May 10, 2024"_qs));
         QCOMPARE(relativeDeadlineDisplayInfo(session(), QStringLiteral("due 3 days after the session date")),
-                 std::optional<QString>(u"May 4, 2024 · 3 days after May 1, 2024"_qs));
+            std::optional<QString>(u"May 4, 2024 · 3 days after May 1, 2024"_qs));
         QVERIFY(!relativeDeadlineDisplayInfo(session(), QStringLiteral("in 3 days")));
     }
 
@@ -235,18 +240,42 @@ private slots:
             const char *text;
             int hour, minute;
         } rows[] = {
-            {"5pm", 17, 0}, {"5 P.M.", 17, 0}, {"12pm", 12, 0}, {"12am", 0, 0}, {"10:30AM", 10, 30},
-            {"0 am then 14:00", 14, 0}, {"13pm at 9", 9, 0}, {"noon", 12, 0}, {"at midday", 12, 0},
-            {"by midnight", 23, 59}, {"midnight 11:30", 23, 59}, {"at 4:30", 16, 30}, {"at 7:15", 7, 15},
-            {"09:15", 9, 15}, {"12:30", 12, 30}, {"12:30 in the morning", 0, 30}, {"14:00", 14, 0}, {"0:30", 0, 30},
-            {"at 3 in the afternoon", 15, 0}, {"by 5 on Friday", 17, 0}, {"at 9", 9, 0}, {"at 6", 18, 0},
-            {"around 11 o’clock", 11, 0}, {"before 8, please", 8, 0}, {"at 11 next week", 11, 0},
-            {"by 5 tonight", 17, 0}, {"at 10 tonight", 22, 0}, {"at 12 tonight", 12, 0},
-            {"at 7 in the morning or evening", 7, 0}, {"at 5 with the team", -1, 0}, {"Friday", -1, 0},
+            {"5pm", 17, 0},
+            {"5 P.M.", 17, 0},
+            {"12pm", 12, 0},
+            {"12am", 0, 0},
+            {"10:30AM", 10, 30},
+            {"0 am then 14:00", 14, 0},
+            {"13pm at 9", 9, 0},
+            {"noon", 12, 0},
+            {"at midday", 12, 0},
+            {"by midnight", 23, 59},
+            {"midnight 11:30", 23, 59},
+            {"at 4:30", 16, 30},
+            {"at 7:15", 7, 15},
+            {"09:15", 9, 15},
+            {"12:30", 12, 30},
+            {"12:30 in the morning", 0, 30},
+            {"14:00", 14, 0},
+            {"0:30", 0, 30},
+            {"at 3 in the afternoon", 15, 0},
+            {"by 5 on Friday", 17, 0},
+            {"at 9", 9, 0},
+            {"at 6", 18, 0},
+            {"around 11 o’clock", 11, 0},
+            {"before 8, please", 8, 0},
+            {"at 11 next week", 11, 0},
+            {"by 5 tonight", 17, 0},
+            {"at 10 tonight", 22, 0},
+            {"at 12 tonight", 12, 0},
+            {"at 7 in the morning or evening", 7, 0},
+            {"at 5 with the team", -1, 0},
+            {"Friday", -1, 0},
             {"at 5\n", 17, 0},
         };
         for (const auto &r : rows)
-            QTest::newRow(QByteArray(r.text).replace('\n', "\\n").constData()) << QString::fromUtf8(r.text) << r.hour << r.minute;
+            QTest::newRow(QByteArray(r.text).replace('\n', "\\n").constData())
+                << QString::fromUtf8(r.text) << r.hour << r.minute;
     }
     void timesOfDay()
     {
@@ -263,7 +292,7 @@ private slots:
     void meridiemNormalisation()
     {
         QCOMPARE(normalizedMeridiemText(QStringLiteral("7 a.m. or 10:30AM, then 5PM")),
-                 QStringLiteral("7 am. or 10:30 am, then 5 pm"));
+            QStringLiteral("7 am. or 10:30 am, then 5 pm"));
         QCOMPARE(normalizedMeridiemText(QStringLiteral("a map")), QStringLiteral("a map"));
     }
 
@@ -273,15 +302,15 @@ private slots:
     {
         QCOMPARE(localDateKey(utc(QStringLiteral("2024-05-02T00:30:00Z")), newYork), QStringLiteral("2024-05-01"));
         QCOMPARE(parseDeadlineDate(QStringLiteral(" 2024-05-03\n"), newYork)->toUTC(),
-                 utc(QStringLiteral("2024-05-03T04:00:00Z")));
+            utc(QStringLiteral("2024-05-03T04:00:00Z")));
         QCOMPARE(parseDeadlineDate(QStringLiteral("2024-05-03T21:00:00Z"), newYork)->toUTC(),
-                 utc(QStringLiteral("2024-05-03T21:00:00Z")));
+            utc(QStringLiteral("2024-05-03T21:00:00Z")));
         QCOMPARE(parseDeadlineDate(QStringLiteral("2024-05-03T21:00:00.000Z"), newYork)->toUTC(),
-                 utc(QStringLiteral("2024-05-03T21:00:00Z")));
+            utc(QStringLiteral("2024-05-03T21:00:00Z")));
         for (const char *bad : {"May 3", "  ", "2024-5-3", "2024-02-30", "2024-05-03 21:00:00Z", "2024-05-03T21:00:00"})
             QVERIFY2(!parseDeadlineDate(QString::fromUtf8(bad), newYork), bad);
         QCOMPARE(parsedBaseDate(session(QStringLiteral("2024-05-01T14:00:00.250Z"))).toUTC(),
-                 utc(QStringLiteral("2024-05-01T14:00:00.250Z")));
+            utc(QStringLiteral("2024-05-01T14:00:00.250Z")));
         QCOMPARE(parsedBaseDate(session(QString())), session().now);
     }
 
@@ -289,11 +318,15 @@ private slots:
     {
         QTest::addColumn<QString>("instant");
         QTest::addColumn<QString>("monday");
-        QTest::newRow("Wednesday") << "2024-05-01T14:00:00Z" << "2024-04-29";
-        QTest::newRow("Sunday") << "2024-05-05T20:00:00Z" << "2024-04-29";
-        QTest::newRow("Monday") << "2024-04-29T04:00:00Z" << "2024-04-29";
+        QTest::newRow("Wednesday") << "2024-05-01T14:00:00Z"
+                                   << "2024-04-29";
+        QTest::newRow("Sunday") << "2024-05-05T20:00:00Z"
+                                << "2024-04-29";
+        QTest::newRow("Monday") << "2024-04-29T04:00:00Z"
+                                << "2024-04-29";
         // Monday 00:30 UTC is still Sunday evening in New York.
-        QTest::newRow("local day counts") << "2024-05-06T00:30:00Z" << "2024-04-29";
+        QTest::newRow("local day counts") << "2024-05-06T00:30:00Z"
+                                          << "2024-04-29";
     }
     void weekStartsMonday()
     {
@@ -306,15 +339,16 @@ private slots:
     void friendlyTexts()
     {
         QCOMPARE(friendlyDeadlineDateTime(QStringLiteral("2024-05-03T21:00:00Z"), newYork),
-                 QStringLiteral("May 3, 2024, 5:00 PM"));
+            QStringLiteral("May 3, 2024, 5:00 PM"));
         QCOMPARE(friendlyDeadlineDateTime(QStringLiteral("2024-05-03T13:05:00Z"), newYork),
-                 QStringLiteral("May 3, 2024, 9:05 AM"));
+            QStringLiteral("May 3, 2024, 9:05 AM"));
         QCOMPARE(friendlyDeadlineDateOnly(QStringLiteral("2024-05-03"), newYork), QStringLiteral("May 3, 2024"));
         QCOMPARE(friendlyDeadlineDateOnly(QStringLiteral("soon"), newYork), QStringLiteral("soon"));
         const QDateTime at = utc(QStringLiteral("2024-09-03T21:00:00Z"));
         QCOMPARE(dueText(QStringLiteral("Send slides"), at, true, newYork),
-                 QStringLiteral("Send slides due Sep 3, 2024, 5:00 PM"));
-        QCOMPARE(dueText(QStringLiteral("Send slides"), at, false, newYork), QStringLiteral("Send slides due Sep 3, 2024"));
+            QStringLiteral("Send slides due Sep 3, 2024, 5:00 PM"));
+        QCOMPARE(
+            dueText(QStringLiteral("Send slides"), at, false, newYork), QStringLiteral("Send slides due Sep 3, 2024"));
     }
 
     // ---- Titles, keys, hash and order -------------------------------------------------------
@@ -323,17 +357,27 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("title");
-        QTest::newRow("split") << "Send revised slides: by Friday 5pm" << "Send revised slides";
-        QTest::newRow("by weekday") << "Send the revised slides by Friday 5pm" << "Send the revised slides";
-        QTest::newRow("day offset") << "Budget draft due 3 days after the session date" << "Budget draft";
-        QTest::newRow("tomorrow and after") << "Review notes tomorrow morning at 10" << "Review notes";
-        QTest::newRow("next week") << "Finalize launch plan next week" << "Finalize launch plan";
-        QTest::newRow("parenthesised note") << "Draft budget (relative to session date) by May 10" << "Draft budget";
-        QTest::newRow("month and year stays") << "Book venue by end of June 2025" << "Book venue by end of June 2025";
-        QTest::newRow("only a date") << "Next week" << "";
-        QTest::newRow("weekday and numeric date") << "Ship Monday 5/6 build" << "Ship build";
+        QTest::newRow("split") << "Send revised slides: by Friday 5pm"
+                               << "Send revised slides";
+        QTest::newRow("by weekday") << "Send the revised slides by Friday 5pm"
+                                    << "Send the revised slides";
+        QTest::newRow("day offset") << "Budget draft due 3 days after the session date"
+                                    << "Budget draft";
+        QTest::newRow("tomorrow and after") << "Review notes tomorrow morning at 10"
+                                            << "Review notes";
+        QTest::newRow("next week") << "Finalize launch plan next week"
+                                   << "Finalize launch plan";
+        QTest::newRow("parenthesised note") << "Draft budget (relative to session date) by May 10"
+                                            << "Draft budget";
+        QTest::newRow("month and year stays") << "Book venue by end of June 2025"
+                                              << "Book venue by end of June 2025";
+        QTest::newRow("only a date") << "Next week"
+                                     << "";
+        QTest::newRow("weekday and numeric date") << "Ship Monday 5/6 build"
+                                                  << "Ship build";
         QTest::newRow("relative lead-in with dash") << u"For tomorrow — prepare demo"_qs << "prepare demo";
-        QTest::newRow("trailing dots and dashes") << "Pay rent ... -" << "Pay rent";
+        QTest::newRow("trailing dots and dashes") << "Pay rent ... -"
+                                                  << "Pay rent";
     }
     void taskTitles()
     {
@@ -344,11 +388,14 @@ private slots:
 
     void keywordAndContextualTitles()
     {
-        QCOMPARE(fallbackDeadlineActionTitle(QStringLiteral("Prep for the weekly sync"), QStringLiteral("call with vendor")),
-                 QStringLiteral("Call"));
-        QCOMPARE(fallbackDeadlineActionTitle(QStringLiteral("Update slides"), QString()), QStringLiteral("Presentation"));
+        QCOMPARE(
+            fallbackDeadlineActionTitle(QStringLiteral("Prep for the weekly sync"), QStringLiteral("call with vendor")),
+            QStringLiteral("Call"));
+        QCOMPARE(
+            fallbackDeadlineActionTitle(QStringLiteral("Update slides"), QString()), QStringLiteral("Presentation"));
         QCOMPARE(fallbackDeadlineActionTitle(QStringLiteral("Q3 & Q4 revision"), QString()), QStringLiteral("Review"));
-        QCOMPARE(fallbackDeadlineActionTitle(QStringLiteral("Team meeting call"), QString()), QStringLiteral("Meeting"));
+        QCOMPARE(
+            fallbackDeadlineActionTitle(QStringLiteral("Team meeting call"), QString()), QStringLiteral("Meeting"));
         QCOMPARE(fallbackDeadlineActionTitle(QStringLiteral("Pay invoice"), QString()), QString());
 
         const struct
@@ -365,7 +412,7 @@ private slots:
         };
         for (const auto &r : rows)
             QCOMPARE(contextualDeadlineTitle(QString::fromUtf8(r.title), QString::fromUtf8(r.session)),
-                     QString::fromUtf8(r.shown));
+                QString::fromUtf8(r.shown));
     }
 
     void actionKeys_data()
@@ -373,14 +420,24 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("dueText");
         QTest::addColumn<QString>("key");
-        QTest::newRow("split title") << "Send revised slides" << "Send revised slides: by Friday 5pm"
+        QTest::newRow("split title") << "Send revised slides"
+                                     << "Send revised slides: by Friday 5pm"
                                      << "send-revised-slides";
-        QTest::newRow("stop words, five words") << "Review the task list and action items for the launch" << ""
+        QTest::newRow("stop words, five words") << "Review the task list and action items for the launch"
+                                                << ""
                                                 << "review-list-items-for-launch";
-        QTest::newRow("ampersand and date") << "Pay invoice & file receipts by Friday" << "" << "pay-invoice-file-receipts";
-        QTest::newRow("only date words") << "Due tomorrow" << "Due tomorrow" << "deadline";
-        QTest::newRow("only date words, keyword context") << "Call due tomorrow" << "" << "call";
-        QTest::newRow("only stop words") << "The task" << "" << "";
+        QTest::newRow("ampersand and date") << "Pay invoice & file receipts by Friday"
+                                            << ""
+                                            << "pay-invoice-file-receipts";
+        QTest::newRow("only date words") << "Due tomorrow"
+                                         << "Due tomorrow"
+                                         << "deadline";
+        QTest::newRow("only date words, keyword context") << "Call due tomorrow"
+                                                          << ""
+                                                          << "call";
+        QTest::newRow("only stop words") << "The task"
+                                         << ""
+                                         << "";
     }
     void actionKeys()
     {
@@ -403,10 +460,12 @@ private slots:
         t.title = QStringLiteral("Finalize launch plan");
         t.dueText = QStringLiteral("Finalize launch plan next week");
         t.dueDate = QStringLiteral("2024-05-06");
-        QCOMPARE(deadlineSemanticKey(session(), t), QStringLiteral("sess-42:finalize-launch-plan:week:2024-05-06:2024-05-12"));
+        QCOMPARE(deadlineSemanticKey(session(), t),
+            QStringLiteral("sess-42:finalize-launch-plan:week:2024-05-06:2024-05-12"));
         // The task's own session date is the week's reference before the card's.
         t.sourceSessionDate = QStringLiteral("2024-05-20");
-        QCOMPARE(deadlineSemanticKey(session(), t), QStringLiteral("sess-42:finalize-launch-plan:week:2024-05-27:2024-06-02"));
+        QCOMPARE(deadlineSemanticKey(session(), t),
+            QStringLiteral("sess-42:finalize-launch-plan:week:2024-05-27:2024-06-02"));
 
         t = ProjectCloudTask{};
         t.title = QStringLiteral("Call the supplier");
@@ -424,7 +483,8 @@ private slots:
         QCOMPARE(stableDeadlineHash(QStringLiteral("ABC")), QStringLiteral("7aigaz"));
         QCOMPARE(stableDeadlineHash(QString()), QStringLiteral("ztntfp"));
         // Bytes of the UTF-8 form: "é" is two bytes, C3 A9.
-        QCOMPARE(stableDeadlineHash(u"É"_qs), QString::number((((2166136261u ^ 0xC3u) * 16777619u) ^ 0xA9u) * 16777619u, 36));
+        QCOMPARE(stableDeadlineHash(u"É"_qs),
+            QString::number((((2166136261u ^ 0xC3u) * 16777619u) ^ 0xA9u) * 16777619u, 36));
     }
 
     void order()
@@ -442,8 +502,8 @@ private slots:
         QCOMPARE(ids, (QStringList{"may3day", "may3", "may10", "undated"}));
 
         ids.clear();
-        for (const auto &t : stableDeadlineOrder({task("b", "", "", "2024-02-01"), task("a", "", "", "2024-03-01"),
-                                                  task("c", "", "", "2024-01-01")}))
+        for (const auto &t : stableDeadlineOrder(
+                 {task("b", "", "", "2024-02-01"), task("a", "", "", "2024-03-01"), task("c", "", "", "2024-01-01")}))
             ids << t.id;
         QCOMPARE(ids, (QStringList{"c", "b", "a"}));
 
@@ -463,17 +523,17 @@ private slots:
     {
         const QStringList rows{
             QStringLiteral("Send slides by Friday"),
-            QStringLiteral("Send slides by Friday"),    // repeat
-            QStringLiteral("Send slides by 5/3"),       // same day, other words: kept
+            QStringLiteral("Send slides by Friday"), // repeat
+            QStringLiteral("Send slides by 5/3"), // same day, other words: kept
             QStringLiteral("Finalize plan next week"),
             QStringLiteral("Finalize plan next week!"), // same week
-            QStringLiteral("The task"),                 // no action key
+            QStringLiteral("The task"), // no action key
             u"Réunion & budget"_qs,
-            QStringLiteral("R union and budget"),       // the same due words
+            QStringLiteral("R union and budget"), // the same due words
         };
         QCOMPARE(uniqueProvidedDeadlineRows(session(), rows),
-                 (QStringList{"Send slides by Friday", "Send slides by 5/3", "Finalize plan next week",
-                              u"Réunion & budget"_qs}));
+            (QStringList{
+                "Send slides by Friday", "Send slides by 5/3", "Finalize plan next week", u"Réunion & budget"_qs}));
         QCOMPARE(deadlineDueWord(u"Réunion & budget"_qs), QStringLiteral("r union and budget"));
         QCOMPARE(deadlineDueWord(QStringLiteral("?!")), QStringLiteral("no-deadline"));
     }
@@ -484,35 +544,37 @@ private slots:
         const ProjectCloudTask t =
             fallbackTask(session(), QStringLiteral("  Send revised slides:\n by Friday 5pm "), 4, me);
         // Keyed by the date read from the row, unlike the row key of the unique rows.
-        QCOMPARE(t.id, QStringLiteral("deadline-sess-42-")
-                     + stableDeadlineHash(QStringLiteral("sess-42:send-revised-slides:2024-05-03T21:00:00Z")));
+        QCOMPARE(t.id,
+            QStringLiteral("deadline-sess-42-")
+                + stableDeadlineHash(QStringLiteral("sess-42:send-revised-slides:2024-05-03T21:00:00Z")));
         QCOMPARE(t.title, QStringLiteral("Send revised slides"));
         QCOMPARE(t.dueText, QStringLiteral("Send revised slides: by Friday 5pm"));
         QCOMPARE(t.dueLabel, t.dueText);
         QCOMPARE((QStringList{t.dueAt, t.dueDate, t.duePrecision}),
-                 (QStringList{"2024-05-03T21:00:00Z", "2024-05-03", "datetime"}));
+            (QStringList{"2024-05-03T21:00:00Z", "2024-05-03", "datetime"}));
         QCOMPARE((QStringList{t.owner, t.status, t.source, t.projectId}), (QStringList{"You", "open", "insight", ""}));
         QCOMPARE((QStringList{t.ownerUserId, t.assignedUserId, t.createdByUserId}),
-                 (QStringList{"user-1", "user-1", "user-1"}));
+            (QStringList{"user-1", "user-1", "user-1"}));
         QCOMPARE((QStringList{t.assignedEmail, t.createdByEmail}), (QStringList{"ana@example.com", "ana@example.com"}));
         QCOMPARE((QStringList{t.sourceSessionId, t.sourceSessionTitle, t.sourceSessionDate, t.createdAt, t.updatedAt}),
-                 (QStringList{"sess-42", "Weekly sync", "2024-05-01T14:00:00Z", "2024-05-01T14:00:00Z",
-                              "2024-05-01T14:00:00Z"}));
+            (QStringList{
+                "sess-42", "Weekly sync", "2024-05-01T14:00:00Z", "2024-05-01T14:00:00Z", "2024-05-01T14:00:00Z"}));
         QVERIFY(!t.isDone());
         // The same row gives the same id whatever its position or spacing.
         QCOMPARE(fallbackTask(session(), QStringLiteral("Send revised slides: by Friday 5pm"), 0, {}).id, t.id);
 
         // A week: keyed by the week.
         QCOMPARE(fallbackTask(session(), QStringLiteral("Finalize launch plan next week"), 0, me).id,
-                 QStringLiteral("deadline-sess-42-")
-                     + stableDeadlineHash(QStringLiteral("sess-42:finalize-launch-plan:week:2024-05-06:2024-05-12")));
+            QStringLiteral("deadline-sess-42-")
+                + stableDeadlineHash(QStringLiteral("sess-42:finalize-launch-plan:week:2024-05-06:2024-05-12")));
         // No action key: keyed by the cleaned row.
         const ProjectCloudTask stopWords = fallbackTask(session(), QStringLiteral("The  task"), 2, me);
         QCOMPARE(stopWords.id, QStringLiteral("deadline-sess-42-") + stableDeadlineHash(QStringLiteral("The task")));
         QCOMPARE(stopWords.duePrecision, QStringLiteral("text"));
         // A blank row still has a key (the keyword fallback "deadline", no due words).
         const ProjectCloudTask blank = fallbackTask(session(), QStringLiteral(" \n "), 3, me);
-        QCOMPARE(blank.id, QStringLiteral("deadline-sess-42-") + stableDeadlineHash(QStringLiteral("sess-42:deadline:no-deadline")));
+        QCOMPARE(blank.id,
+            QStringLiteral("deadline-sess-42-") + stableDeadlineHash(QStringLiteral("sess-42:deadline:no-deadline")));
         QCOMPARE(blank.title, QStringLiteral("Untitled deadline"));
         // Only date words: the keyword title stands in.
         QCOMPARE(fallbackTask(session(), QStringLiteral("Next week"), 0, me).title, QStringLiteral("Next week"));

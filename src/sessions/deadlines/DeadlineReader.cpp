@@ -37,9 +37,8 @@ const QRegularExpression &weekdayPattern()
 
 const QStringList &weekdayNames()
 {
-    static const QStringList names{QStringLiteral("sunday"),   QStringLiteral("monday"), QStringLiteral("tuesday"),
-                                   QStringLiteral("wednesday"), QStringLiteral("thursday"), QStringLiteral("friday"),
-                                   QStringLiteral("saturday")};
+    static const QStringList names{QStringLiteral("sunday"), QStringLiteral("monday"), QStringLiteral("tuesday"),
+        QStringLiteral("wednesday"), QStringLiteral("thursday"), QStringLiteral("friday"), QStringLiteral("saturday")};
     return names;
 }
 
@@ -49,8 +48,8 @@ DeadlineInfo rangeStarting(const QDateTime &start, const QTimeZone &zone)
 }
 
 // Rule 1: a month and a year without a day ("June 2025") is the month as a range.
-std::optional<DeadlineInfo> monthRange(const QString &when, const QString &lower, const QDateTime &base,
-                                       const QTimeZone &zone)
+std::optional<DeadlineInfo> monthRange(
+    const QString &when, const QString &lower, const QDateTime &base, const QTimeZone &zone)
 {
     static const QRegularExpression monthYear =
         pattern(QStringLiteral("\\b(") + monthAlternatives() + QStringLiteral(")\\s+(\\d{4})\\b"));
@@ -84,9 +83,9 @@ QString deadlineWhenText(const QString &text)
         "(?i)\\b(?:speaker\\s*\\d+|[A-Z][a-z]+)\\s+said\\s+[\"“'][^\"”']*[\"”']\\s+on\\s+[A-Za-z]+\\s+\\d{1,2},?\\s+"
         "\\d{4}\\s*[;,.]?"));
     static const QRegularExpression whitespace = pattern(QStringLiteral("\\s+"));
-    static const QRegularExpression tentative = pattern(QStringLiteral(
-        "\\b[Tt]entative(?:ly)?\\s+(?:[Dd]ate|[Rr]ange|[Dd]eadline)?\\s*:?\\s*(.+?)"
-        "(?:;|\\.(?=\\s+[A-Z][a-z]|\\s*\\z)|\\z)"));
+    static const QRegularExpression tentative =
+        pattern(QStringLiteral("\\b[Tt]entative(?:ly)?\\s+(?:[Dd]ate|[Rr]ange|[Dd]eadline)?\\s*:?\\s*(.+?)"
+                               "(?:;|\\.(?=\\s+[A-Z][a-z]|\\s*\\z)|\\z)"));
 
     QString when = normalizedMeridiemText(text);
     when.replace(attribution, QStringLiteral(" "));
@@ -117,9 +116,8 @@ std::optional<qint64> dayOffset(const QString &text)
 {
     static const QRegularExpression offset = pattern(QStringLiteral(
         "(?i)\\b(?:in|within)?\\s*(one|two|three|four|five|six|seven|\\d+)\\s+days?\\s+(?:from|after)\\b"));
-    static const QStringList words{QStringLiteral("one"),  QStringLiteral("two"), QStringLiteral("three"),
-                                   QStringLiteral("four"), QStringLiteral("five"), QStringLiteral("six"),
-                                   QStringLiteral("seven")};
+    static const QStringList words{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"),
+        QStringLiteral("four"), QStringLiteral("five"), QStringLiteral("six"), QStringLiteral("seven")};
     const auto match = offset.match(text);
     if (!match.hasMatch())
         return std::nullopt;
@@ -131,8 +129,8 @@ std::optional<qint64> dayOffset(const QString &text)
 
 std::optional<QDateTime> monthDate(const QString &text, const QDateTime &base, const QTimeZone &zone)
 {
-    static const QRegularExpression monthDay = pattern(QStringLiteral("(?i)\\b(") + monthAlternatives()
-                                                       + QStringLiteral(")\\s+(\\d{1,2})(?:\\s*,?\\s*(\\d{4}))?\\b"));
+    static const QRegularExpression monthDay = pattern(
+        QStringLiteral("(?i)\\b(") + monthAlternatives() + QStringLiteral(")\\s+(\\d{1,2})(?:\\s*,?\\s*(\\d{4}))?\\b"));
     const auto match = monthDay.match(text);
     if (!match.hasMatch())
         return std::nullopt;
@@ -191,8 +189,8 @@ std::optional<QDateTime> nextWeekdayDate(const QString &name, const QDateTime &f
     return Support::addingDays(local, days, zone);
 }
 
-std::optional<DeadlineWeek> weekDeadlineDisplayInfo(const DeadlineContext &context, const QString &text,
-                                                    const QString &referenceDate)
+std::optional<DeadlineWeek> weekDeadlineDisplayInfo(
+    const DeadlineContext &context, const QString &text, const QString &referenceDate)
 {
     const QString words = deadlineWordForm(text);
     const bool next = words.contains(QLatin1String("next week"));

@@ -24,10 +24,10 @@ struct DeadlineEntryParts
 // A week named by "this week" or "next week".
 struct DeadlineWeek
 {
-    QString key;     // "week:<monday key>:<sunday key>"
-    QString label;   // "May 6-12, 2024 · next week after May 1, 2024"
+    QString key; // "week:<monday key>:<sunday key>"
+    QString label; // "May 6-12, 2024 · next week after May 1, 2024"
     QDateTime start; // the Monday, start of day
-    QDateTime end;   // the Sunday, start of day
+    QDateTime end; // the Sunday, start of day
 
     bool operator==(const DeadlineWeek &) const = default;
 };
@@ -57,8 +57,8 @@ std::optional<QDateTime> explicitReferenceDate(const DeadlineContext &context, c
 // The instant 1 to 7 days after `from` on the named weekday (time of day kept).
 std::optional<QDateTime> nextWeekdayDate(const QString &name, const QDateTime &from, const QTimeZone &zone);
 // "this week"/"next week" of the text, against `referenceDate` (else the session date).
-std::optional<DeadlineWeek> weekDeadlineDisplayInfo(const DeadlineContext &context, const QString &text,
-                                                    const QString &referenceDate);
+std::optional<DeadlineWeek> weekDeadlineDisplayInfo(
+    const DeadlineContext &context, const QString &text, const QString &referenceDate);
 // "May 4, 2024 · 3 days after May 1, 2024" of a day-offset phrase, or nothing.
 std::optional<QString> relativeDeadlineDisplayInfo(const DeadlineContext &context, const QString &text);
 // Capture group 1 of the first match, when it took part.

@@ -41,8 +41,7 @@ QStringList uniqueProvidedDeadlineRows(const DeadlineContext &context, const QSt
     QSet<QString> seen;
     for (const QString &row : rows) {
         const auto week = weekDeadlineDisplayInfo(context, row + u' ' + row, context.sessionDate);
-        const QString key =
-            rowKey(context, deadlineActionKey(row, row), week ? week->key : deadlineDueWord(row));
+        const QString key = rowKey(context, deadlineActionKey(row, row), week ? week->key : deadlineDueWord(row));
         if (key.isEmpty() || seen.contains(key))
             continue;
         seen.insert(key);
@@ -51,8 +50,8 @@ QStringList uniqueProvidedDeadlineRows(const DeadlineContext &context, const QSt
     return unique;
 }
 
-ProjectCloudTask fallbackTask(const DeadlineContext &context, const QString &row, int index,
-                              const DeadlineProfile &profile)
+ProjectCloudTask fallbackTask(
+    const DeadlineContext &context, const QString &row, int index, const DeadlineProfile &profile)
 {
     const QString cleaned = deadlineCleanText(row);
     const DeadlineInfo info = parsedDeadlineInfo(context, cleaned);

@@ -25,7 +25,7 @@ QString deadlineDueWord(const QString &text);
 QStringList uniqueProvidedDeadlineRows(const DeadlineContext &context, const QStringList &rows);
 // The unsaved task of one row at position `index`. Its id depends only on the session id and
 // the row, so the task saved from it later keeps the same id.
-ProjectCloudTask fallbackTask(const DeadlineContext &context, const QString &row, int index,
-                              const DeadlineProfile &profile);
+ProjectCloudTask fallbackTask(
+    const DeadlineContext &context, const QString &row, int index, const DeadlineProfile &profile);
 
 } // namespace Deadlines

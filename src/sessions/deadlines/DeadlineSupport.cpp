@@ -37,8 +37,8 @@ QString trimSpacesTabs(const QString &text)
 
 int monthNumber(const QString &word)
 {
-    static const char *const months[] = {"jan", "feb", "mar", "apr", "may", "jun",
-                                         "jul", "aug", "sep", "oct", "nov", "dec"};
+    static const char *const months[] = {
+        "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
     const QString lower = word.toLower();
     for (int i = 0; i < 12; ++i) {
         if (lower.startsWith(QLatin1String(months[i])))

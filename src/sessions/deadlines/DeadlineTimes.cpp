@@ -53,10 +53,10 @@ std::optional<DeadlineClockTime> explicitTime(const QString &text)
     static const QRegularExpression noon = pattern(QStringLiteral("\\b(?:noon|midday)\\b"));
     static const QRegularExpression midnight = pattern(QStringLiteral("\\bmidnight\\b"));
     static const QRegularExpression plainClock = pattern(QStringLiteral("\\b([01]?\\d|2[0-3]):([0-5]\\d)\\b"));
-    static const QRegularExpression spokenHour = pattern(QStringLiteral(
-        "\\b(?:at|by|before|around)\\s+(1[0-2]|[1-9])(?:\\s*o['’]clock)?"
-        "(?=\\s*(?:\\z|[,;.]|on\\b|in the\\b|this\\b|today\\b|tomorrow\\b|tonight\\b|next\\b|"
-        "(?:mon|tues|wednes|thurs|fri|satur|sun)day\\b))"));
+    static const QRegularExpression spokenHour =
+        pattern(QStringLiteral("\\b(?:at|by|before|around)\\s+(1[0-2]|[1-9])(?:\\s*o['’]clock)?"
+                               "(?=\\s*(?:\\z|[,;.]|on\\b|in the\\b|this\\b|today\\b|tomorrow\\b|tonight\\b|next\\b|"
+                               "(?:mon|tues|wednes|thurs|fri|satur|sun)day\\b))"));
 
     const QString t = normalizedMeridiemText(text).toLower();
 
@@ -78,8 +78,8 @@ std::optional<DeadlineClockTime> explicitTime(const QString &text)
         return DeadlineClockTime{23, 59};
     const auto clock = plainClock.match(t);
     if (clock.hasMatch()) {
-        return DeadlineClockTime{hourFromUnmarkedClock(clock.captured(1), t),
-                                 int(Support::groupNumber(clock, 2).value_or(0))};
+        return DeadlineClockTime{
+            hourFromUnmarkedClock(clock.captured(1), t), int(Support::groupNumber(clock, 2).value_or(0))};
     }
     const auto spoken = spokenHour.match(t);
     if (spoken.hasMatch())

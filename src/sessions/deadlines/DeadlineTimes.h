@@ -8,7 +8,7 @@ namespace Deadlines {
 
 struct DeadlineClockTime
 {
-    int hour = 0;   // 0-23
+    int hour = 0; // 0-23
     int minute = 0; // 0-59
 
     bool operator==(const DeadlineClockTime &) const = default;

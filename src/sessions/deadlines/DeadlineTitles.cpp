@@ -27,9 +27,7 @@ QString capitalizedWord(const QString &word)
 // Trims white space and the title's own punctuation (".", hyphen, en dash, em dash, ":").
 QString trimTitle(const QString &text)
 {
-    auto strip = [](QChar c) {
-        return c.isSpace() || c == u'.' || c == u'-' || c == u'–' || c == u'—' || c == u':';
-    };
+    auto strip = [](QChar c) { return c.isSpace() || c == u'.' || c == u'-' || c == u'–' || c == u'—' || c == u':'; };
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && strip(text[begin]))
@@ -59,8 +57,8 @@ QString deadlineTaskTitle(const QString &text)
 
     static const QString relativeWords = QStringLiteral("today|tomorrow|tonight|this week|next week");
     static const QString weekdays = QStringLiteral("sunday|monday|tuesday|wednesday|thursday|friday|saturday");
-    static const QString monthDay =
-        QStringLiteral("(?:jan|feb|mar|apr|may|jun|jul|aug|sep|sept|oct|nov|dec)[a-z]*\\.?\\s+\\d{1,2}(?:\\s*,?\\s*\\d{4})?");
+    static const QString monthDay = QStringLiteral(
+        "(?:jan|feb|mar|apr|may|jun|jul|aug|sep|sept|oct|nov|dec)[a-z]*\\.?\\s+\\d{1,2}(?:\\s*,?\\s*\\d{4})?");
     static const QString numeric = QStringLiteral("\\d{1,2}[/-]\\d{1,2}(?:[/-]\\d{2,4})?");
     struct Step
     {
@@ -71,24 +69,25 @@ QString deadlineTaskTitle(const QString &text)
         // Parenthesised date notes: "(relative to session date)", "(after May 30)".
         {pattern(QStringLiteral("(?i)\\([^)]*(?:relative|after|containing|jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|"
                                 "dec|\\d{4})[^)]*\\)")),
-         QStringLiteral(" ")},
-        {pattern(QStringLiteral("(?i)\\b(?:due\\s+)?(?:in|within)?\\s*(?:one|two|three|four|five|six|seven|\\d+)\\s+days?"
-                                "\\s+(?:from|after)\\s+(?:the\\s+)?(?:session\\s+)?(?:reference\\s+)?date(?:\\s+of)?"
-                                "(?:\\s+[a-z0-9, ]+)?\\.?\\b")),
-         QStringLiteral(" ")},
+            QStringLiteral(" ")},
+        {pattern(
+             QStringLiteral("(?i)\\b(?:due\\s+)?(?:in|within)?\\s*(?:one|two|three|four|five|six|seven|\\d+)\\s+days?"
+                            "\\s+(?:from|after)\\s+(?:the\\s+)?(?:session\\s+)?(?:reference\\s+)?date(?:\\s+of)?"
+                            "(?:\\s+[a-z0-9, ]+)?\\.?\\b")),
+            QStringLiteral(" ")},
         // A date phrase led by "by", "before", "on", "due" or "deadline", and all after it.
         {pattern(QStringLiteral("(?i)\\b(?:by|before|on|due|deadline)\\s+(?:") + relativeWords + u'|' + weekdays + u'|'
-                 + monthDay + u'|' + numeric + QStringLiteral("|\\d{1,2}(?::\\d{2})?\\s*(?:am|pm)?)\\b.*\\z")),
-         QStringLiteral(" ")},
+             + monthDay + u'|' + numeric + QStringLiteral("|\\d{1,2}(?::\\d{2})?\\s*(?:am|pm)?)\\b.*\\z")),
+            QStringLiteral(" ")},
         {pattern(QStringLiteral("(?i)\\b(?:for|relative to)?\\s*(?:") + relativeWords
-                 + QStringLiteral(")\\b.*?[\\-–—:]\\s*")),
-         QStringLiteral(" ")},
+             + QStringLiteral(")\\b.*?[\\-–—:]\\s*")),
+            QStringLiteral(" ")},
         {pattern(QStringLiteral("(?i)\\b(?:") + relativeWords + QStringLiteral(")\\b.*\\z")), QStringLiteral(" ")},
         {pattern(QStringLiteral("(?i)\\b(?:") + weekdays + QStringLiteral(")\\b")), QStringLiteral(" ")},
         {pattern(QStringLiteral("(?i)\\b") + monthDay + QStringLiteral("\\b")), QStringLiteral(" ")},
         {pattern(QStringLiteral("\\b") + numeric + QStringLiteral("\\b")), QStringLiteral(" ")},
         {pattern(QStringLiteral("(?i)\\b(?:from|after|relative to|reference date|session date|date of|of)\\s*\\.?\\z")),
-         QStringLiteral(" ")},
+            QStringLiteral(" ")},
         {pattern(QStringLiteral("\\s+\\.+\\z")), QString()},
         {pattern(QStringLiteral("^[\\s\\-–—:]+|[\\s\\-–—:]+\\z")), QString()},
         {pattern(QStringLiteral("\\s+")), QStringLiteral(" ")},
@@ -141,12 +140,12 @@ QString deadlineActionKey(const QString &title, const QString &dueText)
         "\\b(?:today|tomorrow|tonight|deadline|due|by|before|on|after|relative|reference|session|date|containing|"
         "from)\\b"));
     static const QRegularExpression whitespace = pattern(QStringLiteral("\\s+"));
-    static const QStringList stopWords{QStringLiteral("the"), QStringLiteral("and"), QStringLiteral("task"),
-                                       QStringLiteral("action")};
+    static const QStringList stopWords{
+        QStringLiteral("the"), QStringLiteral("and"), QStringLiteral("task"), QStringLiteral("action")};
 
     QString action;
     for (const QString &candidate : {deadlineTaskTitle(title), deadlineTaskTitle(dueText),
-                                     fallbackDeadlineActionTitle(title, dueText), title, dueText}) {
+             fallbackDeadlineActionTitle(title, dueText), title, dueText}) {
         if (!candidate.isEmpty()) {
             action = candidate;
             break;
