@@ -534,6 +534,10 @@ private slots:
         QCOMPARE(uniqueProvidedDeadlineRows(session(), rows),
             (QStringList{
                 "Send slides by Friday", "Send slides by 5/3", "Finalize plan next week", u"Réunion & budget"_qs}));
+        // Blank rows go; rows that differ only in white space are one row, in its clean form.
+        QCOMPARE(providedDeadlineRows(session(), {QStringLiteral(" \n\t"), QStringLiteral(" Send  slides\nby Friday "),
+                                                  QStringLiteral("Send slides by Friday")}),
+            (QStringList{"Send slides by Friday"}));
         QCOMPARE(deadlineDueWord(u"Réunion & budget"_qs), QStringLiteral("r union and budget"));
         QCOMPARE(deadlineDueWord(QStringLiteral("?!")), QStringLiteral("no-deadline"));
     }

@@ -50,6 +50,17 @@ QStringList uniqueProvidedDeadlineRows(const DeadlineContext &context, const QSt
     return unique;
 }
 
+QStringList providedDeadlineRows(const DeadlineContext &context, const QStringList &rows)
+{
+    QStringList clean;
+    for (const QString &row : rows) {
+        const QString text = deadlineCleanText(row);
+        if (!text.isEmpty())
+            clean.append(text);
+    }
+    return uniqueProvidedDeadlineRows(context, clean);
+}
+
 ProjectCloudTask fallbackTask(
     const DeadlineContext &context, const QString &row, int index, const DeadlineProfile &profile)
 {

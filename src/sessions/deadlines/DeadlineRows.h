@@ -23,6 +23,8 @@ QString deadlineDueWord(const QString &text);
 // The rows without repeats: the first row of each key of session id, action key and due key
 // (the row's week, else its due word); a row without a key is dropped.
 QStringList uniqueProvidedDeadlineRows(const DeadlineContext &context, const QStringList &rows);
+// The record's deadline texts ready for the checklist: clean, not blank, without repeats.
+QStringList providedDeadlineRows(const DeadlineContext &context, const QStringList &rows);
 // The unsaved task of one row at position `index`. Its id depends only on the session id and
 // the row, so the task saved from it later keeps the same id.
 ProjectCloudTask fallbackTask(
