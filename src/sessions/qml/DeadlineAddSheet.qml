@@ -74,6 +74,25 @@ Rectangle {
         }
     }
 
+    // One wheel of the time picker: two-digit numbers.
+    component Wheel: Tumbler {
+        implicitWidth: 48
+        implicitHeight: 120
+        visibleItemCount: 3
+        delegate: Component {
+            Text {
+                required property int index
+                text: (index < 10 ? "0" : "") + index
+                textFormat: Text.PlainText
+                font: TovrinFont.font(16, Font.Medium)
+                color: TovrinColor.text
+                opacity: 1.0 - Math.abs(Tumbler.displacement) / 2
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+    }
+
     ColumnLayout {
         id: column
         anchors.fill: parent
@@ -329,6 +348,7 @@ Rectangle {
                 implicitWidth: 7 * 34
                 delegate: AbstractButton {
                     id: dayCell
+                    objectName: "deadlineAddDay"
                     required property int day
                     required property int month
                     required property int year
@@ -380,22 +400,6 @@ Rectangle {
             if (!opened)
                 return
             sheet.dueDateEdited(DeadlineAddSheetRules.withTime(sheet.dueDate, hours.currentIndex, minutes.currentIndex))
-        }
-        component Wheel: Tumbler {
-            implicitWidth: 48
-            implicitHeight: 120
-            visibleItemCount: 3
-            delegate: Text {
-                required property int index
-                required property real displacement
-                text: (index < 10 ? "0" : "") + index
-                textFormat: Text.PlainText
-                font: TovrinFont.font(16, Font.Medium)
-                color: TovrinColor.text
-                opacity: 1.0 - Math.abs(displacement) / 2
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-            }
         }
         contentItem: RowLayout {
             spacing: 4

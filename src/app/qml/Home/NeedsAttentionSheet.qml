@@ -24,7 +24,7 @@ Rectangle {
 
     component CircleButton: AbstractButton {
         id: circle
-        property string icon
+        property string symbol
         property real iconSize: 14
         property color iconColor: TovrinColor.text
         property color fill: TovrinColor.softChip
@@ -48,7 +48,7 @@ Rectangle {
                 anchors.centerIn: parent
                 width: circle.iconSize
                 height: circle.iconSize
-                name: circle.icon
+                name: circle.symbol
                 color: circle.iconColor
             }
         }
@@ -89,7 +89,7 @@ Rectangle {
                 }
                 CircleButton {
                     objectName: "needsAttentionAdd"
-                    icon: "plus"
+                    symbol: "plus"
                     fill: Qt.rgba(TovrinColor.paleYellow.r, TovrinColor.paleYellow.g, TovrinColor.paleYellow.b, 0.92)
                     outline: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b,
                                      TovrinColor.border.a * 0.66)
@@ -99,7 +99,7 @@ Rectangle {
                 }
                 CircleButton {
                     objectName: "needsAttentionClose"
-                    icon: "xmark"
+                    symbol: "xmark"
                     iconSize: 12
                     iconColor: TovrinColor.secondaryText
                     tip: "Close"
@@ -315,6 +315,7 @@ Rectangle {
         property string message
         parent: sheet
         anchors.centerIn: parent
+        width: 300
         modal: true
         focus: true
         padding: 22
@@ -323,8 +324,6 @@ Rectangle {
         onWantedChanged: wanted ? open() : close()
         Component.onCompleted: if (wanted) open()
         onClosed: if (wanted) dismissed()
-        Accessible.role: Accessible.Dialog
-        Accessible.name: heading
         background: Rectangle {
             radius: 14
             color: TovrinColor.background
@@ -334,6 +333,8 @@ Rectangle {
         default property alias buttons: buttonRow.data
         contentItem: ColumnLayout {
             spacing: 10
+            Accessible.role: Accessible.Dialog
+            Accessible.name: over.heading
             Text {
                 text: over.heading
                 textFormat: Text.PlainText
@@ -352,7 +353,6 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
-                Layout.preferredWidth: 260
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
