@@ -75,6 +75,7 @@ private slots:
         QVERIFY(!screens.find("deadlineAddTimeSwitch")->property("checked").toBool());
         root->setProperty("includesTime", true);
         QVERIFY(screens.find("deadlineAddTimeSwitch")->property("checked").toBool());
+        QTRY_COMPARE(screens.find("deadlineAddTimeKnob")->x(), 18.0); // the knob's move has ended
         QQuickItem *timeRow = screens.find("deadlineAddTime");
         QVERIFY(timeRow->isVisible());
         QCOMPARE(timeRow->property("value").toString(), QString("9:30 AM"));
@@ -89,7 +90,26 @@ private slots:
         hours->setProperty("currentIndex", 14);
         QVERIFY(!dueEdits.isEmpty());
         QCOMPARE(dueEdits.last().at(0).toDateTime(), QDateTime(QDate(2026, 3, 4), QTime(14, 30)));
+        QTRY_VERIFY(!hours->property("moving").toBool());
         QVERIFY(screens.screenshot("deadlineadd-time-picker"));
+    }
+
+    // The field grows from two to four lines, then scrolls.
+    void taskFieldGrowsToFourLines()
+    {
+        QVERIFY(screens.load("Tovrin.Sessions", "DeadlineAddSheet", sheet("One", false), {440, 520}));
+        QQuickItem *field = screens.find("deadlineAddTextField");
+        // The field's own height; the layout applies it on its next pass.
+        const auto heightFor = [&](const char *text) {
+            screens.rootObject()->setProperty("text", QString::fromLatin1(text));
+            return field->implicitHeight();
+        };
+        const qreal twoLines = heightFor("One");
+        const qreal threeLines = heightFor("One\nTwo\nThree");
+        const qreal fourLines = heightFor("One\nTwo\nThree\nFour");
+        QVERIFY2(threeLines > twoLines && fourLines > threeLines,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(twoLines).arg(threeLines).arg(fourLines)));
+        QCOMPARE(heightFor("One\nTwo\nThree\nFour\nFive\nSix"), fourLines);
     }
 
     void calendarPicksADay()
