@@ -10,9 +10,12 @@
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
 #include "projects/ProjectCloudStore.h"
+#include "services/RecentActivityStore.h"
+#include "services/TutorStudyRouter.h"
 #include "sessions/MacDeleteConfirmSheetModel.h"
 #include "sessions/MacSeenSessions.h"
 #include "sessions/MacSessionDelete.h"
+#include "sessions/SessionLectureController.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -95,9 +98,27 @@ SessionDetailViewModel::SessionDetailViewModel(SessionRowData row, std::optional
                 &SessionDetailViewModel::takeTranscriptJump);
     connect(this, &SessionDetailViewModel::shareChanged, this, &SessionDetailViewModel::onStoreChanged);
     m_lastShowsDiscussion = showsDiscussion();
+
+    SessionLectureController::Dependencies lectureDeps;
+    lectureDeps.store = m_deps.sessions;
+    lectureDeps.account = m_deps.account;
+    lectureDeps.clock = m_deps.clock;
+    lectureDeps.rowRecord = m_row.nativeSession.value_or(NativeSessionRecord());
+    lectureDeps.canManage = [this](const NativeSessionRecord &record) { return canManage(record); };
+    m_lecture = std::make_unique<SessionLectureController>(std::move(lectureDeps));
+    connect(m_lecture.get(), &SessionLectureController::sourceRequested, this, [this](const QString &query) {
+        m_lectureSourceQuery = query;
+        emit lectureSourceQueryChanged();
+        selectTab(SessionDetailTab::Transcript);
+    });
 }
 
-SessionDetailViewModel::~SessionDetailViewModel() = default;
+SessionDetailViewModel::~SessionDetailViewModel()
+{
+    // The lecture runs read the access rule through this object.
+    if (m_lecture)
+        m_lecture->cancelScreenRuns();
+}
 
 // ---- The record and its rules ------------------------------------------------------------------
 
@@ -618,7 +639,7 @@ QCoro::Task<> SessionDetailViewModel::refreshOpenSession()
 
 QCoro::Task<> SessionDetailViewModel::refreshSessionDetail()
 {
-    if (m_lectureBusy)
+    if (m_lecture->isGeneratingLecture() || m_lecture->savingLectureActionID())
         co_return;
     Tasks::Guard guard(this);
     if (m_deps.account && m_deps.account->isSignedIn())
@@ -676,8 +697,8 @@ void SessionDetailViewModel::appeared()
     m_visible = true;
     if (m_deps.seen)
         m_deps.seen->markSeen(m_row.id);
-    if (m_deps.markRecent)
-        m_deps.markRecent(m_row, now());
+    if (m_deps.recent)
+        m_deps.recent->markSession(m_row.id, now());
     m_active = m_deps.applicationActive();
     restartPhaseTask();
     const auto record = currentRecord();
@@ -689,6 +710,7 @@ void SessionDetailViewModel::appeared()
 void SessionDetailViewModel::disappeared()
 {
     m_visible = false;
+    m_lecture->cancelScreenRuns();
     ++m_phase.run;
     ++m_transcript.run;
     ++m_pollToken.run;
@@ -728,15 +750,18 @@ QCoro::Task<> SessionDetailViewModel::phaseTask(quint64 run)
     co_await guard(loadSharePeople());
     if (!current())
         co_return;
-    // The lecture half generates missing study material here; a meeting follows its notes.
-    if (!isLecture())
+    if (isLecture())
+        co_await guard(m_lecture->generateLectureIfMissing());
+    else
         co_await guard(watchMeetingNotes(current));
 }
 
 QCoro::Task<> SessionDetailViewModel::transcriptTask(quint64)
 {
-    // The lecture half generates missing study material when the transcript appears or goes.
-    co_return;
+    if (!isLecture())
+        co_return;
+    Tasks::Guard guard(this);
+    co_await guard(m_lecture->generateLectureIfMissing());
 }
 
 QCoro::Task<> SessionDetailViewModel::pollTokenTask(quint64 run)
@@ -804,8 +829,15 @@ void SessionDetailViewModel::requestDelete()
 void SessionDetailViewModel::learnWithTovrin()
 {
     const auto record = currentRecord();
-    if (record && showsTutorButton() && m_deps.learnWithTutor)
-        m_deps.learnWithTutor(*record);
+    if (!record || !showsTutorButton() || !m_deps.tutor)
+        return;
+    TutorStudyRequest request;
+    request.kind = TutorStudyRequest::Kind::lecture;
+    request.targetID = record->id;
+    request.ownerID = record->ownerUserId;
+    request.title = record->title;
+    request.mode = TutorStudyRequest::Mode::learn;
+    m_deps.tutor->setRequest(request);
 }
 
 void SessionDetailViewModel::takeTranscriptJump(const TranscriptJump &jump)

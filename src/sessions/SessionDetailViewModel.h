@@ -23,6 +23,9 @@ class MacSeenSessions;
 class MacSessionDelete;
 class NativeSessionStore;
 class NotificationCenter;
+class RecentActivityStore;
+class TutorStudyRouter;
+class SessionLectureController;
 class ProjectCloudStore;
 
 // The state and rules of one session's screen, a meeting or a lecture. It never keeps a copy of
@@ -77,6 +80,9 @@ class SessionDetailViewModel : public QObject
 
     Q_PROPERTY(MacDeleteConfirmSheetModel *deleteSheet READ deleteSheet NOTIFY deleteSheetChanged)
     Q_MOC_INCLUDE("sessions/MacDeleteConfirmSheetModel.h")
+    Q_PROPERTY(SessionLectureController *lecture READ lecture CONSTANT)
+    Q_MOC_INCLUDE("sessions/SessionLectureController.h")
+    Q_PROPERTY(QString lectureSourceQuery READ lectureSourceQuery NOTIFY lectureSourceQueryChanged)
 
 public:
     // What the content area shows: the discussion thread, the transcript column (title block and
@@ -108,14 +114,12 @@ public:
         MacSessionDelete *sessionDelete = nullptr;
         MacSeenSessions *seen = nullptr;
         NotificationCenter *notices = nullptr; // transcript time links; none: ignored
-        const Clock *clock = nullptr;           // the system clock when null
+        Clock *clock = nullptr;                 // the system clock when null
         Services services;
         // The application is in front; QGuiApplication's state when unset.
         std::function<bool()> applicationActive;
-        // Appearance: the session joins the recent activity at that time.
-        std::function<void(SessionRowData row, QDateTime at)> markRecent;
-        // "Learn with Tovrin" on a lecture: the tutor opens on it.
-        std::function<void(NativeSessionRecord record)> learnWithTutor;
+        RecentActivityStore *recent = nullptr; // appearance marks the session there
+        TutorStudyRouter *tutor = nullptr;     // "Learn with Tovrin" asks the tutor there
     };
 
     SessionDetailViewModel(SessionRowData row, std::optional<SessionDetailTab> initialTab,
@@ -203,9 +207,9 @@ public:
     QCoro::Task<> retryMeetingNotes(NativeSessionRecord record);
     Q_INVOKABLE void retryNotes();
     Q_INVOKABLE void pullToRefresh();
-    // While a lecture's material is generated or a task ticked, refreshes wait (set by the
-    // lecture half).
-    void setLectureBusy(bool busy) { m_lectureBusy = busy; }
+    // A lecture's study-material generation and task check-off.
+    SessionLectureController *lecture() const { return m_lecture.get(); }
+    QString lectureSourceQuery() const { return m_lectureSourceQuery; }
 
     // ---- Screen lifetime ----------------------------------------------------------------------
     // The screen came on screen: marks it seen and recent, and starts its lifetime tasks.
@@ -234,6 +238,7 @@ signals:
     void shareChanged();
     void deleteSheetChanged();
     void transcriptJumpChanged();
+    void lectureSourceQueryChanged();
     // A delete or leave succeeded: the screen closes.
     void dismissRequested();
 
@@ -284,7 +289,8 @@ private:
     bool m_retryingNotes = false;
     int m_notesPollToken = 0;
     QString m_lectureGenerationMessage;
-    bool m_lectureBusy = false;
+    QString m_lectureSourceQuery;
+    std::unique_ptr<SessionLectureController> m_lecture;
 
     std::unique_ptr<MacDeleteConfirmSheetModel> m_deleteSheet;
 };
