@@ -8,7 +8,7 @@
 #include "sessions/SessionDetailViewModel.h"
 
 SessionDetailViewModel *SessionScreens::open(const QString &sessionId, const QString &tab, const QString &title,
-                                             const QVariant &timeOffset) const
+                                             const QVariant &timeOffset, QObject *owner) const
 {
     AppServices &services = AppServices::shared();
     NativeSessionStore *store = services.sessionStore();
@@ -37,5 +37,5 @@ SessionDetailViewModel *SessionScreens::open(const QString &sessionId, const QSt
     std::optional<TranscriptJump> jump;
     if (timeOffset.isValid() && !timeOffset.isNull())
         jump = TranscriptJump::make(sessionId, timeOffset.toDouble());
-    return new SessionDetailViewModel(row, SessionDetail::tabFromRawValue(tab), jump, deps);
+    return new SessionDetailViewModel(row, SessionDetail::tabFromRawValue(tab), jump, deps, owner);
 }

@@ -21,7 +21,7 @@ public:
 
     // The screen of one session; `tab` is a tab's title ("Transcript"), empty for the first tab
     // of its kind; `timeOffset` seconds to open the transcript at, undefined for none.
-    // The caller owns the result.
+    // `owner` (the page that shows it) owns the result.
     Q_INVOKABLE SessionDetailViewModel *open(const QString &sessionId, const QString &tab, const QString &title,
-                                             const QVariant &timeOffset) const;
+                                             const QVariant &timeOffset, QObject *owner) const;
 };

@@ -16,6 +16,7 @@
 #include "sessions/MacSeenSessions.h"
 #include "sessions/MacSessionDelete.h"
 #include "sessions/SessionLectureController.h"
+#include "classes/MacLecturePanelTab.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -106,6 +107,9 @@ SessionDetailViewModel::SessionDetailViewModel(SessionRowData row, std::optional
     lectureDeps.rowRecord = m_row.nativeSession.value_or(NativeSessionRecord());
     lectureDeps.canManage = [this](const NativeSessionRecord &record) { return canManage(record); };
     m_lecture = std::make_unique<SessionLectureController>(std::move(lectureDeps));
+    m_lecture->studyView()->setTab(SessionDetail::rawValue(m_selectedTab));
+    connect(m_lecture.get(), &SessionLectureController::askRequested, this,
+            [this] { setLecturePanelTab(int(MacLecturePanelTab::Tutor)); });
     connect(m_lecture.get(), &SessionLectureController::sourceRequested, this, [this](const QString &query) {
         m_lectureSourceQuery = query;
         emit lectureSourceQueryChanged();
@@ -242,6 +246,7 @@ void SessionDetailViewModel::selectTab(SessionDetailTab tab)
     if (tab == m_selectedTab)
         return;
     m_selectedTab = tab;
+    m_lecture->studyView()->setTab(SessionDetail::rawValue(tab));
     emit selectedTabChanged();
     emit contentChanged();
 }
@@ -795,6 +800,26 @@ void SessionDetailViewModel::correctTab()
     m_lastShowsDiscussion = shows;
     if (turnedOff && m_selectedTab == SessionDetailTab::Discussion)
         selectTab(isLecture() ? SessionDetailTab::StudyNotes : SessionDetailTab::Overview);
+}
+
+bool SessionDetailViewModel::usesLectureSidePanel() const
+{
+    const auto record = currentRecord();
+    return record && record->isLecture() && !record->pendingCaptureId;
+}
+
+void SessionDetailViewModel::setLecturePanelTab(int tab)
+{
+    if (m_lecturePanelTab == tab)
+        return;
+    m_lecturePanelTab = tab;
+    emit lecturePanelTabChanged();
+}
+
+QString SessionDetailViewModel::ownerUserId() const
+{
+    const auto record = currentRecord();
+    return record ? record->ownerUserId : QString();
 }
 
 // ---- Header actions ----------------------------------------------------------------------------

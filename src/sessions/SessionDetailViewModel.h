@@ -82,6 +82,9 @@ class SessionDetailViewModel : public QObject
     Q_MOC_INCLUDE("sessions/MacDeleteConfirmSheetModel.h")
     Q_PROPERTY(SessionLectureController *lecture READ lecture CONSTANT)
     Q_MOC_INCLUDE("sessions/SessionLectureController.h")
+    Q_PROPERTY(bool usesLectureSidePanel READ usesLectureSidePanel NOTIFY recordChanged)
+    Q_PROPERTY(int lecturePanelTab READ lecturePanelTab WRITE setLecturePanelTab NOTIFY lecturePanelTabChanged)
+    Q_PROPERTY(QString ownerUserId READ ownerUserId NOTIFY recordChanged)
     Q_PROPERTY(QString lectureSourceQuery READ lectureSourceQuery NOTIFY lectureSourceQueryChanged)
 
 public:
@@ -210,6 +213,12 @@ public:
     // A lecture's study-material generation and task check-off.
     SessionLectureController *lecture() const { return m_lecture.get(); }
     QString lectureSourceQuery() const { return m_lectureSourceQuery; }
+    // A lecture whose record exists and is not uploading gets the lecture side panel; every
+    // other session the plain Ask view.
+    bool usesLectureSidePanel() const;
+    int lecturePanelTab() const { return m_lecturePanelTab; }
+    void setLecturePanelTab(int tab);
+    QString ownerUserId() const;
 
     // ---- Screen lifetime ----------------------------------------------------------------------
     // The screen came on screen: marks it seen and recent, and starts its lifetime tasks.
@@ -239,6 +248,7 @@ signals:
     void deleteSheetChanged();
     void transcriptJumpChanged();
     void lectureSourceQueryChanged();
+    void lecturePanelTabChanged();
     // A delete or leave succeeded: the screen closes.
     void dismissRequested();
 
@@ -290,6 +300,7 @@ private:
     int m_notesPollToken = 0;
     QString m_lectureGenerationMessage;
     QString m_lectureSourceQuery;
+    int m_lecturePanelTab = 1; // the tutor face
     std::unique_ptr<SessionLectureController> m_lecture;
 
     std::unique_ptr<MacDeleteConfirmSheetModel> m_deleteSheet;
