@@ -317,9 +317,11 @@ Flickable {
                         text: task.title
                         textFormat: Text.PlainText
                         wrapMode: Text.WordWrap
-                        font: TovrinFont.font(15, Font.Medium)
-                        color: TovrinColor.text
+                        font.family: TovrinFont.font(15, Font.Medium).family
+                        font.pixelSize: 15
+                        font.weight: Font.Medium
                         font.strikeout: task.done
+                        color: TovrinColor.text
                     }
                     Text {
                         visible: task.detail.length > 0
