@@ -136,7 +136,8 @@ class TestSessionDetail : public QObject
             calls << "recipients:" + r.id;
             if (recipientsReply)
                 co_return co_await recipientsReply();
-            co_return recipients;
+            QStringList answer = recipients; // a copy: co_return moves what it names
+            co_return answer;
         };
         deps.services.shareSession = [this](NativeSessionRecord r, QString email, QString) -> QCoro::Task<QString> {
             calls << "share:" + r.id + ":" + email;
@@ -629,7 +630,8 @@ private slots:
         loadReply = [&](QString) -> QCoro::Task<std::optional<NativeSessionRecord>> {
             NativeSessionRecord r = pending;
             r.pendingLiveInsights = loadTimes.size() < 70;
-            co_return r;
+            NativeSessionRecord copy = r;
+            co_return copy;
         };
         const qint64 start = clock.monotonicMs();
         waitTask(vm->watchMeetingNotes());
@@ -667,7 +669,10 @@ private slots:
         r.insightError = error;
         r.summaryChangesPending = changesPending;
         put({r});
-        loadReply = [r](QString) -> QCoro::Task<std::optional<NativeSessionRecord>> { co_return r; };
+        loadReply = [r](QString) -> QCoro::Task<std::optional<NativeSessionRecord>> {
+            NativeSessionRecord copy = r;
+            co_return copy;
+        };
         auto vm = open(rowOf(r));
         waitTask(vm->watchMeetingNotes());
         QCOMPARE(loadTimes.size(), requests);
@@ -693,7 +698,8 @@ private slots:
         loadReply = [&](QString) -> QCoro::Task<std::optional<NativeSessionRecord>> {
             if (loadTimes.size() == 2)
                 account->signedIn = false;
-            co_return r;
+            NativeSessionRecord copy = r;
+            co_return copy;
         };
         waitTask(vm->watchMeetingNotes());
         QCOMPARE(loadTimes.size(), 2);

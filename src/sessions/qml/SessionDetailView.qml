@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -232,7 +230,19 @@ Item {
             Loader {
                 anchors.fill: parent
                 anchors.leftMargin: 1
-                sourceComponent: root.model.usesLectureSidePanel ? lecturePanel : askStandIn
+                active: !root.model.usesLectureSidePanel
+                sourceComponent: askStandIn
+            }
+            MacLectureSidePanel {
+                objectName: "lectureSidePanel"
+                anchors.fill: parent
+                anchors.leftMargin: 1
+                visible: root.model.usesLectureSidePanel
+                sessionId: root.model.sessionId
+                ownerUserId: root.model.ownerUserId
+                tab: root.model.lecturePanelTab
+                onTabChosen: function (tab) { root.model.lecturePanelTab = tab }
+                tutor: askStandIn
             }
         }
     }
@@ -267,17 +277,6 @@ Item {
             }
         }
     }
-    Component {
-        id: lecturePanel
-        MacLectureSidePanel {
-            sessionId: root.model.sessionId
-            ownerUserId: root.model.ownerUserId
-            tab: root.model.lecturePanelTab
-            onTabChosen: function (tab) { root.model.lecturePanelTab = tab }
-            tutor: askStandIn
-        }
-    }
-
     // The sheets, each over a dimmed screen.
     Rectangle {
         objectName: "sheetScrim"
