@@ -57,9 +57,9 @@ Item {
                 anchors.leftMargin: 16
                 anchors.rightMargin: 16
                 MacPanelTabs {
-                    tab: root.tab
-                    tutorTitle: root.tutorTitle
-                    onChosen: (value) => root.tabChosen(value)
+                    tab: root.tab // qmllint disable unqualified
+                    tutorTitle: root.tutorTitle // qmllint disable unqualified
+                    onChosen: (value) => root.tabChosen(value) // qmllint disable unqualified
                 }
             }
         }

@@ -262,7 +262,7 @@ Item {
     Component {
         id: lectureStudy
         LectureStudyView {
-            model: root.model.lecture.studyView
+            model: root.model.lecture.studyView // qmllint disable unqualified
             implicitHeight: contentHeight
             interactive: false
         }
@@ -318,7 +318,7 @@ Item {
         anchors.centerIn: parent
         active: root.model.deleteSheet !== null
         sourceComponent: MacDeleteConfirmSheet {
-            model: root.model.deleteSheet
+            model: root.model.deleteSheet // qmllint disable unqualified
         }
     }
 }
