@@ -60,14 +60,4 @@ QList<ProjectCloudTask> tasks(const QList<QJsonObject> &rows);
 // A task of a project's members (member sources, an overview step, recorded contributions).
 bool isProjectMemberTask(const ProjectCloudTask &task);
 
-// Due values of a task row. A due time at exactly 17:00 local whose wording names no clock time
-// was filled in by the server, not the user: only its day is kept (and not even that for "this
-// week" / "next week").
-bool hasExplicitClock(const QString &text);
-QString syntheticDeadlineText(const QJsonObject &row, const QJsonObject &data);
-bool isLikelySyntheticDeadlineTime(const QString &value, const QString &text);
-QString storedTaskDueAt(const QJsonObject &row, const QJsonObject &data);
-QString storedTaskDueDate(const QJsonObject &row, const QJsonObject &data);
-QString friendlyDueLabel(const QString &dueAt, const QString &dueDate, const QString &dueText);
-
 } // namespace ProjectCloudMapper

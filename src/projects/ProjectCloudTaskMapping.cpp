@@ -1,4 +1,5 @@
 #include "projects/ProjectCloudMapper.h"
+#include "projects/ProjectDueValues.h"
 #include "projects/ProjectRowValues.h"
 
 #include <QJsonArray>
@@ -30,71 +31,7 @@ std::optional<NativeContributionRecord> contribution(const QJsonObject &entry)
     return record;
 }
 
-QString storedDueValue(const QJsonObject &row, const QJsonObject &data)
-{
-    return firstText({rowText(row, "due_at"), rowText(data, "dueAt"), rowText(data, "deadlineAt")});
-}
-
 } // namespace
-
-bool hasExplicitClock(const QString &text)
-{
-    static const QRegularExpression meridiem(QStringLiteral("(?i)\\b\\d{1,2}(?::\\d{2})?\\s*(a\\.?m\\.?|p\\.?m\\.?)\\b"),
-                                             QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression clock(QStringLiteral("\\b(?:[01]?\\d|2[0-3]):[0-5]\\d\\b"),
-                                          QRegularExpression::UseUnicodePropertiesOption);
-    return meridiem.match(text).hasMatch() || clock.match(text).hasMatch();
-}
-
-QString syntheticDeadlineText(const QJsonObject &row, const QJsonObject &data)
-{
-    static const QRegularExpression space(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
-    QString text = firstText({rowText(data, "dueText"), rowText(data, "title"), rowText(row, "title")});
-    return text.replace(space, QStringLiteral(" ")).trimmed();
-}
-
-bool isLikelySyntheticDeadlineTime(const QString &value, const QString &text)
-{
-    if (value.trimmed().isEmpty() || hasExplicitClock(text))
-        return false;
-    const auto date = parseCloudDate(value);
-    if (!date)
-        return false;
-    const QTime local = date->toTimeZone(QTimeZone::systemTimeZone()).time();
-    return local.hour() == 17 && local.minute() == 0;
-}
-
-QString storedTaskDueAt(const QJsonObject &row, const QJsonObject &data)
-{
-    const QString value = storedDueValue(row, data);
-    return isLikelySyntheticDeadlineTime(value, syntheticDeadlineText(row, data)) ? QString() : value;
-}
-
-QString storedTaskDueDate(const QJsonObject &row, const QJsonObject &data)
-{
-    const QString given = rowText(data, "dueDate");
-    if (!given.isEmpty())
-        return given;
-    const QString value = storedDueValue(row, data);
-    const QString wording = syntheticDeadlineText(row, data);
-    if (!isLikelySyntheticDeadlineTime(value, wording))
-        return {};
-    static const QRegularExpression week(QStringLiteral("(?i)\\b(?:this week|next week)\\b"),
-                                         QRegularExpression::UseUnicodePropertiesOption);
-    if (week.match(wording).hasMatch())
-        return {};
-    const auto date = parseCloudDate(value);
-    return date->toTimeZone(QTimeZone::systemTimeZone()).date().toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-QString friendlyDueLabel(const QString &dueAt, const QString &dueDate, const QString &dueText)
-{
-    if (!dueAt.trimmed().isEmpty())
-        return friendlyDate(dueAt);
-    if (!dueDate.trimmed().isEmpty())
-        return friendlyDateOnly(dueDate);
-    return dueText;
-}
 
 QList<ProjectCloudTask> tasks(const QList<QJsonObject> &rows)
 {

@@ -4,6 +4,7 @@
 #include "platform/Defaults.h"
 #include "projects/ProjectCloudMapper.h"
 #include "projects/ProjectCloudStore.h"
+#include "projects/ProjectDueValues.h"
 #include "support/FakeAccount.h"
 #include "support/WaitTask.h"
 
