@@ -42,4 +42,15 @@ ColumnLayout {
         symbol: "questionmark.circle"
         rows: root.model.questions
     }
+    Divider {}
+    DeadlinesChecklistCard {
+        Layout.fillWidth: true
+        sessionId: root.model.checklistSessionId
+        sessionTitle: root.model.sessionTitle
+        sessionDate: root.model.sessionDate
+        rows: root.model.deadlineRows
+        canComplete: root.model.canComplete
+        projectStore: root.projectStore
+        account: root.account
+    }
 }

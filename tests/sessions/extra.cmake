@@ -1,0 +1,4 @@
+# The deadline checklist's sync runs against the local backend binary.
+if(TARGET tst_deadlinesync_e2e)
+  add_dependencies(tst_deadlinesync_e2e tovrin-localbackend)
+endif()
