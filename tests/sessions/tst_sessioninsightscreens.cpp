@@ -7,6 +7,7 @@
 #include "support/ScreenHarness.h"
 #include "support/WaitTask.h"
 
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,6 +96,10 @@ private slots:
                          action("Book the venue", "", "team")};
         recap.decisions = {"Ship the beta on May 6.", "Speaker 1 owns the checklist.", "Ship the beta on May 6."};
         recap.unresolvedQuestions = {"Who pays for the venue?"};
+        recap.deadlines = {"Send the revised slides by Friday 5pm", "Book the venue next week",
+                           "Finish the budget draft"};
+        NativeSessionRecord stored = meeting("stored", "Budget review");
+        stored.deadlines = {"Send the revised slides by Friday 5pm"};
 
         NativeSessionRecord sections = meeting("sections", "Planning");
         sections.overviewSections = NativeOverviewSections{{"Pricing: try a yearly plan"}, {},
@@ -106,11 +111,28 @@ private slots:
         NativeSessionRecord failed = meeting("failed", "Notes failed");
         failed.insightError = QStringLiteral("model timed out");
 
-        records = {recap, sections, pending, failed};
+        records = {recap, sections, pending, failed, stored};
         sessions->services().loadSessions = [this](QString) -> QCoro::Task<QList<NativeSessionRecord>> {
             co_return records;
         };
         waitTask(sessions->reload(QStringLiteral("tok"), true));
+
+        // Two stored deadline tasks of "stored", one of them done.
+        const auto row = [](const QString &id, const QString &title, const QString &status, const QString &dueAt) {
+            return QJsonObject{{"id", id}, {"title", title}, {"status", status}, {"source", "insight"},
+                               {"due_at", dueAt},
+                               {"data", QJsonObject{{"sourceSessionId", "stored"}, {"dueText", title},
+                                                    {"sourceSessionDate", "2025-03-03T10:00:00Z"}}}};
+        };
+        const QList<QJsonObject> taskRows{
+            row("t-open", "Send the revised slides by Friday 5pm", "open", "2025-03-07T17:00:00Z"),
+            row("t-done", "Book the venue by March 5", "done", "")};
+        projects->services().backendRows = [taskRows](QString) -> QCoro::Task<ProjectRowsByTable> {
+            co_return ProjectRowsByTable{{QStringLiteral("tovrin_projects"), {}}, {QStringLiteral("tovrin_tasks"), taskRows}};
+        };
+        waitTask(projects->reload(QStringLiteral("tok"), "ann@example.com", true));
+        // Signed out from here on, so the checklist neither refreshes nor saves on its own.
+        account.accessToken.clear();
     }
 
     void cleanup() { QVERIFY2(screens.reset(), "warnings while showing the screens (listed above)"); }
@@ -176,12 +198,36 @@ private slots:
         QVERIFY(screens.screenshot("overview-norecord"));
     }
 
-    void decisions()
+    void decisionsWithTheRecordsDeadlines()
     {
         QVERIFY(showDecisions("recap"));
         QCOMPARE(texts("decisionRow"), (QStringList{"Ship the beta on May 6.", "Ann owns the checklist.",
                                                     "Ship the beta on May 6.", "Who pays for the venue?"}));
-        QVERIFY(screens.screenshot("decisions"));
+        QCOMPARE(texts("deadlineTitle").size(), 3);
+        QVERIFY(!screens.isShown("noDeadlines"));
+        QVERIFY(screens.screenshot("decisions-fallback"));
+    }
+
+    void decisionsWithStoredDeadlines()
+    {
+        QVERIFY(showDecisions("stored"));
+        QCOMPARE(texts("deadlineTitle").size(), 2);
+        QList<QQuickItem *> rows = screens.findAll("deadlineRow");
+        QCOMPARE(rows.size(), 2);
+        int done = 0;
+        for (QQuickItem *row : rows)
+            done += row->property("isCompleted").toBool() ? 1 : 0;
+        QCOMPARE(done, 1);
+        QVERIFY(screens.screenshot("decisions-stored"));
+    }
+
+    void decisionsWithoutARecord()
+    {
+        QVERIFY(showDecisions("nowhere"));
+        QVERIFY(screens.isShown("noDeadlines"));
+        // The add button stays; the rows have no toggle.
+        QVERIFY(screens.isShown("addDeadlineButton"));
+        QVERIFY(screens.screenshot("decisions-norecord"));
     }
 };
 

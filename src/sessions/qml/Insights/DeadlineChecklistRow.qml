@@ -74,12 +74,18 @@ Item {
                 text: row.title
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pixelSize: 14.2
-                font.strikeout: row.isCompleted
-                font.family: TovrinFont.font(14.2, Font.Normal).family
+                font: TovrinFont.font(14.2, Font.Normal)
                 lineHeightMode: Text.FixedHeight
                 lineHeight: 19
                 color: row.isCompleted ? TovrinColor.secondaryText : TovrinColor.text
+                // Struck through in the secondary colour when done.
+                Rectangle {
+                    visible: row.isCompleted
+                    width: Math.min(parent.width, parent.contentWidth)
+                    height: 1
+                    y: Math.round(parent.font.pixelSize > 0 ? 10 : 10)
+                    color: TovrinColor.secondaryText
+                }
             }
             Text {
                 objectName: "deadlineDue"

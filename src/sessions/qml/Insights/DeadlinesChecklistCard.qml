@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Tovrin.Design
 import Tovrin.Sessions
@@ -121,7 +122,7 @@ ColumnLayout {
 
     Popup {
         objectName: "addDeadlinePopup"
-        parent: Overlay.overlay // qmllint disable unqualified
+        parent: T.Overlay.overlay
         anchors.centerIn: parent
         modal: true
         padding: 0
@@ -130,19 +131,24 @@ ColumnLayout {
         visible: card.model.showingAddDeadline
         closePolicy: Popup.CloseOnEscape
         onClosed: card.model.cancelAdd()
-        DeadlineAddSheet {
+        // The sheet is loaded when shown, bound to the draft; its edits come back to the model.
+        Loader {
+            id: sheetLoader
             anchors.fill: parent
-            text: card.model.draftDeadline
-            dueDate: card.model.draftDueDate
-            includesTime: card.model.draftIncludesTime
-            title: "Add deadline"
-            placeholder: "Action item"
-            addLabel: "Add"
-            onTextEdited: text => card.model.draftDeadline = text
-            onDueDateEdited: dueDate => card.model.draftDueDate = dueDate
-            onIncludesTimeEdited: includesTime => card.model.draftIncludesTime = includesTime
-            onCancel: card.model.cancelAdd()
-            onAdd: card.model.add()
+            active: card.model.showingAddDeadline
+            onLoaded: {
+                const sheet = sheetLoader.item
+                sheet.text = Qt.binding(() => card.model.draftDeadline)
+                sheet.dueDate = Qt.binding(() => card.model.draftDueDate)
+                sheet.includesTime = Qt.binding(() => card.model.draftIncludesTime)
+                sheet.textEdited.connect(text => card.model.draftDeadline = text)
+                sheet.dueDateEdited.connect(dueDate => card.model.draftDueDate = dueDate)
+                sheet.includesTimeEdited.connect(includesTime => card.model.draftIncludesTime = includesTime)
+                sheet.cancel.connect(() => card.model.cancelAdd())
+                sheet.add.connect(() => card.model.add())
+            }
+            Component.onCompleted: sheetLoader.setSource("qrc:/Tovrin/Sessions/DeadlineAddSheet.qml",
+                                                         { title: "Add deadline", placeholder: "Action item", addLabel: "Add" })
         }
     }
 }

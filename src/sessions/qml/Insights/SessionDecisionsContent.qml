@@ -53,4 +53,7 @@ ColumnLayout {
         projectStore: root.projectStore
         account: root.account
     }
+
+    // Extra height stays below the content.
+    Item { Layout.fillHeight: true }
 }

@@ -153,4 +153,7 @@ ColumnLayout {
             actions: root.model.actions
         }
     }
+
+    // Extra height stays below the content.
+    Item { Layout.fillHeight: true }
 }
