@@ -148,12 +148,29 @@ void ProjectCloudStore::apply(const ProjectRowsByTable &payload, const QString &
 {
     m_cachedPayload = payload;
     setProjects(mapped ? std::move(*mapped) : ProjectCloudMapper::projects(payload, userEmail, profileId()));
+    setAttentionItems(ProjectCloudMapper::attentionItems(payload, userEmail, clock().now()));
+}
+
+void ProjectCloudStore::setAttentionItems(QList<AttentionRowData> items)
+{
+    // Every mapping gives fresh row ids, so compare what a row shows and does.
+    const auto sameRows = [](const QList<AttentionRowData> &a, const QList<AttentionRowData> &b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](AttentionRowData x, const AttentionRowData &y) {
+            x.id = y.id;
+            return x == y;
+        });
+    };
+    if (sameRows(items, m_attentionItems))
+        return;
+    m_attentionItems = std::move(items);
+    emit attentionItemsChanged();
 }
 
 void ProjectCloudStore::clear()
 {
     ++m_accountEpoch;
     setProjects({});
+    setAttentionItems({});
     setHasLoaded(false);
     setMessage({});
     m_cachedPayload.clear();
@@ -394,6 +411,7 @@ void ProjectCloudStore::restoreCached(const QString &accessToken, const QString 
     const QString token = accessToken.trimmed();
     if (token.isEmpty()) {
         setProjects({});
+        setAttentionItems({});
         setHasLoaded(false);
         setMessage(QStringLiteral("Sign in to see your projects."));
         return;
@@ -474,4 +492,28 @@ void ProjectCloudStore::forgetAccount()
 void ProjectCloudStore::waitForCacheWrites()
 {
     m_cacheQueue.waitForDone();
+}
+
+QList<ProjectCloudTask> ProjectCloudStore::deadlineTasks(const QString &sessionId) const
+{
+    const QString id = sessionId.trimmed();
+    if (id.isEmpty())
+        return {};
+    QList<ProjectCloudTask> out;
+    for (const ProjectCloudTask &task : ProjectCloudMapper::tasks(m_cachedPayload.value(QStringLiteral("tovrin_tasks")))) {
+        if (task.sourceSessionId == id)
+            out.append(task);
+    }
+    const auto due = [](const ProjectCloudTask &task) { return task.dueAt.isEmpty() ? task.dueDate : task.dueAt; };
+    std::stable_sort(out.begin(), out.end(), [&](const ProjectCloudTask &a, const ProjectCloudTask &b) {
+        if (a.isDone() != b.isDone())
+            return !a.isDone();
+        const QString da = due(a), db = due(b);
+        if (da.isEmpty() != db.isEmpty())
+            return !da.isEmpty();
+        if (!da.isEmpty())
+            return da < db;
+        return a.createdAt < b.createdAt;
+    });
+    return out;
 }
