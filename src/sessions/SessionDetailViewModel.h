@@ -85,6 +85,13 @@ class SessionDetailViewModel : public QObject
     Q_PROPERTY(bool usesLectureSidePanel READ usesLectureSidePanel NOTIFY recordChanged)
     Q_PROPERTY(int lecturePanelTab READ lecturePanelTab WRITE setLecturePanelTab NOTIFY lecturePanelTabChanged)
     Q_PROPERTY(QString ownerUserId READ ownerUserId NOTIFY recordChanged)
+    // What the overview and decisions tabs read the live record and the deadlines from.
+    Q_PROPERTY(NativeSessionStore *sessionStore READ sessionStore CONSTANT)
+    Q_PROPERTY(ProjectCloudStore *projectStore READ projectStore CONSTANT)
+    Q_PROPERTY(AccountSession *account READ account CONSTANT)
+    Q_MOC_INCLUDE("backend/stores/NativeSessionStore.h")
+    Q_MOC_INCLUDE("projects/ProjectCloudStore.h")
+    Q_MOC_INCLUDE("backend/AccountSession.h")
     Q_PROPERTY(QString lectureSourceQuery READ lectureSourceQuery NOTIFY lectureSourceQueryChanged)
 
 public:
@@ -213,6 +220,9 @@ public:
     // A lecture's study-material generation and task check-off.
     SessionLectureController *lecture() const { return m_lecture.get(); }
     QString lectureSourceQuery() const { return m_lectureSourceQuery; }
+    NativeSessionStore *sessionStore() const { return m_deps.sessions; }
+    ProjectCloudStore *projectStore() const { return m_deps.projects; }
+    AccountSession *account() const { return m_deps.account; }
     // A lecture whose record exists and is not uploading gets the lecture side panel; every
     // other session the plain Ask view.
     bool usesLectureSidePanel() const;

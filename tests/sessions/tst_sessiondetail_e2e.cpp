@@ -73,6 +73,17 @@ private slots:
         QVERIFY(!demoId.isEmpty() && !annId.isEmpty());
     }
 
+    void theDemoSyncIsSharedWithTheTeammate()
+    {
+        for (const NativeSessionRecord &r : waitTask(TovrinNativeCaptureAPI::loadSessions(account.accessToken))) {
+            if (r.title == QLatin1String("Weekly product sync") && r.ownerUserId == demoId) {
+                QCOMPARE(sharedWith(r.id), QStringList{"sam@example.com"});
+                return;
+            }
+        }
+        QFAIL("the demo account has no \"Weekly product sync\"");
+    }
+
     void inviteFourRefuseTheFifthAndRemove()
     {
         QCOMPARE(rest("tovrin_sessions", QJsonObject{{"id", "e2e-meeting"}, {"data", QJsonObject{{"title", "Sync"}}}},

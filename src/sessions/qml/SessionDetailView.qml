@@ -209,8 +209,8 @@ Item {
                                 switch (root.model.body) {
                                 case SessionDetailViewModel.ProgressCard: return progressStandIn
                                 case SessionDetailViewModel.LectureStudy: return lectureStudy
-                                case SessionDetailViewModel.Overview: return overviewStandIn
-                                case SessionDetailViewModel.Decisions: return decisionsStandIn
+                                case SessionDetailViewModel.Overview: return overviewContent
+                                case SessionDetailViewModel.Decisions: return decisionsContent
                                 }
                                 return null
                             }
@@ -252,12 +252,23 @@ Item {
         SessionTabStandIn { name: "Processing this session" }
     }
     Component {
-        id: overviewStandIn
-        SessionTabStandIn { name: "Overview" }
+        id: overviewContent
+        SessionOverviewContent {
+            sessionId: root.model.sessionId // qmllint disable unqualified
+            sessionStore: root.model.sessionStore // qmllint disable unqualified
+            retrying: root.model.retryingNotes // qmllint disable unqualified
+            canRetry: root.model.offersNotesRetry // qmllint disable unqualified
+            onRetryRequested: root.model.retryNotes() // qmllint disable unqualified
+        }
     }
     Component {
-        id: decisionsStandIn
-        SessionTabStandIn { name: "Decisions" }
+        id: decisionsContent
+        SessionDecisionsContent {
+            sessionId: root.model.sessionId // qmllint disable unqualified
+            sessionStore: root.model.sessionStore // qmllint disable unqualified
+            projectStore: root.model.projectStore // qmllint disable unqualified
+            account: root.model.account // qmllint disable unqualified
+        }
     }
     Component {
         id: lectureStudy
