@@ -46,6 +46,17 @@ bool ownsSession(LocalBackend &b, const QString &userId, const QString &sessionI
         .has_value();
 }
 
+// The session is shared with this address and the recipient has not removed it.
+bool mayReadSharedSession(LocalBackend &b, const QString &email, const QString &sessionId)
+{
+    if (email.isEmpty())
+        return false;
+    const auto share = b.state().table(QStringLiteral("tovrin_session_shares"))
+                           .findOne({Condition::eq(QStringLiteral("session_id"), sessionId),
+                                     Condition::eq(QStringLiteral("invited_email"), email.toLower())});
+    return share && !share->value(QStringLiteral("removed_by_recipient")).toBool();
+}
+
 } // namespace
 
 // The tovrin_tasks row of a task object sent by the app: the columns the readers use, the object
@@ -169,21 +180,36 @@ static RouteRegistration reg("account", [](LocalBackend &b) {
         return Reply::json(QJsonObject{{QStringLiteral("ok"), true}});
     }));
 
+    // Deadline tasks of a session are tovrin_tasks rows of the user who saved them, keyed by user
+    // and task id: a task saved from the same deadline text by someone the session is shared with
+    // never overwrites the owner's. Anyone who can see the session saves; only its owner ticks.
     b.route("POST", QStringLiteral("/api/session-deadline-task"), b.signedIn([&b](Request &req) {
         const QJsonObject body = req.json();
-        const QString sessionId = body.value(QStringLiteral("sessionId")).toString();
-        // Deadlines of a session are ticked and added by its owner.
-        if (!ownsSession(b, req.userId, sessionId))
-            return Reply::error(403, QStringLiteral("Only the owner can change this session's deadlines."));
+        const QString sessionId = body.value(QStringLiteral("sessionId")).toString().trimmed();
+        if (sessionId.isEmpty())
+            return Reply::error(400, QStringLiteral("Session id is missing."));
+        const bool owner = ownsSession(b, req.userId, sessionId);
+        if (!owner && !mayReadSharedSession(b, req.userEmail, sessionId))
+            return Reply::error(404, QStringLiteral("Session not found."));
+        const bool statusChange = body.value(QStringLiteral("statusChange")).toBool();
+        if (statusChange && !owner)
+            return Reply::error(403, QStringLiteral("Only the owner can tick this session's deadlines."));
         QJsonObject task = body.value(QStringLiteral("task")).toObject();
+        if (task.value(QStringLiteral("title")).toString().trimmed().isEmpty())
+            return Reply::error(400, QStringLiteral("Deadline title is required."));
         if (task.value(QStringLiteral("id")).toString().isEmpty())
             task.insert(QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces));
-        task.insert(QStringLiteral("user_id"), req.userId);
         task.insert(QStringLiteral("sourceSessionId"), sessionId);
-        task.insert(QStringLiteral("updatedAt"), b.nowText());
-        if (body.value(QStringLiteral("statusChange")).toBool() && task.value(QStringLiteral("status")).toString() == QLatin1String("done"))
-            task.insert(QStringLiteral("completedAt"), b.nowText());
-        return Reply::json(QJsonObject{{QStringLiteral("task"), publicRow(b.state().table(QStringLiteral("tovrin_deadline_tasks")).upsert(task))}});
+        const bool done = task.value(QStringLiteral("status")).toString() == QLatin1String("done");
+        if (statusChange)
+            task.insert(QStringLiteral("completedAt"), done ? b.nowText() : QString());
+        Table &tasks = b.state().table(QStringLiteral("tovrin_tasks"));
+        const QString id = task.value(QStringLiteral("id")).toString();
+        const auto existing = tasks.findOne({Condition::eq(QStringLiteral("id"), id),
+                                             Condition::eq(QStringLiteral("user_id"), req.userId)});
+        const QJsonObject row = taskRow(b, req.userId, task, existing);
+        tasks.upsert(row, {QStringLiteral("id"), QStringLiteral("user_id")});
+        return Reply::json(QJsonObject{{QStringLiteral("task"), publicRow(row)}});
     }));
 
     // ---- Notifications ----

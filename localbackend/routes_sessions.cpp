@@ -147,15 +147,23 @@ static RouteRegistration reg("sessions", [](LocalBackend &b) {
         static const QRegularExpression address(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"));
         if (!address.match(email).hasMatch())
             return Reply::error(400, QStringLiteral("Use a valid email address."));
-        if (!ownSession(b, req.userId, id))
+        const auto owned = ownSession(b, req.userId, id);
+        if (!owned)
             return Reply::error(403, QStringLiteral("Only the owner can share this session."));
         if (email == req.userEmail.toLower())
             return Reply::error(400, QStringLiteral("This session is already yours."));
         Table &shares = b.state().table(QStringLiteral("tovrin_session_shares"));
         const QList<Condition> key = {Condition::eq(QStringLiteral("session_id"), id),
                                       Condition::eq(QStringLiteral("invited_email"), email)};
-        if (!shares.findOne(key) && shares.count({Condition::eq(QStringLiteral("session_id"), id)}) >= 50)
-            return Reply::error(429, QStringLiteral("This session is shared with as many people as it can be."));
+        // A lecture, or a meeting outside any project, goes to four people at most.
+        const QJsonObject data = sessionData(*owned);
+        const bool limited = data.value(QStringLiteral("capturePurpose")).toString() == QLatin1String("lecture")
+                             || (data.value(QStringLiteral("projectId")).toString().isEmpty()
+                                 && data.value(QStringLiteral("project_id")).toString().isEmpty());
+        const int limit = limited ? 4 : 50;
+        if (!shares.findOne(key) && shares.count({Condition::eq(QStringLiteral("session_id"), id)}) >= limit)
+            return Reply::error(429, limited ? QStringLiteral("A session can be shared with 4 people at most.")
+                                             : QStringLiteral("This session is shared with as many people as it can be."));
         shares.upsert(QJsonObject{{QStringLiteral("owner_user_id"), req.userId},
                                   {QStringLiteral("session_id"), id},
                                   {QStringLiteral("invited_email"), email},

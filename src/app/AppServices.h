@@ -6,8 +6,8 @@
 
 #include "account/AccountStore.h"
 #include "app/TovrinLink.h"
-#include "app/shell/MacSeenSessions.h"
-#include "app/shell/MacSessionDelete.h"
+#include "sessions/MacSeenSessions.h"
+#include "sessions/MacSessionDelete.h"
 #include "app/shell/MacSidebarPins.h"
 #include "app/shell/MacRecording.h"
 #include "backend/AccountSession.h"

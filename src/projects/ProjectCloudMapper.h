@@ -51,3 +51,13 @@ QString icon(const QString &name);
 ProjectRowData::Tint tint(const QString &name);
 
 } // namespace ProjectCloudMapper
+
+// Task rows: the one reader of `tovrin_tasks` rows and of the task a save returns.
+namespace ProjectCloudMapper {
+
+// One task per row, same order; never fails and drops no row (a row without an id gets a new one).
+QList<ProjectCloudTask> tasks(const QList<QJsonObject> &rows);
+// A task of a project's members (member sources, an overview step, recorded contributions).
+bool isProjectMemberTask(const ProjectCloudTask &task);
+
+} // namespace ProjectCloudMapper

@@ -493,3 +493,27 @@ void ProjectCloudStore::waitForCacheWrites()
 {
     m_cacheQueue.waitForDone();
 }
+
+QList<ProjectCloudTask> ProjectCloudStore::deadlineTasks(const QString &sessionId) const
+{
+    const QString id = sessionId.trimmed();
+    if (id.isEmpty())
+        return {};
+    QList<ProjectCloudTask> out;
+    for (const ProjectCloudTask &task : ProjectCloudMapper::tasks(m_cachedPayload.value(QStringLiteral("tovrin_tasks")))) {
+        if (task.sourceSessionId == id)
+            out.append(task);
+    }
+    const auto due = [](const ProjectCloudTask &task) { return task.dueAt.isEmpty() ? task.dueDate : task.dueAt; };
+    std::stable_sort(out.begin(), out.end(), [&](const ProjectCloudTask &a, const ProjectCloudTask &b) {
+        if (a.isDone() != b.isDone())
+            return !a.isDone();
+        const QString da = due(a), db = due(b);
+        if (da.isEmpty() != db.isEmpty())
+            return !da.isEmpty();
+        if (!da.isEmpty())
+            return da < db;
+        return a.createdAt < b.createdAt;
+    });
+    return out;
+}

@@ -78,6 +78,9 @@ public:
     QString activeCacheKey() const { return m_activeCacheKey; }
     qint64 accountEpoch() const { return m_accountEpoch; }
     const ProjectRowsByTable &cachedPayload() const { return m_cachedPayload; }
+    // The stored tasks of one session, open before done, then dated before undated, then by due
+    // value (else creation time) as text; equal ones keep their row order.
+    QList<ProjectCloudTask> deadlineTasks(const QString &sessionId) const;
 
     // Reads the account's rows again. Unforced, it returns at once while a read runs or within
     // 15 seconds of the account's last applied read; forced, while a read runs it asks for one

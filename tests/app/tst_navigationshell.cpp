@@ -42,11 +42,20 @@ class TestNavigationShell : public QObject
     QString shownTitle() const
     {
         auto *title = shown()->findChild<QQuickItem *>("standInTitle");
-        return title ? title->property("text").toString() : QStringLiteral("<home>");
+        if (title)
+            return title->property("text").toString();
+        // A session opens its own screen, titled by the session.
+        if (shown()->property("destination").isValid())
+            return shown()->property("title").toString();
+        return QStringLiteral("<home>");
     }
     // The page's Back, pressed.
     static void pressBack(QQuickItem *page)
     {
+        if (auto *sessionBack = page->findChild<QQuickItem *>("sessionBack")) {
+            QMetaObject::invokeMethod(sessionBack, "clicked");
+            return;
+        }
         auto *back = page->findChild<QQuickItem *>("standInBack");
         QVERIFY(back);
         QCOMPARE(back->property("text").toString(), QString("Back"));

@@ -2,9 +2,9 @@
 // removal's clean-up before and after the server call against a scripted server; the sheet's
 // one-removal-at-a-time; the project delete request's replies; a project deletion's order.
 #include "FakeAccount.h"
-#include "app/shell/MacDeleteConfirmSheetModel.h"
-#include "app/shell/MacSessionDelete.h"
-#include "app/shell/MacSidebarDeleteTarget.h"
+#include "sessions/MacDeleteConfirmSheetModel.h"
+#include "sessions/MacSessionDelete.h"
+#include "sessions/MacSidebarDeleteTarget.h"
 #include "app/shell/MacSidebarRemoval.h"
 #include "backend/NativeCaptureError.h"
 #include "backend/stores/NativeSessionStore.h"

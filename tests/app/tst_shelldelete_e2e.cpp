@@ -3,8 +3,8 @@
 // refused in the sheet, a share is left, a project is deleted by its admin and refused to a
 // plain member.
 #include "FakeAccount.h"
-#include "app/shell/MacDeleteConfirmSheetModel.h"
-#include "app/shell/MacSessionDelete.h"
+#include "sessions/MacDeleteConfirmSheetModel.h"
+#include "sessions/MacSessionDelete.h"
 #include "app/shell/MacSidebarRemoval.h"
 #include "backend/api/TovrinNativeCaptureAPISessions.h"
 #include "localbackend/LocalBackendProcess.h"

@@ -5,8 +5,8 @@
 
 #include "ScreenHarness.h"
 
-#include "app/shell/MacDeleteConfirmSheetModel.h"
-#include "app/shell/MacSidebarDeleteTarget.h"
+#include "sessions/MacDeleteConfirmSheetModel.h"
+#include "sessions/MacSidebarDeleteTarget.h"
 #include "support/FakeServer.h"
 
 #include <QCoroSignal>
@@ -23,7 +23,7 @@ class TestShellScreens : public QObject
 
     bool show(MacDeleteConfirmSheetModel &model)
     {
-        return screens.load(QStringLiteral("Tovrin.App"), QStringLiteral("MacDeleteConfirmSheet"),
+        return screens.load(QStringLiteral("Tovrin.Sessions"), QStringLiteral("MacDeleteConfirmSheet"),
                             {{"model", QVariant::fromValue<QObject *>(&model)}});
     }
     static QString textOf(QQuickItem *item) { return item ? item->property("text").toString() : QString(); }

@@ -2,7 +2,7 @@
 // merge and its batches, runs that collapse, an account switch mid-run; pins shown at once,
 // written in order, rolled back with the alert on a refusal, another account's reply dropped.
 #include "FakeAccount.h"
-#include "app/shell/MacSeenSessions.h"
+#include "sessions/MacSeenSessions.h"
 #include "app/shell/MacSidebarPins.h"
 #include "platform/BundleInfo.h"
 #include "platform/Clock.h"

@@ -12,7 +12,7 @@
 #include "backend/NativeCaptureError.h"
 #include "backend/models/NativeLenientReaders.h"
 #include "backend/stores/NativeSessionStore.h"
-#include "app/shell/MacDeleteConfirmSheetModel.h"
+#include "sessions/MacDeleteConfirmSheetModel.h"
 #include "classes/MacClassLectures.h"
 #include "design/NotificationCenter.h"
 #include "navigation/Navigator.h"

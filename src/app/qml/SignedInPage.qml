@@ -20,8 +20,10 @@ Item {
         switch (destination.kind) {
         case Destination.Home:
             return { component: homePage, properties: {} }
-        case Destination.Sessions:
         case Destination.Session:
+            return { component: sessionPage,
+                     properties: { navigator: root.navigator, pageKey: key, destination: destination } }
+        case Destination.Sessions:
         case Destination.Project:
         case Destination.Class:
         case Destination.Lecture:
@@ -104,6 +106,7 @@ Item {
 
     Component { id: homePage; SignedInHome {} }
     Component { id: standInPage; NavigationStandInPage {} }
+    Component { id: sessionPage; SessionDetailPage {} }
 
     TovrinLinkOpenerView {
         navigator: root.navigator

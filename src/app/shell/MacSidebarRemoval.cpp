@@ -1,6 +1,6 @@
 #include "app/shell/MacSidebarRemoval.h"
 
-#include "app/shell/MacSessionDelete.h"
+#include "sessions/MacSessionDelete.h"
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
 #include "platform/Tasks.h"

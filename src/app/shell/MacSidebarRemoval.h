@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/MacSidebarDeleteTarget.h"
+#include "sessions/MacSidebarDeleteTarget.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -4,7 +4,7 @@
 #include "app/AppComposition.h"
 #include "app/AppServices.h"
 #include "app/shell/LiveAccountChannel.h"
-#include "app/shell/MacSeenSessions.h"
+#include "sessions/MacSeenSessions.h"
 #include "app/shell/MacSidebarPins.h"
 #include "app/shell/MacSidebarRemoval.h"
 #include "app/shell/MacSidebarTime.h"

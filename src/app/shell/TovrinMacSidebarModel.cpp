@@ -1,7 +1,7 @@
 #include "app/shell/TovrinMacSidebarModel.h"
 
 #include "account/AccountRecords.h"
-#include "app/shell/MacDeleteConfirmSheetModel.h"
+#include "sessions/MacDeleteConfirmSheetModel.h"
 #include "app/shell/SidebarCreateModel.h"
 #include "app/shell/SidebarRules.h"
 #include "backend/AccountSession.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/MacSidebarDeleteTarget.h"
+#include "sessions/MacSidebarDeleteTarget.h"
 #include "app/shell/SidebarRow.h"
 #include "backend/models/NativeSessionRecord.h"
 #include "platform/KeyedListModel.h"
@@ -58,6 +58,7 @@ class TovrinMacSidebarModel : public QObject
     Q_PROPERTY(QString avatarInitial READ avatarInitial NOTIFY accountChanged)
     Q_PROPERTY(QString resolvedName READ resolvedName NOTIFY accountChanged)
     Q_PROPERTY(bool showsRecordingLine READ showsRecordingLine NOTIFY recordingLineChanged)
+    Q_MOC_INCLUDE("sessions/MacDeleteConfirmSheetModel.h")
     Q_PROPERTY(MacDeleteConfirmSheetModel *deleteSheet READ deleteSheet NOTIFY pendingDeleteChanged)
     Q_PROPERTY(SidebarCreateModel *creator READ creator CONSTANT)
     Q_PROPERTY(QString recordingLine READ recordingLine NOTIFY recordingLineChanged)

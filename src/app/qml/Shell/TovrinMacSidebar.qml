@@ -8,6 +8,7 @@ import QtQml.Models
 import Tovrin.App
 import Tovrin.Design
 import Tovrin.Services
+import Tovrin.Sessions
 
 // The signed-in window's left column: header, Home and Calendar, the sessions, the projects
 // and classes, the recording line and the account button. Its rules and its background work

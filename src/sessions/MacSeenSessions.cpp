@@ -1,4 +1,4 @@
-#include "app/shell/MacSeenSessions.h"
+#include "sessions/MacSeenSessions.h"
 
 #include "backend/AccountSession.h"
 #include "backend/api/TovrinNativeCaptureAPIAccount.h"

@@ -1,4 +1,4 @@
-#include "app/shell/MacDeleteConfirmSheetModel.h"
+#include "sessions/MacDeleteConfirmSheetModel.h"
 
 #include "platform/Tasks.h"
 

@@ -1,4 +1,4 @@
-#include "app/shell/MacSessionDelete.h"
+#include "sessions/MacSessionDelete.h"
 
 #include "backend/AccountSession.h"
 #include "backend/api/TovrinNativeCaptureAPICore.h"

@@ -1,6 +1,6 @@
-#include "app/shell/MacSidebarDeleteTarget.h"
+#include "sessions/MacSidebarDeleteTarget.h"
 
-#include "app/shell/MacSessionDelete.h"
+#include "sessions/MacSessionDelete.h"
 
 namespace {
 const QString leftQuote = QStringLiteral("\u201C");

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tovrin.Design
-import Tovrin.App
+import Tovrin.Sessions
 
 // The one confirmation for deleting a session, project or class, or leaving a share. Its owner
 // shows it for one target and closes it on the model's done() or cancelled().

@@ -1,0 +1,41 @@
+#include "app/SessionScreens.h"
+
+#include "app/AppServices.h"
+#include "backend/stores/NativeSessionStore.h"
+#include "design/NotificationCenter.h"
+#include "services/RecentActivityStore.h"
+#include "services/TutorStudyRouter.h"
+#include "sessions/SessionDetailViewModel.h"
+
+SessionDetailViewModel *SessionScreens::open(const QString &sessionId, const QString &tab, const QString &title,
+                                             const QVariant &timeOffset, QObject *owner) const
+{
+    AppServices &services = AppServices::shared();
+    NativeSessionStore *store = services.sessionStore();
+    // The row as the lists show it: the store's record at opening time, else the id and title.
+    SessionRowData row;
+    row.id = sessionId;
+    row.title = title;
+    for (const NativeSessionRecord &record : store->sessions()) {
+        if (record.id == sessionId) {
+            row = record.rowData();
+            break;
+        }
+    }
+    if (row.title.isEmpty())
+        row.title = title;
+
+    SessionDetailViewModel::Dependencies deps;
+    deps.account = services.account();
+    deps.sessions = store;
+    deps.projects = services.projectStore();
+    deps.sessionDelete = services.sessionDelete();
+    deps.seen = services.seenSessions();
+    deps.notices = &NotificationCenter::shared();
+    deps.recent = &RecentActivityStore::shared();
+    deps.tutor = &TutorStudyRouter::shared();
+    std::optional<TranscriptJump> jump;
+    if (timeOffset.isValid() && !timeOffset.isNull())
+        jump = TranscriptJump::make(sessionId, timeOffset.toDouble());
+    return new SessionDetailViewModel(row, SessionDetail::tabFromRawValue(tab), jump, deps, owner);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+class SessionDetailViewModel;
+
+// Builds the session screen's view model from the running application's services, for the
+// window's navigation stack.
+class SessionScreens : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_MOC_INCLUDE("sessions/SessionDetailViewModel.h")
+
+public:
+    using QObject::QObject;
+
+    // The screen of one session; `tab` is a tab's title ("Transcript"), empty for the first tab
+    // of its kind; `timeOffset` seconds to open the transcript at, undefined for none.
+    // `owner` (the page that shows it) owns the result.
+    Q_INVOKABLE SessionDetailViewModel *open(const QString &sessionId, const QString &tab, const QString &title,
+                                             const QVariant &timeOffset, QObject *owner) const;
+};

@@ -1,0 +1,23 @@
+import QtQuick
+import Tovrin.App
+import Tovrin.Navigation
+import Tovrin.Sessions
+
+// The navigation stack's page of one session: the session screen over a view model built for
+// the destination, owned by this page.
+Item {
+    id: page
+    required property Navigator navigator
+    required property int pageKey
+    required property var destination
+    property string title: screen.title
+
+    SessionDetailView {
+        id: screen
+        anchors.fill: parent
+        navigator: page.navigator
+        pageKey: page.pageKey
+        model: SessionScreens.open(page.destination.id, page.destination.tab, page.destination.title,
+                                   page.destination.timeOffset, page)
+    }
+}

@@ -1,0 +1,67 @@
+import QtQuick
+import Tovrin.Design
+import Tovrin.Classes
+
+// A lecture's side panel: the materials face and the tutor face stacked in place. Only the face
+// named by `tab` is visible, takes clicks and is seen by assistive technology; the other stays
+// alive, so a half-typed question or an open material survives a switch. The host owns `tab`
+// and hears choices through `tabChosen`; the tutor content is the host's component. A tutor
+// item with a `panelTabs` property of this type gets the panel, to show the tab header itself.
+Item {
+    id: root
+    required property string sessionId
+    property string ownerUserId
+    property string tutorTitle: "Ask Tovrin"
+    required property int tab
+    property Component tutor
+    signal tabChosen(int tab)
+
+    readonly property bool showsTutor: tab === MacLecturePanel.Tutor
+
+    Loader {
+        id: tutorFace
+        objectName: "lectureTutorFace"
+        anchors.fill: parent
+        sourceComponent: root.tutor
+        opacity: root.showsTutor ? 1 : 0
+        enabled: root.showsTutor
+        Accessible.ignored: !root.showsTutor
+        onLoaded: {
+            if (item && item.hasOwnProperty("panelTabs"))
+                item.panelTabs = root
+        }
+    }
+
+    // Rebuilt for another session, so nothing of one lecture shows under another.
+    Loader {
+        id: materialsFace
+        objectName: "lectureMaterialsFace"
+        anchors.fill: parent
+        opacity: root.showsTutor ? 0 : 1
+        enabled: !root.showsTutor
+        Accessible.ignored: root.showsTutor
+        sourceComponent: materialsComponent
+        property string builtFor: root.sessionId
+        onBuiltForChanged: {
+            active = false
+            active = true
+        }
+    }
+
+    Component {
+        id: materialsComponent
+        Rectangle {
+            color: TovrinColor.background
+            Column {
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                MacPanelTabs {
+                    tab: root.tab // qmllint disable unqualified
+                    tutorTitle: root.tutorTitle // qmllint disable unqualified
+                    onChosen: (value) => root.tabChosen(value) // qmllint disable unqualified
+                }
+            }
+        }
+    }
+}

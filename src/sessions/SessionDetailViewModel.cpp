@@ -1,0 +1,912 @@
+#include "sessions/SessionDetailViewModel.h"
+
+#include "backend/AccountSession.h"
+#include "backend/NativeCaptureError.h"
+#include "backend/api/TovrinNativeCaptureAPICapture.h"
+#include "backend/api/TovrinNativeCaptureAPISessions.h"
+#include "backend/models/NativeMeetingRecord.h"
+#include "backend/stores/NativeSessionStore.h"
+#include "design/NotificationCenter.h"
+#include "platform/Clock.h"
+#include "platform/Tasks.h"
+#include "projects/ProjectCloudStore.h"
+#include "services/RecentActivityStore.h"
+#include "services/TutorStudyRouter.h"
+#include "sessions/MacDeleteConfirmSheetModel.h"
+#include "sessions/MacSeenSessions.h"
+#include "sessions/MacSessionDelete.h"
+#include "sessions/SessionLectureController.h"
+#include "classes/MacLecturePanelTab.h"
+
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QVariantMap>
+#include <qcorotimer.h>
+
+namespace {
+
+constexpr qint64 fastPollMs = 2'000;
+constexpr qint64 slowPollMs = 5'000;
+constexpr qint64 fastPhaseMs = 120'000;
+constexpr qint64 settleWindowMs = 60'000;
+constexpr int defaultInviteLimit = 4;
+
+const QString savedCopyNotice = QStringLiteral("Showing saved lecture material. Open it again to sync.");
+const QString storeRefreshFailed = QStringLiteral("Using saved sessions. Refresh failed.");
+
+bool notesPending(const NativeSessionRecord &record)
+{
+    return record.pendingLiveInsights && record.insightError.isEmpty();
+}
+
+int topicCount(const QByteArray &material)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(material);
+    if (!doc.isObject())
+        return 0;
+    return doc.object().value(QStringLiteral("sections")).toArray().size();
+}
+
+QVariantMap infoRow(const QString &icon, const QString &title, const QString &value)
+{
+    return {{QStringLiteral("icon"), icon}, {QStringLiteral("title"), title}, {QStringLiteral("value"), value}};
+}
+
+} // namespace
+
+SessionDetailViewModel::SessionDetailViewModel(SessionRowData row, std::optional<SessionDetailTab> initialTab,
+                                               std::optional<TranscriptJump> initialJump, Dependencies deps,
+                                               QObject *parent)
+    : QObject(parent)
+    , m_row(std::move(row))
+    , m_deps(std::move(deps))
+    , m_selectedTab(firstTab(m_row, initialTab))
+    , m_transcriptJump(std::move(initialJump))
+{
+    Services &s = m_deps.services;
+    if (!s.shareRecipients)
+        s.shareRecipients = &TovrinNativeCaptureAPI::sessionShareRecipients;
+    if (!s.shareSession)
+        s.shareSession = &TovrinNativeCaptureAPI::shareSession;
+    if (!s.stopSharing)
+        s.stopSharing = &TovrinNativeCaptureAPI::stopSharingSession;
+    if (!s.loadSession)
+        s.loadSession = &TovrinNativeCaptureAPI::loadSession;
+    if (!s.retryJob)
+        s.retryJob = [](QString jobId, QString token) -> QCoro::Task<> {
+            co_await TovrinNativeCaptureAPI::retryCaptureJob(jobId, token);
+        };
+    if (!m_deps.applicationActive)
+        m_deps.applicationActive = [] {
+            return qGuiApp && QGuiApplication::applicationState() == Qt::ApplicationActive;
+        };
+
+    if (m_deps.sessions)
+        connect(m_deps.sessions, &NativeSessionStore::sessionsChanged, this, &SessionDetailViewModel::onStoreChanged);
+    if (m_deps.projects)
+        connect(m_deps.projects, &ProjectCloudStore::projectsChanged, this, &SessionDetailViewModel::onStoreChanged);
+    if (m_deps.account)
+        connect(m_deps.account, &AccountSession::changed, this, &SessionDetailViewModel::onStoreChanged);
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) { setApplicationActive(state == Qt::ApplicationActive); });
+    if (m_deps.notices)
+        connect(m_deps.notices, &NotificationCenter::transcriptTimeLinkTapped, this,
+                &SessionDetailViewModel::takeTranscriptJump);
+    connect(this, &SessionDetailViewModel::shareChanged, this, &SessionDetailViewModel::onStoreChanged);
+    m_lastShowsDiscussion = showsDiscussion();
+
+    SessionLectureController::Dependencies lectureDeps;
+    lectureDeps.store = m_deps.sessions;
+    lectureDeps.account = m_deps.account;
+    lectureDeps.clock = m_deps.clock;
+    lectureDeps.rowRecord = m_row.nativeSession.value_or(NativeSessionRecord());
+    lectureDeps.canManage = [this](const NativeSessionRecord &record) { return canManage(record); };
+    m_lecture = std::make_unique<SessionLectureController>(std::move(lectureDeps));
+    m_lecture->studyView()->setTab(SessionDetail::rawValue(m_selectedTab));
+    connect(m_lecture.get(), &SessionLectureController::askRequested, this,
+            [this] { setLecturePanelTab(int(MacLecturePanelTab::Tutor)); });
+    connect(m_lecture.get(), &SessionLectureController::sourceRequested, this, [this](const QString &query) {
+        m_lectureSourceQuery = query;
+        emit lectureSourceQueryChanged();
+        selectTab(SessionDetailTab::Transcript);
+    });
+}
+
+SessionDetailViewModel::~SessionDetailViewModel()
+{
+    // The lecture runs read the access rule through this object.
+    if (m_lecture)
+        m_lecture->cancelScreenRuns();
+}
+
+// ---- The record and its rules ------------------------------------------------------------------
+
+std::optional<NativeSessionRecord> SessionDetailViewModel::currentRecord() const
+{
+    if (m_deps.sessions) {
+        for (const NativeSessionRecord &record : m_deps.sessions->sessions()) {
+            if (record.id == m_row.id)
+                return record;
+        }
+    }
+    return m_row.nativeSession;
+}
+
+bool SessionDetailViewModel::isLecture() const
+{
+    const auto record = currentRecord();
+    return record && record->isLecture();
+}
+
+bool SessionDetailViewModel::isProcessing(const NativeSessionRecord &record)
+{
+    return record.pendingCaptureId.has_value() || record.serverCaptureId.has_value();
+}
+
+bool SessionDetailViewModel::isProcessing() const
+{
+    const auto record = currentRecord();
+    return record && isProcessing(*record);
+}
+
+bool SessionDetailViewModel::captureIsRunning(const NativeSessionRecord &record)
+{
+    return isProcessing(record) && !record.captureFailure.has_value();
+}
+
+bool SessionDetailViewModel::captureRunning() const
+{
+    const auto record = currentRecord();
+    return record && captureIsRunning(*record);
+}
+
+bool SessionDetailViewModel::canManage(const NativeSessionRecord &record) const
+{
+    if (!record.ownerUserId.isEmpty())
+        return m_deps.account && record.ownerUserId == m_deps.account->userId();
+    return !record.sharedSession && !record.sharedWithMe && record.shareStatus.isEmpty();
+}
+
+bool SessionDetailViewModel::canManageCurrent() const
+{
+    const auto record = currentRecord();
+    return record && canManage(*record);
+}
+
+bool SessionDetailViewModel::showsDiscussion() const
+{
+    if (!signedIn())
+        return false;
+    const auto record = currentRecord();
+    if (!record)
+        return false;
+    if (captureIsRunning(*record))
+        return false;
+    if (!canManage(*record))
+        return true;
+    if (!m_sharePeople.isEmpty())
+        return true;
+    const QString projectId = record->projectId.value_or(QString());
+    if (projectId.isEmpty() || !m_deps.projects)
+        return false;
+    const QString ownEmail = m_deps.account ? m_deps.account->userEmail().toLower() : QString();
+    for (const ProjectRowData &project : m_deps.projects->projects()) {
+        if (project.id != projectId)
+            continue;
+        if (!project.cloud)
+            return false;
+        for (const ProjectCloudMember &member : project.cloud->members) {
+            if (!member.email.isEmpty() && member.email.toLower() != ownEmail)
+                return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+SessionDetailTab SessionDetailViewModel::firstTab(const SessionRowData &row, std::optional<SessionDetailTab> asked)
+{
+    if (asked)
+        return *asked;
+    if (row.nativeSession && row.nativeSession->isLecture())
+        return SessionDetailTab::StudyNotes;
+    return SessionDetailTab::Overview;
+}
+
+QList<SessionDetailTab> SessionDetailViewModel::tabs() const
+{
+    return SessionDetail::tabsFor(isLecture(), showsDiscussion());
+}
+
+QVariantList SessionDetailViewModel::tabsVariant() const
+{
+    QVariantList list;
+    for (SessionDetailTab tab : tabs()) {
+        list.append(QVariantMap{{QStringLiteral("tab"), int(tab)},
+                                {QStringLiteral("title"), SessionDetail::barTitle(tab)},
+                                {QStringLiteral("barId"), SessionDetail::barId(tab)}});
+    }
+    return list;
+}
+
+void SessionDetailViewModel::selectTab(int tab)
+{
+    if (tab < 0 || tab > int(SessionDetailTab::Discussion))
+        return;
+    selectTab(SessionDetailTab(tab));
+}
+
+void SessionDetailViewModel::selectTab(SessionDetailTab tab)
+{
+    if (tab == m_selectedTab)
+        return;
+    m_selectedTab = tab;
+    m_lecture->studyView()->setTab(SessionDetail::rawValue(tab));
+    emit selectedTabChanged();
+    emit contentChanged();
+}
+
+SessionDetailViewModel::Content SessionDetailViewModel::content() const
+{
+    const auto record = currentRecord();
+    if (m_selectedTab == SessionDetailTab::Discussion && record && showsDiscussion())
+        return Content::Discussion;
+    if (m_selectedTab == SessionDetailTab::Transcript && (!record || !isProcessing(*record)))
+        return Content::Transcript;
+    return Content::Scrolling;
+}
+
+SessionDetailViewModel::Body SessionDetailViewModel::body() const
+{
+    if (content() != Content::Scrolling)
+        return Body::Nothing;
+    const auto record = currentRecord();
+    const bool processing = record && isProcessing(*record);
+    switch (m_selectedTab) {
+    case SessionDetailTab::Overview:
+        if (processing)
+            return Body::ProgressCard;
+        if (record && record->isLecture())
+            return Body::LectureStudy;
+        return Body::Overview;
+    case SessionDetailTab::Decisions:
+        return Body::Decisions;
+    case SessionDetailTab::Transcript:
+        return Body::ProgressCard;
+    case SessionDetailTab::StudyNotes:
+    case SessionDetailTab::ExamHints:
+    case SessionDetailTab::Practice:
+    case SessionDetailTab::Flashcards:
+    case SessionDetailTab::LectureActions:
+        if (!record)
+            return Body::Nothing;
+        return processing ? Body::ProgressCard : Body::LectureStudy;
+    case SessionDetailTab::Files:
+    case SessionDetailTab::Discussion:
+        return Body::Nothing;
+    }
+    return Body::Nothing;
+}
+
+bool SessionDetailViewModel::offersNotesRetry() const
+{
+    const auto record = currentRecord();
+    return record && canManage(*record) && !record->notesJobId.value_or(QString()).isEmpty();
+}
+
+std::optional<MacSidebarDeleteTarget> SessionDetailViewModel::deleteTarget() const
+{
+    const auto record = currentRecord();
+    if (!record || captureIsRunning(*record))
+        return std::nullopt;
+    const QString profileId = m_deps.account ? m_deps.account->userId() : QString();
+    if (MacSessionDelete::canDelete(*record, profileId))
+        return MacSidebarDeleteTarget::session(*record);
+    if (MacSessionDelete::canLeaveShare(*record, profileId))
+        return MacSidebarDeleteTarget::leaveShare(*record);
+    return std::nullopt;
+}
+
+// ---- Header and title block --------------------------------------------------------------------
+
+QString SessionDetailViewModel::title() const
+{
+    const auto record = currentRecord();
+    if (record && !record->title.isEmpty())
+        return record->title;
+    return m_row.title;
+}
+
+QString SessionDetailViewModel::kindLabel() const
+{
+    return isLecture() ? QStringLiteral("Lecture") : QStringLiteral("Session");
+}
+
+QString SessionDetailViewModel::dateText() const
+{
+    const auto record = currentRecord();
+    if (!record)
+        return {};
+    return NativeMeetingRecord::formatDateTime(record->createdAt.isEmpty() ? record->occurredAt : record->createdAt);
+}
+
+QString SessionDetailViewModel::durationText() const
+{
+    const auto record = currentRecord();
+    if (!record)
+        return {};
+    const auto ms = record->displayDurationMs();
+    return ms ? NativeSessionRecord::formatDuration(*ms) : QString();
+}
+
+QString SessionDetailViewModel::topicsText() const
+{
+    const auto record = currentRecord();
+    if (!record || !record->isLecture() || !record->studyMaterialData)
+        return {};
+    return QString::number(topicCount(*record->studyMaterialData)) + QStringLiteral(" topics");
+}
+
+bool SessionDetailViewModel::showsTutorButton() const
+{
+    const auto record = currentRecord();
+    return record && record->isLecture() && record->studyMaterialData && !captureIsRunning(*record);
+}
+
+bool SessionDetailViewModel::showsShareButton() const
+{
+    const auto record = currentRecord();
+    return record && canManage(*record) && !captureIsRunning(*record);
+}
+
+QString SessionDetailViewModel::deleteItemTitle() const
+{
+    const auto target = deleteTarget();
+    if (!target)
+        return {};
+    if (target->kind == MacSidebarDeleteTarget::Kind::leaveShare)
+        return QStringLiteral("Remove from my list");
+    return QStringLiteral("Delete ") + target->noun();
+}
+
+QString SessionDetailViewModel::optionsLabel() const
+{
+    return isLecture() ? QStringLiteral("Lecture options") : QStringLiteral("Session options");
+}
+
+QString SessionDetailViewModel::detailsItemTitle() const
+{
+    return isLecture() ? QStringLiteral("Lecture details") : QStringLiteral("Session details");
+}
+
+// ---- Details sheet -----------------------------------------------------------------------------
+
+void SessionDetailViewModel::setShowSessionInfo(bool show)
+{
+    if (m_showSessionInfo == show)
+        return;
+    m_showSessionInfo = show;
+    emit showSessionInfoChanged();
+}
+
+QString SessionDetailViewModel::infoTitle() const
+{
+    if (m_row.nativeSession && !m_row.nativeSession->title.isEmpty())
+        return m_row.nativeSession->title;
+    return m_row.title;
+}
+
+QVariantList SessionDetailViewModel::infoRows() const
+{
+    if (!m_row.nativeSession)
+        return {infoRow(QStringLiteral("sparkles"), QStringLiteral("Content"), QStringLiteral("No content yet"))};
+    const NativeSessionRecord &r = *m_row.nativeSession;
+    QVariantList rows;
+    rows.append(infoRow(QStringLiteral("calendar"), QStringLiteral("Created"),
+                        NativeMeetingRecord::formatDateTime(r.occurredAt.isEmpty() ? r.createdAt : r.occurredAt)));
+    if (const auto ms = r.displayDurationMs())
+        rows.append(infoRow(QStringLiteral("clock"), QStringLiteral("Duration"), NativeSessionRecord::formatDuration(*ms)));
+    const QString storage = r.audioRetired.value_or(false) ? QStringLiteral("Transcript saved")
+                            : !r.audioCloudPath.isEmpty()  ? QStringLiteral("Saved")
+                                                           : QStringLiteral("Local transcript");
+    rows.append(infoRow(QStringLiteral("cylinder.split.1x2"), QStringLiteral("Storage"), storage));
+    const bool ready = !r.summary.isEmpty() || !r.actions.isEmpty() || !r.decisions.isEmpty() || !r.unresolvedQuestions.isEmpty();
+    rows.append(infoRow(ready ? QStringLiteral("checkmark") : QStringLiteral("sparkles"), QStringLiteral("Insights"),
+                        ready ? QStringLiteral("Ready") : QStringLiteral("Pending")));
+    return rows;
+}
+
+// ---- Sharing -----------------------------------------------------------------------------------
+
+void SessionDetailViewModel::setInviteEmail(const QString &email)
+{
+    if (m_inviteEmail == email)
+        return;
+    m_inviteEmail = email;
+    emit inviteEmailChanged();
+}
+
+int SessionDetailViewModel::inviteLimit() const
+{
+    if (isLecture())
+        return defaultInviteLimit;
+    const auto record = currentRecord();
+    if (record && !record->projectId.value_or(QString()).isEmpty())
+        return -1;
+    return defaultInviteLimit;
+}
+
+void SessionDetailViewModel::beginSessionInvite()
+{
+    setInviteEmail(QString());
+    setMessage(QString());
+    if (!m_showSessionInvite) {
+        m_showSessionInvite = true;
+        emit showSessionInviteChanged();
+    }
+    Tasks::launch(loadSharePeople(), this);
+}
+
+void SessionDetailViewModel::submitInvite()
+{
+    Tasks::launch(sendSessionInvite());
+}
+
+void SessionDetailViewModel::removeShare(const QString &email)
+{
+    Tasks::launch(stopSharing(email));
+}
+
+void SessionDetailViewModel::cancelInvite()
+{
+    if (m_isInviting || !m_showSessionInvite)
+        return;
+    m_showSessionInvite = false;
+    emit showSessionInviteChanged();
+}
+
+QCoro::Task<> SessionDetailViewModel::loadSharePeople()
+{
+    const auto record = currentRecord();
+    if (!record || !canManage(*record) || !signedIn())
+        co_return;
+    // Loads are not serialised; only the newest one's reply may set the list, so a load started
+    // before an invitation cannot land after the invitation's own reload and drop the invitee.
+    const quint64 serial = ++m_shareLoadSerial;
+    Tasks::Guard guard(this);
+    const auto loaded = co_await guard(Tasks::attempt(m_deps.services.shareRecipients(*record, storedToken())));
+    if (serial != m_shareLoadSerial)
+        co_return;
+    if (loaded) {
+        m_sharePeople = *loaded.value;
+        m_sharePeopleError.clear();
+        m_sharePeopleLoaded = true;
+    } else {
+        m_sharePeopleError = QStringLiteral("Couldn't load who has access: ") + Tasks::messageFor(loaded.error);
+        m_sharePeopleLoaded = false;
+    }
+    emit shareChanged();
+}
+
+QCoro::Task<> SessionDetailViewModel::sendSessionInvite()
+{
+    if (m_isInviting)
+        co_return;
+    const QString address = m_inviteEmail.trimmed().toLower();
+    if (address.isEmpty()) {
+        setMessage(QStringLiteral("Enter an email address."));
+        co_return;
+    }
+    static const QRegularExpression valid(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"));
+    if (!valid.match(address).hasMatch()) {
+        setMessage(QStringLiteral("Use a valid email address."));
+        co_return;
+    }
+    setInviting(true);
+    setMessage(QStringLiteral("Sharing..."));
+    Tasks::Guard guard(this);
+    if (m_deps.account && m_deps.account->isSignedIn())
+        co_await guard(Tasks::attempt(m_deps.account->currentAccessToken()));
+
+    const auto refuse = [this](const QString &text) {
+        setMessage(text);
+        setInviting(false);
+    };
+    if (!signedIn())
+        co_return refuse(QStringLiteral("Sign in before inviting someone to this session."));
+    const auto record = currentRecord();
+    if (!record)
+        co_return refuse(QStringLiteral("Sync this session before inviting someone."));
+    if (!canManage(*record))
+        co_return refuse(QStringLiteral("Only the owner can invite someone to this session."));
+    if (address == m_deps.account->userEmail().toLower())
+        co_return refuse(QStringLiteral("This session is already yours. Enter a different email."));
+    for (const QString &person : std::as_const(m_sharePeople)) {
+        if (person.toLower() == address)
+            co_return refuse(address + QStringLiteral(" already has access."));
+    }
+
+    const QString token = storedToken();
+    const auto shared = co_await guard(Tasks::attempt(m_deps.services.shareSession(*record, address, token)));
+    if (!shared) {
+        setMessage(TovrinNativeCaptureAPI::friendly(shared.error));
+        setInviting(false);
+        co_return;
+    }
+    setInviteEmail(QString());
+    setMessage(*shared.value);
+    co_await guard(loadSharePeople());
+    bool listed = false;
+    for (const QString &person : std::as_const(m_sharePeople))
+        listed = listed || person.toLower() == address;
+    if (!listed) {
+        m_sharePeople.append(address);
+        emit shareChanged();
+    }
+    if (m_deps.sessions)
+        co_await guard(Tasks::attempt(m_deps.sessions->reload(token, true)));
+    setInviting(false);
+}
+
+QCoro::Task<> SessionDetailViewModel::stopSharing(QString email)
+{
+    if (!m_removingEmail.isEmpty())
+        co_return;
+    const auto record = currentRecord();
+    if (!record || !canManage(*record))
+        co_return;
+    m_removingEmail = email;
+    emit shareChanged();
+    Tasks::Guard guard(this);
+    const auto stopped = co_await guard(Tasks::attempt(m_deps.services.stopSharing(*record, email, storedToken())));
+    if (stopped) {
+        m_sharePeople.removeAll(email);
+        m_inviteMessage = QStringLiteral("Stopped sharing with ") + email + QStringLiteral(".");
+    } else {
+        m_inviteMessage = TovrinNativeCaptureAPI::friendly(stopped.error);
+    }
+    m_removingEmail.clear();
+    emit shareChanged();
+}
+
+void SessionDetailViewModel::setMessage(const QString &message)
+{
+    if (m_inviteMessage == message)
+        return;
+    m_inviteMessage = message;
+    emit shareChanged();
+}
+
+void SessionDetailViewModel::setInviting(bool inviting)
+{
+    if (m_isInviting == inviting)
+        return;
+    m_isInviting = inviting;
+    emit shareChanged();
+}
+
+// ---- Notes follow-up ---------------------------------------------------------------------------
+
+QCoro::Task<> SessionDetailViewModel::watchMeetingNotes(std::function<bool()> stillCurrent)
+{
+    Tasks::Guard guard(this);
+    const qint64 start = monotonicMs();
+    std::optional<qint64> settledAt;
+    const auto current = [&] { return !stillCurrent || stillCurrent(); };
+    while (true) {
+        if (!current() || !signedIn())
+            co_return;
+        const auto record = currentRecord();
+        if (!record)
+            co_return;
+        if (!notesPending(*record)) {
+            if (!settledAt)
+                settledAt = monotonicMs();
+            if (!record->summaryChangesPending.value_or(false))
+                co_return;
+            if (monotonicMs() - *settledAt >= settleWindowMs)
+                co_return;
+        }
+        co_await guard(wait(monotonicMs() - start < fastPhaseMs ? fastPollMs : slowPollMs));
+        if (!current())
+            co_return;
+        co_await guard(refreshOpenSession());
+    }
+}
+
+QCoro::Task<> SessionDetailViewModel::refreshOpenSession()
+{
+    Tasks::Guard guard(this);
+    const auto record = currentRecord();
+    const QString profileId = m_deps.account ? m_deps.account->userId() : QString();
+    if (!record || captureIsRunning(*record) || profileId.isEmpty() || record->ownerUserId != profileId) {
+        co_await guard(refreshSessionDetail());
+        co_return;
+    }
+    if (!signedIn())
+        co_return;
+    co_await guard(Tasks::attempt(m_deps.account->currentAccessToken()));
+    if (!signedIn())
+        co_return;
+    const auto loaded = co_await guard(Tasks::attempt(m_deps.services.loadSession(record->id, storedToken())));
+    if (!loaded || !*loaded.value) {
+        co_await guard(refreshSessionDetail());
+        co_return;
+    }
+    if (m_deps.sessions)
+        m_deps.sessions->upsert(**loaded.value);
+}
+
+QCoro::Task<> SessionDetailViewModel::refreshSessionDetail()
+{
+    if (m_lecture->isGeneratingLecture() || m_lecture->savingLectureActionID())
+        co_return;
+    Tasks::Guard guard(this);
+    if (m_deps.account && m_deps.account->isSignedIn())
+        co_await guard(Tasks::attempt(m_deps.account->currentAccessToken()));
+    if (!signedIn() || !m_deps.sessions)
+        co_return;
+    co_await guard(Tasks::attempt(m_deps.sessions->reload(storedToken(), true)));
+    const QString line = m_deps.sessions->message() == storeRefreshFailed ? savedCopyNotice : QString();
+    if (line != m_lectureGenerationMessage) {
+        m_lectureGenerationMessage = line;
+        emit lectureGenerationMessageChanged();
+    }
+}
+
+QCoro::Task<> SessionDetailViewModel::retryMeetingNotes(NativeSessionRecord record)
+{
+    if (m_retryingNotes)
+        co_return;
+    const QString jobId = record.notesJobId.value_or(QString());
+    if (jobId.isEmpty())
+        co_return;
+    m_retryingNotes = true;
+    emit retryingNotesChanged();
+    Tasks::Guard guard(this);
+    bool ready = m_deps.account != nullptr;
+    if (ready)
+        ready = bool(co_await guard(Tasks::attempt(m_deps.account->requireSession())));
+    if (ready)
+        co_await guard(Tasks::attempt(m_deps.services.retryJob(jobId, storedToken())));
+    co_await guard(refreshOpenSession());
+    ++m_notesPollToken;
+    m_retryingNotes = false;
+    emit retryingNotesChanged();
+    restartPollTokenTask();
+}
+
+void SessionDetailViewModel::retryNotes()
+{
+    if (!offersNotesRetry())
+        return;
+    Tasks::launch(retryMeetingNotes(*currentRecord()));
+}
+
+void SessionDetailViewModel::pullToRefresh()
+{
+    Tasks::launch(refreshSessionDetail(), this);
+}
+
+// ---- Screen lifetime ---------------------------------------------------------------------------
+
+void SessionDetailViewModel::appeared()
+{
+    if (m_visible)
+        return;
+    m_visible = true;
+    if (m_deps.seen)
+        m_deps.seen->markSeen(m_row.id);
+    if (m_deps.recent)
+        m_deps.recent->markSession(m_row.id, now());
+    m_active = m_deps.applicationActive();
+    restartPhaseTask();
+    const auto record = currentRecord();
+    m_lastTranscriptKey = record && !record->transcript.isEmpty();
+    Tasks::launch(transcriptTask(++m_transcript.run), this);
+    restartPollTokenTask();
+}
+
+void SessionDetailViewModel::disappeared()
+{
+    m_visible = false;
+    m_lecture->cancelScreenRuns();
+    ++m_phase.run;
+    ++m_transcript.run;
+    ++m_pollToken.run;
+}
+
+void SessionDetailViewModel::setApplicationActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    if (m_visible)
+        restartPhaseTask();
+}
+
+void SessionDetailViewModel::restartPhaseTask()
+{
+    Tasks::launch(phaseTask(++m_phase.run), this);
+}
+
+void SessionDetailViewModel::restartPollTokenTask()
+{
+    if (m_visible)
+        Tasks::launch(pollTokenTask(++m_pollToken.run), this);
+}
+
+QCoro::Task<> SessionDetailViewModel::phaseTask(quint64 run)
+{
+    if (!m_active)
+        co_return;
+    const auto current = [this, run] { return m_visible && m_phase.run == run; };
+    Tasks::Guard guard(this);
+    if (m_deps.sessions)
+        m_deps.sessions->restoreCached(storedToken());
+    co_await guard(refreshSessionDetail());
+    if (!current())
+        co_return;
+    co_await guard(loadSharePeople());
+    if (!current())
+        co_return;
+    if (isLecture())
+        co_await guard(m_lecture->generateLectureIfMissing());
+    else
+        co_await guard(watchMeetingNotes(current));
+}
+
+QCoro::Task<> SessionDetailViewModel::transcriptTask(quint64)
+{
+    if (!isLecture())
+        co_return;
+    Tasks::Guard guard(this);
+    co_await guard(m_lecture->generateLectureIfMissing());
+}
+
+QCoro::Task<> SessionDetailViewModel::pollTokenTask(quint64 run)
+{
+    if (m_notesPollToken <= 0 || !m_active)
+        co_return;
+    const auto record = currentRecord();
+    if (!record || record->isLecture())
+        co_return;
+    Tasks::Guard guard(this);
+    co_await guard(watchMeetingNotes([this, run] { return m_visible && m_pollToken.run == run; }));
+}
+
+void SessionDetailViewModel::onStoreChanged()
+{
+    emit recordChanged();
+    emit contentChanged();
+    const auto record = currentRecord();
+    const bool transcriptKey = record && !record->transcript.isEmpty();
+    if (m_visible && m_lastTranscriptKey != transcriptKey) {
+        m_lastTranscriptKey = transcriptKey;
+        Tasks::launch(transcriptTask(++m_transcript.run), this);
+    }
+    correctTab();
+}
+
+void SessionDetailViewModel::correctTab()
+{
+    const bool shows = showsDiscussion();
+    const bool turnedOff = m_lastShowsDiscussion && !shows;
+    m_lastShowsDiscussion = shows;
+    if (turnedOff && m_selectedTab == SessionDetailTab::Discussion)
+        selectTab(isLecture() ? SessionDetailTab::StudyNotes : SessionDetailTab::Overview);
+}
+
+bool SessionDetailViewModel::usesLectureSidePanel() const
+{
+    const auto record = currentRecord();
+    return record && record->isLecture() && !record->pendingCaptureId;
+}
+
+void SessionDetailViewModel::setLecturePanelTab(int tab)
+{
+    if (m_lecturePanelTab == tab)
+        return;
+    m_lecturePanelTab = tab;
+    emit lecturePanelTabChanged();
+}
+
+QString SessionDetailViewModel::ownerUserId() const
+{
+    const auto record = currentRecord();
+    return record ? record->ownerUserId : QString();
+}
+
+// ---- Header actions ----------------------------------------------------------------------------
+
+void SessionDetailViewModel::requestDelete()
+{
+    const auto target = deleteTarget();
+    if (!target)
+        return;
+    QPointer<MacSessionDelete> remover = m_deps.sessionDelete;
+    const MacSidebarDeleteTarget chosen = *target;
+    m_deleteSheet = std::make_unique<MacDeleteConfirmSheetModel>(
+        chosen, [remover, chosen]() -> QCoro::Task<std::optional<QString>> {
+            if (!remover)
+                co_return QStringLiteral("This session can't be removed right now.");
+            if (chosen.kind == MacSidebarDeleteTarget::Kind::leaveShare)
+                co_return co_await remover->leaveShare(chosen.record);
+            co_return co_await remover->perform(chosen.record);
+        });
+    connect(m_deleteSheet.get(), &MacDeleteConfirmSheetModel::cancelled, this, [this] {
+        m_deleteSheet.release()->deleteLater();
+        emit deleteSheetChanged();
+    });
+    connect(m_deleteSheet.get(), &MacDeleteConfirmSheetModel::done, this, [this] {
+        m_deleteSheet.release()->deleteLater();
+        emit deleteSheetChanged();
+        emit dismissRequested();
+    });
+    emit deleteSheetChanged();
+}
+
+void SessionDetailViewModel::learnWithTovrin()
+{
+    const auto record = currentRecord();
+    if (!record || !showsTutorButton() || !m_deps.tutor)
+        return;
+    TutorStudyRequest request;
+    request.kind = TutorStudyRequest::Kind::lecture;
+    request.targetID = record->id;
+    request.ownerID = record->ownerUserId;
+    request.title = record->title;
+    request.mode = TutorStudyRequest::Mode::learn;
+    m_deps.tutor->setRequest(request);
+}
+
+void SessionDetailViewModel::takeTranscriptJump(const TranscriptJump &jump)
+{
+    const auto record = currentRecord();
+    if (jump.sessionId != (record ? record->id : m_row.id))
+        return;
+    selectTab(SessionDetailTab::Transcript);
+    m_transcriptJump = jump;
+    emit transcriptJumpChanged();
+}
+
+// ---- Helpers -----------------------------------------------------------------------------------
+
+QCoro::Task<> SessionDetailViewModel::wait(qint64 ms)
+{
+    if (m_deps.services.wait)
+        co_await m_deps.services.wait(ms);
+    else
+        co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
+}
+
+const Clock &SessionDetailViewModel::clock() const
+{
+    static const Clock system;
+    return m_deps.clock ? *m_deps.clock : system;
+}
+
+qint64 SessionDetailViewModel::monotonicMs() const
+{
+    return clock().monotonicMs();
+}
+
+QDateTime SessionDetailViewModel::now() const
+{
+    return clock().now();
+}
+
+QString SessionDetailViewModel::storedToken() const
+{
+    return m_deps.account ? m_deps.account->storedAccessToken() : QString();
+}
+
+bool SessionDetailViewModel::signedIn() const
+{
+    return m_deps.account && m_deps.account->isSignedIn();
+}

@@ -1,0 +1,317 @@
+#pragma once
+
+#include "backend/models/NativeSessionRecord.h"
+#include "backend/stores/SessionRowData.h"
+#include "design/TranscriptTime.h"
+#include "sessions/MacSidebarDeleteTarget.h"
+#include "sessions/SessionDetailTab.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AccountSession;
+class Clock;
+class MacDeleteConfirmSheetModel;
+class MacSeenSessions;
+class MacSessionDelete;
+class NativeSessionStore;
+class NotificationCenter;
+class RecentActivityStore;
+class TutorStudyRouter;
+class SessionLectureController;
+class ProjectCloudStore;
+
+// The state and rules of one session's screen, a meeting or a lecture. It never keeps a copy of
+// the session: every read looks the record up in the session store again (the opening row's
+// record stands in while the store has none), so any store update shows at once.
+// Main thread only.
+class SessionDetailViewModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Built for one session by the window that opens it")
+
+    Q_PROPERTY(QString sessionId READ sessionId CONSTANT)
+    Q_PROPERTY(bool hasRecord READ hasRecord NOTIFY recordChanged)
+    Q_PROPERTY(bool isLecture READ isLecture NOTIFY recordChanged)
+    Q_PROPERTY(bool isProcessing READ isProcessing NOTIFY recordChanged)
+    Q_PROPERTY(bool captureRunning READ captureRunning NOTIFY recordChanged)
+    Q_PROPERTY(bool canManage READ canManageCurrent NOTIFY recordChanged)
+    Q_PROPERTY(bool showsDiscussion READ showsDiscussion NOTIFY recordChanged)
+    Q_PROPERTY(QString title READ title NOTIFY recordChanged)
+    Q_PROPERTY(QString kindLabel READ kindLabel NOTIFY recordChanged)
+    Q_PROPERTY(QString dateText READ dateText NOTIFY recordChanged)
+    Q_PROPERTY(QString durationText READ durationText NOTIFY recordChanged)
+    Q_PROPERTY(QString topicsText READ topicsText NOTIFY recordChanged)
+    Q_PROPERTY(bool showsTutorButton READ showsTutorButton NOTIFY recordChanged)
+    Q_PROPERTY(bool showsShareButton READ showsShareButton NOTIFY recordChanged)
+    Q_PROPERTY(QString deleteItemTitle READ deleteItemTitle NOTIFY recordChanged)
+    Q_PROPERTY(QString optionsLabel READ optionsLabel NOTIFY recordChanged)
+    Q_PROPERTY(QString detailsItemTitle READ detailsItemTitle NOTIFY recordChanged)
+
+    Q_PROPERTY(int selectedTab READ selectedTabValue WRITE selectTab NOTIFY selectedTabChanged)
+    Q_PROPERTY(QVariantList tabs READ tabsVariant NOTIFY recordChanged)
+    Q_PROPERTY(Content content READ content NOTIFY contentChanged)
+    Q_PROPERTY(Body body READ body NOTIFY contentChanged)
+    Q_PROPERTY(bool offersNotesRetry READ offersNotesRetry NOTIFY recordChanged)
+    Q_PROPERTY(bool retryingNotes READ retryingNotes NOTIFY retryingNotesChanged)
+    Q_PROPERTY(QString lectureGenerationMessage READ lectureGenerationMessage NOTIFY lectureGenerationMessageChanged)
+
+    Q_PROPERTY(bool showSessionInfo READ showSessionInfo WRITE setShowSessionInfo NOTIFY showSessionInfoChanged)
+    Q_PROPERTY(QString infoTitle READ infoTitle CONSTANT)
+    Q_PROPERTY(QVariantList infoRows READ infoRows CONSTANT)
+
+    Q_PROPERTY(bool showSessionInvite READ showSessionInvite NOTIFY showSessionInviteChanged)
+    Q_PROPERTY(QString inviteEmail READ inviteEmail WRITE setInviteEmail NOTIFY inviteEmailChanged)
+    Q_PROPERTY(QString inviteMessage READ inviteMessage NOTIFY shareChanged)
+    Q_PROPERTY(bool isInvitingSession READ isInvitingSession NOTIFY shareChanged)
+    Q_PROPERTY(QStringList sharePeople READ sharePeople NOTIFY shareChanged)
+    Q_PROPERTY(bool sharePeopleLoaded READ sharePeopleLoaded NOTIFY shareChanged)
+    Q_PROPERTY(QString sharePeopleError READ sharePeopleError NOTIFY shareChanged)
+    Q_PROPERTY(QString removingShareEmail READ removingShareEmail NOTIFY shareChanged)
+    Q_PROPERTY(int inviteLimit READ inviteLimit NOTIFY recordChanged)
+
+    Q_PROPERTY(MacDeleteConfirmSheetModel *deleteSheet READ deleteSheet NOTIFY deleteSheetChanged)
+    Q_MOC_INCLUDE("sessions/MacDeleteConfirmSheetModel.h")
+    Q_PROPERTY(SessionLectureController *lecture READ lecture CONSTANT)
+    Q_MOC_INCLUDE("sessions/SessionLectureController.h")
+    Q_PROPERTY(bool usesLectureSidePanel READ usesLectureSidePanel NOTIFY recordChanged)
+    Q_PROPERTY(int lecturePanelTab READ lecturePanelTab WRITE setLecturePanelTab NOTIFY lecturePanelTabChanged)
+    Q_PROPERTY(QString ownerUserId READ ownerUserId NOTIFY recordChanged)
+    // What the overview and decisions tabs read the live record and the deadlines from.
+    Q_PROPERTY(NativeSessionStore *sessionStore READ sessionStore CONSTANT)
+    Q_PROPERTY(ProjectCloudStore *projectStore READ projectStore CONSTANT)
+    Q_PROPERTY(AccountSession *account READ account CONSTANT)
+    Q_MOC_INCLUDE("backend/stores/NativeSessionStore.h")
+    Q_MOC_INCLUDE("projects/ProjectCloudStore.h")
+    Q_MOC_INCLUDE("backend/AccountSession.h")
+    Q_PROPERTY(QString lectureSourceQuery READ lectureSourceQuery NOTIFY lectureSourceQueryChanged)
+
+public:
+    // What the content area shows: the discussion thread, the transcript column (title block and
+    // transcript, not scrolling), or the scrolling column with the title block and a body.
+    enum class Content { Discussion, Transcript, Scrolling };
+    Q_ENUM(Content)
+    // The body of the scrolling column.
+    enum class Body { Nothing, ProgressCard, LectureStudy, Overview, Decisions };
+    Q_ENUM(Body)
+
+    // The backend calls the screen makes, each with the account's stored token. Every one throws
+    // the backend's typed error on failure. Unset ones call the backend client.
+    struct Services
+    {
+        std::function<QCoro::Task<QStringList>(NativeSessionRecord record, QString token)> shareRecipients;
+        std::function<QCoro::Task<QString>(NativeSessionRecord record, QString email, QString token)> shareSession;
+        std::function<QCoro::Task<>(NativeSessionRecord record, QString email, QString token)> stopSharing;
+        std::function<QCoro::Task<std::optional<NativeSessionRecord>>(QString id, QString token)> loadSession;
+        std::function<QCoro::Task<>(QString jobId, QString token)> retryJob;
+        // Waits the given milliseconds; a timer when unset.
+        std::function<QCoro::Task<>(qint64 ms)> wait;
+    };
+
+    struct Dependencies
+    {
+        AccountSession *account = nullptr;
+        NativeSessionStore *sessions = nullptr;
+        ProjectCloudStore *projects = nullptr; // none: no project has members
+        MacSessionDelete *sessionDelete = nullptr;
+        MacSeenSessions *seen = nullptr;
+        NotificationCenter *notices = nullptr; // transcript time links; none: ignored
+        Clock *clock = nullptr;                 // the system clock when null
+        Services services;
+        // The application is in front; QGuiApplication's state when unset.
+        std::function<bool()> applicationActive;
+        RecentActivityStore *recent = nullptr; // appearance marks the session there
+        TutorStudyRouter *tutor = nullptr;     // "Learn with Tovrin" asks the tutor there
+    };
+
+    SessionDetailViewModel(SessionRowData row, std::optional<SessionDetailTab> initialTab,
+                           std::optional<TranscriptJump> initialJump, Dependencies deps, QObject *parent = nullptr);
+    ~SessionDetailViewModel() override;
+
+    // ---- The record and its rules -------------------------------------------------------------
+    QString sessionId() const { return m_row.id; }
+    const SessionRowData &row() const { return m_row; }
+    // The store's record with the row's id, else the row's own record, else none.
+    std::optional<NativeSessionRecord> currentRecord() const;
+    bool hasRecord() const { return currentRecord().has_value(); }
+    bool isLecture() const;
+    // A pending capture, else a server capture, is set (an empty text counts).
+    static bool isProcessing(const NativeSessionRecord &record);
+    bool isProcessing() const;
+    // Processing and not failed.
+    static bool captureIsRunning(const NativeSessionRecord &record);
+    bool captureRunning() const;
+    bool canManage(const NativeSessionRecord &record) const;
+    bool canManageCurrent() const;
+    bool showsDiscussion() const;
+    // The first tab: the one asked for, else study notes for a row whose own record is a lecture.
+    static SessionDetailTab firstTab(const SessionRowData &row, std::optional<SessionDetailTab> asked);
+    QList<SessionDetailTab> tabs() const;
+    QVariantList tabsVariant() const;
+    SessionDetailTab selectedTab() const { return m_selectedTab; }
+    int selectedTabValue() const { return int(m_selectedTab); }
+    void selectTab(int tab);
+    void selectTab(SessionDetailTab tab);
+    Content content() const;
+    Body body() const;
+    bool offersNotesRetry() const;
+    std::optional<MacSidebarDeleteTarget> deleteTarget() const;
+
+    // ---- Header and title block ---------------------------------------------------------------
+    QString title() const;
+    QString kindLabel() const;
+    QString dateText() const;
+    QString durationText() const;
+    QString topicsText() const;
+    bool showsTutorButton() const;
+    bool showsShareButton() const;
+    QString deleteItemTitle() const;
+    QString optionsLabel() const;
+    QString detailsItemTitle() const;
+    std::optional<TranscriptJump> transcriptJump() const { return m_transcriptJump; }
+
+    // ---- Details sheet (the opening row's own record) -----------------------------------------
+    bool showSessionInfo() const { return m_showSessionInfo; }
+    void setShowSessionInfo(bool show);
+    QString infoTitle() const;
+    QVariantList infoRows() const;
+
+    // ---- Sharing ------------------------------------------------------------------------------
+    bool showSessionInvite() const { return m_showSessionInvite; }
+    QString inviteEmail() const { return m_inviteEmail; }
+    void setInviteEmail(const QString &email);
+    QString inviteMessage() const { return m_inviteMessage; }
+    bool isInvitingSession() const { return m_isInviting; }
+    QStringList sharePeople() const { return m_sharePeople; }
+    bool sharePeopleLoaded() const { return m_sharePeopleLoaded; }
+    QString sharePeopleError() const { return m_sharePeopleError; }
+    QString removingShareEmail() const { return m_removingEmail; }
+    // Most people a session may be shared with; -1 for no limit (a meeting of a project).
+    int inviteLimit() const;
+
+    Q_INVOKABLE void beginSessionInvite();
+    Q_INVOKABLE void submitInvite();
+    Q_INVOKABLE void removeShare(const QString &email);
+    Q_INVOKABLE void cancelInvite();
+    QCoro::Task<> loadSharePeople();
+    QCoro::Task<> sendSessionInvite();
+    QCoro::Task<> stopSharing(QString email);
+
+    // ---- Notes follow-up ----------------------------------------------------------------------
+    bool retryingNotes() const { return m_retryingNotes; }
+    QString lectureGenerationMessage() const { return m_lectureGenerationMessage; }
+    int notesPollToken() const { return m_notesPollToken; }
+    // Follows notes being written until they settle; ends when `run` is no longer the current
+    // run of its task (or the screen is gone).
+    QCoro::Task<> watchMeetingNotes(std::function<bool()> stillCurrent = {});
+    QCoro::Task<> refreshOpenSession();
+    QCoro::Task<> refreshSessionDetail();
+    QCoro::Task<> retryMeetingNotes(NativeSessionRecord record);
+    Q_INVOKABLE void retryNotes();
+    Q_INVOKABLE void pullToRefresh();
+    // A lecture's study-material generation and task check-off.
+    SessionLectureController *lecture() const { return m_lecture.get(); }
+    QString lectureSourceQuery() const { return m_lectureSourceQuery; }
+    NativeSessionStore *sessionStore() const { return m_deps.sessions; }
+    ProjectCloudStore *projectStore() const { return m_deps.projects; }
+    AccountSession *account() const { return m_deps.account; }
+    // A lecture whose record exists and is not uploading gets the lecture side panel; every
+    // other session the plain Ask view.
+    bool usesLectureSidePanel() const;
+    int lecturePanelTab() const { return m_lecturePanelTab; }
+    void setLecturePanelTab(int tab);
+    QString ownerUserId() const;
+
+    // ---- Screen lifetime ----------------------------------------------------------------------
+    // The screen came on screen: marks it seen and recent, and starts its lifetime tasks.
+    Q_INVOKABLE void appeared();
+    // The screen went: its lifetime tasks end.
+    Q_INVOKABLE void disappeared();
+    // The application came to the front or left it (the screen's phase key).
+    void setApplicationActive(bool active);
+
+    // ---- Header actions -----------------------------------------------------------------------
+    Q_INVOKABLE void requestDelete();
+    MacDeleteConfirmSheetModel *deleteSheet() const { return m_deleteSheet.get(); }
+    Q_INVOKABLE void learnWithTovrin();
+    // A transcript time for this session (or the opening row's id without a record).
+    void takeTranscriptJump(const TranscriptJump &jump);
+
+signals:
+    void recordChanged();
+    void selectedTabChanged();
+    void contentChanged();
+    void retryingNotesChanged();
+    void lectureGenerationMessageChanged();
+    void showSessionInfoChanged();
+    void showSessionInviteChanged();
+    void inviteEmailChanged();
+    void shareChanged();
+    void deleteSheetChanged();
+    void transcriptJumpChanged();
+    void lectureSourceQueryChanged();
+    void lecturePanelTabChanged();
+    // A delete or leave succeeded: the screen closes.
+    void dismissRequested();
+
+private:
+    // One lifetime task: a run ends at its next step once a newer run (a key change) or the end
+    // of the screen made it stale.
+    struct Lifetime
+    {
+        quint64 run = 0;
+    };
+    QCoro::Task<> phaseTask(quint64 run);
+    QCoro::Task<> transcriptTask(quint64 run);
+    QCoro::Task<> pollTokenTask(quint64 run);
+    void restartPhaseTask();
+    void restartPollTokenTask();
+    void onStoreChanged();
+    QCoro::Task<> wait(qint64 ms);
+    const Clock &clock() const;
+    qint64 monotonicMs() const;
+    QDateTime now() const;
+    QString storedToken() const;
+    bool signedIn() const;
+    void setMessage(const QString &message);
+    void setInviting(bool inviting);
+    void correctTab();
+
+    SessionRowData m_row;
+    Dependencies m_deps;
+    SessionDetailTab m_selectedTab;
+    std::optional<TranscriptJump> m_transcriptJump;
+    bool m_visible = false;
+    bool m_active = false;
+    std::optional<bool> m_lastTranscriptKey;
+    bool m_lastShowsDiscussion = false;
+    Lifetime m_phase, m_transcript, m_pollToken;
+
+    bool m_showSessionInfo = false;
+    bool m_showSessionInvite = false;
+    QString m_inviteEmail;
+    QString m_inviteMessage;
+    bool m_isInviting = false;
+    QStringList m_sharePeople;
+    bool m_sharePeopleLoaded = false;
+    QString m_sharePeopleError;
+    QString m_removingEmail;
+    quint64 m_shareLoadSerial = 0;
+
+    bool m_retryingNotes = false;
+    int m_notesPollToken = 0;
+    QString m_lectureGenerationMessage;
+    QString m_lectureSourceQuery;
+    int m_lecturePanelTab = 1; // the tutor face
+    std::unique_ptr<SessionLectureController> m_lecture;
+
+    std::unique_ptr<MacDeleteConfirmSheetModel> m_deleteSheet;
+};

@@ -1,0 +1,88 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import Tovrin.Design
+
+// The strip of a session's tab titles. It owns nothing: the screen hands in the tabs of the
+// session's kind and the selected one, and hears the user's choice. The selection is kept
+// centred when the titles do not fit.
+Item {
+    id: root
+    // [{tab, title, barId}] in bar order.
+    required property var tabs
+    required property int selectedTab
+    signal tabChosen(int tab)
+
+    implicitHeight: 42
+    implicitWidth: list.contentWidth
+
+    function indexOfSelected() {
+        for (let i = 0; i < root.tabs.length; ++i) {
+            if (root.tabs[i].tab === root.selectedTab)
+                return i
+        }
+        return -1
+    }
+    function centreSelection() {
+        const index = root.indexOfSelected()
+        if (index >= 0)
+            list.positionViewAtIndex(index, ListView.Center)
+    }
+    onSelectedTabChanged: centreSelection()
+    onTabsChanged: centreSelection()
+    Component.onCompleted: centreSelection()
+
+    ListView {
+        id: list
+        objectName: "sessionTabList"
+        anchors.fill: parent
+        orientation: ListView.Horizontal
+        spacing: 20
+        leftMargin: 24
+        rightMargin: 24
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: root.tabs
+        delegate: Item {
+            id: tabItem
+            required property var modelData
+            readonly property bool selected: modelData.tab === root.selectedTab
+            objectName: modelData.barId
+            width: label.implicitWidth
+            height: list.height
+
+            Accessible.role: Accessible.PageTab
+            Accessible.name: modelData.title
+            Accessible.selected: selected
+            Accessible.onPressAction: root.tabChosen(tabItem.modelData.tab)
+
+            Text {
+                id: label
+                y: 10
+                text: tabItem.modelData.title
+                textFormat: Text.PlainText
+                font: TovrinFont.font(13.5, tabItem.selected ? Font.DemiBold : Font.Normal)
+                color: tabItem.selected ? TovrinColor.text : TovrinColor.secondaryText
+            }
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                y: label.y + label.height + 8
+                height: 2
+                color: tabItem.selected ? TovrinColor.text : "transparent"
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: root.tabChosen(tabItem.modelData.tab)
+            }
+        }
+    }
+    Rectangle {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 0.5
+        color: TovrinColor.separator
+        opacity: 0.4
+    }
+}

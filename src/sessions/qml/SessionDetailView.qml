@@ -1,0 +1,335 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tovrin.Design
+import Tovrin.Navigation
+import Tovrin.Classes
+import Tovrin.Services
+import Tovrin.Sessions
+
+// The screen of one session, a meeting or a lecture: the header with its tab bar, the title
+// block, the selected tab's content, the chat side panel and the details, invite and delete
+// sheets. Every rule lives in the model; this view only lays it out.
+Item {
+    id: root
+    required property SessionDetailViewModel model
+    property Navigator navigator: null
+    property int pageKey: -1
+    // The window title the navigation stack reads.
+    readonly property string title: root.model.title
+
+    Accessible.role: Accessible.Pane
+    Accessible.name: root.model.kindLabel + ": " + root.model.title
+
+    function close() {
+        if (root.navigator)
+            root.navigator.dismiss(root.pageKey)
+    }
+
+    Component.onCompleted: root.model.appeared()
+    Component.onDestruction: root.model.disappeared()
+    Connections {
+        target: root.model
+        function onDismissRequested() { root.close() }
+    }
+    Shortcut {
+        sequence: "F5"
+        onActivated: root.model.pullToRefresh()
+    }
+
+    TovrinPageBackground { anchors.fill: parent }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ColumnLayout {
+            spacing: 0
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            // The header: back, the kind, the tutor and share buttons, options; then the tabs.
+            Rectangle {
+                color: TovrinColor.background
+                Layout.fillWidth: true
+                implicitHeight: headerColumn.implicitHeight + 6
+                ColumnLayout {
+                    id: headerColumn
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.topMargin: 6
+                    spacing: 6
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 12
+                        Layout.rightMargin: 12
+                        spacing: 8
+                        AbstractButton {
+                            objectName: "sessionBack"
+                            implicitWidth: 30
+                            implicitHeight: 30
+                            hoverEnabled: true
+                            Accessible.role: Accessible.Button
+                            Accessible.name: "Back to sessions"
+                            ToolTip.visible: hovered
+                            ToolTip.delay: 600
+                            ToolTip.text: "Back"
+                            contentItem: Item {
+                                TovrinIcon {
+                                    anchors.centerIn: parent
+                                    name: "chevron.left"
+                                    width: 14
+                                    height: 14
+                                    color: TovrinColor.text
+                                }
+                            }
+                            background: null
+                            onClicked: root.close()
+                        }
+                        Item { Layout.fillWidth: true }
+                        Text {
+                            objectName: "sessionKind"
+                            text: root.model.kindLabel
+                            textFormat: Text.PlainText
+                            font: TovrinFont.font(13.5, Font.DemiBold)
+                            color: TovrinColor.text
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: root.model.kindLabel + ": " + root.model.title
+                        }
+                        Item { Layout.fillWidth: true }
+                        LearnWithTovrinButton {
+                            objectName: "sessionLearn"
+                            visible: root.model.showsTutorButton
+                            title: "Learn with Tovrin"
+                            help: "Learn this lecture's exam hints and what the professor stressed with Tovrin"
+                            onActivated: root.model.learnWithTovrin()
+                        }
+                        SessionHeaderShareButton {
+                            visible: root.model.showsShareButton
+                            count: root.model.sharePeople.length
+                            isLecture: root.model.isLecture
+                            onClicked: root.model.beginSessionInvite()
+                        }
+                        Item {
+                            implicitWidth: 30
+                            implicitHeight: 30
+                            TovrinIcon {
+                                anchors.centerIn: parent
+                                name: "ellipsis"
+                                width: 16
+                                height: 16
+                                color: TovrinColor.text
+                            }
+                            MacMenuTrigger {
+                                objectName: "sessionOptions"
+                                anchors.fill: parent
+                                label: root.model.optionsLabel
+                                items: function () {
+                                    const list = [{ title: root.model.detailsItemTitle, systemImage: "info.circle",
+                                                    action: function () { root.model.showSessionInfo = true } }]
+                                    if (root.model.deleteItemTitle !== "") {
+                                        list.push(null)
+                                        list.push({ title: root.model.deleteItemTitle, systemImage: "trash",
+                                                    action: function () { root.model.requestDelete() } })
+                                    }
+                                    return list
+                                }
+                            }
+                        }
+                    }
+                    SessionDetailTabs {
+                        objectName: "sessionTabs"
+                        Layout.fillWidth: true
+                        tabs: root.model.tabs
+                        selectedTab: root.model.selectedTab
+                        onTabChosen: function (tab) { root.model.selectedTab = tab }
+                    }
+                }
+            }
+
+            // The content of the selected tab.
+            Item {
+                id: contentArea
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+
+                SessionTabStandIn {
+                    objectName: "sessionDiscussion"
+                    visible: root.model.content === SessionDetailViewModel.Discussion
+                    anchors.fill: parent
+                    anchors.margins: 24
+                    name: "Discussion"
+                }
+
+                ColumnLayout {
+                    objectName: "sessionTranscriptColumn"
+                    visible: root.model.content === SessionDetailViewModel.Transcript
+                    width: Math.min(680, contentArea.width - 48)
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.top: parent.top
+                    anchors.bottom: parent.bottom
+                    anchors.topMargin: 18
+                    spacing: 18
+                    SessionTitleBlock { model: root.model; Layout.fillWidth: true }
+                    SessionTabStandIn {
+                        name: "Transcript"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                    }
+                }
+
+                Flickable {
+                    id: scroller
+                    objectName: "sessionScroll"
+                    visible: root.model.content === SessionDetailViewModel.Scrolling
+                    anchors.fill: parent
+                    contentWidth: width
+                    contentHeight: scrollColumn.implicitHeight + 22 + 28
+                    boundsBehavior: Flickable.DragOverBounds
+                    // Pulled down past the top and let go: refresh.
+                    onDragEnded: if (contentY < -60) root.model.pullToRefresh()
+                    Connections {
+                        target: root.model
+                        function onSelectedTabChanged() { scroller.contentY = 0 }
+                    }
+
+                    ColumnLayout {
+                        id: scrollColumn
+                        y: 22
+                        width: Math.min(680, scroller.width - 48)
+                        x: (scroller.width - width) / 2
+                        spacing: 24
+                        SessionTitleBlock { model: root.model; Layout.fillWidth: true }
+                        Loader {
+                            objectName: "sessionBody"
+                            Layout.fillWidth: true
+                            sourceComponent: {
+                                switch (root.model.body) {
+                                case SessionDetailViewModel.ProgressCard: return progressStandIn
+                                case SessionDetailViewModel.LectureStudy: return lectureStudy
+                                case SessionDetailViewModel.Overview: return overviewContent
+                                case SessionDetailViewModel.Decisions: return decisionsContent
+                                }
+                                return null
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        // The chat side panel: the lecture side panel, else the session's Ask view.
+        Rectangle {
+            objectName: "sessionSidePanel"
+            color: TovrinColor.backgroundWarm
+            Layout.preferredWidth: 420
+            Layout.fillHeight: true
+            Rectangle { width: 1; height: parent.height; color: TovrinColor.separator }
+            Loader {
+                anchors.fill: parent
+                anchors.leftMargin: 1
+                active: !root.model.usesLectureSidePanel
+                sourceComponent: askStandIn
+            }
+            MacLectureSidePanel {
+                objectName: "lectureSidePanel"
+                anchors.fill: parent
+                anchors.leftMargin: 1
+                visible: root.model.usesLectureSidePanel
+                sessionId: root.model.sessionId
+                ownerUserId: root.model.ownerUserId
+                tab: root.model.lecturePanelTab
+                onTabChosen: function (tab) { root.model.lecturePanelTab = tab }
+                tutor: askStandIn
+            }
+        }
+    }
+
+    Component {
+        id: progressStandIn
+        SessionTabStandIn { name: "Processing this session" }
+    }
+    Component {
+        id: overviewContent
+        SessionOverviewContent {
+            sessionId: root.model.sessionId // qmllint disable unqualified
+            sessionStore: root.model.sessionStore // qmllint disable unqualified
+            retrying: root.model.retryingNotes // qmllint disable unqualified
+            canRetry: root.model.offersNotesRetry // qmllint disable unqualified
+            onRetryRequested: root.model.retryNotes() // qmllint disable unqualified
+        }
+    }
+    Component {
+        id: decisionsContent
+        SessionDecisionsContent {
+            sessionId: root.model.sessionId // qmllint disable unqualified
+            sessionStore: root.model.sessionStore // qmllint disable unqualified
+            projectStore: root.model.projectStore // qmllint disable unqualified
+            account: root.model.account // qmllint disable unqualified
+        }
+    }
+    Component {
+        id: lectureStudy
+        LectureStudyView {
+            model: root.model.lecture.studyView // qmllint disable unqualified
+            implicitHeight: contentHeight
+            interactive: false
+        }
+    }
+    Component {
+        id: askStandIn
+        Item {
+            SessionTabStandIn {
+                anchors.fill: parent
+                anchors.margins: 18
+                name: "Ask Tovrin"
+            }
+        }
+    }
+    // The sheets, each over a dimmed screen.
+    Rectangle {
+        objectName: "sheetScrim"
+        anchors.fill: parent
+        visible: root.model.showSessionInfo || root.model.showSessionInvite || root.model.deleteSheet !== null
+        color: Qt.rgba(0, 0, 0, 0.25)
+        MouseArea { anchors.fill: parent }
+    }
+    SessionInfoSheet {
+        objectName: "sessionInfoSheet"
+        visible: root.model.showSessionInfo
+        anchors.centerIn: parent
+        width: 480
+        height: 340 + 64
+        sessionTitle: root.model.infoTitle
+        rows: root.model.infoRows
+        onClose: root.model.showSessionInfo = false
+    }
+    SessionInviteSheet {
+        objectName: "sessionInviteSheet"
+        visible: root.model.showSessionInvite
+        anchors.centerIn: parent
+        width: 480
+        height: 420
+        email: root.model.inviteEmail
+        onEmailChanged: if (root.model.inviteEmail !== email) root.model.inviteEmail = email
+        message: root.model.inviteMessage
+        isBusy: root.model.isInvitingSession
+        limit: root.model.inviteLimit
+        people: root.model.sharePeople
+        peopleLoaded: root.model.sharePeopleLoaded
+        peopleError: root.model.sharePeopleError
+        removingEmail: root.model.removingShareEmail
+        onSubmit: root.model.submitInvite()
+        onRemove: function (email) { root.model.removeShare(email) }
+        onCancel: root.model.cancelInvite()
+    }
+    Loader {
+        anchors.centerIn: parent
+        active: root.model.deleteSheet !== null
+        sourceComponent: MacDeleteConfirmSheet {
+            model: root.model.deleteSheet // qmllint disable unqualified
+        }
+    }
+}

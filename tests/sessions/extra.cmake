@@ -1,0 +1,8 @@
+# The session screen's end-to-end test starts the real local backend.
+if(TARGET tst_sessiondetail_e2e)
+  add_dependencies(tst_sessiondetail_e2e tovrin-localbackend)
+endif()
+# The deadline checklist's sync runs against the local backend binary.
+if(TARGET tst_deadlinesync_e2e)
+  add_dependencies(tst_deadlinesync_e2e tovrin-localbackend)
+endif()

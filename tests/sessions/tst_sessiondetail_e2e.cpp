@@ -1,0 +1,141 @@
+// Sharing a session from its screen against the real local backend: four people are invited, a
+// fifth is refused, one is removed; someone else's session can be neither shared nor unshared.
+#include "FakeAccount.h"
+#include "localbackend/LocalBackendProcess.h"
+#include "platform/BundleInfo.h"
+#include "support/WaitTask.h"
+
+#include "backend/api/TovrinNativeCaptureAPISessions.h"
+#include "sessions/SessionDetailViewModel.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+class TestSessionDetailEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    LocalBackendProcess backend;
+    FakeAccount account;
+    QString demoId, annId, annToken;
+
+    LocalBackendProcess::Answer rest(const QString &path, const QJsonObject &body, const QString &token)
+    {
+        return backend.request("POST", "/rest/v1/" + path, QJsonDocument(body).toJson(QJsonDocument::Compact),
+                               {{"apikey", backend.anonKey.toUtf8()}, {"Authorization", "Bearer " + token.toUtf8()}});
+    }
+    QStringList sharedWith(const QString &sessionId)
+    {
+        NativeSessionRecord r;
+        r.id = sessionId;
+        r.ownerUserId = demoId;
+        return waitTask(TovrinNativeCaptureAPI::sessionShareRecipients(r, account.accessToken));
+    }
+    std::unique_ptr<SessionDetailViewModel> open(const QString &id, const QString &owner)
+    {
+        SessionRowData row;
+        row.id = id;
+        row.title = id;
+        NativeSessionRecord r;
+        r.id = id;
+        r.title = id;
+        r.ownerUserId = owner;
+        row.nativeSession = r;
+        SessionDetailViewModel::Dependencies deps;
+        deps.account = &account;
+        deps.applicationActive = [] { return false; };
+        return std::make_unique<SessionDetailViewModel>(row, std::nullopt, std::nullopt, deps);
+    }
+    static QString invite(SessionDetailViewModel &vm, const QString &email)
+    {
+        vm.setInviteEmail(email);
+        waitTask(vm.sendSessionInvite());
+        return vm.inviteMessage();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(backend.start());
+        QProcessEnvironment env;
+        env.insert("TovrinBackendURL", backend.baseUrl.toString());
+        BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
+        const QJsonObject demo = backend.signInDirectly();
+        demoId = demo.value("user").toObject().value("id").toString();
+        account.signIn(demoId, demo.value("access_token").toString(), backend.demoEmail);
+        QCOMPARE(backend.request("POST", "/api/auth/signup",
+                                 QJsonDocument(QJsonObject{{"email", "ann@example.com"}, {"password", "password1"},
+                                                           {"birthDate", "1990-01-01"}}).toJson()).status, 200);
+        const QJsonObject ann = backend.signInDirectly("ann@example.com");
+        annId = ann.value("user").toObject().value("id").toString();
+        annToken = ann.value("access_token").toString();
+        QVERIFY(!demoId.isEmpty() && !annId.isEmpty());
+    }
+
+    void theDemoSyncIsSharedWithTheTeammate()
+    {
+        for (const NativeSessionRecord &r : waitTask(TovrinNativeCaptureAPI::loadSessions(account.accessToken))) {
+            if (r.title == QLatin1String("Weekly product sync") && r.ownerUserId == demoId) {
+                QCOMPARE(sharedWith(r.id), QStringList{"sam@example.com"});
+                return;
+            }
+        }
+        QFAIL("the demo account has no \"Weekly product sync\"");
+    }
+
+    void inviteFourRefuseTheFifthAndRemove()
+    {
+        QCOMPARE(rest("tovrin_sessions", QJsonObject{{"id", "e2e-meeting"}, {"data", QJsonObject{{"title", "Sync"}}}},
+                      account.accessToken).status, 201);
+        auto vm = open("e2e-meeting", demoId);
+        waitTask(vm->loadSharePeople());
+        QVERIFY(vm->sharePeopleLoaded());
+        QCOMPARE(vm->sharePeople(), QStringList());
+        const QStringList four{"a@example.com", "b@example.com", "c@example.com", "d@example.com"};
+        for (const QString &email : four)
+            QVERIFY2(!invite(*vm, email.toUpper()).isEmpty() && !vm->isInvitingSession(), qPrintable(vm->inviteMessage()));
+        QCOMPARE(vm->sharePeople(), four);
+        QCOMPARE(sharedWith("e2e-meeting"), four);
+        QVERIFY(vm->showsDiscussion());
+
+        // The fifth: the backend refuses, the typed address stays and the list does not grow.
+        QCOMPARE(invite(*vm, "e@example.com"), QStringLiteral("A session can be shared with 4 people at most."));
+        QCOMPARE(vm->inviteEmail(), QStringLiteral("e@example.com"));
+        QCOMPARE(sharedWith("e2e-meeting"), four);
+
+        waitTask(vm->stopSharing("b@example.com"));
+        QCOMPARE(vm->inviteMessage(), QStringLiteral("Stopped sharing with b@example.com."));
+        QCOMPARE(vm->sharePeople(), (QStringList{"a@example.com", "c@example.com", "d@example.com"}));
+        QCOMPARE(sharedWith("e2e-meeting"), (QStringList{"a@example.com", "c@example.com", "d@example.com"}));
+    }
+
+    void aProjectMeetingHasNoLimitOfFour()
+    {
+        QCOMPARE(rest("tovrin_sessions", QJsonObject{{"id", "e2e-project"},
+                                                     {"data", QJsonObject{{"title", "Team"}, {"projectId", "p1"}}}},
+                      account.accessToken).status, 201);
+        auto vm = open("e2e-project", demoId);
+        for (int i = 1; i <= 5; ++i)
+            invite(*vm, QStringLiteral("p%1@example.com").arg(i));
+        QCOMPARE(sharedWith("e2e-project").size(), 5);
+    }
+
+    void someoneElsesSessionIsRefused()
+    {
+        QCOMPARE(rest("tovrin_sessions", QJsonObject{{"id", "e2e-anns"}, {"data", QJsonObject{{"title", "Ann's"}}}},
+                      annToken).status, 201);
+        // The screen refuses before sending anything ...
+        auto vm = open("e2e-anns", annId);
+        QCOMPARE(invite(*vm, "x@example.com"), QStringLiteral("Only the owner can invite someone to this session."));
+        // ... and the backend refuses a client that sends anyway.
+        NativeSessionRecord r;
+        r.id = "e2e-anns";
+        r.ownerUserId = annId;
+        QVERIFY_THROWS_EXCEPTION(std::exception, waitTask(TovrinNativeCaptureAPI::shareSession(r, "x@example.com", account.accessToken)));
+        QVERIFY_THROWS_EXCEPTION(std::exception, waitTask(TovrinNativeCaptureAPI::stopSharingSession(r, "x@example.com", account.accessToken)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSessionDetailEndToEnd)
+#include "tst_sessiondetail_e2e.moc"

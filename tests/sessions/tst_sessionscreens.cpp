@@ -1,0 +1,217 @@
+// The session screen drawn offscreen: a meeting with its share badge, a lecture's tabs with the
+// discussion, a session without a record, the details sheet with and without a record and the
+// invite sheet empty and full.
+#include "FakeAccount.h"
+#include "ScreenHarness.h"
+#include "support/TempFolders.h"
+#include "support/WaitTask.h"
+
+#include "backend/stores/NativeSessionStore.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "sessions/SessionDetailViewModel.h"
+
+#include <QJsonDocument>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QTest>
+
+namespace {
+
+QString token(const QString &subject)
+{
+    const QByteArray payload = QJsonDocument(QJsonObject{{"sub", subject}}).toJson(QJsonDocument::Compact);
+    return "eyJhbGciOiJub25lIn0." + QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) + ".sig";
+}
+
+NativeSessionRecord meeting()
+{
+    NativeSessionRecord r;
+    r.id = "s1";
+    r.title = "Weekly product sync";
+    r.ownerUserId = "me";
+    r.createdAt = "2026-03-04T15:30:00Z";
+    r.durationMs = 2'710'000;
+    r.audioCloudPath = "a/s1.m4a";
+    r.summary = {"Launch moves to May."};
+    return r;
+}
+
+} // namespace
+
+class TestSessionScreens : public QObject
+{
+    Q_OBJECT
+
+    ScreenHarness screens{QStringLiteral("sessions")};
+    ManualClock clock;
+    std::unique_ptr<TempFolders> folders;
+    std::unique_ptr<Defaults> defaults;
+    std::unique_ptr<FakeAccount> account;
+    std::unique_ptr<NativeSessionStore> store;
+    std::unique_ptr<SessionDetailViewModel> vm;
+    QStringList people;
+
+    void openScreen(const SessionRowData &row, std::optional<SessionDetailTab> tab = std::nullopt)
+    {
+        SessionDetailViewModel::Dependencies deps;
+        deps.account = account.get();
+        deps.sessions = store.get();
+        deps.clock = &clock;
+        deps.applicationActive = [] { return false; };
+        deps.services.shareRecipients = [this](NativeSessionRecord, QString) -> QCoro::Task<QStringList> {
+            QStringList answer = people; // a copy: co_return moves what it names
+            co_return answer;
+        };
+        vm = std::make_unique<SessionDetailViewModel>(row, tab, std::nullopt, deps);
+    }
+    bool show()
+    {
+        return screens.load(QStringLiteral("Tovrin.Sessions"), QStringLiteral("SessionDetailView"),
+                            {{"model", QVariant::fromValue<QObject *>(vm.get())}}, {1180, 760});
+    }
+    static SessionRowData rowOf(const std::optional<NativeSessionRecord> &record)
+    {
+        SessionRowData row;
+        row.id = record ? record->id : QStringLiteral("s9");
+        row.title = QStringLiteral("Capture from this morning");
+        row.nativeSession = record;
+        return row;
+    }
+    // The title block is in both the transcript and the scrolling column: the one on show.
+    QQuickItem *shown(const QString &name)
+    {
+        for (QQuickItem *item : screens.findAll(name)) {
+            if (item->isVisible())
+                return item;
+        }
+        return nullptr;
+    }
+    QStringList tabTitles()
+    {
+        QStringList titles;
+        for (const QVariant &tab : vm->tabsVariant())
+            titles << tab.toMap().value("title").toString();
+        return titles;
+    }
+
+private slots:
+    void initTestCase() { QQuickStyle::setStyle(QStringLiteral("Basic")); }
+    void init()
+    {
+        folders = std::make_unique<TempFolders>();
+        defaults = std::make_unique<Defaults>(folders->path("defaults.ini"));
+        account = std::make_unique<FakeAccount>();
+        account->id = "me";
+        account->email = "me@example.com";
+        account->accessToken = token("me");
+        store = std::make_unique<NativeSessionStore>(clock, *defaults, folders->path("ListCache"));
+        store->setAccount(account.get());
+        people.clear();
+    }
+    void cleanup()
+    {
+        QVERIFY2(screens.reset(), "warnings while showing the screen (listed above)");
+        vm.reset();
+    }
+
+    void meetingWithShareBadge()
+    {
+        people = {"ann@example.com", "bo@example.com"};
+        openScreen(rowOf(meeting()));
+        waitTask(vm->loadSharePeople());
+        QCOMPARE(vm->sharePeople().size(), 2);
+        QVERIFY(show());
+        QVERIFY(screens.isShown("session-header-share"));
+        QCOMPARE(screens.find("session-header-share")->property("count").toInt(), 2);
+        QVERIFY(screens.isShown("shareBadge"));
+        QCOMPARE(screens.find("session-header-share")->property("count").toInt(), 2);
+        QCOMPARE(tabTitles(), (QStringList{"Overview", "Decisions", "Transcript", "Discussion"}));
+        QVERIFY(screens.find("session-tab-Overview"));
+        QCOMPARE(shown("sessionTitle")->property("text").toString(), QStringLiteral("Weekly product sync"));
+        QVERIFY(shown("sessionFacts"));
+        QVERIFY(screens.screenshot("session-meeting-shared"));
+    }
+
+    void lectureTabsWithDiscussion()
+    {
+        NativeSessionRecord r = meeting();
+        r.title = "Cell membranes";
+        r.capturePurpose = NativeCapturePurpose::Lecture;
+        r.ownerUserId = "ann"; // shared with the user: the discussion is offered
+        openScreen(rowOf(r));
+        QVERIFY(show());
+        QCOMPARE(tabTitles(), (QStringList{"Notes", "Exam hints", "Practice", "Flashcards", "Tasks", "Transcript", "Discussion"}));
+        QVERIFY(screens.find("session-tab-Study notes"));
+        QVERIFY(screens.find("session-tab-Actions"));
+        QVERIFY(!screens.isShown("session-header-share"));
+        QCOMPARE(screens.find("sessionKind")->property("text").toString(), QStringLiteral("Lecture"));
+        QVERIFY(screens.screenshot("session-lecture-tabs"));
+        // Choosing a tab in the bar selects it.
+        QVERIFY(screens.click(screens.find("session-tab-Discussion")));
+        QCOMPARE(vm->selectedTab(), SessionDetailTab::Discussion);
+        QVERIFY(screens.isShown("sessionDiscussion"));
+    }
+
+    void noRecord()
+    {
+        openScreen(rowOf(std::nullopt));
+        QVERIFY(show());
+        QCOMPARE(shown("sessionTitle")->property("text").toString(), QStringLiteral("Capture from this morning"));
+        QVERIFY(!shown("sessionFacts"));
+        QVERIFY(!screens.isShown("session-header-share"));
+        QVERIFY(screens.screenshot("session-no-record"));
+    }
+
+    void infoSheet_data()
+    {
+        QTest::addColumn<bool>("withRecord");
+        QTest::newRow("record") << true;
+        QTest::newRow("none") << false;
+    }
+    void infoSheet()
+    {
+        QFETCH(bool, withRecord);
+        openScreen(rowOf(withRecord ? std::optional(meeting()) : std::nullopt));
+        vm->setShowSessionInfo(true);
+        QVERIFY(show());
+        QVERIFY(screens.isShown("sessionInfoSheet"));
+        QCOMPARE(bool(screens.find("infoRow-Duration")), withRecord);
+        QCOMPARE(bool(screens.find("infoRow-Content")), !withRecord);
+        QVERIFY(screens.screenshot(withRecord ? "session-info-record" : "session-info-none"));
+        QVERIFY(screens.click(screens.find("sheetCloseButton", screens.find("sessionInfoSheet"))));
+        QVERIFY(!vm->showSessionInfo());
+    }
+
+    void inviteSheet_data()
+    {
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<bool>("accepts");
+        QTest::newRow("empty") << QStringList() << true;
+        QTest::newRow("four of four") << QStringList{"ann@example.com", "bo@example.com", "cy@example.com",
+                                                     "a-very-long-address-for-the-middle@example.com"} << false;
+    }
+    void inviteSheet()
+    {
+        QFETCH(QStringList, listed);
+        QFETCH(bool, accepts);
+        people = listed;
+        openScreen(rowOf(meeting()));
+        vm->beginSessionInvite();
+        QTRY_VERIFY(vm->sharePeopleLoaded());
+        vm->setInviteEmail("new@example.com");
+        QVERIFY(show());
+        QVERIFY(screens.isShown("sessionInviteSheet"));
+        QCOMPARE(screens.find("inviteEmailField")->isEnabled(), accepts);
+        QCOMPARE(screens.find("inviteShareButton")->isEnabled(), accepts);
+        QVERIFY(screens.isShown("inviteLimitLine"));
+        QCOMPARE(screens.isShown("inviteNobody"), listed.isEmpty());
+        if (!listed.isEmpty())
+            QCOMPARE(screens.find("invitePeopleHeading")->property("text").toString(),
+                     QStringLiteral("People with access \u00b7 4 of 4"));
+        QVERIFY(screens.screenshot(listed.isEmpty() ? "session-invite-empty" : "session-invite-full"));
+    }
+};
+
+QTEST_MAIN(TestSessionScreens)
+#include "tst_sessionscreens.moc"
