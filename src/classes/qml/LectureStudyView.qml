@@ -318,8 +318,7 @@ Flickable {
                         textFormat: Text.PlainText
                         wrapMode: Text.WordWrap
                         font: TovrinFont.font(15, Font.Medium)
-                        color: TovrinColor.text
-                        font.strikeout: task.done
+                        color: task.done ? TovrinColor.secondaryText : TovrinColor.text
                     }
                     Text {
                         visible: task.detail.length > 0
