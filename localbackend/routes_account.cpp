@@ -307,39 +307,4 @@ static RouteRegistration reg("account", [](LocalBackend &b) {
         return Reply::json(reply);
     }));
 
-    // ---- Lecture notes: a job that is done once asked about after it started ----
-    b.route("POST", QStringLiteral("/api/lecture-material"), b.signedIn([&b](Request &req) {
-        const QJsonObject session = req.json().value(QStringLiteral("session")).toObject();
-        const QString sessionId = session.value(QStringLiteral("id")).toString();
-        if (!ownsSession(b, req.userId, sessionId))
-            return Reply::error(404, QStringLiteral("Session not found."));
-        const QString transcript = session.value(QStringLiteral("transcript")).toString().trimmed();
-        if (transcript.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size() < 20)
-            return Reply::error(422, QStringLiteral("No teaching content was found in this recording."));
-        const QString fingerprint = QString::fromLatin1(
-            QCryptographicHash::hash(transcript.toUtf8(), QCryptographicHash::Sha256).toHex());
-        const QJsonObject job = b.state().table(QStringLiteral("tovrin_lecture_jobs")).insert(QJsonObject{
-            {QStringLiteral("user_id"), req.userId}, {QStringLiteral("session_id"), sessionId},
-            {QStringLiteral("status"), QStringLiteral("running")}, {QStringLiteral("sourceFingerprint"), fingerprint},
-            {QStringLiteral("startedAt"), b.nowText()}});
-        return Reply::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("running")},
-                                       {QStringLiteral("jobId"), job.value(QStringLiteral("id"))},
-                                       {QStringLiteral("sourceFingerprint"), fingerprint}});
-    }));
-
-    b.route("POST", QStringLiteral("/api/lecture-material-status"), b.signedIn([&b](Request &req) {
-        const QJsonObject body = req.json();
-        QList<Condition> where = {Condition::eq(QStringLiteral("user_id"), req.userId),
-                                  Condition::eq(QStringLiteral("session_id"), body.value(QStringLiteral("sessionId")).toString())};
-        if (body.contains(QStringLiteral("jobId")))
-            where.append(Condition::eq(QStringLiteral("id"), body.value(QStringLiteral("jobId")).toString()));
-        const QList<QJsonObject> jobs = b.state().table(QStringLiteral("tovrin_lecture_jobs")).select({where, {Order{QStringLiteral("startedAt"), true}}, 1});
-        if (jobs.isEmpty())
-            return Reply::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("none")}});
-        const QJsonObject job = jobs.first();
-        return Reply::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("done")},
-                                       {QStringLiteral("jobId"), job.value(QStringLiteral("id"))},
-                                       {QStringLiteral("sourceFingerprint"), job.value(QStringLiteral("sourceFingerprint"))},
-                                       {QStringLiteral("material"), QJsonObject{{QStringLiteral("topics"), QJsonArray()}}}});
-    }));
 });

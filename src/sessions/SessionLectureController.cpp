@@ -184,8 +184,11 @@ QCoro::Task<> generationCycles(std::shared_ptr<Run> run, NativeSessionRecord rec
         std::exception_ptr failure;
         NativeLectureNotesJob reply;
         try {
-            reply = job ? co_await TovrinNativeCaptureAPI::lectureNotesStatus(record.id, *job, token)
-                        : co_await TovrinNativeCaptureAPI::startLectureNotes(*current, token);
+            // Two statements: GCC 12 mishandles co_await inside a conditional expression.
+            if (job)
+                reply = co_await TovrinNativeCaptureAPI::lectureNotesStatus(record.id, *job, token);
+            else
+                reply = co_await TovrinNativeCaptureAPI::startLectureNotes(*current, token);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -317,11 +317,8 @@ Flickable {
                         text: task.title
                         textFormat: Text.PlainText
                         wrapMode: Text.WordWrap
-                        font.family: TovrinFont.font(15, Font.Medium).family
-                        font.pixelSize: 15
-                        font.weight: Font.Medium
-                        font.strikeout: task.done
-                        color: TovrinColor.text
+                        font: TovrinFont.font(15, Font.Medium)
+                        color: task.done ? TovrinColor.secondaryText : TovrinColor.text
                     }
                     Text {
                         visible: task.detail.length > 0

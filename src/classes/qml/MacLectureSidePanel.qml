@@ -32,36 +32,21 @@ Item {
         }
     }
 
-    // Rebuilt for another session, so nothing of one lecture shows under another.
-    Loader {
+    // The lecture's materials; the library itself comes with the materials panel.
+    Rectangle {
         id: materialsFace
         objectName: "lectureMaterialsFace"
         anchors.fill: parent
+        color: TovrinColor.background
         opacity: root.showsTutor ? 0 : 1
         enabled: !root.showsTutor
         Accessible.ignored: root.showsTutor
-        sourceComponent: materialsComponent
-        property string builtFor: root.sessionId
-        onBuiltForChanged: {
-            active = false
-            active = true
-        }
-    }
 
-    Component {
-        id: materialsComponent
-        Rectangle {
-            color: TovrinColor.background
-            Column {
-                anchors.fill: parent
-                anchors.leftMargin: 16
-                anchors.rightMargin: 16
-                MacPanelTabs {
-                    tab: root.tab // qmllint disable unqualified
-                    tutorTitle: root.tutorTitle // qmllint disable unqualified
-                    onChosen: (value) => root.tabChosen(value) // qmllint disable unqualified
-                }
-            }
+        MacPanelTabs {
+            x: 16
+            tab: root.tab
+            tutorTitle: root.tutorTitle
+            onChosen: (value) => root.tabChosen(value)
         }
     }
 }
