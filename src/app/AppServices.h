@@ -103,7 +103,9 @@ public:
     // click on a notice with nothing to open to the main window, and sign-out's question whether
     // audio is still on its way to the capture upload queue.
     // queue: the capture upload queue, when the application runs one.
-    static void connectApplication(AppModel &model, MacNotifications &notices, NativeCaptureUploader *queue);
+    // inbox: the in-window recorder's, whose recordings in use count as audio on its way.
+    static void connectApplication(AppModel &model, MacNotifications &notices, NativeCaptureUploader *queue,
+                                   NativeRecordingInbox *inbox = nullptr);
     // Posters of the two notice categories, as the model and the recorder call them.
     static std::function<QCoro::Task<bool>(QString title, QString body, QString identifier)>
     saveNoticePoster(MacNotifications &notices);
