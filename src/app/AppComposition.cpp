@@ -142,6 +142,12 @@ AppComposition::AppComposition(QObject *parent)
     });
     m_captureUploads = NativeCaptureUploader::forApplication(*m_clock, uploadNetwork, m_account, *m_sessions, this);
     NativeCaptureUploader::setShared(m_captureUploads);
+    // The in-window recorder's inbox: its files go up in place, and a failed capture lists it again.
+    m_recordingInbox = new NativeRecordingInbox(NativeRecordingInbox::standardDirectory(), m_account, *m_clock, this);
+    TovrinNativeCaptureAPI::captureServices().inboxDirectory = [inbox = m_recordingInbox] { return inbox->directory(); };
+    TovrinNativeCaptureAPI::captureServices().refreshInbox = [inbox = m_recordingInbox] { inbox->refresh(); };
+    // A recording the backend has saved leaves the inbox.
+    m_captureUploads->setInboxRemover([inbox = m_recordingInbox](const QString &fileName) { inbox->remove(fileName, true); });
 
     // Recordings: the library, the save upload, the recorder and the application model.
     const QUrl backendURL = NativeBackendConfiguration::baseURL();
@@ -218,9 +224,10 @@ AppComposition::AppComposition(QObject *parent)
     m_recording = new MacRecording(m_model, m_defaults, this);
     m_services->setMacRecording(m_recording);
     m_services->setCaptureUploader(m_captureUploads);
+    m_services->setRecordingInbox(m_recordingInbox);
     // The desktop's reduce-motion wish, followed while running.
     m_services->setReducedMotion(new ReducedMotion(QDBusConnection::sessionBus(), ReducedMotion::portalService, this));
-    AppServices::connectApplication(*m_model, *m_notices, m_captureUploads);
+    AppServices::connectApplication(*m_model, *m_notices, m_captureUploads, m_recordingInbox);
     // Finished recordings, time and slide links open through the signed-in window's navigator.
     NavigationRoutes::connect(m_services->navigator(), *m_model, NotificationCenter::shared());
 
@@ -272,6 +279,9 @@ AppComposition::~AppComposition()
     delete m_library;
     NativeCaptureUploader::setShared(nullptr);
     delete m_captureUploads;
+    TovrinNativeCaptureAPI::captureServices().inboxDirectory = [] { return QString(); };
+    TovrinNativeCaptureAPI::captureServices().refreshInbox = [] {};
+    delete m_recordingInbox;
     TovrinNativeCaptureAPI::useSessionList(nullptr);
     ProjectCloudStore::setShared(nullptr);
     delete m_projects;
@@ -299,6 +309,8 @@ void AppComposition::connectAccount()
     AccountStoreHooks hooks;
     hooks.endAccount = [this] { m_accountEnd.run(); };
     hooks.isSendingAudio = [model = m_model] { return model->isSendingAudio(); };
+    hooks.refreshRecordingInbox = [inbox = m_recordingInbox] { inbox->refresh(); };
+    hooks.removeInboxRecordings = [inbox = m_recordingInbox](const QString &userId) { inbox->removeAll(userId); };
     installNotificationInbox(hooks, *m_inbox, *m_notices);
     m_account->setHooks(std::move(hooks));
 }

@@ -165,17 +165,20 @@ AppServices::recordingNoticePoster(MacNotifications &notices)
     };
 }
 
-void AppServices::connectApplication(AppModel &model, MacNotifications &notices, NativeCaptureUploader *queue)
+void AppServices::connectApplication(AppModel &model, MacNotifications &notices, NativeCaptureUploader *queue,
+                                     NativeRecordingInbox *inbox)
 {
     model.setSaveNoticePoster(saveNoticePoster(notices));
     if (RecorderController *recorder = model.recorder())
         recorder->postNotification = recordingNoticePoster(notices);
     // A click on one of our own notices (they carry no link) brings the window forward.
     connect(&notices, &MacNotifications::showMainWindowRequested, &notices, [] { MainWindow::show(); });
-    // Sign-out leaves the session on the server while the upload queue still sends audio. The
-    // in-window recorder's inbox is not part of this build, so it never holds recordings.
+    // Sign-out leaves the session on the server while the upload queue still sends audio or the
+    // in-window recorder still holds a recording.
     QPointer<NativeCaptureUploader> watched(queue);
-    model.setActivityChecks([watched] { return watched && !watched->statuses().isEmpty(); }, {});
+    QPointer<NativeRecordingInbox> recordings(inbox);
+    model.setActivityChecks([watched] { return watched && !watched->statuses().isEmpty(); },
+                            [recordings] { return recordings && recordings->hasRecordingInUse(); });
     if (!queue)
         return;
     // The capture upload queue's notices: each its own identifier, so none holds back another.

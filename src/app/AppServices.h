@@ -14,6 +14,7 @@
 #include "backend/stores/NativeSessionStore.h"
 #include "navigation/Navigator.h"
 #include "services/MacNotificationInbox.h"
+#include "recorder/NativeRecordingInbox.h"
 #include "recorder/RecorderController.h"
 #include "uploads/AppModel.h"
 #include "uploads/NativeCaptureUploader.h"
@@ -82,6 +83,9 @@ public:
     // The capture upload queue.
     NativeCaptureUploader *captureUploader() const { return m_captureUploader; }
     void setCaptureUploader(NativeCaptureUploader *uploader) { m_captureUploader = uploader; }
+    // The in-window recorder's inbox; none in tests that set none.
+    NativeRecordingInbox *recordingInbox() const { return m_recordingInbox; }
+    void setRecordingInbox(NativeRecordingInbox *inbox) { m_recordingInbox = inbox; }
     bool recorderIdle() const;
     Navigator &navigator() { return m_navigator; }
     // Whether the desktop asks for less motion; false without a reader.
@@ -99,7 +103,9 @@ public:
     // click on a notice with nothing to open to the main window, and sign-out's question whether
     // audio is still on its way to the capture upload queue.
     // queue: the capture upload queue, when the application runs one.
-    static void connectApplication(AppModel &model, MacNotifications &notices, NativeCaptureUploader *queue);
+    // inbox: the in-window recorder's, whose recordings in use count as audio on its way.
+    static void connectApplication(AppModel &model, MacNotifications &notices, NativeCaptureUploader *queue,
+                                   NativeRecordingInbox *inbox = nullptr);
     // Posters of the two notice categories, as the model and the recorder call them.
     static std::function<QCoro::Task<bool>(QString title, QString body, QString identifier)>
     saveNoticePoster(MacNotifications &notices);
@@ -139,5 +145,6 @@ private:
     QPointer<MacSessionDelete> m_sessionDelete;
     QPointer<MacRecording> m_macRecording;
     QPointer<NativeCaptureUploader> m_captureUploader;
+    QPointer<NativeRecordingInbox> m_recordingInbox;
     Navigator m_navigator;
 };

@@ -83,6 +83,12 @@ public:
         m_services.notify = std::move(notify);
     }
 
+    // What removes an in-window recording from its inbox once the backend has saved it.
+    void setInboxRemover(std::function<void(const QString &fileName)> remove)
+    {
+        m_services.removeInboxRecording = std::move(remove);
+    }
+
     // At launch: sweeps stray copies once and restores the saved jobs.
     void activate();
     // Queues the capture and waits for its result. Throws NativeCaptureError::queuedForUpload
