@@ -141,7 +141,7 @@ Item {
                 objectName: "unsavedCardLoader"
                 readonly property Item card: item as Item
                 // The card's own wish: its visible property also reflects this loader's.
-                readonly property bool shows: item !== null && item.shows === true // qmllint disable missing-property
+                readonly property bool shows: item !== null && item.shows === true // qmllint disable type
                 Layout.fillWidth: true
                 Layout.preferredHeight: card ? card.implicitHeight : 0
                 visible: shows
