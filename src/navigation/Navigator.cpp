@@ -1,5 +1,7 @@
 #include "navigation/Navigator.h"
 
+#include <algorithm>
+
 Navigator::Navigator(QObject *parent) : QObject(parent)
 {
     m_entries.append({0, Destination()});
@@ -44,6 +46,8 @@ void Navigator::reopenTop(const Destination &destination)
 
 bool Navigator::open(const Destination &destination)
 {
+    if (m_host && !destination.isPresented())
+        return m_host->hostOpen(destination);
     if (openWithoutPush(destination))
         return false;
     if (current().isSamePlace(destination)) {
@@ -57,6 +61,8 @@ bool Navigator::open(const Destination &destination)
 
 bool Navigator::openAtRoot(const Destination &destination)
 {
+    if (m_host && !destination.isPresented())
+        return m_host->hostOpenAtRoot(destination);
     if (openWithoutPush(destination))
         return false;
     if (m_entries.size() == 2 && current().isSamePlace(destination)) {
@@ -71,6 +77,8 @@ bool Navigator::openAtRoot(const Destination &destination)
 
 bool Navigator::back()
 {
+    if (m_host)
+        return m_entries.size() >= 2 && m_host->hostDismiss(m_entries.constLast().key);
     if (m_entries.size() < 2)
         return false;
     m_entries.removeLast();
@@ -80,6 +88,8 @@ bool Navigator::back()
 
 bool Navigator::dismiss(int key)
 {
+    if (m_host)
+        return m_host->hostDismiss(key);
     // Home (key 0) is never dismissed.
     for (qsizetype i = 1; i < m_entries.size(); ++i) {
         if (m_entries[i].key == key) {
@@ -93,10 +103,32 @@ bool Navigator::dismiss(int key)
 
 void Navigator::reset()
 {
+    if (m_host) {
+        m_host->hostReset();
+        return;
+    }
     if (m_entries.size() < 2)
         return;
     m_entries.resize(1);
     emit stackChanged();
+}
+
+void Navigator::setStack(const QList<Destination> &stack, int keep)
+{
+    if (stack.isEmpty())
+        return;
+    keep = std::clamp(keep, 0, int(std::min(stack.size(), m_entries.size())));
+    const QList<Entry> before = m_entries;
+    QList<Entry> entries;
+    for (qsizetype i = 0; i < stack.size(); ++i)
+        entries.append({i < keep ? m_entries[i].key : m_nextKey++, stack[i]});
+    m_entries = entries;
+    if (m_entries == before)
+        return;
+    emit stackChanged();
+    const Entry &top = m_entries.constLast();
+    if (keep == m_entries.size() && before.size() == m_entries.size() && before.constLast().destination != top.destination)
+        emit reopened(top.key, top.destination);
 }
 
 QVariantList Navigator::stackVariant() const

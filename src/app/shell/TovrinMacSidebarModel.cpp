@@ -303,7 +303,8 @@ bool TovrinMacSidebarModel::homeSelected() const
     if (!m_deps.navigator)
         return true;
     const Destination d = m_deps.navigator->current();
-    const bool homeTab = m_deps.navigator->depth() <= 1 || d.kind == Destination::Kind::Home;
+    // The root page is the home tab's (the home screen's host may show another tab there).
+    const bool homeTab = m_deps.navigator->entries().constFirst().destination.kind == Destination::Kind::Home;
     return SidebarRules::homeSelected(homeTab, openedSessionID(), openedProjectID(), calendarSelected(),
                                       m_deps.navigator->depth() > 1 && d.kind == Destination::Kind::Tutor);
 }
