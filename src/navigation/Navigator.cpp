@@ -1,7 +1,5 @@
 #include "navigation/Navigator.h"
 
-#include <algorithm>
-
 Navigator::Navigator(QObject *parent) : QObject(parent)
 {
     m_entries.append({0, Destination()});
@@ -113,21 +111,15 @@ void Navigator::reset()
     emit stackChanged();
 }
 
-void Navigator::setStack(const QList<Destination> &stack, int keep)
+void Navigator::setStack(const QList<Entry> &entries)
 {
-    if (stack.isEmpty())
+    if (entries.isEmpty() || entries == m_entries)
         return;
-    keep = std::clamp(keep, 0, int(std::min(stack.size(), m_entries.size())));
-    const QList<Entry> before = m_entries;
-    QList<Entry> entries;
-    for (qsizetype i = 0; i < stack.size(); ++i)
-        entries.append({i < keep ? m_entries[i].key : m_nextKey++, stack[i]});
+    const Entry topBefore = m_entries.constLast();
     m_entries = entries;
-    if (m_entries == before)
-        return;
     emit stackChanged();
     const Entry &top = m_entries.constLast();
-    if (keep == m_entries.size() && before.size() == m_entries.size() && before.constLast().destination != top.destination)
+    if (top.key == topBefore.key && top.destination != topBefore.destination)
         emit reopened(top.key, top.destination);
 }
 

@@ -66,10 +66,11 @@ public:
     // settings are still presented here). The host must outlive its registration.
     void setHost(NavigationHost *host) { m_host = host; }
     NavigationHost *host() const { return m_host; }
-    // The host's stack, bottom (the root page) first: the first `keep` pages keep their keys and
-    // take their new destinations, the others get fresh keys (and so fresh pages). A kept top
-    // page whose destination changed is told through reopened().
-    void setStack(const QList<Destination> &stack, int keep);
+    // The host's stack, bottom (the root page) first, each page with its key: a page that keeps
+    // its key keeps its screen; a new key (newKey()) makes a fresh one. A top page that keeps its
+    // key and changes its destination is told through reopened().
+    void setStack(const QList<Entry> &entries);
+    int newKey() { return m_nextKey++; }
 
     // For QML, which cannot build a gadget itself.
     Q_INVOKABLE Destination destination(Destination::Kind kind, const QString &id = {}, const QString &tab = {},

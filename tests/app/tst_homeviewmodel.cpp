@@ -162,7 +162,7 @@ private slots:
             << "linkedProject" << "showSession:s3" << "tab=0 session=s3 project=p1 linked=discussion" << 0
             << "Home > Project:p1#discussion > Session:s3#discussion";
         QTest::newRow("back from the calendar under a session")
-            << "sessionOverCalendar" << "backCalendar" << "tab=0" << 0 << "Home";
+            << "sessionOverCalendar" << "backCalendar" << "tab=0 session=s1" << 0 << "Home > Session:s1";
     }
     void operations()
     {
@@ -354,7 +354,8 @@ private slots:
         QCOMPARE(pages(nav.navigator), expectedPages);
     }
 
-    // A page's Back (the navigator's dismiss by key) clears its field and those above it only.
+    // A page's Back (the navigator's dismiss by key) clears its own field only; the pages over
+    // it keep their keys (and so their screens).
     void dismissClearsTheField()
     {
         Nav nav;
@@ -366,9 +367,13 @@ private slots:
         QCOMPARE(keys.size(), 4);
 
         QVERIFY(nav.navigator.dismiss(keys[2].toInt()));
-        QCOMPARE(fields(m), QString("tab=0 project=p1"));
-        QCOMPARE(pages(nav.navigator), QString("Home > Project:p1#brain"));
+        QCOMPARE(fields(m), QString("tab=0 session=s1 project=p1"));
+        QCOMPARE(pages(nav.navigator), QString("Home > Project:p1#brain > Session:s1"));
+        QCOMPARE(nav.navigator.keysVariant(), (QVariantList{keys[0], keys[1], keys[3]}));
         QVERIFY(!nav.navigator.dismiss(keys[2].toInt()));
+        QVERIFY(!nav.navigator.dismiss(keys[0].toInt()));
+        QVERIFY(nav.navigator.back());
+        QCOMPARE(fields(m), QString("tab=0 project=p1"));
         QVERIFY(nav.navigator.back());
         QCOMPARE(fields(m), QString("tab=0"));
         QVERIFY(!nav.navigator.back());

@@ -10,7 +10,6 @@
 #include "services/TutorStudyRouter.h"
 #include "uploads/AppModel.h"
 
-#include <climits>
 
 namespace {
 const QString discussionTab = QStringLiteral("discussion");
@@ -61,7 +60,8 @@ HomeViewModel::HomeViewModel(Dependencies dependencies, AppTab::Value initialTab
 {
     if (m_deps.navigator) {
         m_deps.navigator->setHost(this);
-        m_deps.navigator->setStack(stackDestinations(), 0);
+        m_rootKey = newKey();
+        m_deps.navigator->setStack(stackEntries());
     }
     if (m_deps.sessions)
         connect(m_deps.sessions, &NativeSessionStore::sessionsChanged, this, &HomeViewModel::sessionsChanged);
@@ -78,7 +78,7 @@ HomeViewModel::~HomeViewModel()
     if (m_deps.navigator && m_deps.navigator->host() == this) {
         m_deps.navigator->setHost(nullptr);
         // Without the home screen the window starts again at home.
-        m_deps.navigator->setStack({Destination()}, 0);
+        m_deps.navigator->setStack({{m_deps.navigator->newKey(), Destination()}});
     }
 }
 
@@ -137,24 +137,22 @@ void HomeViewModel::apply(const std::function<void()> &change)
     m_inApply = true;
     const int epochBefore = m_navigationEpoch;
     const AppTab::Value tabBefore = m_selectedTab;
-    m_firstChanged = INT_MAX;
     change();
     m_inApply = false;
     if (m_navigationEpoch != epochBefore) {
         // An opening operation: exactly what it set, directly over the root page.
         m_order.clear();
-        if (m_showMeetings)
-            m_order.append(Field::meetings);
-        if (m_showTutor)
-            m_order.append(Field::tutor);
-        if (m_selectedSession)
-            m_order.append(Field::session);
-        if (m_selectedProject)
-            m_order.append(Field::project);
-        m_firstChanged = 0;
+        m_keys.clear();
+        m_rootKey = newKey();
+        for (const Field field : {Field::meetings, Field::tutor, Field::session, Field::project}) {
+            if (isSet(field)) {
+                m_order.append(field);
+                m_keys.append(newKey());
+            }
+        }
     }
     if (m_deps.navigator && m_deps.navigator->host() == this)
-        m_deps.navigator->setStack(stackDestinations(), m_firstChanged);
+        m_deps.navigator->setStack(stackEntries());
     emit navigationChanged();
     if (tabBefore != m_selectedTab)
         emit languageButtonChanged();
@@ -192,33 +190,34 @@ void HomeViewModel::clearField(Field field)
     }
 }
 
+int HomeViewModel::newKey()
+{
+    static int local = 0;
+    return m_deps.navigator ? m_deps.navigator->newKey() : ++local;
+}
+
 void HomeViewModel::pushed(Field field)
 {
     const qsizetype at = m_order.indexOf(field);
     if (at >= 0) {
         m_order.removeAt(at);
-        m_firstChanged = std::min(m_firstChanged, int(at) + 1);
-    } else {
-        m_firstChanged = std::min(m_firstChanged, int(m_order.size()) + 1);
+        m_keys.removeAt(at);
     }
     m_order.append(field);
+    m_keys.append(newKey());
 }
 
 void HomeViewModel::popped(Field field)
 {
+    clearField(field);
     const qsizetype at = m_order.indexOf(field);
-    if (at < 0) {
-        clearField(field);
-        return;
+    if (at >= 0) {
+        m_order.removeAt(at);
+        m_keys.removeAt(at);
     }
-    // Taking a page off takes what was pushed over it too, and each page's field follows.
-    for (qsizetype i = at; i < m_order.size(); ++i)
-        clearField(m_order[i]);
-    m_order.resize(at);
-    m_firstChanged = std::min(m_firstChanged, int(at) + 1);
 }
 
-QList<Destination> HomeViewModel::stackDestinations() const
+QList<Navigator::Entry> HomeViewModel::stackEntries() const
 {
     QList<Destination> stack;
     switch (m_selectedTab) {
@@ -234,7 +233,10 @@ QList<Destination> HomeViewModel::stackDestinations() const
     }
     for (const Field field : m_order)
         stack.append(destinationOf(field));
-    return stack;
+    QList<Navigator::Entry> entries{{m_rootKey, stack.constFirst()}};
+    for (qsizetype i = 0; i < m_order.size(); ++i)
+        entries.append({m_keys[i], stack[i + 1]});
+    return entries;
 }
 
 Destination HomeViewModel::destinationOf(Field field) const
@@ -761,6 +763,8 @@ bool HomeViewModel::hostOpen(const Destination &d)
         apply([&] {
             if (!m_selectedProject || m_selectedProject->id != projectID)
                 setSelectedProject(projectRow(projectID, isLecture ? QString() : d.title, d.kind != Destination::Kind::Project));
+            else if (!isLecture && !d.title.isEmpty())
+                m_selectedProject->title = d.title; // the project shown takes the newer title in place
             if (isLecture) {
                 m_examsProjectID.reset();
                 m_classLectureID = d.id;
@@ -779,17 +783,12 @@ bool HomeViewModel::hostOpen(const Destination &d)
 
 bool HomeViewModel::hostDismiss(int key)
 {
-    if (!m_deps.navigator)
+    const qsizetype at = m_keys.indexOf(key);
+    if (at < 0)
         return false;
-    const QList<Navigator::Entry> &entries = m_deps.navigator->entries();
-    for (qsizetype i = 1; i < entries.size(); ++i) {
-        if (entries[i].key == key && i - 1 < m_order.size()) {
-            const Field field = m_order[i - 1];
-            apply([&] { popped(field); });
-            return true;
-        }
-    }
-    return false;
+    const Field field = m_order[at];
+    apply([&] { popped(field); });
+    return true;
 }
 
 void HomeViewModel::hostReset()

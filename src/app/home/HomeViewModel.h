@@ -199,21 +199,22 @@ private:
     enum class Field { meetings, tutor, session, project };
 
     // Runs an operation and writes the stack to the navigator: an operation that raised the
-    // epoch rebuilds every page; otherwise the pages below `firstChanged` are kept.
+    // epoch rebuilds every page; otherwise each page keeps its key unless it was pushed anew.
     void apply(const std::function<void()> &change);
     void raiseEpoch() { ++m_navigationEpoch; }
     bool isSet(Field field) const;
     void clearField(Field field);
     // A field set directly: pushed on top (again, when it was already on the stack).
     void pushed(Field field);
-    // A field cleared directly: it and whatever was pushed above it go.
+    // A field cleared directly: its page goes, the others stay.
     void popped(Field field);
     bool classAlreadyShown(const ProjectRowData &project) const;
     void setLinkedTab(const QString &tab) { m_linkedTab = tab; }
     void takeTutorRequest();
     void takeRecordingToOpen();
     void sessionsChanged();
-    QList<Destination> stackDestinations() const;
+    QList<Navigator::Entry> stackEntries() const;
+    int newKey();
     Destination destinationOf(Field field) const;
     SessionRowData sessionRow(const QString &id, const QString &title) const;
     ProjectRowData projectRow(const QString &id, const QString &title, bool isClass) const;
@@ -240,8 +241,9 @@ private:
     bool m_showSignInRequired = false;
     QString m_signInRequiredMessage = defaultSignInMessage;
     QList<Field> m_order;
-    // Set by an operation while apply() runs: the stack index from which pages are new.
-    int m_firstChanged = -1;
+    // The navigator's key of the root page and of each page in m_order.
+    int m_rootKey = 0;
+    QList<int> m_keys;
     int m_syncs = 0;
     bool m_inApply = false;
 };

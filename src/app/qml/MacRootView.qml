@@ -36,7 +36,7 @@ Item {
         // signed-in shell, its lists, ...) would load with the window, shown or not.
         function show() {
             if (screen === MacRootViewModel.Home)
-                setSource("SignedInPage.qml", { navigator: AppServices.navigator, loadsInbox: root.bootstrap })
+                setSource("HomeView.qml", { navigator: AppServices.navigator, loadsInbox: root.bootstrap })
             else if (screen === MacRootViewModel.UpdateRequired)
                 setSource("MacUpdateRequiredView.qml")
             else if (screen === MacRootViewModel.Permissions)

@@ -717,8 +717,8 @@ QCoro::Task<std::optional<QString>> TovrinMacSidebarModel::remove(MacSidebarDele
     if (failure)
         co_return failure;
     const QString id = target.kind == MacSidebarDeleteTarget::Kind::project ? target.project.id : target.record.id;
-    // What was removed closes when it is open.
-    if (m_deps.navigator && m_deps.navigator->depth() > 1) {
+    // What was removed closes when it is open; the home screen's host closes it on deleted().
+    if (m_deps.navigator && !m_deps.navigator->host() && m_deps.navigator->depth() > 1) {
         const Destination shown = m_deps.navigator->current();
         if (shown.id == id || shown.parentId == id)
             goHome();
