@@ -5,6 +5,7 @@
 #include "TovrinQmlPlugins.h"
 
 #include "app/home/HomeViewModel.h"
+#include "app/shell/TovrinMacSidebarModel.h"
 #include "navigation/Navigator.h"
 
 #include <QDir>
@@ -82,6 +83,12 @@ private slots:
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         previousHandler = qInstallMessageHandler(collect);
         engine.addImportPath(QStringLiteral("qrc:/"));
+        // The sidebar reads what is shown from the same navigator.
+        TovrinMacSidebarModel::setApplicationDependencies([this] {
+            TovrinMacSidebarModel::Dependencies d;
+            d.navigator = &navigator;
+            return d;
+        });
         HomeViewModel::Dependencies deps;
         deps.navigator = &navigator;
         model = std::make_unique<HomeViewModel>(deps);
@@ -120,6 +127,9 @@ private slots:
         QCOMPARE(depth(), 2);
         QCOMPARE(shownTitle(), QString("Kickoff"));
         QQuickItem *session = shown();
+        // The sidebar's Home row lets go while a session is shown.
+        auto *sidebarModel = named("sidebar")->property("model").value<TovrinMacSidebarModel *>();
+        QVERIFY(sidebarModel && !sidebarModel->homeSelected());
         QTRY_VERIFY(session->isVisible() && session->opacity() == 1 && session->x() == 0);
         QVERIFY(saveScreenshot("navigation-standin"));
         const QImage image = window->grabWindow();
