@@ -18,6 +18,8 @@
 #include "app/TovrinLink.h"
 #include "app/shell/SidebarWiring.h"
 #include "classes/MacClassLectures.h"
+#include "meetings/UpcomingMeetingsStore.h"
+#include "services/RecentActivityStore.h"
 #include "backend/stores/DeviceListCache.h"
 #include "backend/api/HTTPTransport.h"
 #include "backend/NativeBackendConfiguration.h"
@@ -237,6 +239,17 @@ AppComposition::AppComposition(QObject *parent)
     m_classes = new MacClassLectures(*m_clock, *m_defaults, {}, this);
     AccountSession::forgetOnSignOut(nullptr, m_account, m_classes, [classes = m_classes] { classes->forgetAccount(); });
     SidebarWiring::install(*this, *m_classes);
+
+    // The home screen's visits and upcoming meetings; both forget when the account ends.
+    m_recentActivity = new RecentActivityStore(*m_defaults, *m_clock, QTimeZone::systemTimeZone(), this);
+    RecentActivityStore::setShared(m_recentActivity);
+    m_services->setRecentActivity(m_recentActivity);
+    AccountSession::forgetOnSignOut(nullptr, m_account, m_recentActivity,
+                                    [recent = m_recentActivity] { recent->forgetAccount(); });
+    m_meetings = new UpcomingMeetingsStore(m_account, *m_defaults, *m_clock, &NotificationCenter::shared(), this);
+    UpcomingMeetingsStore::setShared(m_meetings);
+    m_services->setMeetingsStore(m_meetings);
+    AccountSession::forgetOnSignOut(nullptr, m_account, m_meetings, [meetings = m_meetings] { meetings->forgetAccount(); });
 
     connectAccount();
 

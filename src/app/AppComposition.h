@@ -11,6 +11,8 @@ class AppModel;
 class AppServices;
 class Clock;
 class MacClassLectures;
+class RecentActivityStore;
+class UpcomingMeetingsStore;
 class Defaults;
 class MacNotificationInbox;
 class MacSeenSessions;
@@ -86,6 +88,8 @@ private:
     TovrinLinkInbox *m_links = nullptr;
     AppDelegate *m_delegate = nullptr;
     MacClassLectures *m_classes = nullptr;
+    RecentActivityStore *m_recentActivity = nullptr;
+    UpcomingMeetingsStore *m_meetings = nullptr;
     std::unique_ptr<MenuBarMenu> m_tray;
     AccountBoundary::Steps m_accountEnd;
 };

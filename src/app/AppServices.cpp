@@ -4,6 +4,8 @@
 #include "services/MacNotifications.h"
 #include "app/MainWindow.h"
 #include "projects/ProjectCloudStore.h"
+#include "meetings/UpcomingMeetingsStore.h"
+#include "services/RecentActivityStore.h"
 #include "backend/NativeBackendConfiguration.h"
 #include "platform/ReducedMotion.h"
 #include "platform/Tasks.h"
@@ -77,6 +79,11 @@ void AppServices::setSessionStore(NativeSessionStore *store)
 ProjectCloudStore *AppServices::projectStore() const
 {
     return m_projectStore ? m_projectStore.data() : &ProjectCloudStore::shared();
+}
+
+RecentActivityStore *AppServices::recentActivity() const
+{
+    return m_recentActivity ? m_recentActivity.data() : &RecentActivityStore::shared();
 }
 
 void AppServices::setProjectStore(ProjectCloudStore *store)

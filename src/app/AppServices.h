@@ -14,6 +14,8 @@
 #include "backend/stores/NativeSessionStore.h"
 #include "navigation/Navigator.h"
 #include "services/MacNotificationInbox.h"
+#include "services/RecentActivityStore.h"
+#include "meetings/UpcomingMeetingsStore.h"
 #include "recorder/RecorderController.h"
 #include "uploads/AppModel.h"
 #include "uploads/NativeCaptureUploader.h"
@@ -70,6 +72,12 @@ public:
     void setNotificationInbox(MacNotificationInbox *inbox);
     TovrinLinkInbox *linkInbox() const;
     void setLinkInbox(TovrinLinkInbox *inbox);
+    // When sessions and projects were last opened here; the one set, else the shared one.
+    RecentActivityStore *recentActivity() const;
+    void setRecentActivity(RecentActivityStore *store) { m_recentActivity = store; }
+    // The account's upcoming meetings; none in tests that set none.
+    UpcomingMeetingsStore *meetingsStore() const { return m_meetingsStore; }
+    void setMeetingsStore(UpcomingMeetingsStore *store) { m_meetingsStore = store; }
     // The application model; none before the application has built it.
     AppModel *model() const { return m_model; }
     void setModel(AppModel *model) { m_model = model; }
@@ -133,6 +141,8 @@ private:
     QPointer<ProjectCloudStore> m_projectStore;
     QPointer<MacNotificationInbox> m_notificationInbox;
     QPointer<TovrinLinkInbox> m_linkInbox;
+    QPointer<RecentActivityStore> m_recentActivity;
+    QPointer<UpcomingMeetingsStore> m_meetingsStore;
     QPointer<AppModel> m_model;
     QPointer<MacSeenSessions> m_seen;
     QPointer<MacSidebarPins> m_pins;

@@ -1,0 +1,293 @@
+#include "app/home/HomeDashboardModel.h"
+
+#include "app/AppServices.h"
+#include "backend/AccountSession.h"
+#include "backend/stores/NativeSessionStore.h"
+#include "backend/stores/SessionRowData.h"
+#include "meetings/UpcomingMeetingsStore.h"
+#include "platform/Clock.h"
+#include "projects/ProjectCloudStore.h"
+#include "services/RecentActivityStore.h"
+
+namespace {
+
+bool sameDay(const QDateTime &a, const QDateTime &b, const QTimeZone &zone)
+{
+    return a.isValid() && b.isValid() && a.toTimeZone(zone).date() == b.toTimeZone(zone).date();
+}
+
+std::optional<QDateTime> parse(const QString &text, const QTimeZone &zone)
+{
+    return RecentActivityStore::parseDate(text, zone);
+}
+
+// The visit that makes a row recent: its recorded visit, else its creation when that is today;
+// none when the row is not of today.
+std::optional<QDateTime> todaysVisit(const QString &id, const QDateTime &created, const QHash<QString, QDateTime> &visits,
+                                     const QDateTime &now, const QTimeZone &zone)
+{
+    const auto found = visits.constFind(id);
+    const QDateTime visit = found != visits.constEnd() ? *found : created;
+    if (!sameDay(visit, now, zone))
+        return std::nullopt;
+    return visit;
+}
+
+} // namespace
+
+HomeDashboardModel::HomeDashboardModel(QObject *parent)
+    : HomeDashboardModel(
+          [] {
+              AppServices &services = AppServices::shared();
+              Dependencies deps;
+              deps.sessions = services.sessionStore();
+              deps.projects = services.projectStore();
+              deps.recent = services.recentActivity();
+              deps.meetings = services.meetingsStore();
+              deps.account = services.account();
+              deps.clock = &Clock::shared();
+              return deps;
+          }(),
+          parent)
+{
+}
+
+HomeDashboardModel::HomeDashboardModel(Dependencies deps, QObject *parent)
+    : QObject(parent)
+    , m_deps(std::move(deps))
+{
+    m_isDaytime = isDaytimeAt(now(), m_deps.zone);
+    connectStores();
+    refreshRecent();
+}
+
+QDateTime HomeDashboardModel::now() const
+{
+    return m_deps.clock ? m_deps.clock->now() : QDateTime::currentDateTimeUtc();
+}
+
+void HomeDashboardModel::connectStores()
+{
+    if (m_deps.sessions)
+        connect(m_deps.sessions, &NativeSessionStore::sessionsChanged, this, &HomeDashboardModel::refreshRecent);
+    if (m_deps.projects)
+        connect(m_deps.projects, &ProjectCloudStore::projectsChanged, this, &HomeDashboardModel::refreshRecent);
+    if (m_deps.recent)
+        connect(m_deps.recent, &RecentActivityStore::visitsChanged, this, &HomeDashboardModel::refreshRecent);
+    if (m_deps.account)
+        connect(m_deps.account, &AccountSession::changed, this, &HomeDashboardModel::signedInChanged);
+    if (UpcomingMeetingsStore *m = m_deps.meetings) {
+        for (auto signal : {&UpcomingMeetingsStore::meetingsChanged, &UpcomingMeetingsStore::isLoadingChanged,
+                            &UpcomingMeetingsStore::messageChanged})
+            connect(m, signal, this, &HomeDashboardModel::meetingsChanged);
+    }
+}
+
+void HomeDashboardModel::setCaptureStatusText(const QString &text)
+{
+    if (m_captureStatusText == text)
+        return;
+    m_captureStatusText = text;
+    emit captureStatusTextChanged();
+}
+
+void HomeDashboardModel::setNeedsAttentionCount(int count)
+{
+    if (m_needsAttentionCount == count)
+        return;
+    m_needsAttentionCount = count;
+    emit needsAttentionCountChanged();
+}
+
+QString HomeDashboardModel::needsAttentionTitle() const
+{
+    return m_needsAttentionCount > 0 ? QStringLiteral("Needs attention") : QStringLiteral("All caught up");
+}
+
+QString HomeDashboardModel::needsAttentionCountText() const
+{
+    return m_needsAttentionCount > 0 ? QString::number(m_needsAttentionCount) : QString();
+}
+
+QString HomeDashboardModel::needsAttentionAccessibleName() const
+{
+    return QStringLiteral("Needs attention, %1 open tasks").arg(m_needsAttentionCount);
+}
+
+bool HomeDashboardModel::isSignedIn() const
+{
+    return m_deps.account && m_deps.account->isSignedIn();
+}
+
+QVariantList HomeDashboardModel::firstMeeting() const
+{
+    if (!m_deps.meetings || m_deps.meetings->meetings().isEmpty())
+        return {};
+    return {QVariant::fromValue(m_deps.meetings->meetings().first())};
+}
+
+int HomeDashboardModel::meetingCount() const
+{
+    return m_deps.meetings ? m_deps.meetings->count() : 0;
+}
+
+bool HomeDashboardModel::meetingsLoading() const
+{
+    return m_deps.meetings && m_deps.meetings->isLoading();
+}
+
+QString HomeDashboardModel::meetingsMessage() const
+{
+    return m_deps.meetings ? m_deps.meetings->message() : QString();
+}
+
+QVariantList HomeDashboardModel::recentItems() const
+{
+    QVariantList out;
+    if (m_recentSession)
+        out.append(QVariant::fromValue(*m_recentSession));
+    if (m_recentProject)
+        out.append(QVariant::fromValue(*m_recentProject));
+    return out;
+}
+
+void HomeDashboardModel::refreshMeetings()
+{
+    if (m_deps.meetings)
+        m_deps.meetings->refresh(false);
+}
+
+void HomeDashboardModel::recheckDaypart()
+{
+    const bool day = isDaytimeAt(now(), m_deps.zone);
+    if (day != m_isDaytime) {
+        m_isDaytime = day;
+        emit isDaytimeChanged();
+    }
+    // "Today" moves at midnight without any store saying so.
+    refreshRecent();
+}
+
+void HomeDashboardModel::refreshRecent()
+{
+    const QDateTime at = now();
+    const QHash<QString, QDateTime> none;
+    const auto &sessionVisits = m_deps.recent ? m_deps.recent->sessionVisits() : none;
+    const auto &projectVisits = m_deps.recent ? m_deps.recent->projectVisits() : none;
+    std::optional<TodayRecentItem> session;
+    std::optional<TodayRecentItem> project;
+    if (m_deps.sessions) {
+        if (const auto record = recentSessionCandidate(m_deps.sessions->sessions(), sessionVisits, at, m_deps.zone))
+            session = sessionItem(*record, sessionVisits, at, m_deps.zone);
+    }
+    if (m_deps.projects) {
+        if (const auto row = recentProjectCandidate(m_deps.projects->projects(), projectVisits, at, m_deps.zone))
+            project = projectItem(*row, projectVisits, at, m_deps.zone);
+    }
+    if (session == m_recentSession && project == m_recentProject)
+        return;
+    m_recentSession = session;
+    m_recentProject = project;
+    emit recentChanged();
+}
+
+void HomeDashboardModel::openRecentSession()
+{
+    if (!m_deps.sessions || !m_deps.recent)
+        return;
+    const auto record =
+        recentSessionCandidate(m_deps.sessions->sessions(), m_deps.recent->sessionVisits(), now(), m_deps.zone);
+    if (!record)
+        return;
+    m_deps.recent->markSession(record->id, now());
+    emit openSession(record->id);
+}
+
+void HomeDashboardModel::openRecentProject()
+{
+    if (!m_deps.projects || !m_deps.recent)
+        return;
+    const auto row = recentProjectCandidate(m_deps.projects->projects(), m_deps.recent->projectVisits(), now(), m_deps.zone);
+    if (!row)
+        return;
+    m_deps.recent->markProject(row->id, now());
+    emit openProject(row->id);
+}
+
+void HomeDashboardModel::openSessionNow(const QString &sessionId)
+{
+    if (sessionId.isEmpty())
+        return;
+    if (m_deps.recent)
+        m_deps.recent->markSession(sessionId, now());
+    emit openSession(sessionId);
+}
+
+bool HomeDashboardModel::isDaytimeAt(const QDateTime &now, const QTimeZone &zone)
+{
+    const int hour = now.toTimeZone(zone).time().hour();
+    return hour >= 6 && hour <= 17;
+}
+
+std::optional<NativeSessionRecord> HomeDashboardModel::recentSessionCandidate(const QList<NativeSessionRecord> &sessions,
+                                                                              const QHash<QString, QDateTime> &visits,
+                                                                              const QDateTime &now, const QTimeZone &zone)
+{
+    std::optional<NativeSessionRecord> best;
+    QDateTime bestVisit;
+    for (const NativeSessionRecord &record : sessions) {
+        auto created = parse(record.occurredAt.isEmpty() ? record.createdAt : record.occurredAt, zone);
+        if (!created)
+            created = parse(record.createdAt, zone);
+        const QDateTime creation = created ? *created : record.sortDate();
+        const auto visit = todaysVisit(record.id, creation, visits, now, zone);
+        // Equal visits: the one nearer the top of the list stays.
+        if (visit && (!best || *visit > bestVisit)) {
+            best = record;
+            bestVisit = *visit;
+        }
+    }
+    return best;
+}
+
+std::optional<ProjectRowData> HomeDashboardModel::recentProjectCandidate(const QList<ProjectRowData> &projects,
+                                                                         const QHash<QString, QDateTime> &visits,
+                                                                         const QDateTime &now, const QTimeZone &zone)
+{
+    std::optional<ProjectRowData> best;
+    QDateTime bestVisit;
+    for (const ProjectRowData &row : projects) {
+        auto created = parse(row.cloud ? row.cloud->createdAt : QString(), zone);
+        if (!created)
+            created = parse(row.cloud ? row.cloud->updatedAt : QString(), zone);
+        const auto visit = todaysVisit(row.id, created.value_or(QDateTime()), visits, now, zone);
+        if (visit && (!best || *visit > bestVisit)) {
+            best = row;
+            bestVisit = *visit;
+        }
+    }
+    return best;
+}
+
+TodayRecentItem HomeDashboardModel::sessionItem(const NativeSessionRecord &record, const QHash<QString, QDateTime> &visits,
+                                                const QDateTime &now, const QTimeZone &zone)
+{
+    auto created = parse(record.occurredAt, zone);
+    if (!created)
+        created = parse(record.createdAt, zone);
+    const QDateTime visit = visits.value(record.id, created.value_or(now));
+    const SessionRowData row = record.rowData();
+    return TodayRecentItem{QStringLiteral("session-") + row.id, QStringLiteral("session"), row.id, row.title,
+                           RecentActivityStore::timeText(visit, zone)};
+}
+
+TodayRecentItem HomeDashboardModel::projectItem(const ProjectRowData &row, const QHash<QString, QDateTime> &visits,
+                                                const QDateTime &now, const QTimeZone &zone)
+{
+    auto created = parse(row.cloud ? row.cloud->createdAt : QString(), zone);
+    if (!created)
+        created = parse(row.cloud ? row.cloud->updatedAt : QString(), zone);
+    const QDateTime visit = visits.value(row.id, created.value_or(now));
+    return TodayRecentItem{QStringLiteral("project-") + row.id, QStringLiteral("project"), row.id, row.title,
+                           RecentActivityStore::timeText(visit, zone)};
+}

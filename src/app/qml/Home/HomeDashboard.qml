@@ -1,0 +1,182 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tovrin.App
+import Tovrin.Design
+
+// The home tab's page: greeting, capture controls with the tutor button, the capture status
+// line, recordings not saved yet, the next meeting with the open deadlines, and today's recent
+// session and project. It navigates nowhere itself: the home host connects its signals.
+Item {
+    id: root
+
+    // What the capture in progress reports (the home host's capture state).
+    property string captureStatusText: ""
+    property string captureStatusSessionID: ""
+    property bool isUploadingAudio: false
+    // The tutor page covers the dashboard: the tutor button keeps still.
+    property bool tutorShown: false
+    // The open deadlines (the needs-attention list's count).
+    property int needsAttentionCount: 0
+    // The recordings not saved yet; the host may hand in its own card.
+    property Component unsavedCard: defaultUnsavedCard
+    property HomeDashboardModel model: HomeDashboardModel {}
+
+    signal openCalendar()
+    signal openTutor()
+    signal openNeedsAttention()
+    signal openSession(string sessionId)
+    signal openProject(string projectId)
+    // "Upload audio" in the capture controls.
+    signal importAudio()
+    // The capture controls saved a recording: the host syncs the session list.
+    signal captureSaved()
+    // Pulled down at the top: the host syncs the session list.
+    signal refreshRequested()
+
+    Binding { target: root.model; property: "captureStatusText"; value: root.captureStatusText }
+    Binding { target: root.model; property: "needsAttentionCount"; value: root.needsAttentionCount }
+    Connections {
+        target: root.model
+        function onOpenSession(sessionId) { root.openSession(sessionId) }
+        function onOpenProject(projectId) { root.openProject(projectId) }
+    }
+    // The daypart is looked at again every minute while the page is shown.
+    Timer {
+        interval: 60000
+        repeat: true
+        running: root.visible
+        onTriggered: root.model.recheckDaypart()
+    }
+    Component.onCompleted: root.model.refreshMeetings()
+
+    Component {
+        id: defaultUnsavedCard
+        MacUnsavedRecordingsCard {
+            onOpenSession: function (rowData) { root.model.openSessionNow(rowData.id) }
+        }
+    }
+
+    TovrinPageBackground { anchors.fill: parent }
+
+    Flickable {
+        id: scroller
+        objectName: "dashboardScroll"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(column.implicitHeight + 32, height)
+        boundsBehavior: Flickable.DragOverBounds
+        clip: true
+        // Pulled down past the top and let go: refresh.
+        property bool pulled: false
+        onContentYChanged: if (contentY < -64) pulled = true
+        onMovementEnded: if (pulled) { pulled = false; root.model.refreshMeetings(); root.refreshRequested() }
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded; visible: false }
+
+        ColumnLayout {
+            id: column
+            objectName: "dashboardColumn"
+            width: Math.min(scroller.width - 48, 460)
+            x: (scroller.width - width) / 2
+            // A short dashboard sits in the middle of the window.
+            y: 4 + Math.max(0, (scroller.height - 32 - implicitHeight) / 2)
+            spacing: 28
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 0
+                HomeDaypartArt {
+                    objectName: "daypartArt"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.preferredWidth: 84
+                    Layout.preferredHeight: 84
+                    Layout.bottomMargin: 24
+                    isDaytime: root.model.isDaytime
+                }
+                Text {
+                    objectName: "headline"
+                    Layout.fillWidth: true
+                    Layout.bottomMargin: 30
+                    text: "Make room for tovrin."
+                    textFormat: Text.PlainText
+                    font: TovrinFont.tovrinStyle(TovrinFont.Title, Font.DemiBold)
+                    font.letterSpacing: -0.7
+                    color: TovrinColor.text
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                MacHomeCaptureControls {
+                    objectName: "homeCaptureControls"
+                    Layout.fillWidth: true
+                    enabled: !root.isUploadingAudio
+                    onUpload: root.importAudio()
+                    onSaved: root.captureSaved()
+                    trailing: Component {
+                        HomeTutorButton {
+                            objectName: "tutorButton"
+                            isCovered: root.tutorShown
+                            onClicked: root.openTutor()
+                        }
+                    }
+                }
+            }
+
+            CaptureStatusStrip {
+                objectName: "captureStatusStrip"
+                Layout.fillWidth: true
+                visible: root.model.showsCaptureStatus
+                text: root.captureStatusText
+                isBusy: root.isUploadingAudio
+            }
+
+            Loader {
+                objectName: "unsavedCardLoader"
+                Layout.fillWidth: true
+                Layout.preferredHeight: item && item.visible ? item.implicitHeight : 0
+                visible: item !== null && item.visible
+                sourceComponent: root.unsavedCard
+            }
+
+            HomeGroupedCard {
+                objectName: "groupedCard"
+                Layout.fillWidth: true
+                HomeUpcomingMeetingsCard {
+                    objectName: "meetingsCard"
+                    width: parent.width
+                    meetings: root.model.firstMeeting
+                    totalCount: root.model.meetingCount
+                    isLoading: root.model.meetingsLoading
+                    message: root.model.meetingsMessage
+                    isSignedIn: root.model.isSignedIn
+                    onClicked: root.openCalendar()
+                }
+                Rectangle {
+                    x: 44
+                    width: parent.width - 44
+                    height: 1
+                    color: TovrinColor.separator
+                }
+                HomeGroupedRow {
+                    objectName: "needsAttentionRow"
+                    width: parent.width
+                    systemName: "checkmark.circle"
+                    title: root.model.needsAttentionTitle
+                    count: root.model.needsAttentionCountText
+                    accessibilityName: root.model.needsAttentionAccessibleName
+                    onClicked: root.openNeedsAttention()
+                }
+            }
+
+            TodaySummaryCard {
+                objectName: "recentSection"
+                Layout.fillWidth: true
+                visible: root.model.showsRecent
+                items: root.model.recentItems
+                onOpenSession: root.model.openRecentSession()
+                onOpenProject: root.model.openRecentProject()
+            }
+        }
+    }
+}

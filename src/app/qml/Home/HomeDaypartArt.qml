@@ -1,0 +1,35 @@
+import QtQuick
+
+// The sun by day and the moon by night above the greeting; a change of daypart fades from
+// one picture to the other. Decoration only: not exposed to assistive technologies.
+Item {
+    id: art
+    property bool isDaytime: true
+
+    implicitWidth: 84
+    implicitHeight: 84
+    Accessible.ignored: true
+
+    Image {
+        objectName: "homeSun"
+        anchors.fill: parent
+        source: "qrc:/Tovrin/App/resources/HomeSun.svg"
+        sourceSize: Qt.size(168, 168)
+        fillMode: Image.PreserveAspectFit
+        smooth: true
+        opacity: art.isDaytime ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 600; easing.type: Easing.InOutQuad } }
+    }
+    Image {
+        objectName: "homeMoon"
+        anchors.fill: parent
+        source: "qrc:/Tovrin/App/resources/HomeMoon.svg"
+        sourceSize: Qt.size(168, 168)
+        fillMode: Image.PreserveAspectFit
+        smooth: true
+        opacity: art.isDaytime ? 0 : 1
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 600; easing.type: Easing.InOutQuad } }
+    }
+}

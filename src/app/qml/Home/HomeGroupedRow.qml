@@ -1,0 +1,127 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tovrin.Design
+
+// One row of a grouped card: symbol, title with an optional detail line, an optional count
+// pill and a chevron (a small spinner while loading). The whole row reacts.
+AbstractButton {
+    id: row
+    property string systemName
+    property string title
+    property string detail: ""
+    property string count: ""
+    property bool isLoading: false
+    property string accessibilityName: ""
+    property string accessibilityHint: ""
+
+    readonly property color pill: Qt.rgba(240 / 255, 240 / 255, 236 / 255, 1)
+    readonly property color hover: Qt.rgba(246 / 255, 246 / 255, 242 / 255, 1)
+
+    implicitHeight: Math.max(44, texts.implicitHeight + 20)
+    padding: 0
+    hoverEnabled: true
+    focusPolicy: Qt.TabFocus
+    opacity: !enabled ? 0.42 : 1
+
+    Accessible.role: Accessible.Button
+    Accessible.name: accessibilityName !== "" ? accessibilityName : title
+    Accessible.description: accessibilityHint
+    Accessible.onPressAction: row.clicked()
+
+    background: Rectangle {
+        objectName: "rowBackground"
+        color: row.hovered ? row.hover : "transparent"
+    }
+    contentItem: Item {
+        Item {
+            id: symbol
+            x: 14
+            width: 18
+            height: 18
+            anchors.verticalCenter: parent.verticalCenter
+            TovrinIcon {
+                anchors.centerIn: parent
+                width: 17
+                height: 17
+                name: row.systemName
+                color: TovrinColor.text
+            }
+        }
+        Column {
+            id: texts
+            anchors.left: symbol.right
+            anchors.leftMargin: 12
+            anchors.right: trailing.left
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 2
+            Text {
+                objectName: "rowTitle"
+                width: parent.width
+                text: row.title
+                textFormat: Text.PlainText
+                font: TovrinFont.font(14.5)
+                color: TovrinColor.text
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Text {
+                objectName: "rowDetail"
+                width: parent.width
+                visible: row.detail !== ""
+                text: row.detail
+                textFormat: Text.PlainText
+                font: TovrinFont.font(12)
+                color: TovrinColor.secondaryText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+        }
+        Row {
+            id: trailing
+            anchors.right: parent.right
+            anchors.rightMargin: 14
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 12
+            Rectangle {
+                objectName: "countPill"
+                visible: row.count !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.max(24, countText.implicitWidth + 16)
+                height: 20
+                radius: 10
+                color: row.pill
+                Text {
+                    id: countText
+                    anchors.centerIn: parent
+                    text: row.count
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12
+                    color: TovrinColor.text
+                    opacity: 0.72
+                }
+            }
+            Item {
+                width: 14
+                height: 14
+                anchors.verticalCenter: parent.verticalCenter
+                BusyIndicator {
+                    objectName: "rowSpinner"
+                    anchors.centerIn: parent
+                    width: 16
+                    height: 16
+                    padding: 0
+                    visible: row.isLoading
+                    running: row.isLoading
+                    palette.dark: TovrinColor.secondaryText
+                }
+                TovrinIcon {
+                    anchors.fill: parent
+                    visible: !row.isLoading
+                    name: "chevron.right"
+                    color: TovrinColor.secondaryText
+                }
+            }
+        }
+    }
+}

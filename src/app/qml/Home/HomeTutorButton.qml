@@ -1,0 +1,72 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tovrin.App
+import Tovrin.Design
+
+// "Try Tutor": its sparkles breathe slowly, at most 30 frames a second, and keep still while
+// the tutor page covers it, under reduced motion, off screen or in an inactive window.
+AbstractButton {
+    id: button
+    property bool isCovered: false
+    // The desktop's reduce-motion wish and the window's state; tests may set them.
+    property bool reduceMotion: AppServices.reduceMotion
+    property bool windowActive: Window.active
+    readonly property bool isOnScreen: visible && Window.window !== null
+    readonly property bool isStill: HomeRules.tutorIsStill(isCovered, reduceMotion, isOnScreen, windowActive)
+    // 0 to 1 and back over 3.2 s; 0 while still (full size, full opacity).
+    property real pulse: 0
+
+    readonly property color blue: Qt.rgba(21 / 255, 101 / 255, 216 / 255, 1)
+    readonly property color hoverFill: Qt.rgba(230 / 255, 231 / 255, 222 / 255, 1)
+
+    implicitHeight: label.implicitHeight + 34
+    padding: 0
+    hoverEnabled: true
+    focusPolicy: Qt.TabFocus
+    opacity: !enabled ? 0.42 : (down ? 0.72 : 1)
+
+    Accessible.role: Accessible.Button
+    Accessible.name: "Try Tutor"
+    Accessible.onPressAction: button.clicked()
+
+    onIsStillChanged: if (isStill) pulse = 0
+
+    Timer {
+        objectName: "pulseTimer"
+        interval: 34 // under 30 frames a second
+        repeat: true
+        running: !button.isStill
+        onTriggered: button.pulse = HomeRules.tutorPulse(Date.now() / 1000)
+    }
+
+    background: Rectangle {
+        objectName: "tutorBackground"
+        radius: 18
+        color: button.hovered ? button.hoverFill : TovrinColor.card
+    }
+    contentItem: Item {
+        Row {
+            id: label
+            anchors.centerIn: parent
+            spacing: 10
+            TovrinIcon {
+                objectName: "tutorSparkles"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 20
+                height: 20
+                name: "sparkles"
+                color: button.blue
+                scale: button.isStill ? 1 : 0.88 + 0.22 * button.pulse
+                opacity: button.isStill ? 1 : 0.8 + 0.2 * button.pulse
+                Accessible.ignored: true
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Try Tutor"
+                textFormat: Text.PlainText
+                font: TovrinFont.tovrinStyle(TovrinFont.Body, Font.DemiBold)
+                color: button.blue
+            }
+        }
+    }
+}
