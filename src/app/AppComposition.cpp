@@ -144,6 +144,10 @@ AppComposition::AppComposition(QObject *parent)
     });
     m_captureUploads = NativeCaptureUploader::forApplication(*m_clock, uploadNetwork, m_account, *m_sessions, this);
     NativeCaptureUploader::setShared(m_captureUploads);
+    // The in-window recorder's inbox: its files go up in place, and a failed capture lists it again.
+    m_recordingInbox = new NativeRecordingInbox(NativeRecordingInbox::standardDirectory(), m_account, *m_clock, this);
+    TovrinNativeCaptureAPI::captureServices().inboxDirectory = [inbox = m_recordingInbox] { return inbox->directory(); };
+    TovrinNativeCaptureAPI::captureServices().refreshInbox = [inbox = m_recordingInbox] { inbox->refresh(); };
 
     // Recordings: the library, the save upload, the recorder and the application model.
     const QUrl backendURL = NativeBackendConfiguration::baseURL();
@@ -220,6 +224,7 @@ AppComposition::AppComposition(QObject *parent)
     m_recording = new MacRecording(m_model, m_defaults, this);
     m_services->setMacRecording(m_recording);
     m_services->setCaptureUploader(m_captureUploads);
+    m_services->setRecordingInbox(m_recordingInbox);
     // The desktop's reduce-motion wish, followed while running.
     m_services->setReducedMotion(new ReducedMotion(QDBusConnection::sessionBus(), ReducedMotion::portalService, this));
     AppServices::connectApplication(*m_model, *m_notices, m_captureUploads);
@@ -285,6 +290,9 @@ AppComposition::~AppComposition()
     delete m_library;
     NativeCaptureUploader::setShared(nullptr);
     delete m_captureUploads;
+    TovrinNativeCaptureAPI::captureServices().inboxDirectory = [] { return QString(); };
+    TovrinNativeCaptureAPI::captureServices().refreshInbox = [] {};
+    delete m_recordingInbox;
     TovrinNativeCaptureAPI::useSessionList(nullptr);
     ProjectCloudStore::setShared(nullptr);
     delete m_projects;

@@ -23,6 +23,7 @@ class MacRecording;
 class MacUpdater;
 class MenuBarMenu;
 class NativeCaptureUploader;
+class NativeRecordingInbox;
 class NativeSessionStore;
 class NetworkPath;
 class ProjectCloudStore;
@@ -74,6 +75,7 @@ private:
     ProjectCloudStore *m_projects = nullptr;
     NetworkPath *m_network = nullptr;
     NativeCaptureUploader *m_captureUploads = nullptr;
+    NativeRecordingInbox *m_recordingInbox = nullptr;
     RecordingLibrary *m_library = nullptr;
     CaptureUploader *m_uploader = nullptr;
     RecorderController *m_recorder = nullptr;

@@ -16,6 +16,7 @@
 #include "services/MacNotificationInbox.h"
 #include "services/RecentActivityStore.h"
 #include "meetings/UpcomingMeetingsStore.h"
+#include "recorder/NativeRecordingInbox.h"
 #include "recorder/RecorderController.h"
 #include "uploads/AppModel.h"
 #include "uploads/NativeCaptureUploader.h"
@@ -90,6 +91,9 @@ public:
     // The capture upload queue.
     NativeCaptureUploader *captureUploader() const { return m_captureUploader; }
     void setCaptureUploader(NativeCaptureUploader *uploader) { m_captureUploader = uploader; }
+    // The in-window recorder's inbox; none in tests that set none.
+    NativeRecordingInbox *recordingInbox() const { return m_recordingInbox; }
+    void setRecordingInbox(NativeRecordingInbox *inbox) { m_recordingInbox = inbox; }
     bool recorderIdle() const;
     Navigator &navigator() { return m_navigator; }
     // Whether the desktop asks for less motion; false without a reader.
@@ -149,5 +153,6 @@ private:
     QPointer<MacSessionDelete> m_sessionDelete;
     QPointer<MacRecording> m_macRecording;
     QPointer<NativeCaptureUploader> m_captureUploader;
+    QPointer<NativeRecordingInbox> m_recordingInbox;
     Navigator m_navigator;
 };

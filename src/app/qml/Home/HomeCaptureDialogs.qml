@@ -1,0 +1,106 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import Tovrin.App
+import Tovrin.Design
+import Tovrin.Recorder
+
+// The home screen's capture dialogs over one HomeCapture: the purpose sheet, the file dialog
+// for audio and video files, and the sign-in-required alert. Invisible itself; the host places
+// it once and opens what the capture asks for.
+Item {
+    id: root
+    required property HomeCapture capture
+    width: 0
+    height: 0
+    Accessible.ignored: true
+
+    Connections {
+        target: root.capture
+        function onCaptureActionChanged() {
+            if (root.capture.captureAction !== "")
+                purposePopup.open()
+            else
+                purposePopup.close()
+        }
+        function onShowFileImporterChanged() {
+            if (root.capture.showFileImporter)
+                fileDialog.open()
+        }
+    }
+
+    Popup {
+        id: purposePopup
+        objectName: "capturePurposePopup"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        padding: 0
+        width: Math.min(480, (parent ? parent.width : 480) - 40)
+        height: Math.min(purposeSheet.implicitHeight, (parent ? parent.height : 420) - 40)
+        // Escape and a click outside close it without an answer.
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        background: Rectangle {
+            radius: 16
+            color: TovrinColor.background
+        }
+        contentItem: purposeSheet
+        onClosed: root.capture.purposeSheetDismissed()
+    }
+
+    CapturePurposeSheet {
+        id: purposeSheet
+        objectName: "capturePurposeSheet"
+        radius: 16
+        action: root.capture.captureAction !== "" ? root.capture.captureAction : "record"
+        onChoose: (purpose) => root.capture.choosePurpose(purpose)
+        onCancel: root.capture.cancelPurpose()
+    }
+
+    FileDialog {
+        id: fileDialog
+        objectName: "captureFileDialog"
+        title: "Choose an audio or video file"
+        fileMode: FileDialog.OpenFile
+        nameFilters: root.capture.fileImportNameFilters
+        onAccepted: root.capture.fileImporterAccepted(selectedFile)
+        onRejected: root.capture.fileImporterClosed()
+    }
+
+    Dialog {
+        id: signInAlert
+        objectName: "signInRequiredAlert"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        width: 340
+        title: "Sign in first"
+        visible: root.capture.showSignInRequired
+        onClosed: root.capture.dismissSignInRequired()
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: title
+        contentItem: Text {
+            objectName: "signInRequiredMessage"
+            text: root.capture.signInRequiredMessage
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            font: TovrinFont.font(13)
+            color: TovrinColor.text
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        footer: DialogButtonBox {
+            Button {
+                objectName: "signInRequiredCancel"
+                text: "Cancel"
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
+            }
+            Button {
+                objectName: "signInRequiredSignIn"
+                text: "Sign in"
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
+                onClicked: root.capture.signInFromAlert()
+            }
+        }
+    }
+}

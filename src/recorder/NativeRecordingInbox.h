@@ -1,0 +1,103 @@
+#pragma once
+
+#include "backend/models/NativeCapturePurpose.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <optional>
+
+class AccountSession;
+class Clock;
+
+// The file of a stopped in-window recording.
+struct NativeAudioRecording
+{
+    QString url; // local path
+    QString fileName;
+    QString mimeType; // "audio/aac" for an .aac file, else "audio/mp4"
+    double duration = 0; // seconds, pauses excluded
+
+    static NativeAudioRecording at(const QString &path, double duration);
+    bool operator==(const NativeAudioRecording &) const = default;
+};
+
+// The sidecar of one in-window recording, stored beside its audio as "<file name>.json".
+struct NativeStoredRecording
+{
+    enum class State { recording, finished };
+
+    QString fileName;
+    NativeCapturePurpose purpose = NativeCapturePurpose::Meeting;
+    double durationSeconds = 0;
+    QDateTime createdAt; // whole seconds, UTC
+    State state = State::recording;
+    std::optional<bool> interrupted;
+    std::optional<QString> ownerUserId;
+
+    QJsonObject toJson() const;
+    // Nothing when a required key is missing or of the wrong type, the purpose or state is
+    // unknown, or the date is not "yyyy-MM-ddTHH:mm:ssZ".
+    static std::optional<NativeStoredRecording> fromJson(const QJsonObject &object);
+    bool operator==(const NativeStoredRecording &) const = default;
+};
+
+// The in-window recorder's folder: every recording that the backend has not saved yet, with its
+// sidecar; which files a recorder or a save holds; one saver at a time per recording. Main
+// thread only.
+class NativeRecordingInbox : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int unsavedCount READ unsavedCount NOTIFY unsavedChanged)
+public:
+    enum class Kind { recording, live, note };
+
+    // account: whose recordings are listed (the signed-in one); may be null (nobody).
+    NativeRecordingInbox(QString directory, AccountSession *account, Clock &clock, QObject *parent = nullptr);
+
+    // "InboxRecordings" in the application-data folder.
+    static QString standardDirectory();
+    QString directory() const { return m_directory; }
+
+    static QString prefix(Kind kind);
+    static QString defaultExtension(Kind kind);
+
+    // Reserves a new file name and marks it in use; throws RecordingFileError when the folder
+    // cannot be made.
+    QString makeRecordingURL(Kind kind, const std::optional<QString> &fileExtension = std::nullopt);
+    void track(const QString &path, NativeCapturePurpose purpose);
+    void markFinished(const NativeAudioRecording &recording, NativeCapturePurpose purpose);
+    void release(const QString &fileName);
+    // Ready for upload. Files other than ".aac" come back unchanged.
+    QCoro::Task<NativeAudioRecording> finalize(NativeAudioRecording recording);
+    bool claim(const NativeStoredRecording &recording);
+    void unclaim(const QString &fileName);
+    void remove(const QString &fileName, bool serverSaved);
+    void removeAll(const QString &ownedBy);
+    void refresh();
+
+    bool hasRecordingInUse() const { return !m_inUse.isEmpty(); }
+    bool isInUse(const QString &fileName) const { return m_inUse.contains(fileName); }
+    QList<NativeStoredRecording> unsaved() const { return m_unsaved; }
+    int unsavedCount() const { return int(m_unsaved.size()); }
+    std::optional<NativeStoredRecording> readMetadata(const QString &fileName) const;
+
+signals:
+    void unsavedChanged();
+
+private:
+    bool ensureDirectory() const;
+    void writeMetadata(const NativeStoredRecording &record) const;
+    QList<NativeStoredRecording> allMetadata() const;
+    QString currentProfileId() const;
+
+    QString m_directory;
+    QPointer<AccountSession> m_account;
+    Clock &m_clock;
+    QList<NativeStoredRecording> m_unsaved;
+    QSet<QString> m_inUse;
+    QSet<QString> m_claimed;
+};
