@@ -48,6 +48,33 @@ bool ownsSession(LocalBackend &b, const QString &userId, const QString &sessionI
 
 } // namespace
 
+// The tovrin_tasks row of a task object sent by the app: the columns the readers use, the object
+// itself under "data". A row saved again keeps its creation time.
+QJsonObject taskRow(LocalBackend &b, const QString &userId, QJsonObject task, const std::optional<QJsonObject> &existing)
+{
+    const QString now = b.nowText();
+    task.insert(QStringLiteral("updatedAt"), now);
+    const QString projectId = task.value(QStringLiteral("projectId")).toString();
+    QString created = existing ? existing->value(QStringLiteral("created_at")).toString() : QString();
+    if (created.isEmpty())
+        created = task.value(QStringLiteral("createdAt")).toString();
+    if (created.isEmpty())
+        created = now;
+    return QJsonObject{
+        {QStringLiteral("id"), task.value(QStringLiteral("id"))},
+        {QStringLiteral("user_id"), userId},
+        {QStringLiteral("project_id"), projectId.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(projectId)},
+        {QStringLiteral("title"), task.value(QStringLiteral("title")).toString().trimmed()},
+        {QStringLiteral("status"), task.value(QStringLiteral("status")).toString()},
+        {QStringLiteral("due_at"), task.value(QStringLiteral("dueAt")).toString().isEmpty()
+                                       ? QJsonValue(QJsonValue::Null) : task.value(QStringLiteral("dueAt"))},
+        {QStringLiteral("source"), task.value(QStringLiteral("source")).toString()},
+        {QStringLiteral("created_at"), created},
+        {QStringLiteral("updated_at"), now},
+        {QStringLiteral("data"), task},
+    };
+}
+
 static RouteRegistration reg("account", [](LocalBackend &b) {
     // A few inbox items for the demo account: two unread, one read.
     b.addSeeder(QStringLiteral("notifications"), [](LocalBackend &b, const QJsonObject &account) {
@@ -115,27 +142,30 @@ static RouteRegistration reg("account", [](LocalBackend &b) {
     }));
 
     // ---- Tasks ----
+    // Attention tasks are rows of tovrin_tasks (the task object under "data"), so the cloud rows
+    // read returns them; only their owner changes or deletes them.
     b.route("POST", QStringLiteral("/api/attention-task"), b.signedIn([&b](Request &req) {
         QJsonObject task = req.json().value(QStringLiteral("task")).toObject();
         if (task.value(QStringLiteral("title")).toString().trimmed().isEmpty())
             return Reply::error(400, QStringLiteral("Task title is required."));
         if (task.value(QStringLiteral("id")).toString().isEmpty())
             task.insert(QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces));
-        Table &tasks = b.state().table(QStringLiteral("tovrin_attention_tasks"));
-        if (const auto existing = tasks.find(task.value(QStringLiteral("id")).toString());
-            existing && existing->value(QStringLiteral("user_id")).toString() != req.userId)
-            return Reply::error(403, QStringLiteral("This task is not yours."));
-        task.insert(QStringLiteral("user_id"), req.userId);
-        task.insert(QStringLiteral("updatedAt"), b.nowText());
-        return Reply::json(QJsonObject{{QStringLiteral("task"), publicRow(tasks.upsert(task))}});
+        Table &tasks = b.state().table(QStringLiteral("tovrin_tasks"));
+        const auto existing = tasks.find(task.value(QStringLiteral("id")).toString());
+        if (existing && existing->value(QStringLiteral("user_id")).toString() != req.userId)
+            return Reply::error(403, QStringLiteral("Only the owner can change this task."));
+        return Reply::json(QJsonObject{{QStringLiteral("task"), tasks.upsert(taskRow(b, req.userId, task, existing))}});
     }));
 
     b.route("DELETE", QStringLiteral("/api/attention-task"), b.signedIn([&b](Request &req) {
-        const QList<QJsonObject> removed = b.state().table(QStringLiteral("tovrin_attention_tasks"))
-            .remove({Condition::eq(QStringLiteral("id"), req.json().value(QStringLiteral("taskId")).toString()),
-                     Condition::eq(QStringLiteral("user_id"), req.userId)});
-        if (removed.isEmpty())
+        const QString id = req.json().value(QStringLiteral("taskId")).toString().trimmed();
+        Table &tasks = b.state().table(QStringLiteral("tovrin_tasks"));
+        const auto existing = id.isEmpty() ? std::nullopt : tasks.find(id);
+        if (!existing)
             return Reply::error(404, QStringLiteral("Task not found."));
+        if (existing->value(QStringLiteral("user_id")).toString() != req.userId)
+            return Reply::error(403, QStringLiteral("Only the owner can delete this task."));
+        tasks.remove({Condition::eq(QStringLiteral("id"), id)});
         return Reply::json(QJsonObject{{QStringLiteral("ok"), true}});
     }));
 

@@ -148,12 +148,29 @@ void ProjectCloudStore::apply(const ProjectRowsByTable &payload, const QString &
 {
     m_cachedPayload = payload;
     setProjects(mapped ? std::move(*mapped) : ProjectCloudMapper::projects(payload, userEmail, profileId()));
+    setAttentionItems(ProjectCloudMapper::attentionItems(payload, userEmail, clock().now()));
+}
+
+void ProjectCloudStore::setAttentionItems(QList<AttentionRowData> items)
+{
+    // Every mapping gives fresh row ids, so compare what a row shows and does.
+    const auto sameRows = [](const QList<AttentionRowData> &a, const QList<AttentionRowData> &b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](AttentionRowData x, const AttentionRowData &y) {
+            x.id = y.id;
+            return x == y;
+        });
+    };
+    if (sameRows(items, m_attentionItems))
+        return;
+    m_attentionItems = std::move(items);
+    emit attentionItemsChanged();
 }
 
 void ProjectCloudStore::clear()
 {
     ++m_accountEpoch;
     setProjects({});
+    setAttentionItems({});
     setHasLoaded(false);
     setMessage({});
     m_cachedPayload.clear();
@@ -394,6 +411,7 @@ void ProjectCloudStore::restoreCached(const QString &accessToken, const QString 
     const QString token = accessToken.trimmed();
     if (token.isEmpty()) {
         setProjects({});
+        setAttentionItems({});
         setHasLoaded(false);
         setMessage(QStringLiteral("Sign in to see your projects."));
         return;

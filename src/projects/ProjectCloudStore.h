@@ -1,5 +1,6 @@
 #pragma once
 
+#include "projects/ProjectAttention.h"
 #include "projects/ProjectCloudMapper.h"
 
 #include <QCoroTask>
@@ -67,6 +68,8 @@ public:
     void setAccount(AccountSession *account);
 
     const QList<ProjectRowData> &projects() const { return m_projects; }
+    // The signed-in user's open deadlines, derived from the rows with every applied read.
+    const QList<AttentionRowData> &attentionItems() const { return m_attentionItems; }
     QVariantList projectsVariant() const;
     bool isLoading() const { return m_isLoading; }
     QString message() const { return m_message; }
@@ -110,6 +113,7 @@ public:
 
 signals:
     void projectsChanged();
+    void attentionItemsChanged();
     void isLoadingChanged();
     void messageChanged();
     void hasLoadedChanged();
@@ -123,6 +127,7 @@ private:
     void apply(const ProjectRowsByTable &payload, const QString &userEmail, std::optional<QList<ProjectRowData>> mapped);
     void saveCache(const QString &token, const ProjectRowsByTable &payload);
     void setProjects(QList<ProjectRowData> projects);
+    void setAttentionItems(QList<AttentionRowData> items);
     void setLoading(bool loading);
     void setMessage(const QString &message);
     void setHasLoaded(bool loaded);
@@ -139,6 +144,7 @@ private:
     QThreadPool m_cacheQueue;
 
     QList<ProjectRowData> m_projects;
+    QList<AttentionRowData> m_attentionItems;
     bool m_isLoading = false;
     QString m_message;
     bool m_hasLoaded = false;

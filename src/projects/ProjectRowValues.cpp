@@ -74,6 +74,11 @@ bool isBareDay(const QString &text)
 
 std::optional<QDateTime> parseCloudDate(const QString &text)
 {
+    return parseCloudDate(text, QTimeZone::systemTimeZone());
+}
+
+std::optional<QDateTime> parseCloudDate(const QString &text, const QTimeZone &zone)
+{
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
@@ -81,7 +86,7 @@ std::optional<QDateTime> parseCloudDate(const QString &text)
         const QDate day = QDate::fromString(trimmed, QStringLiteral("yyyy-MM-dd"));
         if (!day.isValid())
             return std::nullopt;
-        return day.startOfDay(QTimeZone::systemTimeZone());
+        return day.startOfDay(zone);
     }
     // Qt's ISO reader also takes a date alone or a time without a zone: check the form first.
     static const QRegularExpression rfc3339(QStringLiteral(

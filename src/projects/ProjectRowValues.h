@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QTimeZone>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -27,6 +28,8 @@ QString firstText(std::initializer_list<QString> texts);
 // A date of the cloud rows: "yyyy-MM-dd" as the start of that local day, else an RFC 3339
 // date-time with or without fractional seconds.
 std::optional<QDateTime> parseCloudDate(const QString &text);
+// The same with a bare day read in the given zone.
+std::optional<QDateTime> parseCloudDate(const QString &text, const QTimeZone &zone);
 // "MMM d, h:mm a" in the user's locale; a bare day as "MMM d, yyyy"; unreadable text unchanged.
 QString friendlyDate(const QString &text);
 QString friendlyDateOnly(const QString &text);

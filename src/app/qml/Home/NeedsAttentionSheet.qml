@@ -1,0 +1,441 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tovrin.Design
+import Tovrin.Sessions
+import Tovrin.App
+
+// The open task deadlines in dated sections: add a task, open what a task comes from, delete a
+// personal task after a confirmation. The host shows it while model.showNeedsAttention holds;
+// the close button and Escape clear that flag. The add sheet, the confirmation and the failure
+// alert open over it.
+Rectangle {
+    id: sheet
+    required property HomeNeedsAttention model
+
+    implicitWidth: 520
+    implicitHeight: 600
+    color: TovrinColor.background
+    Accessible.role: Accessible.Dialog
+    Accessible.name: "Needs attention"
+
+    readonly property bool overlayShown: sheet.model.showAddNeedsAttention || sheet.model.pendingDeleteTitle !== ""
+                                         || sheet.model.deleteFailure !== ""
+
+    component CircleButton: AbstractButton {
+        id: circle
+        property string icon
+        property real iconSize: 14
+        property color iconColor: TovrinColor.text
+        property color fill: TovrinColor.softChip
+        property color outline: "transparent"
+        property string tip
+        implicitWidth: 32
+        implicitHeight: 32
+        Accessible.role: Accessible.Button
+        Accessible.onPressAction: circle.clicked()
+        ToolTip.visible: hovered && tip !== ""
+        ToolTip.delay: 600
+        ToolTip.text: tip
+        background: Rectangle {
+            radius: width / 2
+            color: circle.fill
+            border.width: circle.outline.a > 0 ? 0.85 : 0
+            border.color: circle.outline
+        }
+        contentItem: Item {
+            TovrinIcon {
+                anchors.centerIn: parent
+                width: circle.iconSize
+                height: circle.iconSize
+                name: circle.icon
+                color: circle.iconColor
+            }
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "needsAttentionList"
+        anchors.fill: parent
+        anchors.leftMargin: 24
+        anchors.rightMargin: 24
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: sheet.model.rows
+
+        header: Item {
+            width: ListView.view.width
+            implicitHeight: headerRow.implicitHeight + 20
+            RowLayout {
+                id: headerRow
+                y: 20
+                width: parent.width
+                spacing: 10
+                Text {
+                    text: "Needs attention"
+                    textFormat: Text.PlainText
+                    font: TovrinFont.font(30)
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 30 * 0.78
+                    color: TovrinColor.text
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    Layout.fillWidth: true
+                    Layout.minimumHeight: 44
+                    verticalAlignment: Text.AlignVCenter
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                CircleButton {
+                    objectName: "needsAttentionAdd"
+                    icon: "plus"
+                    fill: Qt.rgba(TovrinColor.paleYellow.r, TovrinColor.paleYellow.g, TovrinColor.paleYellow.b, 0.92)
+                    outline: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b,
+                                     TovrinColor.border.a * 0.66)
+                    tip: "Add task"
+                    Accessible.name: "Add needs attention task"
+                    onClicked: sheet.model.beginAdd()
+                }
+                CircleButton {
+                    objectName: "needsAttentionClose"
+                    icon: "xmark"
+                    iconSize: 12
+                    iconColor: TovrinColor.secondaryText
+                    tip: "Close"
+                    Accessible.name: "Close"
+                    onClicked: sheet.model.showNeedsAttention = false
+                }
+            }
+        }
+
+        footer: Item {
+            width: ListView.view.width
+            implicitHeight: list.count === 0 ? emptyCard.implicitHeight + 16 + 28 : 28
+            Rectangle {
+                id: emptyCard
+                objectName: "needsAttentionEmpty"
+                visible: list.count === 0
+                y: 16
+                width: parent.width
+                implicitHeight: emptyText.implicitHeight + 36
+                radius: 22
+                color: TovrinColor.cardRaised
+                border.width: 0.5
+                border.color: TovrinColor.border
+                Text {
+                    id: emptyText
+                    anchors.fill: parent
+                    anchors.margins: 18
+                    text: "No open task deadlines found."
+                    textFormat: Text.PlainText
+                    font: TovrinFont.font(15.5)
+                    color: TovrinColor.secondaryText
+                    wrapMode: Text.Wrap
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+        }
+
+        section.property: "section"
+        section.delegate: Item {
+            id: sectionHeader
+            required property string section
+            width: ListView.view.width
+            // 16 above every section, the header's included.
+            implicitHeight: sectionTitle.implicitHeight + 9 + 16
+            Text {
+                id: sectionTitle
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 9
+                leftPadding: 4
+                rightPadding: 4
+                text: sectionHeader.section
+                textFormat: Text.PlainText
+                font: TovrinFont.font(14.5, Font.DemiBold)
+                color: TovrinColor.secondaryText
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+        }
+
+        delegate: Item {
+            id: rowItem
+            required property string key
+            required property string title
+            required property string dueText
+            required property string icon
+            required property string tint
+            required property string taskId
+            required property bool canDelete
+            required property bool first
+            required property bool last
+            readonly property bool deleting: sheet.model.deletingId !== "" && sheet.model.deletingId === rowItem.taskId
+
+            objectName: "needsAttentionRow"
+            width: ListView.view.width
+            implicitHeight: 51 + (first ? 10 : 0) + (last ? 10 : 0)
+            clip: true
+
+            // One card per section: each row draws its slice, the rounded ends only at the
+            // section's first and last rows.
+            Rectangle {
+                y: rowItem.first ? 0 : -30
+                width: parent.width
+                height: rowItem.height + (rowItem.first ? 0 : 30) + (rowItem.last ? 0 : 30)
+                radius: 24
+                color: TovrinColor.cardRaised
+                border.width: 0.5
+                border.color: TovrinColor.border
+            }
+
+            RowLayout {
+                x: 12
+                y: rowItem.first ? 10 : 0
+                width: parent.width - 24
+                height: 51
+                spacing: 6
+
+                AbstractButton {
+                    id: compact
+                    objectName: "needsAttentionOpen"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: rowItem.title
+                    Accessible.description: rowItem.dueText
+                    Accessible.onPressAction: compact.clicked()
+                    onClicked: sheet.model.select(rowItem.key)
+                    contentItem: RowLayout {
+                        spacing: 14
+                        Rectangle {
+                            implicitWidth: 34
+                            implicitHeight: 34
+                            radius: 13
+                            color: rowItem.tint === "red" ? Qt.rgba(0.988, 0.78, 0.778, 1) : Qt.rgba(1.0, 0.935, 0.71, 1)
+                            border.width: 0.75
+                            border.color: rowItem.tint === "red" ? Qt.rgba(0.76, 0.21, 0.21, 0.10) : Qt.rgba(0.77, 0.56, 0.10, 0.12)
+                            TovrinIcon {
+                                anchors.centerIn: parent
+                                width: 18
+                                height: 18
+                                name: rowItem.icon
+                                color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.76)
+                            }
+                        }
+                        ColumnLayout {
+                            spacing: 4
+                            Layout.fillWidth: true
+                            Text {
+                                text: rowItem.title
+                                textFormat: Text.PlainText
+                                font: TovrinFont.font(15.2, Font.DemiBold)
+                                color: TovrinColor.text
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                Layout.fillWidth: true
+                            }
+                            Text {
+                                text: rowItem.dueText
+                                textFormat: Text.PlainText
+                                font: TovrinFont.font(13.2)
+                                color: TovrinColor.secondaryText
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                Layout.fillWidth: true
+                            }
+                        }
+                        TovrinIcon {
+                            implicitWidth: 16
+                            implicitHeight: 16
+                            name: "chevron.right"
+                            color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.36)
+                        }
+                    }
+                }
+
+                AbstractButton {
+                    id: deleteButton
+                    objectName: "needsAttentionDelete"
+                    visible: rowItem.canDelete
+                    enabled: sheet.model.deletingId === ""
+                    implicitWidth: 32
+                    implicitHeight: 32
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Delete " + rowItem.title
+                    Accessible.onPressAction: if (enabled) deleteButton.clicked()
+                    onClicked: sheet.model.requestDelete(rowItem.key)
+                    contentItem: Item {
+                        TovrinIcon {
+                            anchors.centerIn: parent
+                            visible: !rowItem.deleting
+                            width: 14
+                            height: 14
+                            name: "trash"
+                            color: TovrinColor.secondaryText
+                            opacity: deleteButton.enabled ? 1 : 0.4
+                        }
+                        BusyIndicator {
+                            objectName: "needsAttentionDeleting"
+                            anchors.centerIn: parent
+                            visible: rowItem.deleting
+                            running: rowItem.deleting
+                            implicitWidth: 18
+                            implicitHeight: 18
+                            padding: 0
+                        }
+                    }
+                }
+            }
+
+            Rectangle {
+                visible: !rowItem.last
+                x: 62
+                y: 50.5
+                width: parent.width - 62
+                height: 0.5
+                color: TovrinColor.separator
+                opacity: 0.55
+            }
+        }
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Cancel] // qmllint disable unqualified
+        enabled: !sheet.overlayShown
+        onActivated: sheet.model.showNeedsAttention = false
+    }
+
+    // A centred dialog over the sheet, shown while `wanted` holds.
+    component OverDialog: Popup {
+        id: over
+        property bool wanted
+        property string heading
+        property string message
+        parent: sheet
+        anchors.centerIn: parent
+        modal: true
+        focus: true
+        padding: 22
+        signal dismissed()
+        closePolicy: Popup.CloseOnEscape
+        onWantedChanged: wanted ? open() : close()
+        Component.onCompleted: if (wanted) open()
+        onClosed: if (wanted) dismissed()
+        Accessible.role: Accessible.Dialog
+        Accessible.name: heading
+        background: Rectangle {
+            radius: 14
+            color: TovrinColor.background
+            border.width: 0.5
+            border.color: TovrinColor.border
+        }
+        default property alias buttons: buttonRow.data
+        contentItem: ColumnLayout {
+            spacing: 10
+            Text {
+                text: over.heading
+                textFormat: Text.PlainText
+                font: TovrinFont.font(16, Font.DemiBold)
+                color: TovrinColor.text
+                horizontalAlignment: Text.AlignHCenter
+                Layout.fillWidth: true
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            Text {
+                text: over.message
+                textFormat: Text.PlainText
+                font: TovrinFont.font(13)
+                color: TovrinColor.secondaryText
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+                Layout.preferredWidth: 260
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            RowLayout {
+                id: buttonRow
+                Layout.topMargin: 6
+                Layout.fillWidth: true
+                spacing: 10
+            }
+        }
+    }
+
+    OverDialog {
+        objectName: "needsAttentionConfirm"
+        wanted: sheet.model.pendingDeleteTitle !== ""
+        heading: "Delete deadline?"
+        message: "Delete “" + sheet.model.pendingDeleteTitle + "”? This can't be undone."
+        MacButtonStyle {
+            objectName: "needsAttentionConfirmCancel"
+            kind: "secondary"
+            text: "Cancel"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            onClicked: sheet.model.cancelDelete()
+        }
+        MacButtonStyle {
+            objectName: "needsAttentionConfirmDelete"
+            kind: "destructive"
+            text: "Delete"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            onClicked: sheet.model.confirmDelete()
+        }
+        onDismissed: sheet.model.cancelDelete()
+    }
+
+    OverDialog {
+        objectName: "needsAttentionFailure"
+        wanted: sheet.model.deleteFailure !== ""
+        heading: "Deadline"
+        message: sheet.model.deleteFailure
+        MacButtonStyle {
+            objectName: "needsAttentionFailureOk"
+            kind: "secondary"
+            text: "OK"
+            Layout.fillWidth: true
+            onClicked: sheet.model.dismissDeleteFailure()
+        }
+        onDismissed: sheet.model.dismissDeleteFailure()
+    }
+
+    // The add sheet over the list; it cannot be closed while a save runs.
+    Popup {
+        id: addPopup
+        objectName: "needsAttentionAddSheet"
+        readonly property bool wanted: sheet.model.showAddNeedsAttention
+        parent: sheet
+        anchors.centerIn: parent
+        width: Math.min(440, sheet.width)
+        modal: true
+        focus: true
+        padding: 0
+        closePolicy: sheet.model.isSavingNeedsAttention ? Popup.NoAutoClose : Popup.CloseOnEscape
+        onWantedChanged: wanted ? open() : close()
+        Component.onCompleted: if (wanted) open()
+        onClosed: sheet.model.addSheetClosed()
+        background: Rectangle {
+            radius: 18
+            color: TovrinColor.background
+        }
+        contentItem: DeadlineAddSheet {
+            radius: 18
+            text: sheet.model.draftNeedsAttentionTask
+            dueDate: sheet.model.draftNeedsAttentionDueDate
+            includesTime: sheet.model.draftNeedsAttentionIncludesTime
+            title: "Add needs attention"
+            placeholder: "Task title"
+            addLabel: sheet.model.addLabel
+            onTextEdited: text => sheet.model.draftNeedsAttentionTask = text
+            onDueDateEdited: dueDate => sheet.model.draftNeedsAttentionDueDate = dueDate
+            onIncludesTimeEdited: includesTime => sheet.model.draftNeedsAttentionIncludesTime = includesTime
+            onAdd: sheet.model.add()
+            onCancel: sheet.model.showAddNeedsAttention = false
+        }
+    }
+}

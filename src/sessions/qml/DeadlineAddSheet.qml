@@ -1,0 +1,423 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tovrin.Design
+import Tovrin.Sessions
+
+// A task and when it is due, optionally with a time of day. The sheet owns no data: the
+// presenter hands in the three values and its texts, takes each edit back through the *Edited
+// signals, and closes the sheet from add() and cancel(). A blank task cannot be added.
+Rectangle {
+    id: sheet
+    property string text
+    property date dueDate: new Date()
+    property bool includesTime
+    property string title
+    property string placeholder
+    property string addLabel
+
+    signal textEdited(string text)
+    signal dueDateEdited(date dueDate)
+    signal includesTimeEdited(bool includesTime)
+    signal add()
+    signal cancel()
+
+    readonly property bool canAdd: DeadlineAddSheetRules.canAdd(sheet.text)
+
+    implicitWidth: 440
+    implicitHeight: column.implicitHeight + 48
+    color: TovrinColor.background
+    Accessible.role: Accessible.Dialog
+    Accessible.name: sheet.title
+
+    component FieldBackground: Rectangle {
+        radius: 16
+        color: TovrinColor.cardRaised
+        property real outlineOpacity: 0.78
+        border.width: 0.85
+        border.color: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b,
+                              TovrinColor.border.a * outlineOpacity)
+    }
+    component BlockLabel: Text {
+        textFormat: Text.PlainText
+        font: TovrinFont.font(12.5, Font.DemiBold)
+        color: TovrinColor.secondaryText
+    }
+    // A labelled row whose value opens a picker below it.
+    component PickerRow: AbstractButton {
+        id: row
+        property string label
+        property string value
+        Layout.fillWidth: true
+        implicitHeight: 50
+        leftPadding: 14
+        rightPadding: 14
+        Accessible.role: Accessible.Button
+        Accessible.name: row.label + " " + row.value
+        Accessible.onPressAction: row.clicked()
+        background: FieldBackground {}
+        contentItem: RowLayout {
+            spacing: 8
+            Text {
+                text: row.label
+                textFormat: Text.PlainText
+                font: TovrinFont.font(15.5, Font.Medium)
+                color: TovrinColor.text
+                Layout.fillWidth: true
+            }
+            Text {
+                text: row.value
+                textFormat: Text.PlainText
+                font: TovrinFont.font(15.5, Font.Medium)
+                color: TovrinColor.limeDark
+            }
+        }
+    }
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 24
+        spacing: 16
+
+        RowLayout {
+            Layout.fillWidth: true
+            Text {
+                text: sheet.title
+                textFormat: Text.PlainText
+                font: TovrinFont.font(22, Font.DemiBold)
+                color: TovrinColor.text
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            AbstractButton {
+                objectName: "deadlineAddClose"
+                implicitWidth: 36
+                implicitHeight: 36
+                Accessible.role: Accessible.Button
+                Accessible.name: "Close"
+                Accessible.onPressAction: clicked()
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: "Close"
+                background: Rectangle {
+                    radius: width / 2
+                    color: TovrinColor.cardRaised
+                }
+                contentItem: Item {
+                    TovrinIcon {
+                        anchors.centerIn: parent
+                        width: 14
+                        height: 14
+                        name: "xmark"
+                        color: TovrinColor.text
+                    }
+                }
+                onClicked: sheet.cancel()
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            BlockLabel { text: "Task" }
+            FieldBackground {
+                Layout.fillWidth: true
+                implicitHeight: Math.min(Math.max(taskArea.contentHeight, 2 * taskMetrics.lineSpacing),
+                                         4 * taskMetrics.lineSpacing) + 28
+                FontMetrics {
+                    id: taskMetrics
+                    font: TovrinFont.font(16)
+                }
+                ScrollView {
+                    anchors.fill: parent
+                    anchors.margins: 14
+                    clip: true
+                    TextArea {
+                        id: taskArea
+                        objectName: "deadlineAddText"
+                        padding: 0
+                        background: null
+                        wrapMode: TextEdit.Wrap
+                        font: TovrinFont.font(16)
+                        color: TovrinColor.text
+                        placeholderText: sheet.placeholder
+                        placeholderTextColor: TovrinColor.secondaryText
+                        selectByMouse: true
+                        text: sheet.text
+                        Accessible.name: "Task"
+                        onTextChanged: if (text !== sheet.text) sheet.textEdited(text)
+                        // The presenter may reset the text (a saved or cleared draft).
+                        Connections {
+                            target: sheet
+                            function onTextChanged() {
+                                if (taskArea.text !== sheet.text)
+                                    taskArea.text = sheet.text
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 10
+            BlockLabel { text: "Due" }
+            PickerRow {
+                id: dateRow
+                objectName: "deadlineAddDate"
+                label: "Date"
+                value: DeadlineAddSheetRules.dayText(sheet.dueDate)
+                onClicked: calendarPopup.open()
+            }
+            Switch {
+                id: timeSwitch
+                objectName: "deadlineAddTimeSwitch"
+                Layout.fillWidth: true
+                implicitHeight: 46
+                leftPadding: 14
+                rightPadding: 14
+                text: "Add time"
+                checked: sheet.includesTime
+                Accessible.name: text
+                onToggled: {
+                    sheet.includesTimeEdited(checked)
+                    checked = Qt.binding(() => sheet.includesTime)
+                }
+                background: FieldBackground { outlineOpacity: 0.7 }
+                contentItem: Text {
+                    rightPadding: timeSwitch.indicator.width + 8
+                    text: timeSwitch.text
+                    textFormat: Text.PlainText
+                    font: TovrinFont.font(15, Font.Medium)
+                    color: TovrinColor.text
+                    verticalAlignment: Text.AlignVCenter
+                }
+                indicator: Rectangle {
+                    x: timeSwitch.width - width - timeSwitch.rightPadding
+                    y: (timeSwitch.height - height) / 2
+                    implicitWidth: 40
+                    implicitHeight: 24
+                    radius: 12
+                    color: timeSwitch.checked ? TovrinColor.limeDark : TovrinColor.softChip
+                    Behavior on color { ColorAnimation { duration: 160; easing.type: Easing.InOutQuad } }
+                    Rectangle {
+                        width: 20
+                        height: 20
+                        radius: 10
+                        y: 2
+                        x: timeSwitch.checked ? parent.width - width - 2 : 2
+                        color: "white"
+                        Behavior on x { NumberAnimation { duration: 160; easing.type: Easing.InOutQuad } }
+                    }
+                }
+            }
+            PickerRow {
+                id: timeRow
+                objectName: "deadlineAddTime"
+                visible: sheet.includesTime
+                label: "Time"
+                value: DeadlineAddSheetRules.timeText(sheet.dueDate)
+                onClicked: timePopup.open()
+            }
+        }
+
+        AbstractButton {
+            objectName: "deadlineAddButton"
+            Layout.fillWidth: true
+            Layout.topMargin: 0
+            implicitHeight: 48
+            enabled: sheet.canAdd
+            opacity: 1
+            Accessible.role: Accessible.Button
+            Accessible.name: sheet.addLabel
+            Accessible.onPressAction: if (enabled) clicked()
+            background: Rectangle {
+                radius: height / 2
+                color: TovrinColor.text
+                opacity: sheet.canAdd ? 1 : 0.42
+            }
+            contentItem: Text {
+                text: sheet.addLabel
+                textFormat: Text.PlainText
+                font: TovrinFont.font(16, Font.DemiBold)
+                color: "white"
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+            onClicked: sheet.add()
+        }
+    }
+
+    // The month calendar for the day; a chosen day keeps the time of day.
+    Popup {
+        id: calendarPopup
+        objectName: "deadlineAddCalendar"
+        x: dateRow.x + column.x + dateRow.width - width
+        y: Math.min(sheet.height - height, dateRow.mapToItem(sheet, 0, dateRow.height).y + 6)
+        padding: 12
+        modal: true
+        dim: false
+        property int shownMonth: sheet.dueDate.getMonth()
+        property int shownYear: sheet.dueDate.getFullYear()
+        onAboutToShow: {
+            shownMonth = sheet.dueDate.getMonth()
+            shownYear = sheet.dueDate.getFullYear()
+        }
+        function step(delta) {
+            let month = shownMonth + delta
+            shownYear += Math.floor(month / 12)
+            shownMonth = ((month % 12) + 12) % 12
+        }
+        background: FieldBackground { color: TovrinColor.background }
+        contentItem: ColumnLayout {
+            spacing: 6
+            RowLayout {
+                Layout.fillWidth: true
+                Text {
+                    text: Qt.locale("en_US").standaloneMonthName(calendarPopup.shownMonth) + " " + calendarPopup.shownYear
+                    textFormat: Text.PlainText
+                    font: TovrinFont.font(14, Font.DemiBold)
+                    color: TovrinColor.text
+                    Layout.fillWidth: true
+                }
+                Repeater {
+                    model: [{ icon: "chevron.left", name: "Previous month", delta: -1 },
+                            { icon: "chevron.right", name: "Next month", delta: 1 }]
+                    AbstractButton {
+                        required property var modelData
+                        implicitWidth: 26
+                        implicitHeight: 26
+                        Accessible.role: Accessible.Button
+                        Accessible.name: modelData.name
+                        Accessible.onPressAction: clicked()
+                        contentItem: Item {
+                            TovrinIcon {
+                                anchors.centerIn: parent
+                                width: 12
+                                height: 12
+                                name: parent.parent.modelData.icon
+                                color: TovrinColor.text
+                            }
+                        }
+                        onClicked: calendarPopup.step(modelData.delta)
+                    }
+                }
+            }
+            DayOfWeekRow {
+                locale: Qt.locale("en_US")
+                Layout.fillWidth: true
+                delegate: Text {
+                    required property string shortName
+                    text: shortName
+                    textFormat: Text.PlainText
+                    font: TovrinFont.font(11, Font.DemiBold)
+                    color: TovrinColor.secondaryText
+                    horizontalAlignment: Text.AlignHCenter
+                }
+            }
+            MonthGrid {
+                id: grid
+                objectName: "deadlineAddMonthGrid"
+                locale: Qt.locale("en_US")
+                month: calendarPopup.shownMonth
+                year: calendarPopup.shownYear
+                Layout.fillWidth: true
+                implicitWidth: 7 * 34
+                delegate: AbstractButton {
+                    id: dayCell
+                    required property int day
+                    required property int month
+                    required property int year
+                    readonly property bool chosen: year === sheet.dueDate.getFullYear()
+                                                   && month === sheet.dueDate.getMonth()
+                                                   && day === sheet.dueDate.getDate()
+                    implicitWidth: 34
+                    implicitHeight: 30
+                    opacity: month === grid.month ? 1 : 0.35
+                    Accessible.role: Accessible.Button
+                    Accessible.name: Qt.locale("en_US").monthName(month) + " " + day + ", " + year
+                    Accessible.onPressAction: clicked()
+                    background: Rectangle {
+                        radius: 15
+                        color: dayCell.chosen ? TovrinColor.limeDark : "transparent"
+                    }
+                    contentItem: Text {
+                        text: dayCell.day
+                        textFormat: Text.PlainText
+                        font: TovrinFont.font(13, dayCell.chosen ? Font.DemiBold : Font.Normal)
+                        color: dayCell.chosen ? "white" : TovrinColor.text
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    onClicked: {
+                        sheet.dueDateEdited(DeadlineAddSheetRules.withDay(sheet.dueDate, year, month + 1, day))
+                        calendarPopup.close()
+                    }
+                }
+            }
+        }
+    }
+
+    // Hours and minutes on two wheels; the day stays.
+    Popup {
+        id: timePopup
+        objectName: "deadlineAddTimePicker"
+        x: timeRow.x + column.x + timeRow.width - width
+        y: Math.max(0, timeRow.mapToItem(sheet, 0, 0).y - height - 6)
+        padding: 12
+        modal: true
+        dim: false
+        background: FieldBackground { color: TovrinColor.background }
+        onAboutToShow: {
+            hours.currentIndex = sheet.dueDate.getHours()
+            minutes.currentIndex = sheet.dueDate.getMinutes()
+        }
+        function apply() {
+            if (!opened)
+                return
+            sheet.dueDateEdited(DeadlineAddSheetRules.withTime(sheet.dueDate, hours.currentIndex, minutes.currentIndex))
+        }
+        component Wheel: Tumbler {
+            implicitWidth: 48
+            implicitHeight: 120
+            visibleItemCount: 3
+            delegate: Text {
+                required property int index
+                required property real displacement
+                text: (index < 10 ? "0" : "") + index
+                textFormat: Text.PlainText
+                font: TovrinFont.font(16, Font.Medium)
+                color: TovrinColor.text
+                opacity: 1.0 - Math.abs(displacement) / 2
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+        contentItem: RowLayout {
+            spacing: 4
+            Wheel {
+                id: hours
+                objectName: "deadlineAddHours"
+                model: 24
+                Accessible.name: "Hour"
+                onCurrentIndexChanged: timePopup.apply()
+            }
+            Text {
+                text: ":"
+                font: TovrinFont.font(16, Font.Medium)
+                color: TovrinColor.text
+            }
+            Wheel {
+                id: minutes
+                objectName: "deadlineAddMinutes"
+                model: 60
+                Accessible.name: "Minute"
+                onCurrentIndexChanged: timePopup.apply()
+            }
+        }
+    }
+}
