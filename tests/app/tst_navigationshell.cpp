@@ -93,6 +93,7 @@ private slots:
         deps.navigator = &navigator;
         model = std::make_unique<HomeViewModel>(deps);
         QQmlComponent component(&engine, QUrl("qrc:/Tovrin/App/HomeView.qml"));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         window = std::make_unique<QQuickWindow>();
         window->resize(1320, 880);
         shell.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(

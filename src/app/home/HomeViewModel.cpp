@@ -2,6 +2,10 @@
 
 #include "account/AccountStore.h"
 #include "app/AppServices.h"
+#include "app/home/HomeCapture.h"
+#include "app/home/HomeNeedsAttention.h"
+#include "meetings/UpcomingMeetingsStore.h"
+#include "services/RecentActivityStore.h"
 #include "backend/AccountSession.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "platform/Clock.h"
@@ -48,9 +52,36 @@ HomeViewModel::HomeViewModel(QObject *parent) : HomeViewModel([] {
                 co_await account->refreshAccount();
         };
     }
+    if (UpcomingMeetingsStore *meetings = services.meetingsStore()) {
+        QPointer<UpcomingMeetingsStore> store(meetings);
+        d.restoreMeetings = [store](const QString &token) {
+            if (store)
+                store->restoreCached(token);
+        };
+        d.loadMeetings = [store](QString token, bool force) -> QCoro::Task<> {
+            if (store)
+                co_await store->load(std::move(token), force);
+        };
+    }
+    if (RecentActivityStore *recent = services.recentActivity()) {
+        QPointer<RecentActivityStore> store(recent);
+        d.markSessionVisit = [store](const SessionRowData &row, const QDateTime &at) {
+            if (store)
+                store->markSession(row.id, at);
+        };
+    }
     return d;
 }(), AppTab::home, parent)
 {
+    // The capture entry and the needs-attention list over the same services, owned here.
+    m_deps.capture = new HomeCapture(this);
+    m_deps.needsAttention = new HomeNeedsAttention(this);
+    QPointer<HomeCapture> capture(m_deps.capture);
+    m_deps.clearFinishedCaptureStatus = [capture](const QList<NativeSessionRecord> &sessions) {
+        if (capture)
+            capture->clearFinishedCaptureStatus(sessions);
+    };
+    connectPieces();
     if (AccountStore *store = AppServices::shared().accountStore())
         connect(store, &AccountStore::authStateVersionChanged, this, &HomeViewModel::accountStateChanged);
 }
@@ -71,6 +102,48 @@ HomeViewModel::HomeViewModel(Dependencies dependencies, AppTab::Value initialTab
         connect(m_deps.tutorRouter, &TutorStudyRouter::requestChanged, this, &HomeViewModel::takeTutorRequest);
     if (m_deps.account)
         connect(m_deps.account, &AccountSession::changed, this, &HomeViewModel::languageButtonChanged);
+    connectPieces();
+}
+
+void HomeViewModel::connectPieces()
+{
+    if (HomeCapture *capture = m_deps.capture) {
+        if (!m_deps.clearFinishedCaptureStatus) {
+            QPointer<HomeCapture> held(capture);
+            m_deps.clearFinishedCaptureStatus = [held](const QList<NativeSessionRecord> &sessions) {
+                if (held)
+                    held->clearFinishedCaptureStatus(sessions);
+            };
+        }
+        // A capture just handed over: its session is pushed over what is shown.
+        connect(capture, &HomeCapture::openSession, this,
+                [this](const SessionRowData &row) { setSelectedSession(row); }, Qt::UniqueConnection);
+        connect(capture, &HomeCapture::sessionVisited, this, [this](const SessionRowData &row, const QDateTime &at) {
+            if (m_deps.markSessionVisit)
+                m_deps.markSessionVisit(row, at);
+        }, Qt::UniqueConnection);
+        connect(capture, &HomeCapture::showAccountRequested, this, [this] { setShowAccount(true); },
+                Qt::UniqueConnection);
+        // One sign-in alert for the whole screen: the capture's request is shown here.
+        connect(capture, &HomeCapture::signInRequiredChanged, this, [this, capture] {
+            if (!capture->showSignInRequired())
+                return;
+            const QString message = capture->signInRequiredMessage();
+            capture->dismissSignInRequired();
+            requireSignIn(message);
+        }, Qt::UniqueConnection);
+    }
+    if (HomeNeedsAttention *attention = m_deps.needsAttention) {
+        connect(attention, &HomeNeedsAttention::openSession, this,
+                [this](const QString &id) { showSession(id); }, Qt::UniqueConnection);
+        connect(attention, &HomeNeedsAttention::openProject, this,
+                [this](const QString &id) { showProject(id); }, Qt::UniqueConnection);
+        // Its outcomes share the capture status line.
+        connect(attention, &HomeNeedsAttention::statusReported, this, [this](const QString &text) {
+            if (m_deps.capture)
+                m_deps.capture->setCaptureStatusText(text);
+        }, Qt::UniqueConnection);
+    }
 }
 
 HomeViewModel::~HomeViewModel()

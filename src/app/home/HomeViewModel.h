@@ -17,6 +17,8 @@
 
 class AccountSession;
 class AppModel;
+class HomeCapture;
+class HomeNeedsAttention;
 class Clock;
 class NativeSessionStore;
 class ProjectCloudStore;
@@ -71,6 +73,8 @@ class HomeViewModel : public QObject, public NavigationHost
     Q_PROPERTY(bool showSignInRequired READ showSignInRequired NOTIFY signInRequiredChanged)
     Q_PROPERTY(QString signInRequiredMessage READ signInRequiredMessage NOTIFY signInRequiredChanged)
     Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY isSyncingChanged)
+    Q_PROPERTY(HomeCapture *capture READ capture CONSTANT)
+    Q_PROPERTY(HomeNeedsAttention *needsAttention READ needsAttention CONSTANT)
 
 public:
     static inline const QString defaultSignInMessage = QStringLiteral("Sign in before recording or uploading audio.");
@@ -94,6 +98,10 @@ public:
         std::function<void(const SessionRowData &row, const QDateTime &at)> markSessionVisit;
         // The capture status line lets go of a session that has finished; nothing when empty.
         std::function<void(const QList<NativeSessionRecord> &sessions)> clearFinishedCaptureStatus;
+        // The capture entry and the needs-attention list; their requests to open a session or
+        // project, the account or the sign-in alert come here. None: nothing of theirs.
+        HomeCapture *capture = nullptr;
+        HomeNeedsAttention *needsAttention = nullptr;
     };
 
     // For QML: the application's objects from AppServices.
@@ -122,6 +130,8 @@ public:
     bool showSignInRequired() const { return m_showSignInRequired; }
     QString signInRequiredMessage() const { return m_signInRequiredMessage; }
     bool isSyncing() const { return m_syncs > 0; }
+    HomeCapture *capture() const { return m_deps.capture; }
+    HomeNeedsAttention *needsAttention() const { return m_deps.needsAttention; }
 
     // ---- Navigation operations
     Q_INVOKABLE void select(AppTab::Value tab);
@@ -221,6 +231,7 @@ private:
     QString storedToken() const;
     QString profileEmail() const;
     void launchSync();
+    void connectPieces();
 
     Dependencies m_deps;
     AppTab::Value m_selectedTab = AppTab::home;

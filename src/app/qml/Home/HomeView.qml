@@ -124,6 +124,39 @@ Item {
         navigator: root.navigator
     }
 
+    // The purpose sheet and the file dialog of the capture entry.
+    Loader {
+        active: root.model.capture !== null
+        sourceComponent: HomeCaptureDialogs {
+            capture: root.model.capture // qmllint disable incompatible-type
+        }
+    }
+
+    // The needs-attention list, while its model asks for it.
+    Popup {
+        id: needsAttentionPopup
+        objectName: "needsAttentionPopup"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        padding: 0
+        width: Math.min(520, root.width - 40)
+        height: Math.min(600, root.height - 40)
+        visible: root.model.needsAttention !== null && root.model.needsAttention.showNeedsAttention
+        closePolicy: Popup.CloseOnEscape
+        onClosed: if (root.model.needsAttention) root.model.needsAttention.showNeedsAttention = false
+        background: Rectangle { color: TovrinColor.background; radius: 12 }
+        // Loaded by address when first shown, with the sheets it opens.
+        contentItem: Loader {
+            id: needsAttentionLoader
+            active: needsAttentionPopup.visible
+            onActiveChanged: {
+                if (active)
+                    setSource("NeedsAttentionSheet.qml", { model: root.model.needsAttention })
+            }
+        }
+    }
+
     Dialog {
         id: signInAlert
         objectName: "signInRequiredAlert"
@@ -185,10 +218,25 @@ Item {
         id: homePage
         Item {
             id: home
-            SignedInHome {
+            HomeDashboard {
+                objectName: "homeDashboard"
                 width: Math.min(728, home.width)
                 height: home.height
                 anchors.horizontalCenter: parent.horizontalCenter
+                captureStatusText: root.model.capture ? root.model.capture.captureStatusText : ""
+                captureStatusSessionID: root.model.capture ? root.model.capture.captureStatusSessionID : ""
+                isUploadingAudio: root.model.capture ? root.model.capture.isUploadingAudio : false
+                tutorShown: root.model.showTutor
+                needsAttentionCount: root.model.needsAttention ? root.model.needsAttention.count : 0
+                // The dashboard's own choices push over the current stack.
+                onOpenCalendar: root.model.showMeetings = true
+                onOpenTutor: root.model.showTutor = true
+                onOpenNeedsAttention: if (root.model.needsAttention) root.model.needsAttention.open()
+                onOpenSession: function (sessionId) { root.model.showSession(sessionId) }
+                onOpenProject: function (projectId) { root.model.showProject(projectId) }
+                onImportAudio: if (root.model.capture) root.model.capture.beginCapture("upload")
+                onCaptureSaved: root.model.refresh()
+                onRefreshRequested: root.model.refresh()
             }
         }
     }
