@@ -20,7 +20,7 @@ AbstractButton {
     Accessible.selected: selected
     Accessible.onPressAction: tab.clicked()
 
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
         Column {
             id: column
             anchors.centerIn: parent

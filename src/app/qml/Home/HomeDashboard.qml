@@ -51,6 +51,14 @@ Item {
     Component.onCompleted: root.model.refreshMeetings()
 
     Component {
+        id: tutorButton
+        HomeTutorButton {
+            objectName: "tutorButton"
+            isCovered: root.tutorShown // qmllint disable unqualified
+            onClicked: root.openTutor() // qmllint disable unqualified
+        }
+    }
+    Component {
         id: defaultUnsavedCard
         MacUnsavedRecordingsCard {
             onOpenSession: function (rowData) { root.model.openSessionNow(rowData.id) }
@@ -113,13 +121,7 @@ Item {
                     enabled: !root.isUploadingAudio
                     onUpload: root.importAudio()
                     onSaved: root.captureSaved()
-                    trailing: Component {
-                        HomeTutorButton {
-                            objectName: "tutorButton"
-                            isCovered: root.tutorShown
-                            onClicked: root.openTutor()
-                        }
-                    }
+                    trailing: tutorButton
                 }
             }
 
@@ -132,10 +134,12 @@ Item {
             }
 
             Loader {
+                id: unsavedLoader
                 objectName: "unsavedCardLoader"
+                readonly property Item card: item as Item
                 Layout.fillWidth: true
-                Layout.preferredHeight: item && item.visible ? item.implicitHeight : 0
-                visible: item !== null && item.visible
+                Layout.preferredHeight: card && card.visible ? card.implicitHeight : 0
+                visible: card !== null && card.visible
                 sourceComponent: root.unsavedCard
             }
 

@@ -14,7 +14,8 @@ Item {
         objectName: "homeSun"
         anchors.fill: parent
         source: "qrc:/Tovrin/App/resources/HomeSun.svg"
-        sourceSize: Qt.size(168, 168)
+        sourceSize.width: 168
+        sourceSize.height: 168
         fillMode: Image.PreserveAspectFit
         smooth: true
         opacity: art.isDaytime ? 1 : 0
@@ -25,7 +26,8 @@ Item {
         objectName: "homeMoon"
         anchors.fill: parent
         source: "qrc:/Tovrin/App/resources/HomeMoon.svg"
-        sourceSize: Qt.size(168, 168)
+        sourceSize.width: 168
+        sourceSize.height: 168
         fillMode: Image.PreserveAspectFit
         smooth: true
         opacity: art.isDaytime ? 0 : 1

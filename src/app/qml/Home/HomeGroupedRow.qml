@@ -32,7 +32,7 @@ AbstractButton {
         objectName: "rowBackground"
         color: row.hovered ? row.hover : "transparent"
     }
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
         Item {
             id: symbol
             x: 14

@@ -44,7 +44,7 @@ AbstractButton {
         radius: 18
         color: button.hovered ? button.hoverFill : TovrinColor.card
     }
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
         Row {
             id: label
             anchors.centerIn: parent

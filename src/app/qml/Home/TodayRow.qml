@@ -19,7 +19,7 @@ AbstractButton {
     Accessible.description: "Visited " + visitedText
     Accessible.onPressAction: row.clicked()
 
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
         Rectangle {
             id: badge
             width: 34

@@ -27,7 +27,7 @@ Column {
             id: entry
             required property var modelData
             required property int index
-            width: card.width
+            width: card.width // qmllint disable unqualified
             spacing: 8
             TodayRow {
                 objectName: "todayRow-" + entry.modelData.kind
@@ -38,7 +38,7 @@ Column {
                 onClicked: entry.modelData.kind === "project" ? card.openProject() : card.openSession()
             }
             Rectangle {
-                visible: entry.index < card.items.length - 1
+                visible: entry.index < card.items.length - 1 // qmllint disable unqualified
                 x: 50
                 width: parent.width - 50
                 height: 1
