@@ -117,13 +117,12 @@ void HomeViewModel::connectPieces()
         }
         // A capture just handed over: its session is pushed over what is shown.
         connect(capture, &HomeCapture::openSession, this,
-                [this](const SessionRowData &row) { setSelectedSession(row); }, Qt::UniqueConnection);
+                [this](const SessionRowData &row) { setSelectedSession(row); });
         connect(capture, &HomeCapture::sessionVisited, this, [this](const SessionRowData &row, const QDateTime &at) {
             if (m_deps.markSessionVisit)
                 m_deps.markSessionVisit(row, at);
-        }, Qt::UniqueConnection);
-        connect(capture, &HomeCapture::showAccountRequested, this, [this] { setShowAccount(true); },
-                Qt::UniqueConnection);
+        });
+        connect(capture, &HomeCapture::showAccountRequested, this, [this] { setShowAccount(true); });
         // One sign-in alert for the whole screen: the capture's request is shown here.
         connect(capture, &HomeCapture::signInRequiredChanged, this, [this, capture] {
             if (!capture->showSignInRequired())
@@ -131,18 +130,18 @@ void HomeViewModel::connectPieces()
             const QString message = capture->signInRequiredMessage();
             capture->dismissSignInRequired();
             requireSignIn(message);
-        }, Qt::UniqueConnection);
+        });
     }
     if (HomeNeedsAttention *attention = m_deps.needsAttention) {
         connect(attention, &HomeNeedsAttention::openSession, this,
-                [this](const QString &id) { showSession(id); }, Qt::UniqueConnection);
+                [this](const QString &id) { showSession(id); });
         connect(attention, &HomeNeedsAttention::openProject, this,
-                [this](const QString &id) { showProject(id); }, Qt::UniqueConnection);
+                [this](const QString &id) { showProject(id); });
         // Its outcomes share the capture status line.
         connect(attention, &HomeNeedsAttention::statusReported, this, [this](const QString &text) {
             if (m_deps.capture)
                 m_deps.capture->setCaptureStatusText(text);
-        }, Qt::UniqueConnection);
+        });
     }
 }
 

@@ -107,7 +107,9 @@ Item {
                     Layout.bottomMargin: 30
                     text: "Make room for tovrin."
                     textFormat: Text.PlainText
-                    font: TovrinFont.tovrinStyle(TovrinFont.Title, Font.DemiBold)
+                    font.family: TovrinFont.tovrinStyle(TovrinFont.Title, Font.DemiBold).family
+                    font.pixelSize: TovrinFont.tovrinStyle(TovrinFont.Title, Font.DemiBold).pixelSize
+                    font.weight: Font.DemiBold
                     font.letterSpacing: -0.7
                     color: TovrinColor.text
                     horizontalAlignment: Text.AlignHCenter

@@ -12,7 +12,7 @@ import Tovrin.Services
 // navigator's pages (a rise of the epoch gives every page a new key, so the stack is rebuilt).
 Item {
     id: root
-    property HomeViewModel model: HomeViewModel {}
+    required property HomeViewModel model
     property Navigator navigator: AppServices.navigator
     // Loads the notification inbox when shown (the tests leave it off).
     property bool loadsInbox: true
