@@ -9,6 +9,7 @@
 #include "navigation/Navigator.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "projects/ProjectCloudStore.h"
 #include "recorder/RecordingLibrary.h"
 #include "services/TutorStudyRouter.h"
 #include "support/FakeServer.h"
@@ -16,6 +17,7 @@
 #include "support/WaitTask.h"
 #include "uploads/AppModel.h"
 
+#include <QCoroSignal>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -512,6 +514,90 @@ private slots:
         nav.account.signOut();
         QVERIFY(!changed.isEmpty());
         QVERIFY(!m.showsLanguageButton());
+    }
+
+    // Signed out: the cached lists are asked for, the start-up runs, the account is not
+    // refreshed, both stores empty themselves with their sign-in texts, and the routine ends
+    // only when the meetings load, which runs beside the reloads, has ended.
+    void syncSignedOut()
+    {
+        TempFolders temp;
+        ManualClock clock;
+        Defaults defaults{temp.path("defaults.ini")};
+        FakeAccount account;
+        NativeSessionStore sessions{clock, defaults, temp.path("ListCache")};
+        sessions.setAccount(&account);
+        ProjectCloudStore projects{&clock, &defaults, temp.path("ProjectCache")};
+        projects.setAccount(&account);
+        QObject meetingsGate;
+        QStringList log;
+        HomeViewModel::Dependencies d;
+        d.account = &account;
+        d.sessions = &sessions;
+        d.projects = &projects;
+        d.bootstrapAccount = [&log]() -> QCoro::Task<> {
+            log << "bootstrap";
+            co_return;
+        };
+        d.refreshAccount = [&log]() -> QCoro::Task<> {
+            log << "refresh";
+            co_return;
+        };
+        d.restoreMeetings = [&log](const QString &token) { log << "restoreMeetings:" + token; };
+        bool meetingsDone = false;
+        d.loadMeetings = [&](QString token, bool force) -> QCoro::Task<> {
+            log << QStringLiteral("loadMeetings:%1:%2").arg(token).arg(force);
+            co_await qCoro(&meetingsGate, &QObject::objectNameChanged);
+            meetingsDone = true;
+        };
+        HomeViewModel model(d);
+        model.refresh();
+        QVERIFY(model.isSyncing());
+        QTRY_COMPARE(sessions.message(), QString("Sign in to load your sessions."));
+        QTRY_COMPARE(projects.message(), QString("Sign in to see your projects."));
+        QCOMPARE(log, (QStringList{"restoreMeetings:", "bootstrap", "loadMeetings::0"}));
+        QVERIFY(sessions.sessions().isEmpty());
+        QVERIFY(projects.projects().isEmpty());
+        // The reloads are done; the meetings load still holds the routine.
+        QTest::qWait(0);
+        QVERIFY(model.isSyncing());
+        meetingsGate.setObjectName("go");
+        QTRY_VERIFY(!model.isSyncing());
+        QVERIFY(meetingsDone);
+    }
+
+    // Signed in: the account is refreshed after the start-up, and each step reads the token held
+    // at that moment (a renewal during the start-up reaches the meetings load).
+    void syncReadsTheTokenAtEachStep()
+    {
+        FakeAccount account;
+        account.signIn("user-1", "old", "a@example.com");
+        QStringList log;
+        HomeViewModel::Dependencies d;
+        d.account = &account;
+        d.bootstrapAccount = [&]() -> QCoro::Task<> {
+            log << "bootstrap";
+            account.signIn("user-1", "renewed", "a@example.com");
+            co_return;
+        };
+        d.refreshAccount = [&log]() -> QCoro::Task<> {
+            log << "refresh";
+            co_return;
+        };
+        d.restoreMeetings = [&log](const QString &token) { log << "restoreMeetings:" + token; };
+        d.loadMeetings = [&log](QString token, bool) -> QCoro::Task<> {
+            log << "loadMeetings:" + token;
+            co_return;
+        };
+        HomeViewModel model(d);
+        waitTask(model.syncSessionsFromAccount());
+        QCOMPARE(log, (QStringList{"restoreMeetings:old", "bootstrap", "refresh", "loadMeetings:renewed"}));
+        QVERIFY(!model.isSyncing());
+
+        // A change of the sign-in state runs it again.
+        log.clear();
+        model.accountStateChanged();
+        QTRY_COMPARE(log.size(), 4);
     }
 
     // Without the model the navigator answers on its own again, from home.
