@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
@@ -128,7 +130,7 @@ Item {
     Loader {
         active: root.model.capture !== null
         sourceComponent: HomeCaptureDialogs {
-            capture: root.model.capture // qmllint disable incompatible-type
+            capture: root.model.capture
         }
     }
 
@@ -144,16 +146,17 @@ Item {
         height: Math.min(600, root.height - 40)
         visible: root.model.needsAttention !== null && root.model.needsAttention.showNeedsAttention
         closePolicy: Popup.CloseOnEscape
-        onClosed: if (root.model.needsAttention) root.model.needsAttention.showNeedsAttention = false
+        onClosed: {
+            needsAttentionLoader.source = ""
+            if (root.model.needsAttention)
+                root.model.needsAttention.showNeedsAttention = false
+        }
         background: Rectangle { color: TovrinColor.background; radius: 12 }
-        // Loaded by address when first shown, with the sheets it opens.
-        contentItem: Loader {
+        // Loaded by address when shown, with the sheets it opens.
+        onAboutToShow: needsAttentionLoader.setSource("NeedsAttentionSheet.qml", { model: root.model.needsAttention })
+        Loader {
             id: needsAttentionLoader
-            active: needsAttentionPopup.visible
-            onActiveChanged: {
-                if (active)
-                    setSource("NeedsAttentionSheet.qml", { model: root.model.needsAttention })
-            }
+            anchors.fill: parent
         }
     }
 
