@@ -31,7 +31,7 @@ Rectangle {
             objectName: "homeTab"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            icon: bar.selected === AppTab.Home ? "house.fill" : "house"
+            systemName: bar.selected === AppTab.Home ? "house.fill" : "house"
             title: "Home"
             selected: bar.selected === AppTab.Home
             onClicked: bar.home()
@@ -40,7 +40,7 @@ Rectangle {
             objectName: "sessionsTab"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            icon: bar.selected === AppTab.Sessions ? "doc.text.fill" : "doc.text"
+            systemName: bar.selected === AppTab.Sessions ? "doc.text.fill" : "doc.text"
             title: "Sessions"
             selected: bar.selected === AppTab.Sessions
             onClicked: bar.sessions()
@@ -49,7 +49,7 @@ Rectangle {
             objectName: "projectsTab"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
-            icon: bar.selected === AppTab.Projects ? "folder.fill" : "folder"
+            systemName: bar.selected === AppTab.Projects ? "folder.fill" : "folder"
             title: "Projects"
             selected: bar.selected === AppTab.Projects
             onClicked: bar.projects()

@@ -5,7 +5,7 @@ import Tovrin.Design
 // One tab of the bottom bar: the symbol over its title; the whole cell reacts.
 AbstractButton {
     id: tab
-    property string icon
+    property string systemName
     property string title
     property bool selected: false
 
@@ -33,7 +33,7 @@ AbstractButton {
                     anchors.centerIn: parent
                     width: 20
                     height: 20
-                    name: tab.icon
+                    name: tab.systemName
                     color: tab.foreground
                 }
             }

@@ -18,7 +18,8 @@ Item {
     property bool tutorShown: false
     // The open deadlines (the needs-attention list's count).
     property int needsAttentionCount: 0
-    // The recordings not saved yet; the host may hand in its own card.
+    // The recordings not saved yet; the host may hand in its own card, an Item with a
+    // `shows` property saying whether it has anything to show.
     property Component unsavedCard: defaultUnsavedCard
     property HomeDashboardModel model: HomeDashboardModel {}
 
@@ -61,6 +62,7 @@ Item {
     Component {
         id: defaultUnsavedCard
         MacUnsavedRecordingsCard {
+            readonly property bool shows: model.shows
             onOpenSession: function (rowData) { root.model.openSessionNow(rowData.id) }
         }
     }
@@ -107,8 +109,7 @@ Item {
                     Layout.bottomMargin: 30
                     text: "Make room for tovrin."
                     textFormat: Text.PlainText
-                    font.family: TovrinFont.tovrinStyle(TovrinFont.Title, Font.DemiBold).family
-                    font.pixelSize: TovrinFont.tovrinStyle(TovrinFont.Title, Font.DemiBold).pixelSize
+                    font.pixelSize: TovrinFont.pixelSize(TovrinFont.Title)
                     font.weight: Font.DemiBold
                     font.letterSpacing: -0.7
                     color: TovrinColor.text
@@ -139,9 +140,11 @@ Item {
                 id: unsavedLoader
                 objectName: "unsavedCardLoader"
                 readonly property Item card: item as Item
+                // The card's own wish: its visible property also reflects this loader's.
+                readonly property bool shows: item !== null && item.shows === true // qmllint disable type
                 Layout.fillWidth: true
-                Layout.preferredHeight: card && card.visible ? card.implicitHeight : 0
-                visible: card !== null && card.visible
+                Layout.preferredHeight: card ? card.implicitHeight : 0
+                visible: shows
                 sourceComponent: root.unsavedCard
             }
 

@@ -93,6 +93,7 @@ AbstractButton {
                 color: row.pill
                 Text {
                     id: countText
+                    objectName: "countText"
                     anchors.centerIn: parent
                     text: row.count
                     textFormat: Text.PlainText

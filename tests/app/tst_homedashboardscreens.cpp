@@ -1,0 +1,297 @@
+// The home dashboard on screen, over the application's services with a hand-set clock: empty
+// (nothing of today, no meetings, all caught up) and full (status strip busy, an unsaved
+// recording, three meetings, open deadlines, Recent); what its rows send to the home host; the
+// daypart fading at six in the evening; the small shared controls. Each state goes to
+// <build>/screenshots/app-homedash-<state>.png.
+#include "TovrinQmlPlugins.h"
+
+#include "FakeAccount.h"
+#include "ScreenHarness.h"
+#include "app/AppServices.h"
+#include "app/shell/MacRecording.h"
+#include "backend/stores/NativeSessionStore.h"
+#include "meetings/UpcomingMeetingsStore.h"
+#include "platform/AudioFake.h"
+#include "platform/AudioSleepInhibitor.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "projects/ProjectCloudAPI.h"
+#include "projects/ProjectCloudStore.h"
+#include "recorder/RecorderController.h"
+#include "recorder/RecordingLibrary.h"
+#include "services/RecentActivityStore.h"
+#include "support/FakeServer.h"
+#include "support/TempFolders.h"
+#include "support/WaitTask.h"
+#include "uploads/AppModel.h"
+#include "uploads/CaptureUploader.h"
+
+#include <QAccessible>
+#include <QDBusConnection>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUuid>
+
+namespace {
+
+QString jwt(const QString &subject)
+{
+    const auto piece = [](const QByteArray &bytes) {
+        return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    };
+    return piece("{}") + '.' + piece("{\"sub\":\"" + subject.toUtf8() + "\"}") + ".sig";
+}
+
+} // namespace
+
+class TestHomeDashboardScreens : public QObject
+{
+    Q_OBJECT
+
+    TempFolders temp;
+    // Noon of a fixed day on this machine's clock face.
+    ManualClock clock{QDateTime(QDate(2026, 3, 4), QTime(12, 0))};
+    Defaults defaults{temp.path("defaults.ini")};
+    RecordingLibrary library{temp.path("Recordings")};
+    NativeSessionStore sessions{clock, defaults, temp.path("ListCache")};
+    ProjectCloudStore projects{&clock, &defaults, temp.path("ListCache")};
+    RecentActivityStore recent{defaults, clock};
+    FakeServer server;
+    CaptureUploader uploader{server.baseUrl()};
+    FakeAccount account;
+    FakeAudioBackend audio;
+    AudioSleepInhibitor sleep{QDBusConnection(QStringLiteral("none"))};
+    std::unique_ptr<UpcomingMeetingsStore> meetings;
+    std::unique_ptr<RecorderController> recorder;
+    std::unique_ptr<AppModel> model;
+    std::unique_ptr<MacRecording> recording;
+    std::unique_ptr<AppServices> services;
+    ScreenHarness screens{QStringLiteral("app")};
+
+    void shot(const QString &state) { QVERIFY(screens.screenshot("homedash-" + state)); }
+
+    bool loadDashboard(const QVariantMap &properties = {})
+    {
+        return screens.load("Tovrin.App", "HomeDashboard", properties, {760, 1120});
+    }
+
+    QString textOf(const QString &name, QQuickItem *under = nullptr)
+    {
+        QQuickItem *item = screens.find(name, under);
+        return item ? item->property("text").toString() : QStringLiteral("<missing>");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Clock::setShared(&clock);
+        account.signIn("user-1", jwt("user-1"), "a@example.com");
+        sessions.setAccount(&account);
+        projects.setAccount(&account);
+        meetings = std::make_unique<UpcomingMeetingsStore>(&account, defaults, clock);
+        meetings->services().loadMeetings = [](QString) -> QCoro::Task<QList<NativeMeetingRecord>> { co_return {}; };
+        meetings->services().sync = [](QString, bool) -> QCoro::Task<TovrinNativeCaptureAPI::ConnectedCalendarsSync> {
+            co_return TovrinNativeCaptureAPI::ConnectedCalendarsSync{};
+        };
+        RecorderController::Dependencies rd;
+        rd.library = &library;
+        rd.audio = &audio;
+        rd.clock = &clock;
+        rd.sleep = &sleep;
+        rd.timer = false;
+        rd.sleeper = [](double) -> QCoro::Task<> { co_return; };
+        recorder = std::make_unique<RecorderController>(rd);
+        AppModel::Dependencies deps;
+        deps.library = &library;
+        deps.uploader = &uploader;
+        deps.sessions = &sessions;
+        deps.recorder = recorder.get();
+        deps.clock = &clock;
+        deps.backendURL = server.baseUrl();
+        deps.account = &account;
+        model = std::make_unique<AppModel>(deps);
+        recording = std::make_unique<MacRecording>(model.get(), &defaults);
+        services = std::make_unique<AppServices>(nullptr);
+        services->setAccount(&account);
+        services->setModel(model.get());
+        services->setRecorder(recorder.get());
+        services->setMacRecording(recording.get());
+        services->setSessionStore(&sessions);
+        services->setProjectStore(&projects);
+        services->setRecentActivity(&recent);
+        services->setMeetingsStore(meetings.get());
+        AppServices::setShared(services.get());
+    }
+
+    void cleanup() { QVERIFY2(screens.reset(), "warnings while showing the screens (listed above)"); }
+
+    void cleanupTestCase()
+    {
+        AppServices::setShared(nullptr);
+        Clock::setShared(nullptr);
+    }
+
+    // Signed in with nothing yet: no status strip, no unsaved card, no Recent; the meetings
+    // entry says there are none and the deadline row is all caught up, still counted aloud.
+    void empty()
+    {
+        QVERIFY(loadDashboard());
+        QTRY_COMPARE(textOf("rowTitle", screens.find("meetingsCard")), QStringLiteral("No upcoming meetings"));
+        QVERIFY(!screens.isShown("captureStatusStrip"));
+        QVERIFY(!screens.isShown("unsavedCardLoader"));
+        QVERIFY(!screens.isShown("recentSection"));
+        QVERIFY(screens.isShown("homeSun") && !screens.isShown("homeMoon"));
+        QQuickItem *attention = screens.find("needsAttentionRow");
+        QCOMPARE(textOf("rowTitle", attention), QStringLiteral("All caught up"));
+        QVERIFY(!screens.find("countPill", attention)->isVisible());
+        QCOMPARE(QAccessible::queryAccessibleInterface(attention)->text(QAccessible::Name),
+                 QStringLiteral("Needs attention, 0 open tasks"));
+        QVERIFY(screens.isShown("tutorButton"));
+        shot("empty");
+
+        // The column keeps to 460 pixels in the middle of a wide window.
+        QQuickItem *column = screens.find("dashboardColumn");
+        QCOMPARE(column->width(), 460.0);
+        QCOMPARE(column->x(), (760.0 - 460.0) / 2);
+    }
+
+    // Everything at once, and what the rows send to the home host.
+    void full()
+    {
+        // Today's session and project; three meetings, the nearest first.
+        NativeSessionRecord s;
+        s.id = "s-today";
+        s.title = "Customer interview: Nordlicht";
+        s.ownerUserId = "user-1";
+        s.occurredAt = clock.now().addSecs(-2 * 3600).toString(Qt::ISODate);
+        s.createdAt = s.occurredAt;
+        sessions.upsert(s);
+        projects.services().createProject = [this](QString name, QString goal, QString type, QString, QString userId,
+                                                    QString email) -> QCoro::Task<QJsonObject> {
+            co_return ProjectCloudAPI::newProjectRow(name, goal, type, userId, email, clock.now(), "project-today");
+        };
+        waitTask(projects.createProject("Onboarding study", "", "research", jwt("user-1"), "user-1", "a@example.com"));
+        QList<NativeMeetingRecord> list;
+        for (int i = 0; i < 3; ++i) {
+            NativeMeetingRecord m;
+            m.id = QString::number(i);
+            m.title = QStringList{"Design review", "1:1 with Sam", "Planning"}.at(i);
+            m.startsAt = clock.now().addSecs(1500 + i * 7200).toUTC().toString(Qt::ISODate);
+            m.source = "google-calendar";
+            list.append(m);
+        }
+        meetings->services().loadMeetings = [list](QString) -> QCoro::Task<QList<NativeMeetingRecord>> { co_return list; };
+        RecordingManifest unsaved(QUuid::createUuid().toString(QUuid::WithoutBraces), RecordingMode::onlineMeeting, false,
+                                  "Design review", clock.now(), "user-1", "a@example.com");
+        unsaved.state = RecordingState::ready;
+        unsaved.durationMs = 754000;
+        library.create(unsaved);
+        model->reloadRecordings();
+
+        QVERIFY(loadDashboard({{"captureStatusText", "Sending interview.m4a to Tovrin…"},
+                               {"isUploadingAudio", true},
+                               {"needsAttentionCount", 12}}));
+        QQuickItem *meetingsCard = screens.find("meetingsCard");
+        QTRY_COMPARE(textOf("rowTitle", meetingsCard), QStringLiteral("Design review"));
+        QCOMPARE(textOf("rowDetail", meetingsCard), QStringLiteral("12:25 PM · Google Calendar"));
+        QCOMPARE(textOf("countText", meetingsCard), QStringLiteral("+2"));
+        QCOMPARE(screens.find("countPill", meetingsCard)->isVisible(), true);
+        QQuickItem *attention = screens.find("needsAttentionRow");
+        QCOMPARE(textOf("rowTitle", attention), QStringLiteral("Needs attention"));
+        QVERIFY(screens.find("countPill", attention)->isVisible());
+        QVERIFY(screens.isShown("captureStatusStrip"));
+        QVERIFY(screens.isShown("captureStatusSpinner") && !screens.isShown("captureStatusCheck"));
+        QVERIFY(!screens.find("homeCaptureControls")->isEnabled());
+        QVERIFY(!screens.find("tutorButton")->isEnabled());
+        QTRY_VERIFY(screens.isShown("unsavedCardLoader"));
+        QTRY_VERIFY(screens.isShown("recentSection"));
+        QCOMPARE(textOf("todayRowTitle", screens.find("todayRow-session")), s.title);
+        QCOMPARE(textOf("todayRowVisited", screens.find("todayRow-session")), QStringLiteral("Visited 10:00 AM"));
+        QCOMPARE(textOf("todayRowTitle", screens.find("todayRow-project")), QStringLiteral("Onboarding study"));
+        shot("full");
+
+        // The send is over: the check mark replaces the spinner with the same line.
+        QObject *dashboard = screens.rootObject();
+        dashboard->setProperty("isUploadingAudio", false);
+        QVERIFY(screens.isShown("captureStatusCheck") && !screens.isShown("captureStatusSpinner"));
+        QCOMPARE(textOf("captureStatusText"), QStringLiteral("Sending interview.m4a to Tovrin…"));
+
+        QSignalSpy calendar(dashboard, SIGNAL(openCalendar()));
+        QSignalSpy attentionOpened(dashboard, SIGNAL(openNeedsAttention()));
+        QSignalSpy sessionOpened(dashboard, SIGNAL(openSession(QString)));
+        QSignalSpy projectOpened(dashboard, SIGNAL(openProject(QString)));
+        QSignalSpy tutor(dashboard, SIGNAL(openTutor()));
+        QVERIFY(screens.click(meetingsCard));
+        QVERIFY(screens.click(attention));
+        QVERIFY(screens.click(screens.find("tutorButton")));
+        clock.advance(60'000);
+        QVERIFY(screens.click(screens.find("todayRow-session")));
+        QVERIFY(screens.click(screens.find("todayRow-project")));
+        QCOMPARE(calendar.size(), 1);
+        QCOMPARE(attentionOpened.size(), 1);
+        QCOMPARE(tutor.size(), 1);
+        QCOMPARE(sessionOpened.value(0).value(0).toString(), QStringLiteral("s-today"));
+        QCOMPARE(projectOpened.value(0).value(0).toString(), QStringLiteral("project-today"));
+        QCOMPARE(recent.sessionVisit("s-today"), std::optional(clock.now()));
+        QTRY_COMPARE(textOf("todayRowVisited", screens.find("todayRow-session")), QStringLiteral("Visited 12:01 PM"));
+
+        // The tutor page covers the dashboard: the button keeps still.
+        QQuickItem *tutorButton = screens.find("tutorButton");
+        tutorButton->setProperty("windowActive", true);
+        QTRY_VERIFY(!tutorButton->property("isStill").toBool());
+        dashboard->setProperty("tutorShown", true);
+        QVERIFY(tutorButton->property("isStill").toBool());
+        QCOMPARE(screens.find("tutorSparkles")->scale(), 1.0);
+        QCOMPARE(screens.find("tutorSparkles")->opacity(), 1.0);
+        QVERIFY(!screens.find("pulseTimer") || !screens.find("pulseTimer")->property("running").toBool());
+        library.deleteRecording(unsaved.id);
+        model->reloadRecordings();
+    }
+
+    // At six in the evening the sun fades into the moon when the minute's check comes.
+    void daypartFades()
+    {
+        clock.setNow(QDateTime(QDate(2026, 3, 4), QTime(17, 59, 30)));
+        QVERIFY(loadDashboard());
+        QVERIFY(screens.isShown("homeSun"));
+        clock.setNow(QDateTime(QDate(2026, 3, 4), QTime(18, 0, 10)));
+        QMetaObject::invokeMethod(screens.rootObject()->property("model").value<QObject *>(), "recheckDaypart");
+        QTRY_VERIFY(screens.find("homeMoon")->opacity() == 1.0);
+        QTRY_VERIFY(!screens.isShown("homeSun"));
+        shot("evening");
+        clock.setNow(QDateTime(QDate(2026, 3, 4), QTime(12, 0)));
+    }
+
+    // The shared controls: a disabled round button is dimmed, ignores clicks and is named from
+    // its symbol; the bottom bar marks only the selected tab.
+    void sharedControls()
+    {
+        QVERIFY(screens.loadQml("import QtQuick\nimport Tovrin.Design\n"
+                                "Rectangle { width: 420; height: 150; color: \"#f6f4ef\"\n"
+                                "  property int clicks: 0\n"
+                                "  Row { x: 20; y: 16; spacing: 14\n"
+                                "    CircleIconButton { objectName: \"gear\"; systemName: \"gearshape\"; onClicked: clicks++ }\n"
+                                "    CircleIconButton { objectName: \"named\"; systemName: \"plus\"; accessibilityName: \"New session\" }\n"
+                                "    CircleIconButton { objectName: \"off\"; systemName: \"trash\"; isDisabled: true; onClicked: clicks++ } }\n"
+                                "  BottomNavBar { objectName: \"bar\"; y: 80; width: parent.width; selected: AppTab.Sessions } }"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(screens.find("gear"))->text(QAccessible::Name), QStringLiteral("Settings"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(screens.find("named"))->text(QAccessible::Name), QStringLiteral("New session"));
+        QQuickItem *off = screens.find("off");
+        QCOMPARE(off->opacity(), 0.42);
+        QVERIFY(screens.click(screens.find("gear")));
+        QTest::mouseClick(screens.window(), Qt::LeftButton, {}, off->mapToScene({22, 22}).toPoint());
+        QCOMPARE(screens.rootObject()->property("clicks").toInt(), 1);
+        QQuickItem *sessionsTab = screens.find("sessionsTab");
+        QCOMPARE(sessionsTab->property("systemName").toString(), QStringLiteral("doc.text.fill"));
+        QVERIFY(sessionsTab->property("selected").toBool());
+        QCOMPARE(screens.find("homeTab")->property("systemName").toString(), QStringLiteral("house"));
+        QVERIFY(!screens.find("projectsTab")->property("selected").toBool());
+        // Tabs without a handler do nothing when clicked.
+        QVERIFY(screens.click(screens.find("projectsTab")));
+        shot("shared-controls");
+    }
+};
+
+QTEST_MAIN(TestHomeDashboardScreens)
+#include "tst_homedashboardscreens.moc"
