@@ -241,7 +241,7 @@ QCoro::Task<NativeAudioRecording> NativeRecordingInbox::finalize(NativeAudioReco
     // The raw track becomes an M4A file on a worker thread; the marks move on the main thread.
     const QString source = recording.url;
     const QString target = withExtension(source, u"m4a"_s);
-    const bool encoded = co_await QtConcurrent::run([source, target] {
+    QFuture<bool> encoding = QtConcurrent::run([source, target] {
         try {
             RecordingMixdown::render({source}, target);
             return QFileInfo(target).size() > 0;
@@ -250,6 +250,7 @@ QCoro::Task<NativeAudioRecording> NativeRecordingInbox::finalize(NativeAudioReco
             return false;
         }
     });
+    const bool encoded = co_await encoding;
     if (!encoded)
         co_return recording;
     const QString oldName = recording.fileName;

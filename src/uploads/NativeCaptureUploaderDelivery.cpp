@@ -2,6 +2,7 @@
 // file), the transfers themselves, the judgement of their outcome, the completion call, server
 // job polling, the retry schedule and the end of a job.
 #include "NativeCaptureUploader.h"
+#include "platform/Folders.h"
 
 #include "NativeCaptureUploadJobCodec.h"
 #include "TovrinResumableUpload.h"
@@ -195,6 +196,9 @@ QCoro::Task<HTTPRequest> NativeCaptureUploader::resumableRequest(NativeCaptureUp
         throw NativeCaptureError::invalidResponse();
     const auto audio = fileURL(job);
     if (!audio)
+        throw NativeCaptureError::server(QStringLiteral("The upload queue folder could not be made."));
+    // An in-window recording is sent from the inbox: the pieces' folder may not exist yet.
+    if (!Folders::makePrivateDir(filesDirectory()))
         throw NativeCaptureError::server(QStringLiteral("The upload queue folder could not be made."));
     const QString chunkFile = filesDirectory() + QStringLiteral("/tus-") + job.captureId + QStringLiteral(".chunk");
     TovrinResumableUpload::Ticket ticket{endpoint, *job.tusToken, *job.tusBucket, *job.storagePath, job.mimeType};

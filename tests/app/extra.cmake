@@ -26,3 +26,7 @@ endif()
 if(TARGET tst_liveaccount_e2e)
   add_dependencies(tst_liveaccount_e2e tovrin-localbackend)
 endif()
+# The home capture's end-to-end test starts the real local backend.
+if(TARGET tst_homecapture_e2e)
+  add_dependencies(tst_homecapture_e2e tovrin-localbackend)
+endif()

@@ -37,24 +37,21 @@ Item {
         modal: true
         padding: 0
         width: Math.min(480, (parent ? parent.width : 480) - 40)
-        height: Math.min(purposeSheet.implicitHeight, (parent ? parent.height : 420) - 40)
+        height: Math.min(implicitHeight, (parent ? parent.height : 420) - 40)
         // Escape and a click outside close it without an answer.
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         background: Rectangle {
             radius: 16
             color: TovrinColor.background
         }
-        contentItem: purposeSheet
+        contentItem: CapturePurposeSheet {
+            objectName: "capturePurposeSheet"
+            radius: 16
+            action: root.capture.captureAction !== "" ? root.capture.captureAction : "record"
+            onChoose: (purpose) => root.capture.choosePurpose(purpose)
+            onCancel: root.capture.cancelPurpose()
+        }
         onClosed: root.capture.purposeSheetDismissed()
-    }
-
-    CapturePurposeSheet {
-        id: purposeSheet
-        objectName: "capturePurposeSheet"
-        radius: 16
-        action: root.capture.captureAction !== "" ? root.capture.captureAction : "record"
-        onChoose: (purpose) => root.capture.choosePurpose(purpose)
-        onCancel: root.capture.cancelPurpose()
     }
 
     FileDialog {
@@ -74,11 +71,26 @@ Item {
         anchors.centerIn: parent
         modal: true
         width: 340
+        padding: 18
         title: "Sign in first"
+        background: Rectangle {
+            radius: 12
+            color: TovrinColor.background
+            border.width: 0.5
+            border.color: TovrinColor.border
+        }
+        header: Text {
+            text: signInAlert.title
+            textFormat: Text.PlainText
+            font: TovrinFont.font(15, Font.DemiBold)
+            color: TovrinColor.text
+            leftPadding: 18
+            topPadding: 18
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
         visible: root.capture.showSignInRequired
         onClosed: root.capture.dismissSignInRequired()
-        Accessible.role: Accessible.AlertMessage
-        Accessible.name: title
         contentItem: Text {
             objectName: "signInRequiredMessage"
             text: root.capture.signInRequiredMessage
