@@ -30,3 +30,7 @@ endif()
 if(TARGET tst_homecapture_e2e)
   add_dependencies(tst_homecapture_e2e tovrin-localbackend)
 endif()
+# The needs-attention end-to-end test starts the real local backend.
+if(TARGET tst_homeattention_e2e)
+  add_dependencies(tst_homeattention_e2e tovrin-localbackend)
+endif()

@@ -347,7 +347,8 @@ QCoro::Task<> HomeNeedsAttention::addNeedsAttentionTask()
 
     std::exception_ptr failure;
     try {
-        co_await guard(m_services.saveTask(task, QStringLiteral("open"), token));
+        const QString status = QStringLiteral("open");
+        co_await guard(m_services.saveTask(task, status, token));
     } catch (const Tasks::ObjectGone &) {
         throw;
     } catch (...) {
@@ -382,8 +383,10 @@ QCoro::Task<std::optional<QString>> HomeNeedsAttention::deleteNeedsAttentionTask
     }
     if (failure)
         co_return TovrinNativeCaptureAPI::friendly(failure);
+    // Named first: GCC 12 destroys a conditional's temporary twice inside a co_await.
+    const QString email = m_account ? m_account->userEmail() : QString();
     if (m_projects)
-        co_await guard(m_projects->reload(token, m_account ? m_account->userEmail() : QString(), true));
+        co_await guard(m_projects->reload(token, email, true));
     emit statusReported(QStringLiteral("Deadline deleted."));
     co_return std::nullopt;
 }

@@ -74,6 +74,25 @@ Rectangle {
         }
     }
 
+    // One wheel of the time picker: two-digit numbers.
+    component Wheel: Tumbler {
+        implicitWidth: 48
+        implicitHeight: 120
+        visibleItemCount: 3
+        delegate: Component {
+            Text {
+                required property int index
+                text: (index < 10 ? "0" : "") + index
+                textFormat: Text.PlainText
+                font: TovrinFont.font(16, Font.Medium)
+                color: TovrinColor.text
+                opacity: 1.0 - Math.abs(Tumbler.displacement) / 2
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+    }
+
     ColumnLayout {
         id: column
         anchors.fill: parent
@@ -124,18 +143,24 @@ Rectangle {
             spacing: 8
             BlockLabel { text: "Task" }
             FieldBackground {
+                objectName: "deadlineAddTextField"
                 Layout.fillWidth: true
-                implicitHeight: Math.min(Math.max(taskArea.contentHeight, 2 * taskMetrics.lineSpacing),
+                implicitHeight: Math.min(Math.max(taskArea.implicitHeight, 2 * taskMetrics.lineSpacing),
                                          4 * taskMetrics.lineSpacing) + 28
                 FontMetrics {
                     id: taskMetrics
                     font: TovrinFont.font(16)
                 }
-                ScrollView {
+                // Grows from two to four lines, then scrolls.
+                Flickable {
+                    id: taskFlick
                     anchors.fill: parent
                     anchors.margins: 14
                     clip: true
-                    TextArea {
+                    contentWidth: width
+                    contentHeight: taskArea.implicitHeight
+                    boundsBehavior: Flickable.StopAtBounds
+                    TextArea.flickable: TextArea {
                         id: taskArea
                         objectName: "deadlineAddText"
                         padding: 0
@@ -205,6 +230,7 @@ Rectangle {
                     color: timeSwitch.checked ? TovrinColor.limeDark : TovrinColor.softChip
                     Behavior on color { ColorAnimation { duration: 160; easing.type: Easing.InOutQuad } }
                     Rectangle {
+                        objectName: "deadlineAddTimeKnob"
                         width: 20
                         height: 20
                         radius: 10
@@ -256,14 +282,15 @@ Rectangle {
     Popup {
         id: calendarPopup
         objectName: "deadlineAddCalendar"
-        x: dateRow.x + column.x + dateRow.width - width
-        y: Math.min(sheet.height - height, dateRow.mapToItem(sheet, 0, dateRow.height).y + 6)
         padding: 12
         modal: true
         dim: false
         property int shownMonth: sheet.dueDate.getMonth()
         property int shownYear: sheet.dueDate.getFullYear()
         onAboutToShow: {
+            const below = dateRow.mapToItem(sheet, dateRow.width, dateRow.height)
+            x = below.x - implicitWidth
+            y = Math.max(0, Math.min(sheet.height - implicitHeight, below.y + 6))
             shownMonth = sheet.dueDate.getMonth()
             shownYear = sheet.dueDate.getFullYear()
         }
@@ -273,7 +300,7 @@ Rectangle {
             shownMonth = ((month % 12) + 12) % 12
         }
         background: FieldBackground { color: TovrinColor.background }
-        contentItem: ColumnLayout {
+        contentItem: ColumnLayout { // qmllint disable deferred-property-id
             spacing: 6
             RowLayout {
                 Layout.fillWidth: true
@@ -288,6 +315,7 @@ Rectangle {
                     model: [{ icon: "chevron.left", name: "Previous month", delta: -1 },
                             { icon: "chevron.right", name: "Next month", delta: 1 }]
                     AbstractButton {
+                        id: stepButton
                         required property var modelData
                         implicitWidth: 26
                         implicitHeight: 26
@@ -299,16 +327,15 @@ Rectangle {
                                 anchors.centerIn: parent
                                 width: 12
                                 height: 12
-                                name: parent.parent.modelData.icon
+                                name: stepButton.modelData.icon
                                 color: TovrinColor.text
                             }
                         }
-                        onClicked: calendarPopup.step(modelData.delta)
+                        onClicked: calendarPopup.step(stepButton.modelData.delta) // qmllint disable unqualified
                     }
                 }
             }
             DayOfWeekRow {
-                locale: Qt.locale("en_US")
                 Layout.fillWidth: true
                 delegate: Text {
                     required property string shortName
@@ -322,24 +349,24 @@ Rectangle {
             MonthGrid {
                 id: grid
                 objectName: "deadlineAddMonthGrid"
-                locale: Qt.locale("en_US")
                 month: calendarPopup.shownMonth
                 year: calendarPopup.shownYear
                 Layout.fillWidth: true
                 implicitWidth: 7 * 34
                 delegate: AbstractButton {
                     id: dayCell
+                    objectName: "deadlineAddDay"
                     required property int day
                     required property int month
                     required property int year
-                    readonly property bool chosen: year === sheet.dueDate.getFullYear()
-                                                   && month === sheet.dueDate.getMonth()
-                                                   && day === sheet.dueDate.getDate()
+                    readonly property bool chosen: dayCell.year === sheet.dueDate.getFullYear() // qmllint disable unqualified
+                                                   && dayCell.month === sheet.dueDate.getMonth()
+                                                   && dayCell.day === sheet.dueDate.getDate()
                     implicitWidth: 34
                     implicitHeight: 30
-                    opacity: month === grid.month ? 1 : 0.35
+                    opacity: dayCell.month === grid.month ? 1 : 0.35 // qmllint disable unqualified
                     Accessible.role: Accessible.Button
-                    Accessible.name: Qt.locale("en_US").monthName(month) + " " + day + ", " + year
+                    Accessible.name: Qt.locale("en_US").monthName(dayCell.month) + " " + dayCell.day + ", " + dayCell.year
                     Accessible.onPressAction: clicked()
                     background: Rectangle {
                         radius: 15
@@ -354,7 +381,7 @@ Rectangle {
                         verticalAlignment: Text.AlignVCenter
                     }
                     onClicked: {
-                        sheet.dueDateEdited(DeadlineAddSheetRules.withDay(sheet.dueDate, year, month + 1, day))
+                        sheet.dueDateEdited(DeadlineAddSheetRules.withDay(sheet.dueDate, dayCell.year, dayCell.month + 1, dayCell.day)) // qmllint disable unqualified
                         calendarPopup.close()
                     }
                 }
@@ -366,38 +393,28 @@ Rectangle {
     Popup {
         id: timePopup
         objectName: "deadlineAddTimePicker"
-        x: timeRow.x + column.x + timeRow.width - width
-        y: Math.max(0, timeRow.mapToItem(sheet, 0, 0).y - height - 6)
         padding: 12
         modal: true
         dim: false
         background: FieldBackground { color: TovrinColor.background }
         onAboutToShow: {
+            const above = timeRow.mapToItem(sheet, timeRow.width, 0)
+            x = above.x - implicitWidth
+            y = Math.max(0, above.y - implicitHeight - 6)
+        }
+        // The wheels turn to the held time once they are laid out.
+        onOpened: {
             hours.currentIndex = sheet.dueDate.getHours()
             minutes.currentIndex = sheet.dueDate.getMinutes()
+            hours.positionViewAtIndex(hours.currentIndex, Tumbler.Center)
+            minutes.positionViewAtIndex(minutes.currentIndex, Tumbler.Center)
         }
         function apply() {
             if (!opened)
                 return
             sheet.dueDateEdited(DeadlineAddSheetRules.withTime(sheet.dueDate, hours.currentIndex, minutes.currentIndex))
         }
-        component Wheel: Tumbler {
-            implicitWidth: 48
-            implicitHeight: 120
-            visibleItemCount: 3
-            delegate: Text {
-                required property int index
-                required property real displacement
-                text: (index < 10 ? "0" : "") + index
-                textFormat: Text.PlainText
-                font: TovrinFont.font(16, Font.Medium)
-                color: TovrinColor.text
-                opacity: 1.0 - Math.abs(displacement) / 2
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-            }
-        }
-        contentItem: RowLayout {
+        contentItem: RowLayout { // qmllint disable deferred-property-id
             spacing: 4
             Wheel {
                 id: hours

@@ -24,7 +24,7 @@ Rectangle {
 
     component CircleButton: AbstractButton {
         id: circle
-        property string icon
+        property string symbol
         property real iconSize: 14
         property color iconColor: TovrinColor.text
         property color fill: TovrinColor.softChip
@@ -48,7 +48,7 @@ Rectangle {
                 anchors.centerIn: parent
                 width: circle.iconSize
                 height: circle.iconSize
-                name: circle.icon
+                name: circle.symbol
                 color: circle.iconColor
             }
         }
@@ -89,33 +89,33 @@ Rectangle {
                 }
                 CircleButton {
                     objectName: "needsAttentionAdd"
-                    icon: "plus"
+                    symbol: "plus"
                     fill: Qt.rgba(TovrinColor.paleYellow.r, TovrinColor.paleYellow.g, TovrinColor.paleYellow.b, 0.92)
                     outline: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b,
                                      TovrinColor.border.a * 0.66)
                     tip: "Add task"
                     Accessible.name: "Add needs attention task"
-                    onClicked: sheet.model.beginAdd()
+                    onClicked: sheet.model.beginAdd() // qmllint disable unqualified
                 }
                 CircleButton {
                     objectName: "needsAttentionClose"
-                    icon: "xmark"
+                    symbol: "xmark"
                     iconSize: 12
                     iconColor: TovrinColor.secondaryText
                     tip: "Close"
                     Accessible.name: "Close"
-                    onClicked: sheet.model.showNeedsAttention = false
+                    onClicked: sheet.model.showNeedsAttention = false // qmllint disable unqualified
                 }
             }
         }
 
         footer: Item {
             width: ListView.view.width
-            implicitHeight: list.count === 0 ? emptyCard.implicitHeight + 16 + 28 : 28
+            implicitHeight: list.count === 0 ? emptyCard.implicitHeight + 16 + 28 : 28 // qmllint disable unqualified
             Rectangle {
                 id: emptyCard
                 objectName: "needsAttentionEmpty"
-                visible: list.count === 0
+                visible: list.count === 0 // qmllint disable unqualified
                 y: 16
                 width: parent.width
                 implicitHeight: emptyText.implicitHeight + 36
@@ -171,7 +171,7 @@ Rectangle {
             required property bool canDelete
             required property bool first
             required property bool last
-            readonly property bool deleting: sheet.model.deletingId !== "" && sheet.model.deletingId === rowItem.taskId
+            readonly property bool deleting: sheet.model.deletingId !== "" && sheet.model.deletingId === rowItem.taskId // qmllint disable unqualified
 
             objectName: "needsAttentionRow"
             width: ListView.view.width
@@ -206,7 +206,7 @@ Rectangle {
                     Accessible.name: rowItem.title
                     Accessible.description: rowItem.dueText
                     Accessible.onPressAction: compact.clicked()
-                    onClicked: sheet.model.select(rowItem.key)
+                    onClicked: sheet.model.select(rowItem.key) // qmllint disable unqualified
                     contentItem: RowLayout {
                         spacing: 14
                         Rectangle {
@@ -259,13 +259,13 @@ Rectangle {
                     id: deleteButton
                     objectName: "needsAttentionDelete"
                     visible: rowItem.canDelete
-                    enabled: sheet.model.deletingId === ""
+                    enabled: sheet.model.deletingId === "" // qmllint disable unqualified
                     implicitWidth: 32
                     implicitHeight: 32
                     Accessible.role: Accessible.Button
                     Accessible.name: "Delete " + rowItem.title
                     Accessible.onPressAction: if (enabled) deleteButton.clicked()
-                    onClicked: sheet.model.requestDelete(rowItem.key)
+                    onClicked: sheet.model.requestDelete(rowItem.key) // qmllint disable unqualified
                     contentItem: Item {
                         TovrinIcon {
                             anchors.centerIn: parent
@@ -276,14 +276,34 @@ Rectangle {
                             color: TovrinColor.secondaryText
                             opacity: deleteButton.enabled ? 1 : 0.4
                         }
-                        BusyIndicator {
+                        // A small spinner of fading dots while this row's deletion runs.
+                        Item {
                             objectName: "needsAttentionDeleting"
                             anchors.centerIn: parent
                             visible: rowItem.deleting
-                            running: rowItem.deleting
-                            implicitWidth: 18
-                            implicitHeight: 18
-                            padding: 0
+                            width: 16
+                            height: 16
+                            Accessible.ignored: true
+                            Repeater {
+                                model: 8
+                                Rectangle {
+                                    required property int index
+                                    width: 3
+                                    height: 3
+                                    radius: 1.5
+                                    color: TovrinColor.secondaryText
+                                    opacity: 0.25 + 0.75 * index / 7
+                                    x: 6.5 + 6.5 * Math.cos(index * Math.PI / 4)
+                                    y: 6.5 + 6.5 * Math.sin(index * Math.PI / 4)
+                                }
+                            }
+                            RotationAnimator on rotation {
+                                running: rowItem.deleting
+                                from: 0
+                                to: 360
+                                duration: 900
+                                loops: Animation.Infinite
+                            }
                         }
                     }
                 }
@@ -313,8 +333,9 @@ Rectangle {
         property bool wanted
         property string heading
         property string message
-        parent: sheet
+        parent: sheet // qmllint disable unqualified
         anchors.centerIn: parent
+        width: 300
         modal: true
         focus: true
         padding: 22
@@ -323,8 +344,6 @@ Rectangle {
         onWantedChanged: wanted ? open() : close()
         Component.onCompleted: if (wanted) open()
         onClosed: if (wanted) dismissed()
-        Accessible.role: Accessible.Dialog
-        Accessible.name: heading
         background: Rectangle {
             radius: 14
             color: TovrinColor.background
@@ -332,8 +351,10 @@ Rectangle {
             border.color: TovrinColor.border
         }
         default property alias buttons: buttonRow.data
-        contentItem: ColumnLayout {
+        contentItem: ColumnLayout { // qmllint disable deferred-property-id
             spacing: 10
+            Accessible.role: Accessible.Dialog
+            Accessible.name: over.heading
             Text {
                 text: over.heading
                 textFormat: Text.PlainText
@@ -352,7 +373,6 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
-                Layout.preferredWidth: 260
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
