@@ -181,7 +181,7 @@ private slots:
         else if (start == "project")
             m.openFromSidebar(std::nullopt, project("p1"));
         else if (start == "sessionsTab")
-            m.select(AppTab::sessions);
+            m.select(AppTab::Sessions);
         else if (start == "tutor")
             m.openTutor();
         else if (start == "calendar")
@@ -214,7 +214,7 @@ private slots:
         const QString verb = operation.section(':', 0, 0);
         const QString arg = operation.section(':', 1);
         if (verb == "select")
-            m.select(arg == "sessions" ? AppTab::sessions : AppTab::home);
+            m.select(arg == "sessions" ? AppTab::Sessions : AppTab::Home);
         else if (verb == "calendar")
             m.openCalendar();
         else if (verb == "sidebarSession")
@@ -507,9 +507,9 @@ private slots:
         Nav nav;
         HomeViewModel &m = *nav.model;
         QVERIFY(m.showsLanguageButton());
-        m.select(AppTab::projects);
+        m.select(AppTab::Projects);
         QVERIFY(!m.showsLanguageButton());
-        m.select(AppTab::home);
+        m.select(AppTab::Home);
         QSignalSpy changed(&m, &HomeViewModel::languageButtonChanged);
         nav.account.signOut();
         QVERIFY(!changed.isEmpty());

@@ -185,7 +185,7 @@ private slots:
     // below it, root pages in a centred column at most 728 wide; a resize changes only the detail.
     void shellLayout()
     {
-        model->select(AppTab::sessions);
+        model->select(AppTab::Sessions);
         QTRY_COMPARE(shownTitle(), QString("Sessions"));
         QQuickItem *sidebar = named("sidebar");
         QQuickItem *separator = named("shellSeparator");
@@ -206,7 +206,7 @@ private slots:
         }
         // A root page has nothing to go back to.
         QVERIFY(!shown()->findChild<QQuickItem *>("standInBack")->isVisible());
-        model->select(AppTab::home);
+        model->select(AppTab::Home);
         QTRY_COMPARE(shownTitle(), QString("<home>"));
         QVERIFY(saveScreenshot("home-signedin"));
     }
@@ -229,7 +229,7 @@ private slots:
         QQuickItem *under = nullptr;
         QVERIFY(QMetaObject::invokeMethod(stackView(), "get", Q_RETURN_ARG(QQuickItem *, under), Q_ARG(int, 1)));
         QCOMPARE(under, second);
-        model->select(AppTab::home);
+        model->select(AppTab::Home);
         QTRY_COMPARE(depth(), 1);
     }
 

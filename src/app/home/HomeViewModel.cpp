@@ -71,7 +71,7 @@ HomeViewModel::HomeViewModel(QObject *parent) : HomeViewModel([] {
         };
     }
     return d;
-}(), AppTab::home, parent)
+}(), AppTab::Home, parent)
 {
     // The capture entry and the needs-attention list over the same services, owned here.
     m_deps.capture = new HomeCapture(this);
@@ -186,7 +186,7 @@ std::optional<QString> HomeViewModel::openedClassLectureID() const
 
 bool HomeViewModel::showsLanguageButton() const
 {
-    return m_selectedTab == AppTab::home && m_deps.account && m_deps.account->isSignedIn();
+    return m_selectedTab == AppTab::Home && m_deps.account && m_deps.account->isSignedIn();
 }
 
 QVariant HomeViewModel::tutorStudyVariant() const { return optionalVariant(m_tutorStudy); }
@@ -293,13 +293,13 @@ QList<Navigator::Entry> HomeViewModel::stackEntries() const
 {
     QList<Destination> stack;
     switch (m_selectedTab) {
-    case AppTab::home:
+    case AppTab::Home:
         stack.append(Destination());
         break;
-    case AppTab::sessions:
+    case AppTab::Sessions:
         stack.append(Destination::of(Destination::Kind::Sessions, {}, {}, QStringLiteral("Sessions")));
         break;
-    case AppTab::projects:
+    case AppTab::Projects:
         stack.append(Destination::of(Destination::Kind::Projects, {}, {}, QStringLiteral("Projects")));
         break;
     }
@@ -755,13 +755,13 @@ bool HomeViewModel::hostOpenAtRoot(const Destination &d)
     const int topBefore = m_deps.navigator ? m_deps.navigator->entries().constLast().key : 0;
     switch (d.kind) {
     case Destination::Kind::Home:
-        select(AppTab::home);
+        select(AppTab::Home);
         break;
     case Destination::Kind::Sessions:
-        select(AppTab::sessions);
+        select(AppTab::Sessions);
         break;
     case Destination::Kind::Projects:
-        select(AppTab::projects);
+        select(AppTab::Projects);
         break;
     case Destination::Kind::Calendar:
         openCalendar();
@@ -865,5 +865,5 @@ bool HomeViewModel::hostDismiss(int key)
 
 void HomeViewModel::hostReset()
 {
-    select(AppTab::home);
+    select(AppTab::Home);
 }

@@ -2,6 +2,7 @@
 
 #include "backend/models/NativeSessionRecord.h"
 #include "backend/stores/SessionRowData.h"
+#include "design/TovrinIconLabel.h"
 #include "navigation/Navigator.h"
 #include "projects/ProjectRecords.h"
 #include "services/TutorStudyRequest.h"
@@ -23,14 +24,6 @@ class Clock;
 class NativeSessionStore;
 class ProjectCloudStore;
 class TutorStudyRouter;
-
-// The home screen's root pages.
-namespace AppTab {
-Q_NAMESPACE
-QML_ELEMENT
-enum Value { home, sessions, projects };
-Q_ENUM_NS(Value)
-} // namespace AppTab
 
 // The page a class shows in the project screen.
 namespace ClassWorkspacePage {
@@ -106,7 +99,7 @@ public:
 
     // For QML: the application's objects from AppServices.
     explicit HomeViewModel(QObject *parent = nullptr);
-    HomeViewModel(Dependencies dependencies, AppTab::Value initialTab = AppTab::home, QObject *parent = nullptr);
+    HomeViewModel(Dependencies dependencies, AppTab::Value initialTab = AppTab::Home, QObject *parent = nullptr);
     ~HomeViewModel() override;
 
     AppTab::Value selectedTab() const { return m_selectedTab; }
@@ -234,7 +227,7 @@ private:
     void connectPieces();
 
     Dependencies m_deps;
-    AppTab::Value m_selectedTab = AppTab::home;
+    AppTab::Value m_selectedTab = AppTab::Home;
     QString m_linkedTab;
     bool m_showAccount = false;
     bool m_showMeetings = false;
