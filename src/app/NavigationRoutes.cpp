@@ -36,8 +36,11 @@ void NavigationRoutes::present(const Destination &destination)
 void NavigationRoutes::connect(Navigator &navigator, AppModel &model, NotificationCenter &notices)
 {
     QObject::connect(&navigator, &Navigator::presented, &navigator, &NavigationRoutes::present);
-    QObject::connect(&model, &AppModel::recordingToOpenChanged, &navigator,
-                     [&navigator, &model] { openRecording(navigator, model); });
+    // While the home screen is shown it takes the request itself (it also records the visit).
+    QObject::connect(&model, &AppModel::recordingToOpenChanged, &navigator, [&navigator, &model] {
+        if (!navigator.host())
+            openRecording(navigator, model);
+    });
     // The account ended: the next one starts at home.
     QObject::connect(&model, &AppModel::profileChanged, &navigator, [&navigator, &model] {
         if (!model.profile())

@@ -18,7 +18,7 @@ struct Destination
     Q_PROPERTY(QString title MEMBER title)
 
 public:
-    enum class Kind { Home, Sessions, Session, Project, Class, Lecture, Calendar, Tutor, SettingsPage };
+    enum class Kind { Home, Sessions, Session, Project, Class, Lecture, Calendar, Tutor, SettingsPage, Projects };
     Q_ENUM(Kind)
 
     Kind kind = Kind::Home;

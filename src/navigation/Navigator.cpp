@@ -44,6 +44,8 @@ void Navigator::reopenTop(const Destination &destination)
 
 bool Navigator::open(const Destination &destination)
 {
+    if (m_host && !destination.isPresented())
+        return m_host->hostOpen(destination);
     if (openWithoutPush(destination))
         return false;
     if (current().isSamePlace(destination)) {
@@ -57,6 +59,8 @@ bool Navigator::open(const Destination &destination)
 
 bool Navigator::openAtRoot(const Destination &destination)
 {
+    if (m_host && !destination.isPresented())
+        return m_host->hostOpenAtRoot(destination);
     if (openWithoutPush(destination))
         return false;
     if (m_entries.size() == 2 && current().isSamePlace(destination)) {
@@ -71,6 +75,8 @@ bool Navigator::openAtRoot(const Destination &destination)
 
 bool Navigator::back()
 {
+    if (m_host)
+        return m_entries.size() >= 2 && m_host->hostDismiss(m_entries.constLast().key);
     if (m_entries.size() < 2)
         return false;
     m_entries.removeLast();
@@ -80,6 +86,8 @@ bool Navigator::back()
 
 bool Navigator::dismiss(int key)
 {
+    if (m_host)
+        return m_host->hostDismiss(key);
     // Home (key 0) is never dismissed.
     for (qsizetype i = 1; i < m_entries.size(); ++i) {
         if (m_entries[i].key == key) {
@@ -93,10 +101,26 @@ bool Navigator::dismiss(int key)
 
 void Navigator::reset()
 {
+    if (m_host) {
+        m_host->hostReset();
+        return;
+    }
     if (m_entries.size() < 2)
         return;
     m_entries.resize(1);
     emit stackChanged();
+}
+
+void Navigator::setStack(const QList<Entry> &entries)
+{
+    if (entries.isEmpty() || entries == m_entries)
+        return;
+    const Entry topBefore = m_entries.constLast();
+    m_entries = entries;
+    emit stackChanged();
+    const Entry &top = m_entries.constLast();
+    if (top.key == topBefore.key && top.destination != topBefore.destination)
+        emit reopened(top.key, top.destination);
 }
 
 QVariantList Navigator::stackVariant() const

@@ -7,6 +7,20 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+// Who decides what the navigator's requests do while the signed-in window's host is shown. The
+// host answers each request and writes the resulting stack back with Navigator::setStack().
+class NavigationHost
+{
+public:
+    virtual ~NavigationHost() = default;
+    // True when a page was pushed.
+    virtual bool hostOpen(const Destination &destination) = 0;
+    virtual bool hostOpenAtRoot(const Destination &destination) = 0;
+    // Takes the page with this key off the stack; false when none has it.
+    virtual bool hostDismiss(int key) = 0;
+    virtual void hostReset() = 0;
+};
+
 // The signed-in window's stack of screens, as data: home at the bottom, the shown screen on
 // top. Screens open others only through open(); the window's stack view follows stackChanged.
 // Each pushed page has its own key, so a page dismisses itself and nothing else.
@@ -48,6 +62,16 @@ public:
     // Home only (the account ended).
     Q_INVOKABLE void reset();
 
+    // While a host is set, open, openAtRoot, back, dismiss and reset are its to answer (the
+    // settings are still presented here). The host must outlive its registration.
+    void setHost(NavigationHost *host) { m_host = host; }
+    NavigationHost *host() const { return m_host; }
+    // The host's stack, bottom (the root page) first, each page with its key: a page that keeps
+    // its key keeps its screen; a new key (newKey()) makes a fresh one. A top page that keeps its
+    // key and changes its destination is told through reopened().
+    void setStack(const QList<Entry> &entries);
+    int newKey() { return m_nextKey++; }
+
     // For QML, which cannot build a gadget itself.
     Q_INVOKABLE Destination destination(Destination::Kind kind, const QString &id = {}, const QString &tab = {},
                                         const QString &title = {}) const
@@ -73,4 +97,5 @@ private:
 
     QList<Entry> m_entries;
     int m_nextKey = 1;
+    NavigationHost *m_host = nullptr;
 };

@@ -1,7 +1,11 @@
-// The signed-in shell offscreen: its stack view follows the navigator, a stand-in page shows
-// its title and its Back removes only that page, and nothing warns on the way.
+// The signed-in window (the home view over its view model) offscreen: the shell's layout, its
+// stack view follows the navigator the model writes, an opening rebuilds the stack, a stand-in
+// page shows its title and its Back removes only that page, the sign-in-required alert, and
+// nothing warns on the way.
 #include "TovrinQmlPlugins.h"
 
+#include "app/home/HomeViewModel.h"
+#include "app/shell/TovrinMacSidebarModel.h"
 #include "navigation/Navigator.h"
 
 #include <QDir>
@@ -66,6 +70,21 @@ class TestNavigationShell : public QObject
     std::unique_ptr<QQuickWindow> window;
     std::unique_ptr<QQuickItem> shell;
     Navigator navigator;
+    std::unique_ptr<HomeViewModel> model;
+
+    static SessionRowData kickoff()
+    {
+        SessionRowData row;
+        row.id = "s1";
+        row.title = "Kickoff";
+        return row;
+    }
+    QQuickItem *named(const char *name) const { return shell->findChild<QQuickItem *>(name); }
+    bool saveScreenshot(const QString &state)
+    {
+        QDir().mkpath(QStringLiteral(TOVRIN_BINARY_DIR "/screenshots"));
+        return window->grabWindow().save(QStringLiteral(TOVRIN_BINARY_DIR "/screenshots/app-%1.png").arg(state));
+    }
 
 private slots:
     void initTestCase()
@@ -73,11 +92,23 @@ private slots:
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         previousHandler = qInstallMessageHandler(collect);
         engine.addImportPath(QStringLiteral("qrc:/"));
-        QQmlComponent component(&engine, QUrl("qrc:/Tovrin/App/SignedInPage.qml"));
+        // The sidebar reads what is shown from the same navigator.
+        TovrinMacSidebarModel::setApplicationDependencies([this] {
+            TovrinMacSidebarModel::Dependencies d;
+            d.navigator = &navigator;
+            return d;
+        });
+        HomeViewModel::Dependencies deps;
+        deps.navigator = &navigator;
+        model = std::make_unique<HomeViewModel>(deps);
+        QQmlComponent component(&engine, QUrl("qrc:/Tovrin/App/HomeView.qml"));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         window = std::make_unique<QQuickWindow>();
-        window->resize(1000, 700);
+        window->resize(1320, 880);
         shell.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-            {{"navigator", QVariant::fromValue<QObject *>(&navigator)}, {"loadsInbox", false}})));
+            {{"navigator", QVariant::fromValue<QObject *>(&navigator)},
+             {"model", QVariant::fromValue<QObject *>(model.get())},
+             {"loadsInbox", false}})));
         QVERIFY2(shell, qPrintable(component.errorString()));
         shell->setParentItem(window->contentItem());
         shell->setSize(window->size());
@@ -88,6 +119,7 @@ private slots:
     {
         shell.reset();
         window.reset();
+        model.reset();
         qInstallMessageHandler(previousHandler);
         QMutexLocker lock(&messagesMutex);
         for (const QString &w : std::as_const(warnings))
@@ -105,15 +137,17 @@ private slots:
         QCOMPARE(depth(), 2);
         QCOMPARE(shownTitle(), QString("Kickoff"));
         QQuickItem *session = shown();
+        // The sidebar's Home row lets go while a session is shown.
+        auto *sidebarModel = named("sidebar")->property("model").value<TovrinMacSidebarModel *>();
+        QVERIFY(sidebarModel && !sidebarModel->homeSelected());
         QTRY_VERIFY(session->isVisible() && session->opacity() == 1 && session->x() == 0);
-        const QString file = QStringLiteral(TOVRIN_BINARY_DIR "/screenshots/app-navigation-standin.png");
-        QDir().mkpath(QStringLiteral(TOVRIN_BINARY_DIR "/screenshots"));
+        QVERIFY(saveScreenshot("navigation-standin"));
         const QImage image = window->grabWindow();
-        QVERIFY(image.save(file));
-        // The page is drawn, not only on the stack: its title's dark pixels, left of the bell.
+        // The page is drawn, not only on the stack: its title's dark pixels in the detail, below
+        // the title-bar inset.
         bool drawn = false;
-        for (int y = 0; y < 60 && !drawn; ++y)
-            for (int x = 0; x < 400 && !drawn; ++x)
+        for (int y = 28; y < 90 && !drawn; ++y)
+            for (int x = 300; x < 700 && !drawn; ++x)
                 drawn = qGray(image.pixel(x, y)) < 100;
         QVERIFY(drawn);
 
@@ -154,6 +188,77 @@ private slots:
 
         navigator.reset();
         QTRY_COMPARE(depth(), 1);
+    }
+
+    // Sidebar 292 wide, a 1-pixel separator from the window's top edge, the detail 28 pixels
+    // below it, root pages in a centred column at most 728 wide; a resize changes only the detail.
+    void shellLayout()
+    {
+        model->select(AppTab::Sessions);
+        QTRY_COMPARE(shownTitle(), QString("Sessions"));
+        QQuickItem *sidebar = named("sidebar");
+        QQuickItem *separator = named("shellSeparator");
+        QVERIFY(sidebar && separator);
+        for (const int width : {1320, 1000}) {
+            window->resize(width, 880);
+            shell->setSize(window->size());
+            QTRY_COMPARE(stackView()->width(), width - 293.0);
+            QCOMPARE(sidebar->width(), 292.0);
+            QCOMPARE(separator->width(), 1.0);
+            QCOMPARE(separator->mapToScene({0, 0}), QPointF(292, 0));
+            QCOMPARE(separator->height(), 880.0);
+            QCOMPARE(stackView()->mapToScene({0, 0}).y(), 28.0);
+            auto *page = shown()->findChild<QQuickItem *>("standInTitle")->parentItem()->parentItem();
+            QCOMPARE(page->width(), std::min(728.0, stackView()->width()));
+            // Centred, to the pixel.
+            QVERIFY(std::abs(page->mapToScene({0, 0}).x() - (293 + (stackView()->width() - page->width()) / 2)) <= 0.5);
+        }
+        // A root page has nothing to go back to.
+        QVERIFY(!shown()->findChild<QQuickItem *>("standInBack")->isVisible());
+        model->select(AppTab::Home);
+        QTRY_COMPARE(shownTitle(), QString("<home>"));
+        QVERIFY(saveScreenshot("home-signedin"));
+    }
+
+    // An opening raises the epoch: the same session again gets a fresh page; a direct assignment
+    // pushes over the current stack and keeps the page under it.
+    void epochRebuildsDirectPushes()
+    {
+        model->openFromSidebar(kickoff(), std::nullopt);
+        QTRY_COMPARE(shownTitle(), QString("Kickoff"));
+        QQuickItem *first = shown();
+        model->openFromSidebar(kickoff(), std::nullopt);
+        QTRY_VERIFY(shown() != first);
+        QCOMPARE(depth(), 2);
+        QQuickItem *second = shown();
+
+        model->setShowMeetings(true);
+        QCOMPARE(depth(), 3);
+        QCOMPARE(shownTitle(), QString("Calendar"));
+        QQuickItem *under = nullptr;
+        QVERIFY(QMetaObject::invokeMethod(stackView(), "get", Q_RETURN_ARG(QQuickItem *, under), Q_ARG(int, 1)));
+        QCOMPARE(under, second);
+        model->select(AppTab::Home);
+        QTRY_COMPARE(depth(), 1);
+    }
+
+    // The alert's texts and buttons; "Cancel" only closes it.
+    void signInRequiredAlert()
+    {
+        model->requireSignIn();
+        auto *alert = shell->findChild<QObject *>("signInRequiredAlert");
+        QVERIFY(alert);
+        QTRY_VERIFY(alert->property("opened").toBool());
+        auto *message = qobject_cast<QQuickItem *>(alert->property("contentItem").value<QObject *>())
+                            ->findChild<QQuickItem *>("signInRequiredMessage");
+        QCOMPARE(message->property("text").toString(), QString("Sign in before recording or uploading audio."));
+        QVERIFY(saveScreenshot("home-signin-required"));
+        auto *cancel = qobject_cast<QQuickItem *>(alert->property("contentItem").value<QObject *>())
+                           ->findChild<QQuickItem *>("signInRequiredCancel");
+        QMetaObject::invokeMethod(cancel, "clicked");
+        QTRY_VERIFY(!alert->property("visible").toBool());
+        QVERIFY(!model->showSignInRequired());
+        QVERIFY(!model->showAccount());
     }
 };
 

@@ -34,16 +34,25 @@ Item {
                                            : "signIn"
         // Screens are loaded by address: written inline here, every screen's types (the
         // signed-in shell, its lists, ...) would load with the window, shown or not.
+        // The home view's model lives as long as the home view it was made for.
+        property HomeViewModel homeModel: null
         function show() {
-            if (screen === MacRootViewModel.Home)
-                setSource("SignedInPage.qml", { navigator: AppServices.navigator, loadsInbox: root.bootstrap })
-            else if (screen === MacRootViewModel.UpdateRequired)
+            const previousHomeModel = homeModel
+            homeModel = null
+            if (screen === MacRootViewModel.Home) {
+                homeModel = homeModelComponent.createObject(content)
+                setSource("HomeView.qml", { navigator: AppServices.navigator, loadsInbox: root.bootstrap,
+                                            model: homeModel })
+            } else if (screen === MacRootViewModel.UpdateRequired)
                 setSource("MacUpdateRequiredView.qml")
             else if (screen === MacRootViewModel.Permissions)
                 setSource("PermissionsView.qml")
             else
                 setSource("qrc:/Tovrin/Account/AccountView.qml")
+            if (previousHomeModel)
+                previousHomeModel.destroy()
         }
+        Component { id: homeModelComponent; HomeViewModel {} }
         onScreenChanged: show()
         Component.onCompleted: show()
     }

@@ -9,6 +9,8 @@ Item {
     required property Navigator navigator
     required property int pageKey
     required property string title
+    // A root page stands in too, with nothing to go back to.
+    property bool showsBack: true
 
     Accessible.role: Accessible.Pane
     Accessible.name: page.title
@@ -24,6 +26,7 @@ Item {
 
         MacButtonStyle {
             objectName: "standInBack"
+            visible: page.showsBack
             kind: "secondary"
             compact: true
             text: "Back"

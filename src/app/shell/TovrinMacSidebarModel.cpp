@@ -303,7 +303,8 @@ bool TovrinMacSidebarModel::homeSelected() const
     if (!m_deps.navigator)
         return true;
     const Destination d = m_deps.navigator->current();
-    const bool homeTab = m_deps.navigator->depth() <= 1 || d.kind == Destination::Kind::Home;
+    // The root page is the home tab's (the home screen's host may show another tab there).
+    const bool homeTab = m_deps.navigator->entries().constFirst().destination.kind == Destination::Kind::Home;
     return SidebarRules::homeSelected(homeTab, openedSessionID(), openedProjectID(), calendarSelected(),
                                       m_deps.navigator->depth() > 1 && d.kind == Destination::Kind::Tutor);
 }
@@ -716,8 +717,8 @@ QCoro::Task<std::optional<QString>> TovrinMacSidebarModel::remove(MacSidebarDele
     if (failure)
         co_return failure;
     const QString id = target.kind == MacSidebarDeleteTarget::Kind::project ? target.project.id : target.record.id;
-    // What was removed closes when it is open.
-    if (m_deps.navigator && m_deps.navigator->depth() > 1) {
+    // What was removed closes when it is open; the home screen's host closes it on deleted().
+    if (m_deps.navigator && !m_deps.navigator->host() && m_deps.navigator->depth() > 1) {
         const Destination shown = m_deps.navigator->current();
         if (shown.id == id || shown.parentId == id)
             goHome();

@@ -1,0 +1,869 @@
+#include "app/home/HomeViewModel.h"
+
+#include "account/AccountStore.h"
+#include "app/AppServices.h"
+#include "app/home/HomeCapture.h"
+#include "app/home/HomeNeedsAttention.h"
+#include "meetings/UpcomingMeetingsStore.h"
+#include "services/RecentActivityStore.h"
+#include "backend/AccountSession.h"
+#include "backend/stores/NativeSessionStore.h"
+#include "platform/Clock.h"
+#include "platform/Tasks.h"
+#include "projects/ProjectCloudStore.h"
+#include "services/TutorStudyRouter.h"
+#include "uploads/AppModel.h"
+
+
+namespace {
+const QString discussionTab = QStringLiteral("discussion");
+
+bool isClassAddAction(const QString &tab)
+{
+    return tab == QLatin1String("addLecture") || tab == QLatin1String("recordLecture")
+        || tab == QLatin1String("uploadAudio");
+}
+
+template<typename T>
+QVariant optionalVariant(const std::optional<T> &value)
+{
+    return value ? QVariant::fromValue(*value) : QVariant();
+}
+} // namespace
+
+HomeViewModel::HomeViewModel(QObject *parent) : HomeViewModel([] {
+    AppServices &services = AppServices::shared();
+    AccountStore *store = services.accountStore();
+    Dependencies d;
+    d.navigator = &services.navigator();
+    d.account = services.account();
+    d.sessions = services.sessionStore();
+    d.projects = services.projectStore();
+    d.model = services.model();
+    d.tutorRouter = &TutorStudyRouter::shared();
+    if (store) {
+        QPointer<AccountStore> account(store);
+        d.bootstrapAccount = [account]() -> QCoro::Task<> {
+            if (account)
+                co_await account->bootstrapIfNeeded();
+        };
+        d.refreshAccount = [account]() -> QCoro::Task<> {
+            if (account)
+                co_await account->refreshAccount();
+        };
+    }
+    if (UpcomingMeetingsStore *meetings = services.meetingsStore()) {
+        QPointer<UpcomingMeetingsStore> store(meetings);
+        d.restoreMeetings = [store](const QString &token) {
+            if (store)
+                store->restoreCached(token);
+        };
+        d.loadMeetings = [store](QString token, bool force) -> QCoro::Task<> {
+            if (store)
+                co_await store->load(std::move(token), force);
+        };
+    }
+    if (RecentActivityStore *recent = services.recentActivity()) {
+        QPointer<RecentActivityStore> store(recent);
+        d.markSessionVisit = [store](const SessionRowData &row, const QDateTime &at) {
+            if (store)
+                store->markSession(row.id, at);
+        };
+    }
+    return d;
+}(), AppTab::Home, parent)
+{
+    // The capture entry and the needs-attention list over the same services, owned here.
+    m_deps.capture = new HomeCapture(this);
+    m_deps.needsAttention = new HomeNeedsAttention(this);
+    QPointer<HomeCapture> capture(m_deps.capture);
+    m_deps.clearFinishedCaptureStatus = [capture](const QList<NativeSessionRecord> &sessions) {
+        if (capture)
+            capture->clearFinishedCaptureStatus(sessions);
+    };
+    connectPieces();
+    if (AccountStore *store = AppServices::shared().accountStore())
+        connect(store, &AccountStore::authStateVersionChanged, this, &HomeViewModel::accountStateChanged);
+}
+
+HomeViewModel::HomeViewModel(Dependencies dependencies, AppTab::Value initialTab, QObject *parent)
+    : QObject(parent), m_deps(std::move(dependencies)), m_selectedTab(initialTab)
+{
+    if (m_deps.navigator) {
+        m_deps.navigator->setHost(this);
+        m_rootKey = newKey();
+        m_deps.navigator->setStack(stackEntries());
+    }
+    if (m_deps.sessions)
+        connect(m_deps.sessions, &NativeSessionStore::sessionsChanged, this, &HomeViewModel::sessionsChanged);
+    if (m_deps.model)
+        connect(m_deps.model, &AppModel::recordingToOpenChanged, this, &HomeViewModel::takeRecordingToOpen);
+    if (m_deps.tutorRouter)
+        connect(m_deps.tutorRouter, &TutorStudyRouter::requestChanged, this, &HomeViewModel::takeTutorRequest);
+    if (m_deps.account)
+        connect(m_deps.account, &AccountSession::changed, this, &HomeViewModel::languageButtonChanged);
+    connectPieces();
+}
+
+void HomeViewModel::connectPieces()
+{
+    if (HomeCapture *capture = m_deps.capture) {
+        if (!m_deps.clearFinishedCaptureStatus) {
+            QPointer<HomeCapture> held(capture);
+            m_deps.clearFinishedCaptureStatus = [held](const QList<NativeSessionRecord> &sessions) {
+                if (held)
+                    held->clearFinishedCaptureStatus(sessions);
+            };
+        }
+        // A capture just handed over: its session is pushed over what is shown.
+        connect(capture, &HomeCapture::openSession, this,
+                [this](const SessionRowData &row) { setSelectedSession(row); });
+        connect(capture, &HomeCapture::sessionVisited, this, [this](const SessionRowData &row, const QDateTime &at) {
+            if (m_deps.markSessionVisit)
+                m_deps.markSessionVisit(row, at);
+        });
+        connect(capture, &HomeCapture::showAccountRequested, this, [this] { setShowAccount(true); });
+        // One sign-in alert for the whole screen: the capture's request is shown here.
+        connect(capture, &HomeCapture::signInRequiredChanged, this, [this, capture] {
+            if (!capture->showSignInRequired())
+                return;
+            const QString message = capture->signInRequiredMessage();
+            capture->dismissSignInRequired();
+            requireSignIn(message);
+        });
+    }
+    if (HomeNeedsAttention *attention = m_deps.needsAttention) {
+        connect(attention, &HomeNeedsAttention::openSession, this,
+                [this](const QString &id) { showSession(id); });
+        connect(attention, &HomeNeedsAttention::openProject, this,
+                [this](const QString &id) { showProject(id); });
+        // Its outcomes share the capture status line.
+        connect(attention, &HomeNeedsAttention::statusReported, this, [this](const QString &text) {
+            if (m_deps.capture)
+                m_deps.capture->setCaptureStatusText(text);
+        });
+    }
+}
+
+HomeViewModel::~HomeViewModel()
+{
+    if (m_deps.navigator && m_deps.navigator->host() == this) {
+        m_deps.navigator->setHost(nullptr);
+        // Without the home screen the window starts again at home.
+        m_deps.navigator->setStack({{m_deps.navigator->newKey(), Destination()}});
+    }
+}
+
+// ---- Derived values
+
+ClassWorkspacePage::Value HomeViewModel::classPage() const
+{
+    return m_examsProjectID && m_selectedProject && *m_examsProjectID == m_selectedProject->id
+        ? ClassWorkspacePage::examHints
+        : ClassWorkspacePage::lectures;
+}
+
+std::optional<QString> HomeViewModel::openedSessionID() const
+{
+    return m_selectedSession ? std::optional<QString>(m_selectedSession->id) : std::nullopt;
+}
+
+std::optional<QString> HomeViewModel::openedProjectID() const
+{
+    return m_selectedProject ? std::optional<QString>(m_selectedProject->id) : std::nullopt;
+}
+
+std::optional<QString> HomeViewModel::openedClassExamsID() const
+{
+    return m_selectedProject && classPage() == ClassWorkspacePage::examHints ? std::optional<QString>(m_selectedProject->id)
+                                                                            : std::nullopt;
+}
+
+std::optional<QString> HomeViewModel::openedClassLectureID() const
+{
+    return m_selectedProject ? std::optional<QString>(m_classLectureID) : std::nullopt;
+}
+
+bool HomeViewModel::showsLanguageButton() const
+{
+    return m_selectedTab == AppTab::Home && m_deps.account && m_deps.account->isSignedIn();
+}
+
+QVariant HomeViewModel::tutorStudyVariant() const { return optionalVariant(m_tutorStudy); }
+QVariant HomeViewModel::selectedSessionVariant() const { return optionalVariant(m_selectedSession); }
+QVariant HomeViewModel::selectedProjectVariant() const { return optionalVariant(m_selectedProject); }
+QVariant HomeViewModel::examsProjectIDVariant() const { return optionalVariant(m_examsProjectID); }
+QVariant HomeViewModel::openedSessionIDVariant() const { return optionalVariant(openedSessionID()); }
+QVariant HomeViewModel::openedProjectIDVariant() const { return optionalVariant(openedProjectID()); }
+QVariant HomeViewModel::openedClassExamsIDVariant() const { return optionalVariant(openedClassExamsID()); }
+QVariant HomeViewModel::openedClassLectureIDVariant() const { return optionalVariant(openedClassLectureID()); }
+
+// ---- The stack
+
+void HomeViewModel::apply(const std::function<void()> &change)
+{
+    if (m_inApply) {
+        change();
+        return;
+    }
+    m_inApply = true;
+    const int epochBefore = m_navigationEpoch;
+    const AppTab::Value tabBefore = m_selectedTab;
+    change();
+    m_inApply = false;
+    if (m_navigationEpoch != epochBefore) {
+        // An opening operation: exactly what it set, directly over the root page.
+        m_order.clear();
+        m_keys.clear();
+        m_rootKey = newKey();
+        for (const Field field : {Field::meetings, Field::tutor, Field::session, Field::project}) {
+            if (isSet(field)) {
+                m_order.append(field);
+                m_keys.append(newKey());
+            }
+        }
+    }
+    if (m_deps.navigator && m_deps.navigator->host() == this)
+        m_deps.navigator->setStack(stackEntries());
+    emit navigationChanged();
+    if (tabBefore != m_selectedTab)
+        emit languageButtonChanged();
+}
+
+bool HomeViewModel::isSet(Field field) const
+{
+    switch (field) {
+    case Field::meetings: return m_showMeetings;
+    case Field::tutor: return m_showTutor;
+    case Field::session: return m_selectedSession.has_value();
+    case Field::project: return m_selectedProject.has_value();
+    }
+    return false;
+}
+
+void HomeViewModel::clearField(Field field)
+{
+    switch (field) {
+    case Field::meetings:
+        m_showMeetings = false;
+        return;
+    case Field::tutor:
+        m_showTutor = false;
+        // The tutor page went away: its study goes with it.
+        m_tutorStudy.reset();
+        return;
+    case Field::session:
+        m_selectedSession.reset();
+        m_sessionJump.reset();
+        return;
+    case Field::project:
+        m_selectedProject.reset();
+        return;
+    }
+}
+
+int HomeViewModel::newKey()
+{
+    static int local = 0;
+    return m_deps.navigator ? m_deps.navigator->newKey() : ++local;
+}
+
+void HomeViewModel::pushed(Field field)
+{
+    const qsizetype at = m_order.indexOf(field);
+    if (at >= 0) {
+        m_order.removeAt(at);
+        m_keys.removeAt(at);
+    }
+    m_order.append(field);
+    m_keys.append(newKey());
+}
+
+void HomeViewModel::popped(Field field)
+{
+    clearField(field);
+    const qsizetype at = m_order.indexOf(field);
+    if (at >= 0) {
+        m_order.removeAt(at);
+        m_keys.removeAt(at);
+    }
+}
+
+QList<Navigator::Entry> HomeViewModel::stackEntries() const
+{
+    QList<Destination> stack;
+    switch (m_selectedTab) {
+    case AppTab::Home:
+        stack.append(Destination());
+        break;
+    case AppTab::Sessions:
+        stack.append(Destination::of(Destination::Kind::Sessions, {}, {}, QStringLiteral("Sessions")));
+        break;
+    case AppTab::Projects:
+        stack.append(Destination::of(Destination::Kind::Projects, {}, {}, QStringLiteral("Projects")));
+        break;
+    }
+    for (const Field field : m_order)
+        stack.append(destinationOf(field));
+    QList<Navigator::Entry> entries{{m_rootKey, stack.constFirst()}};
+    for (qsizetype i = 0; i < m_order.size(); ++i)
+        entries.append({m_keys[i], stack[i + 1]});
+    return entries;
+}
+
+Destination HomeViewModel::destinationOf(Field field) const
+{
+    const bool discussion = m_linkedTab == discussionTab;
+    switch (field) {
+    case Field::meetings:
+        return Destination::of(Destination::Kind::Calendar, {}, {}, QStringLiteral("Calendar"));
+    case Field::tutor:
+        return Destination::of(Destination::Kind::Tutor, {}, {}, QStringLiteral("Tutor"));
+    case Field::session: {
+        Destination d = Destination::session(m_selectedSession->id, discussion ? discussionTab : QString(),
+                                             m_selectedSession->title);
+        if (m_sessionJump) {
+            if (!m_sessionJump->tab.isEmpty())
+                d.tab = m_sessionJump->tab;
+            d.timeOffset = m_sessionJump->timeOffset;
+        }
+        return d;
+    }
+    case Field::project: {
+        const ProjectRowData &p = *m_selectedProject;
+        const QString tab = discussion ? discussionTab : QStringLiteral("brain");
+        if (!p.isClass())
+            return Destination::project(p.id, tab, p.title);
+        if (classPage() == ClassWorkspacePage::examHints)
+            return Destination::of(Destination::Kind::Class, p.id, QStringLiteral("exams"), p.title);
+        if (!m_classLectureID.isEmpty()) {
+            Destination d = Destination::lecture(p.id, m_classLectureID, tab);
+            d.title = m_classLectureTitle.isEmpty() ? p.title : m_classLectureTitle;
+            return d;
+        }
+        return Destination::of(Destination::Kind::Class, p.id, tab, p.title);
+    }
+    }
+    return {};
+}
+
+// ---- Navigation operations
+
+void HomeViewModel::select(AppTab::Value tab)
+{
+    apply([&] {
+        m_selectedSession.reset();
+        m_sessionJump.reset();
+        m_selectedProject.reset();
+        m_showMeetings = false;
+        clearField(Field::tutor);
+        raiseEpoch();
+        m_selectedTab = tab;
+    });
+}
+
+void HomeViewModel::openCalendar()
+{
+    apply([&] {
+        m_selectedSession.reset();
+        m_sessionJump.reset();
+        m_selectedProject.reset();
+        raiseEpoch();
+        clearField(Field::tutor);
+        m_showMeetings = true;
+    });
+}
+
+void HomeViewModel::openFromSidebar(const std::optional<SessionRowData> &session,
+                                    const std::optional<ProjectRowData> &project)
+{
+    apply([&] {
+        m_showMeetings = false;
+        clearField(Field::tutor);
+        m_linkedTab.clear();
+        raiseEpoch();
+        m_selectedSession = session;
+        m_sessionJump.reset();
+        m_selectedProject = project;
+        m_examsProjectID.reset();
+        m_classLectureID.clear();
+        m_classLectureTitle.clear();
+    });
+}
+
+void HomeViewModel::openLinked(const std::optional<SessionRowData> &session,
+                               const std::optional<ProjectRowData> &project, const QString &tab)
+{
+    apply([&] {
+        openFromSidebar(session, project);
+        m_linkedTab = tab;
+    });
+}
+
+void HomeViewModel::openTutor()
+{
+    apply([&] {
+        m_selectedSession.reset();
+        m_sessionJump.reset();
+        m_selectedProject.reset();
+        m_showMeetings = false;
+        raiseEpoch();
+        m_showTutor = true;
+    });
+}
+
+bool HomeViewModel::classAlreadyShown(const ProjectRowData &project) const
+{
+    return m_selectedProject && m_selectedProject->id == project.id && !m_selectedSession && !m_showMeetings
+        && !m_showTutor;
+}
+
+void HomeViewModel::openClassExams(const ProjectRowData &project)
+{
+    apply([&] {
+        if (!classAlreadyShown(project))
+            openFromSidebar(std::nullopt, project);
+        m_examsProjectID = project.id;
+    });
+}
+
+void HomeViewModel::openClassLecture(const ProjectRowData &project, const QString &lectureID)
+{
+    apply([&] {
+        if (!classAlreadyShown(project))
+            openFromSidebar(std::nullopt, project);
+        m_examsProjectID.reset();
+        m_classLectureID = lectureID;
+    });
+}
+
+void HomeViewModel::openClassAdd(const ProjectRowData &project, const QString &action)
+{
+    apply([&] {
+        if (!classAlreadyShown(project))
+            openFromSidebar(std::nullopt, project);
+        m_examsProjectID.reset();
+    });
+    m_classAddRequest = {{QStringLiteral("projectID"), project.id}, {QStringLiteral("action"), action}};
+    emit classAddRequestChanged();
+}
+
+void HomeViewModel::takeClassAddRequest()
+{
+    if (m_classAddRequest.isEmpty())
+        return;
+    m_classAddRequest.clear();
+    emit classAddRequestChanged();
+}
+
+void HomeViewModel::closeDeleted(const QString &id)
+{
+    apply([&] {
+        if (m_selectedSession && m_selectedSession->id == id)
+            popped(Field::session);
+        if (m_selectedProject && m_selectedProject->id == id) {
+            popped(Field::project);
+            m_examsProjectID.reset();
+            m_classLectureID.clear();
+        }
+        if (m_classLectureID == id)
+            m_classLectureID.clear();
+    });
+}
+
+void HomeViewModel::openStoppedRecording(const SessionRowData &row)
+{
+    // The request is consumed whatever follows.
+    if (m_deps.model)
+        m_deps.model->clearRecordingToOpen();
+    if (m_showTutor)
+        return;
+    // A tutor session is not interrupted.
+    if (m_selectedSession && m_selectedSession->id.startsWith(QLatin1String("tutor-")))
+        return;
+    if (m_deps.markSessionVisit)
+        m_deps.markSessionVisit(row, (m_deps.clock ? *m_deps.clock : Clock::shared()).now());
+    openFromSidebar(row, std::nullopt);
+}
+
+// ---- Direct assignments
+
+void HomeViewModel::setShowAccount(bool show)
+{
+    if (m_showAccount == show)
+        return;
+    m_showAccount = show;
+    emit showAccountChanged();
+}
+
+void HomeViewModel::setShowMeetings(bool show)
+{
+    if (m_showMeetings == show)
+        return;
+    apply([&] {
+        if (show) {
+            m_showMeetings = true;
+            pushed(Field::meetings);
+        } else {
+            popped(Field::meetings);
+        }
+    });
+}
+
+void HomeViewModel::setShowTutor(bool show)
+{
+    if (m_showTutor == show)
+        return;
+    apply([&] {
+        if (show) {
+            m_showTutor = true;
+            pushed(Field::tutor);
+        } else {
+            popped(Field::tutor);
+        }
+    });
+}
+
+void HomeViewModel::setSelectedSession(const std::optional<SessionRowData> &row)
+{
+    if (m_selectedSession == row && !m_sessionJump)
+        return;
+    apply([&] {
+        if (row) {
+            m_selectedSession = row;
+            m_sessionJump.reset();
+            pushed(Field::session);
+        } else {
+            popped(Field::session);
+        }
+    });
+}
+
+void HomeViewModel::setSelectedProject(const std::optional<ProjectRowData> &row)
+{
+    if (m_selectedProject == row)
+        return;
+    apply([&] {
+        if (row) {
+            m_selectedProject = row;
+            pushed(Field::project);
+        } else {
+            popped(Field::project);
+        }
+    });
+}
+
+void HomeViewModel::setClassPage(ClassWorkspacePage::Value page)
+{
+    apply([&] {
+        if (page == ClassWorkspacePage::examHints)
+            m_examsProjectID = m_selectedProject ? std::optional<QString>(m_selectedProject->id) : std::nullopt;
+        else
+            m_examsProjectID.reset();
+    });
+}
+
+void HomeViewModel::setClassLectureID(const QString &id)
+{
+    if (m_classLectureID == id)
+        return;
+    apply([&] { m_classLectureID = id; });
+}
+
+void HomeViewModel::showSession(const QString &id, const QString &title)
+{
+    setSelectedSession(sessionRow(id, title));
+}
+
+void HomeViewModel::showProject(const QString &id, const QString &title)
+{
+    setSelectedProject(projectRow(id, title, false));
+}
+
+SessionRowData HomeViewModel::sessionRow(const QString &id, const QString &title) const
+{
+    if (m_deps.sessions) {
+        for (const NativeSessionRecord &record : m_deps.sessions->sessions()) {
+            if (record.id == id)
+                return record.rowData();
+        }
+    }
+    SessionRowData row;
+    row.id = id;
+    row.title = title;
+    return row;
+}
+
+ProjectRowData HomeViewModel::projectRow(const QString &id, const QString &title, bool isClass) const
+{
+    if (m_deps.projects) {
+        for (const ProjectRowData &row : m_deps.projects->projects()) {
+            if (row.id == id)
+                return row;
+        }
+    }
+    ProjectRowData row;
+    row.id = id;
+    row.title = title;
+    if (isClass)
+        row.projectType = QStringLiteral("class_series");
+    return row;
+}
+
+// ---- Sign-in-required alert
+
+void HomeViewModel::requireSignIn(const QString &message)
+{
+    if (!message.isEmpty())
+        m_signInRequiredMessage = message;
+    m_showSignInRequired = true;
+    emit signInRequiredChanged();
+}
+
+void HomeViewModel::signInFromAlert()
+{
+    dismissSignInRequired();
+    setShowAccount(true);
+}
+
+void HomeViewModel::dismissSignInRequired()
+{
+    if (!m_showSignInRequired)
+        return;
+    m_showSignInRequired = false;
+    emit signInRequiredChanged();
+}
+
+// ---- Reactions
+
+void HomeViewModel::appear()
+{
+    const QString token = storedToken();
+    if (m_deps.sessions)
+        m_deps.sessions->restoreCached(token);
+    if (m_deps.projects)
+        m_deps.projects->restoreCached(storedToken(), profileEmail());
+    // Requests made before the screen was shown are taken now.
+    takeRecordingToOpen();
+    takeTutorRequest();
+    launchSync();
+}
+
+void HomeViewModel::accountStateChanged()
+{
+    emit languageButtonChanged();
+    launchSync();
+}
+
+void HomeViewModel::refresh()
+{
+    launchSync();
+}
+
+void HomeViewModel::launchSync()
+{
+    Tasks::launch(syncSessionsFromAccount(), this);
+}
+
+void HomeViewModel::sessionsChanged()
+{
+    if (m_deps.clearFinishedCaptureStatus && m_deps.sessions)
+        m_deps.clearFinishedCaptureStatus(m_deps.sessions->sessions());
+}
+
+void HomeViewModel::takeRecordingToOpen()
+{
+    if (!m_deps.model)
+        return;
+    const std::optional<SessionRowData> row = m_deps.model->recordingToOpen();
+    if (row)
+        openStoppedRecording(*row);
+}
+
+void HomeViewModel::takeTutorRequest()
+{
+    if (!m_deps.tutorRouter || !m_deps.tutorRouter->hasRequest())
+        return;
+    std::optional<TutorStudyRequest> request = m_deps.tutorRouter->take();
+    apply([&] {
+        m_tutorStudy = std::move(request);
+        openTutor();
+    });
+}
+
+QString HomeViewModel::storedToken() const
+{
+    return m_deps.account ? m_deps.account->storedAccessToken() : QString();
+}
+
+QString HomeViewModel::profileEmail() const
+{
+    return m_deps.account ? m_deps.account->userEmail() : QString();
+}
+
+QCoro::Task<> HomeViewModel::syncSessionsFromAccount()
+{
+    Tasks::Guard guard(this);
+    ++m_syncs;
+    emit isSyncingChanged();
+    struct Finish
+    {
+        Tasks::Guard &guard;
+        HomeViewModel *model;
+        ~Finish()
+        {
+            if (guard.alive()) {
+                --model->m_syncs;
+                emit model->isSyncingChanged();
+            }
+        }
+    } finish{guard, this};
+
+    // The token is read anew at every step: a renewal or another account meanwhile counts.
+    if (m_deps.sessions)
+        m_deps.sessions->restoreCached(storedToken());
+    if (m_deps.restoreMeetings)
+        m_deps.restoreMeetings(storedToken());
+    if (m_deps.bootstrapAccount)
+        co_await guard(Tasks::attempt(m_deps.bootstrapAccount()));
+    if (m_deps.refreshAccount && m_deps.account && m_deps.account->isSignedIn())
+        co_await guard(Tasks::attempt(m_deps.refreshAccount()));
+    if (m_deps.sessions)
+        m_deps.sessions->restoreCached(storedToken());
+    if (m_deps.projects)
+        m_deps.projects->restoreCached(storedToken(), profileEmail());
+    // The meetings load runs beside both reloads; it starts now and is awaited last.
+    std::optional<QCoro::Task<Tasks::Attempt<void>>> meetings;
+    if (m_deps.loadMeetings)
+        meetings.emplace(Tasks::attempt(m_deps.loadMeetings(storedToken(), false)));
+    if (m_deps.sessions) {
+        QPointer<NativeSessionStore> sessions(m_deps.sessions);
+        co_await guard(Tasks::attempt(sessions->reload(storedToken(), false)));
+    }
+    if (m_deps.projects) {
+        QPointer<ProjectCloudStore> projects(m_deps.projects);
+        co_await guard(Tasks::attempt(projects->reload(storedToken(), profileEmail(), false)));
+    }
+    if (meetings)
+        co_await guard(std::move(*meetings));
+}
+
+// ---- The navigator's requests
+
+bool HomeViewModel::hostOpenAtRoot(const Destination &d)
+{
+    const int topBefore = m_deps.navigator ? m_deps.navigator->entries().constLast().key : 0;
+    switch (d.kind) {
+    case Destination::Kind::Home:
+        select(AppTab::Home);
+        break;
+    case Destination::Kind::Sessions:
+        select(AppTab::Sessions);
+        break;
+    case Destination::Kind::Projects:
+        select(AppTab::Projects);
+        break;
+    case Destination::Kind::Calendar:
+        openCalendar();
+        break;
+    case Destination::Kind::Tutor:
+        openTutor();
+        break;
+    case Destination::Kind::Session:
+        openLinked(sessionRow(d.id, d.title), std::nullopt, d.tab);
+        break;
+    case Destination::Kind::Project:
+        openLinked(std::nullopt, projectRow(d.id, d.title, false), d.tab);
+        break;
+    case Destination::Kind::Class: {
+        const ProjectRowData row = projectRow(d.id, d.title, true);
+        if (d.tab == QLatin1String("exams"))
+            openClassExams(row);
+        else if (isClassAddAction(d.tab))
+            openClassAdd(row, d.tab);
+        else
+            openLinked(std::nullopt, row, d.tab);
+        break;
+    }
+    case Destination::Kind::Lecture:
+        apply([&] {
+            openClassLecture(projectRow(d.parentId, {}, true), d.id);
+            m_classLectureTitle = d.title;
+        });
+        break;
+    case Destination::Kind::SettingsPage:
+        return false;
+    }
+    return m_deps.navigator && m_deps.navigator->depth() > 1 && m_deps.navigator->entries().constLast().key != topBefore;
+}
+
+bool HomeViewModel::hostOpen(const Destination &d)
+{
+    const int topBefore = m_deps.navigator ? m_deps.navigator->entries().constLast().key : 0;
+    switch (d.kind) {
+    case Destination::Kind::Home:
+    case Destination::Kind::Sessions:
+    case Destination::Kind::Projects:
+        hostOpenAtRoot(d);
+        return false;
+    case Destination::Kind::Calendar:
+        setShowMeetings(true);
+        break;
+    case Destination::Kind::Tutor:
+        setShowTutor(true);
+        break;
+    case Destination::Kind::Session:
+        apply([&] {
+            const bool shownOnTop = m_selectedSession && m_selectedSession->id == d.id && !m_order.isEmpty()
+                && m_order.constLast() == Field::session;
+            if (!shownOnTop) {
+                m_selectedSession = sessionRow(d.id, d.title);
+                pushed(Field::session);
+            }
+            // The shown session takes the new tab and time in place.
+            if (!d.tab.isEmpty() || d.timeOffset)
+                m_sessionJump = d;
+            else if (!shownOnTop)
+                m_sessionJump.reset();
+        });
+        break;
+    case Destination::Kind::Project:
+    case Destination::Kind::Class:
+    case Destination::Kind::Lecture: {
+        const bool isLecture = d.kind == Destination::Kind::Lecture;
+        const QString projectID = isLecture ? d.parentId : d.id;
+        apply([&] {
+            if (!m_selectedProject || m_selectedProject->id != projectID)
+                setSelectedProject(projectRow(projectID, isLecture ? QString() : d.title, d.kind != Destination::Kind::Project));
+            else if (!isLecture && !d.title.isEmpty())
+                m_selectedProject->title = d.title; // the project shown takes the newer title in place
+            if (isLecture) {
+                m_examsProjectID.reset();
+                m_classLectureID = d.id;
+                m_classLectureTitle = d.title;
+            } else if (d.tab == QLatin1String("exams")) {
+                m_examsProjectID = projectID;
+            }
+        });
+        break;
+    }
+    case Destination::Kind::SettingsPage:
+        return false;
+    }
+    return m_deps.navigator && m_deps.navigator->entries().constLast().key != topBefore;
+}
+
+bool HomeViewModel::hostDismiss(int key)
+{
+    const qsizetype at = m_keys.indexOf(key);
+    if (at < 0)
+        return false;
+    const Field field = m_order[at];
+    apply([&] { popped(field); });
+    return true;
+}
+
+void HomeViewModel::hostReset()
+{
+    select(AppTab::Home);
+}

@@ -1,0 +1,285 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tovrin.App
+import Tovrin.Design
+import Tovrin.Navigation
+import Tovrin.Services
+
+// The signed-in window: the app shell with the navigation stack as its detail. The view model
+// holds the navigation state and writes it into the navigator; the stack view mirrors the
+// navigator's pages (a rise of the epoch gives every page a new key, so the stack is rebuilt).
+Item {
+    id: root
+    required property HomeViewModel model
+    property Navigator navigator: AppServices.navigator
+    // Loads the notification inbox when shown (the tests leave it off).
+    property bool loadsInbox: true
+
+    // The navigator's keys of the pages on the stack view, bottom first.
+    property var shownKeys: []
+
+    // The one place that maps a destination to its page and the page's properties. Root pages
+    // (the tabs) and the calendar sit in a centred column at most 728 pixels wide.
+    function pageFor(destination, key, isRoot) {
+        switch (destination.kind) {
+        case Destination.Home:
+            return { component: homePage, properties: {} }
+        case Destination.Sessions:
+        case Destination.Projects:
+            return { component: columnStandInPage,
+                     properties: { navigator: root.navigator, pageKey: key, title: root.titleOf(destination),
+                                   showsBack: !isRoot } }
+        case Destination.Calendar:
+            return { component: columnStandInPage,
+                     properties: { navigator: root.navigator, pageKey: key, title: root.titleOf(destination),
+                                   showsBack: true } }
+        case Destination.Session:
+            // A tutor session ("tutor-" ids) belongs to the tutor page.
+            if (!destination.id.startsWith("tutor-"))
+                return { component: sessionPage,
+                         properties: { navigator: root.navigator, pageKey: key, destination: destination } }
+            return { component: standInPage,
+                     properties: { navigator: root.navigator, pageKey: key, title: root.titleOf(destination) } }
+        case Destination.Project:
+        case Destination.Class:
+        case Destination.Lecture:
+        case Destination.Tutor:
+        default:
+            return { component: standInPage,
+                     properties: { navigator: root.navigator, pageKey: key, title: root.titleOf(destination) } }
+        }
+    }
+    function titleOf(destination) {
+        if (destination.title !== "")
+            return destination.title
+        switch (destination.kind) {
+        case Destination.Sessions: return "Sessions"
+        case Destination.Projects: return "Projects"
+        case Destination.Session: return "Session"
+        case Destination.Project: return "Project"
+        case Destination.Class: return "Class"
+        case Destination.Lecture: return "Lecture"
+        case Destination.Calendar: return "Calendar"
+        case Destination.Tutor: return "Tutor"
+        }
+        return ""
+    }
+
+    // Keeps the pages both stacks share, pops the rest and pushes the navigator's new ones.
+    // Without transitions: Qt 6.4's Basic ones left pushed pages undrawn offscreen.
+    function follow() {
+        // Copies: a list property read from C++ stays a live view of it.
+        const keys = Array.from(root.navigator.keys)
+        const destinations = Array.from(root.navigator.stack)
+        let same = 0
+        while (same < keys.length && same < root.shownKeys.length && keys[same] === root.shownKeys[same])
+            ++same
+        if (same === 0)
+            stack.clear(StackView.Immediate)
+        else if (same < root.shownKeys.length)
+            stack.pop(stack.get(same - 1, StackView.DontLoad), StackView.Immediate)
+        for (let i = same; i < keys.length; ++i) {
+            const page = root.pageFor(destinations[i], keys[i], i === 0)
+            stack.push(page.component, page.properties, StackView.Immediate)
+        }
+        // A page changed in place (a class switching to its exam sheet) keeps its place and
+        // takes its new title.
+        for (let j = 0; j < same; ++j) {
+            const item = stack.get(j, StackView.DontLoad)
+            if (item && item.title !== undefined && destinations[j].kind !== Destination.Home)
+                item.title = root.titleOf(destinations[j])
+        }
+        root.shownKeys = keys
+    }
+
+    TovrinPageBackground { anchors.fill: parent }
+
+    TovrinAppShell {
+        id: shell
+        objectName: "appShell"
+        anchors.fill: parent
+        onDeleted: function (id) { root.model.closeDeleted(id) }
+
+        StackView {
+            id: stack
+            objectName: "navigationStack"
+            anchors.fill: parent
+        }
+    }
+
+    Connections {
+        target: root.navigator
+        function onStackChanged() { root.follow() }
+    }
+
+    // The account request ends in the settings panel's account page.
+    MacSettingsOpener { id: settingsOpener }
+    Connections {
+        target: root.model
+        function onShowAccountChanged() {
+            if (!root.model.showAccount)
+                return
+            root.model.showAccount = false
+            settingsOpener.isPresented = true
+        }
+    }
+
+    TovrinLinkOpenerView {
+        navigator: root.navigator
+    }
+
+    // The purpose sheet and the file dialog of the capture entry.
+    Loader {
+        active: root.model.capture !== null
+        sourceComponent: HomeCaptureDialogs {
+            capture: root.model.capture
+        }
+    }
+
+    // The needs-attention list, while its model asks for it.
+    Popup {
+        id: needsAttentionPopup
+        objectName: "needsAttentionPopup"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        padding: 0
+        width: Math.min(520, root.width - 40)
+        height: Math.min(600, root.height - 40)
+        visible: root.model.needsAttention !== null && root.model.needsAttention.showNeedsAttention
+        closePolicy: Popup.CloseOnEscape
+        onClosed: {
+            needsAttentionLoader.source = ""
+            if (root.model.needsAttention)
+                root.model.needsAttention.showNeedsAttention = false
+        }
+        background: Rectangle { color: TovrinColor.background; radius: 12 }
+        // Loaded by address when shown, with the sheets it opens.
+        onAboutToShow: needsAttentionLoader.setSource("NeedsAttentionSheet.qml", { model: root.model.needsAttention })
+        Loader {
+            id: needsAttentionLoader
+            anchors.fill: parent
+        }
+    }
+
+    Dialog {
+        id: signInAlert
+        objectName: "signInRequiredAlert"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        width: 380
+        padding: 20
+        visible: root.model.showSignInRequired
+        closePolicy: Popup.CloseOnEscape
+        onClosed: root.model.dismissSignInRequired()
+        background: Rectangle { color: TovrinColor.background; radius: 12; border.color: TovrinColor.border }
+        contentItem: ColumnLayout {
+            spacing: 14
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: "Sign in first"
+            Text {
+                text: "Sign in first"
+                textFormat: Text.PlainText
+                font: TovrinFont.font(15, Font.DemiBold)
+                color: TovrinColor.text
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Text {
+                objectName: "signInRequiredMessage"
+                text: root.model.signInRequiredMessage
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                font: TovrinFont.font(13, Font.Normal)
+                color: TovrinColor.secondaryText
+                Layout.fillWidth: true
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            RowLayout {
+                spacing: 10
+                Layout.alignment: Qt.AlignRight
+                MacButtonStyle {
+                    objectName: "signInRequiredCancel"
+                    kind: "secondary"
+                    compact: true
+                    text: "Cancel"
+                    Accessible.name: text
+                    onClicked: root.model.dismissSignInRequired()
+                }
+                MacButtonStyle {
+                    objectName: "signInRequiredSignIn"
+                    compact: true
+                    text: "Sign in"
+                    Accessible.name: text
+                    onClicked: root.model.signInFromAlert()
+                }
+            }
+        }
+    }
+
+    Component {
+        id: homePage
+        Item {
+            id: home
+            HomeDashboard {
+                objectName: "homeDashboard"
+                width: Math.min(728, home.width)
+                height: home.height
+                anchors.horizontalCenter: parent.horizontalCenter
+                captureStatusText: root.model.capture ? root.model.capture.captureStatusText : ""
+                captureStatusSessionID: root.model.capture ? root.model.capture.captureStatusSessionID : ""
+                isUploadingAudio: root.model.capture ? root.model.capture.isUploadingAudio : false
+                tutorShown: root.model.showTutor
+                needsAttentionCount: root.model.needsAttention ? root.model.needsAttention.count : 0
+                // The dashboard's own choices push over the current stack.
+                onOpenCalendar: root.model.showMeetings = true
+                onOpenTutor: root.model.showTutor = true
+                onOpenNeedsAttention: if (root.model.needsAttention) root.model.needsAttention.open()
+                onOpenSession: function (sessionId) { root.model.showSession(sessionId) }
+                onOpenProject: function (projectId) { root.model.showProject(projectId) }
+                onImportAudio: if (root.model.capture) root.model.capture.beginCapture("upload")
+                onCaptureSaved: root.model.refresh()
+                onRefreshRequested: root.model.refresh()
+            }
+        }
+    }
+    Component { id: standInPage; NavigationStandInPage {} }
+    Component { id: sessionPage; SessionDetailPage {} }
+    Component {
+        id: columnStandInPage
+        Item {
+            id: column
+            required property Navigator navigator
+            required property int pageKey
+            property string title
+            property bool showsBack: true
+            NavigationStandInPage {
+                width: Math.min(728, column.width)
+                height: column.height
+                anchors.horizontalCenter: parent.horizontalCenter
+                navigator: column.navigator
+                pageKey: column.pageKey
+                title: column.title
+                showsBack: column.showsBack
+            }
+        }
+    }
+
+    function loadInbox() {
+        if (root.loadsInbox && root.Window.window && root.Window.window.visible)
+            MacNotificationInbox.loadForWindow()
+    }
+    Connections {
+        target: root.Window.window
+        function onVisibleChanged() { root.loadInbox() }
+    }
+    Component.onCompleted: {
+        root.follow()
+        root.model.appear()
+        root.loadInbox()
+    }
+}

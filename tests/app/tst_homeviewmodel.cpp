@@ -1,0 +1,617 @@
+// The home screen's navigation state without a window: every operation's fields and epoch, the
+// class already shown, a deep link's tab, the tutor router, a stopped recording, the
+// navigator's requests answered by the model and the stack it writes back, and the sync's order.
+#include "FakeAccount.h"
+#include "app/NavigationRoutes.h"
+#include "app/home/HomeViewModel.h"
+#include "backend/stores/NativeSessionStore.h"
+#include "design/NotificationCenter.h"
+#include "navigation/Navigator.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "projects/ProjectCloudStore.h"
+#include "recorder/RecordingLibrary.h"
+#include "services/TutorStudyRouter.h"
+#include "support/FakeServer.h"
+#include "support/TempFolders.h"
+#include "support/WaitTask.h"
+#include "uploads/AppModel.h"
+
+#include <QCoroSignal>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUuid>
+
+namespace {
+
+SessionRowData session(const QString &id)
+{
+    SessionRowData row;
+    row.id = id;
+    row.title = "Session " + id;
+    return row;
+}
+
+ProjectRowData project(const QString &id, bool isClass = false)
+{
+    ProjectRowData row;
+    row.id = id;
+    row.title = "Project " + id;
+    if (isClass)
+        row.projectType = "class_series";
+    return row;
+}
+
+// The navigation fields, in one line.
+QString fields(const HomeViewModel &m)
+{
+    QStringList out;
+    out << QStringLiteral("tab=%1").arg(int(m.selectedTab()));
+    if (m.showMeetings())
+        out << "meetings";
+    if (m.showTutor())
+        out << "tutor";
+    if (m.selectedSession())
+        out << "session=" + m.selectedSession()->id;
+    if (m.selectedProject())
+        out << "project=" + m.selectedProject()->id;
+    if (m.examsProjectID())
+        out << "exams=" + *m.examsProjectID();
+    if (!m.classLectureID().isEmpty())
+        out << "lecture=" + m.classLectureID();
+    if (!m.linkedTab().isEmpty())
+        out << "linked=" + m.linkedTab();
+    return out.join(' ');
+}
+
+// The navigator's pages, bottom first: "Kind:id#tab".
+QString pages(const Navigator &navigator)
+{
+    QStringList out;
+    for (const Destination &d : navigator.stack()) {
+        QString page = QString::fromLatin1(QMetaEnum::fromType<Destination::Kind>().valueToKey(int(d.kind)));
+        if (!d.parentId.isEmpty())
+            page += ':' + d.parentId + '/' + d.id;
+        else if (!d.id.isEmpty())
+            page += ':' + d.id;
+        if (!d.tab.isEmpty())
+            page += '#' + d.tab;
+        out << page;
+    }
+    return out.join(" > ");
+}
+
+struct Nav
+{
+    Navigator navigator;
+    TutorStudyRouter router{nullptr};
+    FakeAccount account;
+    QStringList visits;
+    QList<QStringList> clearedWith;
+    std::unique_ptr<HomeViewModel> model;
+
+    explicit Nav(AppModel *appModel = nullptr, ManualClock *clock = nullptr)
+    {
+        account.signIn("user-1", "tok", "a@example.com");
+        HomeViewModel::Dependencies d;
+        d.navigator = &navigator;
+        d.account = &account;
+        d.tutorRouter = &router;
+        d.model = appModel;
+        d.clock = clock;
+        d.markSessionVisit = [this](const SessionRowData &row, const QDateTime &at) {
+            visits << row.id + "@" + at.toString(Qt::ISODate);
+        };
+        model = std::make_unique<HomeViewModel>(d);
+    }
+};
+
+} // namespace
+
+class TestHomeViewModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Each operation from a few starting states: the fields it leaves, whether it raised the
+    // epoch, and the pages the navigator then holds.
+    void operations_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("expectedFields");
+        QTest::addColumn<int>("epochRise");
+        QTest::addColumn<QString>("expectedPages");
+
+        QTest::newRow("select from a session") << "session" << "select:sessions" << "tab=1" << 1 << "Sessions";
+        QTest::newRow("select keeps link and lecture fields")
+            << "linkedClassLecture" << "select:home" << "tab=0 lecture=l1 linked=discussion" << 1 << "Home";
+        QTest::newRow("calendar over a project") << "project" << "calendar" << "tab=0 meetings" << 1 << "Home > Calendar";
+        QTest::newRow("calendar keeps the tab") << "sessionsTab" << "calendar" << "tab=1 meetings" << 1
+                                                << "Sessions > Calendar";
+        QTest::newRow("sidebar session over the tutor")
+            << "tutor" << "sidebarSession:s2" << "tab=0 session=s2" << 1 << "Home > Session:s2";
+        QTest::newRow("sidebar project clears a link's tab")
+            << "linkedSession" << "sidebarProject:p1" << "tab=0 project=p1" << 1 << "Home > Project:p1#brain";
+        QTest::newRow("same session again rebuilds")
+            << "session" << "sidebarSession:s1" << "tab=0 session=s1" << 1 << "Home > Session:s1";
+        QTest::newRow("tutor over a session") << "session" << "tutor" << "tab=0 tutor" << 1 << "Home > Tutor";
+        QTest::newRow("exams of the class shown: in place")
+            << "class" << "exams:c1" << "tab=0 project=c1 exams=c1" << 0 << "Home > Class:c1#exams";
+        QTest::newRow("exams of another class") << "class" << "exams:c2" << "tab=0 project=c2 exams=c2" << 1
+                                                << "Home > Class:c2#exams";
+        QTest::newRow("exams with the calendar in front")
+            << "classUnderCalendar" << "exams:c1" << "tab=0 project=c1 exams=c1" << 1 << "Home > Class:c1#exams";
+        QTest::newRow("exams with a session pushed over the class")
+            << "classUnderSession" << "exams:c1" << "tab=0 project=c1 exams=c1" << 1 << "Home > Class:c1#exams";
+        QTest::newRow("lecture of the class shown leaves the exam sheet")
+            << "classExams" << "lecture:c1/l2" << "tab=0 project=c1 lecture=l2" << 0 << "Home > Lecture:c1/l2#brain";
+        QTest::newRow("lecture of another class")
+            << "classLecture" << "lecture:c2/l9" << "tab=0 project=c2 lecture=l9" << 1 << "Home > Lecture:c2/l9#brain";
+        QTest::newRow("add to the class shown") << "classExams" << "add:c1" << "tab=0 project=c1" << 0
+                                                << "Home > Class:c1#brain";
+        QTest::newRow("delete the open session") << "session" << "delete:s1" << "tab=0" << 0 << "Home";
+        QTest::newRow("delete the open class")
+            << "classLecture" << "delete:c1" << "tab=0" << 0 << "Home";
+        QTest::newRow("delete the open lecture")
+            << "classLecture" << "delete:l1" << "tab=0 project=c1" << 0 << "Home > Class:c1#brain";
+        QTest::newRow("delete something else") << "session" << "delete:zz" << "tab=0 session=s1" << 0
+                                               << "Home > Session:s1";
+        QTest::newRow("direct session over the calendar")
+            << "calendar" << "showSession:s3" << "tab=0 meetings session=s3" << 0 << "Home > Calendar > Session:s3";
+        QTest::newRow("a link's tab reaches a session pushed later")
+            << "linkedProject" << "showSession:s3" << "tab=0 session=s3 project=p1 linked=discussion" << 0
+            << "Home > Project:p1#discussion > Session:s3#discussion";
+        QTest::newRow("back from the calendar under a session")
+            << "sessionOverCalendar" << "backCalendar" << "tab=0 session=s1" << 0 << "Home > Session:s1";
+    }
+    void operations()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, operation);
+        QFETCH(QString, expectedFields);
+        QFETCH(int, epochRise);
+        QFETCH(QString, expectedPages);
+
+        Nav nav;
+        HomeViewModel &m = *nav.model;
+        if (start == "session")
+            m.openFromSidebar(session("s1"), std::nullopt);
+        else if (start == "project")
+            m.openFromSidebar(std::nullopt, project("p1"));
+        else if (start == "sessionsTab")
+            m.select(AppTab::Sessions);
+        else if (start == "tutor")
+            m.openTutor();
+        else if (start == "calendar")
+            m.openCalendar();
+        else if (start == "class")
+            m.openFromSidebar(std::nullopt, project("c1", true));
+        else if (start == "classExams")
+            m.openClassExams(project("c1", true));
+        else if (start == "classLecture")
+            m.openClassLecture(project("c1", true), "l1");
+        else if (start == "classUnderCalendar") {
+            m.openFromSidebar(std::nullopt, project("c1", true));
+            m.setShowMeetings(true);
+        } else if (start == "classUnderSession") {
+            m.openFromSidebar(std::nullopt, project("c1", true));
+            m.setSelectedSession(session("s1"));
+        } else if (start == "linkedSession")
+            m.openLinked(session("s1"), std::nullopt, "discussion");
+        else if (start == "linkedProject")
+            m.openLinked(std::nullopt, project("p1"), "discussion");
+        else if (start == "linkedClassLecture") {
+            m.openLinked(std::nullopt, project("c1", true), "discussion");
+            m.openClassLecture(project("c1", true), "l1");
+        } else if (start == "sessionOverCalendar") {
+            m.openCalendar();
+            m.setSelectedSession(session("s1"));
+        }
+
+        const int epoch = m.navigationEpoch();
+        const QString verb = operation.section(':', 0, 0);
+        const QString arg = operation.section(':', 1);
+        if (verb == "select")
+            m.select(arg == "sessions" ? AppTab::Sessions : AppTab::Home);
+        else if (verb == "calendar")
+            m.openCalendar();
+        else if (verb == "sidebarSession")
+            m.openFromSidebar(session(arg), std::nullopt);
+        else if (verb == "sidebarProject")
+            m.openFromSidebar(std::nullopt, project(arg));
+        else if (verb == "tutor")
+            m.openTutor();
+        else if (verb == "exams")
+            m.openClassExams(project(arg, true));
+        else if (verb == "lecture")
+            m.openClassLecture(project(arg.section('/', 0, 0), true), arg.section('/', 1));
+        else if (verb == "add")
+            m.openClassAdd(project(arg, true), "recordLecture");
+        else if (verb == "delete")
+            m.closeDeleted(arg);
+        else if (verb == "showSession")
+            m.setSelectedSession(session(arg));
+        else if (verb == "backCalendar")
+            m.setShowMeetings(false);
+        else
+            QFAIL("unknown operation");
+
+        QCOMPARE(fields(m), expectedFields);
+        QCOMPARE(m.navigationEpoch() - epoch, epochRise);
+        QCOMPARE(pages(nav.navigator), expectedPages);
+    }
+
+    // A rise of the epoch gives every page a fresh key (the stack view rebuilds them); a change in
+    // place keeps the page and tells it; a direct push keeps the pages under it.
+    void keysFollowTheEpoch()
+    {
+        Nav nav;
+        HomeViewModel &m = *nav.model;
+        m.openFromSidebar(std::nullopt, project("c1", true));
+        const QVariantList first = nav.navigator.keysVariant();
+
+        QSignalSpy reopened(&nav.navigator, &Navigator::reopened);
+        m.openClassExams(project("c1", true));
+        QCOMPARE(nav.navigator.keysVariant(), first);
+        QCOMPARE(reopened.size(), 1);
+        QCOMPARE(m.classPage(), ClassWorkspacePage::examHints);
+
+        m.setSelectedSession(session("s1"));
+        const QVariantList pushed = nav.navigator.keysVariant();
+        QCOMPARE(pushed.mid(0, 2), first);
+        QCOMPARE(pushed.size(), 3);
+
+        m.openFromSidebar(std::nullopt, project("c1", true));
+        const QVariantList rebuilt = nav.navigator.keysVariant();
+        QCOMPARE(rebuilt.size(), 2);
+        QVERIFY(rebuilt[0] != first[0]);
+        QVERIFY(rebuilt[1] != first[1]);
+    }
+
+    // The class page binding reads the exam sheet only for the selected class, and the opened
+    // ids handed to the sidebar follow the selection.
+    void classPageAndOpenedIds()
+    {
+        Nav nav;
+        HomeViewModel &m = *nav.model;
+        m.setClassPage(ClassWorkspacePage::examHints);
+        QVERIFY(!m.examsProjectID());
+        QCOMPARE(m.classPage(), ClassWorkspacePage::lectures);
+        QVERIFY(!m.openedClassLectureID());
+
+        m.openClassLecture(project("c1", true), "l1");
+        QCOMPARE(m.openedProjectID(), std::optional<QString>("c1"));
+        QCOMPARE(m.openedClassLectureID(), std::optional<QString>("l1"));
+        QVERIFY(!m.openedClassExamsID());
+        m.setClassPage(ClassWorkspacePage::examHints);
+        QCOMPARE(m.examsProjectID(), std::optional<QString>("c1"));
+        QCOMPARE(m.openedClassExamsID(), std::optional<QString>("c1"));
+
+        // Another class selected directly: the stored exam id no longer matches it.
+        m.setSelectedProject(project("c2", true));
+        QCOMPARE(m.classPage(), ClassWorkspacePage::lectures);
+        m.setClassPage(ClassWorkspacePage::lectures);
+        QVERIFY(!m.examsProjectID());
+
+        // With no project selected the lecture id is not handed on, whatever is stored.
+        m.setClassLectureID("l5");
+        m.setSelectedProject(std::nullopt);
+        QCOMPARE(m.classLectureID(), QString("l5"));
+        QVERIFY(!m.openedClassLectureID());
+        QVERIFY(!m.openedProjectID());
+    }
+
+    // The navigator's requests (sidebar, links, other screens) become the model's operations.
+    void navigatorRequestsBecomeOperations_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("expectedFields");
+        QTest::addColumn<QString>("expectedPages");
+        QTest::newRow("link to a session's discussion")
+            << "root Session:s1#discussion" << "tab=0 session=s1 linked=discussion" << "Home > Session:s1#discussion";
+        QTest::newRow("link to a project's discussion")
+            << "root Project:p1#discussion" << "tab=0 project=p1 linked=discussion" << "Home > Project:p1#discussion";
+        QTest::newRow("link with another tab") << "root Session:s1#summary" << "tab=0 session=s1 linked=summary"
+                                               << "Home > Session:s1";
+        QTest::newRow("link to a project, no tab") << "root Project:p1" << "tab=0 project=p1" << "Home > Project:p1#brain";
+        QTest::newRow("sidebar exam sheet") << "root Class:c1#exams" << "tab=0 project=c1 exams=c1"
+                                            << "Home > Class:c1#exams";
+        QTest::newRow("sidebar lecture") << "root Lecture:c1/l1" << "tab=0 project=c1 lecture=l1"
+                                         << "Home > Lecture:c1/l1#brain";
+        QTest::newRow("sidebar add to class") << "root Class:c1#uploadAudio" << "tab=0 project=c1"
+                                              << "Home > Class:c1#brain";
+        QTest::newRow("sidebar calendar") << "root Calendar" << "tab=0 meetings" << "Home > Calendar";
+        QTest::newRow("home") << "root Home" << "tab=0" << "Home";
+        QTest::newRow("a screen pushes a transcript time")
+            << "push Session:s1#Transcript" << "tab=0 session=s1 project=p0" << "Home > Project:p0#brain > Session:s1#Transcript";
+    }
+    void navigatorRequestsBecomeOperations()
+    {
+        QFETCH(QString, request);
+        QFETCH(QString, expectedFields);
+        QFETCH(QString, expectedPages);
+        Nav nav;
+        const bool push = request.startsWith("push");
+        if (push)
+            nav.model->openFromSidebar(std::nullopt, project("p0"));
+        const QString spec = request.section(' ', 1);
+        QString kind = spec.section(':', 0, 0).section('#', 0, 0);
+        const QString ids = spec.section(':', 1).section('#', 0, 0);
+        Destination d;
+        bool ok = false;
+        d.kind = Destination::Kind(QMetaEnum::fromType<Destination::Kind>().keyToValue(kind.toLatin1(), &ok));
+        QVERIFY(ok);
+        d.tab = spec.section('#', 1);
+        if (ids.contains('/')) {
+            d.parentId = ids.section('/', 0, 0);
+            d.id = ids.section('/', 1);
+        } else {
+            d.id = ids;
+        }
+        // Every request but home's pushes a page.
+        QCOMPARE(push ? nav.navigator.open(d) : nav.navigator.openAtRoot(d), d.kind != Destination::Kind::Home);
+        QCOMPARE(fields(*nav.model), expectedFields);
+        QCOMPARE(pages(nav.navigator), expectedPages);
+    }
+
+    // A page's Back (the navigator's dismiss by key) clears its own field only; the pages over
+    // it keep their keys (and so their screens).
+    void dismissClearsTheField()
+    {
+        Nav nav;
+        HomeViewModel &m = *nav.model;
+        m.openFromSidebar(std::nullopt, project("p1"));
+        m.setShowMeetings(true);
+        m.setSelectedSession(session("s1"));
+        const QVariantList keys = nav.navigator.keysVariant();
+        QCOMPARE(keys.size(), 4);
+
+        QVERIFY(nav.navigator.dismiss(keys[2].toInt()));
+        QCOMPARE(fields(m), QString("tab=0 session=s1 project=p1"));
+        QCOMPARE(pages(nav.navigator), QString("Home > Project:p1#brain > Session:s1"));
+        QCOMPARE(nav.navigator.keysVariant(), (QVariantList{keys[0], keys[1], keys[3]}));
+        QVERIFY(!nav.navigator.dismiss(keys[2].toInt()));
+        QVERIFY(!nav.navigator.dismiss(keys[0].toInt()));
+        QVERIFY(nav.navigator.back());
+        QCOMPARE(fields(m), QString("tab=0 project=p1"));
+        QVERIFY(nav.navigator.back());
+        QCOMPARE(fields(m), QString("tab=0"));
+        QVERIFY(!nav.navigator.back());
+    }
+
+    // The router's request is taken at once; the tutor page keeps its study until it goes away.
+    void tutorRequests()
+    {
+        Nav nav;
+        HomeViewModel &m = *nav.model;
+        // A request made before the screen was shown is taken when it appears.
+        nav.router.askClass("c1", "", "Biology");
+        m.appear();
+        QVERIFY(!nav.router.hasRequest());
+        QVERIFY(m.showTutor());
+        QCOMPARE(m.tutorStudy()->targetID, QString("c1"));
+
+        m.openFromSidebar(session("s1"), std::nullopt);
+        QVERIFY(!m.tutorStudy());
+        const int epoch = m.navigationEpoch();
+        nav.router.askLecture("s1", "u1", "Cells");
+        QVERIFY(!nav.router.hasRequest());
+        QCOMPARE(fields(m), QString("tab=0 tutor"));
+        QCOMPARE(m.navigationEpoch(), epoch + 1);
+        QCOMPARE(m.tutorStudy()->targetID, QString("s1"));
+
+        // Ending the tutor page clears the flag and then the study.
+        m.setShowTutor(false);
+        QVERIFY(!m.showTutor());
+        QVERIFY(!m.tutorStudy());
+        QCOMPARE(pages(nav.navigator), QString("Home"));
+    }
+
+    // A finished recording opens its session and records the visit, unless the tutor or a tutor
+    // session is in front; the request is consumed either way. The routes leave it to the host.
+    void stoppedRecording_data()
+    {
+        QTest::addColumn<QString>("inFront");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("home") << "" << true;
+        QTest::newRow("a session") << "session" << true;
+        QTest::newRow("tutor page") << "tutor" << false;
+        QTest::newRow("tutor session") << "tutorSession" << false;
+    }
+    void stoppedRecording()
+    {
+        QFETCH(QString, inFront);
+        QFETCH(bool, opens);
+
+        TempFolders temp;
+        ManualClock clock;
+        clock.setNow(QDateTime(QDate(2026, 3, 2), QTime(9, 30), QTimeZone::utc()));
+        Defaults defaults{temp.path("defaults.ini")};
+        RecordingLibrary library{temp.path("Recordings")};
+        NativeSessionStore sessions{clock, defaults, temp.path("ListCache")};
+        FakeServer server;
+        server.on("POST", "/api/uploads/complete", FakeReply::withStatus(503));
+        CaptureUploader uploader{server.baseUrl()};
+        uploader.sleeper = [](double, CaptureUploadCancel) -> QCoro::Task<> { co_return; };
+        FakeAccount appAccount;
+        appAccount.signIn("user-1", "tok", "a@example.com");
+        sessions.setAccount(&appAccount);
+        AppModel::Dependencies deps;
+        deps.library = &library;
+        deps.uploader = &uploader;
+        deps.sessions = &sessions;
+        deps.clock = &clock;
+        deps.backendURL = QUrl("https://tovrin.example/app");
+        deps.account = &appAccount;
+        deps.jitter = [] { return 1.0; };
+        AppModel model(deps);
+
+        Nav nav(&model, &clock);
+        NavigationRoutes::connect(nav.navigator, model, NotificationCenter::shared());
+        HomeViewModel &m = *nav.model;
+        if (inFront == "session")
+            m.openFromSidebar(session("s1"), std::nullopt);
+        else if (inFront == "tutor")
+            m.openTutor();
+        else if (inFront == "tutorSession")
+            m.openFromSidebar(session("tutor-abc"), std::nullopt);
+        const QString before = fields(m);
+
+        RecordingManifest manifest(QUuid::createUuid().toString(QUuid::WithoutBraces), RecordingMode::microphone, false,
+                                   "Planning", clock.now(), "user-1", "a@example.com");
+        manifest.state = RecordingState::ready;
+        manifest.durationMs = 5000;
+        library.create(manifest);
+        QFile audio(library.audioURL(manifest.id));
+        QVERIFY(audio.open(QIODevice::WriteOnly));
+        audio.write(QByteArray(4096, 'x'));
+        audio.close();
+        model.recordingFinished(manifest);
+
+        QTRY_VERIFY(!model.recordingToOpen());
+        if (opens) {
+            QVERIFY(m.selectedSession());
+            QVERIFY(m.selectedSession()->id != "s1");
+            QCOMPARE(nav.visits, QStringList{m.selectedSession()->id + "@2026-03-02T09:30:00Z"});
+            QCOMPARE(nav.navigator.depth(), 2);
+        } else {
+            QCOMPARE(fields(m), before);
+            QVERIFY(nav.visits.isEmpty());
+        }
+    }
+
+    // The alert's "Sign in" asks for the account page (the settings opener takes it from there).
+    void signInRequiredAlert()
+    {
+        Nav nav;
+        HomeViewModel &m = *nav.model;
+        QCOMPARE(m.signInRequiredMessage(), QString("Sign in before recording or uploading audio."));
+        m.requireSignIn();
+        QVERIFY(m.showSignInRequired());
+        m.dismissSignInRequired();
+        QVERIFY(!m.showSignInRequired());
+        QVERIFY(!m.showAccount());
+
+        m.requireSignIn("Sign in to upload audio.");
+        QCOMPARE(m.signInRequiredMessage(), QString("Sign in to upload audio."));
+        m.signInFromAlert();
+        QVERIFY(!m.showSignInRequired());
+        QVERIFY(m.showAccount());
+    }
+
+    // The language button: home tab and signed in only.
+    void languageButton()
+    {
+        Nav nav;
+        HomeViewModel &m = *nav.model;
+        QVERIFY(m.showsLanguageButton());
+        m.select(AppTab::Projects);
+        QVERIFY(!m.showsLanguageButton());
+        m.select(AppTab::Home);
+        QSignalSpy changed(&m, &HomeViewModel::languageButtonChanged);
+        nav.account.signOut();
+        QVERIFY(!changed.isEmpty());
+        QVERIFY(!m.showsLanguageButton());
+    }
+
+    // Signed out: the cached lists are asked for, the start-up runs, the account is not
+    // refreshed, both stores empty themselves with their sign-in texts, and the routine ends
+    // only when the meetings load, which runs beside the reloads, has ended.
+    void syncSignedOut()
+    {
+        TempFolders temp;
+        ManualClock clock;
+        Defaults defaults{temp.path("defaults.ini")};
+        FakeAccount account;
+        NativeSessionStore sessions{clock, defaults, temp.path("ListCache")};
+        sessions.setAccount(&account);
+        ProjectCloudStore projects{&clock, &defaults, temp.path("ProjectCache")};
+        projects.setAccount(&account);
+        QObject meetingsGate;
+        QStringList log;
+        HomeViewModel::Dependencies d;
+        d.account = &account;
+        d.sessions = &sessions;
+        d.projects = &projects;
+        d.bootstrapAccount = [&log]() -> QCoro::Task<> {
+            log << "bootstrap";
+            co_return;
+        };
+        d.refreshAccount = [&log]() -> QCoro::Task<> {
+            log << "refresh";
+            co_return;
+        };
+        d.restoreMeetings = [&log](const QString &token) { log << "restoreMeetings:" + token; };
+        bool meetingsDone = false;
+        d.loadMeetings = [&](QString token, bool force) -> QCoro::Task<> {
+            log << QStringLiteral("loadMeetings:%1:%2").arg(token).arg(force);
+            co_await qCoro(&meetingsGate, &QObject::objectNameChanged);
+            meetingsDone = true;
+        };
+        HomeViewModel model(d);
+        model.refresh();
+        QVERIFY(model.isSyncing());
+        QTRY_COMPARE(sessions.message(), QString("Sign in to load your sessions."));
+        QTRY_COMPARE(projects.message(), QString("Sign in to see your projects."));
+        QCOMPARE(log, (QStringList{"restoreMeetings:", "bootstrap", "loadMeetings::0"}));
+        QVERIFY(sessions.sessions().isEmpty());
+        QVERIFY(projects.projects().isEmpty());
+        // The reloads are done; the meetings load still holds the routine.
+        QTest::qWait(0);
+        QVERIFY(model.isSyncing());
+        meetingsGate.setObjectName("go");
+        QTRY_VERIFY(!model.isSyncing());
+        QVERIFY(meetingsDone);
+    }
+
+    // Signed in: the account is refreshed after the start-up, and each step reads the token held
+    // at that moment (a renewal during the start-up reaches the meetings load).
+    void syncReadsTheTokenAtEachStep()
+    {
+        FakeAccount account;
+        account.signIn("user-1", "old", "a@example.com");
+        QStringList log;
+        HomeViewModel::Dependencies d;
+        d.account = &account;
+        d.bootstrapAccount = [&]() -> QCoro::Task<> {
+            log << "bootstrap";
+            account.signIn("user-1", "renewed", "a@example.com");
+            co_return;
+        };
+        d.refreshAccount = [&log]() -> QCoro::Task<> {
+            log << "refresh";
+            co_return;
+        };
+        d.restoreMeetings = [&log](const QString &token) { log << "restoreMeetings:" + token; };
+        d.loadMeetings = [&log](QString token, bool) -> QCoro::Task<> {
+            log << "loadMeetings:" + token;
+            co_return;
+        };
+        HomeViewModel model(d);
+        waitTask(model.syncSessionsFromAccount());
+        QCOMPARE(log, (QStringList{"restoreMeetings:old", "bootstrap", "refresh", "loadMeetings:renewed"}));
+        QVERIFY(!model.isSyncing());
+
+        // A change of the sign-in state runs it again.
+        log.clear();
+        model.accountStateChanged();
+        QTRY_COMPARE(log.size(), 4);
+    }
+
+    // Without the model the navigator answers on its own again, from home.
+    void navigatorOutlivesTheModel()
+    {
+        Nav nav;
+        nav.model->openFromSidebar(session("s1"), std::nullopt);
+        nav.model.reset();
+        QVERIFY(!nav.navigator.host());
+        QCOMPARE(nav.navigator.depth(), 1);
+        QVERIFY(nav.navigator.open(Destination::session("s2")));
+        QCOMPARE(pages(nav.navigator), QString("Home > Session:s2"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHomeViewModel)
+#include "tst_homeviewmodel.moc"
