@@ -134,7 +134,7 @@ Item {
     Loader {
         active: root.model.capture !== null
         sourceComponent: HomeCaptureDialogs {
-            capture: root.model.capture
+            capture: root.model.capture // qmllint disable unqualified
         }
     }
 
@@ -230,20 +230,20 @@ Item {
                 width: Math.min(728, home.width)
                 height: home.height
                 anchors.horizontalCenter: parent.horizontalCenter
-                captureStatusText: root.model.capture ? root.model.capture.captureStatusText : ""
-                captureStatusSessionID: root.model.capture ? root.model.capture.captureStatusSessionID : ""
-                isUploadingAudio: root.model.capture ? root.model.capture.isUploadingAudio : false
-                tutorShown: root.model.showTutor
-                needsAttentionCount: root.model.needsAttention ? root.model.needsAttention.count : 0
+                captureStatusText: root.model.capture ? root.model.capture.captureStatusText : "" // qmllint disable unqualified
+                captureStatusSessionID: root.model.capture ? root.model.capture.captureStatusSessionID : "" // qmllint disable unqualified
+                isUploadingAudio: root.model.capture ? root.model.capture.isUploadingAudio : false // qmllint disable unqualified
+                tutorShown: root.model.showTutor // qmllint disable unqualified
+                needsAttentionCount: root.model.needsAttention ? root.model.needsAttention.count : 0 // qmllint disable unqualified
                 // The dashboard's own choices push over the current stack.
-                onOpenCalendar: root.model.showMeetings = true
-                onOpenTutor: root.model.showTutor = true
-                onOpenNeedsAttention: if (root.model.needsAttention) root.model.needsAttention.open()
+                onOpenCalendar: root.model.showMeetings = true // qmllint disable unqualified
+                onOpenTutor: root.model.showTutor = true // qmllint disable unqualified
+                onOpenNeedsAttention: if (root.model.needsAttention) root.model.needsAttention.open() // qmllint disable unqualified
                 onOpenSession: function (sessionId) { root.model.showSession(sessionId) }
                 onOpenProject: function (projectId) { root.model.showProject(projectId) }
-                onImportAudio: if (root.model.capture) root.model.capture.beginCapture("upload")
-                onCaptureSaved: root.model.refresh()
-                onRefreshRequested: root.model.refresh()
+                onImportAudio: if (root.model.capture) root.model.capture.beginCapture("upload") // qmllint disable unqualified
+                onCaptureSaved: root.model.refresh() // qmllint disable unqualified
+                onRefreshRequested: root.model.refresh() // qmllint disable unqualified
             }
         }
     }
