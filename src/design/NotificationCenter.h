@@ -28,6 +28,8 @@ signals:
     void transcriptTimeLinkTapped(const TranscriptJump &jump);
     // A slide reference was activated.
     void lectureSlideLinkTapped(const LectureSlideLink &link);
+    // "MacShowLectureMaterials": the lecture with this session id brings its materials forward.
+    void showLectureMaterials(const QString &sessionId);
 
     // "TovrinAccountChanged": the account's shared lists changed (the server reported a change,
     // or an item was deleted or left); the class workspace and the contributions view reload.

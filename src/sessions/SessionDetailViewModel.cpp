@@ -97,6 +97,13 @@ SessionDetailViewModel::SessionDetailViewModel(SessionRowData row, std::optional
     if (m_deps.notices)
         connect(m_deps.notices, &NotificationCenter::transcriptTimeLinkTapped, this,
                 &SessionDetailViewModel::takeTranscriptJump);
+    if (m_deps.notices)
+        connect(m_deps.notices, &NotificationCenter::showLectureMaterials, this, [this](const QString &sessionId) {
+            // Only the live record's own id counts; another session's request is not ours.
+            const std::optional<NativeSessionRecord> record = currentRecord();
+            if (record && record->id == sessionId)
+                setLecturePanelTab(int(MacLecturePanelTab::Materials));
+        });
     connect(this, &SessionDetailViewModel::shareChanged, this, &SessionDetailViewModel::onStoreChanged);
     m_lastShowsDiscussion = showsDiscussion();
 

@@ -13,6 +13,7 @@
 #include "platform/Defaults.h"
 #include "projects/ProjectCloudAPI.h"
 #include "projects/ProjectCloudStore.h"
+#include "classes/MacLecturePanelTab.h"
 #include "sessions/SessionDetailViewModel.h"
 #include "services/RecentActivityStore.h"
 #include "services/TutorStudyRouter.h"
@@ -477,6 +478,24 @@ private slots:
         emit notices.transcriptTimeLinkTapped(TranscriptJump::make("s1", 12));
         QCOMPARE(vm.selectedTab(), Tab::Transcript);
         QCOMPARE(vm.transcriptJump()->seconds, 12.0);
+    }
+
+    // A request to show a lecture's materials turns the side panel only for the live record.
+    void lectureMaterialsOfThisSessionOnly()
+    {
+        NotificationCenter notices;
+        VM::Dependencies deps;
+        deps.account = account.get();
+        deps.sessions = store.get();
+        deps.notices = &notices;
+        VM withoutRecord(rowOf(std::nullopt, "s1"), std::nullopt, std::nullopt, deps);
+        VM vm(rowOf(rec("s1")), std::nullopt, std::nullopt, deps);
+        QCOMPARE(vm.lecturePanelTab(), int(MacLecturePanelTab::Tutor));
+        emit notices.showLectureMaterials("other");
+        QCOMPARE(vm.lecturePanelTab(), int(MacLecturePanelTab::Tutor));
+        emit notices.showLectureMaterials("s1");
+        QCOMPARE(vm.lecturePanelTab(), int(MacLecturePanelTab::Materials));
+        QCOMPARE(withoutRecord.lecturePanelTab(), int(MacLecturePanelTab::Tutor));
     }
 
     // ---- Sharing ----------------------------------------------------------------------------
