@@ -34,7 +34,7 @@ namespace LocalizedDateFormat {
 QString pattern(const QString &skeleton, const QLocale &locale)
 {
     // Rows redraw often; a generator is costly to build, so each locale's answers are kept.
-    static QHash<QString, QString> known;
+    thread_local QHash<QString, QString> known;
     const QString key = locale.bcp47Name() + QLatin1Char('|') + skeleton;
     if (const auto found = known.constFind(key); found != known.constEnd())
         return *found;
@@ -55,14 +55,22 @@ QString format(const QDateTime &when, const QString &skeleton, const QLocale &lo
 {
     if (!when.isValid())
         return {};
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat formatter(toICU(pattern(skeleton, locale)), icuLocale(locale), status);
-    if (U_FAILURE(status))
-        return {};
+    // A formatter costs far more to build than to use, and a list formats a date per row: each
+    // locale, skeleton and zone gets one, kept per thread (ICU formatters are not shared safely).
+    thread_local QHash<QString, std::shared_ptr<icu::SimpleDateFormat>> formatters;
     const QByteArray zoneId = zone.isValid() ? zone.id() : QByteArrayLiteral("UTC");
-    formatter.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId.toStdString())));
+    const QString key = locale.bcp47Name() + QLatin1Char('|') + skeleton + QLatin1Char('|') + QString::fromLatin1(zoneId);
+    std::shared_ptr<icu::SimpleDateFormat> formatter = formatters.value(key);
+    if (!formatter) {
+        UErrorCode status = U_ZERO_ERROR;
+        formatter = std::make_shared<icu::SimpleDateFormat>(toICU(pattern(skeleton, locale)), icuLocale(locale), status);
+        if (U_FAILURE(status))
+            return {};
+        formatter->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId.toStdString())));
+        formatters.insert(key, formatter);
+    }
     icu::UnicodeString out;
-    formatter.format(UDate(when.toMSecsSinceEpoch()), out);
+    formatter->format(UDate(when.toMSecsSinceEpoch()), out);
     return fromICU(out);
 }
 

@@ -638,9 +638,8 @@ void HomeViewModel::dismissSignInRequired()
 
 void HomeViewModel::appear()
 {
-    const QString token = storedToken();
-    if (m_deps.sessions)
-        m_deps.sessions->restoreCached(token);
+    // The saved session list comes with the sync's first step, read off the main thread so a
+    // long list never holds up the window.
     if (m_deps.projects)
         m_deps.projects->restoreCached(storedToken(), profileEmail());
     // Requests made before the screen was shown are taken now.
@@ -720,16 +719,20 @@ QCoro::Task<> HomeViewModel::syncSessionsFromAccount()
     } finish{guard, this};
 
     // The token is read anew at every step: a renewal or another account meanwhile counts.
-    if (m_deps.sessions)
-        m_deps.sessions->restoreCached(storedToken());
+    if (m_deps.sessions) {
+        const QString token = storedToken();
+        co_await guard(Tasks::attempt(m_deps.sessions->restoreCachedInBackground(token)));
+    }
     if (m_deps.restoreMeetings)
         m_deps.restoreMeetings(storedToken());
     if (m_deps.bootstrapAccount)
         co_await guard(Tasks::attempt(m_deps.bootstrapAccount()));
     if (m_deps.refreshAccount && m_deps.account && m_deps.account->isSignedIn())
         co_await guard(Tasks::attempt(m_deps.refreshAccount()));
-    if (m_deps.sessions)
-        m_deps.sessions->restoreCached(storedToken());
+    if (m_deps.sessions) {
+        const QString token = storedToken();
+        co_await guard(Tasks::attempt(m_deps.sessions->restoreCachedInBackground(token)));
+    }
     if (m_deps.projects)
         m_deps.projects->restoreCached(storedToken(), profileEmail());
     // The meetings load runs beside both reloads; it starts now and is awaited last.
