@@ -3,6 +3,7 @@
 #include "TovrinError.h"
 
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -108,6 +109,10 @@ public:
 
     // Starts the sound settings program when one is installed; false when there is none.
     virtual bool openSoundSettings();
+
+    // Blocks until the server accepts connections, at most timeoutMs or until cancelled is set;
+    // whether it does. For a worker thread: a server that restarts comes back within moments.
+    virtual bool waitForServer(int timeoutMs, const std::atomic<bool> &cancelled);
 
     // The process-wide backend: PulseAudio unless a test installed another.
     static AudioBackend &shared();

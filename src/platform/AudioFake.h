@@ -49,6 +49,21 @@ public:
         return settingsProgramInstalled;
     }
 
+    // Answers "unreachable" to this many checks first (a server that is restarting).
+    bool waitForServer(int, const std::atomic<bool> &) override
+    {
+        std::lock_guard guard(m_mutex);
+        if (m_unreachableChecks == 0)
+            return true;
+        --m_unreachableChecks;
+        return false;
+    }
+    void setUnreachableChecks(int count)
+    {
+        std::lock_guard guard(m_mutex);
+        m_unreachableChecks = count;
+    }
+
     // The running capture of a target, or nullptr.
     FakeAudioCapture *running(AudioTarget target) const;
     int starts(AudioTarget target) const;
@@ -76,4 +91,5 @@ private:
     QList<FakeAudioCapture *> m_captures;
     QList<Failure> m_failures;
     QList<QPair<AudioTarget, int>> m_starts;
+    int m_unreachableChecks = 0;
 };

@@ -231,6 +231,9 @@ public:
         std::optional<AudioError> error;
         {
             PulseConnection::Locker lock(m_conn->loop);
+            // A lost connection (the server quit or restarted) ends the capture even while no
+            // stream is connected, for example between two outputs of the computer's audio.
+            pa_context_set_state_callback(m_conn->context, &PulseCapture::onContextState, this);
             error = connect_locked();
         }
         if (error) {
@@ -420,6 +423,14 @@ private:
         }
         if (m_onEvent)
             m_onEvent(event, detail);
+    }
+
+    static void onContextState(pa_context *c, void *user)
+    {
+        auto *self = static_cast<PulseCapture *>(user);
+        pa_threaded_mainloop_signal(self->m_conn->loop, 0);
+        if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(c)))
+            self->report(AudioEvent::Failed, serverUnavailableText());
     }
 
     static void onStreamState(pa_stream *s, void *user)
@@ -650,6 +661,27 @@ public:
         }
     }
 
+    bool waitForServer(int timeoutMs, const std::atomic<bool> &cancelled) override
+    {
+        // A restarting server refuses connections (or has no socket yet) until it is up: try
+        // again every 100 ms. Each try fails at once, so this costs next to nothing.
+        const double deadline = audioHostSeconds() + timeoutMs / 1000.0;
+        for (;;) {
+            try {
+                PulseConnection conn;
+                conn.open(QStringLiteral("Tovrin"));
+                return true;
+            } catch (const AudioError &) {
+            }
+            if (cancelled || audioHostSeconds() >= deadline)
+                return false;
+            const timespec pause{0, 100'000'000};
+            nanosleep(&pause, nullptr);
+            if (cancelled)
+                return false;
+        }
+    }
+
     bool systemAudioAvailable() override
     {
         try {
@@ -683,6 +715,11 @@ bool AudioBackend::openSoundSettings()
             return true;
     }
     return false;
+}
+
+bool AudioBackend::waitForServer(int, const std::atomic<bool> &)
+{
+    return true;
 }
 
 AudioBackend &AudioBackend::shared()

@@ -4,7 +4,29 @@
 #include "recorder/CaptureError.h"
 #include "recorder/CapturePipeline.h"
 
+#include <QCoroFuture>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <thread>
+
+namespace {
+
+[[noreturn]] void rethrowStartFailure(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AudioError &error) {
+        if (error.kind() == AudioError::Kind::NoDevice)
+            throw CaptureError(CaptureError::Kind::noMicrophone);
+        throw;
+    }
+}
+
+} // namespace
 
 MicrophoneCapture::MicrophoneCapture(std::shared_ptr<CapturePipeline> pipeline, AudioBackend *backend, QObject *parent)
     : QObject(parent)
@@ -18,15 +40,18 @@ MicrophoneCapture::~MicrophoneCapture()
     stop();
 }
 
-void MicrophoneCapture::start()
+AudioBackend &MicrophoneCapture::backend() const
 {
-    stop();
-    AudioBackend &backend = m_backend ? *m_backend : AudioBackend::shared();
+    return m_backend ? *m_backend : AudioBackend::shared();
+}
+
+std::shared_ptr<AudioCaptureStream> MicrophoneCapture::makeStream()
+{
     AudioCaptureOptions options;
     options.target = AudioTarget::DefaultSource;
     options.streamName = QStringLiteral("Microphone");
     options.bufferMs = 100; // fewer wake-ups; recording needs no low latency
-    auto stream = backend.createCapture(options);
+    std::shared_ptr<AudioCaptureStream> stream = backend().createCapture(options);
     // The handler holds the pipeline, not this object.
     std::shared_ptr<CapturePipeline> pipeline = m_pipeline;
     stream->setDataHandler([pipeline](const AudioChunk &chunk) {
@@ -35,10 +60,10 @@ void MicrophoneCapture::start()
     });
     QPointer<MicrophoneCapture> self(this);
     AudioCaptureStream *raw = stream.get();
-    stream->setEventHandler([self, raw](AudioEvent event, const QString &) {
-        // A failed stream is left to the recorder's watchdog, which notices the silence.
-        if (event != AudioEvent::DeviceChanged)
-            return;
+    // Every end of the stream asks for a restart: a changed default input, and equally a stream
+    // the server ended or lost with the server itself. Waiting for the silence watchdog would
+    // leave the microphone track empty for seconds.
+    stream->setEventHandler([self, raw](AudioEvent, const QString &) {
         QMetaObject::invokeMethod(
             self, [self, raw] {
                 if (self && self->m_stream.get() == raw && self->onConfigurationChange)
@@ -46,20 +71,75 @@ void MicrophoneCapture::start()
             },
             Qt::QueuedConnection);
     });
+    return stream;
+}
+
+void MicrophoneCapture::start()
+{
+    stop();
+    std::shared_ptr<AudioCaptureStream> stream = makeStream();
     try {
         stream->start();
-    } catch (const AudioError &error) {
-        if (error.kind() == AudioError::Kind::NoDevice)
-            throw CaptureError(CaptureError::Kind::noMicrophone);
-        throw;
+    } catch (...) {
+        rethrowStartFailure(std::current_exception());
     }
     m_stream = std::move(stream);
 }
 
 void MicrophoneCapture::stop()
 {
+    if (m_attempt) {
+        m_attempt->cancelled = true;
+        m_attempt.reset();
+    }
     if (!m_stream)
         return;
     auto stream = std::move(m_stream);
     stream->stop();
+}
+
+QCoro::Task<> MicrophoneCapture::restart(int serverWaitMs)
+{
+    stop();
+    auto attempt = std::make_shared<Attempt>();
+    m_attempt = attempt;
+    std::shared_ptr<AudioCaptureStream> stream = makeStream();
+    AudioBackend *audio = &backend();
+    // Connecting waits for the server; keep that off the main thread.
+    // (Named future: gcc 12 mishandles temporaries inside co_await expressions.)
+    QFuture<std::exception_ptr> starting = QtConcurrent::run([audio, stream, attempt, serverWaitMs]() -> std::exception_ptr {
+        try {
+            const double deadline = audioHostSeconds() + serverWaitMs / 1000.0;
+            // A server that is gone now is restarting: wait for it, and give it a moment to
+            // bring its devices back, since it accepts connections a little before that.
+            const bool comingBack = !audio->waitForServer(0, attempt->cancelled);
+            for (;;) {
+                if (comingBack)
+                    audio->waitForServer(int(std::max(0.0, deadline - audioHostSeconds()) * 1000), attempt->cancelled);
+                if (attempt->cancelled)
+                    return nullptr;
+                try {
+                    stream->start();
+                    return nullptr;
+                } catch (const AudioError &error) {
+                    if (!comingBack || error.kind() == AudioError::Kind::StreamFailed
+                        || audioHostSeconds() >= deadline)
+                        throw;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        } catch (...) {
+            return std::current_exception();
+        }
+    });
+    QPointer<MicrophoneCapture> self(this);
+    std::exception_ptr failure = co_await starting;
+    if (!self || attempt->cancelled || self->m_attempt != attempt) {
+        stream->stop();
+        co_return;
+    }
+    self->m_attempt.reset();
+    if (failure)
+        rethrowStartFailure(failure);
+    self->m_stream = std::move(stream);
 }

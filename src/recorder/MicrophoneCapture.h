@@ -2,7 +2,9 @@
 
 #include "platform/AudioCapture.h"
 
+#include <QCoroTask>
 #include <QObject>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -17,18 +19,33 @@ public:
                       QObject *parent = nullptr);
     ~MicrophoneCapture() override;
 
-    // Stops any running capture first, so a start is also a restart. Throws CaptureError
-    // (no input) or AudioError.
+    // Stops any running capture first. Throws CaptureError (no input) or AudioError.
     void start();
-    // Does nothing when not capturing.
+    // Stops the capture, or a restart under way. Does nothing when not capturing.
     void stop();
     bool isCapturing() const { return m_stream != nullptr; }
 
-    // The default input changed; called on the main thread.
+    // Starts the capture again off the main thread. When the sound server is gone (restarting),
+    // waits up to serverWaitMs for it to accept connections first. Ends quietly when stop() or
+    // another restart comes first; throws what start() throws otherwise.
+    QCoro::Task<> restart(int serverWaitMs);
+    bool isRestarting() const { return m_attempt != nullptr; }
+
+    // The input changed, or the stream ended (the server restarted, the device went away, the
+    // user ended it in a volume control): the capture should start again. On the main thread.
     std::function<void()> onConfigurationChange;
 
 private:
+    struct Attempt
+    {
+        std::atomic<bool> cancelled{false};
+    };
+
+    AudioBackend &backend() const;
+    std::shared_ptr<AudioCaptureStream> makeStream();
+
     std::shared_ptr<CapturePipeline> m_pipeline;
     AudioBackend *m_backend;
-    std::unique_ptr<AudioCaptureStream> m_stream;
+    std::shared_ptr<AudioCaptureStream> m_stream;
+    std::shared_ptr<Attempt> m_attempt;
 };

@@ -401,15 +401,26 @@ void RecorderController::restartMicrophone()
     if (m_phase != Phase::Recording)
         return;
     m_lastMicrophoneRestart = hostNow();
-    try {
-        microphone().start();
-    } catch (...) {
-        setNotice(QStringLiteral("The microphone stopped (") + Tasks::messageFor(std::current_exception())
-                  + QStringLiteral("). Tovrin keeps trying to reconnect."));
-        return;
-    }
-    if (m_notice.startsWith(QLatin1String("The microphone stopped")))
-        setNotice(QString());
+    if (microphone().isRestarting())
+        return; // the restart under way already waits for the server
+    auto attempt = [](QPointer<RecorderController> self) -> QCoro::Task<> {
+        std::exception_ptr failure;
+        try {
+            co_await self->microphone().restart(microphoneServerWaitMs);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self || self->m_phase != Phase::Recording)
+            co_return;
+        if (failure) {
+            self->setNotice(QStringLiteral("The microphone stopped (") + Tasks::messageFor(failure)
+                            + QStringLiteral("). Tovrin keeps trying to reconnect."));
+            co_return;
+        }
+        if (self->m_notice.startsWith(QLatin1String("The microphone stopped")))
+            self->setNotice(QString());
+    };
+    Tasks::launch(attempt(QPointer<RecorderController>(this)), this);
 }
 
 void RecorderController::systemAudioStopped(bool userStopped)

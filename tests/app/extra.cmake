@@ -11,6 +11,7 @@ endif()
 # switch the same devices, so the two take the sound server in turn.
 if(TARGET tst_quit)
   set_tests_properties(tst_quit PROPERTIES RESOURCE_LOCK sound-server)
+  set_property(TEST tst_quit APPEND PROPERTY LABELS realaudio)
   function(tovrin_lock_capture_test)
     if(TEST tst_capture)
       set_tests_properties(tst_capture PROPERTIES RESOURCE_LOCK sound-server)

@@ -4,10 +4,15 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QtEndian>
+
+#include "recorder/PCMTrackWriter.h"
 
 #include <cmath>
 #include <vector>
@@ -56,6 +61,39 @@ inline QString run(const QString &program, const QStringList &args, int timeoutM
     if (!p.waitForFinished(timeoutMs))
         return QStringLiteral("<timeout>");
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Plays a WAV file into a sink.
+inline void play(QProcess &p, const QString &sink, const QString &file)
+{
+    p.start(QStringLiteral("paplay"), {QStringLiteral("-d"), sink, file});
+}
+
+// The source the server feeds a recording stream of this name from, as the server sees it;
+// empty while there is no such stream.
+inline QString sourceOfStream(const QString &streamName)
+{
+    const QJsonArray sources = QJsonDocument::fromJson(
+        run(QStringLiteral("pactl"), {QStringLiteral("-f"), QStringLiteral("json"), QStringLiteral("list"),
+                                      QStringLiteral("short"), QStringLiteral("sources")}).toUtf8()).array();
+    const QJsonArray outputs = QJsonDocument::fromJson(
+        run(QStringLiteral("pactl"), {QStringLiteral("-f"), QStringLiteral("json"), QStringLiteral("list"),
+                                      QStringLiteral("source-outputs")}).toUtf8()).array();
+    for (const QJsonValue &output : outputs) {
+        if (output[QStringLiteral("properties")][QStringLiteral("media.name")].toString() != streamName)
+            continue;
+        for (const QJsonValue &source : sources) {
+            if (source[QStringLiteral("index")].toInt(-1) == output[QStringLiteral("source")].toInt(-2))
+                return source[QStringLiteral("name")].toString();
+        }
+    }
+    return {};
+}
+
+// The frames a track holds from one host time to another, rounded up.
+inline qint64 framesBetween(double startHostSeconds, double endHostSeconds)
+{
+    return qint64(std::ceil((endHostSeconds - startHostSeconds) * PCMTrackWriter::sampleRate));
 }
 
 // A track file's samples as floats.

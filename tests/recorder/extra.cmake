@@ -1,2 +1,12 @@
 # Benchmarks of the recorder's files live in tests/bench; they are built with the recorder tests.
 include(${CMAKE_CURRENT_LIST_DIR}/../bench/mixdown.cmake)
+# Tests on the real sound server carry the label "realaudio": scripts/test runs them once more on
+# PipeWire. The restart test takes the server away for a moment, so it runs alone.
+foreach(test IN ITEMS tst_capture tst_soundrestart)
+  if(TARGET ${test})
+    set_property(TEST ${test} APPEND PROPERTY LABELS realaudio)
+  endif()
+endforeach()
+if(TARGET tst_soundrestart)
+  set_tests_properties(tst_soundrestart PROPERTIES RUN_SERIAL TRUE TIMEOUT 180)
+endif()

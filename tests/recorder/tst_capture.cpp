@@ -38,38 +38,6 @@ class TestCapture : public QObject
         return path;
     }
 
-    static void play(QProcess &p, const QString &sink, const QString &file)
-    {
-        p.start(QStringLiteral("paplay"), {QStringLiteral("-d"), sink, file});
-    }
-
-    // The source the server feeds a recording stream of this name from, as the server sees it;
-    // empty while there is no such stream.
-    static QString sourceOfStream(const QString &streamName)
-    {
-        const QJsonArray sources = QJsonDocument::fromJson(
-            run(QStringLiteral("pactl"), {QStringLiteral("-f"), QStringLiteral("json"), QStringLiteral("list"),
-                                          QStringLiteral("short"), QStringLiteral("sources")}).toUtf8()).array();
-        const QJsonArray outputs = QJsonDocument::fromJson(
-            run(QStringLiteral("pactl"), {QStringLiteral("-f"), QStringLiteral("json"), QStringLiteral("list"),
-                                          QStringLiteral("source-outputs")}).toUtf8()).array();
-        for (const QJsonValue &output : outputs) {
-            if (output[QStringLiteral("properties")][QStringLiteral("media.name")].toString() != streamName)
-                continue;
-            for (const QJsonValue &source : sources) {
-                if (source[QStringLiteral("index")].toInt(-1) == output[QStringLiteral("source")].toInt(-2))
-                    return source[QStringLiteral("name")].toString();
-            }
-        }
-        return {};
-    }
-
-    // The frames a track holds from one host time to another, rounded up.
-    static qint64 framesBetween(double startHostSeconds, double endHostSeconds)
-    {
-        return qint64(std::ceil((endHostSeconds - startHostSeconds) * PCMTrackWriter::sampleRate));
-    }
-
 private slots:
     void initTestCase()
     {

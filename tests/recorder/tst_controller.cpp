@@ -26,6 +26,8 @@ struct Progress
 
 } // namespace
 
+Q_DECLARE_METATYPE(AudioEvent)
+
 class TestController : public QObject
 {
     Q_OBJECT
@@ -289,18 +291,18 @@ private slots:
         advanceTicks(40);
         QCOMPARE(m_audio->starts(AudioTarget::DefaultSource), 1);
         advanceTicks(10); // 5 s
-        QCOMPARE(m_audio->starts(AudioTarget::DefaultSource), 2);
+        QTRY_COMPARE(m_audio->starts(AudioTarget::DefaultSource), 2);
         m_audio->failNextStarts(AudioTarget::DefaultSource, 1,
                                 AudioError(AudioError::Kind::ServerUnavailable, QStringLiteral("The sound server could not be reached.")));
         advanceTicks(50); // 10 s: only 5 s after the restart
         QCOMPARE(m_audio->starts(AudioTarget::DefaultSource), 2);
         advanceTicks(10); // 11 s
-        QCOMPARE(m_audio->starts(AudioTarget::DefaultSource), 3);
-        QCOMPARE(controller().notice(), QStringLiteral("The microphone stopped (The sound server could not be "
-                                                       "reached.). Tovrin keeps trying to reconnect."));
+        QTRY_COMPARE(m_audio->starts(AudioTarget::DefaultSource), 3);
+        QTRY_COMPARE(controller().notice(), QStringLiteral("The microphone stopped (The sound server could not be "
+                                                           "reached.). Tovrin keeps trying to reconnect."));
         advanceTicks(60);
-        QCOMPARE(m_audio->starts(AudioTarget::DefaultSource), 4);
-        QCOMPARE(controller().notice(), QString());
+        QTRY_COMPARE(m_audio->starts(AudioTarget::DefaultSource), 4);
+        QTRY_COMPARE(controller().notice(), QString());
         // Audio arriving keeps the watchdog quiet.
         for (int i = 0; i < 100; ++i) {
             mic()->push(QVector<float>(4800, 0.1f), 1, 48000, now());
@@ -316,6 +318,42 @@ private slots:
         mic()->raise(AudioEvent::DeviceChanged);
         QTRY_COMPARE(m_audio->starts(AudioTarget::DefaultSource), 2);
         QVERIFY(mic());
+    }
+
+    // A microphone stream that ends (the server restarted, the user ended it) restarts at once,
+    // not when the watchdog notices the silence. A server that is gone is waited for, and given
+    // a moment for its devices; a server that is there but has no input is reported at once.
+    void microphoneRestartsWhenItsStreamEnds_data()
+    {
+        QTest::addColumn<AudioEvent>("event");
+        QTest::addColumn<int>("unreachableChecks");
+        QTest::addColumn<int>("missingDevices");
+        QTest::addColumn<int>("starts");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("stream failed") << AudioEvent::Failed << 0 << 0 << 2 << QString();
+        QTest::newRow("stream killed") << AudioEvent::Killed << 0 << 0 << 2 << QString();
+        QTest::newRow("server coming back") << AudioEvent::Failed << 3 << 2 << 4 << QString();
+        QTest::newRow("no input on a running server")
+            << AudioEvent::Failed << 0 << 1 << 2
+            << QStringLiteral("The microphone stopped (No microphone was found. Connect one, or choose an input in "
+                              "Sound settings.). Tovrin keeps trying to reconnect.");
+    }
+    void microphoneRestartsWhenItsStreamEnds()
+    {
+        QFETCH(AudioEvent, event);
+        QFETCH(int, unreachableChecks);
+        QFETCH(int, missingDevices);
+        QFETCH(int, starts);
+        QFETCH(QString, notice);
+        QVERIFY(start());
+        m_audio->setUnreachableChecks(unreachableChecks);
+        if (missingDevices > 0)
+            m_audio->failNextStarts(AudioTarget::DefaultSource, missingDevices,
+                                    AudioError(AudioError::Kind::NoDevice, QStringLiteral("No such audio device.")));
+        mic()->raise(event);
+        QTRY_COMPARE(m_audio->starts(AudioTarget::DefaultSource), starts);
+        QTRY_COMPARE(controller().notice(), notice);
+        QCOMPARE(mic() != nullptr, notice.isEmpty());
     }
 
     // An interruption is followed by at most five reconnects; a wake resets the count and tries
@@ -374,12 +412,14 @@ private slots:
         QVERIFY(start());
         m_audio->failNextStarts(AudioTarget::DefaultSource, 2,
                                 AudioError(AudioError::Kind::ServerUnavailable, QStringLiteral("gone")));
-        advanceTicks(110); // two failed restarts, at 5 s and 11 s
-        QCOMPARE(m_audio->starts(AudioTarget::DefaultSource), 3);
+        advanceTicks(50); // a failed restart at 5 s
+        QTRY_COMPARE(m_audio->starts(AudioTarget::DefaultSource), 2);
+        advanceTicks(60); // and another at 11 s
+        QTRY_COMPARE(m_audio->starts(AudioTarget::DefaultSource), 3);
         QTest::qWait(20);
         QCOMPARE(m_posted, QStringList{QStringLiteral("The microphone stopped (gone). Tovrin keeps trying to reconnect.")});
         advanceTicks(60); // a good restart clears the notice
-        QCOMPARE(controller().notice(), QString());
+        QTRY_COMPARE(controller().notice(), QString());
         QTest::qWait(20);
         QCOMPARE(m_posted.size(), 1);
     }
