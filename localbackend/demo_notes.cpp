@@ -148,11 +148,12 @@ QString addMeeting(LocalBackend &b, const QJsonObject &account, const QString &t
     return id;
 }
 
+// Both are older than the home dashboard's sessions of today, which stay the newest.
 void seed(LocalBackend &b, const QJsonObject &account)
 {
     const QString userId = account.value(QStringLiteral("id")).toString();
     const QString arriving = addMeeting(
-        b, account, QStringLiteral("Client onboarding debrief"), 1,
+        b, account, QStringLiteral("Client onboarding debrief"), 5,
         {QStringLiteral("The client wants the onboarding guide in their own words by next week."),
          QStringLiteral("We keep the weekly call until the first invoice goes out.")},
         QJsonObject{{QStringLiteral("pendingLiveInsights"), true}});
@@ -162,7 +163,7 @@ void seed(LocalBackend &b, const QJsonObject &account)
 
     const QString jobId = QStringLiteral("notes-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString failed = addMeeting(
-        b, account, QStringLiteral("Budget check-in"), 3,
+        b, account, QStringLiteral("Budget check-in"), 7,
         {QStringLiteral("Travel stays within the budget; the new laptops wait until July."),
          QStringLiteral("Finance sends the revised numbers on Thursday.")},
         QJsonObject{{QStringLiteral("pendingLiveInsights"), false},
