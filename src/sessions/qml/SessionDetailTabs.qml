@@ -53,9 +53,10 @@ Item {
         centring.to = to
         centring.start()
     }
-    // After the tabs have taken the new selection's look (its bolder title is wider).
-    onSelectedTabChanged: Qt.callLater(root.scrollSelectionToCentre)
-    onTabsChanged: Qt.callLater(root.centreSelection)
+    // After the tabs have taken the new selection's look (its bolder title is wider). (qmllint
+    // in Qt 6.4 takes Qt.callLater for a property, not a method.)
+    onSelectedTabChanged: Qt.callLater(root.scrollSelectionToCentre) // qmllint disable type
+    onTabsChanged: Qt.callLater(root.centreSelection) // qmllint disable type
     Component.onCompleted: centreSelection()
 
     NumberAnimation {
