@@ -16,6 +16,9 @@ Item {
     implicitWidth: 276
     implicitHeight: column.implicitHeight + 16
 
+    // Each showing starts with nothing hovered.
+    onVisibleChanged: if (!visible) menuModel.leave(menuModel.hovered)
+
     MacContentLanguageMenuModel {
         id: menuModel
         onPicked: function (code) { menu.picked(code) }

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
@@ -61,13 +59,9 @@ Item {
             border.width: 1
             border.color: TovrinColor.border
         }
-        // Each opening makes a new menu, with nothing hovered.
-        contentItem: Loader {
-            active: popover.visible
-            sourceComponent: MacContentLanguageMenu {
-                current: buttonModel.current
-                onPicked: function (code) { buttonModel.pick(code) }
-            }
+        contentItem: MacContentLanguageMenu {
+            current: buttonModel.current
+            onPicked: function (code) { buttonModel.pick(code) }
         }
     }
     Connections {
