@@ -165,6 +165,16 @@ public:
     // inactivity time-outs from ending a quiet stream.
     void keepStreamsAlive();
 
+    // Runs before a signed-in read of a table (the REST reads, the cloud rows), so that work
+    // the demo data stands for can move on with the backend's clock.
+    using ReadHook = std::function<void(LocalBackend &, const QString &table, const QString &userId)>;
+    void addReadHook(ReadHook hook) { m_readHooks.append(std::move(hook)); }
+    void beforeRead(const QString &table, const QString &userId)
+    {
+        for (const ReadHook &hook : std::as_const(m_readHooks))
+            hook(*this, table, userId);
+    }
+
     // Demo data: seeders run once per state folder, after the demo account exists.
     void addSeeder(const QString &name, Seeder seeder);
     QJsonObject seedDemo(); // creates the demo account when missing; returns {"email","password"}
@@ -201,6 +211,7 @@ private:
     std::unique_ptr<Accounts> m_accounts;
     QList<std::shared_ptr<Route>> m_routes;
     QList<QPair<QString, Seeder>> m_seeders;
+    QList<ReadHook> m_readHooks;
     QList<Failure> m_failures;
     QList<QJsonObject> m_requestLog;
     QMultiHash<QString, QPointer<Stream>> m_subscribers;

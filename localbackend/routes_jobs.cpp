@@ -226,6 +226,9 @@ QPair<int, QJsonObject> CaptureJobs::replyFor(LocalBackend &b, const QJsonObject
                              {QStringLiteral("audioSaved"), true}}};
 }
 
+// Starts a failed notes job of this user again (demo_notes.cpp); none when there is no such job.
+std::optional<QJsonObject> retryNotesJob(LocalBackend &b, const QString &userId, const QString &jobId);
+
 static RouteRegistration reg("jobs", [](LocalBackend &b) {
     b.route("GET", QStringLiteral("/api/jobs/{id}"), b.signedIn([&b](Request &req) {
         const QJsonObject job = CaptureJobs::current(b, req.userId, req.param(QStringLiteral("id")));
@@ -253,8 +256,12 @@ static RouteRegistration reg("jobs", [](LocalBackend &b) {
     b.route("POST", QStringLiteral("/api/jobs/{id}/retry"), b.signedIn([&b](Request &req) {
         const QString id = req.param(QStringLiteral("id"));
         QJsonObject job = CaptureJobs::current(b, req.userId, id);
-        if (job.isEmpty())
+        if (job.isEmpty()) {
+            // A notes job (a meeting's notes or a lecture's study material).
+            if (const auto notesJob = retryNotesJob(b, req.userId, id))
+                return Reply::json(QJsonObject{{QStringLiteral("job"), *notesJob}});
             return Reply::error(404, QStringLiteral("Job not found."));
+        }
         if (job.value(QStringLiteral("status")).toString() == QLatin1String("failed")) {
             const auto updated = b.state().table(jobsTable).update(
                 {Condition::eq(QStringLiteral("id"), id)},

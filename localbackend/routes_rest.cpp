@@ -164,7 +164,8 @@ static RouteRegistration reg("rest", [](LocalBackend &b) {
         }));
     };
 
-    b.route("GET", QStringLiteral("/rest/v1/{table}"), guarded([](Request &req, Table &table, Parsed &p) {
+    b.route("GET", QStringLiteral("/rest/v1/{table}"), guarded([&b](Request &req, Table &table, Parsed &p) {
+        b.beforeRead(p.table, req.userId);
         Query query{p.where, p.order, p.limit, p.offset};
         const QList<QJsonObject> all = table.select(Query{p.where, p.order});
         if (!p.hasLimitOrOffset) {

@@ -67,6 +67,7 @@ QJsonObject projectCloudRows(LocalBackend &b, const QString &userId, const QStri
 
 static RouteRegistration reg("sessions", [](LocalBackend &b) {
     b.route("GET", QStringLiteral("/api/cloud-rows"), b.signedIn([&b](Request &req) {
+        b.beforeRead(QStringLiteral("tovrin_sessions"), req.userId);
         const QList<Condition> mine = {Condition::eq(QStringLiteral("user_id"), req.userId)};
         QJsonArray sessions = arrayOf(b.state().table(QStringLiteral("tovrin_sessions"))
                                           .select({mine, {Order{QStringLiteral("updated_at"), true}}}));

@@ -9,6 +9,7 @@
 #include "app/FirstFrame.h"
 #include "services/MacNotificationInbox.h"
 #include "services/MacNotifications.h"
+#include "services/NativeRecordingNotifier.h"
 #include "app/MacUpdater.h"
 #include "app/MainWindow.h"
 #include "app/MenuBarMenu.h"
@@ -227,6 +228,7 @@ AppComposition::AppComposition(QObject *parent)
     m_services->setMacRecording(m_recording);
     m_services->setCaptureUploader(m_captureUploads);
     m_services->setRecordingInbox(m_recordingInbox);
+    m_services->setRecordingNotices(new NativeRecordingNotifier({m_notices, {}, {}}, this));
     // The desktop's reduce-motion wish, followed while running.
     m_services->setReducedMotion(new ReducedMotion(QDBusConnection::sessionBus(), ReducedMotion::portalService, this));
     AppServices::connectApplication(*m_model, *m_notices, m_captureUploads, m_recordingInbox);

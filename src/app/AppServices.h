@@ -15,6 +15,7 @@
 #include "navigation/Navigator.h"
 #include "services/MacNotificationInbox.h"
 #include "recorder/NativeRecordingInbox.h"
+#include "recorder/RecordingNotices.h"
 #include "services/RecentActivityStore.h"
 #include "meetings/UpcomingMeetingsStore.h"
 #include "recorder/RecorderController.h"
@@ -94,6 +95,9 @@ public:
     // The in-window recorder's inbox; none in tests that set none.
     NativeRecordingInbox *recordingInbox() const { return m_recordingInbox; }
     void setRecordingInbox(NativeRecordingInbox *inbox) { m_recordingInbox = inbox; }
+    // The in-window recorder's notices; none in tests that do not set them.
+    RecordingNotices *recordingNotices() const { return m_recordingNotices; }
+    void setRecordingNotices(RecordingNotices *notices) { m_recordingNotices = notices; }
     bool recorderIdle() const;
     Navigator &navigator() { return m_navigator; }
     // Whether the desktop asks for less motion; false without a reader.
@@ -156,5 +160,6 @@ private:
     QPointer<MacRecording> m_macRecording;
     QPointer<NativeCaptureUploader> m_captureUploader;
     QPointer<NativeRecordingInbox> m_recordingInbox;
+    QPointer<RecordingNotices> m_recordingNotices;
     Navigator m_navigator;
 };

@@ -1,5 +1,7 @@
 #include "classes/LectureStudyViewModel.h"
 
+#include "design/NotificationCenter.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
@@ -232,4 +234,35 @@ void LectureStudyViewModel::source(const QString &text)
 void LectureStudyViewModel::ask(const QString &text)
 {
     emit askRequested(text);
+}
+
+bool LectureStudyViewModel::managesMaterials(const NativeSessionRecord &record, const QString &profileId)
+{
+    const QString owner = record.ownerUserId.trimmed();
+    if (!owner.isEmpty())
+        return owner == profileId;
+    return !record.sharedSession && !record.sharedWithMe && record.shareStatus.trimmed().isEmpty();
+}
+
+bool LectureStudyViewModel::canManageMaterials() const
+{
+    return m_in.record && m_in.canEdit && managesMaterials(*m_in.record, m_in.profileId);
+}
+
+QString LectureStudyViewModel::materialsSubtitle(int fileCount)
+{
+    if (fileCount < 1)
+        return u"Slides and class notes"_s;
+    return QString::number(fileCount) + (fileCount == 1 ? u" file"_s : u" files"_s);
+}
+
+QString LectureStudyViewModel::materialsButtonTitle(int fileCount, bool canManage)
+{
+    return fileCount < 1 && canManage ? u"Add slides / PDF"_s : u"View materials"_s;
+}
+
+void LectureStudyViewModel::showMaterials()
+{
+    if (m_in.record && m_notices)
+        emit m_notices->showLectureMaterials(m_in.record->id);
 }

@@ -12,6 +12,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
+class NotificationCenter;
+
 // The rules of one lecture's study page: which generation card shows, its texts, the sections
 // and tasks of the material. The host sets the inputs and answers the request signals; the page
 // never talks to the backend.
@@ -51,6 +53,14 @@ class LectureStudyViewModel : public QObject
     Q_PROPERTY(QAbstractItemModel *sections READ sectionsModel CONSTANT)
     Q_PROPERTY(QAbstractItemModel *actions READ actionsModel CONSTANT)
 
+    // The lecture materials bar of the notes tab. Until the lecture's materials are read here
+    // the file count is 0.
+    Q_PROPERTY(bool showsMaterialsBar READ showsMaterialsBar NOTIFY changed)
+    Q_PROPERTY(bool canManageMaterials READ canManageMaterials NOTIFY changed)
+    Q_PROPERTY(int materialsFileCount READ materialsFileCount NOTIFY changed)
+    Q_PROPERTY(QString materialsSubtitle READ materialsSubtitle NOTIFY changed)
+    Q_PROPERTY(QString materialsButtonTitle READ materialsButtonTitle NOTIFY changed)
+
     // The running job's progress, for the progress card.
     Q_PROPERTY(int notesCompleted READ notesCompleted NOTIFY changed)
     Q_PROPERTY(int notesTotal READ notesTotal NOTIFY changed)
@@ -72,10 +82,13 @@ public:
         std::optional<QJsonObject> notesSoFar;
         QString progress;
         NativeLectureNotesProgress notesState;
+        QString profileId; // the signed-in user's id; empty when signed out
 
         bool operator==(const Inputs &) const = default;
     };
     void setInputs(const Inputs &inputs);
+    // Where the materials bar posts its request; none: the request goes nowhere.
+    void setNotices(NotificationCenter *notices) { m_notices = notices; }
     const Inputs &inputs() const { return m_in; }
 
     QString tab() const { return m_tab; }
@@ -110,6 +123,22 @@ public:
     QDateTime notesHeartbeatAt() const { return m_in.notesState.heartbeatAt.value_or(QDateTime()); }
     QDateTime notesResumeAt() const { return m_in.notesState.resumeAt.value_or(QDateTime()); }
 
+    bool showsMaterialsBar() const { return contentKind() == QLatin1String("notes"); }
+    // The user may add and remove this lecture's materials: the edit right and the materials'
+    // own manager rule.
+    bool canManageMaterials() const;
+    int materialsFileCount() const { return 0; }
+    QString materialsSubtitle() const { return materialsSubtitle(materialsFileCount()); }
+    QString materialsButtonTitle() const { return materialsButtonTitle(materialsFileCount(), canManageMaterials()); }
+
+    // "Slides and class notes" without files, else "1 file", "3 files".
+    static QString materialsSubtitle(int fileCount);
+    // "Add slides / PDF" for a manager without files, else "View materials".
+    static QString materialsButtonTitle(int fileCount, bool canManage);
+    // The materials' manager rule: the owner id, when there is one, is the user's; a record
+    // without an owner is the user's own unless it is shared or carries a share status.
+    static bool managesMaterials(const NativeSessionRecord &record, const QString &profileId);
+
     QAbstractItemModel *sectionsModel() { return &m_sections; }
     QAbstractItemModel *actionsModel() { return &m_actions; }
 
@@ -121,6 +150,8 @@ public:
     Q_INVOKABLE void toggle(const QString &actionId);
     Q_INVOKABLE void source(const QString &text);
     Q_INVOKABLE void ask(const QString &text);
+    // The materials bar's open button: asks the session screen to show the lecture's materials.
+    Q_INVOKABLE void showMaterials();
 
 signals:
     void changed();
@@ -141,6 +172,7 @@ private:
 
     Inputs m_in;
     QString m_tab;
+    NotificationCenter *m_notices = nullptr;
     KeyedListModel<NativeLectureMaterial::Section> m_sections;
     KeyedListModel<ActionRow> m_actions;
 };

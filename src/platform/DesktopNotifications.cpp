@@ -73,6 +73,19 @@ void DBusDesktopNotifications::closeAll()
     m_byIdentifier.clear();
 }
 
+void DBusDesktopNotifications::withdraw(const QString &identifier)
+{
+    const auto it = m_byIdentifier.constFind(identifier);
+    if (it == m_byIdentifier.constEnd())
+        return;
+    const uint id = it.value();
+    auto message = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("CloseNotification"));
+    message << id;
+    QDBusConnection::sessionBus().asyncCall(message);
+    m_byIdentifier.erase(it);
+    m_shown.remove(id);
+}
+
 void DBusDesktopNotifications::onActionInvoked(uint id, const QString &action)
 {
     // Only our own notices: the service broadcasts every application's clicks.

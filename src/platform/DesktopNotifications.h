@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 // Shows the application's own notifications on the desktop and reports clicks and actions.
@@ -37,6 +38,8 @@ public:
     virtual QCoro::Task<QString> show(Request request) = 0;
     // Closes everything this process has shown.
     virtual void closeAll() = 0;
+    // Closes the shown notification with this identifier, if there is one.
+    virtual void withdraw(const QString &identifier) = 0;
 
     static constexpr const char *DefaultAction = "default";
 
@@ -54,6 +57,7 @@ public:
     QCoro::Task<bool> available() override;
     QCoro::Task<QString> show(Request request) override;
     void closeAll() override;
+    void withdraw(const QString &identifier) override;
 
 private slots:
     void onActionInvoked(uint id, const QString &action);
@@ -84,10 +88,16 @@ public:
         ++closeAllCount;
         shown.clear();
     }
+    void withdraw(const QString &identifier) override
+    {
+        withdrawn.append(identifier);
+        shown.removeIf([&](const Request &r) { return r.identifier == identifier; });
+    }
     void click(const Request &request, const QString &action = DefaultAction) { emit responded({action, request}); }
 
     bool serviceUp = true;
     QString refusal; // non-empty: the next shows fail with this text
     QList<Request> shown;
     int closeAllCount = 0;
+    QStringList withdrawn;
 };

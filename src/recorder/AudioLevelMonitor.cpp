@@ -221,8 +221,12 @@ void AudioLevelMonitor::tick()
         emit stateChanged();
         if (!onLimitReached) {
             setMessage(limitTapStop);
+            if (m_deps.notices)
+                m_deps.notices->recordingAtLimit();
         } else {
             setMessage(u"Recording stopped at the 1 hr 45 min limit. Tovrin saves it automatically."_s);
+            if (m_deps.notices)
+                m_deps.notices->recordingStoppedAtLimit();
             onLimitReached();
         }
         return;
@@ -241,8 +245,10 @@ void AudioLevelMonitor::togglePause()
         setMessage(limitTapStop);
         return;
     }
-    if (m_isInterrupted)
-        return; // only the sound server's loss interrupts here, and that ends the stream
+    if (m_isInterrupted) {
+        resumeAfterInterruption();
+        return;
+    }
     {
         std::lock_guard lock(m_sink->mutex);
         m_sink->paused = !m_isPaused;
@@ -260,8 +266,43 @@ void AudioLevelMonitor::togglePause()
     emit stateChanged();
 }
 
+void AudioLevelMonitor::beginInterruption()
+{
+    if (!m_stream || m_isInterrupted)
+        return;
+    {
+        std::lock_guard lock(m_sink->mutex);
+        m_sink->paused = true;
+    }
+    m_clock.pause(nowMs());
+    m_isInterrupted = true;
+    setMessage(u"Another app started playing sound. Stop it, then tap Resume to continue recording."_s);
+    emit stateChanged();
+    if (m_deps.notices)
+        m_deps.notices->recordingPaused();
+}
+
+void AudioLevelMonitor::resumeAfterInterruption()
+{
+    if (!m_stream || !m_isInterrupted || m_isPaused || m_atLimit)
+        return;
+    {
+        std::lock_guard lock(m_sink->mutex);
+        m_sink->paused = false;
+    }
+    m_sink->takePower(); // no level from before the interruption
+    m_clock.resume(nowMs());
+    m_isInterrupted = false;
+    setMessage(recordingAudio);
+    emit stateChanged();
+    if (m_deps.notices)
+        m_deps.notices->clear();
+}
+
 void AudioLevelMonitor::stop()
 {
+    if (m_deps.notices)
+        m_deps.notices->clear();
     m_timer.stop();
     if (m_stream) {
         m_stream->stop();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recorder/NativeRecordingInbox.h"
+#include "recorder/RecordingNotices.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -60,6 +61,7 @@ public:
         NativeRecordingInbox *inbox = nullptr;
         AudioBackend *backend = nullptr; // the shared sound server when null
         Clock *clock = nullptr;          // the shared clock when null
+        QPointer<RecordingNotices> notices; // none: no notices
     };
 
     AudioLevelMonitor(NativeRecordingInbox::Kind kind, Dependencies dependencies, QObject *parent = nullptr);
@@ -80,6 +82,9 @@ public:
     Q_INVOKABLE void discard();
     // One meter step (the timer's, every 0.08 seconds).
     void tick();
+    // Another application took the audio: the recording holds until the user resumes. Nothing
+    // on this desktop raises it today; the reaction is kept for the day something does.
+    void beginInterruption();
 
     QList<qreal> levels() const { return m_levels; }
     double elapsed() const { return m_elapsed; }
@@ -105,6 +110,7 @@ private:
     void stop();
     void setMessage(const QString &message);
     void startTimer();
+    void resumeAfterInterruption();
     qint64 nowMs() const;
 
     NativeRecordingInbox::Kind m_kind;

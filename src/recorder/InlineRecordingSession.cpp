@@ -17,7 +17,7 @@ InlineRecordingSession::InlineRecordingSession(NativeCapturePurpose purpose, Dep
       m_purpose(purpose),
       m_deps(std::move(dependencies)),
       m_audio(new AudioLevelMonitor(NativeRecordingInbox::Kind::recording,
-                                    {m_deps.inbox, m_deps.backend, m_deps.clock}, this)),
+                                    {m_deps.inbox, m_deps.backend, m_deps.clock, m_deps.notices}, this)),
       m_onCompleted(std::move(onCompleted)),
       m_onClosed(std::move(onClosed))
 {

@@ -39,6 +39,7 @@ public:
         NativeRecordingInbox *inbox = nullptr;
         AudioBackend *backend = nullptr; // the shared sound server when null
         Clock *clock = nullptr;
+        QPointer<RecordingNotices> notices; // none: no notices
         // The backend client's background capture start unless replaced.
         CaptureStart beginCapture;
     };

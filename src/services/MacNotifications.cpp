@@ -160,6 +160,12 @@ void MacNotifications::openSystemSettings()
     setMessage(QStringLiteral("Open Notification settings → Tovrin to manage access."));
 }
 
+void MacNotifications::withdraw(const QString &identifier)
+{
+    if (m_env.center)
+        m_env.center->withdraw(identifier);
+}
+
 QCoro::Task<bool> MacNotifications::post(Category category, QString title, QString body, QString identifier)
 {
     co_await refresh();

@@ -69,6 +69,8 @@ public:
 
     // True when the service accepted a new notice; false when a gate stopped it or it was refused.
     QCoro::Task<bool> post(Category category, QString title, QString body, QString identifier);
+    // Takes back the shown notice with this identifier, if any.
+    void withdraw(const QString &identifier);
     QCoro::Task<> refresh();
     QCoro::Task<> requestPermission();
     Q_INVOKABLE void openSystemSettings();

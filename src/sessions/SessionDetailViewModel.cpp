@@ -113,6 +113,7 @@ SessionDetailViewModel::SessionDetailViewModel(SessionRowData row, std::optional
     lectureDeps.clock = m_deps.clock;
     lectureDeps.rowRecord = m_row.nativeSession.value_or(NativeSessionRecord());
     lectureDeps.canManage = [this](const NativeSessionRecord &record) { return canManage(record); };
+    lectureDeps.notices = m_deps.notices;
     m_lecture = std::make_unique<SessionLectureController>(std::move(lectureDeps));
     m_lecture->studyView()->setTab(SessionDetail::rawValue(m_selectedTab));
     connect(m_lecture.get(), &SessionLectureController::askRequested, this,

@@ -291,6 +291,7 @@ SessionLectureController::SessionLectureController(Dependencies deps, QObject *p
         m_deps.clock = &Clock::shared();
     if (!m_deps.sleep)
         m_deps.sleep = timerSleep;
+    m_studyView.setNotices(m_deps.notices);
     connect(m_state.get(), &SessionLectureState::changed, this, [this] {
         refreshStudyView();
         emit stateChanged();
@@ -411,6 +412,7 @@ void SessionLectureController::refreshStudyView()
     in.notesSoFar = s.lectureNotesSoFar;
     in.progress = s.lectureNotesProgress;
     in.notesState = s.lectureNotesState;
+    in.profileId = m_deps.account ? m_deps.account->userId() : QString();
     m_studyView.setInputs(in);
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class NotificationCenter;
 class AccountSession;
 class Clock;
 class NativeSessionStore;
@@ -85,6 +86,8 @@ public:
         std::function<bool(const NativeSessionRecord &)> canManage;
         // Timer-based when empty.
         Sleeper sleep;
+        // Where the study view's materials bar posts its request; none: nowhere.
+        NotificationCenter *notices = nullptr;
     };
 
     static constexpr qint64 pollPauseMs = 2500;

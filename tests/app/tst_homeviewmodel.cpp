@@ -409,6 +409,28 @@ private slots:
         QCOMPARE(pages(nav.navigator), QString("Home"));
     }
 
+    // The tutor page's end action leaves only the tutor: its flag, or a tutor session in place
+    // of the session screen; the pages below stay and the epoch does not move.
+    void tutorEnd()
+    {
+        Nav nav;
+        HomeViewModel &m = *nav.model;
+        m.openFromSidebar(std::nullopt, project("p1"));
+        m.setShowTutor(true);
+        const int epoch = m.navigationEpoch();
+        QCOMPARE(pages(nav.navigator), QString("Home > Project:p1#brain > Tutor"));
+        m.endTutor();
+        QCOMPARE(fields(m), QString("tab=0 project=p1"));
+        QCOMPARE(pages(nav.navigator), QString("Home > Project:p1#brain"));
+
+        m.setSelectedSession(session("tutor-abc"));
+        QCOMPARE(pages(nav.navigator), QString("Home > Project:p1#brain > Session:tutor-abc"));
+        m.endTutorSession();
+        QCOMPARE(fields(m), QString("tab=0 project=p1"));
+        QCOMPARE(pages(nav.navigator), QString("Home > Project:p1#brain"));
+        QCOMPARE(m.navigationEpoch(), epoch);
+    }
+
     // A finished recording opens its session and records the visit, unless the tutor or a tutor
     // session is in front; the request is consumed either way. The routes leave it to the host.
     void stoppedRecording_data()

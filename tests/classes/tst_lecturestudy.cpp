@@ -1,6 +1,7 @@
 // The study material's readers, the source lookup and the study page's rules.
 #include "classes/LectureStudyViewModel.h"
 #include "classes/NativeLectureMaterial.h"
+#include "design/NotificationCenter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -214,6 +215,62 @@ private slots:
         m.toggle(u"a1"_s);
         m.toggle(u"unknown"_s);
         QCOMPARE(toggles.size(), 1);
+    }
+    // The notes tab's materials bar: shown with saved notes only, its texts, who manages the
+    // materials, and the request it posts for its own lecture.
+    void materialsBar_data()
+    {
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<bool>("shared");
+        QTest::addColumn<bool>("canEdit");
+        QTest::addColumn<bool>("manages");
+        QTest::newRow("own lecture") << "me" << false << true << true;
+        QTest::newRow("no owner, not shared") << "" << false << true << true;
+        QTest::newRow("no owner, shared") << "" << true << true << false;
+        QTest::newRow("someone else's") << "ann" << false << true << false;
+        QTest::newRow("no edit right") << "me" << false << false << false;
+    }
+    void materialsBar()
+    {
+        QFETCH(QString, owner);
+        QFETCH(bool, shared);
+        QFETCH(bool, canEdit);
+        QFETCH(bool, manages);
+        NotificationCenter notices;
+        QSignalSpy posted(&notices, &NotificationCenter::showLectureMaterials);
+        LectureStudyViewModel m;
+        m.setNotices(&notices);
+        LectureStudyViewModel::Inputs in;
+        in.record = lecture();
+        in.record->ownerUserId = owner;
+        in.record->sharedWithMe = shared;
+        in.canEdit = canEdit;
+        in.profileId = u"me"_s;
+        m.setInputs(in);
+        QVERIFY(!m.showsMaterialsBar()); // no saved notes yet
+
+        in.record->studyMaterialData = materialBytes(in.record->transcript);
+        m.setInputs(in);
+        QVERIFY(m.showsMaterialsBar());
+        QCOMPARE(m.canManageMaterials(), manages);
+        QCOMPARE(m.materialsSubtitle(), u"Slides and class notes"_s);
+        QCOMPARE(m.materialsButtonTitle(), manages ? u"Add slides / PDF"_s : u"View materials"_s);
+        m.setTab(u"Actions"_s);
+        QVERIFY(!m.showsMaterialsBar());
+
+        m.showMaterials();
+        QCOMPARE(posted.size(), 1);
+        QCOMPARE(posted.first().first().toString(), u"lec"_s);
+    }
+
+    void materialsTexts()
+    {
+        QCOMPARE(LectureStudyViewModel::materialsSubtitle(0), u"Slides and class notes"_s);
+        QCOMPARE(LectureStudyViewModel::materialsSubtitle(1), u"1 file"_s);
+        QCOMPARE(LectureStudyViewModel::materialsSubtitle(2), u"2 files"_s);
+        QCOMPARE(LectureStudyViewModel::materialsButtonTitle(0, true), u"Add slides / PDF"_s);
+        QCOMPARE(LectureStudyViewModel::materialsButtonTitle(0, false), u"View materials"_s);
+        QCOMPARE(LectureStudyViewModel::materialsButtonTitle(3, true), u"View materials"_s);
     }
 };
 

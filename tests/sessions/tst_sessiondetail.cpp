@@ -15,6 +15,7 @@
 #include "projects/ProjectCloudStore.h"
 #include "classes/MacLecturePanelTab.h"
 #include "sessions/SessionDetailViewModel.h"
+#include "sessions/SessionLectureController.h"
 #include "services/RecentActivityStore.h"
 #include "services/TutorStudyRouter.h"
 
@@ -495,6 +496,12 @@ private slots:
         QCOMPARE(vm.lecturePanelTab(), int(MacLecturePanelTab::Tutor));
         emit notices.showLectureMaterials("s1");
         QCOMPARE(vm.lecturePanelTab(), int(MacLecturePanelTab::Materials));
+        QCOMPARE(withoutRecord.lecturePanelTab(), int(MacLecturePanelTab::Tutor));
+
+        // The study view's materials bar posts the request for its own lecture only.
+        VM other(rowOf(rec("s2")), std::nullopt, std::nullopt, deps);
+        other.lecture()->studyView()->showMaterials();
+        QCOMPARE(other.lecturePanelTab(), int(MacLecturePanelTab::Materials));
         QCOMPARE(withoutRecord.lecturePanelTab(), int(MacLecturePanelTab::Tutor));
     }
 

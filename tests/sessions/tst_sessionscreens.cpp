@@ -13,6 +13,7 @@
 
 #include <QJsonDocument>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QQuickStyle>
 #include <QTest>
 
@@ -151,6 +152,43 @@ private slots:
         QVERIFY(screens.click(screens.find("session-tab-Discussion")));
         QCOMPARE(vm->selectedTab(), SessionDetailTab::Discussion);
         QVERIFY(screens.isShown("sessionDiscussion"));
+    }
+
+    // A new selection scrolls to the centre of the bar with its animation; under reduced motion
+    // it jumps there.
+    void tabBarCentring_data()
+    {
+        QTest::addColumn<bool>("reduceMotion");
+        QTest::newRow("animated") << false;
+        QTest::newRow("reduced motion") << true;
+    }
+    void tabBarCentring()
+    {
+        QFETCH(bool, reduceMotion);
+        QVariantList tabs;
+        for (int i = 0; i < 10; ++i)
+            tabs << QVariantMap{{"tab", i}, {"title", QStringLiteral("Tab number %1").arg(i)},
+                                {"barId", QStringLiteral("bar-%1").arg(i)}};
+        QVERIFY(screens.load("Tovrin.Sessions", "SessionDetailTabs",
+                             {{"tabs", tabs}, {"selectedTab", 0}, {"reduceMotion", reduceMotion}}, {320, 42}));
+        QQuickItem *list = screens.find("sessionTabList");
+        QObject *centring = screens.root()->findChild<QObject *>("sessionTabCentring");
+        QVERIFY(list && centring);
+        const qreal start = list->property("contentX").toReal();
+        QSignalSpy started(centring, SIGNAL(started()));
+        QSignalSpy finished(centring, SIGNAL(finished()));
+        screens.root()->setProperty("selectedTab", 5);
+        if (reduceMotion) {
+            QTRY_VERIFY(list->property("contentX").toReal() > start);
+            QCOMPARE(started.size(), 0);
+        } else {
+            QTRY_COMPARE(finished.size(), 1);
+            QCOMPARE(started.size(), 1);
+            QCOMPARE(centring->property("duration").toInt(), 200);
+        }
+        QQuickItem *tab = screens.find("bar-5");
+        const qreal centre = tab->mapToItem(list, QPointF(tab->width() / 2, 0)).x();
+        QVERIFY2(qAbs(centre - list->width() / 2) <= 1, qPrintable(QString::number(centre)));
     }
 
     void noRecord()

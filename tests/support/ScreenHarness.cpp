@@ -10,11 +10,13 @@
 
 namespace {
 
-// Noise that says nothing about our screens: what the offscreen platform cannot do, and Qt's
-// web engine module complaining about its own value types when it is first imported.
+// Noise that says nothing about our screens: what the offscreen platform cannot do, the font
+// database reporting installed fonts without shaping tables for a script it looks through, and
+// Qt's web engine module complaining about its own value types when it is first imported.
 bool isNoise(const QString &message)
 {
     return message.contains(QLatin1String("This plugin does not support"))
+        || message.trimmed().startsWith(QLatin1String("OpenType support missing for"))
         || (message.startsWith(QLatin1String("QWebEngine"))
             && message.contains(QLatin1String("You should not use it as a QML type")));
 }

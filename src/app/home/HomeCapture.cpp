@@ -38,7 +38,8 @@ HomeCapture::Dependencies fromServices(QObject *owner)
     deps.microphoneAllows = [microphone] { return microphone->allowsRecording(); };
     NativeRecordingInbox *inbox = services.recordingInbox();
     AccountSession *account = deps.account;
-    deps.makeInlineRecording = [inbox, account](NativeCapturePurpose purpose,
+    QPointer<RecordingNotices> notices = services.recordingNotices();
+    deps.makeInlineRecording = [inbox, account, notices](NativeCapturePurpose purpose,
                                                 std::function<void(const NativeCaptureResult &)> onCompleted,
                                                 std::function<void()> onClosed) -> InlineRecordingSession * {
         if (!inbox)
@@ -46,6 +47,7 @@ HomeCapture::Dependencies fromServices(QObject *owner)
         InlineRecordingSession::Dependencies sessionDeps;
         sessionDeps.account = account;
         sessionDeps.inbox = inbox;
+        sessionDeps.notices = notices;
         return new InlineRecordingSession(purpose, sessionDeps, std::move(onCompleted), std::move(onClosed));
     };
     return deps;

@@ -156,6 +156,10 @@ public:
     Q_INVOKABLE void clearSelectedProject() { setSelectedProject(std::nullopt); }
     // The class page took the add request.
     Q_INVOKABLE void takeClassAddRequest();
+    // The tutor page's end action: the tutor destination leaves; a tutor session ("tutor-" id)
+    // shown in place of the session screen leaves by clearing the selected session.
+    Q_INVOKABLE void endTutor() { setShowTutor(false); }
+    Q_INVOKABLE void endTutorSession() { setSelectedSession(std::nullopt); }
 
     // ---- Sign-in-required alert
     // Shows the alert; an empty message keeps the one shown last.

@@ -200,6 +200,15 @@ Flickable {
             }
         }
 
+        // The notes tab's materials bar: opens the side panel on the lecture's materials.
+        MacLectureMaterialsBar {
+            visible: root.model.showsMaterialsBar
+            width: page.width
+            subtitle: root.model.materialsSubtitle
+            buttonTitle: root.model.materialsButtonTitle
+            onOpenRequested: root.model.showMaterials()
+        }
+
         // The study notes: one card per section.
         Repeater {
             model: root.model.contentKind === "notes" || root.model.contentKind === "partialNotes"

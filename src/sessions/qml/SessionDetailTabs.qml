@@ -11,6 +11,8 @@ Item {
     // [{tab, title, barId}] in bar order.
     required property var tabs
     required property int selectedTab
+    // The desktop's reduced-motion setting: the selection then jumps to the centre.
+    property bool reduceMotion: false
     signal tabChosen(int tab)
 
     implicitHeight: 42
@@ -23,14 +25,48 @@ Item {
         }
         return -1
     }
+    // Without animation: when the bar appears and when the tabs change.
     function centreSelection() {
         const index = root.indexOfSelected()
-        if (index >= 0)
-            list.positionViewAtIndex(index, ListView.Center)
+        if (index < 0)
+            return
+        centring.stop()
+        list.positionViewAtIndex(index, ListView.Center)
     }
-    onSelectedTabChanged: centreSelection()
-    onTabsChanged: centreSelection()
+    // A new selection scrolls to the centre with an ease-in-out of 0.2 seconds; under reduced
+    // motion it jumps there.
+    function scrollSelectionToCentre() {
+        const index = root.indexOfSelected()
+        if (index < 0)
+            return
+        if (root.reduceMotion || !root.visible) {
+            root.centreSelection()
+            return
+        }
+        centring.stop()
+        const from = list.contentX
+        list.positionViewAtIndex(index, ListView.Center)
+        const to = list.contentX
+        list.contentX = from
+        if (from === to)
+            return
+        centring.to = to
+        centring.start()
+    }
+    // After the tabs have taken the new selection's look (its bolder title is wider). (qmllint
+    // in Qt 6.4 takes Qt.callLater for a property, not a method.)
+    onSelectedTabChanged: Qt.callLater(root.scrollSelectionToCentre) // qmllint disable type
+    onTabsChanged: Qt.callLater(root.centreSelection) // qmllint disable type
     Component.onCompleted: centreSelection()
+
+    NumberAnimation {
+        id: centring
+        objectName: "sessionTabCentring"
+        target: list
+        property: "contentX"
+        duration: 200
+        easing.type: Easing.InOutQuad
+    }
 
     ListView {
         id: list

@@ -15,6 +15,8 @@ Item {
     required property SessionDetailViewModel model
     property Navigator navigator: null
     property int pageKey: -1
+    // The desktop's reduced-motion setting, for the tab bar's scrolling.
+    property bool reduceMotion: false
     // The window title the navigation stack reads.
     readonly property string title: root.model.title
 
@@ -143,6 +145,7 @@ Item {
                         Layout.fillWidth: true
                         tabs: root.model.tabs
                         selectedTab: root.model.selectedTab
+                        reduceMotion: root.reduceMotion
                         onTabChosen: function (tab) { root.model.selectedTab = tab }
                     }
                 }

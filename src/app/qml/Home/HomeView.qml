@@ -6,6 +6,7 @@ import Tovrin.App
 import Tovrin.Design
 import Tovrin.Navigation
 import Tovrin.Services
+import Tovrin.Settings
 
 // The signed-in window: the app shell with the navigation stack as its detail. The view model
 // holds the navigation state and writes it into the navigator; the stack view mirrors the
@@ -40,12 +41,12 @@ Item {
             if (!destination.id.startsWith("tutor-"))
                 return { component: sessionPage,
                          properties: { navigator: root.navigator, pageKey: key, destination: destination } }
-            return { component: standInPage,
-                     properties: { navigator: root.navigator, pageKey: key, title: root.titleOf(destination) } }
+            return { component: tutorSessionPage, properties: { title: root.titleOf(destination) } }
+        case Destination.Tutor:
+            return { component: tutorPage, properties: { title: root.titleOf(destination) } }
         case Destination.Project:
         case Destination.Class:
         case Destination.Lecture:
-        case Destination.Tutor:
         default:
             return { component: standInPage,
                      properties: { navigator: root.navigator, pageKey: key, title: root.titleOf(destination) } }
@@ -245,9 +246,27 @@ Item {
                 onCaptureSaved: root.model.refresh() // qmllint disable unqualified
                 onRefreshRequested: root.model.refresh() // qmllint disable unqualified
             }
+            // The account's content language, over the home tab while signed in.
+            MacLanguageButton {
+                anchors.top: parent.top
+                anchors.topMargin: 12
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                visible: root.model.showsLanguageButton // qmllint disable unqualified
+                account: AppServices.accountStore
+            }
         }
     }
     Component { id: standInPage; NavigationStandInPage {} }
+    // The tutor, as its destination and in place of a tutor session: ending it leaves it.
+    Component {
+        id: tutorPage
+        TutorStandInPage { onEnded: root.model.endTutor() } // qmllint disable unqualified
+    }
+    Component {
+        id: tutorSessionPage
+        TutorStandInPage { onEnded: root.model.endTutorSession() } // qmllint disable unqualified
+    }
     Component { id: sessionPage; SessionDetailPage {} }
     Component {
         id: columnStandInPage

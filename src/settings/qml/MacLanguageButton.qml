@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Basic
+import Tovrin.Design
+import Tovrin.Settings
+
+// The round globe button that sets the account's content language from a menu below it.
+Item {
+    id: button
+    objectName: "languageButton"
+    // The account store whose language is shown and set.
+    property alias account: buttonModel.account
+    readonly property alias model: buttonModel
+
+    implicitWidth: 32
+    implicitHeight: 32
+
+    Accessible.role: Accessible.Button
+    Accessible.name: "Content language"
+    Accessible.onPressAction: buttonModel.tap()
+
+    MacLanguageButtonModel { id: buttonModel }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: width / 2
+        color: TovrinColor.softChip
+        opacity: buttonModel.isOpen ? 1 : 0.75
+    }
+    TovrinIcon {
+        anchors.centerIn: parent
+        width: 14
+        height: 14
+        name: "globe"
+        color: TovrinColor.text
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: buttonModel.tap()
+    }
+    ToolTip.visible: area.containsMouse && !buttonModel.isOpen
+    ToolTip.delay: 600
+    ToolTip.text: "Content language"
+
+    Popup {
+        id: popover
+        objectName: "languagePopover"
+        x: button.width - width
+        y: button.height + 8
+        padding: 0
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+        onClosed: buttonModel.isOpen = false
+        background: Rectangle {
+            radius: 12
+            color: TovrinColor.card
+            border.width: 1
+            border.color: TovrinColor.border
+        }
+        contentItem: MacContentLanguageMenu {
+            current: buttonModel.current
+            onPicked: function (code) { buttonModel.pick(code) }
+        }
+    }
+    Connections {
+        target: buttonModel
+        function onIsOpenChanged() {
+            if (buttonModel.isOpen)
+                popover.open()
+            else
+                popover.close()
+        }
+    }
+}
