@@ -48,14 +48,5 @@ void SessionAskMessageListModel::setTextAt(qsizetype row, const SessionAskMessag
 
 QVariantMap SessionAskMessageListModel::attachmentMap(const ProjectChatAttachment &a)
 {
-    return QVariantMap{
-        {QStringLiteral("id"), a.id.toString(QUuid::WithoutBraces)},
-        {QStringLiteral("name"), a.name},
-        {QStringLiteral("kind"), a.kind},
-        {QStringLiteral("textExcerpt"), a.textExcerpt},
-        {QStringLiteral("byteCount"), a.byteCount},
-        {QStringLiteral("imageDataURL"), a.imageDataURL.value_or(QString())},
-        {QStringLiteral("storagePath"), a.storagePath.value_or(QString())},
-        {QStringLiteral("isImage"), a.isImage()},
-    };
+    return a.toVariantMap();
 }

@@ -263,11 +263,11 @@ void SessionAskViewModel::setUploadingAttachments(int count)
     emit uploadingAttachmentsChanged();
 }
 
-void SessionAskViewModel::setAttachmentList(QList<ProjectChatAttachment> attachments)
+void SessionAskViewModel::setAttachments(const QList<ProjectChatAttachment> &attachments)
 {
     if (m_attachments == attachments)
         return;
-    m_attachments = std::move(attachments);
+    m_attachments = attachments;
     emit attachmentsChanged();
 }
 
@@ -281,12 +281,7 @@ QVariantList SessionAskViewModel::attachmentsVariant() const
 
 void SessionAskViewModel::removeAttachment(const QString &id)
 {
-    const QUuid uuid(id);
-    QList<ProjectChatAttachment> kept;
-    for (const ProjectChatAttachment &a : m_attachments)
-        if (a.id != uuid)
-            kept.append(a);
-    setAttachmentList(std::move(kept));
+    removeAttachment(QUuid(id));
 }
 
 void SessionAskViewModel::setStatusText(const QString &text)
@@ -415,16 +410,8 @@ QList<SessionChatMessage> SessionAskViewModel::messagesFrom(const QList<NativeCh
         m.id = r.id;
         m.role = *role;
         m.content = r.content;
-        for (const NativeChatAttachmentRecord &file : r.files) {
-            ProjectChatAttachment a;
-            a.id = QUuid::createUuid();
-            a.name = file.name;
-            a.kind = file.kind;
-            a.textExcerpt = file.textExcerpt;
-            a.byteCount = file.byteCount;
-            a.storagePath = file.storagePath;
-            m.attachments.append(a);
-        }
+        for (const NativeChatAttachmentRecord &file : r.files)
+            m.attachments.append(ProjectChatAttachment::fromRecord(file));
         m.sources = r.sources.value_or(QList<NativeChatSource>());
         m.createdAt = NativeSessionRecord::date(r.createdAt).value_or(now());
         out.append(m);
@@ -636,7 +623,7 @@ QCoro::Task<> SessionAskViewModel::sendAsync(QString given)
 
     const QList<ProjectChatAttachment> questionFiles = m_attachments;
     setDraft(QString());
-    setAttachmentList({});
+    setAttachments({});
 
     SessionChatMessage question;
     question.id = newMessageID();

@@ -4,6 +4,7 @@
 #include "backend/models/NativeChatMessageRecord.h"
 #include "backend/stores/DeviceListCache.h"
 #include "backend/stores/SessionRowData.h"
+#include "chat/ChatAttachmentHolder.h"
 #include "chat/NativeClassTutorContext.h"
 #include "chat/SessionAskMessageListModel.h"
 #include "chat/SessionChatMessage.h"
@@ -36,7 +37,7 @@ class ProjectCloudStore;
 // Made in C++ with its dependencies and the session, or in QML: the screen then sets `account`,
 // `sessionStore` (and `projectStore` for a class chat) and the session or class context as
 // properties, and the model sets itself up when the component is complete.
-class SessionAskViewModel : public QObject, public QQmlParserStatus
+class SessionAskViewModel : public QObject, public QQmlParserStatus, public ChatAttachmentHolder
 {
     Q_OBJECT
     QML_ELEMENT
@@ -180,10 +181,13 @@ public:
     bool canRetry() const { return m_failedRequest.has_value(); }
     bool canClear() const { return !persistedMessages().isEmpty(); }
     bool isAnswering() const { return m_answerRunning; }
-    int uploadingAttachments() const { return m_uploadingAttachments; }
-    void setUploadingAttachments(int count);
-    const QList<ProjectChatAttachment> &attachmentList() const { return m_attachments; }
-    void setAttachmentList(QList<ProjectChatAttachment> attachments);
+    // The attachment holder: the store appends and counts uploads; sending takes the list.
+    int uploadingAttachments() const override { return m_uploadingAttachments; }
+    void setUploadingAttachments(int count) override;
+    QList<ProjectChatAttachment> attachments() const override { return m_attachments; }
+    void setAttachments(const QList<ProjectChatAttachment> &attachments) override;
+    QObject *holderObject() override { return this; }
+    using ChatAttachmentHolder::removeAttachment;
     QVariantList attachmentsVariant() const;
     QStringList prompts() const;
     bool isLecture() const;

@@ -24,16 +24,8 @@ NativeChatMessageRecord SessionChatMessage::record() const
     r.content = content;
     r.createdAt = SessionAskContext::isoText(createdAt);
     r.updatedAt = r.createdAt;
-    for (const ProjectChatAttachment &a : attachments) {
-        NativeChatAttachmentRecord file;
-        file.id = a.id.toString(QUuid::WithoutBraces).toUpper();
-        file.name = a.name;
-        file.kind = a.kind;
-        file.textExcerpt = a.textExcerpt;
-        file.byteCount = a.byteCount;
-        file.storagePath = a.storagePath;
-        r.files.append(file);
-    }
+    for (const ProjectChatAttachment &a : attachments)
+        r.files.append(a.record());
     r.sources = sources;
     return r;
 }

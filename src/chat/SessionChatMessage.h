@@ -1,7 +1,7 @@
 #pragma once
 
 #include "backend/models/NativeChatMessageRecord.h"
-#include "chat/ChatAttachmentStandIn.h"
+#include "chat/ProjectChatAttachment.h"
 
 #include <QDateTime>
 #include <QList>
