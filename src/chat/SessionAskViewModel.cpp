@@ -952,11 +952,12 @@ QCoro::Task<> SessionAskViewModel::saveHistory(QString token, QString userId)
 
     Tasks::Attempt<void> saved;
     if (m_classContext) {
-        saved = co_await guard(Tasks::attempt(m_deps.services.saveProjectMessages
-                                                  ? m_deps.services.saveProjectMessages(records, m_classContext->project.id,
-                                                                                        token, userId)
-                                                  : NativeChatPersistenceAPI::saveProjectMessages(records, classProject(),
-                                                                                                  token, userId)));
+        if (m_deps.services.saveProjectMessages)
+            saved = co_await guard(Tasks::attempt(
+                m_deps.services.saveProjectMessages(records, m_classContext->project.id, token, userId)));
+        else
+            saved = co_await guard(
+                Tasks::attempt(NativeChatPersistenceAPI::saveProjectMessages(records, classProject(), token, userId)));
     } else if (isSomeoneElsesSession(userId)) {
         saveDeviceChat(records, userId);
         saved = co_await guard(
