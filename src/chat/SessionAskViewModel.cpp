@@ -3,6 +3,7 @@
 #include "backend/AccountSession.h"
 #include "backend/api/TovrinSessionChatAPI.h"
 #include "backend/stores/NativeSessionStore.h"
+#include "chat/NativeChatAttachmentStore.h"
 #include "chat/SessionAskContext.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
@@ -75,7 +76,7 @@ SessionAskViewModel::Services defaultServices(SessionAskViewModel::Services s)
     if (!s.clearPrivateMessages)
         s.clearPrivateMessages = &NativeChatPersistenceAPI::clearPrivateMessages;
     if (!s.clearAttachments)
-        s.clearAttachments = [](QString, QString, QString) -> QCoro::Task<> { co_return; };
+        s.clearAttachments = &NativeChatAttachmentStore::clear;
     return s;
 }
 
