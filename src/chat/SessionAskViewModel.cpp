@@ -80,6 +80,15 @@ SessionAskViewModel::Services defaultServices(SessionAskViewModel::Services s)
     return s;
 }
 
+struct DeleteLater
+{
+    void operator()(QObject *object) const
+    {
+        if (object)
+            object->deleteLater();
+    }
+};
+
 bool wasCancelled(const std::exception_ptr &error)
 {
     const auto urlError = Tasks::errorAs<NativeURLError>(error);
@@ -109,9 +118,10 @@ SessionAskViewModel::SessionAskViewModel(SessionRowData session, QString initial
 
 SessionAskViewModel::~SessionAskViewModel()
 {
-    // A running answer stops with its screen; its coroutine ends at its next step.
+    // A running answer stops with its screen. The cancel is queued: cancelling now would resume
+    // the answer's coroutine inside this destructor; later it finds the model gone and ends.
     if (m_answerCancellation)
-        m_answerCancellation->cancel();
+        QMetaObject::invokeMethod(m_answerCancellation.data(), &NativeCancellation::cancel, Qt::QueuedConnection);
 }
 
 // ---- Setting up -------------------------------------------------------------------------------------
@@ -714,7 +724,9 @@ QCoro::Task<> SessionAskViewModel::requestAnswer(QString question, QList<Project
     setRequestError(QString());
     setFailedRequest(std::nullopt, std::nullopt);
 
-    auto *cancellation = new NativeCancellation(this);
+    // Not a child of the model: it outlives a model that goes while the answer runs.
+    std::unique_ptr<NativeCancellation, DeleteLater> owned(new NativeCancellation);
+    NativeCancellation *cancellation = owned.get();
     m_answerCancellation = cancellation;
     setAnswerRunning(true);
 
@@ -758,7 +770,6 @@ QCoro::Task<> SessionAskViewModel::requestAnswer(QString question, QList<Project
         publishMessages();
     setAnswerRunning(false);
     m_answerCancellation = nullptr;
-    cancellation->deleteLater();
 
     setStatusText(u"Saving chat…"_s);
     co_await guard(saveHistory(token, userId));

@@ -147,8 +147,10 @@ class TestSessionAsk : public QObject
             calls << "stream:" + token;
             const Script script = scripts.isEmpty() ? answer("Fine.") : scripts.takeFirst();
             for (qsizetype i = 0; i < script.events.size(); ++i) {
-                if (i == script.holdAfter && cancellation && !cancellation->isCancelled())
+                if (i == script.holdAfter && cancellation && !cancellation->isCancelled()) {
                     co_await qCoro(cancellation.data(), &NativeCancellation::cancelled);
+                    calls << "stopped";
+                }
                 if (cancellation && cancellation->isCancelled())
                     throw NativeURLError(NativeURLError::cancelled);
                 const Event &e = script.events.at(i);
@@ -508,6 +510,18 @@ private slots:
         QCOMPARE(calls.last(), u"saveSession:s1:1"_s); // still saved, without the stopped answer
         waitTask(vm->sendAsync("Next?"));
         QCOMPARE(sentChat().size(), 2); // the first question and this one; the stopped answer is not history
+    }
+
+    void screenGoesWhileAnswering()
+    {
+        auto vm = loaded(row(record("s1")));
+        scripts << Script{{{"delta", "Half"}, {"delta", " more"}}, nullptr, 1};
+        vm->send("Long one?");
+        QTRY_COMPARE(contents(vm->messageList()).last(), u"assistant:Half"_s);
+        vm.reset();
+        // The answer stops on the next turn and ends quietly, without the model.
+        QTRY_VERIFY(calls.contains("stopped"));
+        QCoreApplication::processEvents();
     }
 
     void doneReplacesTheText()
