@@ -27,7 +27,7 @@ class TestSessionAskEndToEnd : public QObject
     Q_OBJECT
     LocalBackendProcess backend;
     QTemporaryDir dir;
-    ManualClock clock;
+    ManualClock clock{QDateTime::currentDateTimeUtc()};
     std::unique_ptr<Defaults> defaults;
     FakeAccount account;
     std::unique_ptr<NativeSessionStore> store;
@@ -47,7 +47,15 @@ class TestSessionAskEndToEnd : public QObject
         deps.account = &account;
         deps.sessions = store.get();
         deps.deviceCache = DeviceListCache(dir.filePath(u"cache"_s), defaults.get());
+        deps.clock = &clock;
         auto vm = std::make_unique<SessionAskViewModel>(record.rowData(), QString(), context, deps);
+        // Stored times have whole seconds and the chat tables order by them: an answer made in
+        // the question's second could come back before it.
+        SessionAskViewModel *raw = vm.get();
+        connect(raw, &SessionAskViewModel::statusTextChanged, raw, [this, raw] {
+            if (raw->statusText() == u"Connecting…"_s)
+                clock.advance(1000);
+        });
         waitTask(vm->loadSavedHistoryAsync());
         return vm;
     }
