@@ -1,4 +1,6 @@
-# The attachment routes' test starts the real local backend: build it first.
-if(TARGET tst_attachmentroutes_e2e)
-  add_dependencies(tst_attachmentroutes_e2e tovrin-localbackend)
-endif()
+# End-to-end tests of this folder start the real local backend: build it first.
+foreach(test_name IN ITEMS tst_sessionask_e2e tst_attachmentroutes_e2e)
+  if(TARGET ${test_name})
+    add_dependencies(${test_name} tovrin-localbackend)
+  endif()
+endforeach()
