@@ -110,7 +110,8 @@ Column {
                         radius: 4
                         color: "transparent"
                         border.width: 1
-                        border.color: Qt.alpha(TovrinColor.secondaryText, 0.35)
+                        border.color: TovrinColor.secondaryText
+                        opacity: 0.35
                     }
                 }
                 Text {
@@ -124,7 +125,8 @@ Column {
                     textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
                     font: TovrinFont.font(15, step.modelData.state === "active" ? Font.Medium : Font.Normal)
-                    color: step.modelData.state === "waiting" ? Qt.alpha(TovrinColor.secondaryText, 0.7) : TovrinColor.text
+                    color: step.modelData.state === "waiting" ? TovrinColor.secondaryText : TovrinColor.text
+                    opacity: step.modelData.state === "waiting" ? 0.7 : 1.0
                 }
                 Text {
                     id: detailText
@@ -157,7 +159,8 @@ Column {
         textFormat: Text.PlainText
         wrapMode: Text.WordWrap
         font: TovrinFont.font(13)
-        color: Qt.alpha(TovrinColor.secondaryText, 0.8)
+        color: TovrinColor.secondaryText
+        opacity: 0.8
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }

@@ -227,7 +227,8 @@ Column {
                         radius: 4
                         color: "transparent"
                         border.width: 1
-                        border.color: Qt.alpha(TovrinColor.secondaryText, 0.35)
+                        border.color: TovrinColor.secondaryText
+                        opacity: 0.35
                     }
                 }
                 Text {
@@ -241,7 +242,8 @@ Column {
                     textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
                     font: TovrinFont.font(15, row.modelData.state === "active" ? Font.Medium : Font.Normal)
-                    color: row.modelData.state === "waiting" ? Qt.alpha(TovrinColor.secondaryText, 0.7) : TovrinColor.text
+                    color: row.modelData.state === "waiting" ? TovrinColor.secondaryText : TovrinColor.text
+                    opacity: row.modelData.state === "waiting" ? 0.7 : 1.0
                 }
                 Text {
                     id: detail
@@ -286,7 +288,8 @@ Column {
         textFormat: Text.PlainText
         wrapMode: Text.WordWrap
         font: TovrinFont.font(13)
-        color: Qt.alpha(TovrinColor.secondaryText, 0.8)
+        color: TovrinColor.secondaryText
+        opacity: 0.8
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }

@@ -23,7 +23,10 @@ Row {
         running: root.visible && root.words.length > 1 && !root.reduceMotion
         onTriggered: root.now = new Date()
     }
-    onWordChanged: if (!root.reduceMotion) fadeIn.restart()
+    // The first word shows at once; later ones fade in.
+    property bool ready: false
+    Component.onCompleted: ready = true
+    onWordChanged: if (root.ready && !root.reduceMotion) fadeIn.restart()
 
     ShimmerText {
         id: shimmer
