@@ -12,6 +12,7 @@
 #include "sessions/CaptureProgressCardModel.h"
 #include "sessions/SessionDetailViewModel.h"
 
+#include <QFile>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QSignalSpy>
@@ -146,6 +147,8 @@ private slots:
         QCOMPARE(shownText(u"captureFact"_s), u"Part 3 of 5 transcribed"_s);
         QVERIFY(shownText(u"liveLine"_s).startsWith(u"Working · last update "_s));
         QVERIFY(!screens.isShown(u"captureBackground"_s));
+        // The shimmer's band is loaded by this address where the masking effect is installed.
+        QVERIFY(QFile::exists(u":/Tovrin/Uploads/resources/ShimmerBand.qml"_s));
         QCOMPARE(stepTitles().mid(0, 2), (QStringList{u"Audio uploaded: done"_s, u"Transcribing: in progress"_s}));
     }
 

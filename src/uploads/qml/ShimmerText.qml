@@ -28,7 +28,7 @@ Item {
     Loader {
         anchors.fill: label
         active: root.sweeps
-        source: "ShimmerBand.qml"
+        source: "qrc:/Tovrin/Uploads/resources/ShimmerBand.qml"
         onLoaded: {
             item.text = Qt.binding(() => root.text)
             item.font = Qt.binding(() => root.font)

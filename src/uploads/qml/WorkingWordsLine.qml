@@ -6,7 +6,8 @@ import Tovrin.Uploads
 // on screen, with an optional detail after it.
 Row {
     id: root
-    property list<string> words: []
+    // The words, in order (strings; never empty where the cards use it).
+    property var words: []
     property string detail
     property bool reduceMotion: false
     property date now: new Date()

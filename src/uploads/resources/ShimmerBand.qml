@@ -1,5 +1,7 @@
+// Kept as a resource, outside the module's linted types: the view loads it by address only when
+// the masking effect is installed.
 import QtQuick
-import Qt5Compat.GraphicalEffects // qmllint disable import
+import Qt5Compat.GraphicalEffects
 import Tovrin.Design
 
 // The band of a shimmering word: a gradient 0.7 of the word wide, shown only through its letters.
@@ -33,7 +35,7 @@ Item {
         textFormat: Text.PlainText
         font: root.font
     }
-    OpacityMask { // qmllint disable
+    OpacityMask {
         anchors.fill: parent
         source: band
         maskSource: letters
