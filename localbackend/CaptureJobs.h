@@ -29,8 +29,9 @@ std::tuple<qint64, qint64, qint64> stageEnds(const QJsonObject &job);
 int partCount(const QJsonObject &job);
 // The "processing" object of a long recording's running job (parts and a heartbeat); empty else.
 QJsonObject processing(LocalBackend &b, const QJsonObject &job);
-// The user's running jobs as session rows still being processed (no transcript yet).
-QJsonArray processingRows(LocalBackend &b, const QString &userId);
+// The session row a new job is listed under while it runs (processing, no transcript); the
+// finished session replaces it under the same id. Empty when the row exists already.
+QJsonObject processingRow(LocalBackend &b, const QJsonObject &job);
 // The reply a finished or running job gives (202 while it runs, 200 with the session at the end).
 QPair<int, QJsonObject> replyFor(LocalBackend &b, const QJsonObject &job);
 

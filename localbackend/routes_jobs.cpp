@@ -74,7 +74,7 @@ QJsonObject makeSession(LocalBackend &b, const QJsonObject &job)
         {QStringLiteral("serverCaptureId"), job.value(QStringLiteral("id")).toString()},
         {QStringLiteral("audioStored"), true},
     };
-    b.state().table(QStringLiteral("tovrin_sessions")).insert(QJsonObject{
+    const QJsonObject row{
         {QStringLiteral("id"), id},
         {QStringLiteral("user_id"), userId},
         {QStringLiteral("session_type"), purpose},
@@ -82,7 +82,13 @@ QJsonObject makeSession(LocalBackend &b, const QJsonObject &job)
         {QStringLiteral("created_at"), created},
         {QStringLiteral("updated_at"), nowIso(b)},
         {QStringLiteral("data"), session},
-    });
+    };
+    // The row listed while the job ran becomes the session.
+    Table &sessions = b.state().table(QStringLiteral("tovrin_sessions"));
+    if (sessions.find(id))
+        sessions.update({Condition::eq(QStringLiteral("id"), id)}, row);
+    else
+        sessions.insert(row);
     b.state().table(QStringLiteral("tovrin_insights")).insert(QJsonObject{
         {QStringLiteral("session_id"), id},
         {QStringLiteral("user_id"), userId},
@@ -206,7 +212,11 @@ QJsonObject CaptureJobs::start(LocalBackend &b, const QString &userId, const QSt
         row.insert(it.key(), it.value());
     if (row.value(QStringLiteral("start_on_first_poll")).toBool())
         row.insert(QStringLiteral("started_at"), QString());
-    return jobs.insert(row);
+    const QJsonObject job = jobs.insert(row);
+    const QJsonObject listed = processingRow(b, job);
+    if (!listed.isEmpty())
+        b.state().table(QStringLiteral("tovrin_sessions")).insert(listed);
+    return job;
 }
 
 QJsonObject CaptureJobs::current(LocalBackend &b, const QString &userId, const QString &captureId)
@@ -258,45 +268,37 @@ QJsonObject CaptureJobs::processing(LocalBackend &b, const QJsonObject &job)
                                     {QStringLiteral("transcribingSince"), started.toUTC().toString(Qt::ISODateWithMs)}}}};
 }
 
-QJsonArray CaptureJobs::processingRows(LocalBackend &b, const QString &userId)
+QJsonObject CaptureJobs::processingRow(LocalBackend &b, const QJsonObject &job)
 {
-    QJsonArray rows;
-    for (const QJsonObject &row : b.state().table(jobsTable).select({{Condition::eq(QStringLiteral("user_id"), userId)}})) {
-        // A job whose clock starts at its first poll is not started by the list.
-        const bool waiting = row.value(QStringLiteral("start_on_first_poll")).toBool()
-                             && row.value(QStringLiteral("started_at")).toString().isEmpty();
-        const QJsonObject job = waiting ? row : advance(b, row);
-        const QString status = job.value(QStringLiteral("status")).toString();
-        const QString sessionId = job.value(QStringLiteral("planned_session_id")).toString();
-        if (status == QLatin1String("done") || status == QLatin1String("failed") || sessionId.isEmpty())
-            continue;
-        const bool lecture = job.value(QStringLiteral("purpose")).toString() == QLatin1String("lecture");
-        const QString purpose = lecture ? QStringLiteral("lecture") : QStringLiteral("meeting");
-        QString title = job.value(QStringLiteral("title")).toString().trimmed();
-        if (title.isEmpty())
-            title = lecture ? QStringLiteral("Untitled lecture") : QStringLiteral("Untitled meeting");
-        const QString created = job.value(QStringLiteral("created_at")).toString();
-        const QJsonObject data{{QStringLiteral("id"), sessionId},
-                               {QStringLiteral("title"), title},
-                               {QStringLiteral("type"), purpose},
-                               {QStringLiteral("capturePurpose"), purpose},
-                               {QStringLiteral("createdAt"), created},
-                               {QStringLiteral("occurredAt"), created},
-                               {QStringLiteral("updatedAt"), created},
-                               {QStringLiteral("durationMs"), job.value(QStringLiteral("durationMs")).toDouble()},
-                               {QStringLiteral("ownerUserId"), userId},
-                               {QStringLiteral("source"), QStringLiteral("native-macos")},
-                               {QStringLiteral("captureProcessing"), true},
-                               {QStringLiteral("captureJobId"), job.value(QStringLiteral("id")).toString()}};
-        rows.append(QJsonObject{{QStringLiteral("id"), sessionId},
-                                {QStringLiteral("user_id"), userId},
-                                {QStringLiteral("session_type"), purpose},
-                                {QStringLiteral("title"), title},
-                                {QStringLiteral("created_at"), created},
-                                {QStringLiteral("updated_at"), created},
-                                {QStringLiteral("data"), data}});
-    }
-    return rows;
+    const QString sessionId = job.value(QStringLiteral("planned_session_id")).toString();
+    const QString userId = job.value(QStringLiteral("user_id")).toString();
+    if (sessionId.isEmpty() || b.state().table(QStringLiteral("tovrin_sessions")).find(sessionId))
+        return {};
+    const bool lecture = job.value(QStringLiteral("purpose")).toString() == QLatin1String("lecture");
+    const QString purpose = lecture ? QStringLiteral("lecture") : QStringLiteral("meeting");
+    QString title = job.value(QStringLiteral("title")).toString().trimmed();
+    if (title.isEmpty())
+        title = lecture ? QStringLiteral("Untitled lecture") : QStringLiteral("Untitled meeting");
+    const QString created = job.value(QStringLiteral("created_at")).toString();
+    const QJsonObject data{{QStringLiteral("id"), sessionId},
+                           {QStringLiteral("title"), title},
+                           {QStringLiteral("type"), purpose},
+                           {QStringLiteral("capturePurpose"), purpose},
+                           {QStringLiteral("createdAt"), created},
+                           {QStringLiteral("occurredAt"), created},
+                           {QStringLiteral("updatedAt"), created},
+                           {QStringLiteral("durationMs"), job.value(QStringLiteral("durationMs")).toDouble()},
+                           {QStringLiteral("ownerUserId"), userId},
+                           {QStringLiteral("source"), QStringLiteral("native-macos")},
+                           {QStringLiteral("captureProcessing"), true},
+                           {QStringLiteral("captureJobId"), job.value(QStringLiteral("id")).toString()}};
+    return QJsonObject{{QStringLiteral("id"), sessionId},
+                       {QStringLiteral("user_id"), userId},
+                       {QStringLiteral("session_type"), purpose},
+                       {QStringLiteral("title"), title},
+                       {QStringLiteral("created_at"), created},
+                       {QStringLiteral("updated_at"), created},
+                       {QStringLiteral("data"), data}};
 }
 
 QJsonObject CaptureJobs::sessionOf(LocalBackend &b, const QJsonObject &job)

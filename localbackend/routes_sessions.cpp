@@ -4,7 +4,6 @@
 // with may only take it off their own list.
 #include "LocalBackend.h"
 #include "Accounts.h"
-#include "CaptureJobs.h"
 #include "State.h"
 
 #include <QJsonArray>
@@ -69,13 +68,9 @@ QJsonObject projectCloudRows(LocalBackend &b, const QString &userId, const QStri
 static RouteRegistration reg("sessions", [](LocalBackend &b) {
     b.route("GET", QStringLiteral("/api/cloud-rows"), b.signedIn([&b](Request &req) {
         const QList<Condition> mine = {Condition::eq(QStringLiteral("user_id"), req.userId)};
-        // First, so a job that ends now is listed as its session.
-        const QJsonArray processing = CaptureJobs::processingRows(b, req.userId);
         QJsonArray sessions = arrayOf(b.state().table(QStringLiteral("tovrin_sessions"))
                                           .select({mine, {Order{QStringLiteral("updated_at"), true}}}));
         for (const QJsonValue &row : sharedRows(b, req.userEmail))
-            sessions.append(row);
-        for (const QJsonValue &row : processing)
             sessions.append(row);
         const QJsonObject rowsByTable{
             {QStringLiteral("tovrin_sessions"), sessions},
