@@ -25,7 +25,10 @@ QString nowIso(LocalBackend &b)
 
 QJsonObject makeSession(LocalBackend &b, const QJsonObject &job)
 {
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // The id the running job was listed under, so an open session screen finds its record.
+    QString id = job.value(QStringLiteral("planned_session_id")).toString();
+    if (id.isEmpty())
+        id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString userId = job.value(QStringLiteral("user_id")).toString();
     const bool lecture = job.value(QStringLiteral("purpose")).toString() == QLatin1String("lecture");
     const QString purpose = lecture ? QStringLiteral("lecture") : QStringLiteral("meeting");
@@ -71,7 +74,7 @@ QJsonObject makeSession(LocalBackend &b, const QJsonObject &job)
         {QStringLiteral("serverCaptureId"), job.value(QStringLiteral("id")).toString()},
         {QStringLiteral("audioStored"), true},
     };
-    b.state().table(QStringLiteral("tovrin_sessions")).insert(QJsonObject{
+    const QJsonObject row{
         {QStringLiteral("id"), id},
         {QStringLiteral("user_id"), userId},
         {QStringLiteral("session_type"), purpose},
@@ -79,7 +82,13 @@ QJsonObject makeSession(LocalBackend &b, const QJsonObject &job)
         {QStringLiteral("created_at"), created},
         {QStringLiteral("updated_at"), nowIso(b)},
         {QStringLiteral("data"), session},
-    });
+    };
+    // The row listed while the job ran becomes the session.
+    Table &sessions = b.state().table(QStringLiteral("tovrin_sessions"));
+    if (sessions.find(id))
+        sessions.update({Condition::eq(QStringLiteral("id"), id)}, row);
+    else
+        sessions.insert(row);
     b.state().table(QStringLiteral("tovrin_insights")).insert(QJsonObject{
         {QStringLiteral("session_id"), id},
         {QStringLiteral("user_id"), userId},
@@ -108,20 +117,26 @@ QJsonObject advance(LocalBackend &b, QJsonObject job)
         const auto updated = b.state().table(jobsTable).update({Condition::eq(QStringLiteral("id"), jobId)}, patch);
         return updated.isEmpty() ? job : updated.first();
     }
-    const QDateTime started = QDateTime::fromString(job.value(QStringLiteral("started_at")).toString(), Qt::ISODateWithMs);
+    QJsonObject patch;
+    QDateTime started = QDateTime::fromString(job.value(QStringLiteral("started_at")).toString(), Qt::ISODateWithMs);
+    if (!started.isValid() && job.value(QStringLiteral("start_on_first_poll")).toBool()) {
+        started = b.now();
+        patch.insert(QStringLiteral("started_at"), started.toUTC().toString(Qt::ISODateWithMs));
+    }
     const qint64 age = started.isValid() ? started.msecsTo(b.now()) : 0;
     const bool lecture = job.value(QStringLiteral("purpose")).toString() == QLatin1String("lecture");
+    const auto [transcribeEnd, writeEnd, saveEnd] = CaptureJobs::stageEnds(job);
     QString stage;
-    if (age < stageMs)
+    if (age < transcribeEnd)
         stage = QStringLiteral("transcribing");
-    else if (age < 2 * stageMs)
+    else if (age < writeEnd)
         stage = lecture ? QStringLiteral("notes") : QStringLiteral("summarizing");
-    else if (age < 3 * stageMs)
+    else if (age < saveEnd)
         stage = QStringLiteral("saving");
     else
         stage = QStringLiteral("done");
-    QJsonObject patch{{QStringLiteral("stage"), stage},
-                      {QStringLiteral("status"), stage == QLatin1String("done") ? QStringLiteral("done") : QStringLiteral("running")}};
+    patch.insert(QStringLiteral("stage"), stage);
+    patch.insert(QStringLiteral("status"), stage == QLatin1String("done") ? QStringLiteral("done") : QStringLiteral("running"));
     if (stage == QLatin1String("done") && job.value(QStringLiteral("session_id")).toString().isEmpty())
         patch.insert(QStringLiteral("session_id"), makeSession(b, job).value(QStringLiteral("id")).toString());
     const auto updated = b.state().table(jobsTable).update({Condition::eq(QStringLiteral("id"), job.value(QStringLiteral("id")))}, patch);
@@ -191,10 +206,17 @@ QJsonObject CaptureJobs::start(LocalBackend &b, const QString &userId, const QSt
                     {QStringLiteral("status"), QStringLiteral("queued")},
                     {QStringLiteral("stage"), QStringLiteral("transcribing")},
                     {QStringLiteral("created_at"), b.nowText()},
-                    {QStringLiteral("started_at"), b.now().toUTC().toString(Qt::ISODateWithMs)}};
+                    {QStringLiteral("started_at"), b.now().toUTC().toString(Qt::ISODateWithMs)},
+                    {QStringLiteral("planned_session_id"), QUuid::createUuid().toString(QUuid::WithoutBraces)}};
     for (auto it = info.begin(); it != info.end(); ++it)
         row.insert(it.key(), it.value());
-    return jobs.insert(row);
+    if (row.value(QStringLiteral("start_on_first_poll")).toBool())
+        row.insert(QStringLiteral("started_at"), QString());
+    const QJsonObject job = jobs.insert(row);
+    const QJsonObject listed = processingRow(b, job);
+    if (!listed.isEmpty())
+        b.state().table(QStringLiteral("tovrin_sessions")).insert(listed);
+    return job;
 }
 
 QJsonObject CaptureJobs::current(LocalBackend &b, const QString &userId, const QString &captureId)
@@ -203,6 +225,80 @@ QJsonObject CaptureJobs::current(LocalBackend &b, const QString &userId, const Q
     if (!job || job->value(QStringLiteral("user_id")).toString() != userId)
         return {};
     return advance(b, *job);
+}
+
+std::tuple<qint64, qint64, qint64> CaptureJobs::stageEnds(const QJsonObject &job)
+{
+    const qint64 run = qint64(job.value(QStringLiteral("run_ms")).toDouble());
+    if (run <= 0)
+        return {stageMs, 2 * stageMs, 3 * stageMs};
+    // Most of a long run is transcription.
+    return {run * 7 / 10, run * 85 / 100, run};
+}
+
+int CaptureJobs::partCount(const QJsonObject &job)
+{
+    // A recording of 20 minutes or more is transcribed in parts of 10 minutes.
+    const qint64 durationMs = qint64(job.value(QStringLiteral("durationMs")).toDouble());
+    if (durationMs < 20 * 60 * 1000)
+        return 0;
+    return int((durationMs + 10 * 60 * 1000 - 1) / (10 * 60 * 1000));
+}
+
+QJsonObject CaptureJobs::processing(LocalBackend &b, const QJsonObject &job)
+{
+    const int total = partCount(job);
+    if (total < 2)
+        return {};
+    const QDateTime started = QDateTime::fromString(job.value(QStringLiteral("started_at")).toString(), Qt::ISODateWithMs);
+    if (!started.isValid())
+        return {};
+    const qint64 age = std::max<qint64>(0, started.msecsTo(b.now()));
+    const qint64 transcribeEnd = std::get<0>(stageEnds(job));
+    const int completed = age >= transcribeEnd ? total : int(qint64(total) * age / std::max<qint64>(1, transcribeEnd));
+    // The server reports a sign of life every few seconds.
+    const QDateTime heartbeat = started.addMSecs(age - age % 4000);
+    return QJsonObject{{QStringLiteral("completedChunks"), completed},
+                       {QStringLiteral("totalChunks"), total},
+                       {QStringLiteral("live"),
+                        QJsonObject{{QStringLiteral("wholeFile"), false},
+                                    {QStringLiteral("attempt"), 0},
+                                    {QStringLiteral("resumeReason"), QString()},
+                                    {QStringLiteral("heartbeatAt"), heartbeat.toUTC().toString(Qt::ISODateWithMs)},
+                                    {QStringLiteral("transcribingSince"), started.toUTC().toString(Qt::ISODateWithMs)}}}};
+}
+
+QJsonObject CaptureJobs::processingRow(LocalBackend &b, const QJsonObject &job)
+{
+    const QString sessionId = job.value(QStringLiteral("planned_session_id")).toString();
+    const QString userId = job.value(QStringLiteral("user_id")).toString();
+    if (sessionId.isEmpty() || b.state().table(QStringLiteral("tovrin_sessions")).find(sessionId))
+        return {};
+    const bool lecture = job.value(QStringLiteral("purpose")).toString() == QLatin1String("lecture");
+    const QString purpose = lecture ? QStringLiteral("lecture") : QStringLiteral("meeting");
+    QString title = job.value(QStringLiteral("title")).toString().trimmed();
+    if (title.isEmpty())
+        title = lecture ? QStringLiteral("Untitled lecture") : QStringLiteral("Untitled meeting");
+    const QString created = job.value(QStringLiteral("created_at")).toString();
+    const QJsonObject data{{QStringLiteral("id"), sessionId},
+                           {QStringLiteral("title"), title},
+                           {QStringLiteral("type"), purpose},
+                           {QStringLiteral("capturePurpose"), purpose},
+                           {QStringLiteral("createdAt"), created},
+                           {QStringLiteral("occurredAt"), created},
+                           {QStringLiteral("updatedAt"), created},
+                           {QStringLiteral("durationMs"), job.value(QStringLiteral("durationMs")).toDouble()},
+                           {QStringLiteral("ownerUserId"), userId},
+                           {QStringLiteral("source"), QStringLiteral("native-macos")},
+                           {QStringLiteral("captureProcessing"), true},
+                           {QStringLiteral("captureJobId"), job.value(QStringLiteral("id")).toString()}};
+    return QJsonObject{{QStringLiteral("id"), sessionId},
+                       {QStringLiteral("user_id"), userId},
+                       {QStringLiteral("session_type"), purpose},
+                       {QStringLiteral("title"), title},
+                       {QStringLiteral("created_at"), created},
+                       {QStringLiteral("updated_at"), created},
+                       {QStringLiteral("data"), data}};
 }
 
 QJsonObject CaptureJobs::sessionOf(LocalBackend &b, const QJsonObject &job)
@@ -217,10 +313,20 @@ QJsonObject CaptureJobs::sessionOf(LocalBackend &b, const QJsonObject &job)
 QPair<int, QJsonObject> CaptureJobs::replyFor(LocalBackend &b, const QJsonObject &job)
 {
     const QString status = job.value(QStringLiteral("status")).toString();
-    if (status == QLatin1String("failed"))
-        return {200, QJsonObject{{QStringLiteral("job"), publicJob(job)}}};
-    if (status != QLatin1String("done"))
-        return {202, QJsonObject{{QStringLiteral("queued"), true}, {QStringLiteral("job"), publicJob(job)}}};
+    if (status == QLatin1String("failed")) {
+        QJsonObject payload{{QStringLiteral("job"), publicJob(job)}};
+        const QString error = job.value(QStringLiteral("error")).toString();
+        if (!error.trimmed().isEmpty())
+            payload.insert(QStringLiteral("error"), error);
+        return {200, payload};
+    }
+    if (status != QLatin1String("done")) {
+        QJsonObject payload{{QStringLiteral("queued"), true}, {QStringLiteral("job"), publicJob(job)}};
+        const QJsonObject processing = CaptureJobs::processing(b, job);
+        if (!processing.isEmpty())
+            payload.insert(QStringLiteral("processing"), processing);
+        return {202, payload};
+    }
     return {200, QJsonObject{{QStringLiteral("job"), publicJob(job)},
                              {QStringLiteral("session"), sessionOf(b, job)},
                              {QStringLiteral("audioSaved"), true}}};

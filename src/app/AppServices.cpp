@@ -200,6 +200,11 @@ bool AppServices::reduceMotion() const
     return m_reducedMotion && m_reducedMotion->reduceMotion();
 }
 
+ReducedMotion *AppServices::reducedMotion() const
+{
+    return m_reducedMotion.data();
+}
+
 void AppServices::setReducedMotion(ReducedMotion *reader)
 {
     if (m_reducedMotion == reader)

@@ -103,6 +103,7 @@ public:
     // Whether the desktop asks for less motion; false without a reader.
     bool reduceMotion() const;
     void setReducedMotion(ReducedMotion *reader);
+    ReducedMotion *reducedMotion() const;
     Navigator *navigatorObject() { return &m_navigator; }
 
     // Quits, keeping a running recording safe first.

@@ -34,6 +34,9 @@ SessionDetailViewModel *SessionScreens::open(const QString &sessionId, const QSt
     deps.notices = &NotificationCenter::shared();
     deps.recent = &RecentActivityStore::shared();
     deps.tutor = &TutorStudyRouter::shared();
+    deps.recordings = services.model();
+    deps.uploader = services.captureUploader();
+    deps.motion = services.reducedMotion();
     std::optional<TranscriptJump> jump;
     if (timeOffset.isValid() && !timeOffset.isNull())
         jump = TranscriptJump::make(sessionId, timeOffset.toDouble());

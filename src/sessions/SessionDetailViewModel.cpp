@@ -12,6 +12,8 @@
 #include "projects/ProjectCloudStore.h"
 #include "services/RecentActivityStore.h"
 #include "services/TutorStudyRouter.h"
+#include "platform/ReducedMotion.h"
+#include "sessions/CaptureProgressCardModel.h"
 #include "sessions/MacDeleteConfirmSheetModel.h"
 #include "sessions/MacSeenSessions.h"
 #include "sessions/MacSessionDelete.h"
@@ -107,6 +109,21 @@ SessionDetailViewModel::SessionDetailViewModel(SessionRowData row, std::optional
     connect(this, &SessionDetailViewModel::shareChanged, this, &SessionDetailViewModel::onStoreChanged);
     m_lastShowsDiscussion = showsDiscussion();
 
+    CaptureProgressCardModel::Dependencies cardDeps;
+    cardDeps.sessions = m_deps.sessions;
+    cardDeps.account = m_deps.account;
+    cardDeps.clock = m_deps.clock;
+    cardDeps.record = [this] { return currentRecord(); };
+    cardDeps.sources = CaptureProgressCardModel::sourcesFrom(m_deps.recordings, m_deps.uploader);
+    cardDeps.captureJob = s.captureJob;
+    cardDeps.wait = s.wait;
+    m_progressCard = std::make_unique<CaptureProgressCardModel>(std::move(cardDeps));
+    m_progressCard->watch(m_deps.recordings, m_deps.uploader);
+    connect(m_progressCard.get(), &CaptureProgressCardModel::dismissRequested, this,
+            &SessionDetailViewModel::dismissRequested);
+    if (m_deps.motion)
+        connect(m_deps.motion, &ReducedMotion::reduceMotionChanged, this, &SessionDetailViewModel::reduceMotionChanged);
+
     SessionLectureController::Dependencies lectureDeps;
     lectureDeps.store = m_deps.sessions;
     lectureDeps.account = m_deps.account;
@@ -149,6 +166,11 @@ bool SessionDetailViewModel::isLecture() const
 {
     const auto record = currentRecord();
     return record && record->isLecture();
+}
+
+bool SessionDetailViewModel::reduceMotion() const
+{
+    return m_deps.motion && m_deps.motion->reduceMotion();
 }
 
 bool SessionDetailViewModel::isProcessing(const NativeSessionRecord &record)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/api/TovrinNativeCaptureAPICore.h"
 #include "backend/models/NativeSessionRecord.h"
 #include "backend/stores/SessionRowData.h"
 #include "design/TranscriptTime.h"
@@ -27,6 +28,10 @@ class RecentActivityStore;
 class TutorStudyRouter;
 class SessionLectureController;
 class ProjectCloudStore;
+class CaptureProgressCardModel;
+class AppModel;
+class NativeCaptureUploader;
+class ReducedMotion;
 
 // The state and rules of one session's screen, a meeting or a lecture. It never keeps a copy of
 // the session: every read looks the record up in the session store again (the opening row's
@@ -93,6 +98,11 @@ class SessionDetailViewModel : public QObject
     Q_MOC_INCLUDE("projects/ProjectCloudStore.h")
     Q_MOC_INCLUDE("backend/AccountSession.h")
     Q_PROPERTY(QString lectureSourceQuery READ lectureSourceQuery NOTIFY lectureSourceQueryChanged)
+    // The capture progress card shown while the record's capture is sent or processed.
+    Q_PROPERTY(CaptureProgressCardModel *progressCard READ progressCard CONSTANT)
+    Q_MOC_INCLUDE("sessions/CaptureProgressCardModel.h")
+    // The desktop asks for less motion.
+    Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY reduceMotionChanged)
 
 public:
     // What the content area shows: the discussion thread, the transcript column (title block and
@@ -114,6 +124,8 @@ public:
         std::function<QCoro::Task<>(QString jobId, QString token)> retryJob;
         // Waits the given milliseconds; a timer when unset.
         std::function<QCoro::Task<>(qint64 ms)> wait;
+        // GET "/api/jobs/<id>" for the progress card; the backend client when unset.
+        std::function<QCoro::Task<TovrinNativeCaptureAPI::StatusPayload>(QString jobId, QString token)> captureJob;
     };
 
     struct Dependencies
@@ -130,6 +142,10 @@ public:
         std::function<bool()> applicationActive;
         RecentActivityStore *recent = nullptr; // appearance marks the session there
         TutorStudyRouter *tutor = nullptr;     // "Learn with Tovrin" asks the tutor there
+        // The save queue and the capture upload queue the progress card reads; none: silent.
+        AppModel *recordings = nullptr;
+        NativeCaptureUploader *uploader = nullptr;
+        ReducedMotion *motion = nullptr; // none: motion is not reduced
     };
 
     SessionDetailViewModel(SessionRowData row, std::optional<SessionDetailTab> initialTab,
@@ -229,6 +245,8 @@ public:
     int lecturePanelTab() const { return m_lecturePanelTab; }
     void setLecturePanelTab(int tab);
     QString ownerUserId() const;
+    CaptureProgressCardModel *progressCard() const { return m_progressCard.get(); }
+    bool reduceMotion() const;
 
     // ---- Screen lifetime ----------------------------------------------------------------------
     // The screen came on screen: marks it seen and recent, and starts its lifetime tasks.
@@ -259,6 +277,7 @@ signals:
     void transcriptJumpChanged();
     void lectureSourceQueryChanged();
     void lecturePanelTabChanged();
+    void reduceMotionChanged();
     // A delete or leave succeeded: the screen closes.
     void dismissRequested();
 
@@ -314,4 +333,5 @@ private:
     std::unique_ptr<SessionLectureController> m_lecture;
 
     std::unique_ptr<MacDeleteConfirmSheetModel> m_deleteSheet;
+    std::unique_ptr<CaptureProgressCardModel> m_progressCard;
 };

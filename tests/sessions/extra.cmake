@@ -10,3 +10,7 @@ endif()
 if(TARGET tst_sessionlecture_e2e)
   add_dependencies(tst_sessionlecture_e2e tovrin-localbackend)
 endif()
+# The capture progress card follows a job of the local backend binary.
+if(TARGET tst_captureprogress_e2e)
+  add_dependencies(tst_captureprogress_e2e tovrin-localbackend)
+endif()

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import Tovrin.Design
+import Tovrin.Uploads
 
 // Shown in place of a lecture's notes while the backend writes them: the steps, how many parts
 // are ready, a pause before a retry and the server's last sign of life. Redrawn from its inputs
@@ -10,9 +11,10 @@ Column {
     id: root
     property int completed: 0
     property int total: 0
-    property date heartbeatAt
-    property date resumeAt
+    property date heartbeatAt: new Date(NaN)
+    property date resumeAt: new Date(NaN)
     property string transcriptFacts
+    property bool reduceMotion: false
 
     // Paused is judged when the inputs change, not as time passes.
     readonly property bool paused: !isNaN(resumeAt.getTime()) && resumeAt.getTime() > Date.now()
@@ -33,28 +35,31 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             paused: root.paused
             bloomKey: root.completed
+            reduceMotion: root.reduceMotion
         }
         Text {
+            objectName: "lectureNotesPaused"
+            visible: root.paused
             anchors.verticalCenter: parent.verticalCenter
-            text: root.paused ? "Waiting to try again" : "Writing study notes"
+            text: "Waiting to try again"
             textFormat: Text.PlainText
             font: TovrinFont.font(17, Font.Medium)
             color: TovrinColor.text
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        WorkingWordsLine {
+            visible: !root.paused
+            anchors.verticalCenter: parent.verticalCenter
+            words: ProcessingTexts.words(2, true)
+            reduceMotion: root.reduceMotion
         }
     }
 
-    Rectangle {
+    CaptureProgressBar {
         width: root.width
-        height: 6
-        radius: 3
-        color: TovrinColor.softChip
-        Rectangle {
-            height: parent.height
-            radius: 3
-            width: parent.width * root.barFraction
-            color: root.paused ? TovrinColor.secondaryText : TovrinColor.limeDark
-            Behavior on width { NumberAnimation { duration: 350; easing.type: Easing.InOutQuad } }
-        }
+        fraction: root.barFraction
+        stalled: root.paused
     }
 
     Column {
@@ -71,7 +76,7 @@ Column {
                 id: step
                 required property var modelData
                 width: root.width
-                height: 34
+                height: Math.max(34, title.implicitHeight)
                 Accessible.role: Accessible.StaticText
                 Accessible.name: modelData.title + ": "
                                  + (modelData.state === "done" ? "done"
@@ -91,14 +96,11 @@ Column {
                         name: "checkmark"
                         color: TovrinColor.text
                     }
-                    Rectangle {
+                    PulsingDot {
                         anchors.centerIn: parent
                         visible: step.modelData.state === "active"
-                        width: 8
-                        height: 8
-                        radius: 4
-                        color: TovrinColor.limeDark
-                        opacity: root.paused ? 0.35 : 1
+                        paused: root.paused
+                        reduceMotion: root.reduceMotion
                     }
                     Rectangle {
                         anchors.centerIn: parent
@@ -108,19 +110,23 @@ Column {
                         radius: 4
                         color: "transparent"
                         border.width: 1
-                        border.color: Qt.alpha(TovrinColor.secondaryText, 0.35)
+                        border.color: TovrinColor.secondaryText
+                        opacity: 0.35
                     }
                 }
                 Text {
+                    id: title
                     anchors.left: mark.right
                     anchors.leftMargin: 12
                     anchors.right: detailText.left
+                    anchors.rightMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
                     text: step.modelData.title
                     textFormat: Text.PlainText
-                    elide: Text.ElideRight
+                    wrapMode: Text.WordWrap
                     font: TovrinFont.font(15, step.modelData.state === "active" ? Font.Medium : Font.Normal)
-                    color: step.modelData.state === "waiting" ? Qt.alpha(TovrinColor.secondaryText, 0.7) : TovrinColor.text
+                    color: step.modelData.state === "waiting" ? TovrinColor.secondaryText : TovrinColor.text
+                    opacity: step.modelData.state === "waiting" ? 0.7 : 1.0
                 }
                 Text {
                     id: detailText
@@ -135,30 +141,27 @@ Column {
         }
     }
 
-    Text {
+    // The server's last sign of life, or the countdown to the retry.
+    ProcessingLiveLine {
+        visible: root.hasHeartbeat || root.paused
         width: root.width
+        hasLive: true
+        heartbeatAt: root.heartbeatAt
+        resumeAt: root.resumeAt
+        resumeReason: "retry"
+        attempt: 0
+    }
+    Text {
+        objectName: "lectureNotesBackground"
+        visible: !root.hasHeartbeat && !root.paused
+        width: root.width
+        text: "Runs in the background"
         textFormat: Text.PlainText
+        wrapMode: Text.WordWrap
         font: TovrinFont.font(13)
-        color: root.hasHeartbeat || root.paused ? TovrinColor.secondaryText : Qt.alpha(TovrinColor.secondaryText, 0.8)
-        text: {
-            const now = footerTick.now
-            if (root.paused) {
-                const left = Math.max(0, Math.ceil((root.resumeAt.getTime() - now) / 1000))
-                return "Trying again in " + left + " s"
-            }
-            if (root.hasHeartbeat) {
-                const age = Math.max(0, Math.floor((now - root.heartbeatAt.getTime()) / 1000))
-                return "Working · last update " + age + " s ago"
-            }
-            return "Runs in the background"
-        }
-        Timer {
-            id: footerTick
-            property real now: Date.now()
-            interval: 1000
-            repeat: true
-            running: root.visible && (root.paused || root.hasHeartbeat)
-            onTriggered: now = Date.now()
-        }
+        color: TovrinColor.secondaryText
+        opacity: 0.8
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 }

@@ -11,6 +11,8 @@ import Tovrin.Classes
 Flickable {
     id: root
     required property LectureStudyViewModel model
+    // The desktop asks for less motion (the host reads it).
+    property bool reduceMotion: false
 
     contentWidth: width
     contentHeight: page.implicitHeight + 48
@@ -46,6 +48,7 @@ Flickable {
             heartbeatAt: root.model.notesHeartbeatAt
             resumeAt: root.model.notesResumeAt
             transcriptFacts: root.model.transcriptFacts
+            reduceMotion: root.reduceMotion
         }
 
         // The backend found no teaching content.

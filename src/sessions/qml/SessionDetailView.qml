@@ -210,7 +210,7 @@ Item {
                             Layout.fillWidth: true
                             sourceComponent: {
                                 switch (root.model.body) {
-                                case SessionDetailViewModel.ProgressCard: return progressStandIn
+                                case SessionDetailViewModel.ProgressCard: return progressCard
                                 case SessionDetailViewModel.LectureStudy: return lectureStudy
                                 case SessionDetailViewModel.Overview: return overviewContent
                                 case SessionDetailViewModel.Decisions: return decisionsContent
@@ -251,8 +251,11 @@ Item {
     }
 
     Component {
-        id: progressStandIn
-        SessionTabStandIn { name: "Processing this session" }
+        id: progressCard
+        CaptureProgressCard {
+            model: root.model.progressCard // qmllint disable unqualified
+            reduceMotion: root.model.reduceMotion // qmllint disable unqualified
+        }
     }
     Component {
         id: overviewContent
@@ -277,6 +280,7 @@ Item {
         id: lectureStudy
         LectureStudyView {
             model: root.model.lecture.studyView // qmllint disable unqualified
+            reduceMotion: root.model.reduceMotion // qmllint disable unqualified
             implicitHeight: contentHeight
             interactive: false
         }

@@ -1,0 +1,47 @@
+import QtQuick
+import Tovrin.Design
+import Tovrin.Uploads
+
+// A word with a bright band sweeping over its letters every 1.6 seconds. With reduced motion
+// (or without the masking effect on this system) it is drawn still at full opacity.
+Item {
+    id: root
+    property string text
+    property font font: TovrinFont.font(17, Font.Medium)
+    property bool reduceMotion: false
+    property real phase: -1.0
+    readonly property bool sweeps: !reduceMotion && ProcessingTexts.shimmerAvailable
+
+    implicitWidth: label.implicitWidth
+    implicitHeight: label.implicitHeight
+    Accessible.role: Accessible.StaticText
+    Accessible.name: root.text
+
+    Text {
+        id: label
+        text: root.text
+        textFormat: Text.PlainText
+        font: root.font
+        color: TovrinColor.text
+        opacity: root.sweeps ? 0.45 : 1.0
+    }
+    Loader {
+        anchors.fill: label
+        active: root.sweeps
+        source: "qrc:/Tovrin/Uploads/resources/ShimmerBand.qml"
+        onLoaded: {
+            item.text = Qt.binding(() => root.text)
+            item.font = Qt.binding(() => root.font)
+            item.phase = Qt.binding(() => root.phase)
+        }
+    }
+    NumberAnimation {
+        target: root
+        property: "phase"
+        from: -1.0
+        to: 1.2
+        duration: 1600
+        loops: Animation.Infinite
+        running: root.sweeps && root.visible
+    }
+}
