@@ -20,13 +20,15 @@ QString discussionMonthDay(const QDate &date, bool withYear, const QLocale &loca
     static const QRegularExpression month(QStringLiteral("M+"));
     static const QRegularExpression day(QStringLiteral("(?<!d)dd(?!d)"));
     static const QRegularExpression monthThenSeparator(QStringLiteral("MMM[./-]"));
-    static const QRegularExpression separatorThenMonth(QStringLiteral("[./-]MMM"));
+    static const QRegularExpression separatorThenMonth(QStringLiteral("[/-]MMM"));
     pattern.remove(weekday);
     pattern.remove(yearAfter);
     pattern.remove(yearBefore);
     pattern.replace(month, QStringLiteral("MMM"));
     pattern.replace(day, QStringLiteral("d"));
     pattern.replace(monthThenSeparator, QStringLiteral("MMM "));
+    // A day written "4." keeps its dot: "4. Mar".
+    pattern.replace(QStringLiteral(".MMM"), QStringLiteral(". MMM"));
     pattern.replace(separatorThenMonth, QStringLiteral(" MMM"));
     pattern = pattern.trimmed();
     if (withYear) {
