@@ -2,6 +2,7 @@
 
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
+#include "chat/DiscussionMentions.h"
 #include "chat/DiscussionThread.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
@@ -15,7 +16,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Seconds of one round of the wait after a failed connection, and the most rounds in one wait.
+// One round of the wait after a failed connection, and the most rounds in one wait.
 constexpr qint64 roundMs = 5000;
 constexpr int maxRounds = 12;
 
@@ -28,53 +29,6 @@ QCoro::Task<> timerSleep(qint64 ms, QPointer<NativeCancellation> cancellation)
     QObject::connect(cancellation, &NativeCancellation::cancelled, &timer, [&timer] { timer.start(0); });
     timer.start(std::chrono::milliseconds(ms));
     co_await qCoro(timer).waitForTimeout();
-}
-
-std::pair<QList<NativeDiscussionMention>, QList<NativeDiscussionMention>>
-pickedMentions(const QString &text, const QMap<QString, QString> &picked)
-{
-    QList<NativeDiscussionMention> meetings;
-    QList<NativeDiscussionMention> people;
-    for (auto it = picked.cbegin(); it != picked.cend(); ++it) {
-        if (!text.contains(u'@' + it.key()))
-            continue;
-        if (it.value().startsWith(u"user:"_s))
-            people.append({it.value().mid(5), it.key()});
-        else if (it.value().startsWith(u"meeting:"_s))
-            meetings.append({it.value().mid(8), it.key()});
-    }
-    return {meetings, people};
-}
-
-// The body to post: every picked name still in the text becomes a mention link. Longer names
-// go first, so a name that begins another ("Ann", "Anna") never breaks the longer one's link.
-QString outgoingBody(const QString &text, const QMap<QString, QString> &picked)
-{
-    QList<QString> names = picked.keys();
-    std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    QString body = text;
-    for (const QString &name : std::as_const(names)) {
-        const QString needle = u'@' + name;
-        if (!body.contains(needle))
-            continue;
-        const QString token = picked.value(name);
-        QString label = name;
-        label.replace(u']', u' ').replace(u'\n', u' ');
-        qsizetype start = 0;
-        qsizetype end = label.size();
-        const auto horizontal = [](QChar c) { return c.isSpace() && c != u'\n' && c != u'\r' && c != QChar(0x0B)
-                                                     && c != QChar(0x0C) && c != QChar(0x85) && c != QChar(0x2028)
-                                                     && c != QChar(0x2029); };
-        while (start < end && horizontal(label.at(start)))
-            ++start;
-        while (end > start && horizontal(label.at(end - 1)))
-            --end;
-        label = label.mid(start, end - start);
-        if (label.isEmpty())
-            label = token.startsWith(u"user:"_s) ? u"Member"_s : u"Meeting"_s;
-        body.replace(needle, u"@["_s + label + u"]("_s + token + u')');
-    }
-    return body;
 }
 
 } // namespace
@@ -402,16 +356,11 @@ QCoro::Task<> DiscussionThreadModel::load(bool full)
     emit loaded(full);
 }
 
-std::pair<QList<NativeDiscussionMention>, QList<NativeDiscussionMention>>
-DiscussionThreadModel::draftMentionsOf(const QString &text, const QMap<QString, QString> &picked)
-{
-    return pickedMentions(text, picked);
-}
-
 void DiscussionThreadModel::fillPendingMentions(NativeDiscussionMessage &message, const QString &text,
                                                 const QMap<QString, QString> &picked) const
 {
-    message.people = pickedMentions(text, picked).second;
+    // The session thread mentions no meetings.
+    message.people = discussionDraftMentions(text, picked).people;
 }
 
 QCoro::Task<> DiscussionThreadModel::sendDraft()
@@ -422,7 +371,7 @@ QCoro::Task<> DiscussionThreadModel::sendDraft()
         co_return;
     setIsSending(true);
     const QMap<QString, QString> picked = m_draftMentions;
-    const QString body = outgoingBody(text, picked);
+    const QString body = discussionOutgoingBody(text, picked);
     const QString threadId = m_threadId;
     const QString owner = ownerUserId();
 

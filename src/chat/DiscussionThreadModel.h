@@ -191,9 +191,6 @@ protected:
     void setCanPost(bool canPost);
     void setStatus(const QString &status);
     Services &services() { return m_services; }
-    // The meetings and the people among the picked names still in the text.
-    static std::pair<QList<NativeDiscussionMention>, QList<NativeDiscussionMention>>
-    draftMentionsOf(const QString &text, const QMap<QString, QString> &picked);
 
 private:
     struct Run;

@@ -3,6 +3,7 @@
 #include "backend/api/TovrinNativeCaptureAPIDiscussion.h"
 #include "backend/api/TovrinNativeCaptureAPILive.h"
 #include "backend/stores/NativeSessionStore.h"
+#include "chat/DiscussionMentions.h"
 #include "platform/Tasks.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -119,9 +120,9 @@ void ProjectDiscussionViewModel::applyRead(const Read &read)
 void ProjectDiscussionViewModel::fillPendingMentions(NativeDiscussionMessage &message, const QString &text,
                                                      const QMap<QString, QString> &picked) const
 {
-    const auto mentions = draftMentionsOf(text, picked);
-    message.mentions = mentions.first;
-    message.people = mentions.second;
+    const DiscussionDraftMentions mentions = discussionDraftMentions(text, picked);
+    message.mentions = mentions.meetings;
+    message.people = mentions.people;
 }
 
 void ProjectDiscussionViewModel::openMeeting(const QString &meetingId)
