@@ -1,0 +1,100 @@
+#include "DiscussionRows.h"
+
+#include "backend/models/NativeSessionRecord.h"
+
+#include <QRegularExpression>
+
+std::optional<QDateTime> discussionDate(const QString &createdAt)
+{
+    return NativeSessionRecord::date(createdAt);
+}
+
+QString discussionMonthDay(const QDate &date, bool withYear, const QLocale &locale)
+{
+    // The locale's short date pattern with the month written out short and the year taken
+    // away, so the order of day and month stays the locale's.
+    QString pattern = locale.dateFormat(QLocale::ShortFormat);
+    static const QRegularExpression weekday(QStringLiteral("d{3,4}[,\\s]*"));
+    static const QRegularExpression yearAfter(QStringLiteral("[\\s,./-]*y+"));
+    static const QRegularExpression yearBefore(QStringLiteral("y+[\\s,./-]*"));
+    static const QRegularExpression month(QStringLiteral("M+"));
+    static const QRegularExpression day(QStringLiteral("(?<!d)dd(?!d)"));
+    static const QRegularExpression monthThenSeparator(QStringLiteral("MMM[./-]"));
+    static const QRegularExpression separatorThenMonth(QStringLiteral("[/-]MMM"));
+    pattern.remove(weekday);
+    pattern.remove(yearAfter);
+    pattern.remove(yearBefore);
+    pattern.replace(month, QStringLiteral("MMM"));
+    pattern.replace(day, QStringLiteral("d"));
+    pattern.replace(monthThenSeparator, QStringLiteral("MMM "));
+    // A day written "4." keeps its dot: "4. Mar".
+    pattern.replace(QStringLiteral(".MMM"), QStringLiteral(". MMM"));
+    pattern.replace(separatorThenMonth, QStringLiteral(" MMM"));
+    pattern = pattern.trimmed();
+    if (withYear) {
+        // Month first reads "Mar 4, 2024"; day first "4 Mar 2024".
+        if (pattern.indexOf(QLatin1Char('M')) < pattern.indexOf(QLatin1Char('d')))
+            pattern += QStringLiteral(", yyyy");
+        else
+            pattern += QStringLiteral(" yyyy");
+    }
+    return locale.toString(date, pattern);
+}
+
+QString discussionTimeText(const QString &createdAt, const QLocale &locale, const QTimeZone &zone)
+{
+    const std::optional<QDateTime> date = discussionDate(createdAt);
+    if (!date)
+        return {};
+    return locale.toString(date->toTimeZone(zone).time(), QLocale::ShortFormat);
+}
+
+QString discussionDayLabel(const std::optional<QDateTime> &date, const QDateTime &now, const QLocale &locale,
+                           const QTimeZone &zone)
+{
+    if (!date)
+        return {};
+    const QDate day = date->toTimeZone(zone).date();
+    const QDate today = now.toTimeZone(zone).date();
+    if (day == today)
+        return QStringLiteral("Today");
+    if (day == today.addDays(-1))
+        return QStringLiteral("Yesterday");
+    return discussionMonthDay(day, day.year() != today.year(), locale);
+}
+
+double discussionAvatarHue(const QString &seed)
+{
+    quint32 h = 0;
+    for (const char32_t scalar : seed.toUcs4())
+        h = (h * 31u + scalar) % 360u;
+    return h / 360.0;
+}
+
+bool discussionStartsDay(const QList<NativeDiscussionMessage> &messages, qsizetype i, const QTimeZone &zone)
+{
+    if (i < 1)
+        return true;
+    if (i >= messages.size())
+        return false;
+    const auto previous = discussionDate(messages.at(i - 1).createdAt);
+    const auto current = discussionDate(messages.at(i).createdAt);
+    if (!previous || !current)
+        return false;
+    return previous->toTimeZone(zone).date() != current->toTimeZone(zone).date();
+}
+
+bool discussionIsGrouped(const QList<NativeDiscussionMessage> &messages, qsizetype i, const QTimeZone &zone)
+{
+    if (i <= 0 || i >= messages.size())
+        return false;
+    if (discussionStartsDay(messages, i, zone))
+        return false;
+    if (messages.at(i - 1).authorUserId != messages.at(i).authorUserId)
+        return false;
+    const auto previous = discussionDate(messages.at(i - 1).createdAt);
+    const auto current = discussionDate(messages.at(i).createdAt);
+    if (!previous || !current)
+        return false;
+    return previous->msecsTo(*current) < 300'000;
+}
