@@ -1,0 +1,60 @@
+#pragma once
+
+#include "chat/ProjectChatAttachment.h"
+#include "platform/TovrinError.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <optional>
+
+// Turns a picked file into attachments: a document becomes its text (read by the backend when
+// signed in, else here), an image a scaled JPEG carried inline, and a PDF without text pictures
+// of its first pages. It only reads; storing images is the attachment store's.
+namespace ProjectAttachmentReader {
+
+// Accepted extensions, lower-cased.
+const QStringList &documentKinds(); // "pdf", "docx", "pptx"
+const QStringList &imageKinds();    // "png", "jpg", "jpeg", "heic", "heif", "webp"
+
+// What file pickers offer for attachments: PDF, PNG, JPEG, WebP, HEIC, HEIF, Word, PowerPoint
+// (MIME type names).
+QStringList allowedContentTypes();
+// The same as file dialog name filters ("Documents and images (*.pdf *.png ...)").
+QStringList nameFilters();
+// Image files only, for the photo picker.
+QStringList imageNameFilters();
+
+// Every failure of the reader; the message begins with the file's name.
+class Refused : public TovrinError
+{
+public:
+    explicit Refused(const QString &message) : TovrinError(message) {}
+    QString message() const { return userMessage(); }
+};
+
+inline constexpr int maxExcerptCharacters = 60'000;
+inline constexpr int maxPageImages = 4;
+
+// One picked file for a chat: one attachment, or the page images of a PDF without text.
+// Throws Refused.
+QCoro::Task<QList<ProjectChatAttachment>> attachments(QUrl file, QString accessToken, double imageMaxSide);
+// Exactly one attachment (a PDF without text stays one text attachment). Throws Refused.
+QCoro::Task<ProjectChatAttachment> attachment(QUrl file, QString accessToken, double imageMaxSide);
+// Image bytes scaled to at most maxSide on the longer side and encoded as JPEG; none when the
+// bytes are no readable image. Synchronous: call it off the main thread for large pictures.
+std::optional<ProjectChatAttachment> imageAttachment(const QByteArray &data, const QString &name, double maxSide);
+
+// The steps below are exposed for tests.
+
+// The page images of a PDF (the first four pages, longer side at maxSide); possibly none.
+QList<ProjectChatAttachment> pdfPageImages(const QByteArray &pdf, const QString &name, double maxSide);
+// The excerpt without page markers ("-- 1 of 3 --"), trimmed.
+QString withoutPageMarkers(const QString &excerpt);
+// The size the image step gives a w x h picture for maxSide.
+QSize scaledSize(int width, int height, double maxSide);
+
+} // namespace ProjectAttachmentReader
