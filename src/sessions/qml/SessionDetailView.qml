@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Tovrin.Design
 import Tovrin.Navigation
 import Tovrin.Classes
+import Tovrin.Chat
 import Tovrin.Services
 import Tovrin.Sessions
 
@@ -38,6 +39,12 @@ Item {
     }
 
     TovrinPageBackground { anchors.fill: parent }
+
+    // The chat panel's width, shared with every screen that shows the panel.
+    TovrinChatPanelModel {
+        id: chatPanel
+        availableWidth: root.width
+    }
 
     RowLayout {
         anchors.fill: parent
@@ -220,23 +227,25 @@ Item {
             }
         }
 
+        // The chat panel's edge; dragging it resizes the panel.
+        TovrinChatPanelEdge {
+            panel: chatPanel
+            Layout.fillHeight: true
+        }
         // The chat side panel: the lecture side panel, else the session's Ask view.
         Rectangle {
             objectName: "sessionSidePanel"
             color: TovrinColor.backgroundWarm
-            Layout.preferredWidth: 420
+            Layout.preferredWidth: chatPanel.panelWidth
             Layout.fillHeight: true
-            Rectangle { width: 1; height: parent.height; color: TovrinColor.separator }
             Loader {
                 anchors.fill: parent
-                anchors.leftMargin: 1
                 active: !root.model.usesLectureSidePanel
                 sourceComponent: askStandIn
             }
             MacLectureSidePanel {
                 objectName: "lectureSidePanel"
                 anchors.fill: parent
-                anchors.leftMargin: 1
                 visible: root.model.usesLectureSidePanel
                 sessionId: root.model.sessionId
                 ownerUserId: root.model.ownerUserId
