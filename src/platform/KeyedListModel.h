@@ -195,6 +195,25 @@ public:
             emit countChanged();
     }
 
+    // Replaces the record of one row in place (same id), telling views only of that row and,
+    // when given, only of those roles: a streamed text grows without the list being compared.
+    void setRecordAt(qsizetype row, Record record, const QList<int> &roles = {})
+    {
+        if (row < 0 || row >= m_records.size())
+            return;
+        m_records[row] = std::move(record);
+        emit dataChanged(index(int(row)), index(int(row)), roles);
+    }
+
+    // The role number of a role name, -1 when there is none.
+    int roleNumber(const QByteArray &name) const
+    {
+        for (qsizetype i = 0; i < m_roles.size(); ++i)
+            if (m_roles.at(i).name == name)
+                return Qt::UserRole + 1 + int(i);
+        return -1;
+    }
+
 private:
     std::function<QString(const Record &)> m_key;
     QList<Role> m_roles;

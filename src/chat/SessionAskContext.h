@@ -1,0 +1,32 @@
+#pragma once
+
+#include "backend/models/NativeSessionRecord.h"
+#include "backend/stores/SessionRowData.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <optional>
+
+struct SessionChatMessage;
+
+// The request body of one question about one session, and the session's display title.
+namespace SessionAskContext {
+
+// `now` stands in for the dates of a row without a record.
+QJsonObject payload(const QString &question, const SessionRowData &session, const QList<SessionChatMessage> &history,
+                    const QDateTime &now);
+// The record's title, else the row's; a row without a record and without a title is "Session".
+QString title(const SessionRowData &session);
+
+// Consecutive excerpts of 1400 user-perceived characters of the trimmed transcript, at most 8.
+QJsonArray transcriptChunks(const std::optional<NativeSessionRecord> &record);
+QJsonObject meetingMemory(const std::optional<NativeSessionRecord> &record);
+QJsonObject insights(const std::optional<NativeSessionRecord> &record);
+
+// Every date the Ask chat writes: RFC 3339 in UTC with "Z", without fractions of a second.
+QString isoText(const QDateTime &date);
+
+} // namespace SessionAskContext

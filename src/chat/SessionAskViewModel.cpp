@@ -1,0 +1,1058 @@
+#include "chat/SessionAskViewModel.h"
+
+#include "backend/AccountSession.h"
+#include "backend/api/TovrinSessionChatAPI.h"
+#include "backend/stores/NativeSessionStore.h"
+#include "chat/SessionAskContext.h"
+#include "platform/Clock.h"
+#include "platform/Tasks.h"
+#include "projects/ProjectCloudStore.h"
+
+#include <QCoroSignal>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUuid>
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+// One history load that later loaders join and senders wait for.
+class SessionAskHistoryLoad : public QObject
+{
+    Q_OBJECT
+public:
+    bool done = false;
+    quint64 generation = 0;
+    void finish()
+    {
+        done = true;
+        emit finished();
+    }
+signals:
+    void finished();
+};
+
+struct SessionAskViewModel::Load
+{
+    SessionAskHistoryLoad notifier;
+};
+
+namespace {
+
+constexpr qsizetype deviceCopyLimit = 200;
+
+const QString savedElsewhere = u"Chat saved on this computer, but it could not sync. It will try again."_s;
+const QString notCleared = u"Chat could not be cleared. Your saved conversation is still here."_s;
+const QString loadFirst = u"Load saved chat before syncing this conversation."_s;
+
+QList<NativeChatMessageRecord> lastOf(QList<NativeChatMessageRecord> records, qsizetype limit)
+{
+    if (records.size() > limit)
+        records = records.mid(records.size() - limit);
+    return records;
+}
+
+SessionAskViewModel::Services defaultServices(SessionAskViewModel::Services s)
+{
+    if (!s.stream)
+        s.stream = [](QJsonObject payload, QString token, std::function<void(QList<NativeChatSource>)> onSources,
+                      std::function<void(QString, QString)> onEvent, QPointer<NativeCancellation> cancellation) {
+            return TovrinSessionChatAPI::streamSession(std::move(payload), std::move(token), std::move(onSources),
+                                                       std::move(onEvent), cancellation);
+        };
+    if (!s.loadSessionMessages)
+        s.loadSessionMessages = &NativeChatPersistenceAPI::loadSessionMessages;
+    if (!s.saveSessionMessages)
+        s.saveSessionMessages = &NativeChatPersistenceAPI::saveSessionMessages;
+    if (!s.loadProjectMessages)
+        s.loadProjectMessages = &NativeChatPersistenceAPI::loadProjectMessages;
+    if (!s.clearProjectMessages)
+        s.clearProjectMessages = &NativeChatPersistenceAPI::clearProjectMessages;
+    if (!s.loadPrivateMessages)
+        s.loadPrivateMessages = &NativeChatPersistenceAPI::loadPrivateMessages;
+    if (!s.savePrivateMessages)
+        s.savePrivateMessages = &NativeChatPersistenceAPI::savePrivateMessages;
+    if (!s.clearPrivateMessages)
+        s.clearPrivateMessages = &NativeChatPersistenceAPI::clearPrivateMessages;
+    if (!s.clearAttachments)
+        s.clearAttachments = [](QString, QString, QString) -> QCoro::Task<> { co_return; };
+    return s;
+}
+
+bool wasCancelled(const std::exception_ptr &error)
+{
+    const auto urlError = Tasks::errorAs<NativeURLError>(error);
+    return urlError && urlError->code() == NativeURLError::cancelled;
+}
+
+} // namespace
+
+SessionAskViewModel::SessionAskViewModel(QObject *parent) : QObject(parent), m_messageModel(this)
+{
+    m_deps.services = defaultServices({});
+}
+
+SessionAskViewModel::SessionAskViewModel(SessionRowData session, QString initialDraft,
+                                         std::optional<NativeClassTutorContext> classContext, Dependencies deps,
+                                         QObject *parent)
+    : QObject(parent), m_deps(std::move(deps)), m_session(std::move(session)), m_classContext(std::move(classContext)),
+      m_initialDraft(std::move(initialDraft)), m_messageModel(this)
+{
+    m_deps.services = defaultServices(std::move(m_deps.services));
+    if (m_classContext) {
+        m_classProjectId = m_classContext->project.id;
+        m_lectureId = m_classContext->lectureId;
+    }
+    setUp();
+}
+
+SessionAskViewModel::~SessionAskViewModel()
+{
+    // A running answer stops with its screen; its coroutine ends at its next step.
+    if (m_answerCancellation)
+        m_answerCancellation->cancel();
+}
+
+// ---- Setting up -------------------------------------------------------------------------------------
+
+void SessionAskViewModel::componentComplete()
+{
+    setUp();
+}
+
+void SessionAskViewModel::setUp()
+{
+    if (m_setUp)
+        return;
+    m_setUp = true;
+
+    // QML hands the session by id: the store's record makes the row when it has one.
+    if (m_deps.sessions && !m_session.nativeSession) {
+        for (const NativeSessionRecord &record : m_deps.sessions->sessions()) {
+            if (record.id == m_session.id) {
+                const QString title = m_session.title;
+                m_session = record.rowData();
+                if (m_session.title.isEmpty())
+                    m_session.title = title;
+                break;
+            }
+        }
+    }
+    if (!m_classContext && !m_classProjectId.isEmpty()) {
+        NativeClassTutorContext context;
+        context.project.id = m_classProjectId;
+        context.project.projectType = u"class_series"_s;
+        if (m_deps.projects) {
+            for (const ProjectRowData &row : m_deps.projects->projects())
+                if (row.id == m_classProjectId)
+                    context.project = row;
+        }
+        context.lectureId = m_lectureId;
+        m_classContext = context;
+    }
+
+    m_draft = m_initialDraft;
+    QList<SessionChatMessage> initial;
+    if (!m_classContext && m_session.nativeSession)
+        initial = messagesFrom(m_session.nativeSession->chat);
+    if (initial.isEmpty())
+        initial = {greetingMessage()};
+    setMessages(initial);
+
+    if (m_deps.sessions)
+        connect(m_deps.sessions, &NativeSessionStore::sessionsChanged, this, &SessionAskViewModel::followStoreTitle);
+    m_lastTitle = title();
+    refreshGreeting(m_lastTitle);
+    emit contextChanged();
+    emit draftChanged();
+    emit titleChanged();
+    emit timeTargetChanged();
+}
+
+void SessionAskViewModel::followStoreTitle()
+{
+    emit timeTargetChanged();
+    const QString current = title();
+    if (current == m_lastTitle)
+        return;
+    m_lastTitle = current;
+    emit titleChanged();
+    refreshGreeting(current);
+}
+
+void SessionAskViewModel::setAccount(AccountSession *account)
+{
+    if (m_deps.account == account)
+        return;
+    m_deps.account = account;
+    emit dependenciesChanged();
+}
+
+void SessionAskViewModel::setSessionStore(NativeSessionStore *store)
+{
+    if (m_deps.sessions == store || m_setUp)
+        return;
+    m_deps.sessions = store;
+    emit dependenciesChanged();
+}
+
+void SessionAskViewModel::setProjectStore(ProjectCloudStore *store)
+{
+    if (m_deps.projects == store || m_setUp)
+        return;
+    m_deps.projects = store;
+    emit dependenciesChanged();
+}
+
+// The context is fixed once the model is set up: a new session gets a new model.
+void SessionAskViewModel::setSessionId(const QString &id)
+{
+    if (m_setUp || m_session.id == id)
+        return;
+    m_session.id = id;
+    emit contextChanged();
+}
+
+void SessionAskViewModel::setSessionTitle(const QString &title)
+{
+    if (m_setUp || m_session.title == title)
+        return;
+    m_session.title = title;
+    emit contextChanged();
+}
+
+void SessionAskViewModel::setClassProjectId(const QString &id)
+{
+    if (m_setUp || m_classProjectId == id)
+        return;
+    m_classProjectId = id;
+    emit contextChanged();
+}
+
+void SessionAskViewModel::setLectureId(const QString &id)
+{
+    if (m_setUp || m_lectureId == id)
+        return;
+    m_lectureId = id;
+    emit contextChanged();
+}
+
+void SessionAskViewModel::setInitialDraft(const QString &draft)
+{
+    if (m_setUp || m_initialDraft == draft)
+        return;
+    m_initialDraft = draft;
+    emit contextChanged();
+}
+
+// ---- Plain state ------------------------------------------------------------------------------------
+
+void SessionAskViewModel::setDraft(const QString &draft)
+{
+    if (m_draft == draft)
+        return;
+    m_draft = draft;
+    emit draftChanged();
+}
+
+void SessionAskViewModel::setUploadingAttachments(int count)
+{
+    if (m_uploadingAttachments == count)
+        return;
+    m_uploadingAttachments = count;
+    emit uploadingAttachmentsChanged();
+}
+
+void SessionAskViewModel::setAttachments(const QList<ProjectChatAttachment> &attachments)
+{
+    if (m_attachments == attachments)
+        return;
+    m_attachments = attachments;
+    emit attachmentsChanged();
+}
+
+QVariantList SessionAskViewModel::attachmentsVariant() const
+{
+    QVariantList list;
+    for (const ProjectChatAttachment &a : m_attachments)
+        list.append(SessionAskMessageListModel::attachmentMap(a));
+    return list;
+}
+
+void SessionAskViewModel::removeAttachment(const QString &id)
+{
+    removeAttachment(QUuid(id));
+}
+
+void SessionAskViewModel::setStatusText(const QString &text)
+{
+    if (m_statusText == text)
+        return;
+    m_statusText = text;
+    emit statusTextChanged();
+}
+
+void SessionAskViewModel::setSending(bool sending)
+{
+    if (m_isSending == sending)
+        return;
+    m_isSending = sending;
+    emit isSendingChanged();
+}
+
+void SessionAskViewModel::setClearing(bool clearing)
+{
+    if (m_isClearing == clearing)
+        return;
+    m_isClearing = clearing;
+    emit isClearingChanged();
+}
+
+void SessionAskViewModel::setSyncMessage(const QString &text)
+{
+    if (m_syncMessage == text)
+        return;
+    m_syncMessage = text;
+    emit syncMessageChanged();
+}
+
+void SessionAskViewModel::setRequestError(const QString &text)
+{
+    if (m_requestError == text)
+        return;
+    m_requestError = text;
+    emit requestErrorChanged();
+}
+
+void SessionAskViewModel::setFailedRequest(std::optional<FailedRequest> request, std::optional<QString> answerID)
+{
+    const bool had = m_failedRequest.has_value();
+    m_failedRequest = std::move(request);
+    m_failedAnswerID = std::move(answerID);
+    if (had != m_failedRequest.has_value())
+        emit canRetryChanged();
+}
+
+void SessionAskViewModel::setAnswerRunning(bool running)
+{
+    if (m_answerRunning == running)
+        return;
+    m_answerRunning = running;
+    emit isAnsweringChanged();
+}
+
+void SessionAskViewModel::setMessages(QList<SessionChatMessage> messages)
+{
+    m_messages = std::move(messages);
+    publishMessages();
+}
+
+void SessionAskViewModel::publishMessages()
+{
+    QList<SessionAskMessageRow> rows;
+    rows.reserve(m_messages.size());
+    for (const SessionChatMessage &m : std::as_const(m_messages))
+        rows.append({m, m_cutOffAnswerIDs.contains(m.id), m.id == QLatin1String(greetingID)});
+    m_messageModel.setRecords(std::move(rows));
+    emit messagesChanged();
+}
+
+void SessionAskViewModel::publishMessageAt(qsizetype index)
+{
+    const SessionChatMessage &m = m_messages.at(index);
+    m_messageModel.setTextAt(index, {m, m_cutOffAnswerIDs.contains(m.id), m.id == QLatin1String(greetingID)});
+    emit answerTextChanged();
+}
+
+qsizetype SessionAskViewModel::indexOfMessage(const QString &id) const
+{
+    for (qsizetype i = m_messages.size() - 1; i >= 0; --i)
+        if (m_messages.at(i).id == id)
+            return i;
+    return -1;
+}
+
+QDateTime SessionAskViewModel::now() const
+{
+    return (m_deps.clock ? *m_deps.clock : Clock::shared()).now();
+}
+
+QString SessionAskViewModel::newMessageID() const
+{
+    return u"session-chat-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+}
+
+// ---- Derived values ---------------------------------------------------------------------------------
+
+QString SessionAskViewModel::greetingText(const QString &title, bool isLecture)
+{
+    return u"Ask about "_s + title + (isLecture ? u", or practice one question at a time."_s : u"."_s);
+}
+
+SessionChatMessage SessionAskViewModel::greetingMessage() const
+{
+    SessionChatMessage m;
+    m.id = QString::fromLatin1(greetingID);
+    m.role = SessionChatMessage::Role::assistant;
+    m.content = greetingText(SessionAskContext::title(m_session), isLecture());
+    m.createdAt = now();
+    return m;
+}
+
+QList<SessionChatMessage> SessionAskViewModel::messagesFrom(const QList<NativeChatMessageRecord> &records) const
+{
+    QList<SessionChatMessage> out;
+    for (const NativeChatMessageRecord &r : records) {
+        const auto role = SessionChatMessage::roleFromRawValue(r.role);
+        if (!role)
+            continue;
+        SessionChatMessage m;
+        m.id = r.id;
+        m.role = *role;
+        m.content = r.content;
+        for (const NativeChatAttachmentRecord &file : r.files)
+            m.attachments.append(ProjectChatAttachment::fromRecord(file));
+        m.sources = r.sources.value_or(QList<NativeChatSource>());
+        m.createdAt = NativeSessionRecord::date(r.createdAt).value_or(now());
+        out.append(m);
+    }
+    return out;
+}
+
+bool SessionAskViewModel::isLecture() const
+{
+    return m_session.nativeSession && m_session.nativeSession->capturePurpose == NativeCapturePurpose::Lecture;
+}
+
+QStringList SessionAskViewModel::prompts() const
+{
+    if (isLecture())
+        return {u"Explain the main ideas"_s, u"Quiz me one question at a time"_s, u"Help with a practice question"_s};
+    return {u"What changed?"_s, u"What deadline?"_s, u"Next steps"_s};
+}
+
+QString SessionAskViewModel::title() const
+{
+    if (m_deps.sessions) {
+        for (const NativeSessionRecord &record : m_deps.sessions->sessions())
+            if (record.id == m_session.id)
+                return record.title;
+    }
+    return SessionAskContext::title(m_session);
+}
+
+QString SessionAskViewModel::placeholder() const
+{
+    return isLecture() ? u"Ask about this lecture…"_s : u"Ask about this conversation…"_s;
+}
+
+QString SessionAskViewModel::sourcesTitle() const
+{
+    return m_classContext || isLecture() ? u"Lecture sources"_s : u"Meeting sources"_s;
+}
+
+QString SessionAskViewModel::timeTargetSessionId() const
+{
+    return m_classContext ? m_classContext->lectureId : m_session.id;
+}
+
+double SessionAskViewModel::timeTargetDuration() const
+{
+    const QString id = timeTargetSessionId();
+    std::optional<NativeSessionRecord> record;
+    if (m_deps.sessions) {
+        for (const NativeSessionRecord &r : m_deps.sessions->sessions()) {
+            if (r.id == id) {
+                record = r;
+                break;
+            }
+        }
+    }
+    if (!record)
+        record = m_session.nativeSession;
+    if (!record)
+        return 0;
+    const auto ms = record->displayDurationMs();
+    return ms && *ms > 0 ? double(*ms) / 1000.0 : 0.0;
+}
+
+QString SessionAskViewModel::attachmentScope() const
+{
+    return m_classContext ? u"project"_s : u"session"_s;
+}
+
+QString SessionAskViewModel::attachmentScopeId() const
+{
+    return m_classContext ? m_classContext->project.id : m_session.id;
+}
+
+int SessionAskViewModel::photoMaxSide() const
+{
+    return m_classContext || isLecture() ? 1600 : 2048;
+}
+
+QList<SessionChatMessage> SessionAskViewModel::persistedMessages() const
+{
+    QList<SessionChatMessage> out;
+    for (const SessionChatMessage &m : m_messages) {
+        if (m.id == QLatin1String(greetingID) || m_cutOffAnswerIDs.contains(m.id) || m.content.trimmed().isEmpty())
+            continue;
+        out.append(m);
+    }
+    return out;
+}
+
+QString SessionAskViewModel::sharedChatScope() const
+{
+    const QString owner = m_session.nativeSession ? m_session.nativeSession->ownerUserId : QString();
+    return u"shared-session:"_s + owner + u":"_s + m_session.id;
+}
+
+QString SessionAskViewModel::deviceChatKey(const QString &userId) const
+{
+    return u"tovrin.sharedSessionChat."_s + userId + u"."_s + m_session.id;
+}
+
+bool SessionAskViewModel::isSomeoneElsesSession(const QString &userId) const
+{
+    if (m_classContext || !m_session.nativeSession)
+        return false;
+    const QString owner = m_session.nativeSession->ownerUserId;
+    return !owner.isEmpty() && owner != userId;
+}
+
+NativeChatProject SessionAskViewModel::classProject() const
+{
+    NativeChatProject project;
+    project.id = m_classContext->project.id;
+    if (m_classContext->project.cloud)
+        project.workspaceId = m_classContext->project.cloud->workspaceId;
+    return project;
+}
+
+void SessionAskViewModel::refreshGreeting(const QString &title)
+{
+    const QString trimmed = title.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    const qsizetype index = indexOfMessage(QString::fromLatin1(greetingID));
+    if (index < 0)
+        return;
+    const QString text = greetingText(trimmed, isLecture());
+    if (m_messages.at(index).content == text)
+        return;
+    m_messages[index].content = text;
+    publishMessageAt(index);
+}
+
+// ---- The account ------------------------------------------------------------------------------------
+
+// The current token, renewed when due; when renewal fails, the stored one unchanged.
+QCoro::Task<QString> SessionAskViewModel::accessToken()
+{
+    QPointer<AccountSession> account = m_deps.account;
+    if (!account)
+        co_return QString();
+    Tasks::Guard guard(this);
+    auto token = co_await guard(Tasks::attempt(AccountSession::currentTokenOf(account)));
+    if (token)
+        co_return *token.value;
+    co_return account ? account->storedAccessToken() : QString();
+}
+
+// ---- Actions ----------------------------------------------------------------------------------------
+
+void SessionAskViewModel::send(const QString &text)
+{
+    Tasks::launch(sendAsync(text), this);
+}
+
+void SessionAskViewModel::retryAnswer()
+{
+    Tasks::launch(retryAnswerAsync(), this);
+}
+
+void SessionAskViewModel::stopAnswer()
+{
+    if (m_answerCancellation)
+        m_answerCancellation->cancel();
+}
+
+void SessionAskViewModel::clearChat()
+{
+    Tasks::launch(clearHistoryAsync(), this);
+}
+
+void SessionAskViewModel::loadSavedHistory()
+{
+    Tasks::launch(loadSavedHistoryAsync(), this);
+}
+
+void SessionAskViewModel::retrySync()
+{
+    Tasks::launch(retrySyncAsync(), this);
+}
+
+QCoro::Task<> SessionAskViewModel::sendAsync(QString given)
+{
+    QString text = (given.isEmpty() ? m_draft : given).trimmed();
+    if (text.isEmpty() && !m_attachments.isEmpty())
+        text = u"Use the attached file with this conversation."_s;
+    if (text.isEmpty())
+        co_return;
+    if (m_isSending || m_isClearing || m_uploadingAttachments != 0)
+        co_return;
+
+    Tasks::Guard guard(this);
+    const QString token = co_await guard(accessToken());
+    const QString userId = m_deps.account ? m_deps.account->userId() : QString();
+    if (token.isEmpty()) {
+        setRequestError(u"Sign in before asking the tutor."_s);
+        co_return;
+    }
+    // A load that runs (the screen's own at start-up) ends first, so it cannot wipe this question.
+    co_await guard(waitForLoad());
+    if (!m_didLoadSavedHistory) {
+        co_await guard(loadSavedHistoryAsync());
+        if (!m_didLoadSavedHistory)
+            co_return;
+    }
+    // Another question may have started while this one waited.
+    if (m_isSending || m_isClearing || m_uploadingAttachments != 0)
+        co_return;
+
+    const QList<ProjectChatAttachment> questionFiles = m_attachments;
+    setDraft(QString());
+    setAttachments({});
+
+    SessionChatMessage question;
+    question.id = newMessageID();
+    question.role = SessionChatMessage::Role::user;
+    question.content = text;
+    question.attachments = questionFiles;
+    question.createdAt = now();
+    ++m_conversationGeneration;
+    QList<SessionChatMessage> messages = m_messages;
+    messages.append(question);
+    setMessages(std::move(messages));
+
+    // A meeting's follow-up question without files refers to the latest files asked about.
+    QList<ProjectChatAttachment> files = questionFiles;
+    if (files.isEmpty() && !isLecture()) {
+        for (qsizetype i = m_messages.size() - 2; i >= 0; --i) {
+            const SessionChatMessage &m = m_messages.at(i);
+            if (m.role == SessionChatMessage::Role::user && !m.attachments.isEmpty()) {
+                files = m.attachments;
+                break;
+            }
+        }
+    }
+    co_await guard(requestAnswer(text, files, token, userId));
+}
+
+QCoro::Task<> SessionAskViewModel::retryAnswerAsync()
+{
+    if (!m_failedRequest || m_isSending || m_isClearing)
+        co_return;
+    Tasks::Guard guard(this);
+    const QString token = co_await guard(accessToken());
+    const QString userId = m_deps.account ? m_deps.account->userId() : QString();
+    if (!m_failedRequest || m_isSending || m_isClearing)
+        co_return;
+    const FailedRequest request = *m_failedRequest;
+    if (m_failedAnswerID) {
+        QList<SessionChatMessage> kept;
+        for (const SessionChatMessage &m : std::as_const(m_messages))
+            if (m.id != *m_failedAnswerID)
+                kept.append(m);
+        ++m_conversationGeneration;
+        setMessages(std::move(kept));
+    }
+    co_await guard(requestAnswer(request.question, request.files, token, userId));
+}
+
+QJsonObject SessionAskViewModel::requestBody(const QString &question, const QList<ProjectChatAttachment> &files) const
+{
+    QList<SessionChatMessage> history;
+    for (const SessionChatMessage &m : m_messages)
+        if (!m_cutOffAnswerIDs.contains(m.id))
+            history.append(m);
+
+    QJsonObject body;
+    if (m_classContext) {
+        QList<NativeChatMessageRecord> records;
+        for (const SessionChatMessage &m : std::as_const(history))
+            records.append(m.record());
+        body = m_classContext->payload(question, records);
+    } else {
+        body = SessionAskContext::payload(question, m_session, history, now());
+    }
+
+    // Pictures go inline where the server cannot fetch them (no stored copy) or where a tutor
+    // reads them (lectures and classes).
+    const bool inlineImages = m_classContext || isLecture();
+    QJsonArray attached;
+    for (const ProjectChatAttachment &file : files) {
+        const bool image = file.kind.startsWith(u"image/"_s);
+        if (image && !file.imageDataURL && !file.storagePath)
+            continue;
+        QJsonObject entry = file.historyPayload();
+        if (file.imageDataURL && (inlineImages || !file.storagePath))
+            entry.insert(u"dataUrl"_s, *file.imageDataURL);
+        attached.append(entry);
+    }
+    body.insert(u"attachedFiles"_s, attached);
+    return body;
+}
+
+QCoro::Task<> SessionAskViewModel::requestAnswer(QString question, QList<ProjectChatAttachment> files, QString token,
+                                                 QString userId)
+{
+    setSending(true);
+    setStatusText(u"Connecting…"_s);
+    setRequestError(QString());
+    setFailedRequest(std::nullopt, std::nullopt);
+
+    auto *cancellation = new NativeCancellation(this);
+    m_answerCancellation = cancellation;
+    setAnswerRunning(true);
+
+    QPointer<SessionAskViewModel> self(this);
+    Tasks::Guard guard(this);
+    const QString answerID = newMessageID();
+    bool sawDone = false;
+
+    co_await guard(saveHistory(token, userId));
+
+    std::exception_ptr failure;
+    if (!cancellation->isCancelled()) {
+        const QJsonObject body = requestBody(question, files);
+        const auto onEvent = [self, answerID, &sawDone](QString type, QString text) {
+            if (!self)
+                return;
+            self->answerEvent(answerID, type, text, sawDone);
+        };
+        const auto onSources = [self, answerID](QList<NativeChatSource> sources) {
+            if (!self)
+                return;
+            const qsizetype index = self->indexOfMessage(answerID);
+            if (index < 0)
+                return;
+            self->m_messages[index].sources = std::move(sources);
+            self->publishMessages();
+        };
+        auto streamed = co_await guard(Tasks::attempt(
+            m_deps.services.stream(body, token, onSources, onEvent, QPointer<NativeCancellation>(cancellation))));
+        failure = streamed.error;
+    }
+
+    if (failure && !wasCancelled(failure) && !cancellation->isCancelled()) {
+        setRequestError(TovrinNativeCaptureAPI::friendly(failure));
+        m_cutOffAnswerIDs.insert(answerID);
+        setFailedRequest(FailedRequest{question, files}, answerID);
+    }
+    if (!sawDone)
+        m_cutOffAnswerIDs.insert(answerID);
+    if (m_cutOffAnswerIDs.contains(answerID) && indexOfMessage(answerID) >= 0)
+        publishMessages();
+    setAnswerRunning(false);
+    m_answerCancellation = nullptr;
+    cancellation->deleteLater();
+
+    setStatusText(u"Saving chat…"_s);
+    co_await guard(saveHistory(token, userId));
+    setStatusText(QString());
+    setSending(false);
+}
+
+void SessionAskViewModel::answerEvent(const QString &answerID, const QString &type, const QString &text, bool &sawDone)
+{
+    if (type == u"status"_s) {
+        setStatusText(text);
+        return;
+    }
+    const bool delta = type == u"delta"_s;
+    if (!delta && type != u"done"_s)
+        return;
+    if (!delta)
+        sawDone = true;
+    setStatusText(QString());
+    const qsizetype index = indexOfMessage(answerID);
+    if (index < 0) {
+        SessionChatMessage answer;
+        answer.id = answerID;
+        answer.role = SessionChatMessage::Role::assistant;
+        answer.content = text;
+        answer.createdAt = now();
+        m_messages.append(answer);
+        publishMessages();
+        emit answerTextChanged();
+        return;
+    }
+    if (delta)
+        m_messages[index].content += text;
+    else
+        m_messages[index].content = text;
+    publishMessageAt(index);
+}
+
+// ---- History ----------------------------------------------------------------------------------------
+
+QCoro::Task<> SessionAskViewModel::waitForLoad()
+{
+    std::shared_ptr<Load> load = m_load;
+    if (!load || load->notifier.done)
+        co_return;
+    co_await qCoro(&load->notifier, &SessionAskHistoryLoad::finished);
+}
+
+QCoro::Task<> SessionAskViewModel::loadSavedHistoryAsync()
+{
+    if (m_didLoadSavedHistory)
+        co_return;
+    Tasks::Guard guard(this);
+    if (m_load && !m_load->notifier.done) {
+        co_await guard(waitForLoad());
+        co_return;
+    }
+    auto load = std::make_shared<Load>();
+    load->notifier.generation = m_conversationGeneration;
+    m_load = load;
+    std::exception_ptr failure;
+    try {
+        co_await runLoad(load);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Those who joined hear of the end however it went.
+    load->notifier.finish();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> SessionAskViewModel::runLoad(std::shared_ptr<Load> load)
+{
+    Tasks::Guard guard(this);
+    const QString token = co_await guard(accessToken());
+    const QString userId = m_deps.account ? m_deps.account->userId() : QString();
+    if (m_didLoadSavedHistory)
+        co_return;
+    if (token.isEmpty()) {
+        setSyncMessage(u"Sign in to load this chat."_s);
+        co_return;
+    }
+
+    Tasks::Attempt<QList<NativeChatMessageRecord>> loaded;
+    if (m_classContext) {
+        loaded = co_await guard(
+            Tasks::attempt(m_deps.services.loadProjectMessages(m_classContext->project.id, token, userId)));
+    } else if (isSomeoneElsesSession(userId)) {
+        loaded.value = co_await guard(loadAccountChat(token, userId));
+    } else {
+        const QString owner = m_session.nativeSession ? m_session.nativeSession->ownerUserId : QString();
+        loaded = co_await guard(Tasks::attempt(m_deps.services.loadSessionMessages(m_session.id, token, owner)));
+    }
+    if (!loaded) {
+        setSyncMessage(u"Chat history could not load: "_s + TovrinNativeCaptureAPI::friendly(loaded.error));
+        co_return;
+    }
+
+    m_didLoadSavedHistory = true;
+    setSyncMessage(QString());
+    QList<SessionChatMessage> messages = messagesFrom(*loaded.value);
+    if (load->notifier.generation != m_conversationGeneration) {
+        // The conversation changed while the load ran: keep it, with stored messages it lacks first.
+        QSet<QString> present;
+        for (const SessionChatMessage &m : std::as_const(m_messages))
+            present.insert(m.id);
+        QList<SessionChatMessage> merged;
+        for (const SessionChatMessage &m : std::as_const(messages))
+            if (!present.contains(m.id))
+                merged.append(m);
+        for (const SessionChatMessage &m : std::as_const(m_messages))
+            if (m.id != QLatin1String(greetingID))
+                merged.append(m);
+        messages = merged;
+    }
+    if (messages.isEmpty())
+        messages = {greetingMessage()};
+    setMessages(std::move(messages));
+}
+
+DeviceListCache SessionAskViewModel::deviceCache() const
+{
+    return m_deps.deviceCache ? *m_deps.deviceCache : DeviceListCache::shared();
+}
+
+QList<NativeChatMessageRecord> SessionAskViewModel::loadDeviceChat(const QString &userId) const
+{
+    const auto bytes = deviceCache().read(deviceChatKey(userId));
+    if (!bytes)
+        return {};
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
+    if (!document.isArray())
+        return {};
+    QList<NativeChatMessageRecord> records;
+    for (const QJsonValue &value : document.array()) {
+        if (!value.isObject())
+            return {};
+        auto record = NativeChatMessageRecord::fromStored(value.toObject());
+        if (!record)
+            return {};
+        records.append(*record);
+    }
+    return records;
+}
+
+void SessionAskViewModel::saveDeviceChat(QList<NativeChatMessageRecord> records, const QString &userId) const
+{
+    QJsonArray array;
+    for (const NativeChatMessageRecord &r : lastOf(std::move(records), deviceCopyLimit))
+        array.append(r.toStored());
+    deviceCache().write(QJsonDocument(array).toJson(QJsonDocument::Compact), deviceChatKey(userId));
+}
+
+QCoro::Task<QList<NativeChatMessageRecord>> SessionAskViewModel::loadAccountChat(QString token, QString userId)
+{
+    Tasks::Guard guard(this);
+    const QList<NativeChatMessageRecord> device = loadDeviceChat(userId);
+    const QString scope = sharedChatScope();
+    auto server = co_await guard(Tasks::attempt(m_deps.services.loadPrivateMessages(scope, token, userId)));
+    if (!server)
+        co_return device;
+
+    QSet<QString> serverIDs;
+    for (const NativeChatMessageRecord &r : *server.value)
+        serverIDs.insert(r.id);
+    QList<NativeChatMessageRecord> deviceOnly;
+    for (const NativeChatMessageRecord &r : device)
+        if (!serverIDs.contains(r.id))
+            deviceOnly.append(r);
+
+    QList<NativeChatMessageRecord> result = *server.value + deviceOnly;
+    std::stable_sort(result.begin(), result.end(), [](const NativeChatMessageRecord &a, const NativeChatMessageRecord &b) {
+        return a.createdAt < b.createdAt;
+    });
+    saveDeviceChat(result, userId);
+    if (!deviceOnly.isEmpty())
+        co_await guard(Tasks::attempt(m_deps.services.savePrivateMessages(deviceOnly, scope, token, userId)));
+    co_return result;
+}
+
+QCoro::Task<> SessionAskViewModel::saveHistory(QString token, QString userId)
+{
+    if (!m_didLoadSavedHistory) {
+        setSyncMessage(loadFirst);
+        co_return;
+    }
+    Tasks::Guard guard(this);
+    QList<NativeChatMessageRecord> records;
+    for (const SessionChatMessage &m : persistedMessages())
+        records.append(m.record());
+
+    Tasks::Attempt<void> saved;
+    if (m_classContext) {
+        saved = co_await guard(Tasks::attempt(m_deps.services.saveProjectMessages
+                                                  ? m_deps.services.saveProjectMessages(records, m_classContext->project.id,
+                                                                                        token, userId)
+                                                  : NativeChatPersistenceAPI::saveProjectMessages(records, classProject(),
+                                                                                                  token, userId)));
+    } else if (isSomeoneElsesSession(userId)) {
+        saveDeviceChat(records, userId);
+        saved = co_await guard(
+            Tasks::attempt(m_deps.services.savePrivateMessages(records, sharedChatScope(), token, userId)));
+    } else {
+        saved = co_await guard(Tasks::attempt(m_deps.services.saveSessionMessages(records, m_session.id, token, userId)));
+        if (saved && m_deps.sessions) {
+            for (const NativeSessionRecord &record : m_deps.sessions->sessions()) {
+                if (record.id == m_session.id) {
+                    QList<NativeChatMessageRecord> now;
+                    for (const SessionChatMessage &m : persistedMessages())
+                        now.append(m.record());
+                    m_deps.sessions->upsert(record.withChat(now));
+                    break;
+                }
+            }
+        }
+    }
+    setSyncMessage(saved ? QString() : savedElsewhere);
+}
+
+QCoro::Task<> SessionAskViewModel::clearHistoryAsync()
+{
+    Tasks::Guard guard(this);
+    // A load that runs ends first: it would otherwise bring the cleared conversation back.
+    co_await guard(waitForLoad());
+    if (m_isSending || m_isClearing || persistedMessages().isEmpty())
+        co_return;
+    setClearing(true);
+    const QString token = co_await guard(accessToken());
+    const QString userId = m_deps.account ? m_deps.account->userId() : QString();
+    co_await guard(clearHistory(token, userId));
+}
+
+QCoro::Task<> SessionAskViewModel::clearHistory(QString token, QString userId)
+{
+    Tasks::Guard guard(this);
+    setClearing(true);
+    setDraft(QString());
+    const QList<SessionChatMessage> setAside = m_messages;
+    ++m_conversationGeneration;
+    setMessages({greetingMessage()});
+
+    const bool privateChat = !m_classContext && isSomeoneElsesSession(userId);
+    Tasks::Attempt<void> cleared;
+    if (m_classContext) {
+        cleared = co_await guard(
+            Tasks::attempt(m_deps.services.clearProjectMessages(m_classContext->project.id, token, userId)));
+    } else if (privateChat) {
+        saveDeviceChat({}, userId);
+        cleared = co_await guard(Tasks::attempt(m_deps.services.clearPrivateMessages(sharedChatScope(), token, userId)));
+    } else {
+        cleared = co_await guard(Tasks::attempt(m_deps.services.saveSessionMessages({}, m_session.id, token, userId)));
+        if (cleared && m_deps.sessions) {
+            for (const NativeSessionRecord &record : m_deps.sessions->sessions()) {
+                if (record.id == m_session.id) {
+                    m_deps.sessions->upsert(record.withChat({}));
+                    break;
+                }
+            }
+        }
+    }
+
+    if (cleared) {
+        co_await guard(m_deps.services.clearAttachments(attachmentScope(), attachmentScopeId(), token));
+        setRequestError(QString());
+        setSyncMessage(QString());
+        setFailedRequest(std::nullopt, std::nullopt);
+        setClearing(false);
+        co_return;
+    }
+    setMessages(setAside);
+    // The device copy was emptied first: the conversation comes back there too, or device-only
+    // messages would be lost at the next load.
+    if (privateChat) {
+        QList<NativeChatMessageRecord> records;
+        for (const SessionChatMessage &m : persistedMessages())
+            records.append(m.record());
+        saveDeviceChat(records, userId);
+    }
+    setSyncMessage(notCleared);
+    setClearing(false);
+}
+
+QCoro::Task<> SessionAskViewModel::retrySyncAsync()
+{
+    if (m_isSending || m_isClearing)
+        co_return;
+    if (!m_didLoadSavedHistory) {
+        co_await loadSavedHistoryAsync();
+        co_return;
+    }
+    Tasks::Guard guard(this);
+    const QString token = co_await guard(accessToken());
+    const QString userId = m_deps.account ? m_deps.account->userId() : QString();
+    co_await guard(saveHistory(token, userId));
+}
+
+#include "SessionAskViewModel.moc"

@@ -1,0 +1,331 @@
+#pragma once
+
+#include "backend/api/NativeChatPersistenceAPI.h"
+#include "backend/models/NativeChatMessageRecord.h"
+#include "backend/stores/DeviceListCache.h"
+#include "backend/stores/SessionRowData.h"
+#include "chat/ChatAttachmentHolder.h"
+#include "chat/NativeClassTutorContext.h"
+#include "chat/SessionAskMessageListModel.h"
+#include "chat/SessionChatMessage.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QSet>
+#include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AccountSession;
+class Clock;
+class NativeSessionStore;
+class ProjectCloudStore;
+
+// The Ask chat of one session, or the class tutor chat when it has a class context: the
+// conversation, sending a question and following its streamed answer, retry and stop, and the
+// stored copy of the conversation (the class's chat, the private chat of someone else's
+// session, or the session's own chat). Loads, saves and clears never fail towards the screen:
+// their state is the one line `syncMessage`. No token passes through QML: every call takes the
+// account's current token itself. Main thread only.
+//
+// Made in C++ with its dependencies and the session, or in QML: the screen then sets `account`,
+// `sessionStore` (and `projectStore` for a class chat) and the session or class context as
+// properties, and the model sets itself up when the component is complete.
+class SessionAskViewModel : public QObject, public QQmlParserStatus, public ChatAttachmentHolder
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_MOC_INCLUDE("backend/AccountSession.h")
+    Q_MOC_INCLUDE("backend/stores/NativeSessionStore.h")
+    Q_MOC_INCLUDE("projects/ProjectCloudStore.h")
+
+    // ---- Set by the screen before the model is complete (QML construction) ----------------------
+    Q_PROPERTY(AccountSession *account READ account WRITE setAccount NOTIFY dependenciesChanged)
+    Q_PROPERTY(NativeSessionStore *sessionStore READ sessionStore WRITE setSessionStore NOTIFY dependenciesChanged)
+    Q_PROPERTY(ProjectCloudStore *projectStore READ projectStore WRITE setProjectStore NOTIFY dependenciesChanged)
+    // The session asked about; its row comes from the session store, else from this id and title.
+    Q_PROPERTY(QString sessionId READ sessionId WRITE setSessionId NOTIFY contextChanged)
+    Q_PROPERTY(QString sessionTitle READ sessionTitle WRITE setSessionTitle NOTIFY contextChanged)
+    // A class tutor chat: the class project's id and the lecture in focus (both empty otherwise).
+    Q_PROPERTY(QString classProjectId READ classProjectId WRITE setClassProjectId NOTIFY contextChanged)
+    Q_PROPERTY(QString lectureId READ lectureId WRITE setLectureId NOTIFY contextChanged)
+    Q_PROPERTY(QString initialDraft READ initialDraft WRITE setInitialDraft NOTIFY contextChanged)
+
+    // ---- What the screen shows ------------------------------------------------------------------
+    Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
+    // Roles: id, role ("user"/"assistant"), text, createdAt (ISO text), attachments (list of
+    // attachment maps), sources (list of {label, text}), isCutOff, isGreeting.
+    Q_PROPERTY(SessionAskMessageListModel *messages READ messages CONSTANT)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
+    Q_PROPERTY(bool isSending READ isSending NOTIFY isSendingChanged)
+    Q_PROPERTY(bool isClearing READ isClearing NOTIFY isClearingChanged)
+    Q_PROPERTY(QString syncMessage READ syncMessage NOTIFY syncMessageChanged)
+    Q_PROPERTY(QString requestError READ requestError NOTIFY requestErrorChanged)
+    // A failed request is kept: "Retry answer" is offered.
+    Q_PROPERTY(bool canRetry READ canRetry NOTIFY canRetryChanged)
+    // The conversation holds something worth clearing (not only the greeting, cut-off answers or
+    // blank messages); the prompts show while it is false.
+    Q_PROPERTY(bool canClear READ canClear NOTIFY messagesChanged)
+    // An answer is running (the composer's stop action applies).
+    Q_PROPERTY(bool isAnswering READ isAnswering NOTIFY isAnsweringChanged)
+    Q_PROPERTY(int uploadingAttachments READ uploadingAttachments NOTIFY uploadingAttachmentsChanged)
+    // The files waiting for the next question: maps with id, name, kind, textExcerpt, byteCount,
+    // imageDataURL, storagePath, isImage.
+    Q_PROPERTY(QVariantList attachments READ attachmentsVariant NOTIFY attachmentsChanged)
+    // The suggested prompts of a new conversation.
+    Q_PROPERTY(QStringList prompts READ prompts NOTIFY contextChanged)
+    Q_PROPERTY(bool isLecture READ isLecture NOTIFY contextChanged)
+    Q_PROPERTY(bool hasClassContext READ hasClassContext NOTIFY contextChanged)
+    // The session's current title (the store's record, else the row's display title).
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    // The row's own title (shown above a class chat's conversation).
+    Q_PROPERTY(QString rowTitle READ rowTitle NOTIFY contextChanged)
+    Q_PROPERTY(QString placeholder READ placeholder NOTIFY contextChanged)
+    Q_PROPERTY(QString sourcesTitle READ sourcesTitle NOTIFY contextChanged)
+    // The transcript that times in answers refer to: its session and its length in seconds.
+    Q_PROPERTY(QString timeTargetSessionId READ timeTargetSessionId NOTIFY timeTargetChanged)
+    Q_PROPERTY(double timeTargetDuration READ timeTargetDuration NOTIFY timeTargetChanged)
+    // Where picked files are stored: ("project", class id) or ("session", session id).
+    Q_PROPERTY(QString attachmentScope READ attachmentScope NOTIFY contextChanged)
+    Q_PROPERTY(QString attachmentScopeId READ attachmentScopeId NOTIFY contextChanged)
+    // Longest side of a picked photo: 1600 for a lecture or a class chat, else 2048.
+    Q_PROPERTY(int photoMaxSide READ photoMaxSide NOTIFY contextChanged)
+
+public:
+    using StreamCall = std::function<QCoro::Task<>(QJsonObject payload, QString accessToken,
+                                                   std::function<void(QList<NativeChatSource>)> onSources,
+                                                   std::function<void(QString type, QString text)> onEvent,
+                                                   QPointer<NativeCancellation> cancellation)>;
+    using LoadCall = std::function<QCoro::Task<QList<NativeChatMessageRecord>>(QString id, QString accessToken,
+                                                                               QString userId)>;
+    using SaveCall = std::function<QCoro::Task<>(QList<NativeChatMessageRecord> messages, QString id,
+                                                 QString accessToken, QString userId)>;
+    using ClearCall = std::function<QCoro::Task<>(QString id, QString accessToken, QString userId)>;
+
+    // The calls the model makes; unset ones go to the backend clients. Each throws its typed
+    // error on failure.
+    struct Services
+    {
+        StreamCall stream;
+        // Session's own chat (id: session id; load takes the owner's id as its third value).
+        LoadCall loadSessionMessages;
+        SaveCall saveSessionMessages;
+        // Class chat (id: class project id; save and clear carry the project as the class row).
+        LoadCall loadProjectMessages;
+        SaveCall saveProjectMessages;
+        ClearCall clearProjectMessages;
+        // Private chat of someone else's session (id: the private scope).
+        LoadCall loadPrivateMessages;
+        SaveCall savePrivateMessages;
+        ClearCall clearPrivateMessages;
+        // Removes a chat's stored attachments (scope, scope id, token); never fails.
+        std::function<QCoro::Task<>(QString scope, QString scopeId, QString accessToken)> clearAttachments;
+    };
+
+    struct Dependencies
+    {
+        AccountSession *account = nullptr;
+        NativeSessionStore *sessions = nullptr; // none: no store to read titles from or update
+        ProjectCloudStore *projects = nullptr;  // the class row of a class chat
+        // Where the device copy of a private chat lives; the list cache's own folder when unset.
+        std::optional<DeviceListCache> deviceCache;
+        Clock *clock = nullptr; // the system clock when null
+        Services services;
+    };
+
+    // The QML constructor: the screen sets the dependencies and the context as properties.
+    explicit SessionAskViewModel(QObject *parent = nullptr);
+    SessionAskViewModel(SessionRowData session, QString initialDraft,
+                        std::optional<NativeClassTutorContext> classContext, Dependencies deps,
+                        QObject *parent = nullptr);
+    ~SessionAskViewModel() override;
+
+    static constexpr const char *greetingID = "session-chat-greeting";
+    // "Ask about <title>." or, for a lecture, "Ask about <title>, or practice one question at a time."
+    static QString greetingText(const QString &title, bool isLecture);
+
+    // ---- Properties -----------------------------------------------------------------------------
+    AccountSession *account() const { return m_deps.account; }
+    void setAccount(AccountSession *account);
+    NativeSessionStore *sessionStore() const { return m_deps.sessions; }
+    void setSessionStore(NativeSessionStore *store);
+    ProjectCloudStore *projectStore() const { return m_deps.projects; }
+    void setProjectStore(ProjectCloudStore *store);
+    QString sessionId() const { return m_session.id; }
+    void setSessionId(const QString &id);
+    QString sessionTitle() const { return m_session.title; }
+    void setSessionTitle(const QString &title);
+    QString classProjectId() const { return m_classProjectId; }
+    void setClassProjectId(const QString &id);
+    QString lectureId() const { return m_lectureId; }
+    void setLectureId(const QString &id);
+    QString initialDraft() const { return m_initialDraft; }
+    void setInitialDraft(const QString &draft);
+
+    QString draft() const { return m_draft; }
+    void setDraft(const QString &draft);
+    SessionAskMessageListModel *messages() { return &m_messageModel; }
+    const QList<SessionChatMessage> &messageList() const { return m_messages; }
+    QString statusText() const { return m_statusText; }
+    bool isSending() const { return m_isSending; }
+    bool isClearing() const { return m_isClearing; }
+    QString syncMessage() const { return m_syncMessage; }
+    QString requestError() const { return m_requestError; }
+    bool canRetry() const { return m_failedRequest.has_value(); }
+    bool canClear() const { return !persistedMessages().isEmpty(); }
+    bool isAnswering() const { return m_answerRunning; }
+    // The attachment holder: the store appends and counts uploads; sending takes the list.
+    int uploadingAttachments() const override { return m_uploadingAttachments; }
+    void setUploadingAttachments(int count) override;
+    QList<ProjectChatAttachment> attachments() const override { return m_attachments; }
+    void setAttachments(const QList<ProjectChatAttachment> &attachments) override;
+    QObject *holderObject() override { return this; }
+    using ChatAttachmentHolder::removeAttachment;
+    QVariantList attachmentsVariant() const;
+    QStringList prompts() const;
+    bool isLecture() const;
+    bool hasClassContext() const { return m_classContext.has_value(); }
+    QString title() const;
+    QString rowTitle() const { return m_session.title; }
+    QString placeholder() const;
+    QString sourcesTitle() const;
+    QString timeTargetSessionId() const;
+    double timeTargetDuration() const;
+    QString attachmentScope() const;
+    QString attachmentScopeId() const;
+    int photoMaxSide() const;
+    bool didLoadSavedHistory() const { return m_didLoadSavedHistory; }
+    const QSet<QString> &cutOffAnswerIDs() const { return m_cutOffAnswerIDs; }
+    const SessionRowData &session() const { return m_session; }
+    const std::optional<NativeClassTutorContext> &classContext() const { return m_classContext; }
+
+    // The conversation as it is stored: without the greeting, cut-off answers and blank messages.
+    QList<SessionChatMessage> persistedMessages() const;
+    // The private scope of someone else's session: "shared-session:<owner>:<session>".
+    QString sharedChatScope() const;
+    // The device copy's key: "tovrin.sharedSessionChat.<user>.<session>".
+    QString deviceChatKey(const QString &userId) const;
+    bool isSomeoneElsesSession(const QString &userId) const;
+
+    // ---- Actions (the screen's; each starts its own task) ---------------------------------------
+    // Sends the text, or the draft when the text is empty.
+    Q_INVOKABLE void send(const QString &text = QString());
+    Q_INVOKABLE void retryAnswer();
+    // Stops the running answer: what arrived stays, counts as cut off, and is not saved.
+    Q_INVOKABLE void stopAnswer();
+    Q_INVOKABLE void clearChat();
+    Q_INVOKABLE void loadSavedHistory();
+    Q_INVOKABLE void retrySync();
+    Q_INVOKABLE void removeAttachment(const QString &id);
+    // Re-words the greeting for a new title (the model follows the store's title itself).
+    Q_INVOKABLE void refreshGreeting(const QString &title);
+
+    // ---- The same as awaitable steps (tests and C++ callers) ------------------------------------
+    QCoro::Task<> sendAsync(QString text = QString());
+    QCoro::Task<> retryAnswerAsync();
+    QCoro::Task<> clearHistoryAsync();
+    QCoro::Task<> loadSavedHistoryAsync();
+    QCoro::Task<> retrySyncAsync();
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+signals:
+    void dependenciesChanged();
+    void contextChanged();
+    void draftChanged();
+    void messagesChanged();
+    void statusTextChanged();
+    void isSendingChanged();
+    void isClearingChanged();
+    void syncMessageChanged();
+    void requestErrorChanged();
+    void canRetryChanged();
+    void isAnsweringChanged();
+    void uploadingAttachmentsChanged();
+    void attachmentsChanged();
+    void titleChanged();
+    void timeTargetChanged();
+    // An answer's text grew (a delta or its final text): the screen keeps the newest text in view.
+    void answerTextChanged();
+
+private:
+    struct FailedRequest
+    {
+        QString question;
+        QList<ProjectChatAttachment> files;
+    };
+    struct Load;
+
+    void setUp();
+    void setStatusText(const QString &text);
+    void setSending(bool sending);
+    void setClearing(bool clearing);
+    void setSyncMessage(const QString &text);
+    void setRequestError(const QString &text);
+    void setFailedRequest(std::optional<FailedRequest> request, std::optional<QString> answerID);
+    void setAnswerRunning(bool running);
+    void setMessages(QList<SessionChatMessage> messages);
+    void publishMessages();
+    void publishMessageAt(qsizetype index);
+    qsizetype indexOfMessage(const QString &id) const;
+    void followStoreTitle();
+    QDateTime now() const;
+    QString newMessageID() const;
+    SessionChatMessage greetingMessage() const;
+    QList<SessionChatMessage> messagesFrom(const QList<NativeChatMessageRecord> &records) const;
+
+    QCoro::Task<QString> accessToken();
+    QCoro::Task<> requestAnswer(QString question, QList<ProjectChatAttachment> files, QString token, QString userId);
+    void answerEvent(const QString &answerID, const QString &type, const QString &text, bool &sawDone);
+    QJsonObject requestBody(const QString &question, const QList<ProjectChatAttachment> &files) const;
+    QCoro::Task<> waitForLoad();
+    QCoro::Task<> runLoad(std::shared_ptr<Load> load);
+    QCoro::Task<QList<NativeChatMessageRecord>> loadAccountChat(QString token, QString userId);
+    QCoro::Task<> saveHistory(QString token, QString userId);
+    QCoro::Task<> clearHistory(QString token, QString userId);
+    QList<NativeChatMessageRecord> loadDeviceChat(const QString &userId) const;
+    void saveDeviceChat(QList<NativeChatMessageRecord> records, const QString &userId) const;
+    DeviceListCache deviceCache() const;
+    NativeChatProject classProject() const;
+
+    Dependencies m_deps;
+    SessionRowData m_session;
+    std::optional<NativeClassTutorContext> m_classContext;
+    QString m_classProjectId;
+    QString m_lectureId;
+    QString m_initialDraft;
+    bool m_setUp = false;
+
+    QString m_draft;
+    QList<ProjectChatAttachment> m_attachments;
+    int m_uploadingAttachments = 0;
+    QString m_statusText;
+    QList<SessionChatMessage> m_messages;
+    SessionAskMessageListModel m_messageModel;
+    bool m_isSending = false;
+    bool m_isClearing = false;
+    QString m_syncMessage;
+    QString m_requestError;
+    std::optional<FailedRequest> m_failedRequest;
+    std::optional<QString> m_failedAnswerID;
+    QSet<QString> m_cutOffAnswerIDs;
+    bool m_didLoadSavedHistory = false;
+    QString m_lastTitle;
+
+    // The running answer: stopping it cancels its stream.
+    bool m_answerRunning = false;
+    QPointer<NativeCancellation> m_answerCancellation;
+    // The running history load, which later loaders join and senders wait for.
+    std::shared_ptr<Load> m_load;
+    // Bumped whenever the conversation changes by the user's hand (a question, a clear), so a
+    // load that started before never replaces it.
+    quint64 m_conversationGeneration = 0;
+};
