@@ -100,6 +100,7 @@ Item {
             spacing: 0
 
             Row {
+                objectName: "answerSourcesToggle"
                 spacing: 6
                 height: 24
                 Accessible.role: Accessible.Button
