@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QSize>
 #include <QUrl>
 #include <optional>
 
@@ -50,8 +51,11 @@ std::optional<ProjectChatAttachment> imageAttachment(const QByteArray &data, con
 
 // The steps below are exposed for tests.
 
-// The page images of a PDF (the first four pages, longer side at maxSide); possibly none.
-QList<ProjectChatAttachment> pdfPageImages(const QByteArray &pdf, const QString &name, double maxSide);
+// The page images of a PDF file (the first four pages, longer side at maxSide); possibly none.
+QList<ProjectChatAttachment> pdfPageImages(const QString &filePath, const QString &name, double maxSide);
+// The text of a PDF file read here, page after page, at most the excerpt's length; none when the
+// file does not open as a PDF.
+std::optional<QString> pdfText(const QString &filePath);
 // The excerpt without page markers ("-- 1 of 3 --"), trimmed.
 QString withoutPageMarkers(const QString &excerpt);
 // The size the image step gives a w x h picture for maxSide.

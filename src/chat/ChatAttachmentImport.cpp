@@ -1,0 +1,77 @@
+#include "chat/ChatAttachmentImport.h"
+
+#include "chat/NativeChatAttachmentStore.h"
+#include "chat/ProjectAttachmentReader.h"
+
+#include <QCoroFuture>
+#include <QFile>
+#include <QPointer>
+#include <QtConcurrent>
+
+namespace ChatAttachmentImport {
+
+namespace {
+
+std::optional<ProjectChatAttachment> readPhoto(const QString &path, const QString &name, double maxSide)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (bytes.isEmpty())
+        return std::nullopt;
+    return ProjectAttachmentReader::imageAttachment(bytes, name, maxSide);
+}
+
+QString photoName(qsizetype number)
+{
+    return QStringLiteral("Photo ") + QString::number(number) + QStringLiteral(".jpg");
+}
+
+} // namespace
+
+QCoro::Task<QString> attachFiles(QList<QUrl> files, ChatAttachmentHolder *holder, QString scope, QString scopeId,
+                                 QString accessToken, double imageMaxSide)
+{
+    if (!holder)
+        co_return QString();
+    const QPointer<QObject> alive = holder->holderObject();
+    QStringList failures;
+    for (const QUrl &file : files.mid(0, maxPickedFiles)) {
+        if (!alive)
+            break;
+        try {
+            const QList<ProjectChatAttachment> read =
+                co_await ProjectAttachmentReader::attachments(file, accessToken, imageMaxSide);
+            if (!alive)
+                break;
+            co_await NativeChatAttachmentStore::add(read, holder, scope, scopeId, accessToken);
+        } catch (const ProjectAttachmentReader::Refused &refused) {
+            failures.append(refused.message());
+        }
+    }
+    co_return failures.join(QLatin1Char(' '));
+}
+
+QCoro::Task<> attachPhotos(QList<QUrl> photos, ChatAttachmentHolder *holder, QString scope, QString scopeId,
+                           QString accessToken, double imageMaxSide)
+{
+    if (!holder)
+        co_return;
+    const QPointer<QObject> alive = holder->holderObject();
+    for (const QUrl &photo : photos.mid(0, maxPickedPhotos)) {
+        if (!alive)
+            co_return;
+        const QString name = photoName(holder->attachments().size() + 1);
+        const QString path = photo.isLocalFile() ? photo.toLocalFile() : QString();
+        const std::optional<ProjectChatAttachment> image =
+            co_await QtConcurrent::run([path, name, imageMaxSide]() { return readPhoto(path, name, imageMaxSide); });
+        if (!image || !alive)
+            continue;
+        QList<ProjectChatAttachment> one;
+        one.append(*image);
+        co_await NativeChatAttachmentStore::add(one, holder, scope, scopeId, accessToken);
+    }
+}
+
+} // namespace ChatAttachmentImport

@@ -1,0 +1,356 @@
+#include "chat/ProjectAttachmentReader.h"
+
+#include "backend/api/RawUploadHeaders.h"
+#include "backend/api/TovrinNativeCaptureAPICore.h"
+#include "platform/Tasks.h"
+
+#include <QBuffer>
+#include <QCoroFuture>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+#include <QtConcurrent>
+#include <cmath>
+
+namespace ProjectAttachmentReader {
+
+namespace {
+
+const QString acceptedSentence =
+    QStringLiteral("Only PDF, Word (.docx), PowerPoint (.pptx) and images (PNG, JPG, WebP) can be added.");
+const QString unreadableExcerpt = QStringLiteral(
+    "Attached document. Its text could not be read right now; use the filename and project context.");
+
+// What the backend's text extraction gave.
+struct ServerReading
+{
+    enum class Outcome { text, refused, unavailable };
+    Outcome outcome = Outcome::unavailable;
+    QString value;
+};
+
+// User-perceived characters, as the length rules count them.
+int graphemeCount(const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+QString graphemePrefix(const QString &text, int limit)
+{
+    if (text.size() <= limit)
+        return text;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    qsizetype position = 0;
+    while (count < limit) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            return text;
+        position = next;
+        ++count;
+    }
+    return text.left(position);
+}
+
+bool hasVisibleText(const QString &text)
+{
+    for (const QChar c : text)
+        if (!c.isSpace())
+            return true;
+    return false;
+}
+
+QByteArray contentType(const QString &kind)
+{
+    if (kind == QLatin1String("pdf"))
+        return "application/pdf";
+    if (kind == QLatin1String("docx"))
+        return "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
+    if (kind == QLatin1String("pptx"))
+        return "application/vnd.openxmlformats-officedocument.presentationml.presentation";
+    return "application/octet-stream";
+}
+
+QCoro::Task<ServerReading> extractOnServer(QByteArray data, QString name, QString kind, QString accessToken)
+{
+    const QUrl url = TovrinNativeCaptureAPI::endpointURL(QStringLiteral("api/extract-context-file"));
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
+        co_return ServerReading{};
+    TovrinNativeCaptureAPI::URLRequest request(url, "POST");
+    request.setTimeout(90);
+    request.setHeader("Content-Type", contentType(kind));
+    request.setHeader("Authorization", "Bearer " + accessToken.toUtf8());
+    RawUploadHeaders::setFileName(request, name);
+    request.body = data.isNull() ? QByteArray("") : data;
+    const auto sent = co_await Tasks::attempt(TovrinNativeCaptureAPI::send(std::move(request)));
+    if (!sent)
+        co_return ServerReading{};
+    const TovrinNativeCaptureAPI::URLResponse &reply = *sent.value;
+    const QJsonDocument document = QJsonDocument::fromJson(reply.body);
+    const QJsonObject object = document.object();
+    // A refusal counts whatever the status.
+    if (document.isObject() && !object.isEmpty() && object.value(QStringLiteral("uploadRefused")).toBool(false)) {
+        QJsonValue error = object.value(QStringLiteral("error"));
+        if (error.isObject())
+            error = error.toObject().value(QStringLiteral("message"));
+        const QString message = error.isString() ? error.toString().trimmed() : QString();
+        co_return ServerReading{ServerReading::Outcome::refused, message.isEmpty() ? acceptedSentence : message};
+    }
+    if (!reply.isSuccess() || !document.isObject())
+        co_return ServerReading{};
+    const QJsonValue text = object.value(QStringLiteral("text"));
+    if (text.isString() && hasVisibleText(text.toString()))
+        co_return ServerReading{ServerReading::Outcome::text, text.toString()};
+    co_return ServerReading{};
+}
+
+ProjectChatAttachment documentAttachment(const QString &name, const QString &kind, const QString &excerpt,
+                                         qint64 size)
+{
+    ProjectChatAttachment a;
+    a.id = QUuid::createUuid();
+    a.name = name;
+    a.kind = kind;
+    a.textExcerpt = excerpt;
+    a.byteCount = size;
+    return a;
+}
+
+QString localPath(const QUrl &file)
+{
+    return file.isLocalFile() ? file.toLocalFile() : QString();
+}
+
+std::optional<QByteArray> readWhole(const QString &path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+// JPEG has no transparency: transparent parts are laid on white rather than turning black.
+QByteArray jpegBytes(const QImage &image, int quality)
+{
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    {
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, image);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(quality);
+    if (!writer.write(flat))
+        return {};
+    return bytes;
+}
+
+} // namespace
+
+const QStringList &documentKinds()
+{
+    static const QStringList kinds{QStringLiteral("pdf"), QStringLiteral("docx"), QStringLiteral("pptx")};
+    return kinds;
+}
+
+const QStringList &imageKinds()
+{
+    static const QStringList kinds{QStringLiteral("png"),  QStringLiteral("jpg"),  QStringLiteral("jpeg"),
+                                   QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("webp")};
+    return kinds;
+}
+
+QStringList allowedContentTypes()
+{
+    return {QStringLiteral("application/pdf"),
+            QStringLiteral("image/png"),
+            QStringLiteral("image/jpeg"),
+            QStringLiteral("image/webp"),
+            QStringLiteral("image/heic"),
+            QStringLiteral("image/heif"),
+            QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document"),
+            QStringLiteral("application/vnd.openxmlformats-officedocument.presentationml.presentation")};
+}
+
+QStringList nameFilters()
+{
+    QStringList patterns;
+    for (const QString &kind : documentKinds() + imageKinds())
+        patterns << QStringLiteral("*.") + kind << QStringLiteral("*.") + kind.toUpper();
+    return {QStringLiteral("Documents and images (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')')};
+}
+
+QStringList imageNameFilters()
+{
+    QStringList patterns;
+    for (const QString &kind : imageKinds())
+        patterns << QStringLiteral("*.") + kind << QStringLiteral("*.") + kind.toUpper();
+    return {QStringLiteral("Images (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')')};
+}
+
+QSize scaledSize(int width, int height, double maxSide)
+{
+    const double longest = std::max(width, height);
+    const double scale = std::min(1.0, maxSide / std::max(1.0, longest));
+    // std::round rounds halves away from zero.
+    return {std::max(1, int(std::round(width * scale))), std::max(1, int(std::round(height * scale)))};
+}
+
+std::optional<ProjectChatAttachment> imageAttachment(const QByteArray &data, const QString &name, double maxSide)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    const QSize size = scaledSize(image.width(), image.height(), maxSide);
+    const QImage scaled = size == image.size()
+        ? image
+        : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QByteArray jpeg = jpegBytes(scaled, 85);
+    if (jpeg.isEmpty())
+        return std::nullopt;
+    QString stem = name;
+    if (const qsizetype dot = name.lastIndexOf(QLatin1Char('.')); dot >= 0)
+        stem = name.left(dot);
+    ProjectChatAttachment a;
+    a.id = QUuid::createUuid();
+    a.name = stem.isEmpty() ? QStringLiteral("Photo.jpg") : stem + QStringLiteral(".jpg");
+    a.kind = QStringLiteral("image/jpeg");
+    a.byteCount = jpeg.size();
+    a.imageDataURL = QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(jpeg.toBase64());
+    return a;
+}
+
+QList<ProjectChatAttachment> pdfPageImages(const QString &filePath, const QString &name, double maxSide)
+{
+    QPdfDocument document;
+    if (document.load(filePath) != QPdfDocument::Error::None)
+        return {};
+    QString base = name;
+    if (const qsizetype dot = name.lastIndexOf(QLatin1Char('.')); dot >= 0)
+        base = name.left(dot);
+    QList<ProjectChatAttachment> images;
+    const int pages = std::min(document.pageCount(), maxPageImages);
+    for (int page = 0; page < pages; ++page) {
+        const QSizeF box = document.pagePointSize(page);
+        if (box.isEmpty())
+            continue;
+        const double scale = maxSide / std::max(1.0, std::max(box.width(), box.height()));
+        const QSize size(std::max(1, int(std::round(box.width() * scale))),
+                         std::max(1, int(std::round(box.height() * scale))));
+        const QImage rendered = document.render(page, size);
+        if (rendered.isNull())
+            continue;
+        const QByteArray jpeg = jpegBytes(rendered, 90);
+        if (jpeg.isEmpty())
+            continue;
+        const QString pageName = base + QStringLiteral(" (page ") + QString::number(page + 1) + QStringLiteral(").jpg");
+        if (auto image = imageAttachment(jpeg, pageName, maxSide))
+            images.append(*image);
+    }
+    return images;
+}
+
+std::optional<QString> pdfText(const QString &filePath)
+{
+    QPdfDocument document;
+    if (document.load(filePath) != QPdfDocument::Error::None)
+        return std::nullopt;
+    QString text;
+    int characters = 0;
+    for (int page = 0; page < document.pageCount(); ++page) {
+        const QString pageText = document.getAllText(page).text();
+        text += pageText + QLatin1Char('\n');
+        characters += graphemeCount(pageText) + 1;
+        if (characters >= maxExcerptCharacters)
+            break;
+    }
+    return graphemePrefix(text, maxExcerptCharacters);
+}
+
+QString withoutPageMarkers(const QString &excerpt)
+{
+    static const QRegularExpression marker(QStringLiteral("--\\s*\\d+\\s+of\\s+\\d+\\s*--"),
+                                           QRegularExpression::UseUnicodePropertiesOption);
+    QString text = excerpt;
+    text.remove(marker);
+    return text.trimmed();
+}
+
+QCoro::Task<ProjectChatAttachment> attachment(QUrl file, QString accessToken, double imageMaxSide)
+{
+    const QString name = file.fileName();
+    const QString kind = QFileInfo(name).suffix().toLower();
+    const bool isDocument = documentKinds().contains(kind);
+    if (!isDocument && !imageKinds().contains(kind))
+        throw Refused(name + QStringLiteral(": ") + acceptedSentence);
+
+    const QString path = localPath(file);
+    const std::optional<QByteArray> bytes = co_await QtConcurrent::run(readWhole, path);
+    if (!bytes)
+        throw Refused(name + QStringLiteral(" could not be opened."));
+
+    if (!isDocument) {
+        const std::optional<ProjectChatAttachment> image =
+            co_await QtConcurrent::run(imageAttachment, *bytes, name, imageMaxSide);
+        if (!image)
+            throw Refused(name + QStringLiteral(" could not be read as an image."));
+        co_return *image;
+    }
+
+    const QString token = accessToken.trimmed();
+    if (!token.isEmpty()) {
+        const ServerReading reading = co_await extractOnServer(*bytes, name, kind, token);
+        if (reading.outcome == ServerReading::Outcome::text)
+            co_return documentAttachment(name, kind, graphemePrefix(reading.value, maxExcerptCharacters),
+                                         bytes->size());
+        if (reading.outcome == ServerReading::Outcome::refused)
+            throw Refused(name + QStringLiteral(": ") + reading.value);
+    }
+    if (kind == QLatin1String("pdf")) {
+        const std::optional<QString> text = co_await QtConcurrent::run(pdfText, path);
+        if (text)
+            co_return documentAttachment(name, kind, *text, bytes->size());
+    }
+    co_return documentAttachment(name, kind, unreadableExcerpt, bytes->size());
+}
+
+QCoro::Task<QList<ProjectChatAttachment>> attachments(QUrl file, QString accessToken, double imageMaxSide)
+{
+    const ProjectChatAttachment read = co_await attachment(file, accessToken, imageMaxSide);
+    if (read.kind == QLatin1String("pdf") && graphemeCount(withoutPageMarkers(read.textExcerpt)) <= 19) {
+        const QList<ProjectChatAttachment> pages =
+            co_await QtConcurrent::run(pdfPageImages, localPath(file), read.name, imageMaxSide);
+        if (!pages.isEmpty())
+            co_return pages;
+    }
+    co_return QList<ProjectChatAttachment>{read};
+}
+
+} // namespace ProjectAttachmentReader
