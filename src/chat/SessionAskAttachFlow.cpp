@@ -5,6 +5,7 @@
 #include "chat/ProjectAttachmentReader.h"
 #include "chat/SessionAskViewModel.h"
 #include "platform/Tasks.h"
+#include "services/MacOpenPanel.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -58,6 +59,27 @@ void SessionAskAttachFlow::setFailureText(const QString &text)
         return;
     m_failureText = text;
     emit failureTextChanged();
+}
+
+void SessionAskAttachFlow::chooseFiles()
+{
+    QPointer<SessionAskAttachFlow> self = this;
+    MacOpenPanel::chooseFiles(fileFilters(), QStringLiteral("Attach"), [self](QList<QUrl> urls) {
+        if (self)
+            self->attachFiles(urls);
+    });
+}
+
+void SessionAskAttachFlow::choosePhotos()
+{
+    QPointer<SessionAskAttachFlow> self = this;
+    MacOpenPanel::chooseFiles(
+        photoFilters(), QStringLiteral("Attach"),
+        [self](QList<QUrl> urls) {
+            if (self)
+                self->attachPhotos(urls);
+        },
+        m_picturesFolder.toLocalFile());
 }
 
 void SessionAskAttachFlow::attachFiles(const QList<QUrl> &files)

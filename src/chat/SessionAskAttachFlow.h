@@ -38,6 +38,10 @@ public:
     void setPicturesFolder(const QUrl &folder);
     QString failureText() const { return m_failureText; }
 
+    // "Files": the file panel with the attachment types, then the chosen files.
+    Q_INVOKABLE void chooseFiles();
+    // "Photo library": an image dialog in the Pictures folder, then the first four pictures.
+    Q_INVOKABLE void choosePhotos();
     Q_INVOKABLE void attachFiles(const QList<QUrl> &files);
     Q_INVOKABLE void attachPhotos(const QList<QUrl> &photos);
 

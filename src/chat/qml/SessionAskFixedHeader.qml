@@ -7,7 +7,7 @@ import Tovrin.Chat
 Item {
     id: root
     property string title
-    property real scale: 1
+    property real widthScale: 1
     property bool canClear: false
     property bool isClearing: false
     property bool showsBack: false

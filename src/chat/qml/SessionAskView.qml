@@ -1,10 +1,7 @@
-pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import Tovrin.Design
-import Tovrin.Services
 import Tovrin.Chat
 
 // The Ask chat of one session (or, with a class context, the class tutor chat of a lecture):
@@ -21,7 +18,7 @@ Item {
     property Component headerTabs: null
     signal dismissed()
 
-    readonly property real scale: SessionAskRules.widthScale(root.width)
+    readonly property real widthScale: SessionAskRules.widthScale(root.width)
     readonly property bool followsLatest: list.followsLatest
     // The session whose transcript the times in answers belong to.
     readonly property var timeTarget: ({ sessionId: root.model.timeTargetSessionId,
@@ -49,14 +46,14 @@ Item {
         id: header
         z: 2
         width: parent.width
-        height: headerRow.implicitHeight + 12 * root.scale
+        height: headerRow.implicitHeight + 12 * root.widthScale
         color: Qt.alpha(TovrinColor.background, 0.96)
         SessionAskFixedHeader {
             id: headerRow
             objectName: "askHeader"
-            x: 24 * root.scale
-            width: parent.width - 48 * root.scale
-            scale: root.scale
+            x: 24 * root.widthScale
+            width: parent.width - 48 * root.widthScale
+            widthScale: root.widthScale
             canClear: root.model.canClear
             isClearing: root.model.isClearing
             showsBack: !root.inPanel
@@ -81,7 +78,8 @@ Item {
         property bool autoScrolling: false
 
         function scrollToEnd(animated) {
-            if (count === 0)
+            // Placing the view re-measures delegates, which changes the content height again.
+            if (count === 0 || autoScrolling)
                 return
             const from = contentY
             follow.stop()
@@ -111,7 +109,6 @@ Item {
                 followsLatest = SessionAskRules.followsLatest(contentHeight + originY, contentY, height)
         }
         onMovementStarted: follow.stop()
-        onContentHeightChanged: if (followsLatest && !follow.running && !moving) scrollToEnd(false)
         onHeightChanged: if (followsLatest) scrollToEnd(false)
 
         Connections {
@@ -140,7 +137,27 @@ Item {
         }
         TapHandler { onTapped: list.forceActiveFocus() }
 
-        header: Column {
+        header: askHeaderContent
+        delegate: SessionChatBubble {
+            required property string text
+            required property var model
+            x: 24 * root.widthScale
+            width: list.width - 48 * root.widthScale
+            role: model.role
+            content: text
+            sources: model.sources
+            attachments: model.attachments
+            sourcesTitle: root.model.sourcesTitle
+            timeTarget: root.timeTarget
+            account: root.model.account
+        }
+
+        footer: askFooterContent
+    }
+
+    Component {
+        id: askHeaderContent
+        Column {
             width: list.width
             bottomPadding: 0
             Text {
@@ -159,14 +176,14 @@ Item {
                 objectName: "askPrompts"
                 visible: !root.model.canClear
                 width: parent.width
-                height: visible ? promptRow.height + 2 + 24 * root.scale : 0
-                contentWidth: promptRow.width + 48 * root.scale
+                height: visible ? promptRow.height + 2 + 24 * root.widthScale : 0
+                contentWidth: promptRow.width + 48 * root.widthScale
                 flickableDirection: Flickable.HorizontalFlick
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
                 Row {
                     id: promptRow
-                    x: 24 * root.scale
+                    x: 24 * root.widthScale
                     y: 2
                     spacing: 8
                     Repeater {
@@ -194,23 +211,13 @@ Item {
                 }
             }
         }
+    }
 
-        delegate: SessionChatBubble {
-            required property string text
-            required property var model
-            x: 24 * root.scale
-            width: list.width - 48 * root.scale
-            role: model.role
-            content: text
-            sources: model.sources
-            attachments: model.attachments
-            sourcesTitle: root.model.sourcesTitle
-            timeTarget: root.timeTarget
-        }
-
-        footer: Column {
-            x: 24 * root.scale
-            width: list.width - 48 * root.scale
+    Component {
+        id: askFooterContent
+        Column {
+            x: 24 * root.widthScale
+            width: list.width - 48 * root.widthScale
             topPadding: 16
             bottomPadding: 24
             spacing: 16
@@ -285,12 +292,14 @@ Item {
             y: 8
             width: parent.width
             spacing: 6
-            Item {
-                id: pendingSlot
-                objectName: "askPendingSlot"
-                visible: false
+            ChatPendingAttachments {
+                objectName: "askPendingAttachments"
+                visible: root.model.attachments.length > 0
                 width: parent.width
-                height: 0
+                height: visible ? implicitHeight : 0
+                attachments: root.model.attachments
+                account: root.model.account
+                onRemove: (attachment) => root.model.removeAttachment(attachment.id)
             }
             AskComposer {
                 id: composer
@@ -313,76 +322,130 @@ Item {
         }
     }
 
-    Dialog {
+    // The two dialogs, each a small card over a dimmed screen.
+    Rectangle {
+        objectName: "askDialogScrim"
+        anchors.fill: parent
+        z: 5
+        visible: attachDialog.visible || clearDialog.visible
+        color: Qt.rgba(0, 0, 0, 0.25)
+        MouseArea {
+            anchors.fill: parent
+            onClicked: {
+                attachDialog.visible = false
+                clearDialog.visible = false
+            }
+        }
+    }
+
+    Rectangle {
         id: attachDialog
         objectName: "askAttachDialog"
-        title: "Attach to your question"
+        function open() { visible = true }
+        function close() { visible = false }
+        visible: false
+        z: 6
         anchors.centerIn: parent
-        modal: true
-        standardButtons: Dialog.Cancel
+        width: Math.min(root.width - 40, 300)
+        height: attachColumn.implicitHeight + 36
+        radius: 14
+        color: TovrinColor.card
+        border.color: TovrinColor.border
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "Attach to your question"
         Column {
-            spacing: 8
+            id: attachColumn
+            x: 18
+            y: 18
+            width: parent.width - 36
+            spacing: 10
+            Text {
+                text: "Attach to your question"
+                textFormat: Text.PlainText
+                font: TovrinFont.font(15, Font.DemiBold)
+                color: TovrinColor.text
+            }
             MacButtonStyle {
                 objectName: "askPhotoLibrary"
+                width: parent.width
                 kind: "secondary"
                 text: "Photo library"
                 onClicked: {
                     attachDialog.close()
-                    Qt.callLater(photoDialog.open)
+                    attachFlow.choosePhotos()
                 }
             }
             MacButtonStyle {
                 objectName: "askFiles"
+                width: parent.width
                 kind: "secondary"
                 text: "Files"
                 onClicked: {
                     attachDialog.close()
-                    MacOpenPanel.choose(attachFlow.fileFilters, "Attach", function (urls) { attachFlow.attachFiles(urls) })
-                }
-            }
-        }
-    }
-
-    FileDialog {
-        id: photoDialog
-        title: "Photo library"
-        fileMode: FileDialog.OpenFiles
-        nameFilters: attachFlow.photoFilters
-        currentFolder: attachFlow.picturesFolder
-        onAccepted: attachFlow.attachPhotos(photoDialog.selectedFiles)
-    }
-
-    Dialog {
-        id: clearDialog
-        objectName: "askClearDialog"
-        title: "Clear chat?"
-        anchors.centerIn: parent
-        modal: true
-        width: Math.min(root.width - 40, 360)
-        Text {
-            width: parent.width
-            text: "This starts a new Ask Tovrin chat. Session notes, transcript, summary, and insights stay."
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font: TovrinFont.font(13)
-            color: TovrinColor.text
-        }
-        footer: Row {
-            spacing: 8
-            padding: 12
-            layoutDirection: Qt.RightToLeft
-            MacButtonStyle {
-                kind: "destructive"
-                text: "Clear chat"
-                onClicked: {
-                    clearDialog.close()
-                    root.model.clearChat()
+                    attachFlow.chooseFiles()
                 }
             }
             MacButtonStyle {
+                width: parent.width
                 kind: "secondary"
                 text: "Cancel"
-                onClicked: clearDialog.close()
+                onClicked: attachDialog.close()
+            }
+        }
+    }
+
+    Rectangle {
+        id: clearDialog
+        objectName: "askClearDialog"
+        function open() { visible = true }
+        function close() { visible = false }
+        visible: false
+        z: 6
+        anchors.centerIn: parent
+        width: Math.min(root.width - 40, 340)
+        height: clearColumn.implicitHeight + 36
+        radius: 14
+        color: TovrinColor.card
+        border.color: TovrinColor.border
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "Clear chat?"
+        Column {
+            id: clearColumn
+            x: 18
+            y: 18
+            width: parent.width - 36
+            spacing: 12
+            Text {
+                text: "Clear chat?"
+                textFormat: Text.PlainText
+                font: TovrinFont.font(15, Font.DemiBold)
+                color: TovrinColor.text
+            }
+            Text {
+                width: parent.width
+                text: "This starts a new Ask Tovrin chat. Session notes, transcript, summary, and insights stay."
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: TovrinFont.font(13)
+                color: TovrinColor.secondaryText
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: 8
+                MacButtonStyle {
+                    kind: "secondary"
+                    text: "Cancel"
+                    onClicked: clearDialog.close()
+                }
+                MacButtonStyle {
+                    objectName: "askConfirmClear"
+                    kind: "destructive"
+                    text: "Clear chat"
+                    onClicked: {
+                        clearDialog.close()
+                        root.model.clearChat()
+                    }
+                }
             }
         }
     }

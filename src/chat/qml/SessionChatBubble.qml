@@ -15,6 +15,8 @@ Item {
     // The question's files, as the attachment views take them.
     property var attachments: []
     property string sourcesTitle: "Meeting sources"
+    // For the thumbnails of stored images.
+    property AccountSession account: null
     // {sessionId, durationSeconds}: transcript times in answers become links to that session.
     property var timeTarget: null
 
@@ -64,13 +66,12 @@ Item {
                 onTextChanged: DesignRules.applyLineSpacing(textDocument, 4)
                 Component.onCompleted: DesignRules.applyLineSpacing(textDocument, 4)
             }
-            Item {
+            ChatMessageAttachments {
                 id: questionFiles
-                // The question's files go here once the attachment views are in place.
-                visible: false
-                implicitWidth: 0
+                visible: root.attachments.length > 0
                 width: parent.width
-                height: 0
+                attachments: root.attachments
+                account: root.account
             }
         }
     }
