@@ -287,14 +287,32 @@ Item {
             interactive: false
         }
     }
+    // The session's Ask chat; in a lecture's side panel its header carries the panel's tabs.
     Component {
         id: askStandIn
         Item {
-            SessionTabStandIn {
-                anchors.fill: parent
-                anchors.margins: 18
-                name: "Ask Tovrin"
+            objectName: "sessionAskPanel"
+            SessionAskViewModel {
+                id: askModel
+                account: root.model.account // qmllint disable unqualified
+                sessionStore: root.model.sessionStore // qmllint disable unqualified
+                projectStore: root.model.projectStore // qmllint disable unqualified
+                sessionId: root.model.sessionId // qmllint disable unqualified
+                sessionTitle: root.model.title // qmllint disable unqualified
             }
+            SessionAskView {
+                anchors.fill: parent
+                model: askModel
+                inPanel: true
+                headerTabs: root.model.usesLectureSidePanel ? lectureAskTabs : null // qmllint disable unqualified
+            }
+        }
+    }
+    Component {
+        id: lectureAskTabs
+        MacPanelTabs {
+            tab: root.model.lecturePanelTab // qmllint disable unqualified
+            onChosen: (value) => root.model.lecturePanelTab = value // qmllint disable unqualified
         }
     }
     // The sheets, each over a dimmed screen.
