@@ -3,6 +3,7 @@
 #include "backend/AccountSession.h"
 #include "backend/api/TovrinSessionChatAPI.h"
 #include "backend/stores/NativeSessionStore.h"
+#include "chat/NativeChatAttachmentStore.h"
 #include "chat/SessionAskContext.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
@@ -75,9 +76,18 @@ SessionAskViewModel::Services defaultServices(SessionAskViewModel::Services s)
     if (!s.clearPrivateMessages)
         s.clearPrivateMessages = &NativeChatPersistenceAPI::clearPrivateMessages;
     if (!s.clearAttachments)
-        s.clearAttachments = [](QString, QString, QString) -> QCoro::Task<> { co_return; };
+        s.clearAttachments = &NativeChatAttachmentStore::clear;
     return s;
 }
+
+struct DeleteLater
+{
+    void operator()(QObject *object) const
+    {
+        if (object)
+            object->deleteLater();
+    }
+};
 
 bool wasCancelled(const std::exception_ptr &error)
 {
@@ -108,9 +118,10 @@ SessionAskViewModel::SessionAskViewModel(SessionRowData session, QString initial
 
 SessionAskViewModel::~SessionAskViewModel()
 {
-    // A running answer stops with its screen; its coroutine ends at its next step.
+    // A running answer stops with its screen. The cancel is queued: cancelling now would resume
+    // the answer's coroutine inside this destructor; later it finds the model gone and ends.
     if (m_answerCancellation)
-        m_answerCancellation->cancel();
+        QMetaObject::invokeMethod(m_answerCancellation.data(), &NativeCancellation::cancel, Qt::QueuedConnection);
 }
 
 // ---- Setting up -------------------------------------------------------------------------------------
@@ -713,7 +724,9 @@ QCoro::Task<> SessionAskViewModel::requestAnswer(QString question, QList<Project
     setRequestError(QString());
     setFailedRequest(std::nullopt, std::nullopt);
 
-    auto *cancellation = new NativeCancellation(this);
+    // Not a child of the model: it outlives a model that goes while the answer runs.
+    std::unique_ptr<NativeCancellation, DeleteLater> owned(new NativeCancellation);
+    NativeCancellation *cancellation = owned.get();
     m_answerCancellation = cancellation;
     setAnswerRunning(true);
 
@@ -757,7 +770,6 @@ QCoro::Task<> SessionAskViewModel::requestAnswer(QString question, QList<Project
         publishMessages();
     setAnswerRunning(false);
     m_answerCancellation = nullptr;
-    cancellation->deleteLater();
 
     setStatusText(u"Saving chat…"_s);
     co_await guard(saveHistory(token, userId));
@@ -952,11 +964,12 @@ QCoro::Task<> SessionAskViewModel::saveHistory(QString token, QString userId)
 
     Tasks::Attempt<void> saved;
     if (m_classContext) {
-        saved = co_await guard(Tasks::attempt(m_deps.services.saveProjectMessages
-                                                  ? m_deps.services.saveProjectMessages(records, m_classContext->project.id,
-                                                                                        token, userId)
-                                                  : NativeChatPersistenceAPI::saveProjectMessages(records, classProject(),
-                                                                                                  token, userId)));
+        if (m_deps.services.saveProjectMessages)
+            saved = co_await guard(Tasks::attempt(
+                m_deps.services.saveProjectMessages(records, m_classContext->project.id, token, userId)));
+        else
+            saved = co_await guard(
+                Tasks::attempt(NativeChatPersistenceAPI::saveProjectMessages(records, classProject(), token, userId)));
     } else if (isSomeoneElsesSession(userId)) {
         saveDeviceChat(records, userId);
         saved = co_await guard(

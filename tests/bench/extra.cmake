@@ -12,3 +12,5 @@ endif()
 include(${CMAKE_CURRENT_LIST_DIR}/listmodel.cmake)
 # The start-up benchmark, in its own file.
 include(${CMAKE_CURRENT_LIST_DIR}/startup.cmake)
+# The streamed Ask answer benchmark, in its own file.
+include(${CMAKE_CURRENT_LIST_DIR}/askstream.cmake)

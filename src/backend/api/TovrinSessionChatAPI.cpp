@@ -70,6 +70,12 @@ QString textOf(const QJsonObject &object, const char *first, const char *second)
 TovrinSessionChatAPI::ChatRefusal refusal(int status, const QJsonObject &line)
 {
     QString message = textOf(line, "message", "error");
+    // An "error" object carries its own "message".
+    if (message.isEmpty() && !line.value(QLatin1String("message")).isString()) {
+        const QJsonValue nested = line.value(QLatin1String("error")).toObject().value(QLatin1String("message"));
+        if (nested.isString())
+            message = nested.toString();
+    }
     if (message.isEmpty())
         message = u"Could not load the answer."_s;
     return TovrinSessionChatAPI::ChatRefusal(status, message);
@@ -115,7 +121,8 @@ QCoro::Task<> streamSession(QJsonObject payload, QString accessToken, SourcesHan
     bool sawDone = false;
     QByteArray pending;
     for (;;) {
-        pending += reply->readAll();
+        if (reply->isOpen())
+            pending += reply->readAll();
         qsizetype newline = pending.indexOf('\n');
         const bool ended = reply->isFinished() && reply->bytesAvailable() == 0;
         if (newline < 0 && !ended) {
