@@ -3,10 +3,10 @@
 #include "chat/NativeChatAttachmentStore.h"
 #include "chat/ProjectAttachmentReader.h"
 
-#include <QCoroFuture>
+#include "chat/ChatOffThread.h"
+
 #include <QFile>
 #include <QPointer>
-#include <QtConcurrent>
 
 namespace ChatAttachmentImport {
 
@@ -64,8 +64,8 @@ QCoro::Task<> attachPhotos(QList<QUrl> photos, ChatAttachmentHolder *holder, QSt
             co_return;
         const QString name = photoName(holder->attachments().size() + 1);
         const QString path = photo.isLocalFile() ? photo.toLocalFile() : QString();
-        const std::optional<ProjectChatAttachment> image =
-            co_await QtConcurrent::run([path, name, imageMaxSide]() { return readPhoto(path, name, imageMaxSide); });
+        auto read = [path, name, imageMaxSide]() { return readPhoto(path, name, imageMaxSide); };
+        const std::optional<ProjectChatAttachment> image = co_await chatOffThread(std::move(read));
         if (!image || !alive)
             continue;
         QList<ProjectChatAttachment> one;

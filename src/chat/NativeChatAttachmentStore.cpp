@@ -7,13 +7,13 @@
 #include "projects/ProjectRecords.h"
 #include "projects/ProjectRowValues.h"
 
-#include <QCoroFuture>
+#include "chat/ChatOffThread.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QtConcurrent>
 
 ChatImageCache::ChatImageCache(qint64 maxBytes)
 {
@@ -97,11 +97,13 @@ QCoro::Task<QImage> decoded(QByteArray bytes)
 {
     if (bytes.isEmpty())
         co_return QImage();
-    co_return co_await QtConcurrent::run([bytes]() {
+    auto decode = [bytes]() {
         QImage image;
         image.loadFromData(bytes);
         return image;
-    });
+    };
+    QImage image = co_await chatOffThread(std::move(decode));
+    co_return image;
 }
 
 QString bearer(const QString &token)
@@ -185,9 +187,12 @@ QCoro::Task<> add(QList<ProjectChatAttachment> attachments, ChatAttachmentHolder
     if (!holder)
         co_return;
     const QPointer<QObject> alive = holder->holderObject();
-    for (const ProjectChatAttachment &attachment : attachments) {
+    // An index loop and named, moved arguments: GCC 12 mishandles copies made inside a co_await
+    // of a range-for body.
+    for (qsizetype index = 0; index < attachments.size(); ++index) {
         if (!alive)
             co_return;
+        ProjectChatAttachment attachment = attachments.at(index);
         const QList<ProjectChatAttachment> held = holder->attachments();
         if (held.size() + holder->uploadingAttachments() >= maxAttachments)
             continue;
@@ -198,7 +203,12 @@ QCoro::Task<> add(QList<ProjectChatAttachment> attachments, ChatAttachmentHolder
         if (imageCount(held) + holder->uploadingAttachments() >= maxImages)
             continue;
         holder->setUploadingAttachments(holder->uploadingAttachments() + 1);
-        const ProjectChatAttachment saved = co_await save(attachment, scope, scopeId, accessToken);
+        QString uploadScope = scope;
+        QString uploadScopeId = scopeId;
+        QString token = accessToken;
+        QCoro::Task<ProjectChatAttachment> upload =
+            save(std::move(attachment), std::move(uploadScope), std::move(uploadScopeId), std::move(token));
+        const ProjectChatAttachment saved = co_await std::move(upload);
         if (!alive)
             co_return;
         holder->setUploadingAttachments(holder->uploadingAttachments() - 1);
@@ -210,29 +220,31 @@ QCoro::Task<> add(QList<ProjectChatAttachment> attachments, ChatAttachmentHolder
 QCoro::Task<ProjectChatAttachment> save(ProjectChatAttachment attachment, QString scope, QString scopeId,
                                         QString accessToken)
 {
+    // Answered through a local copy: GCC 12 mishandles a coroutine parameter given to co_return.
+    ProjectChatAttachment result = attachment;
     if (scopeId.isEmpty())
-        co_return attachment;
+        co_return result;
     const std::optional<QByteArray> bytes = dataURLBytes(attachment.imageDataURL);
     if (!bytes)
-        co_return attachment;
+        co_return result;
     const QString token = accessToken.trimmed();
     if (token.isEmpty())
-        co_return attachment;
+        co_return result;
     const QUrl url = endpoint(QStringLiteral("api/chat-attachments"),
                               {{QStringLiteral("scope"), scope}, {QStringLiteral("scopeId"), scopeId}});
     if (url.isEmpty())
-        co_return attachment;
+        co_return result;
     const auto sent = co_await Tasks::attempt(
         TovrinNativeCaptureAPI::send(imageUpload(url, token, attachment.name, *bytes, 60)));
     if (!sent || !sent.value->isSuccess())
-        co_return attachment;
+        co_return result;
     const QJsonValue path = replyObject(sent.value->body).value(QStringLiteral("storagePath"));
     if (!path.isString() || path.toString().isEmpty())
-        co_return attachment;
+        co_return result;
     const QImage image = co_await decoded(*bytes);
     imageCache().insert(path.toString(), image);
-    attachment.storagePath = path.toString();
-    co_return attachment;
+    result.storagePath = path.toString();
+    co_return result;
 }
 
 QCoro::Task<ProjectChatAttachment> saveProjectImage(ProjectChatAttachment attachment, ProjectRowData project,

@@ -5,7 +5,8 @@
 #include "platform/Tasks.h"
 
 #include <QBuffer>
-#include <QCoroFuture>
+#include "chat/ChatOffThread.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -17,7 +18,6 @@
 #include <QPdfSelection>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
-#include <QtConcurrent>
 #include <cmath>
 
 namespace ProjectAttachmentReader {
@@ -312,13 +312,14 @@ QCoro::Task<ProjectChatAttachment> attachment(QUrl file, QString accessToken, do
         throw Refused(name + QStringLiteral(": ") + acceptedSentence);
 
     const QString path = localPath(file);
-    const std::optional<QByteArray> bytes = co_await QtConcurrent::run(readWhole, path);
+    auto read = [path]() { return readWhole(path); };
+    const std::optional<QByteArray> bytes = co_await chatOffThread(std::move(read));
     if (!bytes)
         throw Refused(name + QStringLiteral(" could not be opened."));
 
     if (!isDocument) {
-        const std::optional<ProjectChatAttachment> image =
-            co_await QtConcurrent::run(imageAttachment, *bytes, name, imageMaxSide);
+        auto encode = [data = *bytes, name, imageMaxSide]() { return imageAttachment(data, name, imageMaxSide); };
+        const std::optional<ProjectChatAttachment> image = co_await chatOffThread(std::move(encode));
         if (!image)
             throw Refused(name + QStringLiteral(" could not be read as an image."));
         co_return *image;
@@ -334,7 +335,8 @@ QCoro::Task<ProjectChatAttachment> attachment(QUrl file, QString accessToken, do
             throw Refused(name + QStringLiteral(": ") + reading.value);
     }
     if (kind == QLatin1String("pdf")) {
-        const std::optional<QString> text = co_await QtConcurrent::run(pdfText, path);
+        auto readText = [path]() { return pdfText(path); };
+        const std::optional<QString> text = co_await chatOffThread(std::move(readText));
         if (text)
             co_return documentAttachment(name, kind, *text, bytes->size());
     }
@@ -345,8 +347,10 @@ QCoro::Task<QList<ProjectChatAttachment>> attachments(QUrl file, QString accessT
 {
     const ProjectChatAttachment read = co_await attachment(file, accessToken, imageMaxSide);
     if (read.kind == QLatin1String("pdf") && graphemeCount(withoutPageMarkers(read.textExcerpt)) <= 19) {
-        const QList<ProjectChatAttachment> pages =
-            co_await QtConcurrent::run(pdfPageImages, localPath(file), read.name, imageMaxSide);
+        const QString path = localPath(file);
+        const QString name = read.name;
+        auto render = [path, name, imageMaxSide]() { return pdfPageImages(path, name, imageMaxSide); };
+        const QList<ProjectChatAttachment> pages = co_await chatOffThread(std::move(render));
         if (!pages.isEmpty())
             co_return pages;
     }
