@@ -196,9 +196,7 @@ private slots:
                                              std::nullopt, std::nullopt, std::nullopt};
         const ProjectChatAttachment notes{QUuid::createUuid(), QStringLiteral("notes.docx"), QStringLiteral("docx"),
                                           QStringLiteral("Notes"), 9'000, std::nullopt, std::nullopt, std::nullopt};
-        // Documents only here: the thumbnail of an inline image is the attachment views' own test.
-        Q_UNUSED(photo);
-        model->setAttachments({document, notes});
+        model->setAttachments({photo, document, notes});
         QVERIFY(show());
         QTRY_VERIFY(model->didLoadSavedHistory());
         QTRY_VERIFY(screens.isShown(QStringLiteral("askPendingAttachments")));
@@ -212,7 +210,7 @@ private slots:
         QTRY_VERIFY(!model->isSending());
         QTRY_VERIFY(!screens.isShown(QStringLiteral("askPendingAttachments")));
         QCOMPARE(model->messageList().at(1).content, QStringLiteral("Use the attached file with this conversation."));
-        QCOMPARE(model->messageList().at(1).attachments.size(), 1);
+        QCOMPARE(model->messageList().at(1).attachments.size(), 2);
         QVERIFY(screens.screenshot(QStringLiteral("ask-question-attachments")));
     }
 
