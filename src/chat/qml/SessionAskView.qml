@@ -1,8 +1,11 @@
 
 import QtQuick
-import QtQuick.Controls.Basic
 import Tovrin.Design
 import Tovrin.Chat
+
+// The list's header, footer and delegates are components made by the list, which reach the
+// screen's ids.
+// qmllint disable unqualified
 
 // The Ask chat of one session (or, with a class context, the class tutor chat of a lecture):
 // the header, the conversation with its prompts, errors and status line, and the composer bar.
@@ -112,20 +115,20 @@ Item {
         onHeightChanged: if (followsLatest) scrollToEnd(false)
 
         Connections {
-            target: root.model.messages
-            function onRowsInserted() { if (list.followsLatest) Qt.callLater(list.scrollToEnd, true) }
-            function onRowsRemoved() { if (list.followsLatest) Qt.callLater(list.scrollToEnd, true) }
-            function onModelReset() { if (list.followsLatest) Qt.callLater(list.scrollToEnd, true) }
+            target: list.model
+            function onRowsInserted() { if (list.followsLatest) list.scrollToEnd(true) }
+            function onRowsRemoved() { if (list.followsLatest) list.scrollToEnd(true) }
+            function onModelReset() { if (list.followsLatest) list.scrollToEnd(true) }
         }
         Connections {
             target: root.model
-            function onAnswerTextChanged() { if (list.followsLatest && !follow.running) Qt.callLater(list.scrollToEnd, false) }
+            function onAnswerTextChanged() { if (list.followsLatest && !follow.running) list.scrollToEnd(false) }
         }
         Connections {
             target: root.model
             function onIsSendingChanged() {
                 if (root.model.isSending && list.followsLatest)
-                    Qt.callLater(list.scrollToEnd, true)
+                    list.scrollToEnd(true)
             }
         }
         Connections {

@@ -296,7 +296,7 @@ Item {
                 id: askModel
                 account: root.model.account // qmllint disable unqualified
                 sessionStore: root.model.sessionStore // qmllint disable unqualified
-                projectStore: root.model.projectStore // qmllint disable unqualified
+                projectStore: root.model.projectStore // qmllint disable unqualified type
                 sessionId: root.model.sessionId // qmllint disable unqualified
                 sessionTitle: root.model.title // qmllint disable unqualified
             }
