@@ -7,10 +7,12 @@
 #include <QTimer>
 
 void MacOpenPanel::chooseFiles(const QStringList &nameFilters, const QString &prompt,
-                               std::function<void(QList<QUrl>)> chosen)
+                               std::function<void(QList<QUrl>)> chosen, const QString &directory)
 {
-    QTimer::singleShot(0, qApp, [nameFilters, prompt, chosen = std::move(chosen)] {
+    QTimer::singleShot(0, qApp, [nameFilters, prompt, chosen = std::move(chosen), directory] {
         auto *dialog = new QFileDialog(QApplication::activeWindow());
+        if (!directory.isEmpty())
+            dialog->setDirectory(directory);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setFileMode(QFileDialog::ExistingFiles);
         dialog->setNameFilters(nameFilters.isEmpty() ? QStringList{QStringLiteral("*")} : nameFilters);

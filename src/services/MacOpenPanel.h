@@ -17,7 +17,8 @@ class MacOpenPanel : public QObject
     QML_SINGLETON
 public:
     // nameFilters: e.g. "Documents (*.pdf *.txt)". chosen runs only when at least one file was picked.
+    // directory: where the panel opens (the toolkit's choice when empty).
     static void chooseFiles(const QStringList &nameFilters, const QString &prompt,
-                            std::function<void(QList<QUrl>)> chosen);
+                            std::function<void(QList<QUrl>)> chosen, const QString &directory = QString());
     Q_INVOKABLE void choose(const QStringList &nameFilters, const QString &prompt, const QJSValue &chosen);
 };

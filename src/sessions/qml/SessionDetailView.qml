@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Tovrin.Design
 import Tovrin.Navigation
 import Tovrin.Classes
+import Tovrin.Chat
 import Tovrin.Services
 import Tovrin.Sessions
 
@@ -40,6 +41,12 @@ Item {
     }
 
     TovrinPageBackground { anchors.fill: parent }
+
+    // The chat panel's width, shared with every screen that shows the panel.
+    TovrinChatPanelModel {
+        id: chatPanel
+        availableWidth: root.width
+    }
 
     RowLayout {
         anchors.fill: parent
@@ -223,23 +230,25 @@ Item {
             }
         }
 
+        // The chat panel's edge; dragging it resizes the panel.
+        TovrinChatPanelEdge {
+            panel: chatPanel
+            Layout.fillHeight: true
+        }
         // The chat side panel: the lecture side panel, else the session's Ask view.
         Rectangle {
             objectName: "sessionSidePanel"
             color: TovrinColor.backgroundWarm
-            Layout.preferredWidth: 420
+            Layout.preferredWidth: chatPanel.panelWidth
             Layout.fillHeight: true
-            Rectangle { width: 1; height: parent.height; color: TovrinColor.separator }
             Loader {
                 anchors.fill: parent
-                anchors.leftMargin: 1
                 active: !root.model.usesLectureSidePanel
                 sourceComponent: askStandIn
             }
             MacLectureSidePanel {
                 objectName: "lectureSidePanel"
                 anchors.fill: parent
-                anchors.leftMargin: 1
                 visible: root.model.usesLectureSidePanel
                 sessionId: root.model.sessionId
                 ownerUserId: root.model.ownerUserId
@@ -285,14 +294,32 @@ Item {
             interactive: false
         }
     }
+    // The session's Ask chat; in a lecture's side panel its header carries the panel's tabs.
     Component {
         id: askStandIn
         Item {
-            SessionTabStandIn {
-                anchors.fill: parent
-                anchors.margins: 18
-                name: "Ask Tovrin"
+            objectName: "sessionAskPanel"
+            SessionAskViewModel {
+                id: askModel
+                account: root.model.account // qmllint disable unqualified
+                sessionStore: root.model.sessionStore // qmllint disable unqualified
+                projectStore: root.model.projectStore // qmllint disable unqualified type
+                sessionId: root.model.sessionId // qmllint disable unqualified
+                sessionTitle: root.model.title // qmllint disable unqualified
             }
+            SessionAskView {
+                anchors.fill: parent
+                model: askModel
+                inPanel: true
+                headerTabs: root.model.usesLectureSidePanel ? lectureAskTabs : null // qmllint disable unqualified
+            }
+        }
+    }
+    Component {
+        id: lectureAskTabs
+        MacPanelTabs {
+            tab: root.model.lecturePanelTab // qmllint disable unqualified
+            onChosen: (value) => root.model.lecturePanelTab = value // qmllint disable unqualified
         }
     }
     // The sheets, each over a dimmed screen.
