@@ -484,7 +484,7 @@ private slots:
         QVERIFY(NativeResponseCache::read("meetings"));
 
         const AccountBoundary::Steps steps = AppComposition::accountEndSteps(&defaults, lists);
-        QCOMPARE(steps.names(), (QStringList{"server replies", "saved meetings and shared chats"}));
+        QCOMPARE(steps.names(), (QStringList{"server replies", "playback copies", "saved meetings and shared chats"}));
         steps.run();
         QVERIFY(!NativeResponseCache::read("meetings"));
         QCOMPARE(defaults.keys(), QStringList{"vantoq.native.sessions.cache.u1"});

@@ -12,3 +12,5 @@ endif()
 include(${CMAKE_CURRENT_LIST_DIR}/listmodel.cmake)
 # The start-up benchmark, in its own file.
 include(${CMAKE_CURRENT_LIST_DIR}/startup.cmake)
+# The transcript benchmark, in its own file.
+include(${CMAKE_CURRENT_LIST_DIR}/transcript.cmake)
