@@ -61,7 +61,9 @@ private slots:
 
     void namesAreSavedAndComeBack()
     {
-        NativeSessionStore store(clock, *defaults, folders->path("ListCache"));
+        std::unique_ptr<NativeSessionStore> owned(
+            NativeSessionStore::forApplication(clock, *defaults, folders->path("ListCache")));
+        NativeSessionStore &store = *owned;
         store.setAccount(&demo);
         waitTask(store.reload(demo.accessToken, true));
         const auto first = readout(store.sessions());

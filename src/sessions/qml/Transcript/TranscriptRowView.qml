@@ -54,7 +54,8 @@ Item {
                 text: root.timeText
                 textFormat: Text.PlainText
                 font: TovrinFont.font(14, Font.Normal)
-                color: Qt.rgba(TovrinColor.secondaryText.r, TovrinColor.secondaryText.g, TovrinColor.secondaryText.b, 0.85)
+                color: TovrinColor.secondaryText
+                opacity: 0.85
                 topPadding: 8
                 bottomPadding: 8
                 Layout.alignment: Qt.AlignBaseline
