@@ -15,49 +15,12 @@ namespace {
 
 constexpr double returnMargin = 28;
 
-QVariantList marksVariant(const TranscriptListRow &r)
-{
-    if (r.tokens.isEmpty() && !r.isActive)
-        return {};
-    QVariantList out;
-    for (const TranscriptMark &mark : TranscriptSearch::marks(r.row, r.tokens, r.isActive, r.wordTime)) {
-        out.append(QVariantMap{{QStringLiteral("start"), mark.start},
-                               {QStringLiteral("length"), mark.length},
-                               {QStringLiteral("word"), mark.kind == TranscriptMark::Kind::CurrentWord}});
-    }
-    return out;
-}
-
-QList<KeyedListModel<TranscriptListRow>::Role> listRoles()
-{
-    using R = TranscriptListRow;
-    return {
-        {"rowId", [](const R &r) { return QVariant(r.row.id); }},
-        {"name", [](const R &r) { return QVariant(r.row.name); }},
-        {"showsName", [](const R &r) {
-             return QVariant(r.row.name != QLatin1String("Speaker") && r.row.name != QLatin1String("Transcript"));
-         }},
-        {"badge", [](const R &r) { return QVariant(r.row.badge); }},
-        {"tint", [](const R &r) { return QVariant(TranscriptRules::tintIndex(r.row.speakerNumber)); }},
-        {"showsTime", [](const R &r) { return QVariant(r.showsTime); }},
-        {"timeText", [](const R &r) { return QVariant(TranscriptRules::formatTimestamp(r.row.start)); }},
-        {"timeLabel", [](const R &r) {
-             return QVariant(QStringLiteral("At ") + TranscriptRules::formatTimestamp(r.row.start) + QStringLiteral(", ")
-                             + r.row.name);
-         }},
-        {"text", [](const R &r) { return QVariant(TranscriptSearch::baseText(r.row)); }},
-        {"isActive", [](const R &r) { return QVariant(r.isActive); }},
-        {"isFound", [](const R &r) { return QVariant(r.isFound); }},
-        {"marks", [](const R &r) { return QVariant(marksVariant(r)); }},
-    };
-}
-
 } // namespace
 
 TranscriptCardModel::TranscriptCardModel(Dependencies deps, QObject *parent)
     : QObject(parent), m_deps(std::move(deps)), m_playback(m_deps.playback),
       m_list(std::make_unique<KeyedListModel<TranscriptListRow>>(
-          [](const TranscriptListRow &r) { return r.row.id; }, listRoles()))
+          [](const TranscriptListRow &r) { return r.id; }, listRoles()))
 {
     if (!m_deps.saveSpeakerNames)
         m_deps.saveSpeakerNames = &TovrinNativeCaptureAPI::saveSpeakerNames;
@@ -72,6 +35,56 @@ TranscriptCardModel::TranscriptCardModel(Dependencies deps, QObject *parent)
 }
 
 TranscriptCardModel::~TranscriptCardModel() = default;
+
+QList<KeyedListModel<TranscriptListRow>::Role> TranscriptCardModel::listRoles()
+{
+    using R = TranscriptListRow;
+    // A listed row reads its row from the current build; one of an older build (only seen while
+    // a new list is being applied) shows nothing until it is replaced.
+    const auto rowOf = [this](const R &r) -> const TranscriptRow * {
+        if (r.generation != m_generation || r.index < 0 || r.index >= m_rows.size())
+            return nullptr;
+        return &m_rows.at(r.index);
+    };
+    const auto text = [rowOf](std::function<QVariant(const TranscriptRow &)> value) {
+        return [rowOf, value](const R &r) {
+            const TranscriptRow *row = rowOf(r);
+            return row ? value(*row) : QVariant();
+        };
+    };
+    return {
+        {"rowId", [](const R &r) { return QVariant(r.id); }},
+        {"name", text([](const TranscriptRow &row) { return QVariant(row.name); })},
+        {"showsName", text([](const TranscriptRow &row) {
+             return QVariant(row.name != QLatin1String("Speaker") && row.name != QLatin1String("Transcript"));
+         })},
+        {"badge", text([](const TranscriptRow &row) { return QVariant(row.badge); })},
+        {"tint", text([](const TranscriptRow &row) { return QVariant(TranscriptRules::tintIndex(row.speakerNumber)); })},
+        {"showsTime", [](const R &r) { return QVariant(r.showsTime); }},
+        {"timeText", text([](const TranscriptRow &row) { return QVariant(TranscriptRules::formatTimestamp(row.start)); })},
+        {"timeLabel", text([](const TranscriptRow &row) {
+             return QVariant(QStringLiteral("At ") + TranscriptRules::formatTimestamp(row.start) + QStringLiteral(", ")
+                             + row.name);
+         })},
+        {"text", text([](const TranscriptRow &row) { return QVariant(TranscriptSearch::baseText(row)); })},
+        {"isActive", [](const R &r) { return QVariant(r.isActive); }},
+        {"isFound", [](const R &r) { return QVariant(r.isFound); }},
+        // Marked only for the rows a view asks about, which are the rows it shows.
+        {"marks", [rowOf](const R &r) {
+             const TranscriptRow *row = rowOf(r);
+             if (!row || (r.query.isEmpty() && !r.isActive))
+                 return QVariant(QVariantList());
+             QVariantList out;
+             for (const TranscriptMark &mark :
+                  TranscriptSearch::marks(*row, TranscriptSearch::tokens(r.query), r.isActive, r.wordTime)) {
+                 out.append(QVariantMap{{QStringLiteral("start"), mark.start},
+                                        {QStringLiteral("length"), mark.length},
+                                        {QStringLiteral("word"), mark.kind == TranscriptMark::Kind::CurrentWord}});
+             }
+             return QVariant(out);
+         }},
+    };
+}
 
 QAbstractItemModel *TranscriptCardModel::rowsModel() const
 {
@@ -111,6 +124,7 @@ void TranscriptCardModel::rebuild()
         return;
     }
     m_rows = std::move(rows);
+    ++m_generation;
     m_hasSegments = hasSegments;
     // Each row's haystack is folded once per row list; a keystroke only folds the query.
     m_foldedHaystacks.clear();
@@ -149,18 +163,18 @@ void TranscriptCardModel::refilter()
 void TranscriptCardModel::applyListRows()
 {
     const QString query = m_searchText.trimmed();
-    const QStringList tokens = TranscriptSearch::tokens(query);
     const bool activeShown = playing() || currentTime() > 0;
     QList<TranscriptListRow> list;
     list.reserve(m_visible.size());
     for (const int i : std::as_const(m_visible)) {
         TranscriptListRow r;
-        r.row = m_rows.at(i);
+        r.id = m_rows.at(i).id;
+        r.index = i;
+        r.generation = m_generation;
         r.query = query;
-        r.tokens = tokens;
         r.isActive = activeShown && i == m_activeIndex;
         r.wordTime = r.isActive ? currentTime() : 0;
-        r.isFound = m_foundRowId && *m_foundRowId == r.row.id;
+        r.isFound = m_foundRowId && *m_foundRowId == r.id;
         r.showsTime = m_hasSegments;
         list.append(std::move(r));
     }

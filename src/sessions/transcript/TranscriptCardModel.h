@@ -34,16 +34,18 @@ struct TranscriptFollowOverlayState
     bool operator==(const TranscriptFollowOverlayState &) const = default;
 };
 
-// One listed row as the view draws it: the row, and what its highlighting depends on.
+// One listed row as the view draws it: which row (of which build of the rows), and what its
+// highlighting depends on. Kept small, since a filter change moves thousands of them.
 struct TranscriptListRow
 {
-    TranscriptRow row;
-    QString query;       // trimmed search text
-    QStringList tokens;  // of the query
+    QString id;
+    int index = 0;           // into the card's rows
+    quint32 generation = 0;  // of the card's rows
+    QString query;           // trimmed search text
     bool isActive = false;
-    double wordTime = 0; // the playback time, for the active row only
     bool isFound = false;
     bool showsTime = false;
+    double wordTime = 0;     // the playback time, for the active row only
     bool operator==(const TranscriptListRow &) const = default;
 };
 
@@ -166,6 +168,7 @@ signals:
     void scrollRequested(int index, const QString &rowId);
 
 private:
+    QList<KeyedListModel<TranscriptListRow>::Role> listRoles();
     void rebuild();
     void refilter();
     void applyListRows();
@@ -188,6 +191,7 @@ private:
     std::unique_ptr<KeyedListModel<TranscriptListRow>> m_list;
 
     QList<TranscriptRow> m_rows;
+    quint32 m_generation = 0;
     bool m_hasSegments = false;
     QStringList m_foldedHaystacks;
     QList<int> m_visible; // indexes into m_rows
