@@ -87,38 +87,34 @@ ColumnLayout {
             objectName: "transcriptNamingButton"
             visible: card.model.canNameSpeakers
             implicitHeight: 44
-            implicitWidth: namingCapsule.implicitWidth
+            topPadding: 6
+            bottomPadding: 6
             Accessible.role: Accessible.Button
             Accessible.name: card.model.namingButtonTitle
             Accessible.onPressAction: namingButton.clicked()
             background: null
-            contentItem: Item {
-                Rectangle {
-                    id: namingCapsule
-                    anchors.verticalCenter: parent.verticalCenter
-                    implicitWidth: namingRow.implicitWidth + 24
-                    width: implicitWidth
-                    height: 32
-                    radius: height / 2
-                    color: "transparent"
-                    border.width: 0.8
-                    border.color: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b, 0.9)
-                    RowLayout {
-                        id: namingRow
-                        anchors.centerIn: parent
-                        spacing: 6
-                        TovrinIcon {
-                            name: "person.badge.plus"
-                            width: 14
-                            height: 14
-                            color: TovrinColor.text
-                        }
-                        Text {
-                            text: card.model.namingButtonTitle
-                            textFormat: Text.PlainText
-                            font: TovrinFont.font(13, Font.DemiBold)
-                            color: TovrinColor.text
-                        }
+            // The capsule, outlined on its inside; the whole 44-high rectangle takes the press.
+            contentItem: Rectangle {
+                implicitWidth: children[0].implicitWidth + 24
+                implicitHeight: 32
+                radius: height / 2
+                color: "transparent"
+                border.width: 0.8
+                border.color: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b, 0.9)
+                RowLayout {
+                    anchors.centerIn: parent
+                    spacing: 6
+                    TovrinIcon {
+                        name: "person.badge.plus"
+                        width: 14
+                        height: 14
+                        color: TovrinColor.text
+                    }
+                    Text {
+                        text: card.model.namingButtonTitle
+                        textFormat: Text.PlainText
+                        font: TovrinFont.font(13, Font.DemiBold)
+                        color: TovrinColor.text
                     }
                 }
             }
@@ -187,6 +183,24 @@ ColumnLayout {
         }
     }
 
+    // Nothing to list: why, where the rows would be.
+    Text {
+        objectName: "transcriptEmptyText"
+        Layout.fillWidth: true
+        visible: card.model.emptyText !== ""
+        text: card.model.emptyText
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font: TovrinFont.font(14.2, Font.Normal)
+        color: TovrinColor.secondaryText
+        lineHeightMode: Text.FixedHeight
+        lineHeight: font.pixelSize * 1.2 + 2
+        topPadding: 15
+        bottomPadding: 15
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
     // The rows.
     ListView {
         id: list
@@ -197,30 +211,13 @@ ColumnLayout {
         spacing: 0
         boundsBehavior: Flickable.StopAtBounds
         model: card.model.rows
-        header: Text {
-            objectName: "transcriptEmptyText"
-            width: list.width
-            visible: card.model.emptyText !== ""
-            height: visible ? implicitHeight : 0
-            text: card.model.emptyText
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font: TovrinFont.font(14.2, Font.Normal)
-            color: TovrinColor.secondaryText
-            lineHeightMode: Text.FixedHeight
-            lineHeight: font.pixelSize * 1.2 + 2
-            topPadding: 15
-            bottomPadding: 15
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
-        }
         delegate: TranscriptRowView {
-            width: list.width
+            width: ListView.view.width
         }
 
         onHeightChanged: card.model.setViewportHeight(height)
-        onContentYChanged: Qt.callLater(list.reportFrames)
-        onCountChanged: Qt.callLater(list.reportFrames)
+        onContentYChanged: framesTimer.restart()
+        onCountChanged: framesTimer.restart()
         onMovementStarted: card.model.userDragged()
         onDraggingChanged: if (dragging) card.model.userDragged()
         Component.onCompleted: card.model.setViewportHeight(height)
@@ -239,6 +236,12 @@ ColumnLayout {
             card.model.setRowFrames(frames)
         }
 
+        // Once per turn, after the rows moved.
+        Timer {
+            id: framesTimer
+            interval: 0
+            onTriggered: list.reportFrames()
+        }
         NumberAnimation {
             id: scrollAnimation
             target: list
