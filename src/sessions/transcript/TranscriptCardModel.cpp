@@ -18,10 +18,10 @@ constexpr double returnMargin = 28;
 } // namespace
 
 TranscriptCardModel::TranscriptCardModel(Dependencies deps, QObject *parent)
-    : QObject(parent), m_deps(std::move(deps)), m_playback(m_deps.playback),
-      m_list(std::make_unique<KeyedListModel<TranscriptListRow>>(
-          [](const TranscriptListRow &r) { return r.id; }, listRoles()))
+    : QObject(parent), m_deps(std::move(deps)), m_playback(m_deps.playback)
 {
+    m_list = std::make_unique<KeyedListModel<TranscriptListRow>>([](const TranscriptListRow &r) { return r.id; },
+                                                                 listRoles());
     if (!m_deps.saveSpeakerNames)
         m_deps.saveSpeakerNames = &TovrinNativeCaptureAPI::saveSpeakerNames;
     if (m_playback) {
@@ -221,9 +221,11 @@ QStringList TranscriptCardModel::speakerFilterNames() const
     }
     if (names.size() < 2)
         return {};
-    // Plain code-unit order: upper-case ASCII before lower-case.
+    // Plain code-point order: upper-case ASCII before lower-case.
     std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        return QString::compare(a, b, Qt::CaseSensitive) < 0;
+        const QList<uint> x = a.toUcs4();
+        const QList<uint> y = b.toUcs4();
+        return std::lexicographical_compare(x.cbegin(), x.cend(), y.cbegin(), y.cend());
     });
     return names;
 }

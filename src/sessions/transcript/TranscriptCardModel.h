@@ -188,7 +188,6 @@ private:
 
     Dependencies m_deps;
     QPointer<SessionPlaybackCoordinator> m_playback;
-    std::unique_ptr<KeyedListModel<TranscriptListRow>> m_list;
 
     QList<TranscriptRow> m_rows;
     quint32 m_generation = 0;
@@ -212,4 +211,6 @@ private:
     std::optional<QString> m_sourceQuery;
     TranscriptSpeakerNamesSheetModel *m_sheet = nullptr;
     quint64 m_returnSerial = 0;
+    // Last, so it goes first: its roles read the rows above.
+    std::unique_ptr<KeyedListModel<TranscriptListRow>> m_list;
 };
