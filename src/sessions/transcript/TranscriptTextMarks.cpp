@@ -66,13 +66,12 @@ void TranscriptTextMarks::setMarks(const QVariantList &marks)
         return;
     m_marks = marks;
     m_ranges.clear();
-    const int size = m_document && m_document->textDocument() ? m_document->textDocument()->characterCount() : -1;
     for (const QVariant &value : marks) {
         const QVariantMap mark = value.toMap();
         Range range{mark.value(QStringLiteral("start")).toInt(), mark.value(QStringLiteral("length")).toInt(),
                     mark.value(QStringLiteral("word")).toBool()};
-        // A range the document cannot hold is left unmarked.
-        if (range.start < 0 || range.length <= 0 || (size >= 0 && range.start + range.length > size))
+        // Painting keeps to the text there is; a range without characters paints nothing.
+        if (range.start < 0 || range.length <= 0)
             continue;
         m_ranges.append(range);
     }

@@ -17,7 +17,7 @@ ColumnLayout {
 
     onVisibleChanged: visible ? card.model.appeared() : card.model.disappeared()
     Component.onCompleted: if (visible) card.model.appeared()
-    Component.onDestruction: card.model.disappeared()
+    Component.onDestruction: if (card.model) card.model.disappeared()
 
     // Header.
     RowLayout {
