@@ -191,7 +191,7 @@ Item {
                     anchors.bottomMargin: 30
                     z: 3
                     direction: root.model.transcript.followOverlayDirection
-                    visible: opacity > 0
+                    visible: wanted
                     opacity: wanted ? 1 : 0
                     scale: wanted ? 1 : 0.98
                     Behavior on opacity { NumberAnimation { duration: 160 } }

@@ -116,7 +116,18 @@ void TranscriptTextMarks::applySpacing()
 {
     if (m_spacing || !m_document || !m_document->textDocument() || m_lineSpacing <= 0)
         return;
-    m_spacing = true; // setting the block format changes the contents again
+    // Only blocks without the spacing yet: setting it changes the contents again.
+    bool missing = false;
+    for (QTextBlock block = m_document->textDocument()->begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().lineHeight() != m_lineSpacing
+            || block.blockFormat().lineHeightType() != QTextBlockFormat::LineDistanceHeight) {
+            missing = true;
+            break;
+        }
+    }
+    if (!missing)
+        return;
+    m_spacing = true;
     QTextCursor cursor(m_document->textDocument());
     cursor.select(QTextCursor::Document);
     QTextBlockFormat format;
