@@ -30,6 +30,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Folders.h"
+#include "sessions/transcript/SessionAudioPlaybackAPI.h"
 #include "platform/LauncherEntry.h"
 #include "platform/NetworkPath.h"
 #include "platform/ReducedMotion.h"
@@ -310,6 +311,8 @@ AccountBoundary::Steps AppComposition::accountEndSteps(Defaults *defaults, QStri
 {
     AccountBoundary::Steps steps;
     steps.append(QStringLiteral("server replies"), [] { NativeResponseCache::removeAll(); });
+    steps.append(QStringLiteral("playback copies"),
+                 [] { SessionAudioPlaybackAPI::clearPlaybackCopies(Folders::current().temporary); });
     steps.append(QStringLiteral("saved meetings and shared chats"), [defaults, listCacheFolder] {
         AccountBoundary::removeSaved({QStringLiteral("vantoq.native.meetings.cache."), QStringLiteral("tovrin.sharedSessionChat.")},
                                      defaults, listCacheFolder);

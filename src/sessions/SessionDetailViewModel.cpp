@@ -18,6 +18,8 @@
 #include "sessions/MacSeenSessions.h"
 #include "sessions/MacSessionDelete.h"
 #include "sessions/SessionLectureController.h"
+#include "sessions/transcript/SessionPlaybackCoordinator.h"
+#include "sessions/transcript/TranscriptCardModel.h"
 #include "classes/MacLecturePanelTab.h"
 
 #include <QGuiApplication>
@@ -139,6 +141,23 @@ SessionDetailViewModel::SessionDetailViewModel(SessionRowData row, std::optional
         m_lectureSourceQuery = query;
         emit lectureSourceQueryChanged();
         selectTab(SessionDetailTab::Transcript);
+    });
+
+    m_playback = std::make_unique<SessionPlaybackCoordinator>();
+    TranscriptCardModel::Dependencies transcriptDeps;
+    transcriptDeps.record = [this] { return currentRecord(); };
+    transcriptDeps.playback = m_playback.get();
+    transcriptDeps.account = m_deps.account;
+    transcriptDeps.sessions = m_deps.sessions;
+    transcriptDeps.saveSpeakerNames = s.saveSpeakerNames;
+    m_transcriptCard = std::make_unique<TranscriptCardModel>(std::move(transcriptDeps));
+    m_transcriptCard->setJump(m_transcriptJump);
+    connect(this, &SessionDetailViewModel::recordChanged, m_transcriptCard.get(), &TranscriptCardModel::refresh);
+    connect(this, &SessionDetailViewModel::transcriptJumpChanged, m_transcriptCard.get(),
+            [this] { m_transcriptCard->setJump(m_transcriptJump); });
+    connect(this, &SessionDetailViewModel::lectureSourceQueryChanged, m_transcriptCard.get(), [this] {
+        m_transcriptCard->setSourceQuery(m_lectureSourceQuery.isNull() ? std::nullopt
+                                                                       : std::optional(m_lectureSourceQuery));
     });
 }
 

@@ -27,6 +27,8 @@ class NotificationCenter;
 class RecentActivityStore;
 class TutorStudyRouter;
 class SessionLectureController;
+class SessionPlaybackCoordinator;
+class TranscriptCardModel;
 class ProjectCloudStore;
 class CaptureProgressCardModel;
 class AppModel;
@@ -103,6 +105,11 @@ class SessionDetailViewModel : public QObject
     Q_MOC_INCLUDE("sessions/CaptureProgressCardModel.h")
     // The desktop asks for less motion.
     Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY reduceMotionChanged)
+    // The transcript tab's card and the playback it follows, both living as long as the screen.
+    Q_PROPERTY(TranscriptCardModel *transcript READ transcript CONSTANT)
+    Q_PROPERTY(SessionPlaybackCoordinator *playback READ playback CONSTANT)
+    Q_MOC_INCLUDE("sessions/transcript/TranscriptCardModel.h")
+    Q_MOC_INCLUDE("sessions/transcript/SessionPlaybackCoordinator.h")
 
 public:
     // What the content area shows: the discussion thread, the transcript column (title block and
@@ -126,6 +133,10 @@ public:
         std::function<QCoro::Task<>(qint64 ms)> wait;
         // GET "/api/jobs/<id>" for the progress card; the backend client when unset.
         std::function<QCoro::Task<TovrinNativeCaptureAPI::StatusPayload>(QString jobId, QString token)> captureJob;
+        // Saves the whole speaker names map; returns what the server kept.
+        std::function<QCoro::Task<QMap<QString, QString>>(NativeSessionRecord record, QMap<QString, QString> names,
+                                                          QString token)>
+            saveSpeakerNames;
     };
 
     struct Dependencies
@@ -236,6 +247,8 @@ public:
     // A lecture's study-material generation and task check-off.
     SessionLectureController *lecture() const { return m_lecture.get(); }
     QString lectureSourceQuery() const { return m_lectureSourceQuery; }
+    TranscriptCardModel *transcript() const { return m_transcriptCard.get(); }
+    SessionPlaybackCoordinator *playback() const { return m_playback.get(); }
     NativeSessionStore *sessionStore() const { return m_deps.sessions; }
     ProjectCloudStore *projectStore() const { return m_deps.projects; }
     AccountSession *account() const { return m_deps.account; }
@@ -331,6 +344,8 @@ private:
     QString m_lectureSourceQuery;
     int m_lecturePanelTab = 1; // the tutor face
     std::unique_ptr<SessionLectureController> m_lecture;
+    std::unique_ptr<SessionPlaybackCoordinator> m_playback;
+    std::unique_ptr<TranscriptCardModel> m_transcriptCard;
 
     std::unique_ptr<MacDeleteConfirmSheetModel> m_deleteSheet;
     std::unique_ptr<CaptureProgressCardModel> m_progressCard;

@@ -482,11 +482,14 @@ private slots:
         QVERIFY(QFile(lists + "/vantoq.native.meetings.cache.u1.json").open(QIODevice::WriteOnly));
         NativeResponseCache::write("{}", "meetings");
         QVERIFY(NativeResponseCache::read("meetings"));
+        const QString playbackCopy = Folders::current().ensureTemporary() + "/tovrin-s1-recording.m4a";
+        QVERIFY(QFile(playbackCopy).open(QIODevice::WriteOnly));
 
         const AccountBoundary::Steps steps = AppComposition::accountEndSteps(&defaults, lists);
-        QCOMPARE(steps.names(), (QStringList{"server replies", "saved meetings and shared chats"}));
+        QCOMPARE(steps.names(), (QStringList{"server replies", "playback copies", "saved meetings and shared chats"}));
         steps.run();
         QVERIFY(!NativeResponseCache::read("meetings"));
+        QVERIFY(!QFile::exists(playbackCopy));
         QCOMPARE(defaults.keys(), QStringList{"vantoq.native.sessions.cache.u1"});
         QTRY_VERIFY(QDir(lists).isEmpty());
     }

@@ -14,3 +14,5 @@ include(${CMAKE_CURRENT_LIST_DIR}/listmodel.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/startup.cmake)
 # The streamed Ask answer benchmark, in its own file.
 include(${CMAKE_CURRENT_LIST_DIR}/askstream.cmake)
+# The transcript benchmark, in its own file.
+include(${CMAKE_CURRENT_LIST_DIR}/transcript.cmake)

@@ -183,11 +183,30 @@ Item {
                     anchors.topMargin: 18
                     spacing: 18
                     SessionTitleBlock { model: root.model; Layout.fillWidth: true }
-                    SessionTabStandIn {
-                        name: "Transcript"
+                    SessionTranscriptContent {
+                        model: root.model.transcript
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                     }
+                }
+
+                // Brings the row being played back into view once the list was scrolled away.
+                TranscriptReturnOverlayButton {
+                    id: returnButton
+                    objectName: "transcriptReturnButton"
+                    readonly property bool wanted: root.model.content === SessionDetailViewModel.Transcript
+                                                   && root.model.transcript.followOverlayVisible
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 30
+                    z: 3
+                    direction: root.model.transcript.followOverlayDirection
+                    visible: wanted
+                    opacity: wanted ? 1 : 0
+                    scale: wanted ? 1 : 0.98
+                    Behavior on opacity { NumberAnimation { duration: 160 } }
+                    Behavior on scale { NumberAnimation { duration: 160 } }
+                    onClicked: root.model.transcript.requestReturn()
                 }
 
                 Flickable {

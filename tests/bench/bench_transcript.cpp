@@ -1,0 +1,198 @@
+// The transcript tab of a 3-hour meeting (6,000 segments, every word timed): what building its
+// rows model, one search keystroke and one speaker-filter change cost on the main thread, beside
+// Qt's plain JSON parse of the same transcript.
+//
+//   bench_transcript                 the benchmark
+//   bench_transcript --smoke         a small transcript, checked (ctest runs this)
+#include "backend/models/NativeSessionRecord.h"
+#include "sessions/transcript/SessionPlaybackCoordinator.h"
+#include "sessions/transcript/TranscriptCardModel.h"
+#include "sessions/transcript/TranscriptSearch.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char *const kWords[] = {"the",    "plan",    "for",  "next",   "quarter", "needs", "a",       "budget",
+                              "review", "and",     "owners", "should", "send",  "notes", "before",  "Friday",
+                              "café",   "résumé",  "we",   "agreed", "on",      "three", "screens", "instead"};
+constexpr int kWordCount = int(sizeof(kWords) / sizeof(kWords[0]));
+
+// The session as the backend sends it: segments of 12 to 27 timed words, five voices in
+// sections of 500 segments.
+QByteArray transcriptJson(int segments)
+{
+    QJsonArray list;
+    double t = 0;
+    unsigned seed = 7;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    for (int i = 0; i < segments; ++i) {
+        const int count = 12 + int(next() % 16);
+        QStringList words;
+        QJsonArray timed;
+        const double start = t;
+        for (int w = 0; w < count; ++w) {
+            const QString word = QString::fromUtf8(kWords[next() % kWordCount]);
+            words.append(word);
+            timed.append(QJsonObject{{"text", word}, {"start", t}, {"end", t + 0.3}});
+            t += 0.32;
+        }
+        const QString speaker = QStringLiteral("Section %1, Speaker %2").arg(i / 500 + 1).arg(next() % 5 + 1);
+        list.append(QJsonObject{{"speaker", speaker}, {"start", start}, {"end", t}, {"text", words.join(' ') + '.'},
+                                {"words", timed}});
+        t += 0.5;
+    }
+    const QJsonObject session{{"id", "long"}, {"title", "Quarterly planning"}, {"ownerUserId", "me"},
+                              {"transcriptSegments", list}, {"speakerNames", QJsonObject{{"Speaker 2", "Maya"}}}};
+    return QJsonDocument(session).toJson(QJsonDocument::Compact);
+}
+
+NativeSessionRecord recordOf(const QByteArray &json)
+{
+    return NativeSessionRecord::fromBackendSession(QJsonDocument::fromJson(json).object());
+}
+
+struct Card
+{
+    SessionPlaybackCoordinator playback;
+    std::optional<NativeSessionRecord> record;
+    std::unique_ptr<TranscriptCardModel> model;
+
+    explicit Card(NativeSessionRecord r) : record(std::move(r)) { build(); }
+    void build()
+    {
+        TranscriptCardModel::Dependencies deps;
+        deps.record = [this] { return record; };
+        deps.playback = &playback;
+        model = std::make_unique<TranscriptCardModel>(std::move(deps));
+    }
+};
+
+// The marks of every listed row, as if every row were on screen.
+int marksOverAllRows(const TranscriptCardModel &card, const QString &query)
+{
+    const QStringList tokens = TranscriptSearch::tokens(query);
+    int count = 0;
+    for (const TranscriptRow &row : card.visibleRows())
+        count += int(TranscriptSearch::marks(row, tokens, false, 0).size());
+    return count;
+}
+
+const QByteArray &longTranscript()
+{
+    static const QByteArray json = transcriptJson(6000);
+    return json;
+}
+
+void BM_JsonParse(benchmark::State &state)
+{
+    const QByteArray &json = longTranscript();
+    for (auto _ : state) {
+        QJsonDocument doc = QJsonDocument::fromJson(json);
+        benchmark::DoNotOptimize(doc);
+    }
+    state.counters["MB"] = double(json.size()) / 1e6;
+}
+
+void BM_BuildRowsModel(benchmark::State &state)
+{
+    Card card(recordOf(longTranscript()));
+    for (auto _ : state) {
+        card.build();
+        benchmark::DoNotOptimize(card.model.get());
+    }
+    state.counters["rows"] = double(card.model->allRows().size());
+}
+
+// One keystroke: "budge" becomes "budget" and back; every row is searched, the list updated.
+void BM_SearchKeystroke(benchmark::State &state)
+{
+    Card card(recordOf(longTranscript()));
+    bool longer = false;
+    for (auto _ : state) {
+        card.model->setSearchText(longer ? QStringLiteral("budget") : QStringLiteral("budge"));
+        longer = !longer;
+    }
+    state.counters["listed"] = double(card.model->visibleRows().size());
+}
+
+// The same with the marks of every listed row (the view marks only the rows it shows).
+void BM_SearchKeystrokeWithAllMarks(benchmark::State &state)
+{
+    Card card(recordOf(longTranscript()));
+    bool longer = false;
+    for (auto _ : state) {
+        const QString query = longer ? QStringLiteral("budget") : QStringLiteral("budge");
+        card.model->setSearchText(query);
+        benchmark::DoNotOptimize(marksOverAllRows(*card.model, query));
+        longer = !longer;
+    }
+}
+
+// A query of two words that are never side by side: every row goes through its tokens.
+void BM_SearchKeystrokeTokens(benchmark::State &state)
+{
+    Card card(recordOf(longTranscript()));
+    bool longer = false;
+    for (auto _ : state) {
+        card.model->setSearchText(longer ? QStringLiteral("résumé budget") : QStringLiteral("résumé budge"));
+        longer = !longer;
+    }
+    state.counters["listed"] = double(card.model->visibleRows().size());
+}
+
+void BM_SpeakerFilter(benchmark::State &state)
+{
+    Card card(recordOf(longTranscript()));
+    bool one = false;
+    for (auto _ : state) {
+        card.model->setSelectedSpeaker(one ? QStringLiteral("Maya") : QString());
+        one = !one;
+    }
+}
+
+BENCHMARK(BM_JsonParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildRowsModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystrokeWithAllMarks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystrokeTokens)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpeakerFilter)->Unit(benchmark::kMillisecond);
+
+int smoke()
+{
+    Card card(recordOf(transcriptJson(60)));
+    const bool rows = card.model->allRows().size() == 60;
+    card.model->setSearchText(QStringLiteral("budget"));
+    const qsizetype found = card.model->visibleRows().size();
+    const int marks = marksOverAllRows(*card.model, QStringLiteral("budget"));
+    card.model->setSearchText(QString());
+    card.model->setSelectedSpeaker(QStringLiteral("Maya"));
+    const qsizetype maya = card.model->visibleRows().size();
+    const bool ok = rows && found > 0 && found < 60 && marks >= found && maya > 0 && maya < 60;
+    std::printf("smoke: 60 rows %s, %lld found with %d marks, %lld of Maya: %s\n", rows ? "built" : "missing",
+                (long long)found, marks, (long long)maya, ok ? "ok" : "FAILED");
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--smoke") == 0)
+            return smoke();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
