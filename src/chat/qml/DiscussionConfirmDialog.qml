@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tovrin.Design
+
+// A confirmation in the thread: a title, an optional message and a column of choices, Cancel
+// last. Every way of closing it (a choice, Cancel, Escape, a click outside) emits `dismissed`.
+Dialog {
+    id: dialog
+    // Each choice: {id, title, destructive}.
+    property var choices: []
+    property string message
+    signal chosen(string choiceId)
+    signal dismissed()
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    width: 340
+    padding: 18
+    topPadding: 6
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    Accessible.role: Accessible.Dialog
+    Accessible.name: title
+    onClosed: dismissed()
+
+    background: Rectangle {
+        radius: 12
+        color: TovrinColor.background
+        border.width: 0.5
+        border.color: TovrinColor.border
+    }
+    header: Text {
+        text: dialog.title
+        textFormat: Text.PlainText
+        font: TovrinFont.font(15, Font.DemiBold)
+        color: TovrinColor.text
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        padding: 18
+        bottomPadding: 4
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+    contentItem: ColumnLayout {
+        spacing: 8
+        Text {
+            objectName: "discussionDialogMessage"
+            Layout.fillWidth: true
+            Layout.bottomMargin: 6
+            visible: dialog.message !== ""
+            text: dialog.message
+            textFormat: Text.PlainText
+            font: TovrinFont.font(13)
+            color: TovrinColor.secondaryText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Repeater {
+            model: dialog.choices
+            delegate: Button {
+                required property var modelData
+                objectName: "discussionChoice-" + modelData.id
+                Layout.fillWidth: true
+                text: modelData.title
+                font: TovrinFont.font(13.5, Font.Medium)
+                palette.buttonText: modelData.destructive ? TovrinColor.systemRed : TovrinColor.text
+                palette.button: TovrinColor.softChip
+                onClicked: {
+                    const id = modelData.id
+                    dialog.close()
+                    dialog.chosen(id)
+                }
+            }
+        }
+        Button {
+            objectName: "discussionChoiceCancel"
+            Layout.fillWidth: true
+            text: "Cancel"
+            font: TovrinFont.font(13.5, Font.DemiBold)
+            palette.buttonText: TovrinColor.text
+            palette.button: TovrinColor.card
+            onClicked: dialog.close()
+        }
+    }
+}
