@@ -62,15 +62,3 @@ QString DiscussionRowRules::styledRuns(const QList<DiscussionBodyRun> &runs, con
     return out;
 }
 
-QVariantList DiscussionRowRules::reportReasons()
-{
-    static const std::pair<const char *, const char *> reasons[] = {
-        {"harassment", "Harassment or bullying"}, {"hate", "Hate speech"}, {"sexual", "Sexual content"},
-        {"violence", "Violence or threats"},      {"spam", "Spam"},        {"other", "Something else"},
-    };
-    QVariantList list;
-    for (const auto &[id, title] : reasons)
-        list.append(QVariantMap{{QStringLiteral("id"), QString::fromLatin1(id)},
-                                {QStringLiteral("title"), QString::fromLatin1(title)}});
-    return list;
-}

@@ -4,7 +4,6 @@
 
 #include <QColor>
 #include <QObject>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 class Clock;
@@ -30,8 +29,6 @@ public:
     // The message's body runs as one styled text for a rich text view: every run is escaped,
     // white space kept, mentions bold, meeting links in the given colour.
     Q_INVOKABLE static QString bodyText(const NativeDiscussionMessage &message, const QColor &linkColor);
-    // The report reasons in their order: {id, title}; the title is shown, the id sent.
-    Q_INVOKABLE static QVariantList reportReasons();
     static QString styledRuns(const QList<DiscussionBodyRun> &runs, const QColor &linkColor);
 
 private:

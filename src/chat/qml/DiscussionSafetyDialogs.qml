@@ -11,6 +11,8 @@ Item {
     // "report", "block" or "" (nothing open).
     property string action
     property string authorName
+    // The report reasons in order, each {id, title}.
+    property var reasons: []
     // The outcome alert's title; "" hides it.
     property string notice
     signal reasonChosen(string reason)
@@ -24,7 +26,7 @@ Item {
         objectName: "discussionReportDialog"
         title: "Report this message"
         message: "It is hidden for you and sent to Tovrin for review within 24 hours."
-        choices: DiscussionRowRules.reportReasons()
+        choices: root.reasons
         visible: root.action === "report"
         onChosen: reason => root.reasonChosen(reason)
         onDismissed: root.actionDismissed()
