@@ -20,8 +20,6 @@ Dialog {
     padding: 18
     topPadding: 6
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Accessible.role: Accessible.Dialog
-    Accessible.name: title
     onClosed: dismissed()
 
     background: Rectangle {
@@ -44,6 +42,8 @@ Dialog {
     }
     contentItem: ColumnLayout {
         spacing: 8
+        Accessible.role: Accessible.Dialog
+        Accessible.name: dialog.title
         Text {
             objectName: "discussionDialogMessage"
             Layout.fillWidth: true

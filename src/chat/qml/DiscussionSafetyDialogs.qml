@@ -50,8 +50,6 @@ Item {
         width: 300
         padding: 18
         visible: root.notice !== ""
-        Accessible.role: Accessible.AlertMessage
-        Accessible.name: root.notice
         onClosed: root.noticeDismissed()
         background: Rectangle {
             radius: 12
@@ -61,6 +59,8 @@ Item {
         }
         contentItem: ColumnLayout {
             spacing: 14
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: root.notice
             Text {
                 Layout.fillWidth: true
                 text: root.notice
