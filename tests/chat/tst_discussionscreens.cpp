@@ -113,6 +113,14 @@ class TestDiscussionScreens : public QObject
         return screens.load(QStringLiteral("Tovrin.Chat"), QStringLiteral("SessionDiscussionView"),
                             {{"thread", QVariant::fromValue<QObject *>(thread)}}, size);
     }
+    // The drawn row of a message (delegates are not kept in list order).
+    QQuickItem *row(const QString &messageId)
+    {
+        for (QQuickItem *r : screens.findAll("discussionRow"))
+            if (r->property("messageId").toString() == messageId)
+                return r;
+        return nullptr;
+    }
     QString text(const QString &name) { return screens.find(name) ? screens.find(name)->property("text").toString() : QString(); }
 
 private slots:
@@ -177,15 +185,13 @@ private slots:
         QCOMPARE(dividers.at(0)->property("label").toString(), QStringLiteral("Yesterday"));
         QCOMPARE(dividers.at(1)->property("label").toString(), QStringLiteral("Today"));
         QList<bool> grouped;
-        for (QQuickItem *row : screens.findAll("discussionRow"))
-            grouped << row->property("grouped").toBool();
+        for (const QString id : {"m1", "m2", "m3", "m4", "m5", "m6"})
+            grouped << row(id)->property("grouped").toBool();
         QCOMPARE(grouped, (QList<bool>{false, true, false, false, false, false}));
         // A body holding a tag stays text: escaped in the styled text, shown as written.
-        QQuickItem *second = screens.findAll("discussionRow").at(1);
-        QVERIFY(second->property("bodyText").toString().contains("&lt;b&gt;Not bold&lt;/b&gt;"));
-        QCOMPARE(second->property("bodyPlain").toString(), QStringLiteral("<b>Not bold</b>, and **not markdown** either."));
-        QCOMPARE(screens.findAll("discussionRow").at(3)->property("bodyPlain").toString(),
-                 QStringLiteral("@Dana Lee can you share the deck?"));
+        QVERIFY(row("m2")->property("bodyText").toString().contains("&lt;b&gt;Not bold&lt;/b&gt;"));
+        QCOMPARE(row("m2")->property("bodyPlain").toString(), QStringLiteral("<b>Not bold</b>, and **not markdown** either."));
+        QCOMPARE(row("m4")->property("bodyPlain").toString(), QStringLiteral("@Dana Lee can you share the deck?"));
 
         // A failed delete shows the error line and keeps the message.
         removeFailure = NativeCaptureError::server("The message was not deleted.");
@@ -197,10 +203,11 @@ private slots:
         holdPosts = true;
         thread.setDraft("On it, will send notes after lunch.");
         thread.send();
-        QTRY_COMPARE(screens.findAll("discussionRow").size(), 7);
-        QQuickItem *pendingRow = screens.findAll("discussionRow").last();
-        QVERIFY(pendingRow->property("pending").toBool());
-        QCOMPARE(pendingRow->property("bodyPlain").toString(), QStringLiteral("On it, will send notes after lunch."));
+        const QString pendingId = thread.messageList().constLast().id;
+        QVERIFY(pendingId.startsWith("pending-"));
+        QTRY_VERIFY(row(pendingId));
+        QVERIFY(row(pendingId)->property("pending").toBool());
+        QCOMPARE(row(pendingId)->property("bodyPlain").toString(), QStringLiteral("On it, will send notes after lunch."));
 
         // The picker, open while the composer has focus and the draft ends in "@".
         thread.setDraft("Thanks @");

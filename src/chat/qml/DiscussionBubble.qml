@@ -9,6 +9,11 @@ Item {
     property string bodyText
     signal linkActivated(string link)
 
+    // A message being sent is drawn faded: its colours are blended with the page beforehand,
+    // so the overlapping corner pieces stay one even shape.
+    property bool faded: false
+    readonly property color page: TovrinColor.background
+    function blend(c) { return faded ? Qt.rgba(c.r * 0.6 + page.r * 0.4, c.g * 0.6 + page.g * 0.4, c.b * 0.6 + page.b * 0.4, 1) : c }
     implicitWidth: body.implicitWidth + 28
     implicitHeight: body.implicitHeight + 18
 
@@ -16,7 +21,7 @@ Item {
         id: fill
         anchors.fill: parent
         radius: 18
-        color: root.mine ? "black" : Qt.rgba(0.945, 0.945, 0.933, 1)
+        color: root.blend(root.mine ? Qt.rgba(0, 0, 0, 1) : Qt.rgba(0.945, 0.945, 0.933, 1))
     }
     // The small corner: bottom-right for own messages, bottom-left for others'.
     Rectangle {
@@ -50,7 +55,7 @@ Item {
         wrapMode: TextEdit.Wrap
         text: root.bodyText
         font: TovrinFont.font(13.5)
-        color: root.mine ? "white" : TovrinColor.text
+        color: root.blend(root.mine ? Qt.rgba(1, 1, 1, 1) : TovrinColor.text)
         selectionColor: root.mine ? Qt.rgba(1, 1, 1, 0.35) : Qt.rgba(0.12, 0.31, 0.68, 0.3)
         selectedTextColor: color
         onLinkActivated: link => root.linkActivated(link)

@@ -36,7 +36,7 @@ Item {
         composerFocused: composer.composerFocused
         showsMeetings: root.showsMeetings
         onDraftRewritten: composer.moveCaretToEnd()
-        onLastMessageIdChanged: if (lastMessageId !== "") scrollToEnd.start()
+        onLastMessageIdChanged: if (lastMessageId !== "") afterLayout.restart()
     }
 
     ColumnLayout {
@@ -122,14 +122,42 @@ Item {
                 Accessible.name: text
             }
 
+            // Scrolls to the bottom of the last message, easing out over 0.2 s.
+            function scrollToLast() {
+                if (count === 0)
+                    return
+                const from = contentY
+                positionViewAtEnd()
+                const to = contentY
+                if (Math.abs(to - from) < 1)
+                    return
+                contentY = from
+                scrollToEnd.to = to
+                scrollToEnd.restart()
+            }
+            // Kept at the bottom while the picker or the error line takes height from the list.
+            property bool stickToEnd: true
+            onContentYChanged: if (!scrollToEnd.running) stickToEnd = atYEnd
+            onHeightChanged: if (stickToEnd) keepAtEnd.restart()
+
+            // Both wait a turn so the rows are laid out first.
+            Timer {
+                id: afterLayout
+                interval: 0
+                onTriggered: list.scrollToLast()
+            }
+            Timer {
+                id: keepAtEnd
+                interval: 0
+                onTriggered: list.positionViewAtEnd()
+            }
+
             NumberAnimation {
                 id: scrollToEnd
                 target: list
                 property: "contentY"
                 duration: 200
                 easing.type: Easing.OutQuad
-                // Asked when it starts, after the new row is laid out.
-                onStarted: to = Math.max(list.originY, list.originY + list.contentHeight - list.height)
             }
         }
 

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Tovrin.Design
 import Tovrin.Chat
 
@@ -27,27 +26,27 @@ Item {
     Accessible.name: (mine ? "" : authorName + ", ") + bodyPlain + (pending ? ", Sending…" : (time !== "" ? ", " + time : ""))
 
     // Own messages.
-    ColumnLayout {
+    Column {
         id: mineLayout
         visible: root.mine
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.topMargin: root.grouped ? 3 : 14
-        width: Math.min(implicitWidth, Math.max(0, root.width - 48))
+        width: Math.max(0, root.width - 48)
         spacing: 4
 
         DiscussionBubble {
             objectName: "discussionBubbleMine"
-            Layout.alignment: Qt.AlignRight
-            Layout.maximumWidth: mineLayout.width
+            anchors.right: parent.right
+            width: Math.min(implicitWidth, mineLayout.width)
             mine: true
             bodyText: root.bodyText
-            opacity: root.pending ? 0.6 : 1
+            faded: root.pending
             onLinkActivated: link => root.linkActivated(link)
         }
         Text {
             objectName: "discussionRowStatus"
-            Layout.alignment: Qt.AlignRight
+            anchors.right: parent.right
             visible: text !== ""
             text: root.pending ? "Sending…" : (root.grouped ? "" : root.time)
             textFormat: Text.PlainText
@@ -57,32 +56,30 @@ Item {
     }
 
     // Other people's messages.
-    RowLayout {
+    Row {
         id: theirsLayout
         visible: !root.mine
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.topMargin: root.grouped ? 3 : 14
-        width: Math.min(implicitWidth, Math.max(0, root.width - 40))
         spacing: 10
+        readonly property real bubbleRoom: Math.max(0, root.width - 40 - 42)
 
         SessionDiscussionAvatar {
-            Layout.alignment: Qt.AlignTop
-            Layout.topMargin: root.grouped ? 0 : 20
+            y: root.grouped ? 0 : 20
             initials: root.initials
             seed: root.authorUserId
             opacity: root.grouped ? 0 : 1
         }
-        ColumnLayout {
-            Layout.alignment: Qt.AlignTop
-            Layout.fillWidth: true
+        Column {
             spacing: 4
-            RowLayout {
+            Row {
                 visible: !root.grouped
                 spacing: 8
                 Text {
+                    id: author
                     objectName: "discussionRowAuthor"
-                    Layout.alignment: Qt.AlignBaseline
+                    width: Math.min(implicitWidth, theirsLayout.bubbleRoom - timeText.width - 8)
                     text: root.authorName
                     textFormat: Text.PlainText
                     font: TovrinFont.font(13, Font.DemiBold)
@@ -90,7 +87,8 @@ Item {
                     elide: Text.ElideRight
                 }
                 Text {
-                    Layout.alignment: Qt.AlignBaseline
+                    id: timeText
+                    anchors.baseline: author.baseline
                     visible: text !== ""
                     text: root.time
                     textFormat: Text.PlainText
@@ -100,7 +98,7 @@ Item {
             }
             DiscussionBubble {
                 objectName: "discussionBubbleTheirs"
-                Layout.maximumWidth: theirsLayout.width - 42
+                width: Math.min(implicitWidth, theirsLayout.bubbleRoom)
                 mine: false
                 bodyText: root.bodyText
                 onLinkActivated: link => root.linkActivated(link)
