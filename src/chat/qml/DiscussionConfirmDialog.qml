@@ -40,7 +40,7 @@ Dialog {
         Accessible.role: Accessible.Heading
         Accessible.name: text
     }
-    contentItem: ColumnLayout {
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 8
         Accessible.role: Accessible.Dialog
         Accessible.name: dialog.title
@@ -61,13 +61,26 @@ Dialog {
         Repeater {
             model: dialog.choices
             delegate: Button {
+                id: choice
                 required property var modelData
                 objectName: "discussionChoice-" + modelData.id
                 Layout.fillWidth: true
                 text: modelData.title
                 font: TovrinFont.font(13.5, Font.Medium)
-                palette.buttonText: modelData.destructive ? TovrinColor.systemRed : TovrinColor.text
-                palette.button: TovrinColor.softChip
+                implicitHeight: 34
+                background: Rectangle {
+                    radius: 8
+                    color: TovrinColor.softChip
+                    opacity: choice.down ? 0.7 : 1
+                }
+                contentItem: Text {
+                    text: choice.text
+                    textFormat: Text.PlainText
+                    font: choice.font
+                    color: choice.modelData.destructive ? TovrinColor.systemRed : TovrinColor.text
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
                 onClicked: {
                     const id = modelData.id
                     dialog.close()
@@ -76,12 +89,19 @@ Dialog {
             }
         }
         Button {
+            id: cancelButton
             objectName: "discussionChoiceCancel"
             Layout.fillWidth: true
             text: "Cancel"
             font: TovrinFont.font(13.5, Font.DemiBold)
-            palette.buttonText: TovrinColor.text
-            palette.button: TovrinColor.card
+            implicitHeight: 34
+            background: Rectangle {
+                radius: 8
+                color: TovrinColor.card
+                border.width: 0.5
+                border.color: TovrinColor.border
+                opacity: cancelButton.down ? 0.7 : 1
+            }
             onClicked: dialog.close()
         }
     }
