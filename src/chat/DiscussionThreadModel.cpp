@@ -31,11 +31,18 @@ QCoro::Task<> timerSleep(qint64 ms, QPointer<NativeCancellation> cancellation)
     co_await qCoro(timer).waitForTimeout();
 }
 
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
 } // namespace
 
 struct DiscussionThreadModel::Run
 {
-    QPointer<NativeCancellation> cancellation;
+    // Lives as long as the run's task, which may outlast the model while its stream winds down.
+    std::unique_ptr<NativeCancellation, DeleteLater> owned{new NativeCancellation};
+    QPointer<NativeCancellation> cancellation{owned.get()};
     QString threadId;
     int failures = 0; // connections that failed or ended since the last "ready"
     int readies = 0;  // "ready" events of this run
@@ -245,7 +252,6 @@ void DiscussionThreadModel::restartLive()
     }
     if (wanted) {
         auto run = std::make_shared<Run>();
-        run->cancellation = new NativeCancellation(this);
         run->threadId = m_threadId;
         m_run = run;
         Tasks::launch(keepLive(run), this);
@@ -256,16 +262,6 @@ void DiscussionThreadModel::restartLive()
 QCoro::Task<> DiscussionThreadModel::keepLive(std::shared_ptr<Run> run)
 {
     Tasks::Guard guard(this);
-    struct Done
-    {
-        std::shared_ptr<Run> run;
-        ~Done()
-        {
-            if (run->cancellation)
-                run->cancellation->deleteLater();
-        }
-    } done{run};
-
     co_await guard(load(true));
     run->failures = 0;
     run->readies = 0;

@@ -167,6 +167,9 @@ QCoro::Task<bool> listenToDiscussion(QString path, QString accessToken, LiveStam
     qint64 received = 0;
     QByteArray pending;
     for (;;) {
+        // A cancel aborts and closes the reply: there is nothing left to read.
+        if ((cancellation && cancellation->isCancelled()) || !raw->isOpen())
+            throw NativeURLError(NativeURLError::cancelled);
         const QByteArray chunk = raw->readAll();
         received += chunk.size();
         pending += chunk;
