@@ -46,7 +46,11 @@ QString discussionTimeText(const QString &createdAt, const QLocale &locale, cons
     const std::optional<QDateTime> date = discussionDate(createdAt);
     if (!date)
         return {};
-    return locale.toString(date->toTimeZone(zone).time(), QLocale::ShortFormat);
+    // Hour and minute only: some locales' short pattern carries seconds too.
+    static const QRegularExpression seconds(QStringLiteral("[:.]?s+"));
+    QString pattern = locale.timeFormat(QLocale::ShortFormat);
+    pattern.remove(seconds);
+    return locale.toString(date->toTimeZone(zone).time(), pattern.trimmed());
 }
 
 QString discussionDayLabel(const std::optional<QDateTime> &date, const QDateTime &now, const QLocale &locale,

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tovrin.Design
 import Tovrin.Navigation
+import Tovrin.Chat
 import Tovrin.Classes
 import Tovrin.Chat
 import Tovrin.Services
@@ -165,12 +166,19 @@ Item {
                 Layout.fillHeight: true
                 clip: true
 
-                SessionTabStandIn {
+                // Made while the tab shows, so the thread's live stream lives only then.
+                Loader {
                     objectName: "sessionDiscussion"
-                    visible: root.model.content === SessionDetailViewModel.Discussion
+                    active: root.model.content === SessionDetailViewModel.Discussion && root.model.hasRecord
+                    visible: active
                     anchors.fill: parent
-                    anchors.margins: 24
-                    name: "Discussion"
+                    sourceComponent: SessionDiscussionView {
+                        thread: SessionDiscussionViewModel {
+                            account: root.model.account // qmllint disable unqualified
+                            sessionId: root.model.sessionId // qmllint disable unqualified
+                            ownerUserId: root.model.ownerUserId // qmllint disable unqualified
+                        }
+                    }
                 }
 
                 ColumnLayout {

@@ -1,0 +1,222 @@
+#include "chat/DiscussionScreenModel.h"
+
+#include "chat/DiscussionRowRules.h"
+#include "chat/DiscussionRows.h"
+#include "chat/ProjectDiscussionViewModel.h"
+#include "design/UrlOpener.h"
+
+#include <QColor>
+
+DiscussionScreenModel::DiscussionScreenModel(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void DiscussionScreenModel::setThread(DiscussionThreadModel *thread)
+{
+    if (m_thread == thread)
+        return;
+    for (const auto &c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    m_thread = thread;
+    if (thread) {
+        auto *list = thread->messages();
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            m_connections << connect(list, signal, this, &DiscussionScreenModel::bump);
+        m_connections << connect(list, &QAbstractItemModel::rowsMoved, this, &DiscussionScreenModel::bump);
+        m_connections << connect(list, &QAbstractItemModel::dataChanged, this, &DiscussionScreenModel::bump);
+        m_connections << connect(list, &QAbstractItemModel::modelReset, this, &DiscussionScreenModel::bump);
+        const auto mentions = [this] { emit mentionChanged(); };
+        const auto sending = [this] { emit canSendChanged(); };
+        m_connections << connect(thread, &DiscussionThreadModel::draftChanged, this, mentions);
+        m_connections << connect(thread, &DiscussionThreadModel::draftChanged, this, sending);
+        m_connections << connect(thread, &DiscussionThreadModel::peopleChanged, this, mentions);
+        m_connections << connect(thread, &DiscussionThreadModel::isSendingChanged, this, sending);
+        m_connections << connect(thread, &DiscussionThreadModel::canPostChanged, this, sending);
+        if (auto *project = qobject_cast<ProjectDiscussionViewModel *>(thread))
+            m_connections << connect(project, &ProjectDiscussionViewModel::meetingsChanged, this, mentions);
+    }
+    emit threadChanged();
+    emit mentionChanged();
+    emit canSendChanged();
+    bump();
+}
+
+void DiscussionScreenModel::setComposerFocused(bool focused)
+{
+    if (m_composerFocused == focused)
+        return;
+    m_composerFocused = focused;
+    emit composerFocusedChanged();
+    emit mentionChanged();
+}
+
+void DiscussionScreenModel::setShowsMeetings(bool shows)
+{
+    if (m_showsMeetings == shows)
+        return;
+    m_showsMeetings = shows;
+    emit showsMeetingsChanged();
+    emit mentionChanged();
+}
+
+void DiscussionScreenModel::bump()
+{
+    ++m_revision;
+    emit revisionChanged();
+}
+
+QList<NativeDiscussionMeeting> DiscussionScreenModel::meetings() const
+{
+    if (auto *project = qobject_cast<ProjectDiscussionViewModel *>(m_thread.data()))
+        return project->meetingList();
+    return {};
+}
+
+std::optional<QString> DiscussionScreenModel::mentionQueryValue() const
+{
+    if (!m_thread)
+        return std::nullopt;
+    return discussionMentionQuery(m_thread->draft(), m_composerFocused);
+}
+
+QList<NativeDiscussionMentionOption> DiscussionScreenModel::mentionOptions() const
+{
+    const auto query = mentionQueryValue();
+    if (!query)
+        return {};
+    // The session thread offers people only.
+    return discussionMentionOptions(*query, m_thread->peopleList(),
+                                    m_showsMeetings ? meetings() : QList<NativeDiscussionMeeting>{});
+}
+
+QVariantList DiscussionScreenModel::mentionOptionsVariant() const
+{
+    QVariantList list;
+    for (const NativeDiscussionMentionOption &option : mentionOptions()) {
+        list.append(QVariantMap{{QStringLiteral("id"), option.id()},
+                                {QStringLiteral("title"), option.title()},
+                                {QStringLiteral("isMeeting"), option.isMeeting()},
+                                {QStringLiteral("shortDate"), option.shortDate()}});
+    }
+    return list;
+}
+
+QString DiscussionScreenModel::mentionEmptyText() const
+{
+    const bool anyPeople = m_thread && !m_thread->peopleList().isEmpty();
+    if (m_showsMeetings) {
+        return anyPeople || !meetings().isEmpty() ? QStringLiteral("Nobody and no meeting matches")
+                                                  : QStringLiteral("No one else and no meetings in this project yet");
+    }
+    return anyPeople ? QStringLiteral("No one matches") : QStringLiteral("No one else is on this session yet");
+}
+
+bool DiscussionScreenModel::canSend() const
+{
+    return m_thread && m_thread->canPost() && !m_thread->isSending() && !m_thread->draft().trimmed().isEmpty();
+}
+
+QString DiscussionScreenModel::placeholder() const
+{
+    if (!m_showsMeetings)
+        return QStringLiteral("Message everyone on this session · @ to mention someone");
+    if (m_thread && !m_thread->canPost())
+        return QStringLiteral("Your access to this project is view-only");
+    return QStringLiteral("Message the project · @ to mention someone or a meeting");
+}
+
+QString DiscussionScreenModel::lastMessageId() const
+{
+    if (!m_thread || m_thread->messageList().isEmpty())
+        return {};
+    return m_thread->messageList().constLast().id;
+}
+
+void DiscussionScreenModel::chooseMention(int index)
+{
+    const QList<NativeDiscussionMentionOption> options = mentionOptions();
+    if (index < 0 || index >= options.size())
+        return;
+    chooseMention(options.at(index));
+}
+
+void DiscussionScreenModel::chooseMention(const NativeDiscussionMentionOption &option)
+{
+    if (!m_thread)
+        return;
+    QString draft = m_thread->draft();
+    QMap<QString, QString> picked = m_thread->draftMentions();
+    if (!discussionChooseMention(draft, picked, option))
+        return;
+    // The picked map first: the draft's change re-reads the query.
+    m_thread->setDraftMentions(picked);
+    m_thread->setDraft(draft);
+    emit draftRewritten();
+}
+
+bool DiscussionScreenModel::submitDraft()
+{
+    const QList<NativeDiscussionMentionOption> options = mentionOptions();
+    if (mentionQueryValue() && !options.isEmpty()) {
+        chooseMention(options.constFirst());
+        return true;
+    }
+    sendNow();
+    return false;
+}
+
+void DiscussionScreenModel::sendNow()
+{
+    if (canSend())
+        m_thread->send();
+}
+
+bool DiscussionScreenModel::startsDay(int index) const
+{
+    return m_thread && discussionStartsDay(m_thread->messageList(), index);
+}
+
+bool DiscussionScreenModel::isGrouped(int index) const
+{
+    return m_thread && discussionIsGrouped(m_thread->messageList(), index);
+}
+
+QString DiscussionScreenModel::dayLabel(int index) const
+{
+    if (!m_thread || index < 0 || index >= m_thread->messageList().size())
+        return {};
+    return DiscussionRowRules::dayLabel(m_thread->messageList().at(index).createdAt);
+}
+
+QString DiscussionScreenModel::bodyText(int index) const
+{
+    if (!m_thread || index < 0 || index >= m_thread->messageList().size())
+        return {};
+    const NativeDiscussionMessage &message = m_thread->messageList().at(index);
+    const QColor tint = message.mine ? QColor(Qt::white) : QColor::fromRgbF(0.12f, 0.31f, 0.68f);
+    return DiscussionRowRules::bodyText(message, tint);
+}
+
+QString DiscussionScreenModel::bodyPlain(int index) const
+{
+    if (!m_thread || index < 0 || index >= m_thread->messageList().size())
+        return {};
+    QString text;
+    for (const DiscussionBodyRun &run : discussionBodyRuns(m_thread->messageList().at(index)))
+        text += run.text;
+    return text;
+}
+
+bool DiscussionScreenModel::activateLink(const QString &link)
+{
+    const QUrl url(link);
+    if (const auto id = discussionMeetingLinkId(url)) {
+        if (auto *project = qobject_cast<ProjectDiscussionViewModel *>(m_thread.data()))
+            project->openMeeting(*id);
+        return true;
+    }
+    UrlOpener::open(url);
+    return false;
+}
