@@ -2,6 +2,8 @@
 
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
+#include "backend/api/TovrinNativeCaptureAPICore.h"
+#include "backend/api/TovrinNativeCaptureAPIDiscussion.h"
 #include "chat/DiscussionMentions.h"
 #include "chat/DiscussionThread.h"
 #include "platform/Clock.h"
@@ -504,4 +506,18 @@ bool DiscussionThreadModel::canReport(const QString &messageId) const
 {
     const auto message = findMessage(messageId);
     return message && DiscussionThread::offersSafetyActions(*message);
+}
+
+void DiscussionThreadModel::fillSafetyDefaults()
+{
+    namespace API = TovrinNativeCaptureAPI;
+    Services &s = m_services;
+    if (!s.report) {
+        s.report = [](QJsonObject body, QString token) -> QCoro::Task<> {
+            co_await API::requestJSON(u"/api/discussion-report"_s, u"POST"_s, body, token, 20,
+                                      u"The report was not sent."_s);
+        };
+    }
+    if (!s.block)
+        s.block = &API::blockDiscussionAuthor;
 }

@@ -191,6 +191,8 @@ protected:
     void setCanPost(bool canPost);
     void setStatus(const QString &status);
     Services &services() { return m_services; }
+    // Report and block go to the same endpoints from every thread.
+    void fillSafetyDefaults();
 
 private:
     struct Run;

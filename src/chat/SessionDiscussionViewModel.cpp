@@ -58,14 +58,7 @@ void SessionDiscussionViewModel::fillDefaults()
             return API::listenToSessionDiscussion(recordOf(id, owner), token, std::move(onEvent), cancellation);
         };
     }
-    if (!s.report) {
-        s.report = [](QJsonObject body, QString token) -> QCoro::Task<> {
-            co_await API::requestJSON(u"/api/discussion-report"_s, u"POST"_s, body, token, 20,
-                                      u"The report was not sent."_s);
-        };
-    }
-    if (!s.block)
-        s.block = &API::blockDiscussionAuthor;
+    fillSafetyDefaults();
 }
 
 void SessionDiscussionViewModel::setSessionId(const QString &id)

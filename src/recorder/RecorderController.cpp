@@ -396,6 +396,11 @@ void RecorderController::stopAtLimit()
         Qt::QueuedConnection);
 }
 
+bool RecorderController::isRestartingMicrophone() const
+{
+    return m_microphone && m_microphone->isRestarting();
+}
+
 void RecorderController::restartMicrophone()
 {
     if (m_phase != Phase::Recording)

@@ -26,7 +26,9 @@ QtMessageHandler previousHandler = nullptr;
 
 void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type != QtDebugMsg && type != QtInfoMsg && !message.contains("does not support")) {
+    // The font database's report of installed fonts without shaping tables for a script is noise.
+    if (type != QtDebugMsg && type != QtInfoMsg && !message.contains("does not support")
+        && !message.trimmed().startsWith(QLatin1String("OpenType support missing for"))) {
         QMutexLocker lock(&messagesMutex);
         warnings.append(message);
     }

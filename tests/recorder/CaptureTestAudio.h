@@ -53,6 +53,15 @@ inline bool writeToneWav(const QString &path, double frequency, double seconds, 
     return f.write(header + data) == header.size() + data.size();
 }
 
+// A tone file in a folder, written on first use.
+inline QString toneFile(const QString &folder, double frequency, double seconds)
+{
+    const QString path = folder + QStringLiteral("/tone-%1-%2.wav").arg(frequency).arg(seconds);
+    if (!QFile::exists(path))
+        writeToneWav(path, frequency, seconds);
+    return path;
+}
+
 // Runs a command of the sound server's tools; its standard output.
 inline QString run(const QString &program, const QStringList &args, int timeoutMs = hangGuardMs)
 {

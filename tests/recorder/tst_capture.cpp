@@ -30,13 +30,7 @@ class TestCapture : public QObject
 
     QTemporaryDir m_dir;
 
-    QString tone(double frequency, double seconds)
-    {
-        const QString path = m_dir.filePath(QStringLiteral("tone-%1-%2.wav").arg(frequency).arg(seconds));
-        if (!QFile::exists(path))
-            writeToneWav(path, frequency, seconds);
-        return path;
-    }
+    QString tone(double frequency, double seconds) { return toneFile(m_dir.path(), frequency, seconds); }
 
 private slots:
     void initTestCase()

@@ -292,12 +292,14 @@ private slots:
         QCOMPARE(m_audio->starts(AudioTarget::DefaultSource), 1);
         advanceTicks(10); // 5 s
         QTRY_COMPARE(m_audio->starts(AudioTarget::DefaultSource), 2);
+        QTRY_VERIFY(!controller().isRestartingMicrophone()); // ticks below run without the event loop
         m_audio->failNextStarts(AudioTarget::DefaultSource, 1,
                                 AudioError(AudioError::Kind::ServerUnavailable, QStringLiteral("The sound server could not be reached.")));
         advanceTicks(50); // 10 s: only 5 s after the restart
         QCOMPARE(m_audio->starts(AudioTarget::DefaultSource), 2);
         advanceTicks(10); // 11 s
         QTRY_COMPARE(m_audio->starts(AudioTarget::DefaultSource), 3);
+        QTRY_VERIFY(!controller().isRestartingMicrophone());
         QTRY_COMPARE(controller().notice(), QStringLiteral("The microphone stopped (The sound server could not be "
                                                            "reached.). Tovrin keeps trying to reconnect."));
         advanceTicks(60);
@@ -414,8 +416,10 @@ private slots:
                                 AudioError(AudioError::Kind::ServerUnavailable, QStringLiteral("gone")));
         advanceTicks(50); // a failed restart at 5 s
         QTRY_COMPARE(m_audio->starts(AudioTarget::DefaultSource), 2);
+        QTRY_VERIFY(!controller().isRestartingMicrophone()); // ticks below run without the event loop
         advanceTicks(60); // and another at 11 s
         QTRY_COMPARE(m_audio->starts(AudioTarget::DefaultSource), 3);
+        QTRY_VERIFY(!controller().isRestartingMicrophone());
         QTest::qWait(20);
         QCOMPARE(m_posted, QStringList{QStringLiteral("The microphone stopped (gone). Tovrin keeps trying to reconnect.")});
         advanceTicks(60); // a good restart clears the notice

@@ -25,13 +25,7 @@ class TestSoundRestart : public QObject
 
     QTemporaryDir m_dir;
 
-    QString tone(double frequency, double seconds)
-    {
-        const QString path = m_dir.filePath(QStringLiteral("tone-%1-%2.wav").arg(frequency).arg(seconds));
-        if (!QFile::exists(path))
-            writeToneWav(path, frequency, seconds);
-        return path;
-    }
+    QString tone(double frequency, double seconds) { return toneFile(m_dir.path(), frequency, seconds); }
 
 private slots:
     void initTestCase()
@@ -81,7 +75,11 @@ private slots:
         play(speakersBefore, QStringLiteral("speakers"), tone(1000, 6));
         const QString microphone = QStringLiteral("Microphone");
         QTRY_COMPARE_WITH_TIMEOUT(sourceOfStream(microphone), QStringLiteral("virtmic"), hangGuardMs);
-        QTest::qWait(1000);
+        // Both tracks hold half a second of their tone before the server goes.
+        const QString micFile = folder + QStringLiteral("/mic.pcm");
+        const QString systemFile = folder + QStringLiteral("/system.pcm");
+        QTRY_VERIFY_WITH_TIMEOUT(findTone(toneProfile(readTrack(micFile), 440), 0.25).seconds() >= 0.5, hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(findTone(toneProfile(readTrack(systemFile), 1000), 0.25).seconds() >= 0.5, hangGuardMs);
 
         // The event loop runs while the processes do: the recorder reacts as they play.
         QProcess restart;
@@ -108,8 +106,8 @@ private slots:
 
         QCoro::waitFor(controller.stop());
         QVERIFY(finished.has_value());
-        const auto micTrack = readTrack(folder + QStringLiteral("/mic.pcm"));
-        const auto systemTrack = readTrack(folder + QStringLiteral("/system.pcm"));
+        const auto micTrack = readTrack(micFile);
+        const auto systemTrack = readTrack(systemFile);
         QVERIFY(findTone(toneProfile(micTrack, 440), 0.25).seconds() >= 0.5);
         QVERIFY(findTone(toneProfile(systemTrack, 1000), 0.25).seconds() >= 0.5);
         // The new tone starts half a second after the server is back (the file's lead-in); the

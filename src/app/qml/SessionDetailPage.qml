@@ -17,7 +17,6 @@ Item {
         anchors.fill: parent
         navigator: page.navigator
         pageKey: page.pageKey
-        reduceMotion: AppServices.reduceMotion
         model: SessionScreens.open(page.destination.id, page.destination.tab, page.destination.title,
                                    page.destination.timeOffset, page)
     }

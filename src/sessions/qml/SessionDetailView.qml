@@ -5,7 +5,6 @@ import Tovrin.Design
 import Tovrin.Navigation
 import Tovrin.Chat
 import Tovrin.Classes
-import Tovrin.Chat
 import Tovrin.Services
 import Tovrin.Sessions
 
@@ -17,8 +16,6 @@ Item {
     required property SessionDetailViewModel model
     property Navigator navigator: null
     property int pageKey: -1
-    // The desktop's reduced-motion setting, for the tab bar's scrolling.
-    property bool reduceMotion: false
     // The window title the navigation stack reads.
     readonly property string title: root.model.title
 
@@ -153,7 +150,7 @@ Item {
                         Layout.fillWidth: true
                         tabs: root.model.tabs
                         selectedTab: root.model.selectedTab
-                        reduceMotion: root.reduceMotion
+                        reduceMotion: root.model.reduceMotion
                         onTabChosen: function (tab) { root.model.selectedTab = tab }
                     }
                 }
