@@ -137,18 +137,7 @@ void SessionAskViewModel::setUp()
         return;
     m_setUp = true;
 
-    // QML hands the session by id: the store's record makes the row when it has one.
-    if (m_deps.sessions && !m_session.nativeSession) {
-        for (const NativeSessionRecord &record : m_deps.sessions->sessions()) {
-            if (record.id == m_session.id) {
-                const QString title = m_session.title;
-                m_session = record.rowData();
-                if (m_session.title.isEmpty())
-                    m_session.title = title;
-                break;
-            }
-        }
-    }
+    adoptStoreRecord();
     if (!m_classContext && !m_classProjectId.isEmpty()) {
         NativeClassTutorContext context;
         context.project.id = m_classProjectId;
@@ -180,8 +169,37 @@ void SessionAskViewModel::setUp()
     emit timeTargetChanged();
 }
 
+// QML hands the session by id: the store's record makes the row when it has one.
+bool SessionAskViewModel::adoptStoreRecord()
+{
+    if (!m_deps.sessions || m_session.nativeSession)
+        return false;
+    for (const NativeSessionRecord &record : m_deps.sessions->sessions()) {
+        if (record.id == m_session.id) {
+            const QString title = m_session.title;
+            m_session = record.rowData();
+            if (m_session.title.isEmpty())
+                m_session.title = title;
+            return true;
+        }
+    }
+    return false;
+}
+
 void SessionAskViewModel::followStoreTitle()
 {
+    // A screen can open before the list holds its session (a link, a fresh sign-in): once the
+    // record arrives, the chat speaks of what it is (a lecture's prompts and greeting) and shows
+    // its stored conversation, unless the user has already begun one.
+    if (!m_classContext && adoptStoreRecord()) {
+        const bool untouched = m_conversationGeneration == 0 && !m_isSending && m_messages.size() == 1
+                               && m_messages.first().id == QLatin1StringView(greetingID);
+        if (untouched) {
+            QList<SessionChatMessage> stored = messagesFrom(m_session.nativeSession->chat);
+            setMessages(stored.isEmpty() ? QList<SessionChatMessage>{greetingMessage()} : stored);
+        }
+        emit contextChanged();
+    }
     emit timeTargetChanged();
     const QString current = title();
     if (current == m_lastTitle)

@@ -277,6 +277,7 @@ private:
     void publishMessageAt(qsizetype index);
     qsizetype indexOfMessage(const QString &id) const;
     void followStoreTitle();
+    bool adoptStoreRecord();
     QDateTime now() const;
     QString newMessageID() const;
     SessionChatMessage greetingMessage() const;

@@ -341,6 +341,38 @@ private slots:
         QCOMPARE(vm->messageList().first().content, u"Ask about Renamed."_s); // a blank title changes nothing
     }
 
+    // A screen opened by id before the list holds the session learns what it is when it arrives.
+    void recordArrivingLaterSetsTheContext()
+    {
+        auto lecture = open(row(std::nullopt, "s7"));
+        QVERIFY(!lecture->isLecture());
+        QSignalSpy context(lecture.get(), &VM::contextChanged);
+        store->upsert(record("s7", "me", true));
+        QVERIFY(context.count() >= 1);
+        QVERIFY(lecture->isLecture());
+        QCOMPARE(lecture->prompts().first(), u"Explain the main ideas"_s);
+        QCOMPARE(lecture->messageList().size(), 1);
+        QCOMPARE(lecture->messageList().first().content, VM::greetingText(u"Title s7"_s, true));
+
+        // Its stored conversation shows, unless the user has begun one.
+        auto meeting = open(row(std::nullopt, "s8"));
+        NativeSessionRecord withChat = record("s8");
+        withChat.chat = {stored("a", "user", "Hi", "2026-05-01T10:00:00Z")};
+        store->upsert(withChat);
+        QCOMPARE(meeting->messageList().size(), 1);
+        QCOMPARE(meeting->messageList().first().content, u"Hi"_s);
+
+        auto asked = open(row(std::nullopt, "s9"));
+        waitTask(asked->sendAsync(u"First question"_s));
+        const qsizetype before = asked->messageList().size();
+        NativeSessionRecord other = record("s9", "me", true);
+        other.chat = {stored("a", "user", "Old", "2026-05-01T10:00:00Z")};
+        store->upsert(other);
+        QCOMPARE(asked->messageList().size(), before);
+        QCOMPARE(asked->messageList().at(1).content, u"First question"_s);
+        QVERIFY(asked->isLecture());
+    }
+
     // ---- Sending ------------------------------------------------------------------------------
 
     void answerStreamsInWithSavesAround()
