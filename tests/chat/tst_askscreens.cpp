@@ -214,6 +214,62 @@ private slots:
         QVERIFY(screens.screenshot(QStringLiteral("ask-question-attachments")));
     }
 
+
+    // A long answer streamed at the bottom of a long conversation stays in view; a reader who
+    // scrolled up keeps their place until they come back within the margin.
+    void followsNewestText()
+    {
+        for (int i = 0; i < 30; ++i) {
+            NativeChatMessageRecord r;
+            r.id = QStringLiteral("session-chat-%1").arg(i);
+            r.role = i % 2 ? QStringLiteral("assistant") : QStringLiteral("user");
+            r.content = QStringLiteral("Message %1 about the launch plan and what it needs.").arg(i);
+            r.createdAt = r.updatedAt = QStringLiteral("2026-03-04T15:%1:00Z").arg(i, 2, 10, QLatin1Char('0'));
+            stored.append(r);
+        }
+        makeModel(meeting());
+        QVERIFY(show());
+        QTRY_VERIFY(model->didLoadSavedHistory());
+        auto *list = qobject_cast<QQuickItem *>(screens.find(QStringLiteral("askConversation")));
+        QVERIFY(list);
+        auto contentY = [list] { return list->property("contentY").toDouble(); };
+        auto gapBelow = [list, contentY] {
+            const qreal end = list->property("contentHeight").toDouble() + list->property("originY").toDouble();
+            return end - contentY() - list->height();
+        };
+        auto follows = [this] { return screens.root()->property("followsLatest").toBool(); };
+        QTRY_VERIFY(gapBelow() <= 100);
+        QVERIFY(follows());
+
+        const QString line = QStringLiteral("Long answer line.\n\n");
+        for (int i = 0; i < 40; ++i)
+            script.append({QStringLiteral("delta"), line});
+        script.append({QStringLiteral("done"), line.repeated(40)});
+        model->send(QStringLiteral("Summarise everything"));
+        QTRY_VERIFY(!model->isSending());
+        QTRY_VERIFY(gapBelow() <= 100);
+        QVERIFY(follows());
+
+        // Scrolled up by far more than the margin: following stops, and the next answer leaves
+        // the reader where they are.
+        QTRY_VERIFY(!list->property("autoScrolling").toBool());
+        list->setProperty("contentY", contentY() - 400);
+        QVERIFY(!follows());
+        const qreal kept = contentY();
+        script = {{"delta", QStringLiteral("Another answer.")}, {"done", QStringLiteral("Another answer.")}};
+        model->send(QStringLiteral("And then?"));
+        QTRY_VERIFY(!model->isSending());
+        QCOMPARE(contentY(), kept);
+        QVERIFY(gapBelow() > 100);
+
+        // Back at the bottom, the view follows again.
+        QVERIFY(QMetaObject::invokeMethod(list, "positionViewAtEnd"));
+        QVERIFY(follows());
+        script = {{"delta", line.repeated(10)}, {"done", line.repeated(10)}};
+        model->send(QStringLiteral("More?"));
+        QTRY_VERIFY(!model->isSending());
+        QTRY_VERIFY(gapBelow() <= 100);
+    }
 };
 
 QTEST_MAIN(TestAskScreens)

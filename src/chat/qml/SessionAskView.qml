@@ -106,19 +106,23 @@ Item {
             onStopped: list.autoScrolling = false
         }
         // Following changes only when the user moves the conversation, so an answer that grows
-        // by more than the margin at once does not drop out of view.
+        // by more than the margin at once does not drop out of view. Before the panel is laid
+        // out its height is not real yet (even negative) and says nothing about the reader.
         onContentYChanged: {
-            if (!autoScrolling)
+            if (!autoScrolling && height > 0)
                 followsLatest = SessionAskRules.followsLatest(contentHeight + originY, contentY, height)
         }
+        // Delegates measured after placing change the content height: stay at the end.
+        onContentHeightChanged: if (followsLatest && !follow.running) Qt.callLater(list.scrollToEnd, false)
         onMovementStarted: follow.stop()
         onHeightChanged: if (followsLatest) scrollToEnd(false)
 
+        // The view takes in a model change after its signal (its count is stale until then).
         Connections {
             target: list.model
-            function onRowsInserted() { if (list.followsLatest) list.scrollToEnd(true) }
-            function onRowsRemoved() { if (list.followsLatest) list.scrollToEnd(true) }
-            function onModelReset() { if (list.followsLatest) list.scrollToEnd(true) }
+            function onRowsInserted() { if (list.followsLatest) Qt.callLater(list.scrollToEnd, true) }
+            function onRowsRemoved() { if (list.followsLatest) Qt.callLater(list.scrollToEnd, true) }
+            function onModelReset() { if (list.followsLatest) Qt.callLater(list.scrollToEnd, true) }
         }
         Connections {
             target: root.model
