@@ -113,16 +113,17 @@ Item {
                 followsLatest = SessionAskRules.followsLatest(contentHeight + originY, contentY, height)
         }
         // Delegates measured after placing change the content height: stay at the end.
-        onContentHeightChanged: if (followsLatest && !follow.running) Qt.callLater(list.scrollToEnd, false)
+        onContentHeightChanged: if (followsLatest && !follow.running) Qt.callLater(list.scrollToEnd, false) // qmllint disable type
         onMovementStarted: follow.stop()
         onHeightChanged: if (followsLatest) scrollToEnd(false)
 
         // The view takes in a model change after its signal (its count is stale until then).
+        // (qmllint in Qt 6.4 takes Qt.callLater for a property, not a method.)
         Connections {
             target: list.model
-            function onRowsInserted() { if (list.followsLatest) Qt.callLater(list.scrollToEnd, true) }
-            function onRowsRemoved() { if (list.followsLatest) Qt.callLater(list.scrollToEnd, true) }
-            function onModelReset() { if (list.followsLatest) Qt.callLater(list.scrollToEnd, true) }
+            function onRowsInserted() { if (list.followsLatest) Qt.callLater(list.scrollToEnd, true) } // qmllint disable type
+            function onRowsRemoved() { if (list.followsLatest) Qt.callLater(list.scrollToEnd, true) } // qmllint disable type
+            function onModelReset() { if (list.followsLatest) Qt.callLater(list.scrollToEnd, true) } // qmllint disable type
         }
         Connections {
             target: root.model
