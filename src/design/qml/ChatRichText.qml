@@ -32,11 +32,27 @@ Item {
         timeTarget: root.timeTarget
     }
 
+    // A streamed answer grows at its end: the new piece is appended, so only the last paragraph
+    // is laid out again (and a selection the reader is making stays).
+    function showPlain() {
+        const next = root.rendered ? "" : root.markdown
+        if (next === plain.shown)
+            return
+        if (plain.shown.length > 0 && next.length > plain.shown.length && next.startsWith(plain.shown))
+            plain.insert(plain.length, next.substring(plain.shown.length))
+        else
+            plain.text = next
+        plain.shown = next
+    }
+    onMarkdownChanged: showPlain()
+    onRenderedChanged: showPlain()
+
     TextEdit {
         id: plain
+        // What the document holds, as given (the text property reads paragraph breaks back).
+        property string shown: ""
         visible: !root.rendered
         width: parent.width
-        text: root.rendered ? "" : root.markdown
         textFormat: TextEdit.PlainText
         readOnly: true
         selectByMouse: true
@@ -47,7 +63,10 @@ Item {
         selectionColor: TovrinColor.lime
         selectedTextColor: TovrinColor.text
         onTextChanged: DesignRules.applyLineSpacing(textDocument, 0.4 * root.fontSize)
-        Component.onCompleted: DesignRules.applyLineSpacing(textDocument, 0.4 * root.fontSize)
+        Component.onCompleted: {
+            root.showPlain()
+            DesignRules.applyLineSpacing(textDocument, 0.4 * root.fontSize)
+        }
     }
 
     Loader {
