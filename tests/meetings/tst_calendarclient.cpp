@@ -4,6 +4,7 @@
 #include "WaitTask.h"
 #include "backend/NativeCaptureError.h"
 #include "backend/api/HTTPTransport.h"
+#include "localbackend/LocalBackendProcess.h"
 #include "meetings/detection/CalendarClient.h"
 
 #include <QJsonArray>
@@ -114,6 +115,27 @@ private slots:
         QCOMPARE(code(FakeReply::json(QJsonArray{1, 2})), int(NativeURLError::badServerResponse));
         QCOMPARE(code(FakeReply::withStatus(200, "<html>")), 1);
         QCOMPARE(code(FakeReply::dropConnection()), int(NativeURLError::networkConnectionLost));
+    }
+
+    // The local backend honours both bounds on the start, the order and the limit: of the demo
+    // account's meetings (in 25 minutes, 5 hours and 26 hours) the first two are in the window.
+    void againstLocalBackend()
+    {
+        LocalBackendProcess backend;
+        QVERIFY(backend.start());
+        const QJsonObject tokens = backend.signInDirectly();
+        const QString userId = tokens.value("user").toObject().value("id").toString();
+        CalendarClient reader(backend.baseUrl, backend.anonKey, *transport);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QList<CalendarMeeting> meetings =
+            waitTask(reader.meetings(userId, tokens.value("access_token").toString(), now));
+        QCOMPARE(meetings.size(), 2);
+        QCOMPARE(meetings[0].title, QStringLiteral("Design review"));
+        QCOMPARE(meetings[1].title, QStringLiteral("1:1 with Sam"));
+        QVERIFY(meetings[0].startsAt > now && meetings[0].isDue(now.addSecs(20 * 60)));
+        // A window that ends before the first meeting holds none of them.
+        QVERIFY(waitTask(reader.meetings(userId, tokens.value("access_token").toString(), now.addSecs(-86400 - 3600)))
+                    .isEmpty());
     }
 };
 

@@ -8,11 +8,31 @@
 #include "meetings/detection/MeetingProbes.h"
 #include "platform/DesktopProbes.h"
 
+namespace {
+
+// The sound server's client library loads after the first frame; the streams are followed from
+// the first detection step on, which comes later.
+class DeferredStreams final : public RecordingStreams
+{
+public:
+    QList<RecordingStreamInfo> current() const override
+    {
+        if (!m_real)
+            m_real = RecordingStreams::soundServer();
+        return m_real->current();
+    }
+
+private:
+    mutable std::unique_ptr<RecordingStreams> m_real;
+};
+
+} // namespace
+
 MeetingMonitorHost::MeetingMonitorHost(AppModel &model, RecorderController *recorder, Defaults &defaults,
                                        const Clock &clock, const TovrinConfiguration &services,
                                        HTTPTransport &transport, QObject *parent)
     : QObject(parent)
-    , m_streams(RecordingStreams::soundServer())
+    , m_streams(std::make_unique<DeferredStreams>())
     , m_windows(DesktopWindows::forSession())
     , m_probes(std::make_unique<MeetingProbes>(*m_streams, *m_windows))
     , m_recorder(MeetingRecorder::over(recorder))

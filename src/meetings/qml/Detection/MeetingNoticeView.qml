@@ -42,6 +42,7 @@ Item {
             Layout.alignment: Qt.AlignVCenter
             spacing: 2
             Text {
+                objectName: "noticeTitle"
                 Layout.fillWidth: true
                 text: root.notice.title ?? "Meeting detected"
                 textFormat: Text.PlainText
@@ -50,6 +51,7 @@ Item {
                 elide: Text.ElideRight
             }
             Text {
+                objectName: "noticeDetail"
                 Layout.fillWidth: true
                 visible: text.length > 0
                 text: root.notice.detail ?? ""
@@ -67,22 +69,26 @@ Item {
 
         CapsuleButton {
             visible: root.kind === "ask"
+            objectName: "noticeNotNow"
             title: qsTr("Not now")
             onClicked: root.monitor.dismissNotice()
         }
         CapsuleButton {
             visible: root.kind === "ask"
+            objectName: "noticeRecord"
             title: qsTr("Record")
             isPrimary: true
             onClicked: root.monitor.recordNotice()
         }
         CapsuleButton {
             visible: root.kind === "startingIn"
+            objectName: "noticeCancel"
             title: qsTr("Cancel")
             onClicked: root.monitor.dismissNotice()
         }
         CapsuleButton {
             visible: root.kind === "endingIn"
+            objectName: "noticeKeepRecording"
             title: qsTr("Keep recording")
             onClicked: root.monitor.dismissNotice()
         }
