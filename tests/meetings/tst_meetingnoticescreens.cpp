@@ -4,11 +4,15 @@
 
 #include "ScreenHarness.h"
 #include "meetings/detection/MeetingMonitor.h"
+#include "meetings/detection/MeetingNoticePanel.h"
 #include "meetings/detection/MeetingProbes.h"
 #include "platform/Clock.h"
 #include "platform/DesktopProbes.h"
 
+#include <QGuiApplication>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -137,6 +141,35 @@ private slots:
         QTRY_VERIFY(!m->notice());
         tick(*m, 12);
         QCOMPARE(recorder.current, MeetingRecorder::Phase::recording);
+        QVERIFY(screens.reset());
+    }
+
+    // The floating window: frameless, on top, never focused; placed in the top-right corner only
+    // when it was hidden, so a notice that changes never moves it.
+    void panelWindow()
+    {
+        recorder = {};
+        auto m = monitor(AutoRecordSetting::ask, "Meet - abc-defg-hij");
+        QVERIFY(screens.load("Tovrin.Meetings", "MeetingNoticeView", {{"monitor", QVariant::fromValue(m.get())}}));
+        MeetingNoticePanel panel(screens.engine(), m.get());
+        panel.show(true);
+        QQuickWindow *window = panel.window();
+        QVERIFY(window && window->isVisible());
+        const Qt::WindowFlags flags = window->flags();
+        QVERIFY(flags.testFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                                | Qt::WindowDoesNotAcceptFocus));
+        QCOMPARE(window->width(), 440);
+        QCOMPARE(window->color(), QColor(Qt::transparent));
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint corner(area.x() + area.width() - 440 - 16, area.y() + 12);
+        QCOMPARE(window->position(), corner);
+        window->setPosition(corner - QPoint(100, 0));
+        panel.show(true);
+        QCOMPARE(window->position(), corner - QPoint(100, 0));
+        panel.show(false);
+        QVERIFY(!window->isVisible());
+        panel.show(true);
+        QCOMPARE(window->position(), corner);
         QVERIFY(screens.reset());
     }
 };
