@@ -1,5 +1,6 @@
 #include "State.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,9 +35,24 @@ QJsonObject readObjectFile(const QString &path)
 
 bool isNullish(const QJsonValue &v) { return v.isNull() || v.isUndefined(); }
 
-// <0, 0, >0. Numbers compare as numbers when both sides read as numbers, else as text.
+// A date-time with its zone ("2024-05-01T09:00:00Z", "2024-05-01T11:00:00.250+02:00"), as a
+// timestamp column holds it; invalid for any other text.
+QDateTime timestampOf(const QJsonValue &value)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?(Z|[+-]\\d{2}:\\d{2})$"));
+    if (!value.isString() || !form.match(value.toString()).hasMatch())
+        return {};
+    return QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+}
+
+// <0, 0, >0. Numbers compare as numbers when both sides read as numbers, date-times with zones
+// as instants (so "gte." and "lte." bounds in UTC select rows written in any zone), else as text.
 int compareValues(const QJsonValue &a, const QJsonValue &b)
 {
+    const QDateTime timeA = timestampOf(a), timeB = timestampOf(b);
+    if (timeA.isValid() && timeB.isValid())
+        return timeA < timeB ? -1 : (timeB < timeA ? 1 : 0);
     bool okA = a.isDouble(), okB = b.isDouble();
     double da = a.isDouble() ? a.toDouble() : jsonText(a).toDouble(&okA);
     double db = b.isDouble() ? b.toDouble() : jsonText(b).toDouble(&okB);

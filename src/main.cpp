@@ -97,6 +97,7 @@ int main(int argc, char *argv[])
     engine.load(mainUrl);
     // The tray icon (an SVG decoded, a status notifier registered) waits for the window.
     FirstFrame::after(&app, [&composition] { composition.showTray(); });
+    FirstFrame::after(&app, [&composition, &engine] { composition.startMeetingMonitor(&engine); });
 
     // URLs this first process was started with.
     if (!urls.isEmpty())

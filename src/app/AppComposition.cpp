@@ -20,6 +20,10 @@
 #include "app/shell/SidebarWiring.h"
 #include "classes/MacClassLectures.h"
 #include "meetings/UpcomingMeetingsStore.h"
+#include "meetings/detection/MeetingMonitor.h"
+#include "meetings/detection/MeetingMonitorHost.h"
+#include "backend/TovrinConfiguration.h"
+#include "platform/BundleInfo.h"
 #include "services/RecentActivityStore.h"
 #include "backend/stores/DeviceListCache.h"
 #include "backend/api/HTTPTransport.h"
@@ -180,6 +184,12 @@ AppComposition::AppComposition(QObject *parent)
     // Profile edits (a new display name) come with the account's state, not with a sign-in.
     connect(m_account, &AccountStore::stateChanged, m_model, &AppModel::accountChanged, Qt::QueuedConnection);
 
+    // The meeting monitor exists from launch on; it sets the model's calendar reader when the
+    // database service is configured, and starts once the window is up.
+    m_meetingMonitor = new MeetingMonitorHost(*m_model, m_recorder, *m_defaults, *m_clock,
+                                              TovrinConfiguration::fromBundle(BundleInfo::shared()),
+                                              URLSessionTransport::shared(), this);
+
     // Local notifications; the receiver of clicks on our notices exists from launch on, since
     // the "RECORD" action of "MEETING_SOON" notices is offered with every such notice.
     m_notices = MacNotifications::forApplication(m_account, this);
@@ -288,6 +298,8 @@ AppComposition::~AppComposition()
     delete m_notices;
     m_services->setMacRecording(nullptr);
     delete m_recording;
+    delete m_meetingMonitor;
+    m_model->setCalendar(nullptr);
     AppModel::setShared(nullptr);
     delete m_model;
     delete m_recorder;
@@ -343,6 +355,13 @@ void AppComposition::start()
         m_captureUploads->activate();
         Tasks::launch(m_model->start(), m_model);
     });
+}
+
+void AppComposition::startMeetingMonitor(QQmlEngine *engine)
+{
+    // A recording the monitor could not start shows its problem in the main window.
+    m_meetingMonitor->monitor()->onNeedsAttention = [] { MainWindow::show(); };
+    m_meetingMonitor->start(engine);
 }
 
 void AppComposition::showTray()

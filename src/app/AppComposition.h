@@ -13,6 +13,8 @@ class Clock;
 class MacClassLectures;
 class RecentActivityStore;
 class UpcomingMeetingsStore;
+class MeetingMonitorHost;
+class QQmlEngine;
 class Defaults;
 class MacNotificationInbox;
 class MacSeenSessions;
@@ -63,6 +65,8 @@ public:
     void start();
     // The tray icon; after the window exists, so a click has something to show.
     void showTray();
+    // The meeting monitor's timer and notice; after the model has started and the engine runs.
+    void startMeetingMonitor(QQmlEngine *engine);
 
 private:
     void connectAccount();
@@ -92,6 +96,7 @@ private:
     MacClassLectures *m_classes = nullptr;
     RecentActivityStore *m_recentActivity = nullptr;
     UpcomingMeetingsStore *m_meetings = nullptr;
+    MeetingMonitorHost *m_meetingMonitor = nullptr;
     std::unique_ptr<MenuBarMenu> m_tray;
     AccountBoundary::Steps m_accountEnd;
 };

@@ -119,6 +119,13 @@ public:
     QString startProblemMessage() const { return m_startProblem ? m_startProblem->message : QString(); }
     std::optional<QString> startedForApp() const { return m_startedForApp; }
     QString startedForAppText() const { return m_startedForApp.value_or(QString()); }
+    // The meeting monitor forgets the application once it has reported its call's end.
+    void clearStartedForApp() { setStartedForApp(std::nullopt); }
+    // The running recording's id; none while idle.
+    std::optional<QString> manifestId() const
+    {
+        return m_manifest ? std::optional<QString>(m_manifest->id) : std::nullopt;
+    }
     double currentLevel() const { return m_currentLevel; }
     std::shared_ptr<CapturePipeline> pipeline() const { return m_pipeline; }
 

@@ -83,6 +83,11 @@ FORWARD(void, pa_threaded_mainloop_stop, (pa_threaded_mainloop *m), (m))
 FORWARD(void, pa_threaded_mainloop_unlock, (pa_threaded_mainloop *m), (m))
 FORWARD(void, pa_threaded_mainloop_wait, (pa_threaded_mainloop *m), (m))
 FORWARD(size_t, pa_usec_to_bytes, (pa_usec_t t, const pa_sample_spec *spec), (t, spec))
+// The meeting detection's view of the recording streams.
+FORWARD(pa_operation*, pa_context_get_source_output_info_list, (pa_context *c, pa_source_output_info_cb_t cb, void *userdata), (c, cb, userdata))
+FORWARD(const char*, pa_proplist_gets, (const pa_proplist *p, const char *key), (p, key))
+FORWARD(struct timeval*, pa_gettimeofday, (struct timeval *tv), (tv))
+FORWARD(struct timeval*, pa_timeval_add, (struct timeval *tv, pa_usec_t v), (tv, v))
 
 namespace PulseOnDemand {
 

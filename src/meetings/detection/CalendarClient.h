@@ -1,0 +1,36 @@
+#pragma once
+
+#include "meetings/detection/MeetingDetection.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QUrl>
+
+class HTTPTransport;
+
+// Reads the signed-in user's calendar meetings around a moment straight from the database
+// service's "tovrin_meetings" table, for the meeting monitor.
+class CalendarClient
+{
+public:
+    CalendarClient(QUrl supabaseURL, QString anonKey, HTTPTransport &transport)
+        : m_supabaseURL(std::move(supabaseURL)), m_anonKey(std::move(anonKey)), m_transport(transport)
+    {
+    }
+
+    // Meetings starting from 12 hours before to 24 hours after `around`, by start, at most 100.
+    // Throws NativeURLError (transport failure, or badServerResponse for a refused or malformed
+    // reply) and NativeJSONError (a body that is not JSON).
+    QCoro::Task<QList<CalendarMeeting>> meetings(QString userId, QString accessToken, QDateTime around) const;
+
+    // The request of meetings(); none when no URL can be built.
+    std::optional<QUrl> requestURL(const QString &userId, const QDateTime &around) const;
+    static std::optional<CalendarMeeting> meeting(const QJsonObject &row);
+    // An RFC 3339 date-time with or without a fraction of a second.
+    static std::optional<QDateTime> date(const QString &text);
+
+private:
+    QUrl m_supabaseURL;
+    QString m_anonKey;
+    HTTPTransport &m_transport;
+};

@@ -1,0 +1,143 @@
+// The monitor's calendar read on the fake server: the query, its headers and the replies.
+
+#include "FakeServer.h"
+#include "WaitTask.h"
+#include "backend/NativeCaptureError.h"
+#include "backend/api/HTTPTransport.h"
+#include "localbackend/LocalBackendProcess.h"
+#include "meetings/detection/CalendarClient.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QTest>
+#include <QTimeZone>
+
+namespace {
+
+QDateTime utc(const char *text)
+{
+    return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODateWithMs).toUTC();
+}
+
+} // namespace
+
+class TestCalendarClient : public QObject
+{
+    Q_OBJECT
+
+    FakeServer *server = nullptr;
+    QNetworkAccessManager *network = nullptr;
+    std::unique_ptr<URLSessionTransport> transport;
+
+    CalendarClient client(const QString &basePath = {})
+    {
+        return CalendarClient(server->url(basePath.isEmpty() ? QStringLiteral("/") : basePath), "anon-key", *transport);
+    }
+
+private slots:
+    void init()
+    {
+        server = new FakeServer(this);
+        network = new QNetworkAccessManager(this);
+        transport = std::make_unique<URLSessionTransport>(network);
+    }
+    void cleanup()
+    {
+        transport.reset();
+        delete network;
+        delete server;
+    }
+
+    void queryAndHeaders()
+    {
+        server->on("GET", "/db/rest/v1/tovrin_meetings", FakeReply::json(QJsonArray{}));
+        // The around time is given in another zone: the bounds are written in UTC.
+        const QDateTime around = QDateTime(QDate(2024, 5, 1), QTime(14, 0), QTimeZone(7200));
+        const QList<CalendarMeeting> meetings =
+            waitTask(client("/db/").meetings("user+1 &x", "tok", around));
+        QVERIFY(meetings.isEmpty());
+        const RecordedRequest request = server->lastRequest();
+        QCOMPARE(request.method, QByteArray("GET"));
+        QCOMPARE(request.target,
+                 QStringLiteral("/db/rest/v1/tovrin_meetings?select=id%2Ctitle%2Cstarts_at%2Cdata"
+                                "&user_id=eq.user%2B1%20%26x"
+                                "&starts_at=gte.2024-05-01T00%3A00%3A00Z&starts_at=lte.2024-05-02T12%3A00%3A00Z"
+                                "&order=starts_at.asc&limit=100"));
+        QCOMPARE(request.header("apikey"), QByteArray("anon-key"));
+        QCOMPARE(request.header("Authorization"), QByteArray("Bearer tok"));
+        QCOMPARE(request.header("Accept"), QByteArray("application/json"));
+        QVERIFY(!request.hasHeader("Range"));
+    }
+
+    void rows()
+    {
+        const QJsonArray rows{
+            QJsonObject{{"id", "a"}, {"title", " Planning \n"}, {"starts_at", "2024-05-01T09:00:00Z"},
+                        {"data", QJsonObject{{"endsAt", "2024-05-01T09:30:00Z"}}}},
+            // Start from data with a fraction; no end: one hour.
+            QJsonObject{{"id", "b"}, {"data", QJsonObject{{"startsAt", "2024-05-01T10:00:00.250Z"}, {"title", "From data"}}}},
+            // End before the start: ends at its start.
+            QJsonObject{{"id", "c"}, {"title", "Backwards"}, {"starts_at", "2024-05-01T11:00:00+02:00"},
+                        {"data", QJsonObject{{"ends_at", "2024-05-01T08:00:00Z"}}}},
+            // Unreadable starts are left out: not RFC 3339, or a date without a time.
+            QJsonObject{{"id", "d"}, {"starts_at", "tomorrow at nine"}},
+            QJsonObject{{"id", "e"}, {"starts_at", "2024-05-01"}},
+            QJsonObject{{"id", "f"}, {"starts_at", "2024-05-01 09:00:00Z"}},
+            QJsonObject{{"title", "   "}, {"starts_at", "2024-05-01T12:00:00Z"}, {"data", "not an object"}},
+        };
+        server->on("GET", "/rest/v1/tovrin_meetings", FakeReply::json(rows));
+        const QList<CalendarMeeting> meetings = waitTask(client().meetings("u", "t", utc("2024-05-01T12:00:00Z")));
+        QCOMPARE(meetings.size(), 4);
+        QCOMPARE(meetings[0], (CalendarMeeting{"a", "Planning", utc("2024-05-01T09:00:00Z"), utc("2024-05-01T09:30:00Z")}));
+        QCOMPARE(meetings[1], (CalendarMeeting{"b", "From data", utc("2024-05-01T10:00:00.250Z"), utc("2024-05-01T11:00:00.250Z")}));
+        QCOMPARE(meetings[2].startsAt, utc("2024-05-01T09:00:00Z"));
+        QCOMPARE(meetings[2].endsAt, meetings[2].startsAt);
+        QCOMPARE(meetings[3].id, QString());
+        QCOMPARE(meetings[3].title, QString());
+    }
+
+    void failures()
+    {
+        const auto code = [&](const FakeReply &reply) {
+            server->on("GET", "/rest/v1/tovrin_meetings", reply);
+            try {
+                waitTask(client().meetings("u", "t", utc("2024-05-01T12:00:00Z")));
+            } catch (const NativeURLError &error) {
+                return int(error.code());
+            } catch (const NativeJSONError &) {
+                return 1;
+            }
+            return 0;
+        };
+        QCOMPARE(code(FakeReply::json(QJsonObject{{"message", "no"}})), int(NativeURLError::badServerResponse));
+        QCOMPARE(code(FakeReply::json(QJsonArray{}, 401)), int(NativeURLError::badServerResponse));
+        QCOMPARE(code(FakeReply::json(QJsonArray{1, 2})), int(NativeURLError::badServerResponse));
+        QCOMPARE(code(FakeReply::withStatus(200, "<html>")), 1);
+        QCOMPARE(code(FakeReply::dropConnection()), int(NativeURLError::networkConnectionLost));
+    }
+
+    // The local backend honours both bounds on the start, the order and the limit: of the demo
+    // account's meetings (in 25 minutes, 5 hours and 26 hours) the first two are in the window.
+    void againstLocalBackend()
+    {
+        LocalBackendProcess backend;
+        QVERIFY(backend.start());
+        const QJsonObject tokens = backend.signInDirectly();
+        const QString userId = tokens.value("user").toObject().value("id").toString();
+        CalendarClient reader(backend.baseUrl, backend.anonKey, *transport);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QList<CalendarMeeting> meetings =
+            waitTask(reader.meetings(userId, tokens.value("access_token").toString(), now));
+        QCOMPARE(meetings.size(), 2);
+        QCOMPARE(meetings[0].title, QStringLiteral("Design review"));
+        QCOMPARE(meetings[1].title, QStringLiteral("1:1 with Sam"));
+        QVERIFY(meetings[0].startsAt > now && meetings[0].isDue(now.addSecs(20 * 60)));
+        // A window that ends before the first meeting holds none of them.
+        QVERIFY(waitTask(reader.meetings(userId, tokens.value("access_token").toString(), now.addSecs(-86400 - 3600)))
+                    .isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCalendarClient)
+#include "tst_calendarclient.moc"
