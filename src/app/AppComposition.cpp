@@ -150,6 +150,9 @@ AppComposition::AppComposition(QObject *parent)
     m_recordingInbox = new NativeRecordingInbox(NativeRecordingInbox::standardDirectory(), m_account, *m_clock, this);
     TovrinNativeCaptureAPI::captureServices().inboxDirectory = [inbox = m_recordingInbox] { return inbox->directory(); };
     TovrinNativeCaptureAPI::captureServices().refreshInbox = [inbox = m_recordingInbox] { inbox->refresh(); };
+    TovrinNativeCaptureAPI::captureServices().releaseInboxFile = [inbox = m_recordingInbox](const QString &fileName) {
+        inbox->release(fileName);
+    };
     // A recording the backend has saved leaves the inbox.
     m_captureUploads->setInboxRemover([inbox = m_recordingInbox](const QString &fileName) { inbox->remove(fileName, true); });
 
@@ -297,6 +300,7 @@ AppComposition::~AppComposition()
     delete m_captureUploads;
     TovrinNativeCaptureAPI::captureServices().inboxDirectory = [] { return QString(); };
     TovrinNativeCaptureAPI::captureServices().refreshInbox = [] {};
+    TovrinNativeCaptureAPI::captureServices().releaseInboxFile = [](const QString &) {};
     delete m_recordingInbox;
     TovrinNativeCaptureAPI::useSessionList(nullptr);
     ProjectCloudStore::setShared(nullptr);
