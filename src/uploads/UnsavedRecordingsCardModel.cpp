@@ -26,7 +26,10 @@ QString dateText(const QDateTime &createdAt)
 {
     const QDateTime local = createdAt.toLocalTime();
     const QLocale locale;
-    return locale.toString(local.date(), u"MMM d, yyyy"_s) + u", "_s + locale.toString(local.time(), QLocale::ShortFormat);
+    // A short time: some locales' short format still carries the seconds.
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    time.remove(u":ss"_s);
+    return locale.toString(local.date(), u"MMM d, yyyy"_s) + u", "_s + locale.toString(local.time(), time);
 }
 
 } // namespace

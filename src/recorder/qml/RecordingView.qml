@@ -98,9 +98,8 @@ Item {
                 objectName: "savingStatus"
                 visible: !(view.audio.isInterrupted && !view.road.isFinishing)
                 Layout.alignment: Qt.AlignHCenter
+                Layout.maximumWidth: column.width - 48
                 Layout.topMargin: 21 * view.s
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
                 text: view.road.statusText
                 isBusy: view.road.isFinishing
             }

@@ -35,7 +35,7 @@ RowLayout {
         wrapMode: Text.Wrap
         maximumLineCount: 2
         elide: Text.ElideRight
-        Layout.maximumWidth: 420
+        Layout.fillWidth: true
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
