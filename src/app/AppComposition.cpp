@@ -42,6 +42,7 @@
 #include "uploads/AppModel.h"
 #include "uploads/CaptureUploader.h"
 #include "uploads/NativeCaptureUploader.h"
+#include "uploads/NativeProgressiveCapture.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -152,6 +153,11 @@ AppComposition::AppComposition(QObject *parent)
     TovrinNativeCaptureAPI::captureServices().refreshInbox = [inbox = m_recordingInbox] { inbox->refresh(); };
     // A recording the backend has saved leaves the inbox.
     m_captureUploads->setInboxRemover([inbox = m_recordingInbox](const QString &fileName) { inbox->remove(fileName, true); });
+    // Its recordings stream while they are recorded; the upload finishes the stream.
+    m_progressive = new NativeProgressiveCapture(
+        {m_account, NativeBackendConfiguration::baseURL(), URLSessionTransport::sharedSession()}, this);
+    m_recordingInbox->setStreaming(m_progressive->inboxHooks());
+    m_progressive->installIntoCaptureServices();
 
     // Recordings: the library, the save upload, the recorder and the application model.
     const QUrl backendURL = NativeBackendConfiguration::baseURL();
@@ -298,6 +304,8 @@ AppComposition::~AppComposition()
     TovrinNativeCaptureAPI::captureServices().inboxDirectory = [] { return QString(); };
     TovrinNativeCaptureAPI::captureServices().refreshInbox = [] {};
     delete m_recordingInbox;
+    // Its capture hooks hold it weakly and fall silent once it is gone.
+    delete m_progressive;
     TovrinNativeCaptureAPI::useSessionList(nullptr);
     ProjectCloudStore::setShared(nullptr);
     delete m_projects;
@@ -341,6 +349,10 @@ void AppComposition::start()
         m_updater->start();
         DeviceListCache::shared().moveOldEntries();
         m_captureUploads->activate();
+        // Recordings cut off by the last quit come back finished; discarded streams the
+        // server has not heard of yet are cancelled now.
+        m_recordingInbox->refresh();
+        Tasks::launch(m_progressive->sendPendingCancels(m_recordingInbox->directory()), m_progressive);
         Tasks::launch(m_model->start(), m_model);
     });
 }
