@@ -399,27 +399,27 @@ void NativeProgressiveCapture::remove(const QString &path, bool serverSaved)
 QCoro::Task<> NativeProgressiveCapture::cancelOnServer(QString folder)
 {
     QPointer<NativeProgressiveCapture> self(this);
+    bool sent = false;
     const auto manifest = readManifest(folder);
-    if (!manifest || !manifest->isCancelled() || manifest->ownerId != profileId())
-        co_return;
-    QString token;
-    try {
-        token = co_await AccountSession::currentTokenOf(m_deps.account);
-    } catch (...) {
-        co_return;
+    if (manifest && manifest->isCancelled() && manifest->ownerId == profileId()) {
+        QString token;
+        try {
+            token = co_await AccountSession::currentTokenOf(m_deps.account);
+            if (self && !token.isEmpty()) {
+                QPointer<CaptureStreamOutbox> outbox =
+                    openOutbox(folder, manifest->captureId, manifest->ownerId, manifest->purpose);
+                co_await outbox->pump(token, manifest->ownerId, true);
+                sent = true;
+            }
+        } catch (const Tasks::ObjectGone &) {
+            throw;
+        } catch (...) {
+        }
     }
-    if (!self || token.isEmpty())
-        co_return;
-    try {
-        QPointer<CaptureStreamOutbox> outbox =
-            openOutbox(folder, manifest->captureId, manifest->ownerId, manifest->purpose);
-        co_await outbox->pump(token, manifest->ownerId, true);
-    } catch (const Tasks::ObjectGone &) {
-        throw;
-    } catch (...) {
-        co_return;
-    }
-    QDir(folder).removeRecursively();
+    if (sent)
+        QDir(folder).removeRecursively();
+    if (self)
+        emit cancelEnded(folder, sent);
 }
 
 QCoro::Task<> NativeProgressiveCapture::sendPendingCancels(QString inboxDirectory)

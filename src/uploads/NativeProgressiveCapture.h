@@ -78,6 +78,8 @@ public:
 signals:
     // A loop ended (cancelled, given up, account changed, not enabled); tests wait on it.
     void loopEnded(const QString &path);
+    // A discarded stream's cancellation was tried; `sent` when its folder is gone with it.
+    void cancelEnded(const QString &folder, bool sent);
 
 private:
     struct Loop;
