@@ -53,10 +53,13 @@ void NativeRecordingAudioSession::observe(AudioCaptureStream &stream)
     stream.setEventHandler([this, generation](AudioEvent event, const QString &) {
         if (event == AudioEvent::DeviceChanged)
             return; // the capture follows the new default input by itself
-        QMetaObject::invokeMethod(this, [this, generation] {
-            if (generation == m_generation)
-                onMediaServicesReset();
-        });
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation] {
+                if (generation == m_generation)
+                    onMediaServicesReset();
+            },
+            Qt::QueuedConnection); // never inside the stream's own call
     });
 }
 
@@ -473,9 +476,9 @@ void AudioLevelMonitor::handleMediaServicesReset()
 
 void AudioLevelMonitor::encodeErrorOccurred()
 {
-    QMetaObject::invokeMethod(this, [this] {
-        setMessage(u"Recording hit an audio error. Tap Stop to save what was recorded."_s);
-    });
+    QMetaObject::invokeMethod(
+        this, [this] { setMessage(u"Recording hit an audio error. Tap Stop to save what was recorded."_s); },
+        Qt::QueuedConnection);
 }
 
 void AudioLevelMonitor::stop()
