@@ -73,7 +73,7 @@ Item {
             id: resumeButton
             objectName: "interferenceResume"
             implicitHeight: 38
-            implicitWidth: label.implicitWidth + 32
+            implicitWidth: resumeButton.contentItem.implicitWidth + 32
             focusPolicy: Qt.TabFocus
             Accessible.role: Accessible.Button
             Accessible.name: "Resume recording"
@@ -85,7 +85,6 @@ Item {
                 opacity: resumeButton.down ? 0.8 : 1
             }
             contentItem: Text {
-                id: label
                 text: "Resume"
                 textFormat: Text.PlainText
                 font: TovrinFont.font(15, Font.DemiBold)

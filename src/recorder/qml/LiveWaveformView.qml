@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Tovrin.Design
 
@@ -27,8 +28,8 @@ Item {
             delegate: Item {
                 id: bar
                 required property int index
-                readonly property real level: Number(wave.levels[index])
-                x: index * (wave.barWidth + wave.gap)
+                readonly property real level: Number(wave.levels[bar.index])
+                x: bar.index * (wave.barWidth + wave.gap)
                 width: wave.barWidth
                 height: Math.max(wave.height * bar.level, 5)
                 y: (wave.height - height) / 2

@@ -9,14 +9,13 @@ AbstractButton {
 
     width: 82
     implicitWidth: 82
-    implicitHeight: face.implicitHeight
+    implicitHeight: contentItem.implicitHeight
     focusPolicy: Qt.TabFocus
     Accessible.role: Accessible.Button
     Accessible.name: text
     Accessible.onPressAction: side.clicked()
 
     contentItem: Column {
-        id: face
         spacing: 16
         Item {
             anchors.horizontalCenter: parent.horizontalCenter
