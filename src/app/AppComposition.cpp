@@ -46,6 +46,7 @@
 #include "uploads/AppModel.h"
 #include "uploads/CaptureUploader.h"
 #include "uploads/NativeCaptureUploader.h"
+#include "uploads/NativeProgressiveCapture.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -154,8 +155,16 @@ AppComposition::AppComposition(QObject *parent)
     m_recordingInbox = new NativeRecordingInbox(NativeRecordingInbox::standardDirectory(), m_account, *m_clock, this);
     TovrinNativeCaptureAPI::captureServices().inboxDirectory = [inbox = m_recordingInbox] { return inbox->directory(); };
     TovrinNativeCaptureAPI::captureServices().refreshInbox = [inbox = m_recordingInbox] { inbox->refresh(); };
+    TovrinNativeCaptureAPI::captureServices().releaseInboxFile = [inbox = m_recordingInbox](const QString &fileName) {
+        inbox->release(fileName);
+    };
     // A recording the backend has saved leaves the inbox.
     m_captureUploads->setInboxRemover([inbox = m_recordingInbox](const QString &fileName) { inbox->remove(fileName, true); });
+    // Its recordings stream while they are recorded; the upload finishes the stream.
+    m_progressive = new NativeProgressiveCapture(
+        {m_account, NativeBackendConfiguration::baseURL(), URLSessionTransport::sharedSession()}, this);
+    m_recordingInbox->setStreaming(m_progressive->inboxHooks());
+    m_progressive->installIntoCaptureServices();
 
     // Recordings: the library, the save upload, the recorder and the application model.
     const QUrl backendURL = NativeBackendConfiguration::baseURL();
@@ -309,7 +318,10 @@ AppComposition::~AppComposition()
     delete m_captureUploads;
     TovrinNativeCaptureAPI::captureServices().inboxDirectory = [] { return QString(); };
     TovrinNativeCaptureAPI::captureServices().refreshInbox = [] {};
+    TovrinNativeCaptureAPI::captureServices().releaseInboxFile = [](const QString &) {};
     delete m_recordingInbox;
+    // Its capture hooks hold it weakly and fall silent once it is gone.
+    delete m_progressive;
     TovrinNativeCaptureAPI::useSessionList(nullptr);
     ProjectCloudStore::setShared(nullptr);
     delete m_projects;
@@ -353,6 +365,10 @@ void AppComposition::start()
         m_updater->start();
         DeviceListCache::shared().moveOldEntries();
         m_captureUploads->activate();
+        // Recordings cut off by the last quit come back finished; discarded streams the
+        // server has not heard of yet are cancelled now.
+        m_recordingInbox->refresh();
+        Tasks::launch(m_progressive->sendPendingCancels(m_recordingInbox->directory()), m_progressive);
         Tasks::launch(m_model->start(), m_model);
     });
 }

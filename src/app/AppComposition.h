@@ -25,6 +25,7 @@ class MacRecording;
 class MacUpdater;
 class MenuBarMenu;
 class NativeCaptureUploader;
+class NativeProgressiveCapture;
 class NativeRecordingInbox;
 class NativeSessionStore;
 class NetworkPath;
@@ -80,6 +81,7 @@ private:
     NetworkPath *m_network = nullptr;
     NativeCaptureUploader *m_captureUploads = nullptr;
     NativeRecordingInbox *m_recordingInbox = nullptr;
+    NativeProgressiveCapture *m_progressive = nullptr;
     RecordingLibrary *m_library = nullptr;
     CaptureUploader *m_uploader = nullptr;
     RecorderController *m_recorder = nullptr;

@@ -2,12 +2,23 @@
 
 #include "platform/AudioCapture.h"
 #include "platform/Clock.h"
-#include "recorder/PCMTrackWriter.h"
+#include "platform/Tasks.h"
+#include "recorder/AACFileEncoder.h"
+#include "recorder/NativeMicrophoneAccess.h"
 
 #include <QFileInfo>
 #include <QPointer>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -35,21 +46,64 @@ double NativeRecordingClock::total(qint64 nowMs) const
     return accumulated + (segmentStartedAt ? double(nowMs - *segmentStartedAt) / 1000.0 : 0.0);
 }
 
-// What the audio thread shares with the main thread: the track and the power since the last tick.
+void NativeRecordingAudioSession::observe(AudioCaptureStream &stream)
+{
+    const quint64 generation = ++m_generation;
+    // The stream is stopped before this object goes, so `this` outlives every call.
+    stream.setEventHandler([this, generation](AudioEvent event, const QString &) {
+        if (event == AudioEvent::DeviceChanged)
+            return; // the capture follows the new default input by itself
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation] {
+                if (generation == m_generation)
+                    onMediaServicesReset();
+            },
+            Qt::QueuedConnection); // never inside the stream's own call
+    });
+}
+
+void NativeRecordingAudioSession::stopObserving()
+{
+    ++m_generation;
+}
+
+// What the audio thread shares with the main thread: the power since the last tick, whether the
+// recording is paused, and the samples on their way to the encoder, which runs on a thread of its
+// own so the audio thread never waits for the disk.
 struct AudioLevelMonitor::Sink
 {
     std::mutex mutex;
-    std::unique_ptr<PCMTrackWriter> writer;
+    std::condition_variable wake;
     bool paused = false;
-    qint64 frames = 0;
+    bool finishing = false;
     double squares = 0;
     qint64 meterFrames = 0;
+    std::deque<std::pair<std::vector<float>, int>> queue;
+    std::function<void()> onFailure; // on the writer thread, once
 
+    // The writer thread's own.
+    std::unique_ptr<AACFileEncoder> encoder;
+    SwrContext *resampler = nullptr;
+    int resamplerRate = 0;
+    bool failed = false;
+    std::thread thread;
+
+    explicit Sink(std::unique_ptr<AACFileEncoder> fileEncoder) : encoder(std::move(fileEncoder)) {}
+    ~Sink() { finish(); }
+
+    void begin()
+    {
+        thread = std::thread([this] { run(); });
+    }
+
+    // Audio thread.
     void take(const AudioChunk &chunk)
     {
         if (chunk.frames <= 0 || chunk.channels <= 0 || chunk.sampleRate <= 0)
             return;
         std::vector<float> mono(size_t(chunk.frames));
+        double sum2 = 0;
         for (qsizetype i = 0; i < chunk.frames; ++i) {
             float sum = 0;
             for (int c = 0; c < chunk.channels; ++c) {
@@ -57,32 +111,117 @@ struct AudioLevelMonitor::Sink
                 sum += chunk.isFloat ? static_cast<const float *>(chunk.data)[at]
                                      : float(static_cast<const qint16 *>(chunk.data)[at]) / 32768.0f;
             }
-            mono[size_t(i)] = sum / float(chunk.channels);
+            const float s = sum / float(chunk.channels);
+            mono[size_t(i)] = s;
+            sum2 += double(s) * double(s);
         }
         std::lock_guard lock(mutex);
-        if (paused || !writer)
+        if (paused || finishing)
             return;
-        for (float s : mono)
-            squares += double(s) * double(s);
+        squares += sum2;
         meterFrames += chunk.frames;
-        const double timeline = double(frames) / double(chunk.sampleRate);
-        frames += chunk.frames;
-        writer->append(std::move(mono), chunk.sampleRate, timeline);
+        queue.emplace_back(std::move(mono), chunk.sampleRate);
+        wake.notify_one();
     }
 
-    // Mean power in dB below full scale since the last call; the floor when nothing came.
+    void setPaused(bool value)
+    {
+        std::lock_guard lock(mutex);
+        paused = value;
+        // No level from before a pause.
+        squares = 0;
+        meterFrames = 0;
+    }
+
+    // Mean power in dB below full scale since the last call; silence when nothing came.
     double takePower()
     {
         std::lock_guard lock(mutex);
         const double mean = meterFrames > 0 ? squares / double(meterFrames) : 0;
         squares = 0;
         meterFrames = 0;
-        return mean > 0 ? 10.0 * std::log10(mean) : -160.0;
+        return mean > 0 ? std::max(10.0 * std::log10(mean), silenceDb) : silenceDb;
+    }
+
+    // Encodes what is queued and closes the file. Main thread; once.
+    void finish()
+    {
+        {
+            std::lock_guard lock(mutex);
+            finishing = true;
+            wake.notify_one();
+        }
+        if (thread.joinable())
+            thread.join();
+        swr_free(&resampler);
+        if (encoder && !failed) {
+            try {
+                encoder->close();
+            } catch (...) {
+                // What reached the disk stays; the frames written so far are whole.
+            }
+        }
+        encoder.reset();
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            std::pair<std::vector<float>, int> item;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [this] { return finishing || !queue.empty(); });
+                if (queue.empty())
+                    return;
+                item = std::move(queue.front());
+                queue.pop_front();
+            }
+            if (failed)
+                continue;
+            try {
+                write(item.first, item.second);
+            } catch (...) {
+                failed = true;
+                if (onFailure)
+                    onFailure();
+            }
+        }
+    }
+
+    void write(const std::vector<float> &samples, int rate)
+    {
+        if (rate == sampleRate) {
+            encoder->write(samples.data(), int64_t(samples.size()));
+            return;
+        }
+        // The server delivers the rate asked for; anything else is converted.
+        if (!resampler || resamplerRate != rate) {
+            swr_free(&resampler);
+            AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+            if (swr_alloc_set_opts2(&resampler, &mono, AV_SAMPLE_FMT_FLT, sampleRate, &mono, AV_SAMPLE_FMT_FLT, rate,
+                                    0, nullptr) < 0
+                || swr_init(resampler) < 0)
+                throw std::runtime_error("resampler");
+            resamplerRate = rate;
+        }
+        const int capacity = swr_get_out_samples(resampler, int(samples.size()));
+        std::vector<float> out(size_t(std::max(capacity, 0)) + 16);
+        auto *outData = reinterpret_cast<uint8_t *>(out.data());
+        auto *inData = reinterpret_cast<const uint8_t *>(samples.data());
+        const int got = swr_convert(resampler, &outData, int(out.size()), &inData, int(samples.size()));
+        if (got < 0)
+            throw std::runtime_error("resampler");
+        encoder->write(out.data(), got);
     }
 };
 
 AudioLevelMonitor::AudioLevelMonitor(NativeRecordingInbox::Kind kind, Dependencies dependencies, QObject *parent)
-    : QObject(parent), m_kind(kind), m_deps(dependencies), m_levels(idleLevels())
+    : QObject(parent),
+      m_kind(kind),
+      m_deps(std::move(dependencies)),
+      m_audioSession(new NativeRecordingAudioSession(this)),
+      m_levels(idleLevels())
 {
     if (!m_deps.backend)
         m_deps.backend = &AudioBackend::shared();
@@ -90,12 +229,25 @@ AudioLevelMonitor::AudioLevelMonitor(NativeRecordingInbox::Kind kind, Dependenci
         m_deps.clock = &Clock::shared();
     m_timer.setInterval(int(meterPeriod * 1000));
     connect(&m_timer, &QTimer::timeout, this, &AudioLevelMonitor::tick);
+    QPointer<AudioLevelMonitor> self(this);
+    m_audioSession->onInterruptionBegan = [self] {
+        if (self)
+            self->beginInterruption();
+    };
+    m_audioSession->onMediaServicesReset = [self] {
+        if (self)
+            self->handleMediaServicesReset();
+    };
 }
 
 AudioLevelMonitor::~AudioLevelMonitor()
 {
+    // The owner ends every recording; a monitor that goes first still leaves a whole file.
+    m_audioSession->stopObserving();
     if (m_stream)
         m_stream->stop();
+    m_stream.reset();
+    m_sink.reset();
 }
 
 QList<qreal> AudioLevelMonitor::idleLevels()
@@ -143,47 +295,28 @@ QCoro::Task<> AudioLevelMonitor::start()
         m_atLimit = false;
         emit stateChanged();
     }
-    if (!m_deps.backend->microphoneAvailable()) {
+    Tasks::Guard guard(this);
+    NativeMicrophoneAccess access(m_deps.backend);
+    const bool allowed = co_await guard(access.allowsRecording());
+    if (!allowed) {
         setMessage(u"Microphone access is needed to record."_s);
         co_return;
     }
     std::optional<QString> location;
     try {
-        // The raw track; the inbox encodes it to M4A when the recording is finalized.
-        location = m_deps.inbox->makeRecordingURL(m_kind, u"pcm"_s);
-        auto sink = std::make_shared<Sink>();
-        sink->writer = std::make_unique<PCMTrackWriter>(*location);
-        AudioCaptureOptions options;
-        options.target = AudioTarget::DefaultSource;
-        options.sampleRate = sampleRate;
-        options.channels = 1;
-        options.streamName = u"Recording"_s;
-        std::unique_ptr<AudioCaptureStream> stream = m_deps.backend->createCapture(options);
-        stream->setDataHandler([sink](const AudioChunk &chunk) { sink->take(chunk); });
-        QPointer<AudioLevelMonitor> self(this);
-        stream->setEventHandler([self](AudioEvent event, const QString &) {
-            if (event == AudioEvent::DeviceChanged)
-                return;
-            QMetaObject::invokeMethod(qApp, [self] {
-                if (!self || !self->m_recordingURL || !self->m_stream)
-                    return;
-                // The sound server is gone: keep what was written, wait for Stop.
-                self->m_timer.stop();
-                self->m_stream->stop();
-                self->m_stream.reset();
-                self->m_clock.pause(self->nowMs());
-                self->m_isInterrupted = true;
-                self->setMessage(u"Audio services restarted. Tap Stop to save what was recorded."_s);
-                emit self->stateChanged();
-            });
-        });
-        stream->start();
-        m_stream = std::move(stream);
-        m_sink = std::move(sink);
+        location = m_deps.inbox->makeRecordingURL(m_kind);
+        if (!tryRecording(*location) && QFileInfo(*location).suffix() == u"aac"_s) {
+            // An encoder that cannot write ADTS may still write MPEG-4.
+            m_deps.inbox->remove(QFileInfo(*location).fileName(), false);
+            location.reset();
+            location = m_deps.inbox->makeRecordingURL(m_kind, u"m4a"_s);
+            tryRecording(*location);
+        }
     } catch (...) {
+    }
+    if (!m_stream) {
         if (location)
             m_deps.inbox->remove(QFileInfo(*location).fileName(), false);
-        m_sink.reset();
         setMessage(u"Could not start recording."_s);
         co_return;
     }
@@ -199,9 +332,47 @@ QCoro::Task<> AudioLevelMonitor::start()
     startTimer();
 }
 
+bool AudioLevelMonitor::tryRecording(const QString &location)
+{
+    std::shared_ptr<Sink> sink;
+    std::unique_ptr<AudioCaptureStream> stream;
+    try {
+        const bool streamable = QFileInfo(location).suffix() == u"aac"_s;
+        sink = std::make_shared<Sink>(
+            std::make_unique<AACFileEncoder>(location, AACFileEncoder::Settings{sampleRate, bitRate, streamable}));
+        // The sink is finished before this object goes, so `this` outlives every call.
+        sink->onFailure = [this] { encodeErrorOccurred(); };
+        sink->begin();
+        AudioCaptureOptions options;
+        options.target = AudioTarget::DefaultSource;
+        options.sampleRate = sampleRate;
+        options.channels = 1;
+        options.streamName = u"Recording"_s;
+        stream = m_deps.backend->createCapture(options);
+        stream->setDataHandler([sink](const AudioChunk &chunk) { sink->take(chunk); });
+        m_audioSession->observe(*stream);
+        stream->start();
+    } catch (...) {
+        m_audioSession->stopObserving();
+        if (stream)
+            stream->stop();
+        return false;
+    }
+    m_stream = std::move(stream);
+    m_sink = std::move(sink);
+    return true;
+}
+
 void AudioLevelMonitor::startTimer()
 {
+    // A Qt timer keeps firing while menus and drags run the event loop.
     m_timer.start();
+}
+
+void AudioLevelMonitor::setSinkPaused(bool paused)
+{
+    if (m_sink)
+        m_sink->setPaused(paused);
 }
 
 void AudioLevelMonitor::tick()
@@ -211,10 +382,7 @@ void AudioLevelMonitor::tick()
     if (!m_stream || m_isPaused || m_isInterrupted)
         return;
     if (!m_atLimit && m_elapsed >= lengthLimit) {
-        {
-            std::lock_guard lock(m_sink->mutex);
-            m_sink->paused = true;
-        }
+        setSinkPaused(true);
         m_clock.pause(nowMs());
         m_isPaused = true;
         m_atLimit = true;
@@ -249,16 +417,13 @@ void AudioLevelMonitor::togglePause()
         resumeAfterInterruption();
         return;
     }
-    {
-        std::lock_guard lock(m_sink->mutex);
-        m_sink->paused = !m_isPaused;
-    }
     if (!m_isPaused) {
+        setSinkPaused(true);
         m_clock.pause(nowMs());
         m_isPaused = true;
         setMessage(u"Recording paused."_s);
     } else {
-        m_sink->takePower(); // no level from before the pause
+        setSinkPaused(false);
         m_clock.resume(nowMs());
         m_isPaused = false;
         setMessage(recordingAudio);
@@ -270,10 +435,7 @@ void AudioLevelMonitor::beginInterruption()
 {
     if (!m_stream || m_isInterrupted)
         return;
-    {
-        std::lock_guard lock(m_sink->mutex);
-        m_sink->paused = true;
-    }
+    setSinkPaused(true);
     m_clock.pause(nowMs());
     m_isInterrupted = true;
     setMessage(u"Another app started playing sound. Stop it, then tap Resume to continue recording."_s);
@@ -286,11 +448,7 @@ void AudioLevelMonitor::resumeAfterInterruption()
 {
     if (!m_stream || !m_isInterrupted || m_isPaused || m_atLimit)
         return;
-    {
-        std::lock_guard lock(m_sink->mutex);
-        m_sink->paused = false;
-    }
-    m_sink->takePower(); // no level from before the interruption
+    setSinkPaused(false);
     m_clock.resume(nowMs());
     m_isInterrupted = false;
     setMessage(recordingAudio);
@@ -299,8 +457,33 @@ void AudioLevelMonitor::resumeAfterInterruption()
         m_deps.notices->clear();
 }
 
+void AudioLevelMonitor::handleMediaServicesReset()
+{
+    if (!m_recordingURL)
+        return;
+    m_timer.stop();
+    m_audioSession->stopObserving();
+    if (m_stream) {
+        m_stream->stop();
+        m_stream.reset();
+    }
+    // The file stays open until Stop: what was written is kept and closed whole then.
+    m_clock.pause(nowMs());
+    m_isInterrupted = true;
+    setMessage(u"Audio services restarted. Tap Stop to save what was recorded."_s);
+    emit stateChanged();
+}
+
+void AudioLevelMonitor::encodeErrorOccurred()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { setMessage(u"Recording hit an audio error. Tap Stop to save what was recorded."_s); },
+        Qt::QueuedConnection);
+}
+
 void AudioLevelMonitor::stop()
 {
+    m_audioSession->stopObserving();
     if (m_deps.notices)
         m_deps.notices->clear();
     m_timer.stop();
@@ -308,14 +491,10 @@ void AudioLevelMonitor::stop()
         m_stream->stop();
         m_stream.reset();
     }
-    if (m_sink && m_sink->writer) {
-        try {
-            m_sink->writer->finish();
-        } catch (...) {
-            // What reached the disk stays; the inbox reads what is there.
-        }
+    if (m_sink) {
+        m_sink->finish();
+        m_sink.reset();
     }
-    m_sink.reset();
     m_clock.pause(nowMs());
     m_isPaused = false;
     m_isInterrupted = false;
@@ -331,6 +510,8 @@ std::optional<NativeAudioRecording> AudioLevelMonitor::stopAndReturnRecording()
     }
     const QString location = *m_recordingURL;
     stop();
+    if (progressiveStopped)
+        Tasks::launch(progressiveStopped(location), this);
     const double duration = m_clock.total(nowMs());
     m_elapsed = duration;
     m_recordingURL.reset();

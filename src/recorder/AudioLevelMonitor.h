@@ -9,16 +9,13 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QTimer>
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 class AudioBackend;
 class AudioCaptureStream;
 class Clock;
-class QFile;
 
 // A pause-aware stopwatch over a monotonic clock, in milliseconds.
 struct NativeRecordingClock
@@ -31,10 +28,32 @@ struct NativeRecordingClock
     double total(qint64 nowMs) const;
 };
 
-// The in-window recorder: records the default input into one file of the recording inbox,
-// drives a level meter and a clock, pauses and resumes, and stops at 6300 seconds. The audio is
-// written as a raw track (signed 16-bit, 24000 Hz, mono) while recording; the inbox turns it into
-// an M4A file when the recording is finalized. Main thread only.
+// The recorder's two audio hooks: another application took the audio, and the sound server
+// lost the stream. This desktop has no source for the first; the capture's own failure raises
+// the second. Hooks run on this object's thread.
+class NativeRecordingAudioSession : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    std::function<void()> onInterruptionBegan = [] {};
+    std::function<void()> onMediaServicesReset = [] {};
+
+    // Raises onMediaServicesReset when the stream fails or is ended by the user; set before the
+    // stream starts. Replaces the stream observed before.
+    void observe(AudioCaptureStream &stream);
+    // No hook runs for the streams observed so far.
+    void stopObserving();
+
+private:
+    quint64 m_generation = 0;
+};
+
+// The in-window recorder: records the default input into one file of the recording inbox as
+// AAC (44100 Hz, mono) in ADTS frames, each frame on disk as soon as it is encoded so the growing
+// file can be streamed; drives a level meter and a clock, pauses and resumes (pauses are left
+// out of the file), and stops at 6300 seconds. Main thread only.
 class AudioLevelMonitor : public QObject
 {
     Q_OBJECT
@@ -52,9 +71,11 @@ public:
     static constexpr double meterPeriod = 0.08;
     static constexpr double meterFloorDb = -52;
     static constexpr double smallestLevel = 0.06;
+    static constexpr double silenceDb = -160;
     static constexpr int historyLength = 54;
     static constexpr double lengthLimit = 6300;
-    static constexpr int sampleRate = 24000;
+    static constexpr int sampleRate = 44100;
+    static constexpr int bitRate = 64000;
 
     struct Dependencies
     {
@@ -82,9 +103,16 @@ public:
     Q_INVOKABLE void discard();
     // One meter step (the timer's, every 0.08 seconds).
     void tick();
-    // Another application took the audio: the recording holds until the user resumes. Nothing
-    // on this desktop raises it today; the reaction is kept for the day something does.
+    // Another application took the audio: the recording holds until the user resumes (the
+    // audio session's interruption hook).
     void beginInterruption();
+    // The sound server lost the stream: keeps the file, waits for Stop (the audio session's
+    // reset hook).
+    void handleMediaServicesReset();
+    // Writing the file failed; only the message changes. Any thread.
+    void encodeErrorOccurred();
+
+    NativeRecordingAudioSession *audioSession() const { return m_audioSession; }
 
     QList<qreal> levels() const { return m_levels; }
     double elapsed() const { return m_elapsed; }
@@ -98,6 +126,9 @@ public:
 
     // Installed by the owner; called once when the limit is reached.
     std::function<void()> onLimitReached;
+    // Installed by the owner; started with the file when a recording stops, not waited for
+    // (streaming sends the rest of the file).
+    std::function<QCoro::Task<>(QString path)> progressiveStopped;
 
 signals:
     void levelsChanged();
@@ -107,14 +138,17 @@ signals:
 
 private:
     struct Sink;
+    bool tryRecording(const QString &location);
     void stop();
     void setMessage(const QString &message);
     void startTimer();
     void resumeAfterInterruption();
+    void setSinkPaused(bool paused);
     qint64 nowMs() const;
 
     NativeRecordingInbox::Kind m_kind;
     Dependencies m_deps;
+    NativeRecordingAudioSession *m_audioSession;
     QList<qreal> m_levels;
     double m_elapsed = 0;
     bool m_isPaused = false;

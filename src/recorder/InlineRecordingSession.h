@@ -2,6 +2,7 @@
 
 #include "backend/models/NativeCaptureUploadJob.h"
 #include "recorder/AudioLevelMonitor.h"
+#include "recorder/RecordingSaveRoad.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -14,9 +15,8 @@
 class AccountSession;
 
 // A recording the home screen starts in place: its own recorder, registered with the inbox, and
-// the save road that hands the finished file to the backend (a placeholder row at once when
-// signed in, else a wait for the server). It reports the result to its owner, then asks to be
-// closed. Main thread only.
+// the save road (RecordingSaveRoad) that hands the finished file to the backend. It reports the
+// result to its owner, then asks to be closed, after every result. Main thread only.
 class InlineRecordingSession : public QObject
 {
     Q_OBJECT
@@ -29,9 +29,7 @@ class InlineRecordingSession : public QObject
     Q_PROPERTY(bool hasPendingRecording READ hasPendingRecording NOTIFY stateChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY stateChanged)
 public:
-    using CaptureStart = std::function<QCoro::Task<NativeCaptureResult>(
-        AccountSession *account, bool requireSignedIn, QString filePath, QString fileName, QString mimeType,
-        qint64 durationMs, QString title, NativeCapturePurpose purpose, NativeAudioOrigin origin)>;
+    using CaptureStart = RecordingSaveRoad::CaptureStart;
 
     struct Dependencies
     {
@@ -42,6 +40,8 @@ public:
         QPointer<RecordingNotices> notices; // none: no notices
         // The backend client's background capture start unless replaced.
         CaptureStart beginCapture;
+        // The inbox's finalize unless replaced.
+        RecordingSaveRoad::Finalize finalize;
     };
 
     InlineRecordingSession(NativeCapturePurpose purpose, Dependencies dependencies,
@@ -53,19 +53,20 @@ public:
     NativeCapturePurpose purpose() const { return m_purpose; }
     QString purposeText() const { return nativeCapturePurposeText(m_purpose); }
     AudioLevelMonitor *audio() const { return m_audio; }
-    bool isFinishing() const { return m_isFinishing; }
-    bool isResolved() const { return m_isResolved; }
-    bool hasPendingRecording() const { return m_pendingRecording.has_value(); }
-    std::optional<NativeAudioRecording> pendingRecording() const { return m_pendingRecording; }
-    QString statusText() const { return m_statusText; }
-    bool isSaving() const { return m_saving; }
+    RecordingSaveRoad *saveRoad() const { return m_road; }
+    bool isFinishing() const { return m_road->isFinishing(); }
+    bool isResolved() const { return m_road->isResolved(); }
+    bool hasPendingRecording() const { return m_road->hasPendingRecording(); }
+    std::optional<NativeAudioRecording> pendingRecording() const { return m_road->pendingRecording(); }
+    QString statusText() const { return m_road->statusText(); }
+    bool isSaving() const { return m_road->isSaving(); }
 
     // Starts recording and registers the file; called once, right after construction.
     QCoro::Task<> start();
     // Starts the save unless one runs or is finishing.
-    Q_INVOKABLE void stopAndSave();
+    Q_INVOKABLE void stopAndSave() { m_road->startSave(); }
     // Keeps the recording in the inbox for a later save and ends the session.
-    Q_INVOKABLE void preserveRecording();
+    Q_INVOKABLE void preserveRecording() { m_road->preserveRecording(); }
 
 signals:
     void stateChanged();
@@ -73,20 +74,9 @@ signals:
     void saveEnded();
 
 private:
-    QCoro::Task<> finish();
-    void setStatus(const QString &text);
-    void changed() { emit stateChanged(); }
-
     QUuid m_id = QUuid::createUuid();
     NativeCapturePurpose m_purpose;
     Dependencies m_deps;
     AudioLevelMonitor *m_audio;
-    bool m_isFinishing = false;
-    std::optional<NativeAudioRecording> m_pendingRecording;
-    QString m_statusText = QStringLiteral("Saving automatically");
-    bool m_isResolved = false;
-    std::function<void(const NativeCaptureResult &)> m_onCompleted;
-    std::function<void()> m_onClosed;
-    bool m_startedSignedIn = false;
-    bool m_saving = false; // the save task runs
+    RecordingSaveRoad *m_road;
 };

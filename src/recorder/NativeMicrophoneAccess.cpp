@@ -10,16 +10,5 @@ NativeMicrophoneAccess::NativeMicrophoneAccess(AudioBackend *backend, QObject *p
 QCoro::Task<bool> NativeMicrophoneAccess::allowsRecording()
 {
     AudioBackend &backend = m_backend ? *m_backend : AudioBackend::shared();
-    if (backend.microphoneAvailable())
-        co_return true;
-    setShowsDeniedPrompt(true);
-    co_return false;
-}
-
-void NativeMicrophoneAccess::setShowsDeniedPrompt(bool shows)
-{
-    if (m_showsDeniedPrompt == shows)
-        return;
-    m_showsDeniedPrompt = shows;
-    emit showsDeniedPromptChanged();
+    co_return backend.microphoneAvailable();
 }

@@ -6,25 +6,17 @@
 class AudioBackend;
 
 // Whether the in-window recorder may record. There is no per-application microphone permission
-// on Linux: recording is allowed when the sound server has a default input.
+// on Linux: recording is allowed when the sound server has a default input, asked afresh each
+// time. Nothing is shown to the user here; the caller decides. Main thread.
 class NativeMicrophoneAccess : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(bool showsDeniedPrompt READ showsDeniedPrompt WRITE setShowsDeniedPrompt NOTIFY showsDeniedPromptChanged)
 public:
     // backend: the shared sound server when null.
     explicit NativeMicrophoneAccess(AudioBackend *backend = nullptr, QObject *parent = nullptr);
 
-    // True when recording is allowed; a refusal raises showsDeniedPrompt.
     QCoro::Task<bool> allowsRecording();
-
-    bool showsDeniedPrompt() const { return m_showsDeniedPrompt; }
-    void setShowsDeniedPrompt(bool shows);
-
-signals:
-    void showsDeniedPromptChanged();
 
 private:
     AudioBackend *m_backend;
-    bool m_showsDeniedPrompt = false;
 };

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <functional>
 #include <optional>
 
 class AccountSession;
@@ -55,12 +56,26 @@ class NativeRecordingInbox : public QObject
 public:
     enum class Kind { recording, live, note };
 
+    // What streaming while recording does for the inbox (the uploads area installs it); each
+    // empty member does nothing, and without `remove` a recording's outbox folder is deleted with
+    // it.
+    struct Streaming
+    {
+        // A screen registered a new recording; streaming decides by itself whether it streams.
+        std::function<void(const QString &path, NativeCapturePurpose purpose)> start;
+        // The recording stopped: its loop ends and its stream is sealed.
+        std::function<QCoro::Task<>(QString path)> stopped;
+        // The recording leaves the device (saved by the server, or discarded).
+        std::function<void(const QString &path, bool serverSaved)> remove;
+    };
+
     // account: whose recordings are listed (the signed-in one); may be null (nobody).
     NativeRecordingInbox(QString directory, AccountSession *account, Clock &clock, QObject *parent = nullptr);
 
     // "InboxRecordings" in the application-data folder.
     static QString standardDirectory();
     QString directory() const { return m_directory; }
+    void setStreaming(Streaming streaming) { m_streaming = std::move(streaming); }
 
     static QString prefix(Kind kind);
     static QString defaultExtension(Kind kind);
@@ -85,6 +100,19 @@ public:
     int unsavedCount() const { return int(m_unsaved.size()); }
     std::optional<NativeStoredRecording> readMetadata(const QString &fileName) const;
 
+    // Readable length of an audio file in seconds: for ADTS AAC its whole frames x 1024 / rate,
+    // else what the container says; nothing when unreadable or empty. Any thread.
+    static std::optional<double> playableDuration(const QString &path);
+    // Copies the AAC frames of an ADTS file into an M4A file beside it (no new encoding); the
+    // M4A's location, or nothing when the copy fails or is more than a second shorter. Runs
+    // on a worker thread.
+    static QCoro::Task<std::optional<QString>> rewrapAsM4A(QString aacPath);
+    // A rewrap is kept when both lengths are known and it lost at most a second.
+    static bool rewrapKeepsLength(std::optional<double> sourceSeconds, std::optional<double> targetSeconds);
+    // Cuts an ADTS file after its last whole frame (a recording cut off mid-frame); false
+    // when it cannot be read or written.
+    static bool trimToWholeFrames(const QString &aacPath);
+
 signals:
     void unsavedChanged();
 
@@ -93,6 +121,8 @@ private:
     void writeMetadata(const NativeStoredRecording &record) const;
     QList<NativeStoredRecording> allMetadata() const;
     QString currentProfileId() const;
+    // Recordings left "recording" by a quit or crash become finished and interrupted.
+    void recoverInterrupted();
 
     QString m_directory;
     QPointer<AccountSession> m_account;
@@ -100,4 +130,6 @@ private:
     QList<NativeStoredRecording> m_unsaved;
     QSet<QString> m_inUse;
     QSet<QString> m_claimed;
+    Streaming m_streaming;
+    bool m_recovered = false;
 };

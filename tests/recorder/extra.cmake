@@ -10,3 +10,7 @@ endforeach()
 if(TARGET tst_soundrestart)
   set_tests_properties(tst_soundrestart PROPERTIES RUN_SERIAL TRUE TIMEOUT 180)
 endif()
+# The in-window recorder on the real sound server.
+if(TARGET tst_levelmonitoraudio)
+  set_property(TEST tst_levelmonitoraudio APPEND PROPERTY LABELS realaudio)
+endif()

@@ -109,6 +109,13 @@ QCoro::Task<> finishInBackground(AccountSession *account, bool requireSignedIn, 
                                  NativeCaptureUploadJob job, QString title, NativeCapturePurpose purpose,
                                  NativeAudioOrigin origin, bool isPendingCopy)
 {
+    // A failed capture of an inbox recording is offered again at once: its owner is gone, so
+    // nothing else would end the file's in-use hold before the next start.
+    const auto listAgain = [&] {
+        if (!isPendingCopy)
+            captureServices().releaseInboxFile(QFileInfo(source).fileName());
+        captureServices().refreshInbox();
+    };
     try {
         const NativeCaptureResult result = co_await completeRecordingWithFreshSession(
             account, requireSignedIn, source, job.fileName, job.mimeType, job.durationMs, title, purpose, origin);
@@ -117,11 +124,11 @@ QCoro::Task<> finishInBackground(AccountSession *account, bool requireSignedIn, 
     } catch (const NativeCaptureError &error) {
         if (error.kind() != NativeCaptureError::Kind::queuedForUpload) {
             captureServices().markCaptureFailed(job.captureId, error.userMessage());
-            captureServices().refreshInbox();
+            listAgain();
         }
     } catch (...) {
         captureServices().markCaptureFailed(job.captureId, friendly(std::current_exception()));
-        captureServices().refreshInbox();
+        listAgain();
     }
     if (isPendingCopy)
         QFile::remove(source);

@@ -34,6 +34,7 @@ CaptureServices defaultServices()
     s.inboxDirectory = [] { return QString(); };
     s.playableDuration = [](const QString &) { return std::optional<double>(); };
     s.refreshInbox = [] {};
+    s.releaseInboxFile = [](const QString &) {};
     s.finishProgressive = [](QString, QString) -> QCoro::Task<ProgressiveFinish> { co_return ProgressiveFinish(); };
     s.markFallback = [](const QString &, const QString &) {};
     // No session list until the application hands its store over.
@@ -149,6 +150,7 @@ void setCaptureServices(CaptureServices services)
     if (!services.inboxDirectory) services.inboxDirectory = defaults.inboxDirectory;
     if (!services.playableDuration) services.playableDuration = defaults.playableDuration;
     if (!services.refreshInbox) services.refreshInbox = defaults.refreshInbox;
+    if (!services.releaseInboxFile) services.releaseInboxFile = defaults.releaseInboxFile;
     if (!services.finishProgressive) services.finishProgressive = defaults.finishProgressive;
     if (!services.markFallback) services.markFallback = defaults.markFallback;
     if (!services.upsertPlaceholder) services.upsertPlaceholder = defaults.upsertPlaceholder;

@@ -32,6 +32,8 @@ struct CaptureServices
     std::function<QString()> inboxDirectory;
     std::function<std::optional<double>(const QString &path)> playableDuration; // seconds
     std::function<void()> refreshInbox;
+    // Ends the in-use hold of one inbox file (and refreshes the unsaved list).
+    std::function<void(const QString &fileName)> releaseInboxFile;
     std::function<QCoro::Task<ProgressiveFinish>(QString path, QString accessToken)> finishProgressive;
     std::function<void(const QString &path, const QString &reason)> markFallback;
     // Session list (the session store by default).
