@@ -84,7 +84,9 @@ class TestMeetingCalendar : public QObject
     // The store after a load whose backend list is `list` and whose sync brings no list.
     void fill(const QList<NativeMeetingRecord> &list, const QString &notice = {})
     {
-        store->services().loadMeetings = [list](QString) -> QCoro::Task<QList<NativeMeetingRecord>> { co_return list; };
+        store->services().loadMeetings = [list](QString) -> QCoro::Task<QList<NativeMeetingRecord>> {
+            co_return QList<NativeMeetingRecord>(list); // a copy: co_return would move the capture
+        };
         store->services().sync = [notice](QString, bool) -> QCoro::Task<Sync> {
             Sync s;
             s.problems = notice;

@@ -1,4 +1,5 @@
 import QtQuick
+import Tovrin.Meetings
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tovrin.Design

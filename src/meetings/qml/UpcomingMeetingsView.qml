@@ -1,4 +1,5 @@
 import QtQuick
+import Tovrin.Meetings
 
 // The calendar destination: the page in a column at most 728 wide, centred; each time it is
 // shown the account's meetings load (unforced; the store refuses a second load).
