@@ -39,7 +39,8 @@ UpcomingMeetingsViewModel::UpcomingMeetingsViewModel(UpcomingMeetingsStore *stor
                 {"badgeIsNow", [](const Item &i) { return QVariant(i.badgeIsNow); }}},
                this)
     , m_grid([](const Day &d) { return dayKey(d.day); },
-             {{"number", [](const Day &d) { return QVariant(d.number); }},
+             {{"dayKey", [](const Day &d) { return QVariant(dayKey(d.day)); }},
+              {"number", [](const Day &d) { return QVariant(d.number); }},
               {"isInMonth", [](const Day &d) { return QVariant(d.isInMonth); }},
               {"isToday", [](const Day &d) { return QVariant(d.isToday); }},
               {"isSelected", [](const Day &d) { return QVariant(d.isSelected); }},
@@ -153,11 +154,11 @@ void UpcomingMeetingsViewModel::showToday()
     rebuildGrid();
 }
 
-void UpcomingMeetingsViewModel::selectDay(int row)
+void UpcomingMeetingsViewModel::selectDay(const QString &dayKey)
 {
-    if (row < 0 || row >= m_grid.records().size())
+    const QDate day = QDate::fromString(dayKey, Qt::ISODate);
+    if (!day.isValid())
         return;
-    const QDate day = m_grid.records().at(row).day;
     if (m_selected && *m_selected == day)
         m_selected.reset();
     else

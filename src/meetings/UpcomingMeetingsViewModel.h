@@ -104,8 +104,8 @@ public:
     // Today: the current month, no selected day.
     Q_INVOKABLE void showToday();
     // A grid click: selects the date, or clears it when it is the selected one; the card turns
-    // to the date's month either way. `row` is the date's row in the grid.
-    Q_INVOKABLE void selectDay(int row);
+    // to the date's month either way. `dayKey` is the date as "yyyy-MM-dd".
+    Q_INVOKABLE void selectDay(const QString &dayKey);
     // The badges against the clock's time now (the 30-second timer calls it).
     void refreshBadges();
 

@@ -229,13 +229,13 @@ private slots:
         QCOMPARE(cell(12).accessibleName, QStringLiteral("Thursday, March 12, 1 meeting"));
 
         // A day without meetings: its title with "No meetings", then the later days.
-        model.selectDay(9);
+        model.selectDay("2026-03-10");
         QCOMPARE(keys(model), (QStringList{"day:2026-03-10", "none:2026-03-10", "day:2026-03-12", "meeting:c"}));
         QVERIFY(model.agendaItems().first().isSelectedDay);
         QVERIFY(!model.agendaItems().at(2).isSelectedDay);
         QVERIFY(model.gridDays().at(9).isSelected);
         // Again: cleared, the agenda starts at the first day with meetings.
-        model.selectDay(9);
+        model.selectDay("2026-03-10");
         QVERIFY(!model.selectedDay());
         QCOMPARE(model.agendaItems().first().key, QStringLiteral("day:2026-03-04"));
 
@@ -244,18 +244,16 @@ private slots:
         const int lastRow = int(model.gridDays().size()) - 1;
         QCOMPARE(model.gridDays().at(lastRow).day, QDate(2026, 4, 4));
         QVERIFY(!model.gridDays().at(lastRow).isInMonth);
-        model.selectDay(lastRow);
+        model.selectDay("2026-04-04");
         QCOMPARE(model.month(), QDate(2026, 4, 1));
         QCOMPARE(model.selectedDay(), QDate(2026, 4, 4));
         QCOMPARE(model.monthTitle(), QStringLiteral("April 2026"));
-        const int again = int(model.gridDays().indexOf(*std::find_if(model.gridDays().begin(), model.gridDays().end(),
-                                                                      [](const MeetingGridDay &d) { return d.day == QDate(2026, 4, 4); })));
-        model.selectDay(again);
+        model.selectDay("2026-04-04");
         QVERIFY(!model.selectedDay());
         QCOMPARE(model.month(), QDate(2026, 4, 1));
 
         // The chevrons keep the selection; Today clears it and comes back.
-        model.selectDay(again);
+        model.selectDay("2026-04-04");
         model.shiftMonth(1);
         model.shiftMonth(1);
         QCOMPARE(model.month(), QDate(2026, 6, 1));
@@ -292,10 +290,10 @@ private slots:
         QVERIFY(store->isLoading());
         QCOMPARE(model.emptyText(), QStringLiteral("Loading…"));
         QVERIFY(model.showsSpinner());
-        model.selectDay(3);
+        model.selectDay("2026-03-04");
         QCOMPARE(keys(model), (QStringList{"day:2026-03-04", "none:2026-03-04"}));
         QVERIFY(model.emptyText().isEmpty());
-        model.selectDay(3);
+        model.selectDay("2026-03-04");
         release.open();
         QTRY_VERIFY(done);
         QCOMPARE(model.emptyText(), QStringLiteral("Outlook: sign in again"));

@@ -93,6 +93,14 @@ class TestMeetingScreens : public QObject
             waitTask(store->load(tokenFor("u1"), false));
         return screens.load(QStringLiteral("Tovrin.Meetings"), type, {{"model", QVariant::fromValue<QObject *>(model.get())}}, size);
     }
+    // Every agenda line holds the three kinds of line; only its own is shown.
+    int shownRows(const QString &name = QStringLiteral("meetingRow"))
+    {
+        int n = 0;
+        for (QQuickItem *row : screens.findAll(name))
+            n += row->isVisible() ? 1 : 0;
+        return n;
+    }
     QString text(const QString &name) { return screens.find(name) ? screens.find(name)->property("text").toString() : QString(); }
 
 private slots:
@@ -158,7 +166,7 @@ private slots:
         notice = "Outlook Calendar could not sync: sign in again.";
         QVERIFY(show({1100, 820}, "MacUpcomingMeetingsPage"));
         QTRY_VERIFY(!store->isRefreshing());
-        QTRY_COMPARE(screens.findAll("meetingRow").size(), 5);
+        QTRY_COMPARE(shownRows(), 5);
         QVERIFY(screens.isShown("calendarNotice"));
         QVERIFY(!screens.isShown("agendaEmptyText"));
         QCOMPARE(text("monthTitle"), QStringLiteral("March 2026"));
@@ -187,7 +195,7 @@ private slots:
     {
         backendList = fullList();
         QVERIFY(show({1100, 820}, "MacUpcomingMeetingsPage"));
-        QTRY_COMPARE(screens.findAll("meetingRow").size(), 5);
+        QTRY_COMPARE(shownRows(), 5);
         // Tuesday 10 March: the 10th cell of a grid that starts on Sunday 1 March.
         QList<QQuickItem *> cells;
         for (QQuickItem *c : screens.findAll("monthGrid").first()->childItems())
@@ -195,11 +203,11 @@ private slots:
                 cells.append(c);
         QCOMPARE(cells.size(), 35);
         QVERIFY(screens.click(cells.at(9)));
-        QTRY_VERIFY(screens.isShown("noMeetingsText"));
-        QTRY_COMPARE(screens.findAll("meetingRow").size(), 1);
+        QTRY_COMPARE(shownRows("noMeetingsText"), 1);
+        QTRY_COMPARE(shownRows(), 1);
         QVERIFY(screens.screenshot("calendar-day-selected"));
         QVERIFY(screens.click(screens.find("todayButton")));
-        QTRY_COMPARE(screens.findAll("meetingRow").size(), 5);
+        QTRY_COMPARE(shownRows(), 5);
         QVERIFY(!model->selectedDay());
     }
 
@@ -207,7 +215,7 @@ private slots:
     {
         backendList = fullList();
         QVERIFY(show({760, 900}));
-        QTRY_COMPARE(screens.findAll("meetingRow").size(), 5);
+        QTRY_COMPARE(shownRows(), 5);
         QVERIFY(!model->isWide());
         QQuickItem *card = screens.find("monthCard");
         QQuickItem *agenda = screens.find("agenda");

@@ -6,6 +6,7 @@ import Tovrin.Design
 // dot when the day has meetings (clear otherwise, so every row is as tall).
 AbstractButton {
     id: cell
+    required property string dayKey
     required property string number
     required property bool isInMonth
     required property bool isToday

@@ -93,258 +93,245 @@ Item {
                 columnSpacing: 36
                 rowSpacing: 26
 
-                Loader {
-                    sourceComponent: page.model.isWide ? agendaComponent : monthCardComponent
-                    Layout.fillWidth: page.model.isWide
+                Column {
+                    objectName: "agenda"
+                    spacing: 26
+                    Layout.row: page.model.isWide ? 0 : 1
+                    Layout.column: 0
+                    Layout.fillWidth: true
                     Layout.alignment: Qt.AlignTop | Qt.AlignLeft
-                    Layout.preferredWidth: page.model.isWide ? -1 : Math.min(320, column.width)
-                }
-                Loader {
-                    sourceComponent: page.model.isWide ? monthCardComponent : agendaComponent
-                    Layout.fillWidth: !page.model.isWide
-                    Layout.alignment: Qt.AlignTop | Qt.AlignLeft
-                    Layout.preferredWidth: page.model.isWide ? 272 : -1
-                }
-            }
-        }
-    }
 
-    Component {
-        id: agendaComponent
-        Column {
-            objectName: "agenda"
-            spacing: 26
-
-            Rectangle {
-                objectName: "calendarNotice"
-                visible: page.model.showsNotice
-                width: parent.width
-                height: noticeText.implicitHeight + 18
-                radius: 8
-                color: Qt.rgba(0.98, 0.95, 0.89, 1)
-                Text {
-                    id: noticeText
-                    x: 12
-                    y: 9
-                    width: parent.width - 24
-                    text: page.model.calendarNotice
-                    textFormat: Text.PlainText
-                    wrapMode: Text.WordWrap
-                    font: TovrinFont.font(12.5, Font.Normal)
-                    color: Qt.rgba(0.48, 0.33, 0.09, 1)
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
-            }
-
-            Column {
-                width: parent.width
-                spacing: 4
-                visible: page.model.emptyText === ""
-                Repeater {
-                    model: page.model.agenda
-                    delegate: Loader {
-                        id: line
-                        required property int kind
-                        required property bool firstOfAgenda
-                        required property string title
-                        required property bool isSelectedDay
-                        required property string startTime
-                        required property string endTime
-                        required property string detail
-                        required property color tint
-                        required property bool paletteTint
-                        required property string badge
-                        required property bool badgeIsNow
-                        width: parent ? parent.width : 0
-                        sourceComponent: kind === 0 ? dayTitle : kind === 1 ? noMeetings : meetingRow
-
-                        Component {
-                            id: dayTitle
-                            Item {
-                                objectName: "dayTitle"
-                                implicitHeight: (line.firstOfAgenda ? 0 : 22) + titleText.implicitHeight + 7
-                                Text {
-                                    id: titleText
-                                    y: line.firstOfAgenda ? 0 : 22
-                                    width: parent.width
-                                    text: line.title
-                                    textFormat: Text.PlainText
-                                    font: MacType.section
-                                    color: TovrinColor.text
-                                    Accessible.role: Accessible.Heading
-                                    Accessible.name: text
-                                }
-                                Rectangle {
-                                    objectName: "dayRule"
-                                    anchors.bottom: parent.bottom
-                                    width: parent.width
-                                    height: 1
-                                    color: line.isSelectedDay ? TovrinColor.text : TovrinColor.separator
-                                }
-                            }
+                    Rectangle {
+                        objectName: "calendarNotice"
+                        visible: page.model.showsNotice
+                        width: parent.width
+                        height: noticeText.implicitHeight + 18
+                        radius: 8
+                        color: Qt.rgba(0.98, 0.95, 0.89, 1)
+                        Text {
+                            id: noticeText
+                            x: 12
+                            y: 9
+                            width: parent.width - 24
+                            text: page.model.calendarNotice
+                            textFormat: Text.PlainText
+                            wrapMode: Text.WordWrap
+                            font: TovrinFont.font(12.5, Font.Normal)
+                            color: Qt.rgba(0.48, 0.33, 0.09, 1)
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                         }
-                        Component {
-                            id: noMeetings
-                            Item {
-                                implicitHeight: noneText.implicitHeight + 20
-                                Text {
-                                    id: noneText
-                                    objectName: "noMeetingsText"
-                                    y: 10
-                                    text: "No meetings"
-                                    textFormat: Text.PlainText
-                                    font: MacType.body
-                                    color: TovrinColor.secondaryText
-                                    Accessible.role: Accessible.StaticText
-                                    Accessible.name: text
+                    }
+
+                    Column {
+                        width: parent.width
+                        spacing: 4
+                        visible: page.model.emptyText === ""
+                        Repeater {
+                            model: page.model.agenda
+                            // A day's title, its "No meetings" line or a meeting row, by kind.
+                            delegate: Column {
+                                id: line
+                                required property int kind
+                                required property bool firstOfAgenda
+                                required property string title
+                                required property bool isSelectedDay
+                                required property string startTime
+                                required property string endTime
+                                required property string detail
+                                required property color tint
+                                required property bool paletteTint
+                                required property string badge
+                                required property bool badgeIsNow
+                                width: parent ? parent.width : 0
+
+                                Item {
+                                    objectName: "dayTitle"
+                                    visible: line.kind === 0
+                                    width: parent.width
+                                    height: (line.firstOfAgenda ? 0 : 22) + titleText.implicitHeight + 7
+                                    Text {
+                                        id: titleText
+                                        y: line.firstOfAgenda ? 0 : 22
+                                        width: parent.width
+                                        text: line.title
+                                        textFormat: Text.PlainText
+                                        font: MacType.section
+                                        color: TovrinColor.text
+                                        Accessible.role: Accessible.Heading
+                                        Accessible.name: text
+                                    }
+                                    Rectangle {
+                                        objectName: "dayRule"
+                                        anchors.bottom: parent.bottom
+                                        width: parent.width
+                                        height: 1
+                                        color: line.isSelectedDay ? TovrinColor.text : TovrinColor.separator
+                                    }
                                 }
-                            }
-                        }
-                        Component {
-                            id: meetingRow
-                            MacUpcomingMeetingRow {
-                                objectName: "meetingRow"
-                                title: line.title
-                                startTime: line.startTime
-                                endTime: line.endTime
-                                detail: line.detail
-                                tint: line.tint
-                                paletteTint: line.paletteTint
-                                badge: line.badge
-                                badgeIsNow: line.badgeIsNow
+                                Item {
+                                    visible: line.kind === 1
+                                    width: parent.width
+                                    height: noneText.implicitHeight + 20
+                                    Text {
+                                        id: noneText
+                                        objectName: "noMeetingsText"
+                                        y: 10
+                                        text: "No meetings"
+                                        textFormat: Text.PlainText
+                                        font: MacType.body
+                                        color: TovrinColor.secondaryText
+                                        Accessible.role: Accessible.StaticText
+                                        Accessible.name: text
+                                    }
+                                }
+                                MacUpcomingMeetingRow {
+                                    objectName: "meetingRow"
+                                    visible: line.kind === 2
+                                    width: parent.width
+                                    title: line.title
+                                    startTime: line.startTime
+                                    endTime: line.endTime
+                                    detail: line.detail
+                                    tint: line.tint
+                                    paletteTint: line.paletteTint
+                                    badge: line.badge
+                                    badgeIsNow: line.badgeIsNow
+                                }
                             }
                         }
                     }
-                }
-            }
 
-            Text {
-                objectName: "agendaEmptyText"
-                visible: page.model.emptyText !== ""
-                width: parent.width
-                text: page.model.emptyText
-                textFormat: Text.PlainText
-                wrapMode: Text.WordWrap
-                font: MacType.body
-                color: TovrinColor.secondaryText
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
-        }
-    }
-
-    Component {
-        id: monthCardComponent
-        Rectangle {
-            id: card
-            objectName: "monthCard"
-            implicitHeight: cardColumn.implicitHeight + 28
-            radius: 12
-            color: TovrinColor.card
-            border.width: 1
-            border.color: TovrinColor.border
-
-            Column {
-                id: cardColumn
-                x: 14
-                y: 14
-                width: card.width - 28
-                spacing: 0
-
-                RowLayout {
-                    width: parent.width
-                    spacing: 2
                     Text {
-                        objectName: "monthTitle"
-                        text: page.model.monthTitle
+                        objectName: "agendaEmptyText"
+                        visible: page.model.emptyText !== ""
+                        width: parent.width
+                        text: page.model.emptyText
                         textFormat: Text.PlainText
-                        font: TovrinFont.font(14, Font.DemiBold)
-                        color: TovrinColor.text
-                        Layout.fillWidth: true
-                        elide: Text.ElideRight
-                        Accessible.role: Accessible.Heading
+                        wrapMode: Text.WordWrap
+                        font: MacType.body
+                        color: TovrinColor.secondaryText
+                        Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }
-                    MacCalendarHoverStyle {
-                        objectName: "previousMonth"
-                        Layout.preferredWidth: 24
-                        Layout.preferredHeight: 24
-                        help: "Previous month"
-                        onClicked: page.model.shiftMonth(-1)
-                        contentItem: Item {
-                            TovrinIcon {
-                                anchors.centerIn: parent
-                                width: 11
-                                height: 11
-                                name: "chevron.left"
-                                color: TovrinColor.secondaryText
+                }
+                Rectangle {
+                    id: card
+                    objectName: "monthCard"
+                    Layout.row: 0
+                    Layout.column: page.model.isWide ? 1 : 0
+                    Layout.preferredWidth: page.model.isWide ? 272 : Math.min(320, column.width)
+                    Layout.alignment: Qt.AlignTop | Qt.AlignLeft
+                    implicitHeight: cardColumn.implicitHeight + 28
+                    radius: 12
+                    color: TovrinColor.card
+                    border.width: 1
+                    border.color: TovrinColor.border
+
+                    Column {
+                        id: cardColumn
+                        x: 14
+                        y: 14
+                        width: card.width - 28
+                        spacing: 0
+
+                        RowLayout {
+                            width: parent.width
+                            spacing: 2
+                            Text {
+                                objectName: "monthTitle"
+                                text: page.model.monthTitle
+                                textFormat: Text.PlainText
+                                font: TovrinFont.font(14, Font.DemiBold)
+                                color: TovrinColor.text
+                                Layout.fillWidth: true
+                                elide: Text.ElideRight
+                                Accessible.role: Accessible.Heading
+                                Accessible.name: text
+                            }
+                            MacCalendarHoverStyle {
+                                objectName: "previousMonth"
+                                Layout.preferredWidth: 24
+                                Layout.preferredHeight: 24
+                                help: "Previous month"
+                                onClicked: page.model.shiftMonth(-1)
+                                contentItem: Item {
+                                    TovrinIcon {
+                                        anchors.centerIn: parent
+                                        width: 11
+                                        height: 11
+                                        name: "chevron.left"
+                                        color: TovrinColor.secondaryText
+                                    }
+                                }
+                            }
+                            MacCalendarHoverStyle {
+                                objectName: "todayButton"
+                                Layout.preferredHeight: 24
+                                leftPadding: 7
+                                rightPadding: 7
+                                accessibleName: "Today"
+                                onClicked: page.model.showToday()
+                                contentItem: Text {
+                                    text: "Today"
+                                    textFormat: Text.PlainText
+                                    verticalAlignment: Text.AlignVCenter
+                                    font: TovrinFont.font(12, Font.Medium)
+                                    color: TovrinColor.secondaryText
+                                }
+                            }
+                            MacCalendarHoverStyle {
+                                objectName: "nextMonth"
+                                Layout.preferredWidth: 24
+                                Layout.preferredHeight: 24
+                                help: "Next month"
+                                onClicked: page.model.shiftMonth(1)
+                                contentItem: Item {
+                                    TovrinIcon {
+                                        anchors.centerIn: parent
+                                        width: 11
+                                        height: 11
+                                        name: "chevron.right"
+                                        color: TovrinColor.secondaryText
+                                    }
+                                }
                             }
                         }
-                    }
-                    MacCalendarHoverStyle {
-                        objectName: "todayButton"
-                        Layout.preferredHeight: 24
-                        leftPadding: 7
-                        rightPadding: 7
-                        accessibleName: "Today"
-                        onClicked: page.model.showToday()
-                        contentItem: Text {
-                            text: "Today"
-                            textFormat: Text.PlainText
-                            verticalAlignment: Text.AlignVCenter
-                            font: TovrinFont.font(12, Font.Medium)
-                            color: TovrinColor.secondaryText
-                        }
-                    }
-                    MacCalendarHoverStyle {
-                        objectName: "nextMonth"
-                        Layout.preferredWidth: 24
-                        Layout.preferredHeight: 24
-                        help: "Next month"
-                        onClicked: page.model.shiftMonth(1)
-                        contentItem: Item {
-                            TovrinIcon {
-                                anchors.centerIn: parent
-                                width: 11
-                                height: 11
-                                name: "chevron.right"
-                                color: TovrinColor.secondaryText
+                        Item { width: 1; height: 10 }
+
+                        Row {
+                            width: parent.width
+                            Repeater {
+                                model: page.model.weekdaySymbols
+                                delegate: Text {
+                                    required property string modelData
+                                    width: parent ? parent.width / 7 : 0
+                                    horizontalAlignment: Text.AlignHCenter
+                                    text: modelData
+                                    textFormat: Text.PlainText
+                                    font: TovrinFont.font(10.5, Font.DemiBold)
+                                    color: TovrinColor.secondaryText
+                                }
                             }
                         }
-                    }
-                }
-                Item { width: 1; height: 10 }
+                        Item { width: 1; height: 4 }
 
-                Row {
-                    width: parent.width
-                    Repeater {
-                        model: page.model.weekdaySymbols
-                        delegate: Text {
-                            required property string modelData
-                            width: cardColumn.width / 7
-                            horizontalAlignment: Text.AlignHCenter
-                            text: modelData
-                            textFormat: Text.PlainText
-                            font: TovrinFont.font(10.5, Font.DemiBold)
-                            color: TovrinColor.secondaryText
-                        }
-                    }
-                }
-                Item { width: 1; height: 4 }
-
-                Grid {
-                    objectName: "monthGrid"
-                    width: parent.width
-                    columns: 7
-                    rowSpacing: 2
-                    columnSpacing: 0
-                    Repeater {
-                        model: page.model.grid
-                        delegate: MacCalendarDayCell {
-                            required property int index
-                            width: cardColumn.width / 7
-                            onClicked: page.model.selectDay(index)
+                        Grid {
+                            objectName: "monthGrid"
+                            width: parent.width
+                            columns: 7
+                            rowSpacing: 2
+                            columnSpacing: 0
+                            Repeater {
+                                model: page.model.grid
+                                delegate: MacCalendarDayCell {
+                                    width: parent ? parent.width / 7 : 0
+                                }
+                                // The cell's click picks its date.
+                                onItemAdded: function (index, item) {
+                                    item.clicked.connect(function () { page.model.selectDay(item.dayKey) })
+                                }
+                            }
                         }
                     }
                 }
