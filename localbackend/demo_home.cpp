@@ -1,5 +1,5 @@
 // Demo data for the home dashboard: two sessions and a project of today for the Recent
-// section, and three upcoming meetings, the first within the hour, for the meetings entry.
+// section (the meetings entry's meetings are the calendar's, in demo_meetings.cpp).
 #include "LocalBackend.h"
 #include "State.h"
 
@@ -38,23 +38,6 @@ void addSession(LocalBackend &b, const QString &owner, const QString &title, int
     });
 }
 
-void addMeeting(LocalBackend &b, const QString &owner, const QString &title, int minutesAhead, int minutes,
-                const QString &source, const QString &location, const QString &projectName = {})
-{
-    const QDateTime start = b.now().addSecs(60 * qint64(minutesAhead));
-    b.state().table(QStringLiteral("tovrin_meetings")).insert(QJsonObject{
-        {QStringLiteral("id"), newId()},
-        {QStringLiteral("user_id"), owner},
-        {QStringLiteral("title"), title},
-        {QStringLiteral("starts_at"), start.toString(Qt::ISODate)},
-        {QStringLiteral("ends_at"), start.addSecs(60 * qint64(minutes)).toString(Qt::ISODate)},
-        {QStringLiteral("source"), source},
-        {QStringLiteral("location"), location},
-        {QStringLiteral("project_name"), projectName},
-        {QStringLiteral("created_at"), b.nowText()},
-    });
-}
-
 void seed(LocalBackend &b, const QJsonObject &account)
 {
     const QString me = account.value(QStringLiteral("id")).toString();
@@ -71,10 +54,6 @@ void seed(LocalBackend &b, const QJsonObject &account)
         {QStringLiteral("data"), QJsonObject{{QStringLiteral("projectType"), QStringLiteral("research")},
                                              {QStringLiteral("currentGoal"), QStringLiteral("Find where new users stall")}}},
     });
-    addMeeting(b, me, QStringLiteral("Design review"), 25, 45, QStringLiteral("google-calendar"), QStringLiteral("Room 4"));
-    addMeeting(b, me, QStringLiteral("1:1 with Sam"), 60 * 5, 30, QStringLiteral("outlook-calendar"), QString());
-    addMeeting(b, me, QStringLiteral("Onboarding study sync"), 60 * 26, 60, QStringLiteral("project"), QString(),
-               QStringLiteral("Onboarding study"));
 }
 
 } // namespace

@@ -44,21 +44,21 @@ QString calendarBadge(const NativeMeetingRecord &meeting, const QDateTime &now)
     return {};
 }
 
-QString startTimeText(const NativeMeetingRecord &meeting, const QTimeZone &zone)
+QString startTimeText(const NativeMeetingRecord &meeting, const QTimeZone &zone, const QLocale &locale)
 {
     const auto s = start(meeting);
     if (!s)
         return QStringLiteral("No time");
-    return QLocale::system().toString(s->toTimeZone(zone).time(), QLocale::ShortFormat);
+    return locale.toString(s->toTimeZone(zone).time(), QLocale::ShortFormat);
 }
 
-QString endTimeText(const NativeMeetingRecord &meeting, const QTimeZone &zone)
+QString endTimeText(const NativeMeetingRecord &meeting, const QTimeZone &zone, const QLocale &locale)
 {
     const auto s = start(meeting);
     const auto e = end(meeting);
     if (!s || !e || !(*e > *s))
         return {};
-    return QLocale::system().toString(e->toTimeZone(zone).time(), QLocale::ShortFormat);
+    return locale.toString(e->toTimeZone(zone).time(), QLocale::ShortFormat);
 }
 
 QString timeText(const NativeMeetingRecord &meeting, const QTimeZone &zone)

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QLocale>
 #include <QObject>
 #include <QTimeZone>
 #include <QVariantList>
@@ -16,9 +17,11 @@ namespace MeetingDisplay {
 // "Now" during the meeting, "In 5 min" up to an hour ahead, else empty.
 QString calendarBadge(const NativeMeetingRecord &meeting, const QDateTime &now);
 // The start as the user's locale writes a short time; "No time" without a start.
-QString startTimeText(const NativeMeetingRecord &meeting, const QTimeZone &zone = QTimeZone::systemTimeZone());
+QString startTimeText(const NativeMeetingRecord &meeting, const QTimeZone &zone = QTimeZone::systemTimeZone(),
+                      const QLocale &locale = QLocale::system());
 // The end in the same form, only when it is after the start.
-QString endTimeText(const NativeMeetingRecord &meeting, const QTimeZone &zone = QTimeZone::systemTimeZone());
+QString endTimeText(const NativeMeetingRecord &meeting, const QTimeZone &zone = QTimeZone::systemTimeZone(),
+                    const QLocale &locale = QLocale::system());
 // The start as "9:30 AM"; "No time" without a start.
 QString timeText(const NativeMeetingRecord &meeting, const QTimeZone &zone = QTimeZone::systemTimeZone());
 QString calendarName(const NativeMeetingRecord &meeting);

@@ -50,8 +50,8 @@ class TestNavigationShell : public QObject
         auto *title = shown()->findChild<QQuickItem *>("standInTitle");
         if (title)
             return title->property("text").toString();
-        // A session opens its own screen, titled by the session.
-        if (shown()->property("destination").isValid())
+        // A session opens its own screen, titled by the session; the calendar is its own page.
+        if (shown()->property("destination").isValid() || shown()->property("title").isValid())
             return shown()->property("title").toString();
         return QStringLiteral("<home>");
     }
@@ -166,7 +166,10 @@ private slots:
         QTRY_COMPARE(depth(), 2);
         QCOMPARE(shownTitle(), QString("Calendar"));
 
-        pressBack(calendar);
+        // The calendar has no Back of its own (the sidebar leaves it): the navigator's back.
+        QVERIFY(calendar->findChild<QQuickItem *>("upcomingMeetingsPage"));
+        QVERIFY(!calendar->findChild<QQuickItem *>("standInBack"));
+        QVERIFY(navigator.back());
         QCOMPARE(navigator.depth(), 1);
         QTRY_COMPARE(depth(), 1);
         QCOMPARE(shownTitle(), QString("<home>"));

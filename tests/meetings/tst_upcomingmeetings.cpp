@@ -1,12 +1,13 @@
 // The upcoming meetings store: the per-account cache and what a restore keeps, the account
-// guard, the order of backend load, calendar sync and second load (scripted calls), and a load
-// against the real local backend with sign-out while replies are still on their way. Also the
-// meeting texts the home entry shows.
+// guard, the order of backend load, calendar sync and second load (scripted calls), and loads
+// against the real local backend (calendar problems, the "meetings changed" reload, sign-out
+// while replies are still on their way). Also the meeting texts the home entry shows.
 #include "FakeAccount.h"
 #include "localbackend/LocalBackendProcess.h"
 #include "meetings/MeetingTexts.h"
 #include "meetings/UpcomingMeetingsStore.h"
 #include "backend/NativeCaptureError.h"
+#include "design/NotificationCenter.h"
 #include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -199,8 +200,10 @@ private slots:
         QCOMPARE(calls, 2);
     }
 
-    // The real backend: the demo's three meetings, the nearest first; signing out while the
-    // meetings are on their way leaves the list empty and both flags down.
+    // The real backend: the demo's meetings, the nearest first, a few minutes away; a sync whose
+    // calendars report a problem and no meetings leaves the list empty with the problem as the
+    // message; "meetings changed" reloads without a sync; a fresh start shows the saved list;
+    // signing out while the meetings are on their way leaves the list empty and both flags down.
     void againstLocalBackend()
     {
         LocalBackendProcess backend;
@@ -214,17 +217,44 @@ private slots:
 
         auto defaults = freshDefaults();
         Clock &wall = Clock::shared();
-        UpcomingMeetingsStore store(&account, *defaults, wall);
+        NotificationCenter &notices = NotificationCenter::shared();
+        UpcomingMeetingsStore store(&account, *defaults, wall, &notices);
         waitTask(store.load(token, false));
-        QCOMPARE(store.meetings().size(), 3);
-        QCOMPARE(store.meetings().first().title, QStringLiteral("Design review"));
+        QCOMPARE(store.meetings().size(), 6);
+        QCOMPARE(store.meetings().first().title, QStringLiteral("Team standup"));
         QCOMPARE(MeetingDisplay::calendarBadge(store.meetings().first(), wall.now()).left(3), QStringLiteral("In "));
         QVERIFY(store.message().isEmpty());
+        QVERIFY(store.calendarNotice().isEmpty()); // the connected calendar syncs cleanly
+        const QList<NativeMeetingRecord> demo = store.meetings();
+
+        // The sync's list wins even when empty; its problems become the message.
+        const QJsonObject problems{{"providers", QJsonArray{QJsonObject{{"provider", "google"}, {"error", " Google: reconnect "}},
+                                                            QJsonObject{{"provider", "outlook"}, {"error", "Google: reconnect"}}}},
+                                   {"meetings", QJsonArray{}}};
+        QVERIFY(backend.fail(QJsonObject{{"method", "POST"}, {"path", "/api/calendar/sync"}, {"status", 200}, {"body", problems}}));
+        waitTask(store.load(token, true));
+        QVERIFY(store.meetings().isEmpty());
+        QCOMPARE(store.calendarNotice(), QStringLiteral("Google: reconnect"));
+        QCOMPARE(store.message(), QStringLiteral("Google: reconnect"));
+
+        // "Meetings changed" asks the backend again, without a sync.
+        const auto syncs = [&backend] {
+            const QJsonArray log = backend.request("GET", "/__control/requests").json().value("requests").toArray();
+            return std::count_if(log.begin(), log.end(),
+                                 [](const QJsonValue &r) { return r.toObject().value("path").toString() == "/api/calendar/sync"; });
+        };
+        const auto syncsBefore = syncs();
+        QVERIFY(syncsBefore >= 2);
+        emit notices.tovrinMeetingsChanged();
+        QTRY_COMPARE(store.meetings(), demo);
+        QVERIFY(store.message().isEmpty());
+        QCOMPARE(store.calendarNotice(), QStringLiteral("Google: reconnect"));
+        QCOMPARE(syncs(), syncsBefore);
 
         // A fresh start shows the saved list before any reply.
         UpcomingMeetingsStore next(&account, *defaults, wall);
         next.restoreCached(token);
-        QCOMPARE(next.meetings(), store.meetings());
+        QCOMPARE(next.meetings(), demo);
 
         QVERIFY(backend.fail(QJsonObject{{"method", "GET"}, {"path", "/api/meetings"}, {"delayMs", 400}}));
         bool done = false;

@@ -4,6 +4,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tovrin.App
 import Tovrin.Design
+import Tovrin.Meetings
 import Tovrin.Navigation
 import Tovrin.Services
 import Tovrin.Settings
@@ -33,9 +34,7 @@ Item {
                      properties: { navigator: root.navigator, pageKey: key, title: root.titleOf(destination),
                                    showsBack: !isRoot } }
         case Destination.Calendar:
-            return { component: columnStandInPage,
-                     properties: { navigator: root.navigator, pageKey: key, title: root.titleOf(destination),
-                                   showsBack: true } }
+            return { component: calendarPage, properties: {} }
         case Destination.Session:
             // A tutor session ("tutor-" ids) belongs to the tutor page.
             if (!destination.id.startsWith("tutor-"))
@@ -268,6 +267,14 @@ Item {
         TutorStandInPage { onEnded: root.model.endTutorSession() } // qmllint disable unqualified
     }
     Component { id: sessionPage; SessionDetailPage {} }
+    // The calendar over a view model of its own, owned by the page.
+    Component {
+        id: calendarPage
+        UpcomingMeetingsView {
+            id: calendarView
+            model: MeetingScreens.calendar(calendarView)
+        }
+    }
     Component {
         id: columnStandInPage
         Item {
