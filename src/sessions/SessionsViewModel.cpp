@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <cstring>
+
 using namespace Qt::Literals::StringLiterals;
 
 QString sessionTypeFilterRawValue(SessionTypeFilter filter)
@@ -50,6 +52,7 @@ SessionsViewModel::SessionsViewModel(bool isRootTab, Dependencies deps, QObject 
         m_deps.shareSession = &TovrinNativeCaptureAPI::shareSession;
     if (m_deps.sessions) {
         connect(m_deps.sessions, &NativeSessionStore::sessionsChanged, this, [this] {
+            m_rowsReusable = !m_entriesDirty;
             m_entriesDirty = true;
             refreshRows();
         });
@@ -112,13 +115,19 @@ QString SessionsViewModel::searchableText(const NativeSessionRecord &r)
     return parts.join(u' ');
 }
 
-bool SessionsViewModel::matchesQuery(const QString &foldedText, const QString &query)
+QList<QByteArray> SessionsViewModel::queryPieces(const QString &query)
 {
-    if (query.isEmpty())
-        return true;
+    QList<QByteArray> pieces;
     // Only the space character separates pieces; other white space belongs to a piece.
-    for (const QStringView piece : QStringView(query).split(u' ', Qt::SkipEmptyParts)) {
-        if (!foldedText.contains(piece))
+    for (const QStringView piece : QStringView(query).split(u' ', Qt::SkipEmptyParts))
+        pieces.append(piece.toUtf8());
+    return pieces;
+}
+
+bool SessionsViewModel::matchesQuery(const QByteArray &foldedText, const QList<QByteArray> &pieces)
+{
+    for (const QByteArray &piece : pieces) {
+        if (!memmem(foldedText.constData(), size_t(foldedText.size()), piece.constData(), size_t(piece.size())))
             return false;
     }
     return true;
@@ -126,9 +135,27 @@ bool SessionsViewModel::matchesQuery(const QString &foldedText, const QString &q
 
 bool SessionsViewModel::matchesSearch(const NativeSessionRecord &record) const
 {
-    if (m_query.isEmpty())
+    if (m_queryPieces.isEmpty())
         return true;
-    return matchesQuery(searchKey(searchableText(record)), m_query);
+    return matchesQuery(searchKey(searchableText(record)).toUtf8(), m_queryPieces);
+}
+
+SessionsViewModel::SearchSource SessionsViewModel::SearchSource::of(const NativeSessionRecord &r)
+{
+    return {r.title,   r.preview,   r.transcript, r.startHere,           r.followUp, r.audioName, r.source,
+            r.summary, r.deadlines, r.decisions,  r.unresolvedQuestions, r.topics,   r.actions};
+}
+
+bool SessionsViewModel::SearchSource::sameAs(const SearchSource &o) const
+{
+    // A transcript kept from the last list is the same text without reading it.
+    const bool sameTranscript = (transcript.constData() == o.transcript.constData()
+                                 && transcript.size() == o.transcript.size())
+        || transcript == o.transcript;
+    return sameTranscript && title == o.title && preview == o.preview && startHere == o.startHere
+        && followUp == o.followUp && audioName == o.audioName && source == o.source && summary == o.summary
+        && deadlines == o.deadlines && decisions == o.decisions && unresolvedQuestions == o.unresolvedQuestions
+        && topics == o.topics && actions == o.actions;
 }
 
 SessionRowData SessionsViewModel::sessionRowData(const NativeSessionRecord &record) const
@@ -157,7 +184,7 @@ QList<SessionRowData> SessionsViewModel::visibleRows(bool isToday) const
             continue;
         if (m_typeFilter == SessionTypeFilter::meetings && e.lecture)
             continue;
-        if (!matchesQuery(e.folded, m_query))
+        if (!matchesQuery(e.folded, m_queryPieces))
             continue;
         rows.append(e.row);
     }
@@ -208,6 +235,14 @@ void SessionsViewModel::rebuildEntries()
     const QDate today = now().toLocalTime().date();
     if (!m_entriesDirty && m_entriesDay == today)
         return;
+    // Rows made for the same record, day and account stay as they are.
+    QHash<QString, Entry> previous;
+    if (m_rowsReusable && m_entriesDay == today) {
+        previous.reserve(m_entries.size());
+        for (Entry &e : m_entries)
+            previous.insert(e.row.id, std::move(e));
+    }
+    m_rowsReusable = false;
     m_entriesDirty = false;
     m_entriesDay = today;
     m_entries.clear();
@@ -217,9 +252,17 @@ void SessionsViewModel::rebuildEntries()
         return;
     const QList<NativeSessionRecord> &sessions = m_deps.sessions->sessions();
     m_entries.reserve(sessions.size());
-    QHash<QString, std::pair<QString, QString>> folds;
+    QHash<QString, std::pair<SearchSource, QByteArray>> folds;
     folds.reserve(sessions.size());
     for (const NativeSessionRecord &record : sessions) {
+        const auto kept = previous.find(record.id);
+        if (kept != previous.end() && kept->row.nativeSession && *kept->row.nativeSession == record) {
+            (kept->lecture ? m_lectureCount : m_meetingCount) += 1;
+            folds.insert(record.id, m_folds.value(record.id));
+            m_entries.append(std::move(*kept));
+            previous.erase(kept);
+            continue;
+        }
         Entry e;
         e.lecture = record.isLecture();
         (e.lecture ? m_lectureCount : m_meetingCount) += 1;
@@ -227,13 +270,13 @@ void SessionsViewModel::rebuildEntries()
         if (const auto when = NativeSessionRecord::date(dayText))
             e.today = when->toLocalTime().date() == today;
         // A text folds again only when it changed since the last list.
-        QString raw = searchableText(record);
+        SearchSource source = SearchSource::of(record);
         const auto known = m_folds.constFind(record.id);
-        if (known != m_folds.cend() && known->first == raw)
+        if (known != m_folds.cend() && known->first.sameAs(source))
             e.folded = known->second;
         else
-            e.folded = searchKey(raw);
-        folds.insert(record.id, {std::move(raw), e.folded});
+            e.folded = searchKey(searchableText(record)).toUtf8();
+        folds.insert(record.id, {std::move(source), e.folded});
         e.row = sessionRowData(record);
         m_entries.append(std::move(e));
     }
@@ -278,7 +321,7 @@ QString SessionsViewModel::contentState() const
         return u"loading"_s;
     if (!signedIn())
         return u"signedOut"_s;
-    if (!m_query.isEmpty() && m_todayRows.count() == 0 && m_earlierRows.count() == 0)
+    if (!m_queryPieces.isEmpty() && m_todayRows.count() == 0 && m_earlierRows.count() == 0)
         return u"noMatch"_s;
     return u"sections"_s;
 }
@@ -297,6 +340,7 @@ void SessionsViewModel::setSearchText(const QString &text)
         return;
     m_searchText = text;
     m_query = searchKey(text);
+    m_queryPieces = queryPieces(m_query);
     emit searchChanged();
     refreshRows();
 }

@@ -109,8 +109,11 @@ public:
     static QString searchKey(const QString &text);
     // The thirteen searchable parts of a record joined by single spaces (not yet folded).
     static QString searchableText(const NativeSessionRecord &record);
-    // Every space-separated piece of the query occurs in the folded text.
-    static bool matchesQuery(const QString &foldedText, const QString &query);
+    // The query's pieces: split at the space character only, empty pieces dropped, as UTF-8
+    // (a piece occurs in a text exactly when its UTF-8 bytes occur in the text's).
+    static QList<QByteArray> queryPieces(const QString &query);
+    // Every piece occurs in the folded text (UTF-8).
+    static bool matchesQuery(const QByteArray &foldedText, const QList<QByteArray> &pieces);
     bool matchesSearch(const NativeSessionRecord &record) const;
     QList<SessionRowData> visibleRows(bool isToday) const;
     SessionRowData sessionRowData(const NativeSessionRecord &record) const;
@@ -214,9 +217,18 @@ signals:
     void homeTabRequested();
 
 private:
+    // The searchable parts as a record held them when they were folded.
+    struct SearchSource
+    {
+        QString title, preview, transcript, startHere, followUp, audioName, source;
+        QStringList summary, deadlines, decisions, unresolvedQuestions, topics;
+        QList<NativeInsightAction> actions;
+        static SearchSource of(const NativeSessionRecord &record);
+        bool sameAs(const SearchSource &other) const;
+    };
     struct Entry
     {
-        QString folded; // searchKey of searchableText, built once per text
+        QByteArray folded; // searchKey of searchableText in UTF-8, folded once per text
         SessionRowData row;
         bool today = false;
         bool lecture = false;
@@ -237,14 +249,16 @@ private:
     SessionRowsModel m_todayRows;
     SessionRowsModel m_earlierRows;
     QList<Entry> m_entries;
-    QHash<QString, std::pair<QString, QString>> m_folds; // id -> (raw text, folded)
+    QHash<QString, std::pair<SearchSource, QByteArray>> m_folds; // id -> (parts, folded)
     bool m_entriesDirty = true;
+    bool m_rowsReusable = false; // only the list changed: unchanged sessions keep their rows
     QDate m_entriesDay;
     int m_lectureCount = 0;
     int m_meetingCount = 0;
 
     QString m_searchText;
     QString m_query;
+    QList<QByteArray> m_queryPieces;
     SessionTypeFilter m_typeFilter = SessionTypeFilter::all;
     bool m_didRequestInitialSync = false;
 

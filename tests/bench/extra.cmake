@@ -16,3 +16,5 @@ include(${CMAKE_CURRENT_LIST_DIR}/startup.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/askstream.cmake)
 # The transcript benchmark, in its own file.
 include(${CMAKE_CURRENT_LIST_DIR}/transcript.cmake)
+# The sessions page benchmark, in its own file.
+include(${CMAKE_CURRENT_LIST_DIR}/sessionslist.cmake)

@@ -28,6 +28,8 @@ Item {
         case Destination.Home:
             return { component: homePage, properties: {} }
         case Destination.Sessions:
+            return { component: sessionsPage,
+                     properties: { navigator: root.navigator, pageKey: key, isRootTab: isRoot } }
         case Destination.Projects:
             return { component: columnStandInPage,
                      properties: { navigator: root.navigator, pageKey: key, title: root.titleOf(destination),
@@ -268,6 +270,7 @@ Item {
         TutorStandInPage { onEnded: root.model.endTutorSession() } // qmllint disable unqualified
     }
     Component { id: sessionPage; SessionDetailPage {} }
+    Component { id: sessionsPage; SessionsListPage {} }
     Component {
         id: columnStandInPage
         Item {
