@@ -201,7 +201,7 @@ private slots:
         int pills = 0;
         for (QQuickItem *pill : screens.findAll(u"sessionRowPill"_s))
             pills += pill->isVisible() ? 1 : 0;
-        QCOMPARE(pills, 2); // "Creating…" and "Shared"
+        QCOMPARE(pills, 3); // "Creating…", the lecture's "Needs retry" and "Shared"
         QCOMPARE(vm->todayRows()->records().first().pill()->text, u"Creating…"_s);
         QCOMPARE(vm->earlierRows()->records().first().pill()->text, u"Shared"_s);
         QCOMPARE(screens.find(u"filterMeetings"_s)->property("number").toInt(), 4);
@@ -257,7 +257,7 @@ private slots:
         QVERIFY(screens.screenshot(u"list-actions-shared"_s));
         QVERIFY(screens.click(screens.find(u"sessionActionDelete"_s)));
         QVERIFY(vm->hasPendingDelete());
-        QTRY_VERIFY(shown(u"sessionDeleteAlert"_s));
+        QTRY_VERIFY(shown(u"sessionDeleteTitle"_s));
         QVERIFY(screens.screenshot(u"list-remove-alert"_s));
         QVERIFY(screens.click(screens.find(u"sessionDeleteCancel"_s)));
         QVERIFY(!vm->hasPendingDelete());
