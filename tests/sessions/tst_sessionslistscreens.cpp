@@ -74,7 +74,8 @@ class TestSessionsListScreens : public QObject
     Q_OBJECT
 
     ScreenHarness screens{u"sessions"_s};
-    ManualClock clock{QDateTime::currentDateTimeUtc()};
+    // Midday, so sessions of the last hours are all today.
+    ManualClock clock{QDateTime(QDate(2026, 3, 4), QTime(12, 0)).toUTC()};
     std::unique_ptr<TempFolders> folders;
     std::unique_ptr<Defaults> defaults;
     std::unique_ptr<FakeAccount> account;

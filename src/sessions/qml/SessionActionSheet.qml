@@ -4,6 +4,9 @@ import QtQuick.Layouts
 import Tovrin.Design
 import Tovrin.Sessions
 
+// qmllint disable unqualified
+// (the inline components below reach the sheet through its id)
+
 // The panel over the sessions page's lower edge with one session's actions: a menu (rename,
 // share, delete or remove from my list) or a one-field form, and one message line. While the
 // model is busy every control is inert. Nothing posts on-screen keyboard frames on a desktop,

@@ -8,6 +8,9 @@ import Tovrin.Navigation
 import Tovrin.Recorder
 import Tovrin.Sessions
 
+// qmllint disable unqualified
+// (the inline components below reach the page through its id)
+
 // The sessions page: every session of the account under "Today" and "Earlier", with a search,
 // a type filter with counts, the status line of the capture roads, and the sheets of adding a
 // session and of one session's actions. The home screen's Sessions tab (isRootTab) has a plus
@@ -360,10 +363,10 @@ Item {
             Loader {
                 objectName: "sessionsUnsavedCard"
                 active: root.unsavedRecordingsCard !== null
-                visible: active && item !== null && item.visible
+                visible: active
                 sourceComponent: root.unsavedRecordingsCard
                 Layout.fillWidth: true
-                Layout.bottomMargin: visible ? 14 * root.layoutScale : 0
+                Layout.bottomMargin: active ? 14 * root.layoutScale : 0
             }
 
             CaptureStatusStrip {
@@ -517,7 +520,7 @@ Item {
         title: "Choose an audio or video file"
         fileMode: FileDialog.OpenFile
         nameFilters: root.model.fileImportNameFilters
-        onAccepted: root.model.fileImporterAccepted(selectedFile)
+        onAccepted: root.model.fileImporterAccepted(fileDialog.selectedFile)
         onRejected: root.model.fileImporterClosed()
     }
 
