@@ -50,8 +50,8 @@ class TestNavigationShell : public QObject
         auto *title = shown()->findChild<QQuickItem *>("standInTitle");
         if (title)
             return title->property("text").toString();
-        // A session opens its own screen, titled by the session.
-        if (shown()->property("destination").isValid())
+        // A session opens its own screen, titled by the session; the sessions page is titled too.
+        if (shown()->property("destination").isValid() || shown()->property("isRootTab").isValid())
             return shown()->property("title").toString();
         return QStringLiteral("<home>");
     }
@@ -196,8 +196,9 @@ private slots:
     // below it, root pages in a centred column at most 728 wide; a resize changes only the detail.
     void shellLayout()
     {
-        model->select(AppTab::Sessions);
-        QTRY_COMPARE(shownTitle(), QString("Sessions"));
+        // The projects tab's stand-in shows the root column (the sessions tab is a real page).
+        model->select(AppTab::Projects);
+        QTRY_COMPARE(shownTitle(), QString("Projects"));
         QQuickItem *sidebar = named("sidebar");
         QQuickItem *separator = named("shellSeparator");
         QVERIFY(sidebar && separator);
