@@ -6,6 +6,7 @@
 #include "services/RecentActivityStore.h"
 #include "services/TutorStudyRouter.h"
 #include "sessions/SessionDetailViewModel.h"
+#include "sessions/SessionsViewModel.h"
 
 SessionDetailViewModel *SessionScreens::open(const QString &sessionId, const QString &tab, const QString &title,
                                              const QVariant &timeOffset, QObject *owner) const
@@ -41,4 +42,20 @@ SessionDetailViewModel *SessionScreens::open(const QString &sessionId, const QSt
     if (timeOffset.isValid() && !timeOffset.isNull())
         jump = TranscriptJump::make(sessionId, timeOffset.toDouble());
     return new SessionDetailViewModel(row, SessionDetail::tabFromRawValue(tab), jump, deps, owner);
+}
+
+SessionsViewModel *SessionScreens::sessionsList(bool isRootTab, QObject *owner) const
+{
+    AppServices &services = AppServices::shared();
+    SessionsViewModel::Dependencies deps;
+    deps.account = services.account();
+    deps.sessions = services.sessionStore();
+    deps.sessionDelete = services.sessionDelete();
+    deps.recent = services.recentActivity();
+    QPointer<MacRecording> recording = services.macRecording();
+    deps.startRecording = [recording](NativeCapturePurpose purpose) {
+        if (recording)
+            recording->start(purpose);
+    };
+    return new SessionsViewModel(isRootTab, std::move(deps), owner);
 }

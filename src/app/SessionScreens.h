@@ -6,6 +6,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class SessionDetailViewModel;
+class SessionsViewModel;
 
 // Builds the session screen's view model from the running application's services, for the
 // window's navigation stack.
@@ -15,6 +16,7 @@ class SessionScreens : public QObject
     QML_ELEMENT
     QML_SINGLETON
     Q_MOC_INCLUDE("sessions/SessionDetailViewModel.h")
+    Q_MOC_INCLUDE("sessions/SessionsViewModel.h")
 
 public:
     using QObject::QObject;
@@ -24,4 +26,6 @@ public:
     // `owner` (the page that shows it) owns the result.
     Q_INVOKABLE SessionDetailViewModel *open(const QString &sessionId, const QString &tab, const QString &title,
                                              const QVariant &timeOffset, QObject *owner) const;
+    // The sessions page: the home screen's tab (isRootTab) or a pushed page. `owner` owns it.
+    Q_INVOKABLE SessionsViewModel *sessionsList(bool isRootTab, QObject *owner) const;
 };

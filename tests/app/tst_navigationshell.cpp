@@ -50,8 +50,10 @@ class TestNavigationShell : public QObject
         auto *title = shown()->findChild<QQuickItem *>("standInTitle");
         if (title)
             return title->property("text").toString();
-        // A session opens its own screen, titled by the session; the calendar is its own page.
-        if (shown()->property("destination").isValid() || shown()->property("title").isValid())
+        // A session opens its own screen, titled by the session; the sessions page and the
+        // calendar are titled too.
+        if (shown()->property("destination").isValid() || shown()->property("isRootTab").isValid()
+            || shown()->property("title").isValid())
             return shown()->property("title").toString();
         return QStringLiteral("<home>");
     }
@@ -199,8 +201,9 @@ private slots:
     // below it, root pages in a centred column at most 728 wide; a resize changes only the detail.
     void shellLayout()
     {
-        model->select(AppTab::Sessions);
-        QTRY_COMPARE(shownTitle(), QString("Sessions"));
+        // The projects tab's stand-in shows the root column (the sessions tab is a real page).
+        model->select(AppTab::Projects);
+        QTRY_COMPARE(shownTitle(), QString("Projects"));
         QQuickItem *sidebar = named("sidebar");
         QQuickItem *separator = named("shellSeparator");
         QVERIFY(sidebar && separator);

@@ -18,3 +18,5 @@ include(${CMAKE_CURRENT_LIST_DIR}/askstream.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/transcript.cmake)
 # The streamed Ask answer on screen, in its own file.
 include(${CMAKE_CURRENT_LIST_DIR}/askscreen.cmake)
+# The sessions page benchmark, in its own file.
+include(${CMAKE_CURRENT_LIST_DIR}/sessionslist.cmake)

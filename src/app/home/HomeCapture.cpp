@@ -4,6 +4,7 @@
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
+#include "backend/api/TovrinNativeCaptureAPIImport.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
@@ -69,8 +70,7 @@ HomeCapture::~HomeCapture() = default;
 
 QStringList HomeCapture::fileImportNameFilters()
 {
-    return {u"Audio and video files (*.aac *.aif *.aiff *.amr *.caf *.flac *.m4a *.mp3 *.oga *.ogg *.opus *.wav "
-            u"*.weba *.wma *.3gp *.avi *.m4v *.mkv *.mov *.mp4 *.mpeg *.mpg *.ogv *.webm *.wmv)"_s};
+    return TovrinNativeCaptureAPI::importNameFilters();
 }
 
 QString HomeCapture::captureActionText() const
@@ -248,21 +248,14 @@ QCoro::Task<> HomeCapture::handleAudioImport(ImportResult result)
     }
     const QString filePath = std::get<QString>(result);
     setUploadingAudio(true);
-    setCaptureStatusText(m_deps.account->storedAccessToken().isEmpty() ? u"Sending audio to Tovrin."_s
-                                                                       : u"Uploading audio and saving session."_s);
+    setCaptureStatusText(TovrinNativeCaptureAPI::importStartText(m_deps.account));
     // Files chosen in the dialog are readable as they are: there is no scoped access to take.
     Tasks::Guard guard(this);
     std::exception_ptr failure;
     std::optional<NativeCaptureResult> captured;
     try {
-        const double measured = co_await guard(m_deps.mediaDurationMs(filePath));
-        // Nearest whole millisecond, halves away from zero.
-        const qint64 durationMs = std::isfinite(measured) ? qint64(std::llround(measured)) : 0;
-        const NativeCapturePurpose purpose = m_capturePurpose;
-        captured = co_await guard(m_deps.beginCapture(
-            m_deps.account, m_deps.account->isSignedIn(), filePath, QFileInfo(filePath).fileName(),
-            TovrinNativeCaptureAPI::mimeType(filePath, u"application/octet-stream"_s), durationMs, QString(), purpose,
-            NativeAudioOrigin::upload));
+        captured = co_await guard(TovrinNativeCaptureAPI::importPickedAudio(
+            m_deps.account, filePath, m_capturePurpose, m_deps.beginCapture, m_deps.mediaDurationMs));
     } catch (const Tasks::ObjectGone &) {
         throw;
     } catch (...) {
@@ -306,12 +299,7 @@ void HomeCapture::startInlineRecording(NativeCapturePurpose purpose)
 void HomeCapture::handleCompletedCapture(const NativeCaptureResult &result)
 {
     const NativeSessionRecord &session = result.session;
-    if (m_deps.sessions) {
-        if (session.pendingCaptureId && !session.captureFailure)
-            m_deps.sessions->upsertPlaceholder(session);
-        else
-            m_deps.sessions->upsertCapture(session, result.statusText());
-    }
+    TovrinNativeCaptureAPI::storeCompletedCapture(m_deps.sessions, result);
     setCaptureStatusText(result.statusText());
     const bool inFlight = (session.pendingCaptureId || session.serverCaptureId) && !session.captureFailure;
     const std::optional<QString> followed = inFlight ? std::optional<QString>(session.id) : std::nullopt;

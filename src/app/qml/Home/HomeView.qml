@@ -29,6 +29,8 @@ Item {
         case Destination.Home:
             return { component: homePage, properties: {} }
         case Destination.Sessions:
+            return { component: sessionsPage,
+                     properties: { navigator: root.navigator, pageKey: key, isRootTab: isRoot } }
         case Destination.Projects:
             return { component: columnStandInPage,
                      properties: { navigator: root.navigator, pageKey: key, title: root.titleOf(destination),
@@ -267,6 +269,7 @@ Item {
         TutorStandInPage { onEnded: root.model.endTutorSession() } // qmllint disable unqualified
     }
     Component { id: sessionPage; SessionDetailPage {} }
+    Component { id: sessionsPage; SessionsListPage {} }
     // The calendar over a view model of its own, owned by the page.
     Component {
         id: calendarPage

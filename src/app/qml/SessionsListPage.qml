@@ -1,0 +1,23 @@
+import QtQuick
+import Tovrin.App
+import Tovrin.Navigation
+import Tovrin.Sessions
+
+// The navigation stack's sessions page, in a centred column at most 728 pixels wide: the home
+// screen's Sessions tab at the root, a pushed page above it. Owns its view model.
+Item {
+    id: page
+    required property Navigator navigator
+    required property int pageKey
+    property bool isRootTab: true
+    property string title: "Sessions"
+
+    SessionsView {
+        width: Math.min(728, page.width)
+        height: page.height
+        anchors.horizontalCenter: parent.horizontalCenter
+        navigator: page.navigator
+        pageKey: page.pageKey
+        model: SessionScreens.sessionsList(page.isRootTab, page)
+    }
+}

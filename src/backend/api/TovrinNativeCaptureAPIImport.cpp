@@ -1,0 +1,55 @@
+#include "backend/api/TovrinNativeCaptureAPIImport.h"
+
+#include "backend/AccountSession.h"
+#include "backend/stores/NativeSessionStore.h"
+
+#include <QFileInfo>
+#include <cmath>
+#include <limits>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace TovrinNativeCaptureAPI {
+
+QStringList importNameFilters()
+{
+    return {u"Audio and video files (*.aac *.aif *.aiff *.amr *.caf *.flac *.m4a *.mp3 *.oga *.ogg *.opus *.wav "
+            u"*.weba *.wma *.3gp *.avi *.m4v *.mkv *.mov *.mp4 *.mpeg *.mpg *.ogv *.webm *.wmv)"_s};
+}
+
+QString importStartText(AccountSession *account)
+{
+    return account && !account->storedAccessToken().isEmpty() ? u"Uploading audio and saving session."_s
+                                                                : u"Sending audio to Tovrin."_s;
+}
+
+QCoro::Task<NativeCaptureResult> importPickedAudio(AccountSession *account, QString filePath,
+                                                   NativeCapturePurpose purpose, BeginCapture begin,
+                                                   MediaDuration measure)
+{
+    if (!begin)
+        begin = &beginCaptureInBackground;
+    if (!measure)
+        measure = &mediaDurationMs;
+    const double measured = co_await measure(filePath);
+    // Nearest whole millisecond, halves away from zero; a length past 64 bits counts as unknown.
+    const bool fits = std::isfinite(measured) && measured >= 0
+        && measured < double(std::numeric_limits<qint64>::max());
+    const qint64 durationMs = fits ? qint64(std::llround(measured)) : 0;
+    co_return co_await begin(account, account->isSignedIn(), filePath, QFileInfo(filePath).fileName(),
+                             mimeType(filePath, u"application/octet-stream"_s), durationMs, QString(), purpose,
+                             NativeAudioOrigin::upload);
+}
+
+void storeCompletedCapture(NativeSessionStore *store, const NativeCaptureResult &result)
+{
+    if (!store)
+        return;
+    const NativeSessionRecord &session = result.session;
+    if (session.pendingCaptureId && !session.captureFailure)
+        store->upsertPlaceholder(session);
+    else
+        store->upsertCapture(session, result.statusText());
+}
+
+} // namespace TovrinNativeCaptureAPI

@@ -1,0 +1,279 @@
+#pragma once
+
+#include "backend/api/TovrinNativeCaptureAPIImport.h"
+#include "backend/models/NativeSessionRecord.h"
+#include "backend/stores/SessionRowData.h"
+#include "recorder/NativeCaptureAction.h"
+#include "sessions/SessionRowsModel.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <variant>
+
+class AccountSession;
+class Clock;
+class MacSessionDelete;
+class NativeSessionStore;
+class RecentActivityStore;
+
+// The type filter of the sessions page.
+enum class SessionTypeFilter { all, lectures, meetings };
+QString sessionTypeFilterRawValue(SessionTypeFilter filter);
+std::optional<SessionTypeFilter> sessionTypeFilterFromRawValue(const QString &raw);
+
+// The sessions page: the account's sessions under "Today" and "Earlier", narrowed by type and
+// by a search, with counts over the whole list; the action sheet of one session (rename, share,
+// delete, remove from my list) and its confirmation; adding a session by recording or by
+// importing a file. Rows are kept per session and rebuilt only when the list, the account or
+// the day changes, so a keystroke or a filter change only filters. Main thread only.
+class SessionsViewModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made for the page by the application's screens.")
+    Q_PROPERTY(bool isRootTab READ isRootTab CONSTANT)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchChanged)
+    Q_PROPERTY(QString typeFilter READ typeFilterText WRITE setTypeFilterText NOTIFY searchChanged)
+    Q_PROPERTY(SessionRowsModel *todayRows READ todayRows CONSTANT)
+    Q_PROPERTY(SessionRowsModel *earlierRows READ earlierRows CONSTANT)
+    Q_PROPERTY(int lectureCount READ lectureCount NOTIFY listChanged)
+    Q_PROPERTY(int meetingCount READ meetingCount NOTIFY listChanged)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY listChanged)
+    Q_PROPERTY(bool isLoadingList READ isLoadingList NOTIFY listChanged)
+    // "loading", "signedOut", "noMatch" or "sections".
+    Q_PROPERTY(QString contentState READ contentState NOTIFY listChanged)
+    Q_PROPERTY(bool showsTodaySection READ showsTodaySection NOTIFY listChanged)
+    Q_PROPERTY(bool showsEarlierSection READ showsEarlierSection NOTIFY listChanged)
+    Q_PROPERTY(QString captureStatusText READ captureStatusText NOTIFY captureChanged)
+    Q_PROPERTY(bool isUploadingAudio READ isUploadingAudio NOTIFY captureChanged)
+    // "", "record" or "upload": the purpose sheet is shown while it is not empty.
+    Q_PROPERTY(QString captureAction READ captureActionText NOTIFY captureChanged)
+    Q_PROPERTY(bool showFileImporter READ showFileImporter NOTIFY captureChanged)
+    Q_PROPERTY(QStringList fileImportNameFilters READ fileImportNameFilters CONSTANT)
+    // The action sheet, shown while hasActionSession.
+    Q_PROPERTY(bool hasActionSession READ hasActionSession NOTIFY actionChanged)
+    Q_PROPERTY(QString actionTitle READ actionTitle NOTIFY actionChanged)
+    Q_PROPERTY(QString actionMetaText READ actionMetaText NOTIFY actionChanged)
+    Q_PROPERTY(bool actionIsShared READ actionIsShared NOTIFY actionChanged)
+    // "menu", "rename" or "share".
+    Q_PROPERTY(QString actionMode READ actionModeText NOTIFY actionChanged)
+    Q_PROPERTY(QString renameTitle READ renameTitle WRITE setRenameTitle NOTIFY actionChanged)
+    Q_PROPERTY(QString shareEmail READ shareEmail WRITE setShareEmail NOTIFY actionChanged)
+    Q_PROPERTY(QString actionMessage READ actionMessage NOTIFY actionChanged)
+    Q_PROPERTY(bool isSessionActionBusy READ isSessionActionBusy NOTIFY actionChanged)
+    Q_PROPERTY(bool canManageAction READ canManageAction NOTIFY actionChanged)
+    Q_PROPERTY(bool canRemoveAction READ canRemoveAction NOTIFY actionChanged)
+    // The delete or removal confirmation, shown while hasPendingDelete.
+    Q_PROPERTY(bool hasPendingDelete READ hasPendingDelete NOTIFY actionChanged)
+    Q_PROPERTY(QString pendingDeleteTitle READ pendingDeleteTitle NOTIFY actionChanged)
+    Q_PROPERTY(QString pendingDeleteMessage READ pendingDeleteMessage NOTIFY actionChanged)
+    Q_PROPERTY(QString pendingDeleteButton READ pendingDeleteButton NOTIFY actionChanged)
+public:
+    enum class ActionMode { menu, rename, share };
+    using ImportResult = std::variant<QString, std::exception_ptr>;
+
+    struct Dependencies
+    {
+        AccountSession *account = nullptr;
+        NativeSessionStore *sessions = nullptr;
+        MacSessionDelete *sessionDelete = nullptr;
+        RecentActivityStore *recent = nullptr;
+        Clock *clock = nullptr; // the shared clock when none
+        // The desktop recorder's start; it starts or refuses by itself.
+        std::function<void(NativeCapturePurpose)> startRecording;
+        // The backend client's calls unless replaced.
+        std::function<QCoro::Task<NativeSessionRecord>(QString id, QString title, QString accessToken)> renameSession;
+        std::function<QCoro::Task<QString>(NativeSessionRecord record, QString email, QString accessToken)> shareSession;
+        TovrinNativeCaptureAPI::BeginCapture beginCapture;
+        TovrinNativeCaptureAPI::MediaDuration mediaDurationMs;
+    };
+
+    static constexpr const char *sharedNotice =
+        "Shared sessions can be opened here, but only the owner can rename, share, or delete them.";
+
+    SessionsViewModel(bool isRootTab, Dependencies deps, QObject *parent = nullptr);
+    ~SessionsViewModel() override;
+
+    // ---- List rules ------------------------------------------------------------------------
+    // Compatibility-decomposed, marks dropped, lower-cased in the user's locale, trimmed.
+    static QString searchKey(const QString &text);
+    // The thirteen searchable parts of a record joined by single spaces (not yet folded).
+    static QString searchableText(const NativeSessionRecord &record);
+    // The query's pieces: split at the space character only, empty pieces dropped, as UTF-8
+    // (a piece occurs in a text exactly when its UTF-8 bytes occur in the text's).
+    static QList<QByteArray> queryPieces(const QString &query);
+    // Every piece occurs in the folded text (UTF-8).
+    static bool matchesQuery(const QByteArray &foldedText, const QList<QByteArray> &pieces);
+    bool matchesSearch(const NativeSessionRecord &record) const;
+    QList<SessionRowData> visibleRows(bool isToday) const;
+    SessionRowData sessionRowData(const NativeSessionRecord &record) const;
+    int lectureCount() const { return m_lectureCount; }
+    int meetingCount() const { return m_meetingCount; }
+    // Owner tests.
+    std::optional<NativeSessionRecord> record(const std::optional<SessionRowData> &row) const;
+    bool canManage(const std::optional<SessionRowData> &row) const;
+    bool canManage(const NativeSessionRecord &record) const;
+    bool canRemove(const std::optional<SessionRowData> &row) const;
+
+    // ---- Page state ------------------------------------------------------------------------
+    bool isRootTab() const { return m_isRootTab; }
+    QString searchText() const { return m_searchText; }
+    void setSearchText(const QString &text);
+    SessionTypeFilter typeFilter() const { return m_typeFilter; }
+    void setTypeFilter(SessionTypeFilter filter);
+    QString typeFilterText() const { return sessionTypeFilterRawValue(m_typeFilter); }
+    void setTypeFilterText(const QString &raw);
+    SessionRowsModel *todayRows() { return &m_todayRows; }
+    SessionRowsModel *earlierRows() { return &m_earlierRows; }
+    bool signedIn() const;
+    bool isLoadingList() const;
+    QString contentState() const;
+    bool showsTodaySection() const;
+    bool showsEarlierSection() const { return m_earlierRows.count() > 0; }
+
+    // Restores the cached list at once, then synchronises (each time the page is shown).
+    Q_INVOKABLE void appear();
+    // Restore, renewal when due, restore, unforced reload.
+    QCoro::Task<> syncSessionsFromAccount();
+    // The user opened a row: the visit is recorded and sessionOpened asks for its screen.
+    Q_INVOKABLE void openSession(const QString &id);
+
+    // ---- Session actions -------------------------------------------------------------------
+    Q_INVOKABLE void presentSessionActions(const QString &id);
+    void presentSessionActions(const SessionRowData &row);
+    Q_INVOKABLE void closeSessionActions();
+    Q_INVOKABLE void showRename();
+    Q_INVOKABLE void showShare();
+    Q_INVOKABLE void requestDelete();
+    Q_INVOKABLE void cancelDelete();
+    Q_INVOKABLE void confirmDelete();
+    Q_INVOKABLE void submitRename();
+    Q_INVOKABLE void submitShare();
+    QCoro::Task<> renameActionSession();
+    QCoro::Task<> shareActionSession();
+    QCoro::Task<> deleteSession(std::optional<SessionRowData> row);
+    void closeSessionActionsAfterMutation();
+
+    const std::optional<SessionRowData> &actionSession() const { return m_actionSession; }
+    bool hasActionSession() const { return m_actionSession.has_value(); }
+    QString actionTitle() const { return m_actionSession ? m_actionSession->title : QString(); }
+    QString actionMetaText() const;
+    bool actionIsShared() const { return m_actionSession && m_actionSession->isShared; }
+    ActionMode actionMode() const { return m_actionMode; }
+    QString actionModeText() const;
+    QString renameTitle() const { return m_renameTitle; }
+    void setRenameTitle(const QString &title);
+    QString shareEmail() const { return m_shareEmail; }
+    void setShareEmail(const QString &email);
+    QString actionMessage() const { return m_actionMessage; }
+    bool isSessionActionBusy() const { return m_isSessionActionBusy; }
+    bool canManageAction() const { return canManage(m_actionSession); }
+    bool canRemoveAction() const { return canRemove(m_actionSession); }
+    bool hasPendingDelete() const { return m_pendingDeleteSession.has_value(); }
+    QString pendingDeleteTitle() const;
+    QString pendingDeleteMessage() const;
+    QString pendingDeleteButton() const;
+
+    // ---- Adding a session ------------------------------------------------------------------
+    QString captureStatusText() const { return m_captureStatusText; }
+    bool isUploadingAudio() const { return m_isUploadingAudio; }
+    std::optional<NativeCaptureAction> captureAction() const { return m_captureAction; }
+    QString captureActionText() const;
+    NativeCapturePurpose capturePurpose() const { return m_capturePurpose; }
+    bool showFileImporter() const { return m_showFileImporter; }
+    static QStringList fileImportNameFilters();
+
+    void beginCapture(NativeCaptureAction action);
+    Q_INVOKABLE void beginCapture(const QString &action);
+    Q_INVOKABLE void choosePurpose(const QString &purpose);
+    Q_INVOKABLE void cancelPurpose();
+    // However the sheet closed: carries out the chosen action once.
+    Q_INVOKABLE void purposeSheetDismissed();
+    // The importer opens on a later turn of the event loop.
+    void presentFileImporter();
+    Q_INVOKABLE void fileImporterAccepted(const QUrl &file);
+    Q_INVOKABLE void fileImporterClosed();
+    QCoro::Task<> handleAudioImport(ImportResult result);
+    void handleCompletedCapture(const NativeCaptureResult &result);
+
+signals:
+    void searchChanged();
+    void listChanged();
+    void captureChanged();
+    void actionChanged();
+    // Open the session screen of this session.
+    void sessionOpened(const QString &id, const QString &title);
+    // Bring the home screen's home tab forward (the home tab variant only).
+    void homeTabRequested();
+
+private:
+    // The searchable parts as a record held them when they were folded.
+    struct SearchSource
+    {
+        QString title, preview, transcript, startHere, followUp, audioName, source;
+        QStringList summary, deadlines, decisions, unresolvedQuestions, topics;
+        QList<NativeInsightAction> actions;
+        static SearchSource of(const NativeSessionRecord &record);
+        bool sameAs(const SearchSource &other) const;
+    };
+    struct Entry
+    {
+        QByteArray folded; // searchKey of searchableText in UTF-8, folded once per text
+        SessionRowData row;
+        bool today = false;
+        bool lecture = false;
+    };
+
+    void rebuildEntries();
+    void refreshRows();
+    void setCaptureStatusText(const QString &text);
+    void setUploadingAudio(bool uploading);
+    void setActionMessage(const QString &message);
+    void setBusy(bool busy);
+    QString storedToken() const;
+    QDateTime now() const;
+    const NativeSessionRecord *storeRecord(const QString &id) const;
+
+    bool m_isRootTab;
+    Dependencies m_deps;
+    SessionRowsModel m_todayRows;
+    SessionRowsModel m_earlierRows;
+    QList<Entry> m_entries;
+    QHash<QString, std::pair<SearchSource, QByteArray>> m_folds; // id -> (parts, folded)
+    bool m_entriesDirty = true;
+    bool m_rowsReusable = false; // only the list changed: unchanged sessions keep their rows
+    QDate m_entriesDay;
+    int m_lectureCount = 0;
+    int m_meetingCount = 0;
+
+    QString m_searchText;
+    QString m_query;
+    QList<QByteArray> m_queryPieces;
+    SessionTypeFilter m_typeFilter = SessionTypeFilter::all;
+    bool m_didRequestInitialSync = false;
+
+    std::optional<SessionRowData> m_actionSession;
+    ActionMode m_actionMode = ActionMode::menu;
+    QString m_renameTitle;
+    QString m_shareEmail;
+    QString m_actionMessage;
+    bool m_isSessionActionBusy = false;
+    std::optional<SessionRowData> m_pendingDeleteSession;
+
+    std::optional<NativeCaptureAction> m_captureAction;
+    std::optional<NativeCaptureAction> m_confirmedCaptureAction;
+    NativeCapturePurpose m_capturePurpose = NativeCapturePurpose::Meeting;
+    bool m_showFileImporter = false;
+    QString m_captureStatusText;
+    bool m_isUploadingAudio = false;
+};

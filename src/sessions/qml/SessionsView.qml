@@ -1,0 +1,589 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Basic
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Tovrin.Design
+import Tovrin.Navigation
+import Tovrin.Recorder
+import Tovrin.Sessions
+
+// qmllint disable unqualified
+// (the inline components below reach the page through its id)
+
+// The sessions page: every session of the account under "Today" and "Earlier", with a search,
+// a type filter with counts, the status line of the capture roads, and the sheets of adding a
+// session and of one session's actions. The home screen's Sessions tab (isRootTab) has a plus
+// button in its title row; the pushed page draws its own top bar and tab bar.
+Item {
+    id: root
+    required property SessionsViewModel model
+    required property Navigator navigator
+    property int pageKey: -1
+    property string title: "Sessions"
+    // The card of unsaved in-window recordings, placed under the status line when given; it
+    // decides itself whether it shows anything.
+    property Component unsavedRecordingsCard: null
+
+    readonly property real layoutScale: Math.max(0.88, Math.min(1, width / 430))
+
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Sessions"
+
+    function openSession(id, title) {
+        root.navigator.open(root.navigator.destination(Destination.Session, id, "", title))
+    }
+
+    Connections {
+        target: root.model
+        function onSessionOpened(id, title) { root.openSession(id, title) }
+        function onHomeTabRequested() { root.navigator.open(root.navigator.destination(Destination.Home)) }
+        function onCaptureChanged() {
+            if (root.model.captureAction !== "")
+                purposePopup.open()
+            else
+                purposePopup.close()
+            if (root.model.showFileImporter && !fileDialog.visible)
+                fileDialog.open()
+        }
+    }
+
+    component SectionLabel: Text {
+        textFormat: Text.PlainText
+        font.family: TovrinFont.font(12, Font.DemiBold).family
+        font.pixelSize: 12
+        font.weight: Font.DemiBold
+        font.letterSpacing: 0.8
+        font.capitalization: Font.AllUppercase
+        color: TovrinColor.secondaryText
+        Layout.fillWidth: true
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+
+    component EmptyCard: CardBackground {
+        id: emptyCard
+        property string title
+        property string message
+        cornerRadius: 20
+        fill: TovrinColor.cardRaised
+        border: TovrinColor.border
+        Layout.fillWidth: true
+        implicitHeight: emptyColumn.implicitHeight + 36
+        ColumnLayout {
+            id: emptyColumn
+            x: 18
+            y: 18
+            width: emptyCard.width - 36
+            spacing: 8
+            Text {
+                text: emptyCard.title
+                textFormat: Text.PlainText
+                font: TovrinFont.font(16, Font.DemiBold)
+                color: TovrinColor.text
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            Text {
+                visible: emptyCard.message !== ""
+                text: emptyCard.message
+                textFormat: Text.PlainText
+                font: TovrinFont.font(13.5, Font.Normal)
+                color: TovrinColor.secondaryText
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+            }
+        }
+    }
+
+    component RowsCard: CardBackground {
+        id: rowsCard
+        required property SessionRowsModel rows
+        cornerRadius: 20
+        fill: TovrinColor.cardRaised
+        border: TovrinColor.border
+        Layout.fillWidth: true
+        implicitHeight: rowsColumn.implicitHeight + 8
+        Column {
+            id: rowsColumn
+            x: 16
+            y: 4
+            width: rowsCard.width - 28
+            Repeater {
+                model: rowsCard.rows
+                delegate: Column {
+                    id: entry
+                    required property int index
+                    required property string sessionId
+                    required property string title
+                    required property string metaText
+                    required property string accessibilityLabel
+                    required property string glyph
+                    required property string glyphSymbol
+                    required property string pillText
+                    required property string pillTone
+                    width: rowsColumn.width
+                    SessionRow {
+                        objectName: "sessionRow"
+                        width: parent.width
+                        sessionId: entry.sessionId
+                        title: entry.title
+                        metaText: entry.metaText
+                        accessibilityLabel: entry.accessibilityLabel
+                        glyph: entry.glyph
+                        glyphSymbol: entry.glyphSymbol
+                        pillText: entry.pillText
+                        pillTone: entry.pillTone
+                        onOpen: root.model.openSession(entry.sessionId)
+                        onActions: root.model.presentSessionActions(entry.sessionId)
+                    }
+                    Rectangle {
+                        visible: entry.index < rowsCard.rows.count - 1
+                        x: 56
+                        width: parent.width - 56
+                        height: 0.5
+                        color: TovrinColor.separator
+                    }
+                }
+            }
+        }
+    }
+
+    component FilterChip: AbstractButton {
+        id: chip
+        property string filter
+        property string symbol
+        property int number: 0
+        readonly property bool selected: root.model.typeFilter === filter
+        implicitHeight: 34
+        leftPadding: 13
+        rightPadding: 13
+        focusPolicy: Qt.TabFocus
+        Accessible.role: Accessible.Button
+        Accessible.name: text
+        Accessible.checkable: true
+        Accessible.checked: selected
+        Accessible.onPressAction: root.model.typeFilter = chip.filter
+        onClicked: root.model.typeFilter = chip.filter
+        background: Rectangle {
+            radius: height / 2
+            color: chip.selected ? TovrinColor.primaryAction : TovrinColor.softChip
+        }
+        contentItem: Row {
+            spacing: 6
+            TovrinIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 13
+                height: 13
+                name: chip.symbol
+                color: chip.selected ? TovrinColor.onPrimaryAction : TovrinColor.text
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: chip.text
+                textFormat: Text.PlainText
+                font: TovrinFont.font(13.5, Font.DemiBold)
+                color: chip.selected ? TovrinColor.onPrimaryAction : TovrinColor.text
+            }
+            Text {
+                objectName: "filterCount"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: chip.filter !== "all" && chip.number > 0
+                text: chip.number
+                textFormat: Text.PlainText
+                font: TovrinFont.font(12, Font.Medium)
+                color: chip.selected ? Qt.rgba(TovrinColor.onPrimaryAction.r, TovrinColor.onPrimaryAction.g,
+                                               TovrinColor.onPrimaryAction.b, 0.75)
+                                     : TovrinColor.secondaryText
+            }
+        }
+    }
+
+    TovrinPageBackground { anchors.fill: parent }
+
+    Flickable {
+        id: scroller
+        objectName: "sessionsScroller"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: tabBar.visible ? tabBar.top : parent.bottom
+        contentHeight: page.implicitHeight + 14
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        ColumnLayout {
+            id: page
+            x: 24
+            width: scroller.width - 48
+            spacing: 0
+
+            // The pushed page's own bar.
+            RowLayout {
+                visible: !root.model.isRootTab
+                Layout.fillWidth: true
+                Layout.topMargin: 3 * root.layoutScale
+                Layout.bottomMargin: 7 * root.layoutScale
+                CircleIconButton {
+                    objectName: "sessionsBack"
+                    systemName: "chevron.left"
+                    size: 42
+                    iconSize: 18
+                    accessibilityName: "Back"
+                    onClicked: root.navigator.dismiss(root.pageKey)
+                }
+                Text {
+                    text: "Sessions"
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    font: TovrinFont.font(19, Font.DemiBold)
+                    color: TovrinColor.text
+                    Layout.fillWidth: true
+                }
+                CircleIconButton {
+                    objectName: "sessionsAdd"
+                    systemName: "plus"
+                    size: 42
+                    iconSize: 20
+                    accessibilityName: "Add"
+                    onClicked: addDialog.open()
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                Layout.bottomMargin: 22
+                Text {
+                    text: "Sessions"
+                    textFormat: Text.PlainText
+                    font: TovrinFont.font(30 * root.layoutScale, Font.DemiBold)
+                    color: TovrinColor.text
+                    Layout.fillWidth: true
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                CircleIconButton {
+                    objectName: "sessionsNew"
+                    visible: root.model.isRootTab
+                    systemName: "plus"
+                    size: 44
+                    iconSize: 20
+                    fill: TovrinColor.cardRaised
+                    border: TovrinColor.border
+                    foreground: TovrinColor.text
+                    accessibilityName: "New session"
+                    onClicked: addDialog.open()
+                }
+            }
+
+            // The search field.
+            CardBackground {
+                cornerRadius: 20
+                fill: TovrinColor.cardRaised
+                border: TovrinColor.border
+                Layout.fillWidth: true
+                Layout.bottomMargin: 12 * root.layoutScale
+                implicitHeight: 46
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 18
+                    anchors.rightMargin: 18
+                    spacing: 14
+                    TovrinIcon {
+                        Layout.preferredWidth: 20
+                        Layout.preferredHeight: 20
+                        name: "magnifyingglass"
+                        color: TovrinColor.secondaryText
+                    }
+                    TextField {
+                        id: searchField
+                        objectName: "sessionsSearch"
+                        Layout.fillWidth: true
+                        background: Item {}
+                        padding: 0
+                        text: root.model.searchText
+                        placeholderText: "Search sessions"
+                        placeholderTextColor: TovrinColor.secondaryText
+                        font: TovrinFont.font(15.5, Font.Normal)
+                        color: TovrinColor.text
+                        selectionColor: TovrinColor.limeDark
+                        inputMethodHints: Qt.ImhNoPredictiveText
+                        Accessible.name: "Search sessions"
+                        onTextEdited: root.model.searchText = text
+                    }
+                    AbstractButton {
+                        objectName: "sessionsSearchClear"
+                        visible: root.model.searchText !== ""
+                        implicitWidth: 22
+                        implicitHeight: 22
+                        focusPolicy: Qt.TabFocus
+                        Accessible.role: Accessible.Button
+                        Accessible.name: "Clear session search"
+                        Accessible.onPressAction: root.model.searchText = ""
+                        onClicked: root.model.searchText = ""
+                        background: Item {}
+                        contentItem: TovrinIcon {
+                            name: "xmark.circle.fill"
+                            color: Qt.rgba(TovrinColor.secondaryText.r, TovrinColor.secondaryText.g,
+                                           TovrinColor.secondaryText.b, 0.7)
+                        }
+                    }
+                }
+            }
+
+            Row {
+                objectName: "sessionsTypeFilter"
+                visible: root.model.signedIn && !root.model.isLoadingList
+                spacing: 8
+                Layout.bottomMargin: 18 * root.layoutScale
+                FilterChip { objectName: "filterAll"; filter: "all"; symbol: "line.3.horizontal.decrease"; text: "All" }
+                FilterChip {
+                    objectName: "filterLectures"; filter: "lectures"; symbol: "book"; text: "Lectures"
+                    number: root.model.lectureCount
+                }
+                FilterChip {
+                    objectName: "filterMeetings"; filter: "meetings"; symbol: "display"; text: "Meetings"
+                    number: root.model.meetingCount
+                }
+            }
+
+            CaptureStatusStrip {
+                objectName: "sessionsCaptureStatus"
+                visible: root.model.captureStatusText !== ""
+                text: root.model.captureStatusText
+                isBusy: root.model.isUploadingAudio
+                Layout.fillWidth: true
+                Layout.bottomMargin: 14 * root.layoutScale
+            }
+
+            Loader {
+                objectName: "sessionsUnsavedCard"
+                active: root.unsavedRecordingsCard !== null
+                visible: active
+                sourceComponent: root.unsavedRecordingsCard
+                Layout.fillWidth: true
+                Layout.bottomMargin: active ? 14 * root.layoutScale : 0
+            }
+
+            CaptureStatusStrip {
+                objectName: "sessionsLoading"
+                visible: root.model.contentState === "loading"
+                text: "Loading your sessions."
+                isBusy: true
+                Layout.fillWidth: true
+                Layout.bottomMargin: 14 * root.layoutScale
+            }
+            EmptyCard {
+                objectName: "sessionsSignedOut"
+                visible: root.model.contentState === "signedOut"
+                title: "Sign in to load sessions"
+                Layout.bottomMargin: 18 * root.layoutScale
+            }
+            EmptyCard {
+                objectName: "sessionsNoMatch"
+                visible: root.model.contentState === "noMatch"
+                title: "No matching sessions"
+                Layout.bottomMargin: 18 * root.layoutScale
+            }
+
+            SectionLabel {
+                objectName: "sessionsTodayLabel"
+                visible: root.model.contentState === "sections" && root.model.showsTodaySection
+                text: "Today"
+                Layout.bottomMargin: 10 * root.layoutScale
+            }
+            RowsCard {
+                objectName: "sessionsTodayRows"
+                visible: root.model.contentState === "sections" && root.model.todayRows.count > 0
+                rows: root.model.todayRows
+                Layout.bottomMargin: 18 * root.layoutScale
+            }
+            EmptyCard {
+                objectName: "sessionsEmpty"
+                visible: root.model.contentState === "sections" && root.model.showsTodaySection
+                         && root.model.todayRows.count === 0
+                title: "No sessions yet"
+                Layout.bottomMargin: 18 * root.layoutScale
+            }
+            SectionLabel {
+                objectName: "sessionsEarlierLabel"
+                visible: root.model.contentState === "sections" && root.model.showsEarlierSection
+                text: "Earlier"
+                Layout.bottomMargin: 11 * root.layoutScale
+            }
+            RowsCard {
+                objectName: "sessionsEarlierRows"
+                visible: root.model.contentState === "sections" && root.model.showsEarlierSection
+                rows: root.model.earlierRows
+                Layout.bottomMargin: 22
+            }
+        }
+    }
+
+    BottomNavBar {
+        id: tabBar
+        objectName: "sessionsTabBar"
+        visible: !root.model.isRootTab
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        selected: AppTab.Sessions
+        color: Qt.rgba(TovrinColor.background.r, TovrinColor.background.g, TovrinColor.background.b, 0.88)
+        onHome: root.navigator.dismiss(root.pageKey)
+        onProjects: root.navigator.open(root.navigator.destination(Destination.Projects))
+    }
+
+    SessionActionSheet {
+        objectName: "sessionActionSheet"
+        anchors.fill: parent
+        visible: root.model.hasActionSession
+        model: root.model
+        z: 5
+    }
+
+    // "Add a session": record or upload.
+    Dialog {
+        id: addDialog
+        objectName: "addSessionDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        width: 320
+        padding: 18
+        title: "Add a session"
+        background: Rectangle { radius: 14; color: TovrinColor.background; border.width: 0.5; border.color: TovrinColor.border }
+        header: Text {
+            text: addDialog.title
+            textFormat: Text.PlainText
+            font: TovrinFont.font(15, Font.DemiBold)
+            color: TovrinColor.text
+            leftPadding: 18
+            topPadding: 18
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        contentItem: ColumnLayout {
+            spacing: 8
+            MacButtonStyle {
+                objectName: "addSessionRecord"
+                text: "Record audio"
+                Layout.fillWidth: true
+                Accessible.name: text
+                onClicked: { addDialog.close(); root.model.beginCapture("record") }
+            }
+            MacButtonStyle {
+                objectName: "addSessionUpload"
+                text: "Upload audio"
+                Layout.fillWidth: true
+                Accessible.name: text
+                onClicked: { addDialog.close(); root.model.beginCapture("upload") }
+            }
+            MacButtonStyle {
+                objectName: "addSessionCancel"
+                kind: "secondary"
+                text: "Cancel"
+                Layout.fillWidth: true
+                Accessible.name: text
+                onClicked: addDialog.close()
+            }
+        }
+    }
+
+    Popup {
+        id: purposePopup
+        objectName: "capturePurposePopup"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        padding: 0
+        width: Math.min(480, (parent ? parent.width : 480) - 40)
+        height: Math.min(implicitHeight, (parent ? parent.height : 420) - 40)
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        background: Rectangle { radius: 16; color: TovrinColor.background }
+        contentItem: CapturePurposeSheet {
+            objectName: "capturePurposeSheet"
+            radius: 16
+            action: root.model.captureAction !== "" ? root.model.captureAction : "record"
+            onChoose: (purpose) => root.model.choosePurpose(purpose)
+            onCancel: root.model.cancelPurpose()
+        }
+        onClosed: root.model.purposeSheetDismissed()
+    }
+
+    FileDialog {
+        id: fileDialog
+        objectName: "captureFileDialog"
+        title: "Choose an audio or video file"
+        fileMode: FileDialog.OpenFile
+        nameFilters: root.model.fileImportNameFilters
+        onAccepted: root.model.fileImporterAccepted(fileDialog.selectedFile)
+        onRejected: root.model.fileImporterClosed()
+    }
+
+    // The delete or removal confirmation.
+    Dialog {
+        id: deleteAlert
+        objectName: "sessionDeleteAlert"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        width: 360
+        padding: 18
+        visible: root.model.hasPendingDelete
+        closePolicy: Popup.CloseOnEscape
+        onClosed: root.model.cancelDelete()
+        background: Rectangle { radius: 14; color: TovrinColor.background; border.width: 0.5; border.color: TovrinColor.border }
+        contentItem: ColumnLayout {
+            spacing: 12
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: root.model.pendingDeleteTitle
+            Text {
+                objectName: "sessionDeleteTitle"
+                text: root.model.pendingDeleteTitle
+                textFormat: Text.PlainText
+                font: TovrinFont.font(15, Font.DemiBold)
+                color: TovrinColor.text
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Text {
+                text: root.model.pendingDeleteMessage
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                font: TovrinFont.font(13, Font.Normal)
+                color: TovrinColor.secondaryText
+                Layout.fillWidth: true
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            RowLayout {
+                spacing: 10
+                Layout.alignment: Qt.AlignRight
+                MacButtonStyle {
+                    objectName: "sessionDeleteCancel"
+                    kind: "secondary"
+                    compact: true
+                    text: "Cancel"
+                    Accessible.name: text
+                    onClicked: root.model.cancelDelete()
+                }
+                MacButtonStyle {
+                    objectName: "sessionDeleteConfirm"
+                    kind: "destructive"
+                    compact: true
+                    text: root.model.pendingDeleteButton
+                    Accessible.name: text
+                    onClicked: root.model.confirmDelete()
+                }
+            }
+        }
+    }
+
+    // Every time the page comes on screen (a page pushed over it hides it).
+    onVisibleChanged: if (visible) root.model.appear()
+    Component.onCompleted: if (visible) root.model.appear()
+}
