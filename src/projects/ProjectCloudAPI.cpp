@@ -223,7 +223,7 @@ QString inviteDisplayName(const QString &email)
 {
     const QStringList pieces = email.split(QLatin1Char('@'), Qt::SkipEmptyParts);
     QString local = pieces.isEmpty() ? QString() : pieces.first();
-    static const QRegularExpression joiners(QStringLiteral("[._\\-]+"));
+    static const QRegularExpression joiners(QStringLiteral("[._\\-]+"), QRegularExpression::UseUnicodePropertiesOption);
     local.replace(joiners, QStringLiteral(" "));
     QStringList words;
     for (const QString &word : local.split(QLatin1Char(' '), Qt::SkipEmptyParts))

@@ -179,6 +179,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
         QTest::newRow("instant") << "2025-03-07T17:00:00Z" << "Mar 7, 2025, 17:00 UTC";
+        QTest::newRow("six fraction digits") << "2025-03-07T17:00:00.123456Z" << "Mar 7, 2025, 17:00 UTC";
+        QTest::newRow("date only before a time is no date") << "2025-03-07 17:00:00Z" << "2025-03-07 17:00:00Z";
         QTest::newRow("offset and fraction") << "2025-03-07T22:30:00.250+05:30" << "Mar 7, 2025, 17:00 UTC";
         // A bare day is the user's midnight: the evening before in UTC here.
         QTest::newRow("day") << "2025-03-07" << "Mar 6, 2025, 18:30 UTC";
