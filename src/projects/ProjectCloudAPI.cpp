@@ -15,6 +15,17 @@
 
 namespace ProjectCloudAPI {
 
+namespace {
+
+// A reply's "error": an object's own "message", else its text.
+QString errorText(const QJsonObject &reply)
+{
+    const QJsonValue error = reply.value(QLatin1String("error"));
+    return error.isObject() ? projectString(error.toObject().value(QLatin1String("message"))) : projectString(error);
+}
+
+} // namespace
+
 ProjectRowsByTable readRows(const QJsonObject &reply)
 {
     ProjectRowsByTable tables;
@@ -87,7 +98,7 @@ QCoro::Task<QList<QJsonObject>> supabaseRows(QString path, QByteArray method, st
     throw NativeAccountError::server(firstText({projectString(object.value(QLatin1String("message"))),
                                                 projectString(object.value(QLatin1String("msg"))),
                                                 projectString(object.value(QLatin1String("hint"))),
-                                                projectString(object.value(QLatin1String("error"))), loadFailedMessage}));
+                                                errorText(object), loadFailedMessage}));
 }
 
 QCoro::Task<ProjectRowsByTable> directSupabaseRows(QString accessToken)
@@ -119,7 +130,7 @@ QCoro::Task<ProjectRowsByTable> backendRows(QString accessToken)
     const QJsonObject object = parsed.toObject();
 
     if (response.status < 200 || response.status > 299) {
-        const QString sentence = firstText({projectString(object.value(QLatin1String("error"))),
+        const QString sentence = firstText({errorText(object),
                                             projectString(object.value(QLatin1String("message"))), loadFailedMessage});
         throw NativeAccountError::server(sentence);
     }
@@ -154,7 +165,7 @@ QCoro::Task<QJsonObject> backendJSON(QString path, QByteArray method, QJsonObjec
         co_return object;
     const QJsonValue detail = object.value(QLatin1String("detail"));
     throw NativeAccountError::server(firstText({projectString(object.value(QLatin1String("message"))),
-                                                projectString(object.value(QLatin1String("error"))),
+                                                errorText(object),
                                                 detail.isObject() ? projectString(detail.toObject().value(QLatin1String("message")))
                                                                   : QString(),
                                                 fallbackMessage}));

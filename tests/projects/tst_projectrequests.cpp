@@ -131,6 +131,7 @@ private slots:
         QTest::newRow("msg") << 401 << QByteArray(R"({"msg":"JWT expired","error":"e"})") << "JWT expired";
         QTest::newRow("hint alone") << 400 << QByteArray(R"({"hint":"h"})") << "h";
         QTest::newRow("error last") << 500 << QByteArray(R"({"error":"e"})") << "e";
+        QTest::newRow("error object") << 500 << QByteArray(R"({"error":{"message":"inner"}})") << "inner";
         QTest::newRow("no sentence") << 500 << QByteArray("{}") << "Projects could not load. Try again.";
         QTest::newRow("one object is no rows") << 200 << QByteArray(R"({"id":"x"})") << "rows:0";
         QTest::newRow("a non-object spoils the list") << 200 << QByteArray(R"([{"id":"x"},3])") << "rows:0";
