@@ -138,8 +138,18 @@ private slots:
         QCOMPARE(sortedIds(fallback->projects()), sortedIds(fromBackend));
         const ProjectRowData *viaTables = named(fallback->projects(), "Product launch");
         QVERIFY(viaTables);
-        QCOMPARE(viaTables->cloud->members, launch->cloud->members);
-        QCOMPARE(viaTables->cloud->files, launch->cloud->files);
+        // The service pages its tables in its own stable order, so rows may come in another order.
+        const auto byEmail = [](QList<ProjectCloudMember> members) {
+            std::sort(members.begin(), members.end(),
+                      [](const ProjectCloudMember &a, const ProjectCloudMember &b) { return a.email < b.email; });
+            return members;
+        };
+        const auto byId = [](QList<ProjectCloudFile> files) {
+            std::sort(files.begin(), files.end(), [](const ProjectCloudFile &a, const ProjectCloudFile &b) { return a.id < b.id; });
+            return files;
+        };
+        QCOMPARE(byEmail(viaTables->cloud->members), byEmail(launch->cloud->members));
+        QCOMPARE(byId(viaTables->cloud->files), byId(launch->cloud->files));
         store->waitForCacheWrites();
         fallback->waitForCacheWrites();
     }
