@@ -63,8 +63,8 @@ QString attentionDedupeKey(const QJsonObject &row, const QJsonObject &data, cons
     const QString session = sessionIdOf(data);
     if (session.isEmpty())
         return {};
-    static const QRegularExpression nonWord(QStringLiteral("[^a-z0-9]+"));
-    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    static const QRegularExpression nonWord(QStringLiteral("[^a-z0-9]+"), QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression spaces(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     QString title = firstText({text(row, "title"), text(data, "title")}).toLower();
     title = title.replace(nonWord, QStringLiteral(" ")).trimmed();
     const QString due = firstText({storedTaskDueAt(row, data, zone), storedTaskDueDate(row, data, zone), text(data, "dueText")});
@@ -98,7 +98,7 @@ bool containsExplicitDeadline(const QJsonValue &value)
 
 QString sourceSessionEvidenceText(const QJsonObject &sdata)
 {
-    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    static const QRegularExpression spaces(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     QString evidence = text(sdata, "transcript");
     if (evidence.isEmpty())
         evidence = dataStringArray(sdata.value(QLatin1String("transcriptSegments"))).join(QLatin1Char(' '));
@@ -178,7 +178,8 @@ bool hasExplicitDeadlineCue(const QString &input)
         caseless("\\b(?:after|in|within)\\s+(?:one|two|three|four|five|six|seven|\\d+)\\s+days?\\b"),
         caseless("\\b(jan(?:uary)?|feb(?:ruary)?|mar(?:ch)?|apr(?:il)?|may|jun(?:e)?|jul(?:y)?|aug(?:ust)?|"
                  "sep(?:t(?:ember)?)?|oct(?:ober)?|nov(?:ember)?|dec(?:ember)?)\\s+\\d{1,2}(?:\\s*,?\\s*\\d{4})?\\b"),
-        QRegularExpression(QStringLiteral("\\b\\d{1,2}[/-]\\d{1,2}(?:[/-]\\d{2,4})?\\b|\\b\\d{4}-\\d{2}-\\d{2}\\b")),
+        QRegularExpression(QStringLiteral("\\b\\d{1,2}[/-]\\d{1,2}(?:[/-]\\d{2,4})?\\b|\\b\\d{4}-\\d{2}-\\d{2}\\b"),
+                           QRegularExpression::UseUnicodePropertiesOption),
         caseless("\\b(?:by|before|on|next)\\s+(?:sunday|monday|tuesday|wednesday|thursday|friday|saturday)\\b"),
         caseless("\\b(?:due|deadline)\\b.*\\b(?:sunday|monday|tuesday|wednesday|thursday|friday|saturday|"
                  "\\d{1,2}(?::\\d{2})?\\s*(?:am|pm)?)\\b"),

@@ -33,14 +33,14 @@ QString friendlyDueLabel(const QString &dueAt, const QString &dueDate, const QSt
 bool hasExplicitClock(const QString &text)
 {
     static const QRegularExpression meridiem(QStringLiteral("\\b\\d{1,2}(?::\\d{2})?\\s*(a\\.?m\\.?|p\\.?m\\.?)\\b"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression clock(QStringLiteral("\\b(?:[01]?\\d|2[0-3]):[0-5]\\d\\b"));
+                                             QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression clock(QStringLiteral("\\b(?:[01]?\\d|2[0-3]):[0-5]\\d\\b"), QRegularExpression::UseUnicodePropertiesOption);
     return meridiem.match(text).hasMatch() || clock.match(text).hasMatch();
 }
 
 QString syntheticDeadlineText(const QJsonObject &row, const QJsonObject &data)
 {
-    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    static const QRegularExpression spaces(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     QString wording = firstText({text(data, "dueText"), text(data, "title"), text(row, "title")});
     return wording.replace(spaces, QStringLiteral(" ")).trimmed();
 }
@@ -74,7 +74,7 @@ QString storedTaskDueDate(const QJsonObject &row, const QJsonObject &data, const
     if (!isLikelySyntheticDeadlineTime(value, wording, zone))
         return {};
     static const QRegularExpression week(QStringLiteral("\\b(?:this week|next week)\\b"),
-                                         QRegularExpression::CaseInsensitiveOption);
+                                         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     if (week.match(wording).hasMatch())
         return {};
     const auto date = parseCloudDate(value, zone);

@@ -66,7 +66,7 @@ namespace {
 
 bool isBareDay(const QString &text)
 {
-    static const QRegularExpression day(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}\\z"));
+    static const QRegularExpression day(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}\\z"), QRegularExpression::UseUnicodePropertiesOption);
     return day.match(text).hasMatch();
 }
 
@@ -91,7 +91,7 @@ std::optional<QDateTime> parseCloudDate(const QString &text, const QTimeZone &zo
     // Qt's ISO reader also takes a date alone or a time without a zone: check the form first.
     static const QRegularExpression rfc3339(QStringLiteral(
         "^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(\\.\\d+)?(Z|[+-]\\d{2}:\\d{2})\\z"),
-                                            QRegularExpression::CaseInsensitiveOption);
+                                            QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     if (!rfc3339.match(trimmed).hasMatch())
         return std::nullopt;
     const QDateTime parsed = QDateTime::fromString(trimmed, Qt::ISODateWithMs);

@@ -6,3 +6,7 @@ endif()
 if(TARGET tst_projectlinks_e2e)
   tovrin_test_uses(tst_projectlinks_e2e app)
 endif()
+# The project store against the local backend (rows, fallback, create, invite).
+if(TARGET tst_projectstore_e2e)
+  add_dependencies(tst_projectstore_e2e tovrin-localbackend)
+endif()

@@ -214,6 +214,26 @@ private slots:
         QCOMPARE(store->justCreated().size(), 1);
     }
 
+    void anotherAccountsCreationIsKeptButNeverMerged()
+    {
+        auto store = makeStore();
+        ProjectCloudStore::Services services = store->services();
+        services.createProject = [](QString, QString, QString, QString, QString, QString) -> QCoro::Task<QJsonObject> {
+            co_return QJsonObject{{"id", "p-theirs"}, {"name", "Theirs"}, {"user_id", "user-2"}};
+        };
+        store->setServices(services);
+        serveProjects({fetchedProject("p-1")});
+        waitTask(store->reload(account.accessToken, account.email, true));
+        waitTask(store->createProject("x", "", "research", account.accessToken, "user-2", ""));
+        clock.advance(120'000); // exactly 120 s old: still pending
+        const ProjectRowsByTable merged = store->withJustCreated({{"tovrin_projects", {fetchedProject("p-1")}}});
+        QCOMPARE(merged.value("tovrin_projects").size(), 1);
+        QCOMPARE(store->justCreated().size(), 1);
+        clock.advance(1);
+        store->withJustCreated({});
+        QVERIFY(store->justCreated().isEmpty());
+    }
+
     void failedCreationChangesNothing()
     {
         auto store = makeStore();
