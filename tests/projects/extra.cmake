@@ -6,3 +6,7 @@ endif()
 if(TARGET tst_projectlinks_e2e)
   tovrin_test_uses(tst_projectlinks_e2e app)
 endif()
+# The projects page's create flow runs against the local backend binary.
+if(TARGET tst_projectspage_e2e)
+  add_dependencies(tst_projectspage_e2e tovrin-localbackend)
+endif()

@@ -28,10 +28,12 @@ Item {
         case Destination.Home:
             return { component: homePage, properties: {} }
         case Destination.Sessions:
-        case Destination.Projects:
             return { component: columnStandInPage,
                      properties: { navigator: root.navigator, pageKey: key, title: root.titleOf(destination),
                                    showsBack: !isRoot } }
+        case Destination.Projects:
+            return { component: projectsPage,
+                     properties: { navigator: root.navigator, pageKey: key, isRootTab: isRoot } }
         case Destination.Calendar:
             return { component: columnStandInPage,
                      properties: { navigator: root.navigator, pageKey: key, title: root.titleOf(destination),
@@ -268,6 +270,7 @@ Item {
         TutorStandInPage { onEnded: root.model.endTutorSession() } // qmllint disable unqualified
     }
     Component { id: sessionPage; SessionDetailPage {} }
+    Component { id: projectsPage; ProjectsPage {} }
     Component {
         id: columnStandInPage
         Item {
