@@ -157,7 +157,10 @@ static RouteRegistration reg("live", [](LocalBackend &b) {
                 return Reply::error(400, QStringLiteral("Each project needs an id and a name."));
             if (const auto existing = projects.find(id); existing && text(*existing, "user_id") != req.userId)
                 return Reply::error(403, QStringLiteral("Only the project owner can change this project."));
-            row.insert(QStringLiteral("user_id"), req.userId); // a row is always the caller's own
+            // A row is always the caller's own: one written for another account is refused.
+            if (!text(row, "user_id").trimmed().isEmpty() && text(row, "user_id").trimmed() != req.userId)
+                return Reply::error(403, QStringLiteral("Project rows can only be written for your own account."));
+            row.insert(QStringLiteral("user_id"), req.userId);
             accepted.append(row);
         }
         if (accepted.isEmpty())

@@ -16,6 +16,8 @@ bool memberIsRemoved(const QJsonObject &member)
     return status == QLatin1String("removed") || status == QLatin1String("revoked");
 }
 
+} // namespace
+
 // The project's owner, or a member row naming the user with the admin role.
 bool isProjectAdmin(LocalBackend &b, const QJsonObject &project, const QString &userId, const QString &userEmail)
 {
@@ -33,8 +35,6 @@ bool isProjectAdmin(LocalBackend &b, const QJsonObject &project, const QString &
     }
     return false;
 }
-
-} // namespace
 
 static RouteRegistration reg("projects", [](LocalBackend &b) {
     // Deletes a project or class with its members, files, chat and memory; its sessions stay.
@@ -103,4 +103,16 @@ QJsonObject projectCloudRows(LocalBackend &b, const QString &userId, const QStri
         {QStringLiteral("tovrin_meetings"), ofVisible("tovrin_meetings", true, userId)},
         {QStringLiteral("tovrin_tasks"), ofVisible("tovrin_tasks", true, userId)},
     };
+}
+
+std::optional<QJsonArray> projectTableRowIds(LocalBackend &b, const QString &table, const QString &userId,
+                                             const QString &userEmail)
+{
+    const QJsonValue rows = projectCloudRows(b, userId, userEmail).value(table);
+    if (!rows.isArray())
+        return std::nullopt;
+    QJsonArray ids;
+    for (const QJsonValue &row : rows.toArray())
+        ids.append(row.toObject().value(QStringLiteral("id")));
+    return ids;
 }

@@ -150,6 +150,11 @@ bool preferRepresentation(const Request &req)
 
 } // namespace
 
+// The ids of a project table's rows that the rows read shows the user; none for other tables
+// (routes_projects.cpp).
+std::optional<QJsonArray> projectTableRowIds(LocalBackend &b, const QString &table, const QString &userId,
+                                             const QString &userEmail);
+
 static RouteRegistration reg("rest", [](LocalBackend &b) {
     auto guarded = [&b](std::function<Reply(Request &, Table &, Parsed &)> body) {
         return b.withApiKey(b.signedIn([&b, body](Request &req) {
@@ -166,6 +171,9 @@ static RouteRegistration reg("rest", [](LocalBackend &b) {
 
     b.route("GET", QStringLiteral("/rest/v1/{table}"), guarded([&b](Request &req, Table &table, Parsed &p) {
         b.beforeRead(p.table, req.userId);
+        // The project tables show what the rows read shows: the projects a user is a member of too.
+        if (const auto ids = projectTableRowIds(b, p.table, req.userId, req.userEmail))
+            p.where.first() = Condition{QStringLiteral("id"), Condition::In, *ids};
         Query query{p.where, p.order, p.limit, p.offset};
         const QList<QJsonObject> all = table.select(Query{p.where, p.order});
         if (!p.hasLimitOrOffset) {

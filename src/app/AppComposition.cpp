@@ -36,6 +36,7 @@
 #include "platform/ReducedMotion.h"
 #include "platform/SecretStore.h"
 #include "platform/Tasks.h"
+#include "projects/ProjectCloudAPI.h"
 #include "projects/ProjectCloudStore.h"
 #include "recorder/RecorderController.h"
 #include "recorder/RecordingLibrary.h"
@@ -134,6 +135,8 @@ AppComposition::AppComposition(QObject *parent)
     m_projects = new ProjectCloudStore(m_clock, m_defaults, QString(), this);
     ProjectCloudStore::setShared(m_projects);
     m_projects->setAccount(m_account);
+    // When the backend's read fails, the tables are read from the database service directly.
+    m_projects->services().fallbackRows = [](QString token) { return ProjectCloudAPI::directSupabaseRows(std::move(token)); };
     m_projects->services().removeSaved = [this](const QStringList &prefixes) {
         AccountBoundary::removeSaved(prefixes, m_defaults);
     };

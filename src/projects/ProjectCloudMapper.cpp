@@ -246,6 +246,8 @@ std::optional<ProjectRowData> projectRow(const QJsonObject &row, const ProjectRo
     const QList<QJsonObject> meetingRows = of("tovrin_meetings");
     const QList<QJsonObject> memberRows = of("tovrin_project_members");
     const QList<QJsonObject> fileRows = of("tovrin_project_files");
+    const QList<QJsonObject> taskRows = of("tovrin_tasks");
+    const QList<QJsonObject> memoryRows = of("tovrin_project_memory_items");
     QList<QJsonObject> chatRows;
     for (const QJsonObject &chat : tables.value(QStringLiteral("tovrin_project_chat_messages"))) {
         if (text(chat, "project_id") == s.id || text(projectData(chat), "projectId") == s.id)
@@ -258,7 +260,8 @@ std::optional<ProjectRowData> projectRow(const QJsonObject &row, const ProjectRo
     const bool isOwner = userId.isEmpty() ? access.isEmpty() : s.ownerUserId == userId;
     QString memberRole;
     for (const QJsonObject &member : memberRows) {
-        if (text(member, "email").toLower() == userEmail.toLower()) {
+        // Without an e-mail nobody is recognised: a row that lacks one is not the viewer's.
+        if (!userEmail.isEmpty() && text(member, "email").toLower() == userEmail.toLower()) {
             memberRole = text(member, "role").toLower();
             break;
         }
@@ -288,7 +291,20 @@ std::optional<ProjectRowData> projectRow(const QJsonObject &row, const ProjectRo
     for (const QJsonObject &file : fileRows)
         s.files.append(projectFile(file));
     s.members = mergedMembers(memberRows, data, text(data, "ownerEmail"), userEmail, s.viewerRole);
+    s.tasks = mergedTasks(taskRows);
+    s.memory = mergedTextRows(memoryRows, data, QStringLiteral("memory"), QStringLiteral("memory"));
+    s.decisions = mergedTextRows(memoryRows, data, QStringLiteral("decisions"), QStringLiteral("decision"));
+    s.openQuestions =
+        mergedTextRows(memoryRows, data, QStringLiteral("unresolvedQuestions"), QStringLiteral("open_question"));
     s.nextSteps = dataStringArray(data.value(QLatin1String("recentNextSteps")));
+    s.evolution = displayEvolution(display);
+    if (s.evolution.isEmpty())
+        s.evolution = dataEvolution(data.value(QLatin1String("evolution")));
+    const QList<ProjectCloudTimelineItem> timeline = displayTimelineItems(display, QStringLiteral("timeline"));
+    const QList<ProjectCloudTimelineItem> fromData = dataTimelineItems(data);
+    const QList<ProjectCloudTimelineItem> fileTimeline = displayTimelineItems(display, QStringLiteral("fileTimeline"));
+    s.dataTimeline = !timeline.isEmpty() ? timeline : !fromData.isEmpty() ? fromData : fileTimeline;
+    s.fileTimelineData = !fileTimeline.isEmpty() ? fileTimeline : !timeline.isEmpty() ? timeline : fromData;
     for (const QJsonObject &chat : chatRows) {
         if (auto message = NativeChatMessageRecord::fromProjectRow(chat))
             s.chatHistory.append(*message);
@@ -318,7 +334,9 @@ std::optional<ProjectRowData> projectRow(const QJsonObject &row, const ProjectRo
 QList<ProjectRowData> projects(const ProjectRowsByTable &rowsByTable, const QString &userEmail, const QString &userId)
 {
     QList<ProjectRowData> out;
-    for (const QJsonObject &row : rowsByTable.value(QStringLiteral("tovrin_projects"))) {
+    const QList<QJsonObject> rows =
+        projectRowsWithRecoveredRows(rowsByTable.value(QStringLiteral("tovrin_projects")), rowsByTable);
+    for (const QJsonObject &row : rows) {
         if (auto mapped = projectRow(row, rowsByTable, userEmail, userId))
             out.append(std::move(*mapped));
     }

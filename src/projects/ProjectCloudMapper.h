@@ -3,6 +3,7 @@
 #include "projects/ProjectRecords.h"
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -47,6 +48,27 @@ QList<T> unique(const QList<T> &items, const std::function<QString(const T &)> &
     return out;
 }
 QString subtitle(const ProjectCloudSnapshot &snapshot);
+
+// The project rows, then one made-up row (marked "native-ios-recovered") per project that other
+// tables point to but that has no row, newest change first.
+QList<QJsonObject> projectRowsWithRecoveredRows(const QList<QJsonObject> &projectRows,
+                                                const ProjectRowsByTable &rowsByTable);
+QString recoveredProjectName(const QJsonObject &row, const QJsonObject &data);
+// "project-launch-q3" gives "Launch", "project-ai-team" "AI"; other ids give nothing.
+QString projectNameFromId(const QString &projectId);
+
+// A timeline date as "Mar 7, 2025, 17:00 UTC" for every user; unreadable text unchanged; none
+// gives "No date".
+QString formatTimelineDate(const QString &value);
+// The data object's "timeline" (else "timelineItems") entries.
+QList<ProjectCloudTimelineItem> dataTimelineItems(const QJsonObject &data);
+// The server-prepared list under key of the data object's "display".
+QList<ProjectCloudTimelineItem> displayTimelineItems(const QJsonObject &display, const QString &key);
+QStringList dataEvolution(const QJsonValue &value);
+QStringList displayEvolution(const QJsonObject &display);
+// Memory-item rows of exactly this kind, then the data object's list under key; each line once.
+QStringList mergedTextRows(const QList<QJsonObject> &rows, const QJsonObject &data, const QString &key,
+                           const QString &kind);
 QString icon(const QString &name);
 ProjectRowData::Tint tint(const QString &name);
 
@@ -59,5 +81,7 @@ namespace ProjectCloudMapper {
 QList<ProjectCloudTask> tasks(const QList<QJsonObject> &rows);
 // A task of a project's members (member sources, an overview step, recorded contributions).
 bool isProjectMemberTask(const ProjectCloudTask &task);
+// A project's member tasks, each id once.
+QList<ProjectCloudTask> mergedTasks(const QList<QJsonObject> &rows);
 
 } // namespace ProjectCloudMapper

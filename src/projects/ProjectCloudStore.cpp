@@ -28,6 +28,7 @@ ProjectCloudStore::ProjectCloudStore(Clock *clock, Defaults *defaults, QString l
     m_cacheQueue.setMaxThreadCount(1);
     m_services.backendRows = [](QString token) { return ProjectCloudAPI::backendRows(std::move(token)); };
     m_services.createProject = &ProjectCloudAPI::createProject;
+    m_services.inviteMember = &ProjectCloudAPI::inviteMember;
 }
 
 ProjectCloudStore::~ProjectCloudStore()
@@ -357,11 +358,66 @@ QCoro::Task<ProjectRowData> ProjectCloudStore::createProject(QString name, QStri
     co_return created;
 }
 
-void ProjectCloudStore::removeLocally(const QString &projectId)
+QCoro::Task<ProjectInviteResult> ProjectCloudStore::inviteMember(ProjectRowData project, QString email, QString name,
+                                                                 QString accessToken, QString userEmail)
+{
+    Tasks::Guard guard(this);
+    const ProjectInviteResult result = co_await guard(m_services.inviteMember(project, email, name, accessToken));
+
+    const QString projectsTable = QStringLiteral("tovrin_projects");
+    if (result.member && !m_cachedPayload.value(projectsTable).isEmpty()) {
+        const ProjectCloudMember &member = *result.member;
+        const auto &cloud = project.cloud;
+        const QJsonObject data{
+            {QStringLiteral("id"), member.id},
+            {QStringLiteral("name"), member.name},
+            {QStringLiteral("email"), member.email},
+            {QStringLiteral("role"), member.role},
+            {QStringLiteral("status"), member.status},
+            {QStringLiteral("access"),
+             member.status == QLatin1String("active") ? QStringLiteral("active") : QStringLiteral("invited by email")},
+            {QStringLiteral("projectId"), project.id},
+            {QStringLiteral("projectName"), cloud ? cloud->name : QString()},
+        };
+        const QJsonObject row{
+            {QStringLiteral("user_id"), cloud ? cloud->ownerUserId : QString()},
+            {QStringLiteral("id"), member.id},
+            {QStringLiteral("project_id"), project.id},
+            {QStringLiteral("workspace_id"), cloud ? cloud->workspaceId : QString()},
+            {QStringLiteral("name"), member.name},
+            {QStringLiteral("email"), member.email},
+            {QStringLiteral("role"), member.role},
+            {QStringLiteral("status"), member.status},
+            {QStringLiteral("data"), data},
+        };
+        QList<QJsonObject> &members = m_cachedPayload[QStringLiteral("tovrin_project_members")];
+        const QString invited = member.email.toLower();
+        members.removeIf([&](const QJsonObject &r) {
+            const QJsonObject d = projectData(r);
+            const QString ofProject = firstText({projectString(r.value(QLatin1String("project_id"))),
+                                                 projectString(d.value(QLatin1String("projectId")))});
+            const QString address = firstText({projectString(r.value(QLatin1String("email"))),
+                                               projectString(d.value(QLatin1String("email")))});
+            return ofProject == project.id && address.toLower() == invited;
+        });
+        members.append(row);
+        apply(m_cachedPayload, userEmail, std::nullopt);
+        saveCache(accessToken, m_cachedPayload);
+    }
+    co_await guard(reload(accessToken, userEmail, true));
+    co_return result;
+}
+
+void ProjectCloudStore::forgetJustCreated(const QString &projectId)
 {
     m_justCreated.removeIf([&](const JustCreated &entry) {
         return projectString(entry.row.value(QLatin1String("id"))) == projectId;
     });
+}
+
+void ProjectCloudStore::removeLocally(const QString &projectId)
+{
+    forgetJustCreated(projectId);
     QList<ProjectRowData> projects = m_projects;
     projects.removeIf([&](const ProjectRowData &p) { return p.id == projectId; });
     setProjects(std::move(projects));

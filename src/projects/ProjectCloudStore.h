@@ -42,6 +42,10 @@ public:
         std::function<QCoro::Task<QJsonObject>(QString name, QString currentGoal, QString projectType,
                                                QString accessToken, QString userId, QString userEmail)>
             createProject;
+        // Invites a person to a project; throws on failure.
+        std::function<QCoro::Task<ProjectInviteResult>(ProjectRowData project, QString email, QString name,
+                                                       QString accessToken)>
+            inviteMember;
     };
 
     static inline const QString cachePrefix = QStringLiteral("vantoq.native.projects.cache.v2");
@@ -90,8 +94,15 @@ public:
     // 120 seconds that do not return it yet keep it. Throws the request's error (nothing changes).
     QCoro::Task<ProjectRowData> createProject(QString name, QString currentGoal, QString projectType,
                                               QString accessToken, QString userId, QString userEmail);
+    // Invites a person by e-mail; the confirmed member shows at once (when rows are held), then
+    // a forced read follows. Throws the request's error (nothing changes, no read).
+    QCoro::Task<ProjectInviteResult> inviteMember(ProjectRowData project, QString email, QString name,
+                                                  QString accessToken, QString userEmail);
     // Takes a left or deleted project out of what is shown, without the network.
     void removeLocally(const QString &projectId);
+    // Forgets the creations of one project (after it was deleted on the server), so that no
+    // read puts it back.
+    void forgetJustCreated(const QString &projectId);
     // Projects created moments ago, with when; kept until a read returns them or 120 s pass.
     struct JustCreated
     {
@@ -99,6 +110,9 @@ public:
         QDateTime at;
     };
     const QList<JustCreated> &justCreated() const { return m_justCreated; }
+    // A read's rows with this user's creations of the last 120 seconds that it lacks put first,
+    // newest first; creations the read returns or older ones are forgotten.
+    ProjectRowsByTable withJustCreated(ProjectRowsByTable payload);
 
     // Shows the account's saved rows; a change of account clears the store first.
     void restoreCached(const QString &accessToken, const QString &userEmail);
@@ -126,7 +140,6 @@ private:
     bool isCurrentAccount(const QString &token) const;
     QString profileId() const;
     QCoro::Task<ProjectRowsByTable> readRows(QString token);
-    ProjectRowsByTable withJustCreated(ProjectRowsByTable payload);
     void apply(const ProjectRowsByTable &payload, const QString &userEmail, std::optional<QList<ProjectRowData>> mapped);
     void saveCache(const QString &token, const ProjectRowsByTable &payload);
     void setProjects(QList<ProjectRowData> projects);

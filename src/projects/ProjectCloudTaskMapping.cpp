@@ -93,4 +93,14 @@ bool isProjectMemberTask(const ProjectCloudTask &task)
     return false;
 }
 
+QList<ProjectCloudTask> mergedTasks(const QList<QJsonObject> &rows)
+{
+    QList<ProjectCloudTask> members;
+    for (const ProjectCloudTask &task : tasks(rows)) {
+        if (isProjectMemberTask(task))
+            members.append(task);
+    }
+    return unique<ProjectCloudTask>(members, [](const ProjectCloudTask &task) { return task.id; });
+}
+
 } // namespace ProjectCloudMapper

@@ -128,6 +128,15 @@ struct ProjectCloudSnapshot
     bool operator==(const ProjectCloudSnapshot &) const = default;
 };
 
+// What the server confirmed of one invitation.
+struct ProjectInviteResult
+{
+    // Always present when the invitation succeeded.
+    std::optional<ProjectCloudMember> member;
+    QString inviteWarning;
+    QString notice;
+};
+
 // One project of every list of projects.
 struct ProjectRowData
 {

@@ -6,6 +6,9 @@ endif()
 if(TARGET tst_projectlinks_e2e)
   tovrin_test_uses(tst_projectlinks_e2e app)
 endif()
+# The project store against the local backend (rows, fallback, create, invite).
+if(TARGET tst_projectstore_e2e)
+  add_dependencies(tst_projectstore_e2e tovrin-localbackend)
 # The projects page's create flow runs against the local backend binary.
 if(TARGET tst_projectspage_e2e)
   add_dependencies(tst_projectspage_e2e tovrin-localbackend)

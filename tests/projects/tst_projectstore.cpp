@@ -156,31 +156,38 @@ private slots:
         QTest::addColumn<QString>("role");
         QTest::addColumn<bool>("admin");
         QTest::addColumn<bool>("canEdit");
+        QTest::addColumn<QString>("email");
         const QJsonObject otherAccess{{"access", QJsonObject{{"userId", "someone-else"}, {"role", "viewer"}, {"canEdit", false}}}};
         QTest::newRow("another user's access object is ignored")
-            << "user-1" << otherAccess << QJsonArray{} << "owner" << true << true;
+            << "user-1" << otherAccess << QJsonArray{} << "owner" << true << true << "ann@example.com";
         QTest::newRow("own access object is taken as written")
             << "user-1" << QJsonObject{{"access", QJsonObject{{"userId", "user-1"}, {"role", "Editor"}}}} << QJsonArray{}
-            << "Editor" << false << true;
+            << "Editor" << false << true << "ann@example.com";
         QTest::newRow("no member row, no access: member who can edit")
-            << "owner-9" << QJsonObject{} << QJsonArray{} << "member" << false << true;
+            << "owner-9" << QJsonObject{} << QJsonArray{} << "member" << false << true << "ann@example.com";
         QTest::newRow("viewer row, e-mail in other capitals")
             << "owner-9" << QJsonObject{}
             << QJsonArray{QJsonObject{{"project_id", "p1"}, {"email", "ANN@Example.com"}, {"role", "Viewer"}}}
-            << "viewer" << false << false;
+            << "viewer" << false << false << "ann@example.com";
         QTest::newRow("admin row")
             << "owner-9" << QJsonObject{}
             << QJsonArray{QJsonObject{{"project_id", "p1"}, {"email", "ann@example.com"}, {"role", "admin"}}}
-            << "admin" << true << true;
+            << "admin" << true << true << "ann@example.com";
+        // Without an e-mail the viewer is nobody's row, even one that has no e-mail either.
+        QTest::newRow("no e-mail: no member role")
+            << "owner-9" << QJsonObject{}
+            << QJsonArray{QJsonObject{{"project_id", "p1"}, {"role", "admin"}}}
+            << "member" << false << true << "";
     }
     void viewerRights()
     {
         QFETCH(QString, owner);
         QFETCH(QJsonObject, data);
         QFETCH(QJsonArray, members);
+        QFETCH(QString, email);
         const auto rows = ProjectCloudMapper::projects(
-            tables(cloudRows({project("p1", "Plan", owner, data)}, {{"tovrin_project_members", members}})),
-            "ann@example.com", "user-1");
+            tables(cloudRows({project("p1", "Plan", owner, data)}, {{"tovrin_project_members", members}})), email,
+            "user-1");
         QCOMPARE(rows.size(), 1);
         QTEST(rows[0].cloud->viewerRole, "role");
         QTEST(rows[0].cloud->viewerIsAdmin, "admin");
