@@ -28,6 +28,9 @@ ListView {
     Accessible.role: Accessible.List
     Accessible.name: "Projects"
 
+    // The header, rows and footer are components of the list: the linter of this Qt does not
+    // see the list's id from them, though the engine does.
+    // qmllint disable unqualified
     header: Item {
         width: list.width
         implicitHeight: top.implicitHeight
@@ -219,4 +222,5 @@ ListView {
         width: list.width
         height: 14 + list.bottomInset
     }
+    // qmllint enable unqualified
 }
