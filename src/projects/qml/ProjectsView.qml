@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Tovrin.Design
 import Tovrin.Navigation
 import Tovrin.Projects
