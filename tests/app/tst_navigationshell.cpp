@@ -201,7 +201,6 @@ private slots:
     // below it, root pages in a centred column at most 728 wide; a resize changes only the detail.
     void shellLayout()
     {
-        // The projects tab's stand-in shows the root column (the sessions tab is a real page).
         model->select(AppTab::Projects);
         QTRY_COMPARE(shownTitle(), QString("Projects"));
         QQuickItem *sidebar = named("sidebar");
@@ -216,13 +215,14 @@ private slots:
             QCOMPARE(separator->mapToScene({0, 0}), QPointF(292, 0));
             QCOMPARE(separator->height(), 880.0);
             QCOMPARE(stackView()->mapToScene({0, 0}).y(), 28.0);
-            auto *page = shown()->findChild<QQuickItem *>("standInTitle")->parentItem()->parentItem();
+            auto *page = shown()->findChild<QQuickItem *>("projectsView");
+            QVERIFY(page);
             QCOMPARE(page->width(), std::min(728.0, stackView()->width()));
             // Centred, to the pixel.
             QVERIFY(std::abs(page->mapToScene({0, 0}).x() - (293 + (stackView()->width() - page->width()) / 2)) <= 0.5);
         }
         // A root page has nothing to go back to.
-        QVERIFY(!shown()->findChild<QQuickItem *>("standInBack")->isVisible());
+        QVERIFY(shown()->findChild<QQuickItem *>("projectsView")->property("model").value<QObject *>()->property("isRootTab").toBool());
         model->select(AppTab::Home);
         QTRY_COMPARE(shownTitle(), QString("<home>"));
         QVERIFY(saveScreenshot("home-signedin"));

@@ -10,3 +10,7 @@ endif()
 if(TARGET tst_projectstore_e2e)
   add_dependencies(tst_projectstore_e2e tovrin-localbackend)
 endif()
+# The projects page's create flow runs against the local backend binary.
+if(TARGET tst_projectspage_e2e)
+  add_dependencies(tst_projectspage_e2e tovrin-localbackend)
+endif()

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tovrin.Design
+import Tovrin.Projects
 
 // The new project or class sheet. The presenting screen keeps the draft, the status line and the
 // busy flag, and does the creating when `create` is emitted; the sheet only edits the draft.
@@ -17,7 +18,13 @@ MacSheet {
     signal cancel()
     signal create()
 
-    readonly property bool canCreate: sheet.name.trim().length > 0 && !sheet.isCreating
+    readonly property bool canCreate: rules.canCreate
+
+    CreateProjectSheetModel {
+        id: rules
+        name: sheet.name
+        isCreating: sheet.isCreating
+    }
 
     function createIfAllowed() {
         if (sheet.canCreate)

@@ -32,9 +32,8 @@ Item {
             return { component: sessionsPage,
                      properties: { navigator: root.navigator, pageKey: key, isRootTab: isRoot } }
         case Destination.Projects:
-            return { component: columnStandInPage,
-                     properties: { navigator: root.navigator, pageKey: key, title: root.titleOf(destination),
-                                   showsBack: !isRoot } }
+            return { component: projectsPage,
+                     properties: { navigator: root.navigator, pageKey: key, isRootTab: isRoot } }
         case Destination.Calendar:
             return { component: calendarPage, properties: {} }
         case Destination.Session:
@@ -270,31 +269,13 @@ Item {
     }
     Component { id: sessionPage; SessionDetailPage {} }
     Component { id: sessionsPage; SessionsListPage {} }
+    Component { id: projectsPage; ProjectsPage {} }
     // The calendar over a view model of its own, owned by the page.
     Component {
         id: calendarPage
         UpcomingMeetingsView {
             id: calendarView
             model: MeetingScreens.calendar(calendarView)
-        }
-    }
-    Component {
-        id: columnStandInPage
-        Item {
-            id: column
-            required property Navigator navigator
-            required property int pageKey
-            property string title
-            property bool showsBack: true
-            NavigationStandInPage {
-                width: Math.min(728, column.width)
-                height: column.height
-                anchors.horizontalCenter: parent.horizontalCenter
-                navigator: column.navigator
-                pageKey: column.pageKey
-                title: column.title
-                showsBack: column.showsBack
-            }
         }
     }
 

@@ -1,41 +1,7 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Basic
-import Tovrin.App
-import Tovrin.Design
 import Tovrin.Projects
 
-// The create sheet over the window while the sidebar's draft is open; the draft lives in the
-// model, so closing and reopening shows what the model holds.
-Popup {
-    id: popup
+// The sidebar's create sheet over the window: the same sheet and popup as the projects page's.
+CreateProjectSheetPopup {
     objectName: "createProjectPopup"
-    required property SidebarCreateModel creator
-
-    parent: Overlay.overlay
-    visible: popup.creator.showCreate
-    modal: true
-    closePolicy: Popup.NoAutoClose
-    anchors.centerIn: parent
-    width: 480
-    height: sheet.implicitHeight
-    padding: 0
-    background: Rectangle { color: TovrinColor.background; radius: 12 }
-
-    onOpened: sheet.focusName()
-
-    CreateProjectSheet {
-        id: sheet
-        anchors.fill: parent
-        name: popup.creator.draftName
-        goal: popup.creator.draftGoal
-        projectType: popup.creator.draftType
-        message: popup.creator.createMessage
-        isCreating: popup.creator.isCreating
-        onNameChanged: popup.creator.draftName = sheet.name
-        onGoalChanged: popup.creator.draftGoal = sheet.goal
-        onProjectTypeChanged: popup.creator.draftType = sheet.projectType
-        onCancel: popup.creator.cancelCreate()
-        onCreate: popup.creator.confirmCreate()
-    }
 }

@@ -1,11 +1,13 @@
-#include "app/shell/SidebarCreateModel.h"
+#include "projects/ProjectCreateFlow.h"
+
+#include "projects/CreateProjectSheetModel.h"
 
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
 #include "platform/Tasks.h"
 #include "projects/ProjectCloudStore.h"
 
-SidebarCreateModel::SidebarCreateModel(AccountSession &account, ProjectCloudStore &projects,
+ProjectCreateFlow::ProjectCreateFlow(AccountSession &account, ProjectCloudStore &projects,
                                        RefreshAccount refreshAccount, QObject *parent)
     : QObject(parent)
     , m_account(&account)
@@ -14,7 +16,7 @@ SidebarCreateModel::SidebarCreateModel(AccountSession &account, ProjectCloudStor
 {
 }
 
-void SidebarCreateModel::setShowCreate(bool show)
+void ProjectCreateFlow::setShowCreate(bool show)
 {
     if (m_showCreate != show) {
         m_showCreate = show;
@@ -22,7 +24,7 @@ void SidebarCreateModel::setShowCreate(bool show)
     }
 }
 
-void SidebarCreateModel::setDraftName(const QString &name)
+void ProjectCreateFlow::setDraftName(const QString &name)
 {
     if (m_draftName != name) {
         m_draftName = name;
@@ -30,7 +32,7 @@ void SidebarCreateModel::setDraftName(const QString &name)
     }
 }
 
-void SidebarCreateModel::setDraftGoal(const QString &goal)
+void ProjectCreateFlow::setDraftGoal(const QString &goal)
 {
     if (m_draftGoal != goal) {
         m_draftGoal = goal;
@@ -38,7 +40,7 @@ void SidebarCreateModel::setDraftGoal(const QString &goal)
     }
 }
 
-void SidebarCreateModel::setDraftType(const QString &type)
+void ProjectCreateFlow::setDraftType(const QString &type)
 {
     if (m_draftType != type) {
         m_draftType = type;
@@ -46,7 +48,7 @@ void SidebarCreateModel::setDraftType(const QString &type)
     }
 }
 
-void SidebarCreateModel::setMessage(const QString &message)
+void ProjectCreateFlow::setMessage(const QString &message)
 {
     if (m_createMessage != message) {
         m_createMessage = message;
@@ -54,7 +56,7 @@ void SidebarCreateModel::setMessage(const QString &message)
     }
 }
 
-void SidebarCreateModel::setCreating(bool creating)
+void ProjectCreateFlow::setCreating(bool creating)
 {
     if (m_isCreating != creating) {
         m_isCreating = creating;
@@ -62,7 +64,12 @@ void SidebarCreateModel::setCreating(bool creating)
     }
 }
 
-void SidebarCreateModel::beginCreate()
+bool ProjectCreateFlow::canCreate() const
+{
+    return CreateProjectSheetModel::canCreate(m_draftName, m_isCreating);
+}
+
+void ProjectCreateFlow::beginCreate()
 {
     setDraftName({});
     setDraftGoal({});
@@ -71,17 +78,17 @@ void SidebarCreateModel::beginCreate()
     setShowCreate(true);
 }
 
-void SidebarCreateModel::cancelCreate()
+void ProjectCreateFlow::cancelCreate()
 {
     setShowCreate(false);
 }
 
-void SidebarCreateModel::confirmCreate()
+void ProjectCreateFlow::confirmCreate()
 {
     Tasks::launch(create(), this);
 }
 
-QCoro::Task<> SidebarCreateModel::create()
+QCoro::Task<> ProjectCreateFlow::create()
 {
     const QString name = m_draftName.trimmed();
     if (name.isEmpty()) {
