@@ -2,3 +2,7 @@
 if(TARGET tst_appmodel_e2e)
   add_dependencies(tst_appmodel_e2e tovrin-localbackend)
 endif()
+# The streaming of in-window recordings runs against the local backend binary.
+if(TARGET tst_progressivecapture_e2e)
+  add_dependencies(tst_progressivecapture_e2e tovrin-localbackend)
+endif()
