@@ -168,6 +168,12 @@ AppComposition::AppComposition(QObject *parent)
         {m_account, NativeBackendConfiguration::baseURL(), URLSessionTransport::sharedSession()}, this);
     m_recordingInbox->setStreaming(m_progressive->inboxHooks());
     m_progressive->installIntoCaptureServices();
+    // A cancellation waits for its account: sent when that account is signed in again.
+    connect(m_account, &AccountSession::changed, m_progressive,
+            [progressive = m_progressive, inbox = m_recordingInbox, account = m_account] {
+                if (account->isSignedIn())
+                    Tasks::launch(progressive->sendPendingCancels(inbox->directory()), progressive);
+            });
 
     // Recordings: the library, the save upload, the recorder and the application model.
     const QUrl backendURL = NativeBackendConfiguration::baseURL();
