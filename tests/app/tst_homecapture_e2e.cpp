@@ -19,6 +19,7 @@
 
 #include <QCoroTimer>
 #include <QDir>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
@@ -237,10 +238,13 @@ private slots:
         QVERIFY2(opened.size() == 1, qPrintable(watched ? watched->statusText() : QString()));
         QVERIFY(opened.first().id.startsWith(QStringLiteral("native-session-")));
         QTRY_VERIFY(!capture->inlineRecording());
-        // The recording went up from the inbox as M4A, not through a private copy.
-        const QStringList files = QDir(inbox->directory()).entryList({QStringLiteral("*.m4a")}, QDir::Files);
-        QCOMPARE(files.size(), 1);
-        QVERIFY(files.first().startsWith(QStringLiteral("tovrin-recording-")));
+        // The recording went up from the inbox as AAC (its ADTS file, or that file rewrapped as
+        // M4A), not through a private copy.
+        QSet<QString> recordings;
+        for (const QFileInfo &file : QDir(inbox->directory()).entryInfoList({QStringLiteral("*.m4a"), QStringLiteral("*.aac")}, QDir::Files))
+            recordings.insert(file.completeBaseName());
+        QCOMPARE(recordings.size(), 1);
+        QVERIFY(recordings.begin()->startsWith(QStringLiteral("tovrin-recording-")));
         QVERIFY(QDir(inbox->directory()).entryList({QStringLiteral("*.pcm")}, QDir::Files).isEmpty());
 
         QTRY_VERIFY2(!hasPlaceholder(*sessions), qPrintable(describe(*sessions)));

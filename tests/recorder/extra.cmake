@@ -14,3 +14,7 @@ endif()
 if(TARGET tst_levelmonitoraudio)
   set_property(TEST tst_levelmonitoraudio APPEND PROPERTY LABELS realaudio)
 endif()
+# It plays tones into the microphone as tst_capture does: never beside another test.
+if(TARGET tst_levelmonitoraudio)
+  set_tests_properties(tst_levelmonitoraudio PROPERTIES RUN_SERIAL TRUE)
+endif()

@@ -99,10 +99,10 @@ private slots:
         const double tone = recorder_test::toneEnergy(s.data(), s.size(), 440, 44100);
         const double paused = recorder_test::toneEnergy(s.data(), s.size(), 1000, 44100);
         QVERIFY2(tone > 100 * paused, qPrintable(QStringLiteral("%1 against %2").arg(tone).arg(paused)));
-        // The file holds the recorded time, not the paused second: 2.5 s of tone and the
-        // silences around it, within what the server buffers at each end.
+        // The file is no longer than the recorded time (the paused stretch is not in it) and
+        // holds both tones; what the server still buffered at the stop may be missing.
         const double seconds = double(s.size()) / 44100;
-        QVERIFY2(std::abs(seconds - recording->duration) < 0.5,
+        QVERIFY2(seconds < recording->duration + 0.25 && seconds > 2.5,
                  qPrintable(QStringLiteral("%1 s in the file, %2 s recorded").arg(seconds).arg(recording->duration)));
     }
 };
