@@ -7,6 +7,7 @@
 #include "services/TutorStudyRouter.h"
 #include "sessions/SessionDetailViewModel.h"
 #include "sessions/SessionsViewModel.h"
+#include "uploads/UnsavedRecordingsCardModel.h"
 
 SessionDetailViewModel *SessionScreens::open(const QString &sessionId, const QString &tab, const QString &title,
                                              const QVariant &timeOffset, QObject *owner) const
@@ -58,4 +59,21 @@ SessionsViewModel *SessionScreens::sessionsList(bool isRootTab, QObject *owner) 
             recording->start(purpose);
     };
     return new SessionsViewModel(isRootTab, std::move(deps), owner);
+}
+
+UnsavedRecordingsCardModel *SessionScreens::unsavedRecordings(SessionsViewModel *page, QObject *owner) const
+{
+    AppServices &services = AppServices::shared();
+    UnsavedRecordingsCardModel::Dependencies deps;
+    deps.inbox = services.recordingInbox();
+    deps.account = services.account();
+    deps.uploader = services.captureUploader();
+    deps.sessions = services.sessionStore();
+    auto *card = new UnsavedRecordingsCardModel(std::move(deps), owner);
+    QPointer<SessionsViewModel> target = page;
+    card->onSaved = [target](const NativeCaptureResult &result) {
+        if (target)
+            target->handleCompletedCapture(result);
+    };
+    return card;
 }

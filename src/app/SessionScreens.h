@@ -7,6 +7,7 @@
 
 class SessionDetailViewModel;
 class SessionsViewModel;
+class UnsavedRecordingsCardModel;
 
 // Builds the session screen's view model from the running application's services, for the
 // window's navigation stack.
@@ -17,6 +18,7 @@ class SessionScreens : public QObject
     QML_SINGLETON
     Q_MOC_INCLUDE("sessions/SessionDetailViewModel.h")
     Q_MOC_INCLUDE("sessions/SessionsViewModel.h")
+    Q_MOC_INCLUDE("uploads/UnsavedRecordingsCardModel.h")
 
 public:
     using QObject::QObject;
@@ -28,4 +30,6 @@ public:
                                              const QVariant &timeOffset, QObject *owner) const;
     // The sessions page: the home screen's tab (isRootTab) or a pushed page. `owner` owns it.
     Q_INVOKABLE SessionsViewModel *sessionsList(bool isRootTab, QObject *owner) const;
+    // The sessions page's card of recordings not yet saved; a save from it reaches `page`.
+    Q_INVOKABLE UnsavedRecordingsCardModel *unsavedRecordings(SessionsViewModel *page, QObject *owner) const;
 };

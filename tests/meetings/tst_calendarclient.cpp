@@ -118,7 +118,8 @@ private slots:
     }
 
     // The local backend honours both bounds on the start, the order and the limit: of the demo
-    // account's meetings (in 25 minutes, 5 hours and 26 hours) the first two are in the window.
+    // account's meetings (in 7 and 25 minutes, 5 hours, tomorrow morning, 26 hours and next week)
+    // those within the window come, in order of start.
     void againstLocalBackend()
     {
         LocalBackendProcess backend;
@@ -129,10 +130,17 @@ private slots:
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const QList<CalendarMeeting> meetings =
             waitTask(reader.meetings(userId, tokens.value("access_token").toString(), now));
-        QCOMPARE(meetings.size(), 2);
-        QCOMPARE(meetings[0].title, QStringLiteral("Design review"));
-        QCOMPARE(meetings[1].title, QStringLiteral("1:1 with Sam"));
-        QVERIFY(meetings[0].startsAt > now && meetings[0].isDue(now.addSecs(20 * 60)));
+        QStringList titles;
+        for (qsizetype i = 0; i < meetings.size(); ++i) {
+            titles << meetings[i].title;
+            QVERIFY(meetings[i].startsAt >= now.addSecs(-43200) && meetings[i].startsAt <= now.addSecs(86400));
+            if (i > 0)
+                QVERIFY(meetings[i - 1].startsAt <= meetings[i].startsAt);
+        }
+        QVERIFY2(titles.size() >= 3, qPrintable(titles.join(", ")));
+        QCOMPARE(titles.mid(0, 3), (QStringList{"Team standup", "Design review", "1:1 with Sam"}));
+        QVERIFY(!titles.contains("Onboarding study sync") && !titles.contains("Quarterly planning"));
+        QVERIFY(meetings[0].startsAt > now && meetings[0].isDue(now.addSecs(5 * 60)));
         // A window that ends before the first meeting holds none of them.
         QVERIFY(waitTask(reader.meetings(userId, tokens.value("access_token").toString(), now.addSecs(-86400 - 3600)))
                     .isEmpty());

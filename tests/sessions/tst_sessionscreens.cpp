@@ -131,6 +131,10 @@ private slots:
         QVERIFY(screens.find("session-tab-Overview"));
         QCOMPARE(shown("sessionTitle")->property("text").toString(), QStringLiteral("Weekly product sync"));
         QVERIFY(shown("sessionFacts"));
+        // The Ask chat sits beside the session, so the bar that would open it stays hidden.
+        QVERIFY(screens.isShown("sessionSidePanel"));
+        QVERIFY(screens.find("sessionAskBar"));
+        QVERIFY(!screens.isShown("sessionAskBar"));
         QVERIFY(screens.screenshot("session-meeting-shared"));
     }
 

@@ -2,6 +2,7 @@ import QtQuick
 import Tovrin.App
 import Tovrin.Navigation
 import Tovrin.Sessions
+import Tovrin.Uploads
 
 // The navigation stack's sessions page, in a centred column at most 728 pixels wide: the home
 // screen's Sessions tab at the root, a pushed page above it. Owns its view model.
@@ -13,11 +14,19 @@ Item {
     property string title: "Sessions"
 
     SessionsView {
+        id: view
         width: Math.min(728, page.width)
         height: page.height
         anchors.horizontalCenter: parent.horizontalCenter
         navigator: page.navigator
         pageKey: page.pageKey
         model: SessionScreens.sessionsList(page.isRootTab, page)
+        // Recordings kept on this computer that still wait to be saved.
+        unsavedRecordingsCard: Component {
+            UnsavedRecordingsCard {
+                id: card
+                model: SessionScreens.unsavedRecordings(view.model, card) // qmllint disable unqualified
+            }
+        }
     }
 }

@@ -252,6 +252,20 @@ Item {
                     }
                 }
             }
+
+            // The bar that opens the Ask chat: none while the session is processing or its
+            // discussion is shown, and it hides itself while the chat panel is open, which here
+            // is always (the panel sits beside the session).
+            SessionAskBar {
+                objectName: "sessionAskBar"
+                Layout.fillWidth: true
+                Layout.preferredHeight: implicitHeight
+                visible: !chatPanelOpen && !root.model.isProcessing
+                         && root.model.content !== SessionDetailViewModel.Discussion
+                isLecture: root.model.isLecture
+                chatPanelOpen: true
+                onActivated: sidePanel.forceActiveFocus()
+            }
         }
 
         // The chat panel's edge; dragging it resizes the panel.
@@ -261,6 +275,7 @@ Item {
         }
         // The chat side panel: the lecture side panel, else the session's Ask view.
         Rectangle {
+            id: sidePanel
             objectName: "sessionSidePanel"
             color: TovrinColor.backgroundWarm
             Layout.preferredWidth: chatPanel.panelWidth

@@ -366,7 +366,8 @@ Item {
                 visible: active
                 sourceComponent: root.unsavedRecordingsCard
                 Layout.fillWidth: true
-                Layout.bottomMargin: active ? 14 * root.layoutScale : 0
+                // The card hides itself while nothing waits: no gap then.
+                Layout.bottomMargin: (item as Item) && (item as Item).implicitHeight > 0 ? 14 * root.layoutScale : 0
             }
 
             CaptureStatusStrip {
