@@ -688,7 +688,7 @@ void SessionsViewModel::setUploadingAudio(bool uploading)
 
 void SessionsViewModel::beginCapture(NativeCaptureAction action)
 {
-    if (m_isUploadingAudio || m_showFileImporter)
+    if (m_isUploadingAudio || m_fileImporter.isShown())
         return;
     if (!signedIn()) {
         setCaptureStatusText(u"Sign in before recording or uploading audio."_s);
@@ -745,31 +745,19 @@ void SessionsViewModel::purposeSheetDismissed()
 
 void SessionsViewModel::presentFileImporter()
 {
-    QTimer::singleShot(0, this, [this] {
-        if (m_showFileImporter)
-            return;
-        m_showFileImporter = true;
-        emit captureChanged();
-    });
+    m_fileImporter.present(this, [this] { emit captureChanged(); });
 }
 
 void SessionsViewModel::fileImporterClosed()
 {
-    if (!m_showFileImporter)
-        return;
-    m_showFileImporter = false;
-    emit captureChanged();
+    if (m_fileImporter.close())
+        emit captureChanged();
 }
 
 void SessionsViewModel::fileImporterAccepted(const QUrl &file)
 {
     fileImporterClosed();
-    ImportResult result;
-    if (file.isLocalFile())
-        result = file.toLocalFile();
-    else
-        result = std::make_exception_ptr(NativeCaptureError::server(u"Only files on this computer can be imported."_s));
-    Tasks::launch(handleAudioImport(std::move(result)), this);
+    Tasks::launch(handleAudioImport(TovrinNativeCaptureAPI::importResultFor(file)), this);
 }
 
 QCoro::Task<> SessionsViewModel::handleAudioImport(ImportResult result)

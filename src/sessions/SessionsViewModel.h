@@ -80,7 +80,7 @@ class SessionsViewModel : public QObject
     Q_PROPERTY(QString pendingDeleteButton READ pendingDeleteButton NOTIFY actionChanged)
 public:
     enum class ActionMode { menu, rename, share };
-    using ImportResult = std::variant<QString, std::exception_ptr>;
+    using ImportResult = TovrinNativeCaptureAPI::ImportResult;
 
     struct Dependencies
     {
@@ -190,7 +190,7 @@ public:
     std::optional<NativeCaptureAction> captureAction() const { return m_captureAction; }
     QString captureActionText() const;
     NativeCapturePurpose capturePurpose() const { return m_capturePurpose; }
-    bool showFileImporter() const { return m_showFileImporter; }
+    bool showFileImporter() const { return m_fileImporter.isShown(); }
     static QStringList fileImportNameFilters();
 
     void beginCapture(NativeCaptureAction action);
@@ -273,7 +273,7 @@ private:
     std::optional<NativeCaptureAction> m_captureAction;
     std::optional<NativeCaptureAction> m_confirmedCaptureAction;
     NativeCapturePurpose m_capturePurpose = NativeCapturePurpose::Meeting;
-    bool m_showFileImporter = false;
+    TovrinNativeCaptureAPI::FileImporterFlag m_fileImporter;
     QString m_captureStatusText;
     bool m_isUploadingAudio = false;
 };

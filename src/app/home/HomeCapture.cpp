@@ -128,7 +128,7 @@ void HomeCapture::raiseSignInRequired(const QString &message)
 
 void HomeCapture::beginCapture(NativeCaptureAction action)
 {
-    if (m_isUploadingAudio || m_inlineRecording || m_showFileImporter)
+    if (m_isUploadingAudio || m_inlineRecording || m_fileImporter.isShown())
         return;
     if (signedIn()) {
         // Confirmed first, so the sheet never opens over an answer of an earlier one.
@@ -205,32 +205,19 @@ QCoro::Task<> HomeCapture::recordAfterPermission()
 
 void HomeCapture::presentFileImporter()
 {
-    // The importer opens once the sheet has gone.
-    QTimer::singleShot(0, this, [this] {
-        if (m_showFileImporter)
-            return;
-        m_showFileImporter = true;
-        emit showFileImporterChanged();
-    });
+    m_fileImporter.present(this, [this] { emit showFileImporterChanged(); });
 }
 
 void HomeCapture::fileImporterClosed()
 {
-    if (!m_showFileImporter)
-        return;
-    m_showFileImporter = false;
-    emit showFileImporterChanged();
+    if (m_fileImporter.close())
+        emit showFileImporterChanged();
 }
 
 void HomeCapture::fileImporterAccepted(const QUrl &file)
 {
     fileImporterClosed();
-    ImportResult result;
-    if (file.isLocalFile())
-        result = file.toLocalFile();
-    else
-        result = std::make_exception_ptr(NativeCaptureError::server(u"Only files on this computer can be imported."_s));
-    Tasks::launch(handleAudioImport(std::move(result)), this);
+    Tasks::launch(handleAudioImport(TovrinNativeCaptureAPI::importResultFor(file)), this);
 }
 
 QCoro::Task<> HomeCapture::handleAudioImport(ImportResult result)

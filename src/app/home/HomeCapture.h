@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/api/TovrinNativeCaptureAPIImport.h"
 #include "backend/models/NativeCaptureUploadJob.h"
 #include "backend/stores/SessionRowData.h"
 #include "recorder/InlineRecordingSession.h"
@@ -46,7 +47,7 @@ class HomeCapture : public QObject
     Q_PROPERTY(QString signInRequiredMessage READ signInRequiredMessage NOTIFY signInRequiredChanged)
 public:
     // What the importer hands over: a local file, or the error it reported instead.
-    using ImportResult = std::variant<QString, std::exception_ptr>;
+    using ImportResult = TovrinNativeCaptureAPI::ImportResult;
     using BeginCapture = std::function<QCoro::Task<NativeCaptureResult>(
         AccountSession *account, bool requireSignedIn, QString filePath, QString fileName, QString mimeType,
         qint64 durationMs, QString title, NativeCapturePurpose purpose, NativeAudioOrigin origin)>;
@@ -82,7 +83,7 @@ public:
     std::optional<NativeCaptureAction> confirmedCaptureAction() const { return m_confirmedCaptureAction; }
     NativeCapturePurpose capturePurpose() const { return m_capturePurpose; }
     InlineRecordingSession *inlineRecording() const { return m_inlineRecording; }
-    bool showFileImporter() const { return m_showFileImporter; }
+    bool showFileImporter() const { return m_fileImporter.isShown(); }
     QString fileImportKind() const { return QStringLiteral("audio"); }
     // Audio and video files, as the file dialog's name filters.
     static QStringList fileImportNameFilters();
@@ -157,7 +158,7 @@ private:
     std::optional<NativeCaptureAction> m_confirmedCaptureAction;
     NativeCapturePurpose m_capturePurpose = NativeCapturePurpose::Meeting;
     QPointer<InlineRecordingSession> m_inlineRecording;
-    bool m_showFileImporter = false;
+    TovrinNativeCaptureAPI::FileImporterFlag m_fileImporter;
     QString m_captureStatusText;
     std::optional<QString> m_captureStatusSessionID;
     bool m_isUploadingAudio = false;

@@ -1,15 +1,43 @@
 #include "backend/api/TovrinNativeCaptureAPIImport.h"
 
 #include "backend/AccountSession.h"
+#include "backend/NativeCaptureError.h"
 #include "backend/stores/NativeSessionStore.h"
 
 #include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
 #include <cmath>
 #include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace TovrinNativeCaptureAPI {
+
+ImportResult importResultFor(const QUrl &file)
+{
+    if (file.isLocalFile())
+        return file.toLocalFile();
+    return std::make_exception_ptr(NativeCaptureError::server(u"Only files on this computer can be imported."_s));
+}
+
+void FileImporterFlag::present(QObject *context, std::function<void()> changed)
+{
+    QTimer::singleShot(0, context, [this, changed = std::move(changed)] {
+        if (m_shown)
+            return;
+        m_shown = true;
+        changed();
+    });
+}
+
+bool FileImporterFlag::close()
+{
+    if (!m_shown)
+        return false;
+    m_shown = false;
+    return true;
+}
 
 QStringList importNameFilters()
 {

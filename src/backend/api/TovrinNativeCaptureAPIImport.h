@@ -4,10 +4,14 @@
 
 #include <QCoroTask>
 #include <QStringList>
+#include <QUrl>
+#include <exception>
 #include <functional>
+#include <variant>
 
 class AccountSession;
 class NativeSessionStore;
+class QObject;
 
 namespace TovrinNativeCaptureAPI {
 
@@ -15,6 +19,26 @@ using BeginCapture = std::function<QCoro::Task<NativeCaptureResult>(
     AccountSession *account, bool requireSignedIn, QString filePath, QString fileName, QString mimeType,
     qint64 durationMs, QString title, NativeCapturePurpose purpose, NativeAudioOrigin origin)>;
 using MediaDuration = std::function<QCoro::Task<double>(QString filePath)>;
+
+// A file picked for import: its local path, or why it cannot be used.
+using ImportResult = std::variant<QString, std::exception_ptr>;
+
+// The address a file dialog accepted: a file on this computer, or the refusal of any other.
+ImportResult importResultFor(const QUrl &file);
+
+// Whether a screen's audio file dialog is shown. It opens on the next turn of the event loop, once
+// a sheet before it has gone, and only once; `changed` runs on each change.
+class FileImporterFlag
+{
+public:
+    bool isShown() const { return m_shown; }
+    void present(QObject *context, std::function<void()> changed);
+    // True when it was shown.
+    bool close();
+
+private:
+    bool m_shown = false;
+};
 
 // Audio and video files, as a file dialog's name filters.
 QStringList importNameFilters();
