@@ -117,8 +117,7 @@ void NativeCaptureUploader::setShared(NativeCaptureUploader *queue)
     sharedQueue = queue;
 }
 
-NativeCaptureUploader *NativeCaptureUploader::forApplication(Clock &clock, NetworkPath *network, AccountSession *account,
-                                                             NativeSessionStore &sessions, QObject *parent)
+NativeCaptureUploader::Services NativeCaptureUploader::sessionListServices(NativeSessionStore &sessions)
 {
     Services s;
     s.deletedCaptureIds = [&sessions] { return sessions.deletedCaptureIds(); };
@@ -137,7 +136,14 @@ NativeCaptureUploader *NativeCaptureUploader::forApplication(Clock &clock, Netwo
             refresh();
     };
     s.pendingCaptureDirectory = [] { return TovrinNativeCaptureAPI::pendingCaptureDirectory(); };
-    auto *uploader = new NativeCaptureUploader(standardDirectory(), clock, network, account, std::move(s), parent);
+    return s;
+}
+
+NativeCaptureUploader *NativeCaptureUploader::forApplication(Clock &clock, NetworkPath *network, AccountSession *account,
+                                                             NativeSessionStore &sessions, QObject *parent)
+{
+    auto *uploader = new NativeCaptureUploader(standardDirectory(), clock, network, account,
+                                               sessionListServices(sessions), parent);
     // Saved jobs are taken up again whenever the application comes to the front.
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         QObject::connect(gui, &QGuiApplication::applicationStateChanged, uploader, [uploader](Qt::ApplicationState state) {

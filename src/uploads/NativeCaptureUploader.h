@@ -74,6 +74,9 @@ public:
     // taken up again whenever the application comes to the front.
     static NativeCaptureUploader *forApplication(Clock &clock, NetworkPath *network, AccountSession *account,
                                                  NativeSessionStore &sessions, QObject *parent = nullptr);
+    // The services of that queue: results into the session list, the inbox through the backend
+    // client's capture entry; no notices, real waits.
+    static Services sessionListServices(NativeSessionStore &sessions);
     static QString standardDirectory();
     // Hands upload and finishedResult to the backend client's capture entry.
     void installIntoCaptureServices();

@@ -3,6 +3,7 @@
 // audio file and an in-window recording each become a placeholder row at once and then the real
 // session, and the status line clears when the session is done.
 #include "FakeAccount.h"
+#include "recorder/CaptureTestAudio.h"
 #include "TempFolders.h"
 #include "app/home/HomeCapture.h"
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
@@ -25,22 +26,6 @@
 #include <cmath>
 
 namespace {
-
-// One second of a 440 Hz tone, 16-bit mono WAV.
-void writeToneWav(const QString &path, int rate = 16000)
-{
-    QByteArray samples;
-    for (int i = 0; i < rate; ++i) {
-        const qint16 v = qint16(8000 * std::sin(2 * M_PI * 440 * i / rate));
-        samples.append(reinterpret_cast<const char *>(&v), 2);
-    }
-    auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char *>(&v), 4); };
-    auto le16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char *>(&v), 2); };
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("RIFF" + le32(36 + quint32(samples.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(rate)
-               + le32(rate * 2) + le16(2) + le16(16) + "data" + le32(quint32(samples.size())) + samples);
-}
 
 QString describe(const NativeSessionStore &store)
 {
@@ -110,16 +95,7 @@ private slots:
         TovrinNativeCaptureAPI::captureServices().refreshInbox = [this] { inbox->refresh(); };
 
         // The queue as the application builds it, with its waits at a short real pace.
-        NativeCaptureUploader::Services s;
-        NativeSessionStore *list = sessions.get();
-        s.deletedCaptureIds = [list] { return list->deletedCaptureIds(); };
-        s.allowCapture = [list](const QString &id) { list->allowCapture(id); };
-        s.upsertPlaceholder = [list](const NativeSessionRecord &r) { list->upsertPlaceholder(r); };
-        s.upsertCapture = [list](const NativeCaptureResult &r) { list->upsertCapture(r.session, r.statusText()); };
-        s.markCaptureFailed = [list](const QString &id, const QString &m) { list->markCaptureFailed(id, m); };
-        s.inboxDirectory = [this] { return inbox->directory(); };
-        s.refreshInbox = [this] { inbox->refresh(); };
-        s.pendingCaptureDirectory = [] { return TovrinNativeCaptureAPI::pendingCaptureDirectory(); };
+        NativeCaptureUploader::Services s = NativeCaptureUploader::sessionListServices(*sessions);
         s.sleep = [](double) -> QCoro::Task<> {
             QTimer timer;
             timer.setSingleShot(true);
@@ -179,7 +155,7 @@ private slots:
     void shortAudioFileBecomesTheRealSession()
     {
         const QString wav = temp.path("Standup notes.wav");
-        writeToneWav(wav);
+        QVERIFY(CaptureTestAudio::writeToneWav(wav, 440, 1.0, 0.25, 16000, 0, 0));
         const QStringList before = serverSessionIds();
         opened.clear();
         waitTask(capture->handleAudioImport(wav));

@@ -4,6 +4,7 @@
 // "Remove from my list" change the backend; an imported file shows a placeholder at once,
 // becomes the real session and leaves no copy behind; a zero-byte file is refused.
 #include "FakeAccount.h"
+#include "recorder/CaptureTestAudio.h"
 #include "TempFolders.h"
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
 #include "backend/api/TovrinNativeCaptureAPISessions.h"
@@ -27,22 +28,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// One second of a 440 Hz tone, 16-bit mono WAV.
-void writeToneWav(const QString &path, int rate = 16000)
-{
-    QByteArray samples;
-    for (int i = 0; i < rate; ++i) {
-        const qint16 v = qint16(8000 * std::sin(2 * M_PI * 440 * i / rate));
-        samples.append(reinterpret_cast<const char *>(&v), 2);
-    }
-    auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char *>(&v), 4); };
-    auto le16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char *>(&v), 2); };
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("RIFF" + le32(36 + quint32(samples.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(rate)
-               + le32(rate * 2) + le16(2) + le16(16) + "data" + le32(quint32(samples.size())) + samples);
-}
 
 bool hasPlaceholder(const NativeSessionStore &store)
 {
@@ -105,14 +90,8 @@ private slots:
         sessions->setAccount(&account);
         TovrinNativeCaptureAPI::useSessionList(sessions.get());
 
-        NativeCaptureUploader::Services s;
-        NativeSessionStore *list = sessions.get();
-        s.deletedCaptureIds = [list] { return list->deletedCaptureIds(); };
-        s.allowCapture = [list](const QString &id) { list->allowCapture(id); };
-        s.upsertPlaceholder = [list](const NativeSessionRecord &r) { list->upsertPlaceholder(r); };
-        s.upsertCapture = [list](const NativeCaptureResult &r) { list->upsertCapture(r.session, r.statusText()); };
-        s.markCaptureFailed = [list](const QString &id, const QString &m) { list->markCaptureFailed(id, m); };
-        s.pendingCaptureDirectory = [] { return TovrinNativeCaptureAPI::pendingCaptureDirectory(); };
+        // The queue as the application builds it, with its waits at a short real pace.
+        NativeCaptureUploader::Services s = NativeCaptureUploader::sessionListServices(*sessions);
         s.sleep = [](double) -> QCoro::Task<> {
             QTimer timer;
             timer.setSingleShot(true);
@@ -227,7 +206,7 @@ private slots:
     void queuedImportBecomesTheRealSession()
     {
         const QString wav = temp.path("Hallway chat.wav");
-        writeToneWav(wav);
+        QVERIFY(CaptureTestAudio::writeToneWav(wav, 440, 1.0, 0.25, 16000, 0, 0));
         opened.clear();
         page->beginCapture(u"upload"_s);
         page->choosePurpose(u"lecture"_s);

@@ -98,16 +98,8 @@ private slots:
         inbox->setStreaming(progressive->inboxHooks());
         progressive->installIntoCaptureServices();
 
-        NativeCaptureUploader::Services s;
-        NativeSessionStore *list = sessions.get();
-        s.deletedCaptureIds = [list] { return list->deletedCaptureIds(); };
-        s.allowCapture = [list](const QString &id) { list->allowCapture(id); };
-        s.upsertPlaceholder = [list](const NativeSessionRecord &r) { list->upsertPlaceholder(r); };
-        s.upsertCapture = [list](const NativeCaptureResult &r) { list->upsertCapture(r.session, r.statusText()); };
-        s.markCaptureFailed = [list](const QString &id, const QString &m) { list->markCaptureFailed(id, m); };
-        s.inboxDirectory = [this] { return inbox->directory(); };
-        s.refreshInbox = [this] { inbox->refresh(); };
-        s.pendingCaptureDirectory = [] { return TovrinNativeCaptureAPI::pendingCaptureDirectory(); };
+        // The queue as the application builds it, with its waits at a short real pace.
+        NativeCaptureUploader::Services s = NativeCaptureUploader::sessionListServices(*sessions);
         s.sleep = [](double) -> QCoro::Task<> {
             QTimer timer;
             timer.setSingleShot(true);
