@@ -233,6 +233,17 @@ QString downloadName(const QString &name)
     }
     if (cleaned.isEmpty() || cleaned == QLatin1String(".") || cleaned == QLatin1String(".."))
         return QStringLiteral("file");
+    // File systems take 255 bytes a name: a longer one loses the end of its stem, keeping the
+    // extension so the type stays known.
+    constexpr qsizetype longest = 255;
+    if (cleaned.toUtf8().size() > longest) {
+        const qsizetype dot = cleaned.lastIndexOf(QLatin1Char('.'));
+        const QString suffix = dot > 0 && cleaned.size() - dot <= 16 ? cleaned.mid(dot) : QString();
+        QString stem = cleaned.left(cleaned.size() - suffix.size());
+        while (!stem.isEmpty() && (stem + suffix).toUtf8().size() > longest)
+            stem.chop(stem.size() > 1 && stem.at(stem.size() - 1).isLowSurrogate() ? 2 : 1);
+        cleaned = stem + suffix;
+    }
     return cleaned;
 }
 

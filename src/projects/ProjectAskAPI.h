@@ -49,7 +49,7 @@ QStringList fileNameFilters();
 // "application/octet-stream".
 QString contentType(const QString &filePath);
 // The name a downloaded file is saved under: "/" becomes "-", control characters go, and an
-// empty name, "." or ".." becomes "file".
+// empty name, "." or ".." becomes "file"; a name over 255 bytes is shortened before its extension.
 QString downloadName(const QString &name);
 // Whether a received file must not be opened by the desktop (a launcher, script or
 // executable, by its type or its execute bit); the views show it in its folder instead.

@@ -309,11 +309,40 @@ private slots:
         QTest::newRow("only a slash") << "/" << "-";
         QTest::newRow("control characters") << QString("a\nb\tc\x01.txt") << "abc.txt";
         QTest::newRow("controls around dots") << QString("\r..\n") << "file";
+        QTest::newRow("too long") << QString(300, QChar(0x00e9)) + ".pdf" << QString(125, QChar(0x00e9)) + ".pdf";
     }
     void downloadNames()
     {
         QFETCH(QString, name);
         QTEST(ProjectAskAPI::downloadName(name), "saved");
+    }
+
+    void launchables_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("executable");
+        QTest::addColumn<bool>("launchable");
+        QTest::newRow("pdf") << "deck.pdf" << QByteArray("%PDF-1.4\n") << false << false;
+        QTest::newRow("picture") << "photo.png" << QByteArray("\x89PNG\r\n\x1a\n") << false << false;
+        QTest::newRow("launcher") << "open me.desktop" << QByteArray("[Desktop Entry]\nExec=sh\n") << false << true;
+        QTest::newRow("script by name") << "setup.sh" << QByteArray("echo\n") << false << true;
+        QTest::newRow("script as pdf") << "notes.pdf" << QByteArray("#!/bin/sh\necho hi\n") << false << true;
+        QTest::newRow("execute bit") << "plain.txt" << QByteArray("text") << true << true;
+        QTest::newRow("program") << "tool" << QByteArray("\x7f" "ELF\x02\x01\x01") << false << true;
+    }
+    void launchables()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, executable);
+        QFile file(folders->path(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        if (executable)
+            file.setPermissions(file.permissions() | QFile::ExeOwner);
+        QTEST(ProjectAskAPI::isLaunchable(file.fileName()), "launchable");
     }
 
     void fileTypes()
