@@ -10,7 +10,7 @@
 ProjectAskResultModel::ProjectAskResultModel(QObject *parent)
     : ProjectAskViewBase(parent),
       m_links([](const ProjectAskLinkRow &r) { return r.text; },
-              {{"text", [](const ProjectAskLinkRow &r) { return QVariant(r.text); }},
+              {{"address", [](const ProjectAskLinkRow &r) { return QVariant(r.text); }},
                {"title", [](const ProjectAskLinkRow &r) { return QVariant(r.title); }}}),
       m_files([](const ProjectAskFileRow &r) { return r.path; },
               {{"path", [](const ProjectAskFileRow &r) { return QVariant(r.path); }},

@@ -1,7 +1,14 @@
 // The ask views drawn offscreen: pill tones, the intro card, the mention list and the picker,
 // and, over a scripted asks server, the bubble in each state, the result view, the pinned list,
 // the detail, edit and reply sheets. Each state goes to <build>/screenshots/asks-<state>.png.
+#include "FakeAccount.h"
+#include "FakeServer.h"
 #include "ScreenHarness.h"
+
+#include "platform/BundleInfo.h"
+#include "projects/ProjectAsksStore.h"
+
+#include <QJsonArray>
 
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -152,6 +159,85 @@ private slots:
         QCOMPARE(tovrin.size(), 1);
         QVERIFY(screens.click(screens.find("sheetCloseButton")));
         QCOMPARE(closes.size(), 1);
+    }
+
+    void bubblesAndSheets()
+    {
+        FakeServer server;
+        QProcessEnvironment env;
+        env.insert("TovrinBackendURL", server.baseUrl().toString());
+        BundleInfo::setShared(BundleInfo("/nonexistent/bundle.ini", env));
+        FakeAccount account;
+        account.signIn("me", "token-1", "ines@example.com");
+        ProjectAsksStore::Dependencies deps;
+        deps.account = &account;
+        ProjectAsksStore store(deps);
+        const QJsonObject from{{"id", "me"}, {"name", "Ines Varga"}, {"email", "ines@example.com"}};
+        const QJsonObject to{{"id", "teo"}, {"name", "Teo Brand"}, {"email", "teo@example.com"}};
+        auto ask = [&](const QString &id, const QString &status, bool draft) {
+            return QJsonObject{{"id", id}, {"status", status}, {"requester_id", "me"}, {"recipient_id", "teo"},
+                               {"draft", draft}, {"pinned", !draft},
+                               {"packet", QJsonObject{{"from", from}, {"to", to}, {"title", "Pricing slide"},
+                                                      {"request", "Update the pricing slide with the new plans"},
+                                                      {"deliverable", "The updated deck"}, {"ask", "pricing slide"}}}};
+        };
+        QJsonObject answered = ask("a3", "completed", false);
+        answered.insert("result", QJsonObject{{"summary", "Pricing slide updated to the $12 / $29 plans."},
+                                              {"changes", QJsonArray{"New prices", "Footnote on annual billing"}},
+                                              {"links", QJsonArray{"https://docs.example/deck", "ftp://old.example/x"}},
+                                              {"files", QJsonArray{QJsonObject{{"path", "p/deck.pdf"}, {"name", "Deck v2.pdf"}, {"byteCount", 250000}}}},
+                                              {"nextMove", "Send it to the client"},
+                                              {"remainingQuestion", "Which logo?"},
+                                              {"nextOwner", QJsonObject{{"id", "mara"}, {"name", "Mara Quill"}}}});
+        server.on("GET", "/api/project-handoffs")
+            .reply(FakeReply::json(QJsonObject{{"handoffs", QJsonArray{ask("a1", "open", true), ask("a2", "open", false), answered}}}));
+        ProjectRowData project;
+        project.id = "p1";
+        QSignalSpy loaded(&store, &ProjectAsksStore::rowsChanged);
+        store.reload(project);
+        QVERIFY(loaded.wait(5000));
+
+        const QVariantMap props{{"asksStore", QVariant::fromValue(&store)}, {"accountSession", QVariant::fromValue<QObject *>(&account)}};
+        QVERIFY(screens.loadQml(R"(
+            import QtQuick
+            import QtQuick.Layouts
+            import Tovrin.Design
+            import Tovrin.Projects
+            Rectangle {
+                id: scene
+                required property ProjectAsksStore asksStore
+                required property QtObject accountSession
+                width: 1000; height: 560
+                color: TovrinColor.background
+                Column {
+                    x: 16; y: 16; width: 440; spacing: 24
+                    ProjectAskBubble { objectName: "draftBubble"; width: 440; asks: scene.asksStore; account: scene.accountSession; projectId: "p1"; askId: "a1" }
+                    ProjectAskBubble { objectName: "waitingBubble"; width: 440; asks: scene.asksStore; account: scene.accountSession; projectId: "p1"; askId: "a2" }
+                    ProjectAskBubble { objectName: "answeredBubble"; width: 440; asks: scene.asksStore; account: scene.accountSession; projectId: "p1"; askId: "a3"; offersFollowUp: true }
+                }
+                ProjectAskPinnedList { x: 480; y: 16; asks: scene.asksStore; account: scene.accountSession; projectId: "p1" }
+            })", props));
+        QCOMPARE(screens.find("draftBubble")->property("model").value<QObject *>()->property("section").toString(), QString("draft"));
+        QCOMPARE(visible("askFollowUp").size(), 1);
+        QCOMPARE(visible("askResultLink").size(), 1); // only the web link
+        QCOMPARE(visible("askPinnedRow").size(), 2);
+        QVERIFY(screens.screenshot("bubbles"));
+        QVERIFY(screens.reset());
+
+        QVERIFY(screens.loadQml(R"(
+            import QtQuick
+            import Tovrin.Projects
+            Row {
+                id: scene
+                required property ProjectAsksStore asksStore
+                required property QtObject accountSession
+                ProjectAskEditSheet { width: 500; height: 520; asks: scene.asksStore; account: scene.accountSession; projectId: "p1"; askId: "a1" }
+                ProjectAskReplySheet { width: 560; height: 640; asks: scene.asksStore; account: scene.accountSession; projectId: "p1"; askId: "a2" }
+            })", props));
+        QCOMPARE(screens.find("askEditSend")->property("enabled").toBool(), true);
+        QCOMPARE(screens.find("askEditSave")->property("enabled").toBool(), false);
+        QCOMPARE(screens.find("askReplySend")->property("enabled").toBool(), false);
+        QVERIFY(screens.screenshot("sheets"));
     }
 
     void pickerHeightIsCapped()

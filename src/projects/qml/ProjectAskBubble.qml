@@ -190,11 +190,9 @@ Item {
     Dialog {
         id: confirm
         objectName: "askWithdrawConfirm"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
+        x: (bubble.width - width) / 2
         modal: true
         title: "Withdraw your ask to " + vm.recipientName + "?"
-        Accessible.name: title
         footer: RowLayout {
             spacing: 10
             Item {
@@ -221,8 +219,7 @@ Item {
 
     Popup {
         id: editPopup
-        parent: Overlay.overlay
-        anchors.centerIn: parent
+        x: (bubble.width - width) / 2
         modal: true
         padding: 0
         visible: editLoader.active

@@ -65,13 +65,13 @@ ColumnLayout {
         delegate: AbstractButton {
             id: link
             objectName: "askResultLink"
-            required property string text
+            required property string address
             required property string title
             Layout.fillWidth: true
             Accessible.role: Accessible.Link
             Accessible.name: title
-            Accessible.onPressAction: view.model.openLink(text)
-            onClicked: view.model.openLink(text)
+            Accessible.onPressAction: view.model.openLink(address)
+            onClicked: view.model.openLink(address)
             background: null
             contentItem: Text {
                 text: link.title
