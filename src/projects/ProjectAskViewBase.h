@@ -1,0 +1,78 @@
+#pragma once
+
+#include "backend/AccountSession.h"
+#include "projects/ProjectAskMention.h"
+#include "projects/ProjectAskRecords.h"
+#include "projects/ProjectAsksStore.h"
+#include "projects/ProjectCloudStore.h"
+#include "projects/ProjectRecords.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+
+// What every ask view model stands on: the asks store (every change goes through it and runs
+// there to its end, and every view reads its asks from it), the account (the viewer) and the
+// project store (the project's row, found by id). A screen sets them as properties; tests may
+// also give the project row itself. Main thread only.
+class ProjectAskViewBase : public QObject
+{
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_MOC_INCLUDE("backend/AccountSession.h")
+    Q_MOC_INCLUDE("projects/ProjectAsksStore.h")
+    Q_MOC_INCLUDE("projects/ProjectCloudStore.h")
+    Q_PROPERTY(ProjectAsksStore *asks READ asks WRITE setAsks NOTIFY dependenciesChanged)
+    Q_PROPERTY(AccountSession *account READ account WRITE setAccount NOTIFY dependenciesChanged)
+    Q_PROPERTY(ProjectCloudStore *projects READ projects WRITE setProjects NOTIFY dependenciesChanged)
+    Q_PROPERTY(QString projectId READ projectId WRITE setProjectId NOTIFY dependenciesChanged)
+    Q_PROPERTY(QString viewerId READ viewerId NOTIFY viewChanged)
+
+public:
+    explicit ProjectAskViewBase(QObject *parent = nullptr);
+
+    ProjectAsksStore *asks() const { return m_asks; }
+    void setAsks(ProjectAsksStore *asks);
+    AccountSession *account() const { return m_account; }
+    void setAccount(AccountSession *account);
+    ProjectCloudStore *projects() const { return m_projects; }
+    void setProjects(ProjectCloudStore *projects);
+    QString projectId() const { return m_projectId; }
+    void setProjectId(const QString &id);
+    // A row given outright wins over the project store's.
+    void setProject(const ProjectRowData &row);
+
+    // The project's row: the given one, else the project store's row of that id, else a row
+    // that holds only the id.
+    ProjectRowData project() const;
+    // The signed-in profile's id; empty when nobody is signed in.
+    QString viewerId() const;
+    // The ask of this id as the store holds it now.
+    std::optional<ProjectAsk> lookUp(const QString &askId) const;
+
+    // The project's members who can be asked, the signed-in user marked.
+    QList<ProjectAskMember> askableMembers() const;
+
+    // Tone names as the views colour them.
+    static QString toneName(int tone);
+
+signals:
+    void dependenciesChanged();
+    // The store's asks, the account or the project changed: everything shown is read again.
+    void viewChanged();
+
+protected:
+    // Called after viewChanged's sources changed, before viewChanged is emitted.
+    virtual void refresh() {}
+    void notifyView();
+
+    QPointer<ProjectAsksStore> m_asks;
+    QPointer<AccountSession> m_account;
+    QPointer<ProjectCloudStore> m_projects;
+    QString m_projectId;
+    std::optional<ProjectRowData> m_project;
+};
