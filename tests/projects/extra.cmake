@@ -14,3 +14,7 @@ endif()
 if(TARGET tst_projectspage_e2e)
   add_dependencies(tst_projectspage_e2e tovrin-localbackend)
 endif()
+# The Overview tab's weekly workspace: end to end against the local backend binary.
+if(TARGET tst_projectweekly_e2e)
+  add_dependencies(tst_projectweekly_e2e tovrin-localbackend)
+endif()
