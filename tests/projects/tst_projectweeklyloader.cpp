@@ -97,6 +97,7 @@ class TestProjectWeeklyLoader : public QObject
 private slots:
     void init()
     {
+        folders.reset(); // the previous one restores its predecessor's folders when it goes
         folders = std::make_unique<TempFolders>();
         server = std::make_unique<FakeServer>();
         QProcessEnvironment env;
