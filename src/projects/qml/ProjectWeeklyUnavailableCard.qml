@@ -76,7 +76,9 @@ Rectangle {
             objectName: "weeklyTryAgain"
             enabled: !root.busy
             implicitHeight: 36
-            implicitWidth: buttonRow.implicitWidth + 28
+            implicitWidth: implicitContentWidth + leftPadding + rightPadding
+            leftPadding: 14
+            rightPadding: 14
             Accessible.role: Accessible.Button
             Accessible.name: "Try loading weekly progress again"
             Accessible.onPressAction: if (button.enabled) root.retry()
@@ -86,10 +88,7 @@ Rectangle {
                 color: TovrinColor.primaryAction
                 opacity: button.down ? 0.8 : 1
             }
-            contentItem: Item {
-                RowLayout {
-                    id: buttonRow
-                    anchors.centerIn: parent
+            contentItem: RowLayout {
                     spacing: 8
                     BusyIndicator {
                         visible: root.busy
@@ -110,7 +109,6 @@ Rectangle {
                         font: TovrinFont.font(15, Font.DemiBold)
                         color: TovrinColor.onPrimaryAction
                     }
-                }
             }
         }
     }

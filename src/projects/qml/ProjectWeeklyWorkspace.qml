@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
@@ -76,13 +78,14 @@ Item {
                 Repeater {
                     model: root.model.weeks
                     delegate: WeeklyProgressSectionView {
+                        id: weekView
                         required property string key
                         retrying: root.model.retrying
                         faint: root.faint
                         Layout.fillWidth: true
-                        onToggled: open => root.model.setWeekOpen(key, open)
-                        onShowAllRequested: root.model.showAllProgress(key)
-                        onEvidenceRequested: (section, index) => root.model.openEvidence(key, section, index)
+                        onToggled: open => root.model.setWeekOpen(weekView.key, open)
+                        onShowAllRequested: root.model.showAllProgress(weekView.key)
+                        onEvidenceRequested: (section, index) => root.model.openEvidence(weekView.key, section, index)
                         onRetryRequested: root.model.startRetry()
                     }
                 }
