@@ -1,0 +1,111 @@
+// The Overview tab's loader against tovrin-localbackend's demo project: the weeks load with
+// quotes and typed fields, the current week is read again while the loader polls, the unread
+// meeting comes back after a retry, and with the backend gone the saved copy shows.
+#include "localbackend/LocalBackendProcess.h"
+#include "platform/BundleInfo.h"
+#include "projects/ProjectWeeklyWorkspaceViewModel.h"
+#include "support/FakeAccount.h"
+#include "support/TempFolders.h"
+#include "support/WaitTask.h"
+
+#include "backend/api/TovrinNativeCaptureAPICore.h"
+
+#include <QJsonArray>
+#include <QProcessEnvironment>
+#include <QTest>
+
+class TestProjectWeeklyE2E : public QObject
+{
+    Q_OBJECT
+
+    LocalBackendProcess backend;
+    TempFolders folders;
+    FakeAccount account;
+    ProjectRowData launch;
+    int sleeps = 0;
+
+    std::unique_ptr<ProjectWeeklyWorkspaceViewModel> make()
+    {
+        ProjectWeeklyWorkspaceViewModel::Dependencies deps;
+        deps.account = &account;
+        deps.sleep = [this](qint64, std::shared_ptr<NativeCancellation>) -> QCoro::Task<> {
+            ++sleeps;
+            co_return;
+        };
+        deps.timeZoneId = [] { return QStringLiteral("UTC"); };
+        auto vm = std::make_unique<ProjectWeeklyWorkspaceViewModel>(std::move(deps));
+        vm->setProject(launch);
+        return vm;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(backend.start());
+        QProcessEnvironment env;
+        env.insert("TovrinBackendURL", backend.baseUrl.toString());
+        BundleInfo::setShared(BundleInfo("/nonexistent/bundle.ini", env));
+        const QJsonObject demo = backend.signInDirectly();
+        const QString token = demo.value("access_token").toString();
+        QVERIFY(!token.isEmpty());
+        const QString userId = demo.value("user").toObject().value("id").toString();
+        account.signIn(userId, token, backend.demoEmail);
+
+        const auto rows = backend.request("GET", "/api/cloud-rows", {}, {{"Authorization", "Bearer " + token.toUtf8()}});
+        for (const QJsonValue &p : rows.json().value("rowsByTable").toObject().value("tovrin_projects").toArray()) {
+            if (p.toObject().value("name").toString() == QLatin1String("Product launch")) {
+                launch.id = p.toObject().value("id").toString();
+                ProjectCloudSnapshot snapshot;
+                snapshot.ownerUserId = p.toObject().value("user_id").toString();
+                launch.cloud = snapshot;
+            }
+        }
+        QVERIFY(!launch.id.isEmpty());
+    }
+    void cleanupTestCase() { BundleInfo::setShared(BundleInfo()); }
+
+    void loadsPollsRetriesAndShowsTheSavedCopy()
+    {
+        auto vm = make();
+        waitTask(vm->reloadWhileUpdating(std::make_shared<NativeCancellation>()));
+        QCOMPARE(vm->message(), QString());
+        QCOMPARE(vm->content(), QStringLiteral("weeks"));
+        // The server reads the current week for a few reads; the loop waited until it was done.
+        QVERIFY(sleeps >= 1 && sleeps < ProjectWeeklyWorkspaceViewModel::maxPolls);
+        const auto &weeks = *vm->response()->progress->weeks;
+        QVERIFY(weeks.size() >= 3);
+        QCOMPARE(weeks.at(0).title(), QStringLiteral("This week"));
+        QVERIFY(!weeks.at(0).updating.value_or(false));
+        const auto &points = *weeks.at(0).progress;
+        QVERIFY(!points.isEmpty());
+        QVERIFY(points.at(0).refs && !points.at(0).refs->isEmpty() && points.at(0).refs->at(0).quote);
+        QVERIFY(points.at(0).refs->at(0).start.has_value());
+
+        // One older week lists an unread meeting; a retry brings it in and raises the revision.
+        qsizetype failedWeek = -1;
+        for (qsizetype i = 0; i < weeks.size(); ++i)
+            if (weeks.at(i).failed && !weeks.at(i).failed->isEmpty())
+                failedWeek = i;
+        QVERIFY(failedWeek > 0);
+        const QString failedKey = weeks.at(failedWeek).key;
+        const qint64 revision = vm->response()->workspace.revision.value_or(0);
+        waitTask(vm->retry());
+        QCOMPARE(vm->message(), QString());
+        for (const auto &week : *vm->response()->progress->weeks)
+            if (week.key == failedKey)
+                QVERIFY(!week.failed || week.failed->isEmpty());
+        waitTask(vm->reload());
+        QVERIFY(vm->response()->workspace.revision.value_or(0) > revision);
+
+        // Another member's tab with the backend gone: the last plain read shows from its copy.
+        backend.stop();
+        auto offline = make();
+        waitTask(offline->reload());
+        QCOMPARE(offline->content(), QStringLiteral("weeks"));
+        QVERIFY2(offline->message().startsWith(ProjectWeeklyWorkspaceViewModel::savedCopyPrefix), qPrintable(offline->message()));
+        QCOMPARE(offline->response()->progress->weeks->size(), vm->response()->progress->weeks->size());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProjectWeeklyE2E)
+#include "tst_projectweekly_e2e.moc"
