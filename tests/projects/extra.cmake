@@ -17,6 +17,7 @@ endif()
 # The asks between teammates, end to end against the local backend binary.
 if(TARGET tst_projectasks_e2e)
   add_dependencies(tst_projectasks_e2e tovrin-localbackend)
+endif()
 # The Overview tab's weekly workspace: end to end against the local backend binary.
 if(TARGET tst_projectweekly_e2e)
   add_dependencies(tst_projectweekly_e2e tovrin-localbackend)
