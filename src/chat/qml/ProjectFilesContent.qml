@@ -1,8 +1,8 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Basic
-import QtQuick.Layouts
 import Tovrin.Design
 import Tovrin.Chat
 
@@ -25,7 +25,8 @@ Item {
     readonly property real buttonArea: showsAddButton ? addButton.implicitHeight + (compactButton ? 0 : 20) : 0
 
     implicitWidth: showsList ? 560 : addButton.implicitWidth
-    implicitHeight: buttonArea + (showsList ? list.contentHeight : 0)
+    implicitHeight: buttonArea + (showsList ? Math.max(list.contentHeight, emptyLine.visible ? emptyLine.implicitHeight + 20 : 0) : 0)
+                    + (statusLine.visible ? statusLine.implicitHeight + 12 : 0)
 
     Component.onCompleted: root.model.start()
 
@@ -66,37 +67,34 @@ Item {
         }
     }
 
+    Text {
+        id: emptyLine
+        objectName: "timelineEmptyLine"
+        visible: root.showsList && list.count === 0
+        y: root.buttonArea + 10
+        width: parent.width
+        text: root.model.emptyText
+        textFormat: Text.PlainText
+        font: MacType.body
+        color: TovrinColor.secondaryText
+        lineHeightMode: Text.FixedHeight
+        lineHeight: Math.round(13.5 * 1.25) + 3
+        wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
     ListView {
         id: list
         objectName: "timelineList"
         visible: root.showsList
         anchors.fill: parent
         anchors.topMargin: root.buttonArea
+        anchors.bottomMargin: statusLine.visible ? statusLine.height + 12 : 0
         clip: true
         model: root.showsList ? root.model.rows : null
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-
-        header: Item {
-            width: ListView.view.width
-            implicitHeight: list.count === 0 ? emptyLine.implicitHeight + 20 : 0
-            Text {
-                id: emptyLine
-                objectName: "timelineEmptyLine"
-                visible: list.count === 0
-                y: 10
-                width: parent.width
-                text: root.model.emptyText
-                textFormat: Text.PlainText
-                font: MacType.body
-                color: TovrinColor.secondaryText
-                lineHeightMode: Text.FixedHeight
-                lineHeight: Math.round(13.5 * 1.25) + 3
-                wrapMode: Text.Wrap
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
-        }
 
         delegate: Item {
             id: entry
@@ -152,29 +150,28 @@ Item {
             }
         }
 
-        footer: Item {
-            width: ListView.view.width
-            implicitHeight: statusLine.visible ? statusLine.implicitHeight + 12 : 0
-            Text {
-                id: statusLine
-                objectName: "timelineStatus"
-                y: 12
-                width: parent.width
-                visible: !root.compactButton && root.model.timelineMessage !== ""
-                lineHeightMode: Text.FixedHeight
-                lineHeight: Math.round(13.5 * 1.25) + 3
-                text: root.model.timelineMessage
-                textFormat: Text.PlainText
-                font: TovrinFont.font(13.5)
-                color: TovrinColor.secondaryText
-                wrapMode: Text.Wrap
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
-        }
+    }
+
+    Text {
+        id: statusLine
+        objectName: "timelineStatus"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        visible: !root.compactButton && root.model.timelineMessage !== ""
+        text: root.model.timelineMessage
+        textFormat: Text.PlainText
+        font: TovrinFont.font(13.5)
+        color: TovrinColor.secondaryText
+        lineHeightMode: Text.FixedHeight
+        lineHeight: Math.round(13.5 * 1.25) + 3
+        wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 
     // ---- Sheets and dialogs ------------------------------------------------------------------
+
 
     DiscussionConfirmDialog {
         id: removeDialog
@@ -182,9 +179,17 @@ Item {
         title: "Remove from project?"
         message: root.model.pendingRemoveMessage
         choices: [{ id: "remove", title: "Remove", destructive: true }]
-        visible: root.model.hasPendingRemove
+        // Opened and closed from the model's flag (a closed popup would break a binding).
+        readonly property bool wanted: root.model.hasPendingRemove
+        onWantedChanged: wanted ? open() : close()
         onChosen: root.model.confirmRemove()
-        onDismissed: Qt.callLater(root.model.cancelRemove)
+        // "Remove" closes the dialog before it reports the choice: forget the entry a turn later.
+        onDismissed: forgetPending.start()
+    }
+    Timer {
+        id: forgetPending
+        interval: 0
+        onTriggered: root.model.cancelRemove()
     }
 
     DiscussionConfirmDialog {
@@ -193,10 +198,12 @@ Item {
         title: "Add to project files"
         choices: [{ id: "photos", title: "Photo library", destructive: false },
                   { id: "files", title: "Files", destructive: false }]
-        visible: root.model.showFileChoice
+        // Opened and closed from the model's flag (a closed popup would break a binding).
+        readonly property bool wanted: root.model.showFileChoice
+        onWantedChanged: wanted ? open() : close()
         onChosen: (choiceId) => {
             if (choiceId === "photos")
-                Qt.callLater(root.model.choosePhotoLibrary)
+                root.model.choosePhotoLibrary()
             else
                 root.model.chooseFilesPanel()
         }
@@ -205,37 +212,40 @@ Item {
 
     Popup {
         id: pickerPopup
-        objectName: "timelineMeetingPicker"
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: 520
         height: Math.min(540, parent ? parent.height - 40 : 540)
         modal: true
         padding: 0
-        visible: root.model.showMeetingPicker
+        // Opened and closed from the model's flag (a closed popup would break a binding).
+        readonly property bool wanted: root.model.showMeetingPicker
+        onWantedChanged: wanted ? open() : close()
         closePolicy: Popup.CloseOnEscape
         onClosed: root.model.showMeetingPicker = false
         background: Rectangle { radius: 12; color: TovrinColor.background }
-        contentItem: Loader {
-            active: pickerPopup.visible
-            sourceComponent: ProjectMeetingPickerSheet { model: root.model }
+        contentItem: ProjectMeetingPickerSheet {
+            objectName: "timelineMeetingPicker"
+            model: root.model
         }
     }
 
     Popup {
         id: addMenuPopup
-        objectName: "timelineAddMenu"
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: 440
         height: 390
         modal: true
         padding: 0
-        visible: root.model.showInsertOptions
+        // Opened and closed from the model's flag (a closed popup would break a binding).
+        readonly property bool wanted: root.model.showInsertOptions
+        onWantedChanged: wanted ? open() : close()
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onClosed: root.model.showInsertOptions = false
         background: Rectangle { radius: 16; color: TovrinColor.background }
         contentItem: ProjectTimelineAddMenuSheet {
+            objectName: "timelineAddMenu"
             position: root.model.selectedInsertIndex + 1
             isBusy: root.model.isBusy
             onAddMeeting: root.model.chooseAddMeeting()
@@ -248,18 +258,20 @@ Item {
 
     Popup {
         id: textPopup
-        objectName: "timelineTextSheet"
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: 440
         height: 360
         modal: true
         padding: 0
-        visible: root.model.showTextEditor
+        // Opened and closed from the model's flag (a closed popup would break a binding).
+        readonly property bool wanted: root.model.showTextEditor
+        onWantedChanged: wanted ? open() : close()
         closePolicy: Popup.CloseOnEscape
         onClosed: root.model.showTextEditor = false
         background: Rectangle { radius: 16; color: TovrinColor.background }
         contentItem: ProjectTimelineTextInsertSheet {
+            objectName: "timelineTextSheet"
             kind: root.model.textInsertKind
             text: root.model.textDraft
             isSaving: root.model.isSavingTimeline

@@ -116,7 +116,6 @@ MacSheet {
                         text: pickerRow.dateText
                         textFormat: Text.PlainText
                         font: MacType.detail
-                        font.features: { "tnum": 1 }
                         color: TovrinColor.secondaryText
                     }
                 }

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tovrin.Design
@@ -180,20 +181,30 @@ Item {
         color: Qt.rgba(TovrinColor.separator.r, TovrinColor.separator.g, TovrinColor.separator.b, 0.55 * TovrinColor.separator.a)
     }
 
+    Component {
+        id: previewImage
+        ProjectFileImage {
+            path: row.imagePath
+            name: row.title
+            account: row.account
+        }
+    }
+
     Popup {
         id: contentPopup
-        objectName: "timelineContentSheet"
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: Math.min(620, parent ? parent.width - 40 : 620)
         height: Math.min(560, parent ? parent.height - 40 : 560)
         modal: true
         padding: 0
-        visible: row.showContent
+        readonly property bool wanted: row.showContent
+        onWantedChanged: wanted ? open() : close()
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onClosed: row.showContent = false
         background: Rectangle { radius: 12; color: TovrinColor.background }
         contentItem: MacSheet {
+            objectName: "timelineContentSheet"
             title: row.title
             closeTitle: "Done"
             onClose: row.showContent = false
@@ -221,11 +232,7 @@ Item {
                         Layout.fillWidth: true
                         Layout.leftMargin: 24
                         Layout.rightMargin: 24
-                        sourceComponent: ProjectFileImage {
-                            path: row.imagePath
-                            name: row.title
-                            account: row.account
-                        }
+                        sourceComponent: previewImage
                     }
                     TextEdit {
                         objectName: "timelineContentText"

@@ -7,7 +7,7 @@ import Tovrin.Design
 AbstractButton {
     id: row
 
-    required property string icon
+    required property string iconName
     required property string title
     required property string subtitle
     property bool isBusy: false
@@ -40,7 +40,7 @@ AbstractButton {
                 anchors.centerIn: parent
                 width: 19
                 height: 19
-                name: row.icon
+                name: row.iconName
                 color: TovrinColor.text
                 opacity: 0.84
             }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tovrin.Design
 
@@ -64,7 +63,7 @@ Rectangle {
             ProjectTimelineAddActionRow {
                 objectName: "addMenuMeeting"
                 Layout.fillWidth: true
-                icon: "rectangle.stack.badge.plus"
+                iconName: "rectangle.stack.badge.plus"
                 title: "Add meeting"
                 subtitle: "Connect saved sessions to this project"
                 isBusy: sheet.isBusy
@@ -73,7 +72,7 @@ Rectangle {
             ProjectTimelineAddActionRow {
                 objectName: "addMenuFile"
                 Layout.fillWidth: true
-                icon: "square.and.arrow.up"
+                iconName: "square.and.arrow.up"
                 title: "Upload file"
                 subtitle: "Upload a document or audio reference"
                 isBusy: sheet.isBusy
@@ -82,7 +81,7 @@ Rectangle {
             ProjectTimelineAddActionRow {
                 objectName: "addMenuNote"
                 Layout.fillWidth: true
-                icon: "note.text"
+                iconName: "note.text"
                 title: "Add note"
                 subtitle: "Save context at this position"
                 isBusy: sheet.isBusy
@@ -91,7 +90,7 @@ Rectangle {
             ProjectTimelineAddActionRow {
                 objectName: "addMenuDecision"
                 Layout.fillWidth: true
-                icon: "checkmark.seal"
+                iconName: "checkmark.seal"
                 title: "Add decision"
                 subtitle: "Record a project decision"
                 isBusy: sheet.isBusy
