@@ -235,7 +235,7 @@ Item {
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: 440
-        height: 390
+        height: 430
         modal: true
         padding: 0
         // Opened and closed from the model's flag (a closed popup would break a binding).

@@ -17,7 +17,7 @@ Rectangle {
 
     color: TovrinColor.background
     implicitWidth: 440
-    implicitHeight: 390
+    implicitHeight: 430
     Accessible.role: Accessible.Dialog
     Accessible.name: "Add to timeline"
 
@@ -45,16 +45,6 @@ Rectangle {
                     font: TovrinFont.font(14.5)
                     color: TovrinColor.secondaryText
                 }
-            }
-            CircleIconButton {
-                objectName: "addMenuClose"
-                Layout.alignment: Qt.AlignTop
-                systemName: "xmark"
-                size: 34
-                iconSize: 13
-                foreground: TovrinColor.secondaryText
-                accessibilityName: "Close"
-                onClicked: sheet.cancel()
             }
         }
         ColumnLayout {
@@ -98,6 +88,18 @@ Rectangle {
             }
         }
         Item { Layout.fillHeight: true }
+    }
+    CircleIconButton {
+        objectName: "addMenuClose"
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 22
+        systemName: "xmark"
+        size: 34
+        iconSize: 13
+        foreground: TovrinColor.secondaryText
+        accessibilityName: "Close"
+        onClicked: sheet.cancel()
     }
     Shortcut {
         sequences: [StandardKey.Cancel] // qmllint disable unqualified
