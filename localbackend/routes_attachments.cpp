@@ -121,6 +121,33 @@ Reply refusal(int status, const QString &message)
 
 } // namespace
 
+// Stores a project image for the project's members; its storage path, empty when it could not
+// be written. Paths begin with a 36-character UUID folder and "/project-files/", the form the
+// apps fetch from "api/project-file-image": the project id's own UUID, else one made from it.
+QString storeProjectImage(LocalBackend &b, const QString &projectId, const QString &userId, const QString &name,
+                          const QByteArray &bytes)
+{
+    const QString file = storedFile(b, QStringLiteral("project-images"), bytes);
+    if (file.isEmpty())
+        return {};
+    QString folder = projectId;
+    if (folder.startsWith(QLatin1String("project-")))
+        folder = folder.mid(8);
+    QUuid uuid = QUuid::fromString(folder);
+    if (uuid.isNull())
+        uuid = QUuid::createUuidV5(QUuid(), projectId);
+    const QString storagePath = uuid.toString(QUuid::WithoutBraces) + QStringLiteral("/project-files/")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".jpg");
+    b.state().table(QLatin1String(projectImagesTable))
+        .insert(QJsonObject{{QStringLiteral("project_id"), projectId},
+                            {QStringLiteral("user_id"), userId},
+                            {QStringLiteral("storage_path"), storagePath},
+                            {QStringLiteral("file"), file},
+                            {QStringLiteral("name"), name},
+                            {QStringLiteral("created_at"), b.nowText()}});
+    return storagePath;
+}
+
 static RouteRegistration reg("attachments", [](LocalBackend &b) {
     // A chat image, stored for the uploader under the chat's scope.
     b.route("POST", QStringLiteral("/api/chat-attachments"), b.signedIn([&b](Request &req) {
@@ -174,19 +201,10 @@ static RouteRegistration reg("attachments", [](LocalBackend &b) {
             return Reply::error(403, QStringLiteral("Only the project's members can add images."));
         if (req.body.isEmpty())
             return Reply::error(400, QStringLiteral("The image is empty."));
-        const QString file = storedFile(b, QStringLiteral("project-images"), req.body);
-        if (file.isEmpty())
-            return Reply::error(500, QStringLiteral("The image could not be stored."));
         const QString name = fileName(req).isEmpty() ? QStringLiteral("Photo.jpg") : fileName(req);
-        const QString storagePath = projectId + QStringLiteral("/project-files/")
-            + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".jpg");
-        b.state().table(QLatin1String(projectImagesTable))
-            .insert(QJsonObject{{QStringLiteral("project_id"), projectId},
-                                {QStringLiteral("user_id"), req.userId},
-                                {QStringLiteral("storage_path"), storagePath},
-                                {QStringLiteral("file"), file},
-                                {QStringLiteral("name"), name},
-                                {QStringLiteral("created_at"), b.nowText()}});
+        const QString storagePath = storeProjectImage(b, projectId, req.userId, name, req.body);
+        if (storagePath.isEmpty())
+            return Reply::error(500, QStringLiteral("The image could not be stored."));
         return Reply::json(QJsonObject{
             {QStringLiteral("storagePath"), storagePath},
             {QStringLiteral("text"), QStringLiteral("An image added to the project: ") + name + QLatin1Char('.')},

@@ -49,6 +49,8 @@
 #include "uploads/CaptureUploader.h"
 #include "uploads/NativeCaptureUploader.h"
 #include "uploads/NativeProgressiveCapture.h"
+#include "app/shell/MacSidebarTime.h"
+#include "chat/ProjectFilesContentModel.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -213,6 +215,12 @@ AppComposition::AppComposition(QObject *parent)
     // the "RECORD" action of "MEETING_SOON" notices is offered with every such notice.
     m_notices = MacNotifications::forApplication(m_account, this);
     MacNotifications::setShared(m_notices);
+
+    // The project timeline's meeting picker dates its rows as the sidebar does.
+    ProjectFilesContentModel::setShortDate([](const QString &text, const QDateTime &now) {
+        const auto date = MacSidebarTime::date(text);
+        return date ? MacSidebarTime::shortText(*date, now) : QString();
+    });
 
     // The one link waiting to be opened (from the desktop, a notice or the inbox).
     m_links = new TovrinLinkInbox(this);

@@ -39,6 +39,15 @@ void ChatAttachmentImage::setRadius(qreal radius)
     update();
 }
 
+void ChatAttachmentImage::setFit(bool fit)
+{
+    if (fit == m_fit)
+        return;
+    m_fit = fit;
+    emit fitChanged();
+    update();
+}
+
 void ChatAttachmentImage::componentComplete()
 {
     QQuickPaintedItem::componentComplete();
@@ -87,6 +96,15 @@ void ChatAttachmentImage::paint(QPainter *painter)
     clip.addRoundedRect(target, m_radius, m_radius);
     painter->setClipPath(clip);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    if (m_fit) {
+        const QSizeF fitted = QSizeF(m_image.size()).scaled(target.size(), Qt::KeepAspectRatio);
+        const QRectF placed(QPointF((target.width() - fitted.width()) / 2, (target.height() - fitted.height()) / 2), fitted);
+        QPainterPath rounded;
+        rounded.addRoundedRect(placed, m_radius, m_radius);
+        painter->setClipPath(rounded);
+        painter->drawImage(placed, m_image);
+        return;
+    }
     // Fill the square: scale the picture by its shorter side and crop the rest, centred.
     const QSizeF imageSize = m_image.size();
     const qreal scale = std::max(target.width() / imageSize.width(), target.height() / imageSize.height());

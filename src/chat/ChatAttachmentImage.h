@@ -20,6 +20,10 @@ class ChatAttachmentImage : public QQuickPaintedItem
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
     Q_PROPERTY(bool hasImage READ hasImage NOTIFY stateChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
+    // Fit the whole picture, aspect kept, instead of filling the square (a preview).
+    Q_PROPERTY(bool fit READ fit WRITE setFit NOTIFY fitChanged)
+    // The picture's own size (0 x 0 without one), for a preview's height.
+    Q_PROPERTY(QSize imageSize READ imageSize NOTIFY stateChanged)
     Q_MOC_INCLUDE("backend/AccountSession.h")
 
 public:
@@ -33,6 +37,9 @@ public:
     void setRadius(qreal radius);
     bool hasImage() const { return !m_image.isNull(); }
     bool failed() const { return m_failed; }
+    bool fit() const { return m_fit; }
+    void setFit(bool fit);
+    QSize imageSize() const { return m_image.size(); }
 
     void paint(QPainter *painter) override;
     void componentComplete() override;
@@ -41,6 +48,7 @@ signals:
     void attachmentChanged();
     void accountChanged();
     void radiusChanged();
+    void fitChanged();
     void stateChanged();
 
 private:
@@ -51,5 +59,6 @@ private:
     qreal m_radius = 8;
     QImage m_image;
     bool m_failed = false;
+    bool m_fit = false;
     quint64 m_generation = 0;
 };

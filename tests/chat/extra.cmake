@@ -4,3 +4,7 @@ foreach(test_name IN ITEMS tst_sessionask_e2e tst_attachmentroutes_e2e tst_discu
     add_dependencies(${test_name} tovrin-localbackend)
   endif()
 endforeach()
+# The project timeline tabs' end-to-end test starts the real local backend: build it first.
+if(TARGET tst_projecttimeline_e2e)
+  add_dependencies(tst_projecttimeline_e2e tovrin-localbackend)
+endif()

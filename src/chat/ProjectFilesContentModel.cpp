@@ -1,0 +1,1145 @@
+#include "chat/ProjectFilesContentModel.h"
+
+#include "backend/AccountSession.h"
+#include "backend/NativeCaptureError.h"
+#include "backend/stores/NativeSessionStore.h"
+#include "chat/ChatOffThread.h"
+#include "chat/NativeChatAttachmentStore.h"
+#include "chat/ProjectAttachmentReader.h"
+#include "platform/Clock.h"
+#include "platform/LocalizedDateFormat.h"
+#include "platform/Tasks.h"
+#include "projects/ProjectCloudStore.h"
+#include "projects/ProjectTimelineMutationAPI.h"
+#include "services/MacOpenPanel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTimer>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace ProjectMemoryRowText {
+
+QString clean(const QString &text)
+{
+    static const QRegularExpression blanks(u"\\s+"_s, QRegularExpression::UseUnicodePropertiesOption);
+    return QString(text).replace(blanks, u" "_s).trimmed();
+}
+
+QString key(const QString &text)
+{
+    static const QRegularExpression other(u"[^a-z0-9]+"_s, QRegularExpression::UseUnicodePropertiesOption);
+    return clean(text).toLower().replace(other, u" "_s).trimmed();
+}
+
+QString displayDetail(const ProjectCloudTimelineItem &item)
+{
+    const QString detail = clean(item.detail);
+    if (detail.isEmpty())
+        return {};
+    const QString detailKey = key(detail);
+    if (detailKey == key(item.title) || detailKey == key(item.subtitle))
+        return {};
+    return detail;
+}
+
+} // namespace ProjectMemoryRowText
+
+namespace {
+
+using Filter = ProjectFilesContentModel::ProjectLibraryFilter;
+
+ProjectFilesContentModel::ShortDate &shortDateRule()
+{
+    static ProjectFilesContentModel::ShortDate rule;
+    return rule;
+}
+
+bool isFileKind(const QString &sourceType)
+{
+    // Case-sensitive on purpose: kinds such as "file_upload" count, "FILE" does not.
+    return sourceType.contains(u"file"_s);
+}
+
+// The token of a timeline flow: the account's start, a renewal when due (its failure ignored),
+// then the token as stored.
+QCoro::Task<QString> flowTokenOf(QPointer<AccountSession> account, std::function<QCoro::Task<>()> bootstrap)
+{
+    if (bootstrap)
+        co_await Tasks::attempt(bootstrap());
+    if (account && account->isSignedIn())
+        co_await Tasks::attempt(AccountSession::currentTokenOf(account));
+    co_return account ? account->storedAccessToken() : QString();
+}
+
+QString friendlyText(const std::exception_ptr &error)
+{
+    return TovrinNativeCaptureAPI::friendly(error);
+}
+
+} // namespace
+
+void ProjectFilesContentModel::setShortDate(ShortDate shortDate)
+{
+    shortDateRule() = std::move(shortDate);
+}
+
+ProjectFilesContentModel::ProjectFilesContentModel(QObject *parent)
+    : ProjectFilesContentModel(Dependencies{}, ProjectRowData{}, ProjectLibraryFilter::Meetings, parent)
+{
+}
+
+ProjectFilesContentModel::ProjectFilesContentModel(Dependencies deps, ProjectRowData project, ProjectLibraryFilter filter,
+                                                   QObject *parent)
+    : QObject(parent)
+    , m_deps(std::move(deps))
+    , m_project(std::move(project))
+    , m_filter(filter)
+    , m_rows([](const ProjectTimelineEntry &e) { return QString::number(e.offset); },
+             {
+                 {"offset", [](const ProjectTimelineEntry &e) { return QVariant(e.offset); }},
+                 {"badge", [](const ProjectTimelineEntry &e) { return QVariant(e.item.badge); }},
+                 {"title", [](const ProjectTimelineEntry &e) { return QVariant(e.item.title); }},
+                 {"subtitle", [](const ProjectTimelineEntry &e) { return QVariant(e.item.subtitle); }},
+                 {"detail", [](const ProjectTimelineEntry &e) { return QVariant(e.item.detail); }},
+                 {"displayDetail", [](const ProjectTimelineEntry &e) { return QVariant(e.displayDetail); }},
+                 {"isMeeting", [](const ProjectTimelineEntry &e) { return QVariant(e.isMeeting); }},
+                 {"canRemove", [](const ProjectTimelineEntry &e) { return QVariant(e.canRemove); }},
+                 {"imagePath", [](const ProjectTimelineEntry &e) { return QVariant(e.imagePath); }},
+             })
+    , m_pickerRows([](const ProjectPickerMeeting &m) { return m.id; },
+                   {
+                       {"sessionId", [](const ProjectPickerMeeting &m) { return QVariant(m.id); }},
+                       {"title", [](const ProjectPickerMeeting &m) { return QVariant(m.title); }},
+                       {"dateText", [](const ProjectPickerMeeting &m) { return QVariant(m.dateText); }},
+                       {"ticked", [](const ProjectPickerMeeting &m) { return QVariant(m.ticked); }},
+                   })
+{
+    QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (pictures.isEmpty() || !QDir(pictures).exists())
+        pictures = QDir::homePath();
+    m_picturesFolder = pictures;
+    fillDefaults();
+    connectStores();
+    refreshRows();
+    refreshPicker();
+}
+
+ProjectFilesContentModel::~ProjectFilesContentModel() = default;
+
+void ProjectFilesContentModel::fillDefaults()
+{
+    Services &s = m_deps.services;
+    namespace Mutation = ProjectTimelineMutationAPI;
+    if (!s.insertMeetings)
+        s.insertMeetings = [](ProjectRowData project, QList<NativeSessionRecord> sessions, int index, QString token) {
+            return Mutation::insertMeetings(std::move(project), std::move(sessions), index, std::move(token));
+        };
+    if (!s.insertFiles)
+        s.insertFiles = [](ProjectRowData project, QList<ProjectChatAttachment> files, int index, QString token) {
+            return Mutation::insertFiles(std::move(project), files, index, std::move(token));
+        };
+    if (!s.insertText)
+        s.insertText = [](ProjectRowData project, QString kind, int index, QString text, QString token) {
+            QJsonObject body = Mutation::projectKeys(project);
+            body.insert(u"itemType"_s, kind);
+            body.insert(u"insertIndex"_s, index);
+            body.insert(u"text"_s, text);
+            return Mutation::postInsert(std::move(body), std::move(token));
+        };
+    if (!s.removeMeeting)
+        s.removeMeeting = [](ProjectRowData project, QString sessionId, QString token) {
+            return Mutation::removeMeeting(std::move(project), std::move(sessionId), std::move(token));
+        };
+    if (!s.removeFile)
+        s.removeFile = [](ProjectRowData project, QString fileId, QString fileName, QString token) {
+            QJsonObject body = Mutation::projectKeys(project);
+            body.insert(u"fileId"_s, fileId);
+            body.insert(u"fileName"_s, fileName);
+            return Mutation::postProject(u"api/project-file-remove"_s, std::move(body), std::move(token));
+        };
+    if (!s.removeTextItem)
+        s.removeTextItem = [](ProjectRowData project, QString itemId, QString token) {
+            QJsonObject body = Mutation::projectKeys(project);
+            body.insert(u"itemId"_s, itemId);
+            body.insert(u"action"_s, u"remove"_s);
+            body.insert(u"text"_s, QString());
+            return Mutation::postProject(u"api/project-timeline-update"_s, std::move(body), std::move(token));
+        };
+    if (!s.readFile)
+        s.readFile = [](QUrl file, QString token, double side) {
+            return ProjectAttachmentReader::attachment(std::move(file), std::move(token), side);
+        };
+    if (!s.photoData)
+        s.photoData = [](QUrl photo) -> QCoro::Task<std::optional<QByteArray>> {
+            auto read = [path = photo.toLocalFile()]() -> std::optional<QByteArray> {
+                QFile file(path);
+                if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+                    return std::nullopt;
+                QByteArray bytes = file.readAll();
+                if (bytes.isEmpty())
+                    return std::nullopt;
+                return bytes;
+            };
+            co_return co_await chatOffThread(std::move(read));
+        };
+    if (!s.imageAttachment)
+        s.imageAttachment = [](QByteArray data, QString name,
+                               double side) -> QCoro::Task<std::optional<ProjectChatAttachment>> {
+            auto make = [data = std::move(data), name = std::move(name), side] {
+                return ProjectAttachmentReader::imageAttachment(data, name, side);
+            };
+            co_return co_await chatOffThread(std::move(make));
+        };
+    if (!s.saveProjectImage)
+        s.saveProjectImage = [](ProjectChatAttachment file, ProjectRowData project, QString token) {
+            return NativeChatAttachmentStore::saveProjectImage(std::move(file), std::move(project), std::move(token));
+        };
+    if (!s.chooseFiles)
+        s.chooseFiles = [](QStringList filters, QString prompt, QString folder, std::function<void(QList<QUrl>)> chosen) {
+            MacOpenPanel::chooseFiles(filters, prompt, std::move(chosen), folder);
+        };
+    if (!s.later)
+        s.later = [this](int ms, std::function<void()> action) { QTimer::singleShot(ms, this, std::move(action)); };
+}
+
+// ---- Dependencies ---------------------------------------------------------------------------------
+
+void ProjectFilesContentModel::connectStores()
+{
+    for (const QMetaObject::Connection &c : std::as_const(m_storeConnections))
+        disconnect(c);
+    m_storeConnections.clear();
+    if (m_deps.projects) {
+        m_storeConnections << connect(m_deps.projects, &ProjectCloudStore::projectsChanged, this, [this] {
+            refreshRows();
+            refreshPicker();
+        });
+    }
+    if (m_deps.sessions)
+        m_storeConnections << connect(m_deps.sessions, &NativeSessionStore::sessionsChanged, this,
+                                      &ProjectFilesContentModel::refreshPicker);
+    if (m_deps.account)
+        m_storeConnections << connect(m_deps.account, &AccountSession::changed, this,
+                                      &ProjectFilesContentModel::refreshRows);
+}
+
+void ProjectFilesContentModel::setAccount(AccountSession *account)
+{
+    if (m_deps.account == account)
+        return;
+    m_deps.account = account;
+    connectStores();
+    refreshRows();
+    emit dependenciesChanged();
+}
+
+void ProjectFilesContentModel::setProjectStore(ProjectCloudStore *store)
+{
+    if (m_deps.projects == store)
+        return;
+    m_deps.projects = store;
+    connectStores();
+    refreshRows();
+    refreshPicker();
+    emit dependenciesChanged();
+}
+
+void ProjectFilesContentModel::setSessionStore(NativeSessionStore *store)
+{
+    if (m_deps.sessions == store)
+        return;
+    m_deps.sessions = store;
+    connectStores();
+    refreshPicker();
+    emit dependenciesChanged();
+}
+
+void ProjectFilesContentModel::setProject(const ProjectRowData &project)
+{
+    if (m_project == project)
+        return;
+    m_project = project;
+    refreshRows();
+    refreshPicker();
+    emit projectChanged();
+}
+
+void ProjectFilesContentModel::setFilter(ProjectLibraryFilter filter)
+{
+    if (m_filter == filter)
+        return;
+    m_filter = filter;
+    refreshRows();
+    emit filterChanged();
+}
+
+QString ProjectFilesContentModel::userId() const
+{
+    return m_deps.account ? m_deps.account->userId() : QString();
+}
+
+QString ProjectFilesContentModel::userEmail() const
+{
+    return m_deps.account ? m_deps.account->userEmail() : QString();
+}
+
+QDateTime ProjectFilesContentModel::now() const
+{
+    return (m_deps.clock ? *m_deps.clock : Clock::shared()).now();
+}
+
+QCoro::Task<QString> ProjectFilesContentModel::flowToken()
+{
+    return flowTokenOf(m_deps.account, m_deps.bootstrap);
+}
+
+// ---- Reads ----------------------------------------------------------------------------------------
+
+bool ProjectFilesContentModel::isMeetingRow(const ProjectCloudTimelineItem &item)
+{
+    return !item.sessionId.trimmed().isEmpty();
+}
+
+ProjectRowData ProjectFilesContentModel::currentProject() const
+{
+    if (m_deps.projects) {
+        for (const ProjectRowData &row : m_deps.projects->projects()) {
+            if (row.id == m_project.id)
+                return row;
+        }
+    }
+    return m_project;
+}
+
+QList<ProjectCloudTimelineItem> ProjectFilesContentModel::timelineRows() const
+{
+    const ProjectRowData project = currentProject();
+    if (!project.cloud)
+        return {};
+    const QList<ProjectCloudTimelineItem> all =
+        !project.cloud->fileTimelineData.isEmpty() ? project.cloud->fileTimelineData : project.cloud->timelineItems();
+    if (m_filter == ProjectLibraryFilter::All)
+        return all;
+    QList<ProjectCloudTimelineItem> rows;
+    for (const ProjectCloudTimelineItem &item : all) {
+        const QString kind = item.sourceType.toLower();
+        const bool keep = m_filter == ProjectLibraryFilter::Meetings
+            ? isMeetingRow(item) || kind == u"meeting"_s
+            : kind == u"file"_s || item.badge == u"F"_s;
+        if (keep)
+            rows.append(item);
+    }
+    return rows;
+}
+
+bool ProjectFilesContentModel::canRemove(const ProjectCloudTimelineItem &item) const
+{
+    const bool meeting = isMeetingRow(item);
+    if (!meeting && !isFileKind(item.sourceType) && item.sourceType != u"note"_s && item.sourceType != u"decision"_s)
+        return false;
+    const ProjectRowData project = currentProject();
+    if (!project.cloud)
+        return true;
+    const ProjectCloudSnapshot &snapshot = *project.cloud;
+    QString contributor = item.contributorUserId;
+    if (contributor.isEmpty() && meeting) {
+        for (const ProjectCloudTimelineItem &session : snapshot.sessions) {
+            if (session.sessionId == item.sessionId) {
+                contributor = session.contributorUserId;
+                break;
+            }
+        }
+    }
+    if (contributor.isEmpty() && isFileKind(item.sourceType)) {
+        for (const ProjectCloudFile &file : snapshot.files) {
+            if ((!item.fileId.isEmpty() && item.fileId == file.id) || file.name == item.title) {
+                contributor = file.contributorUserId;
+                break;
+            }
+        }
+    }
+    return snapshot.canRemove(contributor, userId());
+}
+
+QString ProjectFilesContentModel::imagePath(const ProjectCloudTimelineItem &item) const
+{
+    if (!isFileKind(item.sourceType))
+        return {};
+    const ProjectRowData project = currentProject();
+    if (!project.cloud)
+        return {};
+    for (const ProjectCloudFile &file : project.cloud->files) {
+        const bool matches = !item.fileId.isEmpty() ? file.id == item.fileId : file.name == item.title;
+        if (matches)
+            return file.storagePath;
+    }
+    return {};
+}
+
+QList<NativeSessionRecord> ProjectFilesContentModel::meetingsToAdd() const
+{
+    const ProjectRowData project = currentProject();
+    QSet<QString> inProject;
+    if (project.cloud) {
+        for (const ProjectCloudTimelineItem &session : project.cloud->sessions)
+            inProject.insert(session.sessionId);
+    }
+    QList<NativeSessionRecord> offered;
+    if (!m_deps.sessions)
+        return offered;
+    const bool classSeries = project.projectType == u"class_series"_s;
+    for (const NativeSessionRecord &session : m_deps.sessions->sessions()) {
+        if (inProject.contains(session.id))
+            continue;
+        if (session.capturePurpose == NativeCapturePurpose::Lecture && !classSeries)
+            continue;
+        offered.append(session);
+    }
+    return offered;
+}
+
+QString ProjectFilesContentModel::addButtonTitle() const
+{
+    switch (m_filter) {
+    case ProjectLibraryFilter::All: return u"Add to project"_s;
+    case ProjectLibraryFilter::Meetings: return u"Add meeting"_s;
+    case ProjectLibraryFilter::Files: return u"Upload file"_s;
+    }
+    return {};
+}
+
+QString ProjectFilesContentModel::emptyText() const
+{
+    switch (m_filter) {
+    case ProjectLibraryFilter::All: return u"Nothing here yet"_s;
+    case ProjectLibraryFilter::Meetings: return u"No meetings yet"_s;
+    case ProjectLibraryFilter::Files: return u"No files yet"_s;
+    }
+    return {};
+}
+
+void ProjectFilesContentModel::refreshRows()
+{
+    QList<ProjectTimelineEntry> entries;
+    const QList<ProjectCloudTimelineItem> items = timelineRows();
+    entries.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        ProjectTimelineEntry entry;
+        entry.offset = int(i);
+        entry.item = items.at(i);
+        entry.isMeeting = isMeetingRow(entry.item);
+        entry.canRemove = canRemove(entry.item);
+        entry.imagePath = imagePath(entry.item);
+        entry.displayDetail = ProjectMemoryRowText::displayDetail(entry.item);
+        entries.append(entry);
+    }
+    m_rows.setRecords(std::move(entries));
+}
+
+void ProjectFilesContentModel::refreshPicker()
+{
+    const QString query = m_pickerQuery.trimmed();
+    const QDateTime at = now();
+    QList<ProjectPickerMeeting> shown;
+    for (const NativeSessionRecord &session : meetingsToAdd()) {
+        // Only the stored title is searched, not the placeholder shown for an empty one.
+        if (!query.isEmpty() && !session.title.contains(query, Qt::CaseInsensitive))
+            continue;
+        ProjectPickerMeeting meeting;
+        meeting.id = session.id;
+        meeting.title = session.title.isEmpty() ? u"Untitled meeting"_s : session.title;
+        const QString when = session.occurredAt.isEmpty() ? session.createdAt : session.occurredAt;
+        if (shortDateRule())
+            meeting.dateText = shortDateRule()(when, at);
+        meeting.ticked = m_meetingSelection.contains(session.id);
+        shown.append(meeting);
+    }
+    m_pickerRows.setRecords(std::move(shown));
+    emit pickerChanged();
+}
+
+// ---- View state -----------------------------------------------------------------------------------
+
+void ProjectFilesContentModel::setShowInsertOptions(bool show)
+{
+    if (m_showInsertOptions == show)
+        return;
+    m_showInsertOptions = show;
+    emit sheetsChanged();
+}
+
+void ProjectFilesContentModel::setShowFileChoice(bool show)
+{
+    if (m_showFileChoice == show)
+        return;
+    m_showFileChoice = show;
+    emit sheetsChanged();
+}
+
+void ProjectFilesContentModel::setShowTextEditor(bool show)
+{
+    if (m_showTextEditor == show)
+        return;
+    m_showTextEditor = show;
+    emit sheetsChanged();
+}
+
+void ProjectFilesContentModel::setShowMeetingPicker(bool show)
+{
+    if (m_showMeetingPicker == show)
+        return;
+    m_showMeetingPicker = show;
+    emit sheetsChanged();
+}
+
+void ProjectFilesContentModel::setTextDraft(const QString &draft)
+{
+    if (m_textDraft == draft)
+        return;
+    m_textDraft = draft;
+    emit textDraftChanged();
+}
+
+void ProjectFilesContentModel::setPickerQuery(const QString &query)
+{
+    if (m_pickerQuery == query)
+        return;
+    m_pickerQuery = query;
+    emit pickerQueryChanged();
+    refreshPicker();
+}
+
+QString ProjectFilesContentModel::pickerEmptyText() const
+{
+    if (m_pickerRows.rowCount() > 0 || m_isLoadingMeetings)
+        return {};
+    // The untrimmed search decides: a search of spaces is still a search.
+    return m_pickerQuery.isEmpty() ? u"No meetings to add"_s : u"No matches"_s;
+}
+
+QString ProjectFilesContentModel::pendingRemoveMessage() const
+{
+    if (!m_pendingRemove)
+        return {};
+    const QString quoted = u"\""_s + m_pendingRemove->title + u"\""_s;
+    return isMeetingRow(*m_pendingRemove) ? quoted + u" leaves this project. The meeting itself stays in Sessions."_s
+                                          : quoted + u" is removed from this project for everyone."_s;
+}
+
+void ProjectFilesContentModel::setSaving(bool saving)
+{
+    if (m_isSavingTimeline == saving)
+        return;
+    const bool wasBusy = isBusy();
+    m_isSavingTimeline = saving;
+    emit isSavingTimelineChanged();
+    if (wasBusy != isBusy())
+        emit isBusyChanged();
+    if (!saving && !m_waitingFiles.isEmpty()) {
+        // The next read batch goes once this change has fully ended; the tab stays busy.
+        QTimer::singleShot(0, this, [this] {
+            if (m_waitingFiles.isEmpty())
+                return;
+            ReadFiles next = m_waitingFiles.takeFirst();
+            setReadingFiles(-1);
+            Tasks::launch(insertReadFiles(std::move(next.files), std::move(next.failures)), this);
+        });
+    }
+}
+
+void ProjectFilesContentModel::setReadingFiles(int delta)
+{
+    const bool wasBusy = isBusy();
+    m_readingFiles = std::max(0, m_readingFiles + delta);
+    if (wasBusy != isBusy())
+        emit isBusyChanged();
+}
+
+void ProjectFilesContentModel::setLoadingMeetings(bool loading)
+{
+    if (m_isLoadingMeetings == loading)
+        return;
+    m_isLoadingMeetings = loading;
+    emit isLoadingMeetingsChanged();
+    emit pickerChanged();
+}
+
+void ProjectFilesContentModel::setMessage(const QString &message)
+{
+    if (m_timelineMessage == message)
+        return;
+    m_timelineMessage = message;
+    emit timelineMessageChanged();
+}
+
+void ProjectFilesContentModel::setSelectedInsertIndex(int index)
+{
+    if (m_selectedInsertIndex == index)
+        return;
+    m_selectedInsertIndex = index;
+    emit selectedInsertIndexChanged();
+}
+
+// ---- Controls -------------------------------------------------------------------------------------
+
+void ProjectFilesContentModel::start()
+{
+    Tasks::launch(startAsync(), this);
+}
+
+QCoro::Task<> ProjectFilesContentModel::startAsync()
+{
+    QPointer<ProjectFilesContentModel> self(this);
+    if (m_deps.bootstrap) {
+        auto bootstrap = m_deps.bootstrap;
+        co_await Tasks::attempt(bootstrap());
+        if (!self)
+            co_return;
+    }
+    const QString token = m_deps.account ? m_deps.account->storedAccessToken() : QString();
+    if (m_deps.projects)
+        m_deps.projects->restoreCached(token, userEmail());
+    if (m_deps.sessions)
+        m_deps.sessions->restoreCached(token);
+    co_await loadMeetings(false);
+}
+
+void ProjectFilesContentModel::pressAddButton()
+{
+    if (isBusy())
+        return;
+    setSelectedInsertIndex(0);
+    switch (m_filter) {
+    case ProjectLibraryFilter::All:
+        openInsertOptions(0);
+        break;
+    case ProjectLibraryFilter::Meetings:
+        m_meetingSelection.clear();
+        setMessage(QString());
+        setPickerQuery(QString());
+        refreshPicker();
+        setShowMeetingPicker(true);
+        break;
+    case ProjectLibraryFilter::Files:
+        setShowFileChoice(true);
+        break;
+    }
+}
+
+void ProjectFilesContentModel::openInsertOptions(int index)
+{
+    if (isBusy())
+        return;
+    setSelectedInsertIndex(index);
+    setMessage(QString());
+    setShowInsertOptions(true);
+}
+
+void ProjectFilesContentModel::presentAfterInsertMenuDismiss(std::function<void()> action)
+{
+    setShowInsertOptions(false);
+    m_deps.services.later(menuHandOverMs, std::move(action));
+}
+
+void ProjectFilesContentModel::beginTextInsert(const QString &kind)
+{
+    if (m_textInsertKind != kind) {
+        m_textInsertKind = kind;
+        emit textInsertKindChanged();
+    }
+    setTextDraft(QString());
+    setShowTextEditor(true);
+}
+
+void ProjectFilesContentModel::chooseAddMeeting()
+{
+    presentAfterInsertMenuDismiss([this] {
+        m_meetingSelection.clear();
+        setMessage(QString());
+        setPickerQuery(QString());
+        refreshPicker();
+        setShowMeetingPicker(true);
+    });
+}
+
+void ProjectFilesContentModel::chooseUploadFile()
+{
+    presentAfterInsertMenuDismiss([this] { setShowFileChoice(true); });
+}
+
+void ProjectFilesContentModel::chooseAddNote()
+{
+    presentAfterInsertMenuDismiss([this] { beginTextInsert(projectTimelineInsertKindRaw(ProjectTimelineInsertKind::Note)); });
+}
+
+void ProjectFilesContentModel::chooseAddDecision()
+{
+    presentAfterInsertMenuDismiss([this] { beginTextInsert(projectTimelineInsertKindRaw(ProjectTimelineInsertKind::Decision)); });
+}
+
+void ProjectFilesContentModel::choosePhotoLibrary()
+{
+    setShowFileChoice(false);
+    QPointer<ProjectFilesContentModel> self(this);
+    m_deps.services.chooseFiles(ProjectAttachmentReader::imageNameFilters(), u"Add"_s, m_picturesFolder,
+                                [self](QList<QUrl> photos) {
+                                    if (self && !photos.isEmpty())
+                                        Tasks::launch(self->handleTimelinePhotoImport(photos), self);
+                                });
+}
+
+void ProjectFilesContentModel::chooseFilesPanel()
+{
+    setShowFileChoice(false);
+    QPointer<ProjectFilesContentModel> self(this);
+    m_deps.services.chooseFiles(ProjectAttachmentReader::nameFilters(), u"Add"_s, QString(), [self](QList<QUrl> files) {
+        if (self && !files.isEmpty())
+            Tasks::launch(self->handleTimelineFileImport(files), self);
+    });
+}
+
+void ProjectFilesContentModel::toggleMeeting(const QString &sessionId)
+{
+    if (m_isSavingTimeline)
+        return;
+    if (m_meetingSelection.contains(sessionId))
+        m_meetingSelection.remove(sessionId);
+    else
+        m_meetingSelection.insert(sessionId);
+    refreshPicker();
+}
+
+void ProjectFilesContentModel::refreshMeetings()
+{
+    if (m_isSavingTimeline || m_isLoadingMeetings)
+        return;
+    Tasks::launch(loadMeetings(true), this);
+}
+
+void ProjectFilesContentModel::addMeetings()
+{
+    if (isBusy() || m_meetingSelection.isEmpty())
+        return;
+    Tasks::launch(addSelectedMeetings(), this);
+}
+
+void ProjectFilesContentModel::openEntry(int offset)
+{
+    const QList<ProjectTimelineEntry> &all = m_rows.records();
+    if (offset < 0 || offset >= all.size())
+        return;
+    if (all.at(offset).isMeeting)
+        openTimelineSession(all.at(offset).item);
+}
+
+void ProjectFilesContentModel::askRemove(int offset)
+{
+    const QList<ProjectTimelineEntry> &all = m_rows.records();
+    if (isBusy() || offset < 0 || offset >= all.size() || !all.at(offset).canRemove)
+        return;
+    m_pendingRemove = all.at(offset).item;
+    emit pendingRemoveChanged();
+}
+
+void ProjectFilesContentModel::confirmRemove()
+{
+    if (!m_pendingRemove)
+        return;
+    const ProjectCloudTimelineItem item = *m_pendingRemove;
+    m_pendingRemove.reset();
+    emit pendingRemoveChanged();
+    Tasks::launch(removeTimelineItem(item), this);
+}
+
+void ProjectFilesContentModel::cancelRemove()
+{
+    if (!m_pendingRemove)
+        return;
+    m_pendingRemove.reset();
+    emit pendingRemoveChanged();
+}
+
+void ProjectFilesContentModel::saveText()
+{
+    if (isBusy())
+        return;
+    Tasks::launch(saveTextInsert(), this);
+}
+
+// ---- Flows ----------------------------------------------------------------------------------------
+
+QCoro::Task<> ProjectFilesContentModel::loadMeetings(bool force)
+{
+    if (m_isLoadingMeetings)
+        co_return;
+    QPointer<ProjectFilesContentModel> self(this);
+    QPointer<NativeSessionStore> sessions = m_deps.sessions;
+    const QString token = co_await flowToken();
+    if (!self)
+        co_return;
+    if (token.trimmed().isEmpty()) {
+        setMessage(u"Sign in before adding meetings."_s);
+        co_return;
+    }
+    if (m_isLoadingMeetings)
+        co_return;
+    setLoadingMeetings(true);
+    if (sessions)
+        co_await sessions->reload(token, force);
+    if (self)
+        setLoadingMeetings(false);
+}
+
+QCoro::Task<> ProjectFilesContentModel::addSelectedMeetings()
+{
+    if (m_isSavingTimeline)
+        co_return;
+    QList<NativeSessionRecord> chosen;
+    for (const NativeSessionRecord &session : meetingsToAdd()) {
+        if (m_meetingSelection.contains(session.id))
+            chosen.append(session);
+    }
+    if (chosen.isEmpty())
+        co_return;
+    setSaving(true);
+    setMessage(u"Adding meetings to project..."_s);
+    QPointer<ProjectFilesContentModel> self(this);
+    QPointer<ProjectCloudStore> projects = m_deps.projects;
+    QPointer<NativeSessionStore> sessions = m_deps.sessions;
+    auto insertMeetings = m_deps.services.insertMeetings;
+    const QString email = userEmail();
+    const QString token = co_await flowToken();
+    // The project and the position as they are when the request goes.
+    const ProjectRowData project = self ? currentProject() : m_project;
+    const int index = self ? m_selectedInsertIndex : 0;
+    const auto inserted = co_await Tasks::attempt(insertMeetings(project, chosen, index, token));
+    if (!inserted) {
+        if (self) {
+            setMessage(friendlyText(inserted.error));
+            setSaving(false);
+        }
+        co_return;
+    }
+    if (projects)
+        co_await projects->reload(token, email, true);
+    if (sessions)
+        co_await sessions->reload(token, true);
+    if (!self)
+        co_return;
+    setShowMeetingPicker(false);
+    m_meetingSelection.clear();
+    refreshPicker();
+    setMessage(chosen.size() == 1 ? u"Meeting added to project."_s
+                                  : u"%1 meetings added to project."_s.arg(chosen.size()));
+    setSaving(false);
+}
+
+QCoro::Task<> ProjectFilesContentModel::removeTimelineItem(ProjectCloudTimelineItem item)
+{
+    if (isMeetingRow(item)) {
+        co_await removeTimelineMeeting(std::move(item));
+        co_return;
+    }
+    const ProjectRowData project = currentProject();
+    if (isFileKind(item.sourceType)) {
+        auto removeFile = m_deps.services.removeFile;
+        // Named, not a temporary inside co_await (GCC 12 destroys those twice).
+        Operation operation = [removeFile, project, item](QString token) {
+            return removeFile(project, item.fileId, item.title, token);
+        };
+        co_await saveTimelineChange(u"Updating project timeline..."_s, u"File removed from project."_s,
+                                    std::move(operation));
+        co_return;
+    }
+    if ((item.sourceType == u"note"_s || item.sourceType == u"decision"_s) && !item.itemId.isEmpty()) {
+        auto removeText = m_deps.services.removeTextItem;
+        Operation operation = [removeText, project, item](QString token) {
+            return removeText(project, item.itemId, token);
+        };
+        co_await saveTimelineChange(u"Updating project timeline..."_s, u"Removed from the timeline."_s,
+                                    std::move(operation));
+        co_return;
+    }
+    setMessage(u"This item cannot be removed from here."_s);
+}
+
+QCoro::Task<> ProjectFilesContentModel::removeTimelineMeeting(ProjectCloudTimelineItem item)
+{
+    if (m_isSavingTimeline)
+        co_return;
+    const QString sessionId = item.sessionId.trimmed();
+    if (sessionId.isEmpty()) {
+        setMessage(u"Meeting id is missing."_s);
+        co_return;
+    }
+    setSaving(true);
+    setMessage(u"Removing meeting from project..."_s);
+    QPointer<ProjectFilesContentModel> self(this);
+    QPointer<ProjectCloudStore> projects = m_deps.projects;
+    QPointer<NativeSessionStore> sessions = m_deps.sessions;
+    auto removeMeeting = m_deps.services.removeMeeting;
+    const QString email = userEmail();
+    const ProjectRowData project = currentProject();
+    const QString token = co_await flowToken();
+    const auto removed = co_await Tasks::attempt(removeMeeting(project, sessionId, token));
+    if (!removed) {
+        if (self) {
+            setMessage(friendlyText(removed.error));
+            setSaving(false);
+        }
+        co_return;
+    }
+    if (projects)
+        co_await projects->reload(token, email, true);
+    if (sessions)
+        co_await sessions->reload(token, true);
+    if (!self)
+        co_return;
+    setMessage(u"Meeting removed from project."_s);
+    setSaving(false);
+}
+
+QCoro::Task<> ProjectFilesContentModel::saveTimelineChange(QString progressMessage, QString successMessage,
+                                                           Operation operation)
+{
+    if (m_isSavingTimeline)
+        co_return;
+    setSaving(true);
+    setMessage(progressMessage);
+    QPointer<ProjectFilesContentModel> self(this);
+    QPointer<ProjectCloudStore> projects = m_deps.projects;
+    const QString email = userEmail();
+    const QString token = co_await flowToken();
+    const auto done = co_await Tasks::attempt(operation(token));
+    if (!done) {
+        if (self) {
+            setMessage(friendlyText(done.error));
+            setSaving(false);
+        }
+        co_return;
+    }
+    if (projects)
+        co_await projects->reload(token, email, true);
+    if (!self)
+        co_return;
+    setShowTextEditor(false);
+    setMessage(successMessage);
+    setSaving(false);
+}
+
+QCoro::Task<> ProjectFilesContentModel::handleTimelineFileImport(std::optional<QList<QUrl>> result)
+{
+    if (!result) {
+        setMessage(u"File import cancelled."_s);
+        co_return;
+    }
+    // The stored token only: reading starts at once.
+    const QString token = m_deps.account ? m_deps.account->storedAccessToken() : QString();
+    const QList<QUrl> files = result->mid(0, maxPickedFiles);
+    QPointer<ProjectFilesContentModel> self(this);
+    auto readFile = m_deps.services.readFile;
+    QList<ProjectChatAttachment> read;
+    QStringList failures;
+    setReadingFiles(+1);
+    for (const QUrl &file : files) {
+        const auto attachment = co_await Tasks::attempt(readFile(file, token, imageMaxSide));
+        if (!self)
+            co_return;
+        if (attachment)
+            read.append(*attachment.value);
+        else
+            failures.append(friendlyText(attachment.error));
+    }
+    setReadingFiles(-1);
+    if (read.isEmpty() && !failures.isEmpty()) {
+        setMessage(failures.join(u' '));
+        co_return;
+    }
+    co_await insertReadFiles(std::move(read), std::move(failures));
+}
+
+QCoro::Task<> ProjectFilesContentModel::handleTimelinePhotoImport(QList<QUrl> photos)
+{
+    const QString stamp = photoStamp();
+    const int handedOver = int(photos.size());
+    const QList<QUrl> kept = photos.mid(0, maxPickedFiles);
+    QPointer<ProjectFilesContentModel> self(this);
+    auto photoData = m_deps.services.photoData;
+    auto imageAttachment = m_deps.services.imageAttachment;
+    QList<ProjectChatAttachment> images;
+    setReadingFiles(+1);
+    for (int i = 0; i < kept.size(); ++i) {
+        const auto data = co_await Tasks::attempt(photoData(kept.at(i)));
+        if (!self)
+            co_return;
+        if (!data || !data.value->has_value())
+            continue;
+        const auto image = co_await Tasks::attempt(imageAttachment(**data.value, photoName(stamp, i, handedOver),
+                                                                   imageMaxSide));
+        if (!self)
+            co_return;
+        if (image && image.value->has_value())
+            images.append(**image.value);
+    }
+    setReadingFiles(-1);
+    co_await insertReadFiles(std::move(images), {});
+}
+
+QCoro::Task<> ProjectFilesContentModel::insertReadFiles(QList<ProjectChatAttachment> files, QStringList failures)
+{
+    // Files read while another change saves wait for it instead of being dropped.
+    if (m_isSavingTimeline) {
+        m_waitingFiles.append({std::move(files), std::move(failures)});
+        setReadingFiles(+1);
+        co_return;
+    }
+    QPointer<ProjectFilesContentModel> self(this);
+    co_await insertTimelineFiles(std::move(files));
+    if (!self || failures.isEmpty())
+        co_return;
+    QStringList parts{m_timelineMessage};
+    parts.append(failures);
+    parts.removeAll(QString());
+    setMessage(parts.join(u' '));
+}
+
+QCoro::Task<> ProjectFilesContentModel::insertTimelineFiles(QList<ProjectChatAttachment> files)
+{
+    if (files.isEmpty()) {
+        setMessage(u"No readable project file was selected."_s);
+        co_return;
+    }
+    const ProjectRowData project = currentProject();
+    const int index = m_selectedInsertIndex;
+    bool anyImage = false;
+    for (const ProjectChatAttachment &file : files)
+        anyImage = anyImage || file.imageDataURL.has_value();
+    auto unsaved = std::make_shared<QStringList>();
+    auto saveImage = m_deps.services.saveProjectImage;
+    auto insertFiles = m_deps.services.insertFiles;
+    QPointer<ProjectFilesContentModel> self(this);
+    Operation operation = [files, project, index, unsaved, saveImage, insertFiles](QString token) -> QCoro::Task<> {
+        QList<ProjectChatAttachment> kept;
+        std::exception_ptr lastError;
+        for (const ProjectChatAttachment &file : files) {
+            if (!file.imageDataURL) {
+                kept.append(file);
+                continue;
+            }
+            const auto stored = co_await Tasks::attempt(saveImage(file, project, token));
+            if (stored) {
+                kept.append(*stored.value);
+            } else {
+                unsaved->append(file.name);
+                lastError = stored.error;
+            }
+        }
+        if (kept.isEmpty()) {
+            if (lastError)
+                std::rethrow_exception(lastError);
+            throw NativeAccountError::server(u"The image could not be saved."_s);
+        }
+        co_await insertFiles(project, kept, index, token);
+    };
+    co_await saveTimelineChange(anyImage ? u"Saving and reading images..."_s : u"Updating project timeline..."_s,
+                                u"Project timeline updated."_s, std::move(operation));
+    if (!self)
+        co_return;
+    if (!unsaved->isEmpty() && m_timelineMessage == u"Project timeline updated."_s)
+        setMessage(u"Added, except %1, which could not be saved."_s.arg(unsaved->join(u", "_s)));
+}
+
+QCoro::Task<> ProjectFilesContentModel::saveTextInsert()
+{
+    const QString text = m_textDraft.trimmed();
+    if (text.isEmpty()) {
+        setMessage(m_textInsertKind == u"decision"_s ? u"Decision text is required."_s : u"Note text is required."_s);
+        co_return;
+    }
+    const QString kind = m_textInsertKind;
+    const ProjectRowData project = currentProject();
+    auto insertText = m_deps.services.insertText;
+    QPointer<ProjectFilesContentModel> self(this);
+    const int fallbackIndex = m_selectedInsertIndex;
+    Operation operation = [insertText, project, kind, text, self, fallbackIndex](QString token) {
+        // The position as it is when the request is built.
+        const int index = self ? self->selectedInsertIndex() : fallbackIndex;
+        return insertText(project, kind, index, text, token);
+    };
+    co_await saveTimelineChange(u"Updating project timeline..."_s, u"Project timeline updated."_s, std::move(operation));
+}
+
+void ProjectFilesContentModel::openRecord(const NativeSessionRecord &record)
+{
+    setMessage(QString());
+    emit openSession(record.rowData(now()));
+    emit openMeeting(record.id);
+}
+
+void ProjectFilesContentModel::openTimelineSession(const ProjectCloudTimelineItem &item)
+{
+    const QString sessionId = item.sessionId.trimmed();
+    if (sessionId.isEmpty())
+        return;
+    if (m_deps.sessions) {
+        for (const NativeSessionRecord &record : m_deps.sessions->sessions()) {
+            if (record.id == sessionId) {
+                openRecord(record);
+                return;
+            }
+        }
+    }
+    Tasks::launch(loadAndOpenTimelineSession(sessionId), this);
+}
+
+QCoro::Task<> ProjectFilesContentModel::loadAndOpenTimelineSession(QString sessionId)
+{
+    if (m_isLoadingMeetings)
+        co_return;
+    setMessage(u"Opening meeting..."_s);
+    QPointer<ProjectFilesContentModel> self(this);
+    QPointer<NativeSessionStore> sessions = m_deps.sessions;
+    const QString token = co_await flowToken();
+    if (!self)
+        co_return;
+    if (token.trimmed().isEmpty()) {
+        setMessage(u"Sign in to open this meeting."_s);
+        co_return;
+    }
+    if (m_isLoadingMeetings)
+        co_return;
+    setLoadingMeetings(true);
+    if (sessions)
+        co_await sessions->reload(token, true);
+    if (!self)
+        co_return;
+    setLoadingMeetings(false);
+    if (sessions) {
+        for (const NativeSessionRecord &record : sessions->sessions()) {
+            if (record.id == sessionId) {
+                openRecord(record);
+                co_return;
+            }
+        }
+    }
+    setMessage(u"This meeting is not available in your saved sessions."_s);
+}
+
+// ---- Photo names ----------------------------------------------------------------------------------
+
+QString ProjectFilesContentModel::photoName(const QString &stamp, int position, int handedOver)
+{
+    if (handedOver == 1)
+        return u"Photo %1.jpg"_s.arg(stamp);
+    return u"Photo %1 (%2).jpg"_s.arg(stamp).arg(position + 1);
+}
+
+QString ProjectFilesContentModel::photoStamp() const
+{
+    return LocalizedDateFormat::format(now(), u"yMMMdjmm"_s, QLocale::system());
+}
