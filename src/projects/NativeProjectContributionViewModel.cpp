@@ -48,6 +48,23 @@ QList<KeyedListModel<ContributionHistoryBlock>::Role> blockRoles()
     };
 }
 
+QList<KeyedListModel<ContributionAskRow>::Role> askRoles()
+{
+    return {
+        {"askId", [](const ContributionAskRow &r) { return QVariant(r.id); }},
+        {"title", [](const ContributionAskRow &r) { return QVariant(r.title); }},
+        {"fromName", [](const ContributionAskRow &r) { return QVariant(r.fromName); }},
+        {"toName", [](const ContributionAskRow &r) { return QVariant(r.toName); }},
+        {"request", [](const ContributionAskRow &r) { return QVariant(r.request); }},
+        {"button", [](const ContributionAskRow &r) { return QVariant(r.button); }},
+    };
+}
+
+QString askKey(const ContributionAskRow &row)
+{
+    return row.id;
+}
+
 QString taskKey(const ContributionTaskRow &row)
 {
     return row.id;
@@ -67,6 +84,8 @@ NativeProjectContributionViewModel::NativeProjectContributionViewModel(Dependenc
     : QObject(parent)
     , m_deps(std::move(deps))
     , m_projectId(std::move(projectId))
+    , m_needsYouRows(askKey, askRoles(), this)
+    , m_openAskRows(askKey, askRoles(), this)
     , m_activeRows(taskKey, taskRoles(), this)
     , m_recentRows(taskKey, taskRoles(), this)
     , m_archivedRows(taskKey, taskRoles(), this)
@@ -302,7 +321,7 @@ bool NativeProjectContributionViewModel::canAssign() const
 
 int NativeProjectContributionViewModel::workingCount() const
 {
-    return int(active().size());
+    return int(active().size() + openAskRows().size());
 }
 
 // --- Loading ---
@@ -699,8 +718,33 @@ ContributionTaskRow NativeProjectContributionViewModel::rowOf(const ProjectCloud
     return row;
 }
 
+QList<ContributionAskRow> NativeProjectContributionViewModel::openAskRows() const
+{
+    return {};
+}
+
+QList<ContributionAskRow> NativeProjectContributionViewModel::needsYouRows() const
+{
+    return {};
+}
+
+void NativeProjectContributionViewModel::askAction(const QString &askId)
+{
+    for (const ContributionAskRow &row : openAskRows()) {
+        if (row.id != askId)
+            continue;
+        if (row.button == QLatin1String("Reply"))
+            emit replyRequested(askId);
+        else if (!row.button.isEmpty())
+            emit editRequested(askId);
+        return;
+    }
+}
+
 void NativeProjectContributionViewModel::rebuild()
 {
+    m_needsYouRows.setRecords(needsYouRows());
+    m_openAskRows.setRecords(openAskRows());
     const auto rows = [this](const QList<ProjectCloudTask> &tasks) {
         QList<ContributionTaskRow> out;
         out.reserve(tasks.size());

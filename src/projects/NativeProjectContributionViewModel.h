@@ -38,6 +38,19 @@ struct ContributionTaskRow
     bool operator==(const ContributionTaskRow &) const = default;
 };
 
+// One open ask as the tab's rows show it.
+struct ContributionAskRow
+{
+    QString id;
+    QString title;
+    QString fromName;
+    QString toName;
+    QString request;
+    QString button; // "Reply", "Edit / withdraw" or empty
+
+    bool operator==(const ContributionAskRow &) const = default;
+};
+
 // One member's block of the weekly history.
 struct ContributionHistoryBlock
 {
@@ -74,6 +87,8 @@ class NativeProjectContributionViewModel : public QObject
     Q_PROPERTY(QString askNotice READ askNotice NOTIFY stateChanged)
     Q_PROPERTY(bool canAssign READ canAssign NOTIFY stateChanged)
     Q_PROPERTY(int workingCount READ workingCount NOTIFY stateChanged)
+    Q_PROPERTY(KeyedListModelBase *needsYouAsks READ needsYouModel CONSTANT)
+    Q_PROPERTY(KeyedListModelBase *openAsks READ openAsksModel CONSTANT)
     Q_PROPERTY(KeyedListModelBase *activeTasks READ activeModel CONSTANT)
     Q_PROPERTY(KeyedListModelBase *recentTasks READ recentModel CONSTANT)
     Q_PROPERTY(KeyedListModelBase *archivedTasks READ archivedModel CONSTANT)
@@ -125,6 +140,8 @@ public:
     QDateTime now() const { return m_now; }
     const NativeContributionSnapshot &snapshot() const { return m_snapshot; }
     NativeContributionComposerModel *composer() const { return m_composer; }
+    KeyedListModelBase *needsYouModel() { return &m_needsYouRows; }
+    KeyedListModelBase *openAsksModel() { return &m_openAskRows; }
     KeyedListModelBase *activeModel() { return &m_activeRows; }
     KeyedListModelBase *recentModel() { return &m_recentRows; }
     KeyedListModelBase *archivedModel() { return &m_archivedRows; }
@@ -172,6 +189,8 @@ public:
     void pollTick();
     // The reply sheet of an ask finished with this notice.
     Q_INVOKABLE void replyFinished(const QString &notice);
+    // The buttons of an ask row.
+    Q_INVOKABLE void askAction(const QString &askId);
 
 signals:
     void dependenciesChanged();
@@ -191,6 +210,8 @@ private:
     void followUpAfterWrite();
     void rebuild();
     ContributionTaskRow rowOf(const ProjectCloudTask &task) const;
+    QList<ContributionAskRow> openAskRows() const;
+    QList<ContributionAskRow> needsYouRows() const;
     void connectSources();
     void resetForProject();
 
@@ -216,6 +237,8 @@ private:
     QPointer<NativeContributionComposerModel> m_composer;
     QTimer m_poll;
     QList<QMetaObject::Connection> m_sourceConnections;
+    KeyedListModel<ContributionAskRow> m_needsYouRows;
+    KeyedListModel<ContributionAskRow> m_openAskRows;
     KeyedListModel<ContributionTaskRow> m_activeRows;
     KeyedListModel<ContributionTaskRow> m_recentRows;
     KeyedListModel<ContributionTaskRow> m_archivedRows;
