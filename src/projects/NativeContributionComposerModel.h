@@ -29,7 +29,7 @@ class NativeContributionComposerModel : public QObject
     Q_PROPERTY(QString saveTitle READ saveTitle NOTIFY changed)
     Q_PROPERTY(QString sessionTitle READ sessionTitle CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
-    Q_PROPERTY(KeyedListModelBase *members READ membersModel CONSTANT)
+    Q_PROPERTY(QAbstractItemModel *members READ membersModel CONSTANT)
 
 public:
     using SaveOperation = std::function<QCoro::Task<>(QString title, ProjectCloudMember member)>;

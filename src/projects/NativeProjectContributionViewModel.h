@@ -87,11 +87,16 @@ class NativeProjectContributionViewModel : public QObject
     Q_PROPERTY(QString askNotice READ askNotice NOTIFY stateChanged)
     Q_PROPERTY(bool canAssign READ canAssign NOTIFY stateChanged)
     Q_PROPERTY(int workingCount READ workingCount NOTIFY stateChanged)
-    Q_PROPERTY(KeyedListModelBase *needsYouAsks READ needsYouModel CONSTANT)
-    Q_PROPERTY(KeyedListModelBase *openAsks READ openAsksModel CONSTANT)
-    Q_PROPERTY(KeyedListModelBase *activeTasks READ activeModel CONSTANT)
-    Q_PROPERTY(KeyedListModelBase *recentTasks READ recentModel CONSTANT)
-    Q_PROPERTY(KeyedListModelBase *archivedTasks READ archivedModel CONSTANT)
+    Q_PROPERTY(int needsYouCount READ needsYouCount NOTIFY stateChanged)
+    Q_PROPERTY(int openAskCount READ openAskCount NOTIFY stateChanged)
+    Q_PROPERTY(int recentCount READ recentCount NOTIFY stateChanged)
+    Q_PROPERTY(int archivedCount READ archivedCount NOTIFY stateChanged)
+    Q_PROPERTY(int historyBlockCount READ historyBlockCount NOTIFY stateChanged)
+    Q_PROPERTY(QAbstractItemModel *needsYouAsks READ needsYouModel CONSTANT)
+    Q_PROPERTY(QAbstractItemModel *openAsks READ openAsksModel CONSTANT)
+    Q_PROPERTY(QAbstractItemModel *activeTasks READ activeModel CONSTANT)
+    Q_PROPERTY(QAbstractItemModel *recentTasks READ recentModel CONSTANT)
+    Q_PROPERTY(QAbstractItemModel *archivedTasks READ archivedModel CONSTANT)
     Q_PROPERTY(NativeContributionComposerModel *composer READ composer NOTIFY composerChanged)
 
     // The weekly history.
@@ -101,7 +106,7 @@ class NativeProjectContributionViewModel : public QObject
     Q_PROPERTY(QString shownWeekLabel READ shownWeekLabel NOTIFY stateChanged)
     Q_PROPERTY(QVariantList weekChoices READ weekChoices NOTIFY stateChanged)
     Q_PROPERTY(QString historySummary READ historySummary NOTIFY stateChanged)
-    Q_PROPERTY(KeyedListModelBase *historyBlocks READ historyModel CONSTANT)
+    Q_PROPERTY(QAbstractItemModel *historyBlocks READ historyModel CONSTANT)
 
 public:
     struct Dependencies
@@ -159,6 +164,11 @@ public:
     bool canEdit(const ProjectCloudTask &task) const;
     bool canAssign() const;
     int workingCount() const;
+    int needsYouCount() const { return m_needsYouRows.count(); }
+    int openAskCount() const { return m_openAskRows.count(); }
+    int recentCount() const { return m_recentRows.count(); }
+    int archivedCount() const { return m_archivedRows.count(); }
+    int historyBlockCount() const { return m_historyRows.count(); }
 
     QString selectedWeek() const { return m_selectedWeek; }
     QString shownWeek() const;

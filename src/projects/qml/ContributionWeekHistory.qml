@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
@@ -53,10 +55,11 @@ ColumnLayout {
             Repeater {
                 model: history.contributions.weekChoices
                 delegate: MenuItem {
+                    id: weekItem
                     required property var modelData
-                    text: modelData.label
-                    Accessible.name: modelData.label
-                    onTriggered: history.contributions.chooseWeek(modelData.key)
+                    text: weekItem.modelData.label
+                    Accessible.name: weekItem.modelData.label
+                    onTriggered: history.contributions.chooseWeek(weekItem.modelData.key)
                 }
             }
         }
@@ -72,7 +75,7 @@ ColumnLayout {
     }
     Text {
         objectName: "historyEmpty"
-        visible: history.contributions.historyBlocks.count === 0
+        visible: history.contributions.historyBlockCount === 0
         text: "Nothing completed this week"
         textFormat: Text.PlainText
         font: MacType.body
@@ -145,17 +148,18 @@ ColumnLayout {
             Repeater {
                 model: block.items
                 delegate: Column {
+                    id: entry
                     required property var modelData
                     spacing: 1
                     Layout.fillWidth: true
                     Text {
-                        text: modelData.title
+                        text: entry.modelData.title
                         textFormat: Text.PlainText
                         font: MacType.body
                         color: TovrinColor.text
                     }
                     Text {
-                        text: modelData.dayLabel
+                        text: entry.modelData.dayLabel
                         textFormat: Text.PlainText
                         font: MacType.detail
                         color: TovrinColor.secondaryText

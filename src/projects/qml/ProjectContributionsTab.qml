@@ -210,9 +210,9 @@ Item {
             // 5. Asks waiting for the user.
             Section {
                 objectName: "needsYouSection"
-                visible: vm.needsYouAsks.count > 0
+                visible: vm.needsYouCount > 0
                 title: "Needs you"
-                count: vm.needsYouAsks.count
+                count: vm.needsYouCount
                 Repeater {
                     model: vm.needsYouAsks
                     delegate: ColumnLayout {
@@ -265,7 +265,7 @@ Item {
                                 Accessible.role: Accessible.Button
                                 Accessible.name: "Reply"
                                 Layout.alignment: Qt.AlignTop
-                                onClicked: tab.replyRequested(needRow.askId)
+                                onClicked: tab.replyRequested(needRow.askId) // qmllint disable unqualified
                             }
                         }
                         Divider {}
@@ -340,7 +340,7 @@ Item {
                                     objectName: "askAction_" + askRow.askId
                                     visible: askRow.button !== ""
                                     text: askRow.button
-                                    onClicked: vm.askAction(askRow.askId)
+                                    onClicked: vm.askAction(askRow.askId) // qmllint disable unqualified
                                 }
                             }
                         }
@@ -349,7 +349,7 @@ Item {
                 }
                 Repeater {
                     model: vm.activeTasks
-                    delegate: ContributionTaskRow { contributions: vm }
+                    delegate: ContributionTaskRow { contributions: vm } // qmllint disable unqualified
                 }
             }
 
@@ -357,14 +357,14 @@ Item {
                 objectName: "recentSection"
                 visible: vm.loaded
                 title: "Recently completed"
-                count: vm.recentTasks.count
+                count: vm.recentCount
                 EmptyLine {
-                    visible: vm.recentTasks.count === 0
+                    visible: vm.recentCount === 0
                     text: "Nothing finished yet"
                 }
                 Repeater {
                     model: vm.recentTasks
-                    delegate: ContributionTaskRow { contributions: vm }
+                    delegate: ContributionTaskRow { contributions: vm } // qmllint disable unqualified
                 }
             }
 
@@ -379,13 +379,13 @@ Item {
                 id: archive
                 objectName: "archivedGroup"
                 property bool expanded: false
-                visible: vm.loaded && vm.archivedTasks.count > 0
+                visible: vm.loaded && vm.archivedCount > 0
                 spacing: 6
                 Layout.fillWidth: true
                 AbstractButton {
                     id: archiveToggle
                     objectName: "archivedToggle"
-                    text: "Archived work \u00b7 " + Number(vm.archivedTasks.count).toLocaleString(Qt.locale(), "f", 0)
+                    text: "Archived work \u00b7 " + Number(vm.archivedCount).toLocaleString(Qt.locale(), "f", 0)
                     Accessible.role: Accessible.Button
                     Accessible.name: archiveToggle.text
                     Accessible.checkable: true
@@ -414,7 +414,7 @@ Item {
                     Layout.fillWidth: true
                     Repeater {
                         model: vm.archivedTasks
-                        delegate: ContributionTaskRow { contributions: vm }
+                        delegate: ContributionTaskRow { contributions: vm } // qmllint disable unqualified
                     }
                 }
             }
@@ -437,8 +437,8 @@ Item {
             anchors.fill: parent
             active: vm.composer !== null
             sourceComponent: NativeContributionComposer {
-                model: vm.composer
-                onCancel: vm.closeComposer()
+                model: vm.composer // qmllint disable unqualified
+                onCancel: vm.closeComposer() // qmllint disable unqualified
             }
         }
     }
