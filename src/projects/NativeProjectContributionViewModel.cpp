@@ -7,9 +7,11 @@
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
 #include "projects/NativeContributionAPI.h"
+#include "projects/ProjectAsksStore.h"
 #include "projects/ProjectCloudStore.h"
 
 #include <QCollator>
+#include <QSet>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QUuid>
@@ -140,6 +142,16 @@ void NativeProjectContributionViewModel::setNotices(NotificationCenter *notices)
     emit dependenciesChanged();
 }
 
+void NativeProjectContributionViewModel::setAsksStore(ProjectAsksStore *store)
+{
+    if (m_deps.asks == store)
+        return;
+    m_deps.asks = store;
+    connectSources();
+    rebuild();
+    emit dependenciesChanged();
+}
+
 void NativeProjectContributionViewModel::setProjectId(const QString &id)
 {
     if (m_projectId == id)
@@ -180,10 +192,19 @@ void NativeProjectContributionViewModel::connectSources()
             if (!m_projectId.isEmpty())
                 refresh();
         });
-    if (m_deps.notices)
+    if (m_deps.notices) {
         m_sourceConnections << connect(m_deps.notices, &NotificationCenter::tovrinAccountChanged, this, [this] {
             if (!m_projectId.isEmpty())
                 refresh();
+        });
+        // Changed asks: only the asks load again.
+        m_sourceConnections << connect(m_deps.notices, &NotificationCenter::tovrinAsksChanged, this,
+                                       &NativeProjectContributionViewModel::loadAsks);
+    }
+    if (m_deps.asks)
+        m_sourceConnections << connect(m_deps.asks, &ProjectAsksStore::rowsChanged, this, [this](const QString &projectId) {
+            if (projectId == m_projectId)
+                rebuild();
         });
 }
 
@@ -235,6 +256,41 @@ QList<ProjectCloudMember> NativeProjectContributionViewModel::members() const
         out.append(member);
     }
     return out;
+}
+
+QList<ProjectAsk> NativeProjectContributionViewModel::openAsks() const
+{
+    if (!m_deps.asks)
+        return {};
+    QSet<QString> taskIds;
+    for (const ProjectCloudTask &task : m_snapshot.tasks)
+        taskIds.insert(task.id);
+    QList<ProjectAsk> out;
+    for (const ProjectAsk &ask : m_deps.asks->asks(currentProject().id)) {
+        if (ask.status == QLatin1String("completed") || ask.draft)
+            continue;
+        if (taskIds.contains(QStringLiteral("member-task-handoff-") + ask.id))
+            continue;
+        out.append(ask);
+    }
+    return out;
+}
+
+QList<ProjectAsk> NativeProjectContributionViewModel::needsYou() const
+{
+    const QString me = m_deps.account ? m_deps.account->userId() : QString();
+    QList<ProjectAsk> out;
+    for (const ProjectAsk &ask : openAsks()) {
+        if (ask.recipientId == me)
+            out.append(ask);
+    }
+    return out;
+}
+
+void NativeProjectContributionViewModel::loadAsks()
+{
+    if (m_deps.asks && !m_projectId.isEmpty())
+        Tasks::launch(m_deps.asks->load(currentProject(), storedToken()), this);
 }
 
 QList<ProjectCloudTask> NativeProjectContributionViewModel::active() const
@@ -359,6 +415,7 @@ QCoro::Task<> NativeProjectContributionViewModel::reload()
         co_return;
     m_loading = true;
     emit stateChanged();
+    loadAsks();
     const int revision = m_mutationRevision;
     const int generation = m_generation;
     const ProjectRowData project = currentProject();
@@ -718,14 +775,37 @@ ContributionTaskRow NativeProjectContributionViewModel::rowOf(const ProjectCloud
     return row;
 }
 
+ContributionAskRow NativeProjectContributionViewModel::askRowOf(const ProjectAsk &ask) const
+{
+    const QString me = m_deps.account ? m_deps.account->userId() : QString();
+    ContributionAskRow row;
+    row.id = ask.id;
+    row.title = ask.title;
+    row.fromName = ask.from.name;
+    row.toName = ask.to.name;
+    row.request = ask.request;
+    // An ask the user sent to themself is theirs to answer.
+    if (ask.recipientId == me)
+        row.button = QStringLiteral("Reply");
+    else if (ask.requesterId == me)
+        row.button = QStringLiteral("Edit / withdraw");
+    return row;
+}
+
 QList<ContributionAskRow> NativeProjectContributionViewModel::openAskRows() const
 {
-    return {};
+    QList<ContributionAskRow> out;
+    for (const ProjectAsk &ask : openAsks())
+        out.append(askRowOf(ask));
+    return out;
 }
 
 QList<ContributionAskRow> NativeProjectContributionViewModel::needsYouRows() const
 {
-    return {};
+    QList<ContributionAskRow> out;
+    for (const ProjectAsk &ask : needsYou())
+        out.append(askRowOf(ask));
+    return out;
 }
 
 void NativeProjectContributionViewModel::askAction(const QString &askId)

@@ -19,7 +19,9 @@
 class AccountSession;
 class Clock;
 class NotificationCenter;
+class ProjectAsksStore;
 class ProjectCloudStore;
+struct ProjectAsk;
 
 // One task as its row shows it, with who may do what already decided.
 struct ContributionTaskRow
@@ -75,10 +77,12 @@ class NativeProjectContributionViewModel : public QObject
     Q_PROPERTY(AccountSession *account READ account WRITE setAccount NOTIFY dependenciesChanged)
     Q_PROPERTY(ProjectCloudStore *projectStore READ projectStore WRITE setProjectStore NOTIFY dependenciesChanged)
     Q_PROPERTY(NotificationCenter *notices READ notices WRITE setNotices NOTIFY dependenciesChanged)
+    Q_PROPERTY(ProjectAsksStore *asksStore READ asksStore WRITE setAsksStore NOTIFY dependenciesChanged)
     Q_PROPERTY(QString projectId READ projectId WRITE setProjectId NOTIFY projectIdChanged)
     Q_MOC_INCLUDE("backend/AccountSession.h")
     Q_MOC_INCLUDE("projects/ProjectCloudStore.h")
     Q_MOC_INCLUDE("design/NotificationCenter.h")
+    Q_MOC_INCLUDE("projects/ProjectAsksStore.h")
 
     Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
@@ -114,6 +118,8 @@ public:
         AccountSession *account = nullptr;
         ProjectCloudStore *projects = nullptr;
         NotificationCenter *notices = nullptr;
+        // Asks of the project waiting for the user; none shows none.
+        ProjectAsksStore *asks = nullptr;
         Clock *clock = nullptr; // the shared clock when none
         // Whether the window is active; the application's state when none.
         std::function<bool()> isActive;
@@ -133,6 +139,8 @@ public:
     void setProjectStore(ProjectCloudStore *store);
     NotificationCenter *notices() const { return m_deps.notices; }
     void setNotices(NotificationCenter *notices);
+    ProjectAsksStore *asksStore() const { return m_deps.asks; }
+    void setAsksStore(ProjectAsksStore *store);
     QString projectId() const { return m_projectId; }
     void setProjectId(const QString &id);
 
@@ -156,6 +164,10 @@ public:
     ProjectRowData currentProject() const;
     // The members work can be assigned to: not removed or revoked, not read-only, with an e-mail.
     QList<ProjectCloudMember> members() const;
+    // The project's asks still open: not answered, not drafts, not already turned into a task.
+    QList<ProjectAsk> openAsks() const;
+    // The open asks addressed to the user.
+    QList<ProjectAsk> needsYou() const;
     QList<ProjectCloudTask> active() const;
     QList<ProjectCloudTask> recent() const;
     QList<ProjectCloudTask> archived() const;
@@ -224,6 +236,8 @@ private:
     QList<ContributionAskRow> needsYouRows() const;
     void connectSources();
     void resetForProject();
+    void loadAsks();
+    ContributionAskRow askRowOf(const ProjectAsk &ask) const;
 
     Dependencies m_deps;
     QString m_projectId;

@@ -14,6 +14,7 @@
 #include "projects/NativeContributionAPI.h"
 #include "projects/NativeContributionComposerModel.h"
 #include "projects/NativeProjectContributionViewModel.h"
+#include "projects/ProjectAsksStore.h"
 
 #include <QProcessEnvironment>
 #include <QSignalSpy>
@@ -568,6 +569,54 @@ private slots:
         tab->chooseWeek("2025-01-06");
         QCOMPARE(tab->shownWeek(), "2026-W10");
         QCOMPARE(tab->selectedWeek(), "2025-01-06");
+    }
+
+    void asksWaitingAndOpen()
+    {
+        const auto handoff = [](const QString &id, const QString &status, const QString &from, const QString &to,
+                                bool draft = false) {
+            return QJsonObject{{"id", id}, {"status", status}, {"requester_id", from}, {"recipient_id", to},
+                               {"draft", draft},
+                               {"packet", QJsonObject{{"title", "Ask " + id}, {"request", "Please " + id},
+                                                      {"from", QJsonObject{{"id", from}, {"name", "From " + from}}},
+                                                      {"to", QJsonObject{{"id", to}, {"name", "To " + to}}}}}};
+        };
+        server->on("GET", "/api/project-handoffs",
+                   FakeReply::json(QJsonObject{{"handoffs", QJsonArray{
+                       handoff("a1", "sent", "ann", "user-me"),
+                       handoff("a2", "sent", "user-me", "ann"),
+                       handoff("a3", "sent", "ann", "bo"),
+                       handoff("a4", "completed", "ann", "user-me"),
+                       handoff("a5", "Completed", "ann", "user-me"),
+                       handoff("a6", "sent", "user-me", "ann", true),
+                       handoff("a7", "sent", "ann", "user-me"),
+                   }}}));
+        server->on("GET", "/api/project-workspace",
+                   FakeReply::json(workspace({task("member-task-handoff-a7", "Made from an ask", "open")})));
+        ProjectAsksStore asks(ProjectAsksStore::Dependencies{&world->account, nullptr, {}});
+        auto tab = makeTab();
+        tab->setAsksStore(&asks);
+        QSignalSpy replies(tab.get(), &NativeProjectContributionViewModel::replyRequested);
+        QSignalSpy edits(tab.get(), &NativeProjectContributionViewModel::editRequested);
+        tab->appear();
+        QTRY_VERIFY(tab->loaded() && !tab->loading() && asks.hasLoaded("p1"));
+        QStringList open;
+        for (const auto &ask : tab->openAsks())
+            open << ask.id;
+        QCOMPARE(open, (QStringList{"a1", "a2", "a3", "a5"})); // answered, draft and task-made asks left out
+        QStringList mine;
+        for (const auto &ask : tab->needsYou())
+            mine << ask.id;
+        QCOMPARE(mine, (QStringList{"a1", "a5"}));
+        QCOMPARE(tab->workingCount(), 5); // four asks and one task
+        QCOMPARE(tab->needsYouCount(), 2);
+        tab->askAction("a1");
+        tab->askAction("a2");
+        tab->askAction("a3"); // neither from nor to the user: no button
+        QCOMPARE(replies.size(), 1);
+        QCOMPARE(replies.at(0).at(0).toString(), "a1");
+        QCOMPARE(edits.size(), 1);
+        QCOMPARE(edits.at(0).at(0).toString(), "a2");
     }
 
     // --- Composer ---

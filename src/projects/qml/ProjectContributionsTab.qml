@@ -18,6 +18,7 @@ Item {
     property alias account: vm.account
     property alias projectStore: vm.projectStore
     property alias notices: vm.notices
+    property alias asksStore: vm.asksStore
     readonly property NativeProjectContributionViewModel model: vm
 
     signal replyRequested(string askId)
