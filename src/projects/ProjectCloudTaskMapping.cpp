@@ -18,19 +18,6 @@ QString rowText(const QJsonObject &object, const char *key)
     return projectString(object.value(QLatin1String(key)));
 }
 
-std::optional<NativeContributionRecord> contribution(const QJsonObject &entry)
-{
-    NativeContributionRecord record{rowText(entry, "id"),     rowText(entry, "title"),
-                                    rowText(entry, "member"), rowText(entry, "memberId"),
-                                    rowText(entry, "completedAt"), rowText(entry, "date"),
-                                    rowText(entry, "week")};
-    // An entry that names nothing at all is no contribution.
-    if (record.id.isEmpty() && record.title.isEmpty() && record.member.isEmpty() && record.memberId.isEmpty()
-        && record.completedAt.isEmpty() && record.date.isEmpty() && record.week.isEmpty())
-        return std::nullopt;
-    return record;
-}
-
 } // namespace
 
 QList<ProjectCloudTask> tasks(const QList<QJsonObject> &rows)
@@ -68,7 +55,7 @@ QList<ProjectCloudTask> tasks(const QList<QJsonObject> &rows)
         task.createdAt = firstText({rowText(row, "created_at"), rowText(data, "createdAt")});
         task.updatedAt = firstText({rowText(row, "updated_at"), rowText(data, "updatedAt")});
         for (const QJsonValue &entry : projectArray(data.value(QLatin1String("contributionHistory")))) {
-            if (const auto record = contribution(entry.toObject()))
+            if (const auto record = NativeContributionRecord::fromDictionary(entry.toObject()))
                 task.contributionHistory.append(*record);
         }
         task.completedAt = rowText(data, "completedAt");

@@ -3,6 +3,7 @@
 #include "backend/models/NativeChatMessageRecord.h"
 #include "backend/models/ProjectCloudTimelineItem.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -22,6 +23,10 @@ struct NativeContributionRecord
     QString completedAt;
     QString date;
     QString week;
+
+    // One entry of a task's contribution history: none without an "id" text or without a
+    // completion time that reads as an internet date-time (NativeContribution.cpp).
+    static std::optional<NativeContributionRecord> fromDictionary(const QJsonObject &entry);
 
     bool operator==(const NativeContributionRecord &) const = default;
 };

@@ -5,7 +5,8 @@
 
 #include <QtQml/qqml.h>
 
-// Types the ask views take as properties from their host; QML may hold them but never create them.
+// Types that this area's views take as properties from their host; QML may hold them but never
+// create them.
 struct ProjectsAccountSessionForeign
 {
     Q_GADGET

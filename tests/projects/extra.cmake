@@ -14,6 +14,10 @@ endif()
 if(TARGET tst_projectspage_e2e)
   add_dependencies(tst_projectspage_e2e tovrin-localbackend)
 endif()
+# The contributions end to end: member tasks written against the local backend binary.
+if(TARGET tst_contributions_e2e)
+  add_dependencies(tst_contributions_e2e tovrin-localbackend)
+endif()
 # The asks between teammates, end to end against the local backend binary.
 if(TARGET tst_projectasks_e2e)
   add_dependencies(tst_projectasks_e2e tovrin-localbackend)

@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(named(fromBackend, "Cell Biology")->subtitle, QString::fromUtf8("Class Series \u00b7 3 lectures"));
         QVERIFY(launch->cloud->viewerIsAdmin);
         QCOMPARE(launch->cloud->files.size(), 2);
-        QCOMPARE(launch->cloud->tasks.size(), 2);
+        QCOMPARE(launch->cloud->tasks.size(), 12); // two member tasks and the contributions demo's ten
         QCOMPARE(launch->cloud->decisions.size(), 2);
         QCOMPARE(launch->cloud->dataTimeline.size(), 2);
         QCOMPARE(launch->cloud->chatHistory.size(), 2);

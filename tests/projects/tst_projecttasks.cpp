@@ -52,7 +52,9 @@ private slots:
             "sourceSessionId": "s1", "sourceSessionTitle": "Sync", "sourceSessionDate": "2025-03-01T10:00:00Z",
             "dueText": "by Friday 9:30am", "createdAt": "c1", "updatedAt": "u-data", "completedAt": "done-at",
             "overviewStepRef": "step-1",
-            "contributionHistory": [{"id": "k1", "title": "Did it"}, "bare text", {"member": "Ann"}]}})"));
+            "contributionHistory": [{"id": "k1", "title": "Did it", "completedAt": "2025-03-04T10:00:00Z"}, "bare text",
+                                    {"id": "k2", "member": "Ann", "completedAt": "2025-03-05T10:00:00.5Z"},
+                                    {"id": "k3", "member": "Ann"}]}})"));
         QCOMPARE(task.id, "t1");
         QCOMPARE(task.title, "Send notes");
         QCOMPARE(task.owner, "Ann");
