@@ -15,6 +15,9 @@
 #include <QTimeZone>
 #include <algorithm>
 
+// The project's member tasks as the app's task objects (routes_membertask.cpp).
+QJsonArray projectMemberTasks(LocalBackend &b, const QString &projectId);
+
 namespace {
 
 const QString workspaces = QStringLiteral("tovrin_project_workspaces");
@@ -289,19 +292,12 @@ QJsonObject reply(LocalBackend &b, const QJsonObject &project, const QString &tz
         weeks.append(week);
     }
 
+    // The project's tasks as the app's task objects (the contributions tab reads them whole);
+    // a task without a title is left out, since a reply with one would not read at all.
     QJsonArray tasks;
-    for (const QJsonObject &task : b.state().table(QStringLiteral("tovrin_tasks"))
-                                       .select({{Condition::eq(QStringLiteral("project_id"), projectId)}})) {
-        const QString title = task.value(QStringLiteral("title")).toString();
-        if (title.isEmpty())
-            continue;
-        QJsonObject t{{QStringLiteral("id"), task.value(QStringLiteral("id")).toString()},
-                      {QStringLiteral("title"), title},
-                      {QStringLiteral("status"), task.value(QStringLiteral("status")).toString()}};
-        const QString assigned = task.value(QStringLiteral("data")).toObject().value(QStringLiteral("assignedMember")).toString();
-        if (!assigned.isEmpty())
-            t.insert(QStringLiteral("assignedMember"), assigned);
-        tasks.append(t);
+    for (const QJsonValue &task : projectMemberTasks(b, projectId)) {
+        if (!task.toObject().value(QStringLiteral("title")).toString().isEmpty())
+            tasks.append(task);
     }
 
     const QJsonObject data = project.value(QStringLiteral("data")).toObject();
