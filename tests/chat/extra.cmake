@@ -4,3 +4,8 @@ foreach(test_name IN ITEMS tst_sessionask_e2e tst_attachmentroutes_e2e tst_discu
     add_dependencies(${test_name} tovrin-localbackend)
   endif()
 endforeach()
+
+# The project Ask chat's end-to-end test starts the real local backend.
+if(TARGET tst_projectask_e2e)
+  add_dependencies(tst_projectask_e2e tovrin-localbackend)
+endif()
