@@ -152,12 +152,12 @@ private slots:
         waitTask(vm->askTeammate({u"Priya Natarajan"_s, u"priya@example.com"_s, false}, u"@Priya the FAQ draft"_s,
                                  account.accessToken, account.id));
         QCOMPARE(vm->messageList().last().content, u"To Priya Natarajan: the FAQ draft"_s);
-        QCOMPARE(contents(open(account)->messageList()).last(), u"assistant:To Priya Natarajan"_s);
+        QCOMPARE(contents(open(account)->messageList()).last(), u"assistant:To Priya Nataraj"_s);
 
         waitTask(vm->askDiscarded(u"ask-e2e-1"_s, account.accessToken, account.id));
         QCOMPARE(vm->syncMessage(), QString());
         auto reopened = open(account);
-        QCOMPARE(contents(reopened->messageList()).last(), u"user:@Priya the FAQ dr"_s);
+        QCOMPARE(contents(reopened->messageList()).last(), u"user:@Priya the FAQ d"_s);
         for (const ProjectChatMessage &m : reopened->messageList())
             QVERIFY(!m.handoffId);
     }

@@ -99,7 +99,7 @@ private slots:
     void answerWithSources()
     {
         makeModel();
-        script = {{"status", "Reading"}, {"delta", "The budget is due "}, {"done", "The budget is due **Friday**; the FAQ is with Priya."}};
+        script = {{"status", "Reading"}, {"delta", "The budget is due "}, {"done", "The budget is due Friday; the FAQ is with Priya."}};
         sources = {{u"Launch review · meeting"_s, u"Speaker 1: The budget has to be with finance by Friday."_s},
                    {u"Launch brief.pdf · characters 0-1200 · file"_s, u"Positioning, channels and the launch calendar."_s}};
         QVERIFY(show());
@@ -108,8 +108,11 @@ private slots:
         QTRY_VERIFY(!model->isBusy());
         QVERIFY(!screens.isShown(u"askPrompts"_s));
         QVERIFY(screens.find(u"askClearButton"_s)->isEnabled());
-        QQuickItem *toggle = screens.find(u"projectSourcesToggle"_s);
-        QVERIFY(toggle && toggle->isVisible());
+        QQuickItem *toggle = nullptr;
+        for (QQuickItem *item : screens.findAll(u"projectSourcesToggle"_s))
+            if (item->isVisible())
+                toggle = item;
+        QVERIFY(toggle);
         QQuickItem *bubble = toggle->parentItem();
         while (bubble && !bubble->property("sourcesOpen").isValid())
             bubble = bubble->parentItem();

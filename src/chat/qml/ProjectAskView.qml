@@ -1,9 +1,10 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
-import QtQuick.Controls.Basic
 import Tovrin.Design
 import Tovrin.Chat
+
+// The list's header, footer and delegates are components made by the list, which reach the
+// view's ids.
+// qmllint disable unqualified
 
 // The project Ask chat inside the side panel: the top bar, the conversation with its prompts,
 // sync line and thinking rows, and the composer with the @mention list. Its content is at most
@@ -131,39 +132,37 @@ Item {
         }
         TapHandler { onTapped: list.forceActiveFocus() }
 
-        header: Component {
-            Item {
-                width: list.width
-                height: prompts.visible ? prompts.implicitHeight + 16 : 0
-                Flow {
-                    id: prompts
-                    objectName: "askPrompts"
-                    visible: !root.model.canClear
-                    x: 16
-                    y: 2
-                    width: parent.width - 32
-                    spacing: 6
-                    Repeater {
-                        model: root.model.prompts
-                        delegate: PromptChip {
-                            id: chip
-                            required property string modelData
-                            title: modelData
-                            enabled: !root.model.isBusy && !root.model.isClearing
-                            opacity: enabled ? 1 : 0.5
-                            Accessible.role: Accessible.Button
-                            Accessible.name: chip.modelData
-                            Accessible.onPressAction: if (chip.enabled) chip.ask()
-                            function ask() {
-                                list.forceActiveFocus()
-                                root.model.startSend(chip.modelData)
-                            }
-                            MouseArea {
-                                anchors.fill: parent
-                                enabled: chip.enabled
-                                cursorShape: Qt.PointingHandCursor
-                                onClicked: chip.ask()
-                            }
+        header: Item {
+            width: list.width
+            height: prompts.visible ? prompts.implicitHeight + 16 : 0
+            Flow {
+                id: prompts
+                objectName: "askPrompts"
+                visible: !root.model.canClear
+                x: 16
+                y: 2
+                width: parent.width - 32
+                spacing: 6
+                Repeater {
+                    model: root.model.prompts
+                    delegate: PromptChip {
+                        id: chip
+                        required property string modelData
+                        title: modelData
+                        enabled: !root.model.isBusy && !root.model.isClearing
+                        opacity: enabled ? 1 : 0.5
+                        Accessible.role: Accessible.Button
+                        Accessible.name: chip.modelData
+                        Accessible.onPressAction: if (chip.enabled) chip.ask()
+                        function ask() {
+                            list.forceActiveFocus()
+                            root.model.startSend(chip.modelData)
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            enabled: chip.enabled
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: chip.ask()
                         }
                     }
                 }
@@ -172,8 +171,7 @@ Item {
 
         delegate: ProjectChatBubble {
             required property var model
-            required property string id
-            readonly property string messageId: id
+            readonly property string messageId: model.id
             x: 16
             width: list.width - 32
             role: model.role
@@ -183,40 +181,38 @@ Item {
             handoffId: model.handoffId
             timeTarget: model.timeTarget
             account: root.model.account
-            flashed: root.flashedMessage === id
+            flashed: root.flashedMessage === messageId
         }
 
-        footer: Component {
-            Column {
-                x: 16
-                width: list.width - 32
-                topPadding: 10
-                bottomPadding: 24
-                spacing: 10
-                Text {
-                    objectName: "askSync"
-                    visible: root.model.syncMessage.length > 0
-                    width: parent.width
-                    text: root.model.syncMessage
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font: MacType.detail
-                    color: TovrinColor.secondaryText
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
-                SessionTypingBubble {
-                    objectName: "askAsking"
-                    visible: root.model.askingName.length > 0
-                    width: parent.width
-                    status: "Asking " + root.model.askingName + "…"
-                }
-                ProjectThinkingIndicator {
-                    objectName: "thinking"
-                    visible: root.model.showsThinking
-                    width: parent.width
-                    phase: root.model.phase
-                }
+        footer: Column {
+            x: 16
+            width: list.width - 32
+            topPadding: 10
+            bottomPadding: 24
+            spacing: 10
+            Text {
+                objectName: "askSync"
+                visible: root.model.syncMessage.length > 0
+                width: parent.width
+                text: root.model.syncMessage
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: MacType.detail
+                color: TovrinColor.secondaryText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            SessionTypingBubble {
+                objectName: "askAsking"
+                visible: root.model.askingName.length > 0
+                width: parent.width
+                status: "Asking " + root.model.askingName + "…"
+            }
+            ProjectThinkingIndicator {
+                objectName: "thinking"
+                visible: root.model.showsThinking
+                width: parent.width
+                phase: root.model.phase
             }
         }
     }
