@@ -42,6 +42,7 @@
 #include "platform/Tasks.h"
 #include "projects/ProjectCloudAPI.h"
 #include "projects/ProjectCloudStore.h"
+#include "projects/ProjectAsksStore.h"
 #include "recorder/RecorderController.h"
 #include "recorder/RecordingLibrary.h"
 #include "uploads/AppModel.h"
@@ -249,6 +250,11 @@ AppComposition::AppComposition(QObject *parent)
     m_services->setAccountStore(m_account);
     m_services->setSessionStore(m_sessions);
     m_services->setProjectStore(m_projects);
+    // The asks between teammates; they go when the account changes.
+    m_asks = new ProjectAsksStore({m_account, &NotificationCenter::shared(),
+                                   [account = m_account](const QString &tip, double until) { account->hideTip(tip, until); }},
+                                  this);
+    m_services->setAsksStore(m_asks);
     m_services->setNotificationInbox(m_inbox);
     m_services->setLinkInbox(m_links);
     m_services->setModel(m_model);

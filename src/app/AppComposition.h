@@ -30,6 +30,7 @@ class NativeRecordingInbox;
 class NativeSessionStore;
 class NetworkPath;
 class ProjectCloudStore;
+class ProjectAsksStore;
 class RecorderController;
 class RecordingLibrary;
 class CaptureUploader;
@@ -78,6 +79,7 @@ private:
     AccountStore *m_account = nullptr;
     NativeSessionStore *m_sessions = nullptr;
     ProjectCloudStore *m_projects = nullptr;
+    ProjectAsksStore *m_asks = nullptr;
     NetworkPath *m_network = nullptr;
     NativeCaptureUploader *m_captureUploads = nullptr;
     NativeRecordingInbox *m_recordingInbox = nullptr;

@@ -13,6 +13,7 @@
 #include "backend/AccountSession.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "navigation/Navigator.h"
+#include "projects/ProjectAsksStore.h"
 #include "services/MacNotificationInbox.h"
 #include "recorder/NativeRecordingInbox.h"
 #include "recorder/RecordingNotices.h"
@@ -29,6 +30,7 @@ class MacNotifications;
 class ReducedMotion;
 class NativeCaptureUploader;
 class ProjectCloudStore;
+class ProjectAsksStore;
 
 // What the window's screens and their view models reach of the running application: the
 // signed-in account, the stores, the notification and link inboxes, the application model and
@@ -70,6 +72,9 @@ public:
     void setSessionStore(NativeSessionStore *store);
     ProjectCloudStore *projectStore() const;
     void setProjectStore(ProjectCloudStore *store);
+    // The asks between teammates of every opened project; none in tests that set none.
+    ProjectAsksStore *asksStore() const { return m_asksStore; }
+    void setAsksStore(ProjectAsksStore *store) { m_asksStore = store; }
     MacNotificationInbox *notificationInbox() const;
     void setNotificationInbox(MacNotificationInbox *inbox);
     TovrinLinkInbox *linkInbox() const;
@@ -150,6 +155,7 @@ private:
     QPointer<AccountStore> m_accountStore;
     QPointer<NativeSessionStore> m_sessionStore;
     QPointer<ProjectCloudStore> m_projectStore;
+    QPointer<ProjectAsksStore> m_asksStore;
     QPointer<MacNotificationInbox> m_notificationInbox;
     QPointer<TovrinLinkInbox> m_linkInbox;
     QPointer<RecentActivityStore> m_recentActivity;

@@ -38,6 +38,10 @@ signals:
     void tovrinAsksChanged();
     // "TovrinMeetingsChanged": the account's calendar meetings changed; the upcoming meetings reload.
     void tovrinMeetingsChanged();
+    // "TovrinAskDraftDiscarded": a draft ask was withdrawn before it was sent.
+    void tovrinAskDraftDiscarded(const QString &id);
+    // "TovrinAskDraftSent": a draft ask was sent; `line` reads "Asked <name>: <request>".
+    void tovrinAskDraftSent(const QString &id, const QString &line);
 
 private:
     using QObject::QObject;
