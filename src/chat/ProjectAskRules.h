@@ -3,29 +3,16 @@
 #include "backend/models/NativeSessionRecord.h"
 #include "chat/ProjectChatMessage.h"
 #include "design/TranscriptTime.h"
+#include "projects/ProjectAskMention.h"
 #include "projects/ProjectRecords.h"
 
 #include <QList>
 #include <QString>
 #include <optional>
 
-// A teammate the project chat can ask, as the composer and the routing see them.
-struct ProjectChatMember
-{
-    QString name;
-    QString email;
-    bool isYou = false;
-    bool operator==(const ProjectChatMember &) const = default;
-};
-
-// The reading of an "@name" at the start of a question.
-struct ProjectChatMention
-{
-    enum class Kind { one, many, unknown, none, yourself };
-    Kind kind = Kind::none;
-    QString label;                        // many, unknown: the typed word after "@"
-    QList<ProjectChatMember> candidates;  // one: the member; many: the members it fits
-};
+// The teammates a question can be routed to and the reading of its "@name" are the asks'.
+using ProjectChatMember = ProjectAskMember;
+using ProjectChatMention = ProjectAskMention;
 
 // Where one send of the composer goes.
 struct ProjectChatRoute

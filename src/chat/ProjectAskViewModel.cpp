@@ -10,6 +10,7 @@
 #include "chat/ProjectAskContext.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
+#include "projects/ProjectAsksStore.h"
 #include "projects/ProjectCloudStore.h"
 
 #include <QCoroSignal>
@@ -96,15 +97,8 @@ ProjectAskViewModel::Services defaultServices(ProjectAskViewModel::Services s)
         s.deleteMessages = &NativeChatPersistenceAPI::deleteProjectMessages;
     if (!s.clearAttachments)
         s.clearAttachments = &NativeChatAttachmentStore::clear;
-    if (!s.createAsk)
-        s.createAsk = [](ProjectRowData, QString, QJsonObject) -> QCoro::Task<ProjectChatAskReply> {
-            throw NativeCaptureError::server(u"The ask could not be sent. Please try again."_s);
-            co_return ProjectChatAskReply();
-        };
-    if (!s.askableMembers)
-        s.askableMembers = [](const ProjectRowData &) { return QList<ProjectChatMember>(); };
     if (!s.readMention)
-        s.readMention = [](const QString &, const QList<ProjectChatMember> &) { return ProjectChatMention(); };
+        s.readMention = &ProjectAskMention::find;
     if (!s.sleep)
         s.sleep = [](int ms) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); };
     return s;
@@ -129,6 +123,24 @@ ProjectAskViewModel::ProjectAskViewModel(QObject *parent) : QObject(parent), m_m
     m_deps.services = defaultServices({});
 }
 
+// The asks' calls go to the dependencies as they are when the call is made (QML sets them late).
+void ProjectAskViewModel::useAsks()
+{
+    Services &s = m_deps.services;
+    if (!s.createAsk)
+        s.createAsk = [this](ProjectRowData project, QString token, QJsonObject body) -> QCoro::Task<ProjectChatAskReply> {
+            QPointer<ProjectAsksStore> store = m_deps.asks;
+            if (!store)
+                throw NativeCaptureError::server(u"The ask could not be sent. Please try again."_s);
+            const ProjectAsk ask = co_await store->act(std::move(project), std::move(token), std::move(body));
+            co_return ProjectChatAskReply{ask.id, ask.draft, ask.to.name, ask.request};
+        };
+    if (!s.askableMembers)
+        s.askableMembers = [this](const ProjectRowData &project) {
+            return m_deps.account ? ProjectAskMember::askable(project, *m_deps.account) : QList<ProjectAskMember>();
+        };
+}
+
 ProjectAskViewModel::ProjectAskViewModel(ProjectRowData project, QString initialDraft, Dependencies deps,
                                          QObject *parent)
     : QObject(parent), m_deps(std::move(deps)), m_project(std::move(project)),
@@ -136,6 +148,14 @@ ProjectAskViewModel::ProjectAskViewModel(ProjectRowData project, QString initial
 {
     m_deps.services = defaultServices(std::move(m_deps.services));
     setUp();
+}
+
+void ProjectAskViewModel::setAsksStore(ProjectAsksStore *store)
+{
+    if (m_deps.asks == store)
+        return;
+    m_deps.asks = store;
+    emit dependenciesChanged();
 }
 
 ProjectAskViewModel::~ProjectAskViewModel()
@@ -163,6 +183,7 @@ void ProjectAskViewModel::setUp()
     if (m_setUp)
         return;
     m_setUp = true;
+    useAsks();
     if (!m_initialDraft.isEmpty())
         m_draft = m_initialDraft;
     QList<ProjectChatMessage> initial;
@@ -756,7 +777,27 @@ QCoro::Task<> ProjectAskViewModel::joinLoad()
 
 void ProjectAskViewModel::loadSavedHistory()
 {
-    Tasks::launch(loadSavedHistory(storedToken(), userId()), this);
+    Tasks::launch(appear(), this);
+}
+
+QCoro::Task<> ProjectAskViewModel::appear()
+{
+    Tasks::Guard guard(this);
+    co_await guard(loadSavedHistory(storedToken(), userId()));
+    co_await guard(loadAsks());
+}
+
+void ProjectAskViewModel::reloadAsks()
+{
+    Tasks::launch(loadAsks(), this);
+}
+
+QCoro::Task<> ProjectAskViewModel::loadAsks()
+{
+    QPointer<ProjectAsksStore> store = m_deps.asks;
+    if (!store)
+        co_return;
+    co_await store->load(currentProject(), storedToken());
 }
 
 QCoro::Task<> ProjectAskViewModel::loadSavedHistory(QString token, QString user)

@@ -25,6 +25,7 @@ class AccountSession;
 class Clock;
 class NativeCancellation;
 class NativeSessionStore;
+class ProjectAsksStore;
 class ProjectCloudStore;
 
 // What the asks service answered for a new ask: the line the chat shows is made from it.
@@ -54,11 +55,13 @@ class ProjectAskViewModel : public QObject, public QQmlParserStatus, public Chat
     Q_MOC_INCLUDE("backend/AccountSession.h")
     Q_MOC_INCLUDE("backend/stores/NativeSessionStore.h")
     Q_MOC_INCLUDE("projects/ProjectCloudStore.h")
+    Q_MOC_INCLUDE("projects/ProjectAsksStore.h")
 
     // ---- Set by the screen before the model is complete (QML construction) ----------------------
     Q_PROPERTY(AccountSession *account READ account WRITE setAccount NOTIFY dependenciesChanged)
     Q_PROPERTY(ProjectCloudStore *projectStore READ projectStore WRITE setProjectStore NOTIFY dependenciesChanged)
     Q_PROPERTY(NativeSessionStore *sessionStore READ sessionStore WRITE setSessionStore NOTIFY dependenciesChanged)
+    Q_PROPERTY(ProjectAsksStore *asksStore READ asksStore WRITE setAsksStore NOTIFY dependenciesChanged)
     Q_PROPERTY(QString projectId READ projectId WRITE setProjectId NOTIFY projectChanged)
     Q_PROPERTY(QString initialDraft READ initialDraft WRITE setInitialDraft NOTIFY projectChanged)
 
@@ -112,11 +115,11 @@ public:
         DeleteCall deleteMessages;
         // Removes the chat images stored under (scope, scope id); never fails.
         std::function<QCoro::Task<>(QString scope, QString scopeId, QString accessToken)> clearAttachments;
-        // Creates an ask for a teammate (the asks store); without one, asking fails.
+        // Creates an ask for a teammate; unset: the asks store's.
         AskCall createAsk;
-        // The project's teammates who can be asked, the user among them.
+        // The project's teammates who can be asked, the user among them; unset: the asks' rule.
         std::function<QList<ProjectChatMember>(const ProjectRowData &project)> askableMembers;
-        // Reads an "@name" at the start of a question.
+        // Reads an "@name" at the start of a question; unset: the asks' mention reader.
         std::function<ProjectChatMention(const QString &question, const QList<ProjectChatMember> &members)> readMention;
         // One word's pause while a fixed reply is revealed.
         std::function<QCoro::Task<>(int milliseconds)> sleep;
@@ -127,6 +130,7 @@ public:
         AccountSession *account = nullptr;
         ProjectCloudStore *projects = nullptr;   // the live row (members); none: the given row only
         NativeSessionStore *sessions = nullptr;  // sessions whose transcripts answers link to
+        ProjectAsksStore *asks = nullptr;        // creates asks; none: asking a teammate fails
         Clock *clock = nullptr;                  // the system clock when null
         Services services;
     };
@@ -146,6 +150,8 @@ public:
     void setProjectStore(ProjectCloudStore *store);
     NativeSessionStore *sessionStore() const { return m_deps.sessions; }
     void setSessionStore(NativeSessionStore *store);
+    ProjectAsksStore *asksStore() const { return m_deps.asks; }
+    void setAsksStore(ProjectAsksStore *store);
     QString projectId() const { return m_project.id; }
     void setProjectId(const QString &id);
     QString initialDraft() const { return m_initialDraft; }
@@ -208,7 +214,10 @@ public:
     Q_INVOKABLE bool chooseHighlightedMention();
     Q_INVOKABLE void chooseMention(int index);
     Q_INVOKABLE void clearChat();
+    // What the chat loads each time it is shown: its saved history (once), then the project's asks.
     Q_INVOKABLE void loadSavedHistory();
+    // "TovrinAsksChanged": the project's asks are read again.
+    Q_INVOKABLE void reloadAsks();
     Q_INVOKABLE void removeAttachment(const QString &id);
     Q_INVOKABLE void attachFiles(const QList<QUrl> &files);
     Q_INVOKABLE void attachPhotos(const QList<QUrl> &photos);
@@ -258,6 +267,7 @@ private:
     struct SendTask;
 
     void setUp();
+    void useAsks();
     void setPhase(std::optional<ProjectChatPhase> phase);
     void setAskingName(std::optional<QString> name);
     void setClaimed(bool claimed);
@@ -277,6 +287,8 @@ private:
     void runTask(ProjectChatRoute route);
     QCoro::Task<> runRoute(std::shared_ptr<SendTask> task, ProjectChatRoute route);
     QCoro::Task<> clearChatAndReload();
+    QCoro::Task<> appear();
+    QCoro::Task<> loadAsks();
     void setPicker(std::optional<ProjectChatRoute> picker);
 
     QCoro::Task<> saveHistory(QString accessToken, QString userId);

@@ -59,6 +59,9 @@ Item {
             if (root.visible)
                 root.openMeeting(jump.sessionId, jump.seconds)
         }
+        function onTovrinAskDraftSent(id: string, line: string) { root.model.noteAskSent(id, line) }
+        function onTovrinAskDraftDiscarded(id: string) { root.model.noteAskDiscarded(id) }
+        function onTovrinAsksChanged() { root.model.reloadAsks() }
         function onChatRichTextDidResize() {
             if (Date.now() < root.followLayoutUntil && list.count > 0)
                 list.positionViewAtEnd()
