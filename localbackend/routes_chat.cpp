@@ -1,9 +1,10 @@
 // The Ask chat: POST /api/chat answers one question about a session (scope "session") or a
-// class (scope "project") as newline-delimited JSON: a "status" line, the answer in "delta"
-// pieces a little apart, then "done" with the whole answer and its sources (the request's own
-// "relevantTranscriptChunks"). The answer is fixed stand-in text made from the session's notes;
-// nothing is called out. Only the session's owner and the people it is shared with may ask
-// about it, and only the class's owner and members about a class.
+// project or class (scope "project") as newline-delimited JSON: a "status" line, the answer in
+// "delta" pieces a little apart, then "done" with the whole answer and its sources (the
+// request's own "relevantTranscriptChunks"; for a project, its transcribed meetings). The answer
+// is fixed stand-in text made from the session's notes; nothing is called out. Only the
+// session's owner and the people it is shared with may ask about it, and only the owner and
+// members of a project or class about it.
 //
 // POST /__control/chat {"mode": "drop" | "error" | "empty500", "count": n} makes the next n
 // answers drop the connection after the first pieces, send an "error" line, or answer 500 with
@@ -109,6 +110,27 @@ QJsonArray sourcesFrom(const QJsonObject &session)
     return sources;
 }
 
+// A project's question is answered from its transcribed meetings: their notes, and one source
+// per meeting named "<title> · meeting", as the project chat's links expect.
+QJsonArray projectMeetings(LocalBackend &b, const QString &projectId, QStringList &notes)
+{
+    QJsonArray sources;
+    for (const QJsonObject &row : b.state().table(QStringLiteral("tovrin_sessions"))
+                                      .select({{Condition::eq(QStringLiteral("project_id"), projectId)}})) {
+        const QJsonObject data = row.value(QStringLiteral("data")).toObject();
+        const QString transcript = text(data, "transcript");
+        if (transcript.isEmpty() || sources.size() >= 3)
+            continue;
+        const QString title = text(data, "title").isEmpty() ? row.value(QStringLiteral("title")).toString()
+                                                            : text(data, "title");
+        if (notes.size() < 3)
+            notes += notesOf(data).mid(0, 3 - notes.size());
+        sources.append(QJsonObject{{QStringLiteral("label"), title + QStringLiteral(" · meeting")},
+                                   {QStringLiteral("text"), transcript.left(280)}});
+    }
+    return sources;
+}
+
 // The injected misbehaviour of the next answer, if any, counted down.
 QString takeControl(LocalBackend &b)
 {
@@ -173,6 +195,7 @@ void answer(LocalBackend &b, Request &req, Stream *stream)
 
     QString title;
     QStringList notes;
+    std::optional<QJsonArray> projectSources;
     if (text(body, "scope") == QLatin1String("project")) {
         const auto project = b.state().table(QStringLiteral("tovrin_projects")).find(text(body, "projectId"));
         if (!project) {
@@ -191,6 +214,8 @@ void answer(LocalBackend &b, Request &req, Stream *stream)
                 notes = notesOf(data);
             }
         }
+        if (text(session, "focusedLectureId").isEmpty())
+            projectSources = projectMeetings(b, project->value(QStringLiteral("id")).toString(), notes);
     } else {
         const auto row = b.state().table(QStringLiteral("tovrin_sessions")).find(text(body, "sessionId"));
         if (!row) {
@@ -212,7 +237,7 @@ void answer(LocalBackend &b, Request &req, Stream *stream)
         stream->reply(Reply::bytes(QByteArray(), "application/x-ndjson", 500));
         return;
     }
-    streamAnswer(stream, answerFor(question, title, notes), sourcesFrom(session), mode);
+    streamAnswer(stream, answerFor(question, title, notes), projectSources.value_or(sourcesFrom(session)), mode);
 }
 
 } // namespace

@@ -8,3 +8,8 @@ endforeach()
 if(TARGET tst_projecttimeline_e2e)
   add_dependencies(tst_projecttimeline_e2e tovrin-localbackend)
 endif()
+
+# The project Ask chat's end-to-end test starts the real local backend.
+if(TARGET tst_projectask_e2e)
+  add_dependencies(tst_projectask_e2e tovrin-localbackend)
+endif()

@@ -257,6 +257,21 @@ QCoro::Task<> clearProjectMessages(QString projectId, QString accessToken, QStri
                             u"DELETE"_s, std::nullopt, accessToken, u"return=minimal"_s);
 }
 
+QCoro::Task<> deleteProjectMessages(QStringList ids, QString projectId, QString accessToken, QString userId)
+{
+    requireNonEmpty({projectId, userId, accessToken}, u"Sign in to save or clear class chat."_s);
+    QStringList quoted;
+    for (const QString &id : std::as_const(ids))
+        if (!id.trimmed().isEmpty())
+            quoted.append(u"\""_s + id.trimmed() + u"\""_s);
+    if (quoted.isEmpty())
+        co_return;
+    co_await supabaseObject(u"/rest/v1/tovrin_project_chat_messages?user_id=eq."_s + urlComponent(userId.trimmed())
+                                + u"&project_id=eq."_s + urlComponent(projectId.trimmed()) + u"&id=in.("_s
+                                + urlComponent(quoted.join(u',')) + u")"_s,
+                            u"DELETE"_s, std::nullopt, accessToken, u"return=minimal"_s);
+}
+
 QCoro::Task<QList<NativeChatMessageRecord>> loadPrivateMessages(QString scopeId, QString accessToken, QString userId)
 {
     requireNonEmpty({userId, accessToken}, u"Sign in to load your chat."_s);

@@ -29,6 +29,8 @@ QCoro::Task<QList<NativeChatMessageRecord>> loadProjectMessages(QString projectI
 QCoro::Task<> saveProjectMessages(QList<NativeChatMessageRecord> messages, NativeChatProject project,
                                   QString accessToken, QString userId);
 QCoro::Task<> clearProjectMessages(QString projectId, QString accessToken, QString userId);
+// Removes the user's stored messages of the project with these ids (saving never removes rows).
+QCoro::Task<> deleteProjectMessages(QStringList ids, QString projectId, QString accessToken, QString userId);
 
 QCoro::Task<QList<NativeChatMessageRecord>> loadPrivateMessages(QString scopeId, QString accessToken, QString userId);
 QCoro::Task<> savePrivateMessages(QList<NativeChatMessageRecord> messages, QString scopeId, QString accessToken,

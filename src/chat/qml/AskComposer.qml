@@ -17,6 +17,9 @@ Item {
     signal send()
     // The typed text changed (the host keeps the draft).
     signal edited(string text)
+    // Keys the host looks at before the field (a list of suggestions over it): a function taking
+    // the key and answering whether it handled it.
+    property var keyFilter: null
 
     readonly property alias field: field
     readonly property bool sendEnabled: SessionAskRules.sendEnabled(root.isSending, root.isAddingFiles,
@@ -124,6 +127,10 @@ Item {
                 Accessible.name: root.placeholder
                 onTextChanged: if (text !== root.text) root.edited(text)
                 onCursorRectangleChanged: scroller.ensureVisible(cursorRectangle)
+                Keys.onPressed: function (event) {
+                    if (root.keyFilter && event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
+                        event.accepted = root.keyFilter(event.key) === true
+                }
                 Keys.onReturnPressed: function (event) {
                     if (event.modifiers & Qt.ShiftModifier) {
                         event.accepted = false

@@ -1,0 +1,998 @@
+#include "chat/ProjectAskViewModel.h"
+
+#include "backend/AccountSession.h"
+#include "backend/NativeCaptureError.h"
+#include "backend/api/NativeChatPersistenceAPI.h"
+#include "backend/api/TovrinSessionChatAPI.h"
+#include "backend/stores/NativeSessionStore.h"
+#include "chat/ChatAttachmentImport.h"
+#include "chat/NativeChatAttachmentStore.h"
+#include "chat/ProjectAskContext.h"
+#include "platform/Clock.h"
+#include "platform/Tasks.h"
+#include "projects/ProjectAsksStore.h"
+#include "projects/ProjectCloudStore.h"
+
+#include <QCoroSignal>
+#include <QCoroTimer>
+#include <QUuid>
+
+using namespace Qt::Literals::StringLiterals;
+
+// The end of one running step (a history load, a send task) that others wait for.
+class ProjectAskStepEnd : public QObject
+{
+    Q_OBJECT
+public:
+    bool done = false;
+    void finish()
+    {
+        done = true;
+        emit finished();
+    }
+signals:
+    void finished();
+};
+
+namespace {
+
+struct DeleteLater
+{
+    void operator()(QObject *object) const
+    {
+        if (object)
+            object->deleteLater();
+    }
+};
+
+const QString notSaved = u"Project chat saved on this computer, but it could not sync. It will try again."_s;
+const QString notLoaded = u"Project chat history could not load."_s;
+const QString notCleared = u"Project chat cleared on this computer, but it could not sync. Try again."_s;
+const QString attachedOnly = u"Use the attached file with this project memory."_s;
+constexpr int imageMaxSide = 2048;
+
+bool wasCancelled(const std::exception_ptr &error)
+{
+    const auto urlError = Tasks::errorAs<NativeURLError>(error);
+    return urlError && urlError->code() == NativeURLError::cancelled;
+}
+
+QString initialOf(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    return trimmed.isEmpty() ? u"?"_s : trimmed.left(1).toUpper();
+}
+
+QVariantList memberMaps(const QList<ProjectChatMember> &members)
+{
+    QVariantList list;
+    for (const ProjectChatMember &m : members)
+        list.append(QVariantMap{{u"name"_s, m.name}, {u"email"_s, m.email}, {u"initial"_s, initialOf(m.name)}});
+    return list;
+}
+
+ProjectAskViewModel::Services defaultServices(ProjectAskViewModel::Services s)
+{
+    if (!s.stream)
+        s.stream = [](QJsonObject payload, QString token, std::function<void(QList<NativeChatSource>)> onSources,
+                      std::function<void(QString, QString)> onEvent, QPointer<NativeCancellation> cancellation) {
+            return TovrinSessionChatAPI::streamSession(std::move(payload), std::move(token), std::move(onSources),
+                                                       std::move(onEvent), cancellation);
+        };
+    if (!s.loadMessages)
+        s.loadMessages = &NativeChatPersistenceAPI::loadProjectMessages;
+    if (!s.saveMessages)
+        s.saveMessages = [](QList<NativeChatMessageRecord> records, ProjectRowData project, QString token,
+                            QString userId) {
+            NativeChatProject target;
+            target.id = project.id;
+            if (project.cloud)
+                target.workspaceId = project.cloud->workspaceId;
+            return NativeChatPersistenceAPI::saveProjectMessages(std::move(records), target, std::move(token),
+                                                                 std::move(userId));
+        };
+    if (!s.clearMessages)
+        s.clearMessages = &NativeChatPersistenceAPI::clearProjectMessages;
+    if (!s.deleteMessages)
+        s.deleteMessages = &NativeChatPersistenceAPI::deleteProjectMessages;
+    if (!s.clearAttachments)
+        s.clearAttachments = &NativeChatAttachmentStore::clear;
+    if (!s.readMention)
+        s.readMention = &ProjectAskMention::find;
+    if (!s.sleep)
+        s.sleep = [](int ms) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); };
+    return s;
+}
+
+} // namespace
+
+struct ProjectAskViewModel::Load
+{
+    ProjectAskStepEnd end;
+};
+
+struct ProjectAskViewModel::SendTask
+{
+    ProjectAskStepEnd end;
+    // Not a child of the model: a stream it stops may end after the model is gone.
+    std::unique_ptr<NativeCancellation, DeleteLater> cancellation{new NativeCancellation};
+};
+
+ProjectAskViewModel::ProjectAskViewModel(QObject *parent) : QObject(parent), m_messageModel(this)
+{
+    m_deps.services = defaultServices({});
+}
+
+// The asks' calls go to the dependencies as they are when the call is made (QML sets them late).
+void ProjectAskViewModel::useAsks()
+{
+    Services &s = m_deps.services;
+    if (!s.createAsk)
+        s.createAsk = [this](ProjectRowData project, QString token, QJsonObject body) -> QCoro::Task<ProjectChatAskReply> {
+            QPointer<ProjectAsksStore> store = m_deps.asks;
+            if (!store)
+                throw NativeCaptureError::server(u"The ask could not be sent. Please try again."_s);
+            const ProjectAsk ask = co_await store->act(std::move(project), std::move(token), std::move(body));
+            co_return ProjectChatAskReply{ask.id, ask.draft, ask.to.name, ask.request};
+        };
+    if (!s.askableMembers)
+        s.askableMembers = [this](const ProjectRowData &project) {
+            return m_deps.account ? ProjectAskMember::askable(project, *m_deps.account) : QList<ProjectAskMember>();
+        };
+}
+
+ProjectAskViewModel::ProjectAskViewModel(ProjectRowData project, QString initialDraft, Dependencies deps,
+                                         QObject *parent)
+    : QObject(parent), m_deps(std::move(deps)), m_project(std::move(project)),
+      m_initialDraft(std::move(initialDraft)), m_messageModel(this)
+{
+    m_deps.services = defaultServices(std::move(m_deps.services));
+    setUp();
+}
+
+void ProjectAskViewModel::setAsksStore(ProjectAsksStore *store)
+{
+    if (m_deps.asks == store)
+        return;
+    m_deps.asks = store;
+    emit dependenciesChanged();
+}
+
+ProjectAskViewModel::~ProjectAskViewModel()
+{
+    // The running send stops with its chat. The cancel is queued: cancelling now would resume
+    // the send's coroutine inside this destructor.
+    if (m_sendTask && m_sendTask->cancellation)
+        QMetaObject::invokeMethod(m_sendTask->cancellation.get(), &NativeCancellation::cancel, Qt::QueuedConnection);
+}
+
+// ---- Setting up -------------------------------------------------------------------------------------
+
+void ProjectAskViewModel::componentComplete()
+{
+    if (m_deps.projects) {
+        for (const ProjectRowData &row : m_deps.projects->projects())
+            if (row.id == m_project.id)
+                m_project = row;
+    }
+    setUp();
+}
+
+void ProjectAskViewModel::setUp()
+{
+    if (m_setUp)
+        return;
+    m_setUp = true;
+    useAsks();
+    if (!m_initialDraft.isEmpty())
+        m_draft = m_initialDraft;
+    QList<ProjectChatMessage> initial;
+    if (m_project.cloud)
+        initial = messagesFrom(m_project.cloud->chatHistory);
+    if (initial.isEmpty())
+        initial = {greetingMessage()};
+    setMessages(initial);
+
+    // Answers link their times to the sessions the store holds now; members come from the live row.
+    if (m_deps.sessions)
+        connect(m_deps.sessions, &NativeSessionStore::sessionsChanged, this, &ProjectAskViewModel::publishMessages);
+    if (m_deps.projects)
+        connect(m_deps.projects, &ProjectCloudStore::projectsChanged, this, &ProjectAskViewModel::mentionChanged);
+    emit projectChanged();
+    emit draftChanged();
+    emit mentionChanged();
+}
+
+void ProjectAskViewModel::setAccount(AccountSession *account)
+{
+    if (m_deps.account == account)
+        return;
+    m_deps.account = account;
+    emit dependenciesChanged();
+}
+
+void ProjectAskViewModel::setProjectStore(ProjectCloudStore *store)
+{
+    if (m_deps.projects == store || m_setUp)
+        return;
+    m_deps.projects = store;
+    emit dependenciesChanged();
+}
+
+void ProjectAskViewModel::setSessionStore(NativeSessionStore *store)
+{
+    if (m_deps.sessions == store || m_setUp)
+        return;
+    m_deps.sessions = store;
+    emit dependenciesChanged();
+}
+
+// The project is fixed once the model is set up: another project gets another model.
+void ProjectAskViewModel::setProjectId(const QString &id)
+{
+    if (m_setUp || m_project.id == id)
+        return;
+    m_project.id = id;
+    emit projectChanged();
+}
+
+void ProjectAskViewModel::setInitialDraft(const QString &draft)
+{
+    if (m_setUp || m_initialDraft == draft)
+        return;
+    m_initialDraft = draft;
+    emit projectChanged();
+}
+
+// ---- Plain state ------------------------------------------------------------------------------------
+
+void ProjectAskViewModel::setDraft(const QString &draft)
+{
+    if (m_draft == draft)
+        return;
+    m_draft = draft;
+    m_mentionIndex = 0;
+    emit draftChanged();
+    emit mentionChanged();
+}
+
+void ProjectAskViewModel::setUploadingAttachments(int count)
+{
+    if (m_uploadingAttachments == count)
+        return;
+    m_uploadingAttachments = count;
+    emit uploadingAttachmentsChanged();
+}
+
+void ProjectAskViewModel::setAttachments(const QList<ProjectChatAttachment> &attachments)
+{
+    if (m_attachments == attachments)
+        return;
+    m_attachments = attachments;
+    emit attachmentsChanged();
+}
+
+QVariantList ProjectAskViewModel::attachmentsVariant() const
+{
+    return ProjectChatAttachment::toVariantList(m_attachments);
+}
+
+void ProjectAskViewModel::removeAttachment(const QString &id)
+{
+    removeAttachment(QUuid(id));
+}
+
+void ProjectAskViewModel::setPhase(std::optional<ProjectChatPhase> phase)
+{
+    if (m_phase == phase)
+        return;
+    const bool wasBusy = isBusy();
+    m_phase = phase;
+    emit phaseChanged();
+    if (wasBusy != isBusy())
+        emit busyChanged();
+}
+
+void ProjectAskViewModel::setAskingName(std::optional<QString> name)
+{
+    if (m_askingName == name)
+        return;
+    const bool wasBusy = isBusy();
+    m_askingName = std::move(name);
+    emit askingNameChanged();
+    if (wasBusy != isBusy())
+        emit busyChanged();
+}
+
+void ProjectAskViewModel::setClaimed(bool claimed)
+{
+    if (m_claimed == claimed)
+        return;
+    const bool wasBusy = isBusy();
+    m_claimed = claimed;
+    if (wasBusy != isBusy())
+        emit busyChanged();
+}
+
+void ProjectAskViewModel::setClearing(bool clearing)
+{
+    if (m_isClearing == clearing)
+        return;
+    m_isClearing = clearing;
+    emit isClearingChanged();
+}
+
+void ProjectAskViewModel::setSyncMessage(const QString &text)
+{
+    if (m_syncMessage == text)
+        return;
+    m_syncMessage = text;
+    emit syncMessageChanged();
+}
+
+QString ProjectAskViewModel::phaseText() const
+{
+    return m_phase ? ProjectChatPhases::rawValue(*m_phase) : QString();
+}
+
+bool ProjectAskViewModel::showsThinking() const
+{
+    return m_phase == ProjectChatPhase::finding || m_phase == ProjectChatPhase::searching;
+}
+
+void ProjectAskViewModel::setMessages(QList<ProjectChatMessage> messages)
+{
+    m_messages = std::move(messages);
+    publishMessages();
+}
+
+ProjectAskMessageRow ProjectAskViewModel::rowFor(const ProjectChatMessage &message) const
+{
+    ProjectAskMessageRow row{message, message.id == QLatin1StringView(greetingID), std::nullopt};
+    // An ask line shows its card; only answers drawn as text link their times.
+    if (message.role == ProjectChatMessage::Role::assistant && !message.handoffId.value_or(QString()).isEmpty())
+        return row;
+    const ProjectRowData project = currentProject();
+    static const QList<NativeSessionRecord> none;
+    row.timeTarget = ProjectAskRules::timeTarget(message, &project, m_deps.sessions ? m_deps.sessions->sessions() : none);
+    return row;
+}
+
+void ProjectAskViewModel::publishMessages()
+{
+    QList<ProjectAskMessageRow> rows;
+    rows.reserve(m_messages.size());
+    for (const ProjectChatMessage &m : std::as_const(m_messages))
+        rows.append(rowFor(m));
+    m_messageModel.setRecords(std::move(rows));
+    emit messagesChanged();
+}
+
+void ProjectAskViewModel::publishMessageAt(qsizetype index)
+{
+    ProjectAskMessageRow row = m_messageModel.records().at(index);
+    row.message = m_messages.at(index);
+    m_messageModel.setTextAt(index, row);
+    emit answerTextChanged();
+    emit messagesChanged();
+}
+
+qsizetype ProjectAskViewModel::indexOfMessage(const QString &id) const
+{
+    for (qsizetype i = 0; i < m_messages.size(); ++i)
+        if (m_messages.at(i).id == id)
+            return i;
+    return -1;
+}
+
+QDateTime ProjectAskViewModel::now() const
+{
+    return (m_deps.clock ? *m_deps.clock : Clock::shared()).now();
+}
+
+QString ProjectAskViewModel::newMessageID()
+{
+    return u"project-chat-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+}
+
+QString ProjectAskViewModel::failureReply()
+{
+    return u"I could not reach Tovrin. Check your internet connection. Your question and attachments are ready to "
+           "send again."_s;
+}
+
+QString ProjectAskViewModel::title() const
+{
+    return ProjectAskContext::displayTitle(m_project.title);
+}
+
+QStringList ProjectAskViewModel::prompts() const
+{
+    return ProjectAskContext::promptSuggestions();
+}
+
+ProjectChatMessage ProjectAskViewModel::greetingMessage() const
+{
+    ProjectChatMessage m;
+    m.id = QString::fromLatin1(greetingID);
+    m.role = ProjectChatMessage::Role::assistant;
+    m.content = u"Ask about "_s + title() + u"."_s;
+    m.createdAt = now();
+    return m;
+}
+
+QList<ProjectChatMessage> ProjectAskViewModel::messagesFrom(const QList<NativeChatMessageRecord> &records) const
+{
+    QList<ProjectChatMessage> out;
+    const QDateTime at = now();
+    for (const NativeChatMessageRecord &r : records)
+        if (auto m = ProjectChatMessage::fromRecord(r, at))
+            out.append(*m);
+    return out;
+}
+
+QList<ProjectChatMessage> ProjectAskViewModel::persistedMessages() const
+{
+    QList<ProjectChatMessage> out;
+    for (const ProjectChatMessage &m : m_messages)
+        if (m.id != QLatin1StringView(greetingID) && !m.content.trimmed().isEmpty())
+            out.append(m);
+    return out;
+}
+
+ProjectRowData ProjectAskViewModel::currentProject() const
+{
+    if (m_deps.projects)
+        for (const ProjectRowData &row : m_deps.projects->projects())
+            if (row.id == m_project.id)
+                return row;
+    return m_project;
+}
+
+QString ProjectAskViewModel::storedToken() const
+{
+    return m_deps.account ? m_deps.account->storedAccessToken() : QString();
+}
+
+QString ProjectAskViewModel::userId() const
+{
+    return m_deps.account ? m_deps.account->userId() : QString();
+}
+
+// ---- Mentions and routing ---------------------------------------------------------------------------
+
+QList<ProjectChatMember> ProjectAskViewModel::askableMembers() const
+{
+    return m_deps.services.askableMembers(currentProject());
+}
+
+QList<ProjectChatMember> ProjectAskViewModel::mentionOptions() const
+{
+    if (!m_draft.startsWith(u'@'))
+        return {};
+    return ProjectAskRules::mentionOptions(m_draft, askableMembers());
+}
+
+QVariantList ProjectAskViewModel::mentionOptionsVariant() const
+{
+    return memberMaps(mentionOptions());
+}
+
+void ProjectAskViewModel::setMentionIndex(int index)
+{
+    if (m_mentionIndex == index)
+        return;
+    m_mentionIndex = index;
+    emit mentionChanged();
+}
+
+bool ProjectAskViewModel::mentionDown()
+{
+    const int count = int(mentionOptions().size());
+    if (count == 0)
+        return false;
+    setMentionIndex(ProjectAskRules::nextIndex(m_mentionIndex, count));
+    return true;
+}
+
+bool ProjectAskViewModel::mentionUp()
+{
+    const int count = int(mentionOptions().size());
+    if (count == 0)
+        return false;
+    setMentionIndex(ProjectAskRules::previousIndex(m_mentionIndex, count));
+    return true;
+}
+
+bool ProjectAskViewModel::chooseHighlightedMention()
+{
+    const QList<ProjectChatMember> options = mentionOptions();
+    const int index = ProjectAskRules::clampedIndex(m_mentionIndex, int(options.size()));
+    if (index < 0)
+        return false;
+    chooseMention(index);
+    return true;
+}
+
+void ProjectAskViewModel::chooseMention(int index)
+{
+    const QList<ProjectChatMember> options = mentionOptions();
+    if (index < 0 || index >= options.size())
+        return;
+    setDraft(ProjectAskRules::chosenMentionDraft(options.at(index)));
+    setMentionIndex(0);
+    emit mentionChosen();
+}
+
+QVariantMap ProjectAskViewModel::askPicker() const
+{
+    if (!m_picker)
+        return {};
+    return {{u"label"_s, m_picker->label},
+            {u"title"_s, m_picker->label.isEmpty() ? u"Who should reply?"_s : u"Who is @"_s + m_picker->label + u"?"_s},
+            {u"note"_s, m_picker->note},
+            {u"candidates"_s, memberMaps(m_picker->candidates)}};
+}
+
+void ProjectAskViewModel::setPicker(std::optional<ProjectChatRoute> picker)
+{
+    m_picker = std::move(picker);
+    emit askPickerChanged();
+}
+
+void ProjectAskViewModel::startSend(const QVariant &text)
+{
+    std::optional<QString> given;
+    if (text.isValid() && !text.isNull())
+        given = text.toString();
+    const QList<ProjectChatMember> members = askableMembers();
+    const ProjectChatMention mention = given || !m_attachments.isEmpty()
+                                           ? ProjectChatMention()
+                                           : m_deps.services.readMention(m_draft.trimmed(), members);
+    ProjectChatRoute route = ProjectAskRules::route(given, !m_attachments.isEmpty(), m_draft, mention, members);
+    if (route.kind == ProjectChatRoute::Kind::picker) {
+        setPicker(std::move(route));
+        return;
+    }
+    runTask(std::move(route));
+}
+
+void ProjectAskViewModel::pickTeammate(int index)
+{
+    if (!m_picker || index < 0 || index >= m_picker->candidates.size())
+        return;
+    ProjectChatRoute route;
+    route.kind = ProjectChatRoute::Kind::ask;
+    route.member = m_picker->candidates.at(index);
+    route.note = m_picker->note;
+    setPicker(std::nullopt);
+    runTask(std::move(route));
+}
+
+void ProjectAskViewModel::askTovrinInstead()
+{
+    if (!m_picker)
+        return;
+    ProjectChatRoute route;
+    route.text = m_picker->note;
+    setPicker(std::nullopt);
+    runTask(std::move(route));
+}
+
+void ProjectAskViewModel::closePicker()
+{
+    setPicker(std::nullopt);
+}
+
+void ProjectAskViewModel::runTask(ProjectChatRoute route)
+{
+    if (m_sendTask)
+        m_sendTask->cancellation->cancel();
+    auto task = std::make_shared<SendTask>();
+    m_sendTask = task;
+    Tasks::launch(runRoute(task, std::move(route)), this);
+}
+
+QCoro::Task<> ProjectAskViewModel::runRoute(std::shared_ptr<SendTask> task, ProjectChatRoute route)
+{
+    Tasks::Guard guard(this);
+    // Read when the task runs; never renewed here.
+    const QString token = storedToken();
+    const QString user = userId();
+    std::exception_ptr failure;
+    try {
+        if (route.kind == ProjectChatRoute::Kind::ask)
+            co_await guard(askTeammate(route.member, route.note, token, user));
+        else
+            co_await guard(send(route.text, token, user, QPointer<NativeCancellation>(task->cancellation.get())));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    task->end.finish();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void ProjectAskViewModel::stop()
+{
+    if (m_sendTask)
+        m_sendTask->cancellation->cancel();
+}
+
+QCoro::Task<> ProjectAskViewModel::waitForSendTask()
+{
+    std::shared_ptr<SendTask> task = m_sendTask;
+    if (!task || task->end.done)
+        co_return;
+    co_await qCoro(&task->end, &ProjectAskStepEnd::finished);
+}
+
+// ---- Sending and streaming --------------------------------------------------------------------------
+
+QCoro::Task<> ProjectAskViewModel::send(std::optional<QString> text, QString token, QString user,
+                                        QPointer<NativeCancellation> cancellation)
+{
+    QString question = (text ? *text : m_draft).trimmed();
+    if (question.isEmpty() && !m_attachments.isEmpty())
+        question = attachedOnly;
+    if (question.isEmpty() || isBusy() || m_isClearing || m_uploadingAttachments != 0)
+        co_return;
+
+    Tasks::Guard guard(this);
+    // Busy from here on, so a second send during the first save or the load is refused.
+    setClaimed(true);
+    co_await guard(joinLoad());
+
+    const QList<ProjectChatAttachment> files = m_attachments;
+    setDraft(QString());
+    setAttachments({});
+    ProjectChatMessage asked;
+    asked.id = newMessageID();
+    asked.role = ProjectChatMessage::Role::user;
+    asked.content = question;
+    asked.attachments = files;
+    asked.createdAt = now();
+    QList<ProjectChatMessage> messages = m_messages;
+    messages.append(asked);
+    setMessages(std::move(messages));
+    co_await guard(saveHistory(token, user));
+
+    const QString answerID = newMessageID();
+    setPhase(ProjectChatPhase::finding);
+    setClaimed(false);
+
+    std::exception_ptr failure;
+    if (!cancellation || !cancellation->isCancelled()) {
+        const QJsonObject payload = ProjectAskContext::payload(question, m_project, files, m_messages);
+        QPointer<ProjectAskViewModel> self(this);
+        const auto onEvent = [self, answerID](QString type, QString text) {
+            if (!self)
+                return;
+            ProjectAskViewModel *vm = self.data();
+            if (type == u"status"_s) {
+                vm->setPhase(ProjectChatPhase::searching);
+                return;
+            }
+            const bool delta = type == u"delta"_s;
+            if (!delta && type != u"done"_s)
+                return;
+            vm->setPhase(ProjectChatPhase::generating);
+            const qsizetype index = vm->indexOfMessage(answerID);
+            if (index < 0) {
+                ProjectChatMessage answer;
+                answer.id = answerID;
+                answer.role = ProjectChatMessage::Role::assistant;
+                answer.content = text;
+                answer.createdAt = vm->now();
+                QList<ProjectChatMessage> list = vm->m_messages;
+                list.append(answer);
+                vm->setMessages(std::move(list));
+                emit vm->answerTextChanged();
+                return;
+            }
+            if (delta)
+                vm->m_messages[index].content += text;
+            else
+                vm->m_messages[index].content = text;
+            vm->publishMessageAt(index);
+        };
+        const auto onSources = [self, answerID](QList<NativeChatSource> sources) {
+            if (!self)
+                return;
+            const qsizetype index = self->indexOfMessage(answerID);
+            if (index < 0)
+                return;
+            self->m_messages[index].sources = std::move(sources);
+            self->publishMessages();
+        };
+        auto streamed = co_await guard(
+            Tasks::attempt(m_deps.services.stream(payload, token, onSources, onEvent, cancellation)));
+        failure = streamed.error;
+    }
+    setPhase(std::nullopt);
+
+    const bool cancelled = (cancellation && cancellation->isCancelled()) || (failure && wasCancelled(failure));
+    if (failure && !cancelled) {
+        // The partial answer goes; the question can be sent again as it was.
+        QList<ProjectChatMessage> kept;
+        for (const ProjectChatMessage &m : std::as_const(m_messages))
+            if (m.id != answerID)
+                kept.append(m);
+        setMessages(std::move(kept));
+        setDraft(question);
+        setAttachments(files);
+        co_await guard(reveal(failureReply(), {}, cancellation));
+    }
+    co_await guard(saveHistory(token, user));
+}
+
+QCoro::Task<> ProjectAskViewModel::reveal(QString text, QList<NativeChatSource> sources,
+                                          QPointer<NativeCancellation> cancellation)
+{
+    Tasks::Guard guard(this);
+    ProjectChatMessage reply;
+    reply.id = newMessageID();
+    reply.role = ProjectChatMessage::Role::assistant;
+    reply.createdAt = now();
+    QList<ProjectChatMessage> messages = m_messages;
+    messages.append(reply);
+    setMessages(std::move(messages));
+
+    QString shown;
+    for (const QString &word : text.split(u' ')) {
+        shown = shown.isEmpty() ? word : shown + u' ' + word;
+        if (const qsizetype index = indexOfMessage(reply.id); index >= 0) {
+            m_messages[index].content = shown;
+            publishMessageAt(index);
+        }
+        // A stopped task shows the rest at once.
+        if (!cancellation || !cancellation->isCancelled())
+            co_await guard(m_deps.services.sleep(revealWordMs));
+    }
+    if (const qsizetype index = indexOfMessage(reply.id); index >= 0 && !sources.isEmpty()) {
+        m_messages[index].sources = sources;
+        publishMessages();
+    }
+}
+
+QCoro::Task<> ProjectAskViewModel::saveHistory(QString token, QString user)
+{
+    Tasks::Guard guard(this);
+    QList<NativeChatMessageRecord> records;
+    for (const ProjectChatMessage &m : persistedMessages())
+        records.append(m.record());
+    const auto saved = co_await guard(Tasks::attempt(m_deps.services.saveMessages(records, m_project, token, user)));
+    setSyncMessage(saved ? QString() : notSaved);
+}
+
+// ---- History ----------------------------------------------------------------------------------------
+
+QCoro::Task<> ProjectAskViewModel::joinLoad()
+{
+    std::shared_ptr<Load> load = m_load;
+    if (!load || load->end.done)
+        co_return;
+    co_await qCoro(&load->end, &ProjectAskStepEnd::finished);
+}
+
+void ProjectAskViewModel::loadSavedHistory()
+{
+    Tasks::launch(appear(), this);
+}
+
+QCoro::Task<> ProjectAskViewModel::appear()
+{
+    Tasks::Guard guard(this);
+    co_await guard(loadSavedHistory(storedToken(), userId()));
+    co_await guard(loadAsks());
+}
+
+void ProjectAskViewModel::reloadAsks()
+{
+    Tasks::launch(loadAsks(), this);
+}
+
+QCoro::Task<> ProjectAskViewModel::loadAsks()
+{
+    QPointer<ProjectAsksStore> store = m_deps.asks;
+    if (!store)
+        co_return;
+    co_await store->load(currentProject(), storedToken());
+}
+
+QCoro::Task<> ProjectAskViewModel::loadSavedHistory(QString token, QString user)
+{
+    if (m_didLoadSavedHistory)
+        co_return;
+    m_didLoadSavedHistory = true;
+    Tasks::Guard guard(this);
+    auto load = std::make_shared<Load>();
+    m_load = load;
+    const auto loaded = co_await guard(Tasks::attempt(m_deps.services.loadMessages(m_project.id, token, user)));
+    if (loaded) {
+        QList<ProjectChatMessage> messages = messagesFrom(*loaded.value);
+        if (messages.isEmpty())
+            messages = {greetingMessage()};
+        setMessages(std::move(messages));
+    } else {
+        setSyncMessage(notLoaded);
+    }
+    load->end.finish();
+}
+
+void ProjectAskViewModel::clearChat()
+{
+    Tasks::launch(clearChatAndReload(), this);
+}
+
+// The confirmation's action: clear, then read the project again (its stored conversation with it),
+// also when the model refused to clear.
+QCoro::Task<> ProjectAskViewModel::clearChatAndReload()
+{
+    Tasks::Guard guard(this);
+    const QString token = storedToken();
+    co_await guard(clearHistory(token, userId()));
+    if (m_deps.projects)
+        co_await guard(m_deps.projects->reload(storedToken(), m_deps.account ? m_deps.account->userEmail() : QString(),
+                                               true));
+}
+
+QCoro::Task<> ProjectAskViewModel::clearHistory(QString token, QString user)
+{
+    Tasks::Guard guard(this);
+    // A running load ends first: it would otherwise bring the cleared conversation back.
+    co_await guard(joinLoad());
+    if (isBusy() || m_isClearing || persistedMessages().isEmpty())
+        co_return;
+    setClearing(true);
+    setPhase(std::nullopt);
+    setDraft(QString());
+    setAttachments({});
+    setMessages({greetingMessage()});
+    const auto cleared = co_await guard(Tasks::attempt(m_deps.services.clearMessages(m_project.id, token, user)));
+    if (!cleared) {
+        setSyncMessage(notCleared);
+        setClearing(false);
+        co_return;
+    }
+    co_await guard(m_deps.services.clearAttachments(u"project"_s, m_project.id, token));
+    setSyncMessage(QString());
+    setClearing(false);
+}
+
+// ---- Asks -------------------------------------------------------------------------------------------
+
+QCoro::Task<> ProjectAskViewModel::askTeammate(ProjectChatMember member, QString note, QString token, QString user)
+{
+    const QString question = note.trimmed();
+    if (question.isEmpty() || isBusy() || m_isClearing)
+        co_return;
+    Tasks::Guard guard(this);
+    setClaimed(true);
+    co_await guard(joinLoad());
+
+    setDraft(QString());
+    ProjectChatMessage asked;
+    asked.id = newMessageID();
+    asked.role = ProjectChatMessage::Role::user;
+    asked.content = question;
+    asked.createdAt = now();
+    QList<ProjectChatMessage> messages = m_messages;
+    messages.append(asked);
+    setMessages(std::move(messages));
+    co_await guard(saveHistory(token, user));
+
+    setAskingName(member.name);
+    setClaimed(false);
+    const QJsonObject body{{u"action"_s, u"create"_s},
+                           {u"question"_s, question},
+                           {u"recipient"_s, member.email.isEmpty() ? member.name : member.email},
+                           {u"requestId"_s, QUuid::createUuid().toString(QUuid::WithoutBraces).toLower()},
+                           {u"draft"_s, true}};
+    const auto created = co_await guard(Tasks::attempt(m_deps.services.createAsk(currentProject(), token, body)));
+    ProjectChatMessage line;
+    line.id = newMessageID();
+    line.role = ProjectChatMessage::Role::assistant;
+    line.createdAt = now();
+    if (created) {
+        const ProjectChatAskReply &ask = *created.value;
+        line.content = (ask.draft ? u"To "_s : u"Asked "_s) + ask.toName + u": "_s + ask.request;
+        line.handoffId = ask.id;
+    } else {
+        line.content = u"I couldn\u2019t ask "_s + member.name + u". "_s + TovrinNativeCaptureAPI::friendly(created.error);
+    }
+    messages = m_messages;
+    messages.append(line);
+    setMessages(std::move(messages));
+    setAskingName(std::nullopt);
+    co_await guard(saveHistory(token, user));
+}
+
+QString ProjectAskViewModel::messageIdForAsk(const QString &askId) const
+{
+    for (qsizetype i = m_messages.size() - 1; i >= 0; --i)
+        if (m_messages.at(i).handoffId && *m_messages.at(i).handoffId == askId)
+            return m_messages.at(i).id;
+    return QString();
+}
+
+void ProjectAskViewModel::noteAskSent(const QString &id, const QString &line)
+{
+    Tasks::launch(askSent(id, line, storedToken(), userId()), this);
+}
+
+void ProjectAskViewModel::noteAskDiscarded(const QString &id)
+{
+    Tasks::launch(askDiscarded(id, storedToken(), userId()), this);
+}
+
+QCoro::Task<> ProjectAskViewModel::askSent(QString id, QString line, QString token, QString user)
+{
+    for (qsizetype i = 0; i < m_messages.size(); ++i) {
+        if (m_messages.at(i).handoffId != id)
+            continue;
+        if (m_messages.at(i).content == line)
+            co_return;
+        m_messages[i].content = line;
+        publishMessages();
+        co_await saveHistory(token, user);
+        co_return;
+    }
+}
+
+QCoro::Task<> ProjectAskViewModel::askDiscarded(QString id, QString token, QString user)
+{
+    QStringList removed;
+    QList<ProjectChatMessage> kept;
+    for (const ProjectChatMessage &m : std::as_const(m_messages)) {
+        if (m.handoffId == id)
+            removed.append(m.id);
+        else
+            kept.append(m);
+    }
+    if (removed.isEmpty())
+        co_return;
+    Tasks::Guard guard(this);
+    setMessages(std::move(kept));
+    co_await guard(saveHistory(token, user));
+    // Saving never removes rows: the withdrawn lines are deleted from the stored history too,
+    // or they would come back with the next load.
+    const auto deleted = co_await guard(
+        Tasks::attempt(m_deps.services.deleteMessages(removed, m_project.id, token, user)));
+    if (!deleted)
+        setSyncMessage(notSaved);
+}
+
+// ---- Files and photos -------------------------------------------------------------------------------
+
+void ProjectAskViewModel::attachFiles(const QList<QUrl> &files)
+{
+    Tasks::launch(handleFileImport(files, storedToken()), this);
+}
+
+void ProjectAskViewModel::attachPhotos(const QList<QUrl> &photos)
+{
+    Tasks::launch(addPhotos(photos, storedToken()), this);
+}
+
+QCoro::Task<> ProjectAskViewModel::handleFileImport(QList<QUrl> files, QString token)
+{
+    if (files.isEmpty())
+        co_return;
+    Tasks::Guard guard(this);
+    const QString problems =
+        co_await guard(ChatAttachmentImport::attachFiles(files, this, u"project"_s, m_project.id, token, imageMaxSide));
+    // A pick without problems leaves the line as it was.
+    if (!problems.isEmpty())
+        setSyncMessage(problems);
+}
+
+QCoro::Task<> ProjectAskViewModel::addPhotos(QList<QUrl> photos, QString token)
+{
+    if (photos.isEmpty())
+        co_return;
+    Tasks::Guard guard(this);
+    co_await guard(ChatAttachmentImport::attachPhotos(photos, this, u"project"_s, m_project.id, token, imageMaxSide));
+}
+
+#include "ProjectAskViewModel.moc"

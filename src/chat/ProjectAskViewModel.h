@@ -1,0 +1,319 @@
+#pragma once
+
+#include "backend/models/NativeChatMessageRecord.h"
+#include "chat/ChatAttachmentHolder.h"
+#include "chat/ProjectAskMessageListModel.h"
+#include "chat/ProjectAskRules.h"
+#include "chat/ProjectChatMessage.h"
+#include "projects/ProjectRecords.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AccountSession;
+class Clock;
+class NativeCancellation;
+class NativeSessionStore;
+class ProjectAsksStore;
+class ProjectCloudStore;
+
+// What the asks service answered for a new ask: the line the chat shows is made from it.
+struct ProjectChatAskReply
+{
+    QString id;
+    bool draft = true;
+    QString toName;
+    QString request;
+};
+
+// The AI chat about one project: the conversation and the composer's state, questions sent to
+// the streaming chat with the project digest, the phase of the answer, questions routed to a
+// teammate as asks, files and photos for the next question, and the stored history (loaded
+// once, saved after every change, cleared on request). Operations never fail towards the
+// screen: problems become the one line `syncMessage` or the chat's own reply. Every call takes
+// the account's stored token itself; no token passes through QML. Main thread only.
+//
+// Made in C++ with its dependencies and the project row, or in QML: the screen then sets
+// `account`, `projectStore`, `sessionStore` and `projectId`, and the model takes the row from the
+// store when the component is complete.
+class ProjectAskViewModel : public QObject, public QQmlParserStatus, public ChatAttachmentHolder
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_MOC_INCLUDE("backend/AccountSession.h")
+    Q_MOC_INCLUDE("backend/stores/NativeSessionStore.h")
+    Q_MOC_INCLUDE("projects/ProjectCloudStore.h")
+    Q_MOC_INCLUDE("projects/ProjectAsksStore.h")
+
+    // ---- Set by the screen before the model is complete (QML construction) ----------------------
+    Q_PROPERTY(AccountSession *account READ account WRITE setAccount NOTIFY dependenciesChanged)
+    Q_PROPERTY(ProjectCloudStore *projectStore READ projectStore WRITE setProjectStore NOTIFY dependenciesChanged)
+    Q_PROPERTY(NativeSessionStore *sessionStore READ sessionStore WRITE setSessionStore NOTIFY dependenciesChanged)
+    Q_PROPERTY(ProjectAsksStore *asksStore READ asksStore WRITE setAsksStore NOTIFY dependenciesChanged)
+    Q_PROPERTY(QString projectId READ projectId WRITE setProjectId NOTIFY projectChanged)
+    Q_PROPERTY(QString initialDraft READ initialDraft WRITE setInitialDraft NOTIFY projectChanged)
+
+    // ---- What the screen shows ------------------------------------------------------------------
+    Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
+    Q_PROPERTY(ProjectAskMessageListModel *messages READ messages CONSTANT)
+    // The phase's text ("Finding project memory", …), empty while no answer is produced.
+    Q_PROPERTY(QString phase READ phaseText NOTIFY phaseChanged)
+    // The thinking row shows the phase while it is the first or second one.
+    Q_PROPERTY(bool showsThinking READ showsThinking NOTIFY phaseChanged)
+    Q_PROPERTY(QString askingName READ askingNameText NOTIFY askingNameChanged)
+    Q_PROPERTY(bool isBusy READ isBusy NOTIFY busyChanged)
+    Q_PROPERTY(bool isClearing READ isClearing NOTIFY isClearingChanged)
+    Q_PROPERTY(QString syncMessage READ syncMessage NOTIFY syncMessageChanged)
+    // Something worth clearing and keeping: not only the greeting and blank messages.
+    Q_PROPERTY(bool canClear READ canClear NOTIFY messagesChanged)
+    Q_PROPERTY(int uploadingAttachments READ uploadingAttachments NOTIFY uploadingAttachmentsChanged)
+    Q_PROPERTY(QVariantList attachments READ attachmentsVariant NOTIFY attachmentsChanged)
+    Q_PROPERTY(QStringList prompts READ prompts CONSTANT)
+    Q_PROPERTY(QString title READ title NOTIFY projectChanged)
+    // The @mention list: maps {name, email, initial} while the draft is "@" and one word.
+    Q_PROPERTY(QVariantList mentionOptions READ mentionOptionsVariant NOTIFY mentionChanged)
+    Q_PROPERTY(int mentionIndex READ mentionIndex WRITE setMentionIndex NOTIFY mentionChanged)
+    // The "Who should reply?" picker: {label, title, note, candidates [{name, email, initial}]},
+    // empty while no picker is shown.
+    Q_PROPERTY(QVariantMap askPicker READ askPicker NOTIFY askPickerChanged)
+
+public:
+    using StreamCall = std::function<QCoro::Task<>(QJsonObject payload, QString accessToken,
+                                                   std::function<void(QList<NativeChatSource>)> onSources,
+                                                   std::function<void(QString type, QString text)> onEvent,
+                                                   QPointer<NativeCancellation> cancellation)>;
+    using LoadCall = std::function<QCoro::Task<QList<NativeChatMessageRecord>>(QString projectId, QString accessToken,
+                                                                               QString userId)>;
+    using SaveCall = std::function<QCoro::Task<>(QList<NativeChatMessageRecord> messages, ProjectRowData project,
+                                                 QString accessToken, QString userId)>;
+    using ClearCall = std::function<QCoro::Task<>(QString projectId, QString accessToken, QString userId)>;
+    using DeleteCall = std::function<QCoro::Task<>(QStringList ids, QString projectId, QString accessToken,
+                                                   QString userId)>;
+    using AskCall = std::function<QCoro::Task<ProjectChatAskReply>(ProjectRowData project, QString accessToken,
+                                                                   QJsonObject body)>;
+
+    // The calls the model makes; unset ones go to the backend clients. Each throws its typed
+    // error on failure.
+    struct Services
+    {
+        StreamCall stream;
+        LoadCall loadMessages;
+        SaveCall saveMessages;
+        ClearCall clearMessages;
+        DeleteCall deleteMessages;
+        // Removes the chat images stored under (scope, scope id); never fails.
+        std::function<QCoro::Task<>(QString scope, QString scopeId, QString accessToken)> clearAttachments;
+        // Creates an ask for a teammate; unset: the asks store's.
+        AskCall createAsk;
+        // The project's teammates who can be asked, the user among them; unset: the asks' rule.
+        std::function<QList<ProjectChatMember>(const ProjectRowData &project)> askableMembers;
+        // Reads an "@name" at the start of a question; unset: the asks' mention reader.
+        std::function<ProjectChatMention(const QString &question, const QList<ProjectChatMember> &members)> readMention;
+        // One word's pause while a fixed reply is revealed.
+        std::function<QCoro::Task<>(int milliseconds)> sleep;
+    };
+
+    struct Dependencies
+    {
+        AccountSession *account = nullptr;
+        ProjectCloudStore *projects = nullptr;   // the live row (members); none: the given row only
+        NativeSessionStore *sessions = nullptr;  // sessions whose transcripts answers link to
+        ProjectAsksStore *asks = nullptr;        // creates asks; none: asking a teammate fails
+        Clock *clock = nullptr;                  // the system clock when null
+        Services services;
+    };
+
+    explicit ProjectAskViewModel(QObject *parent = nullptr);
+    ProjectAskViewModel(ProjectRowData project, QString initialDraft, Dependencies deps, QObject *parent = nullptr);
+    ~ProjectAskViewModel() override;
+
+    static constexpr const char *greetingID = "project-chat-greeting";
+    static constexpr int revealWordMs = 28;
+    static QString failureReply();
+
+    // ---- Properties -----------------------------------------------------------------------------
+    AccountSession *account() const { return m_deps.account; }
+    void setAccount(AccountSession *account);
+    ProjectCloudStore *projectStore() const { return m_deps.projects; }
+    void setProjectStore(ProjectCloudStore *store);
+    NativeSessionStore *sessionStore() const { return m_deps.sessions; }
+    void setSessionStore(NativeSessionStore *store);
+    ProjectAsksStore *asksStore() const { return m_deps.asks; }
+    void setAsksStore(ProjectAsksStore *store);
+    QString projectId() const { return m_project.id; }
+    void setProjectId(const QString &id);
+    QString initialDraft() const { return m_initialDraft; }
+    void setInitialDraft(const QString &draft);
+
+    QString draft() const { return m_draft; }
+    void setDraft(const QString &draft);
+    ProjectAskMessageListModel *messages() { return &m_messageModel; }
+    const QList<ProjectChatMessage> &messageList() const { return m_messages; }
+    std::optional<ProjectChatPhase> phase() const { return m_phase; }
+    QString phaseText() const;
+    bool showsThinking() const;
+    std::optional<QString> askingName() const { return m_askingName; }
+    QString askingNameText() const { return m_askingName.value_or(QString()); }
+    // An answer or an ask under way, or a send or ask that passed its guards.
+    bool isBusy() const { return m_phase.has_value() || m_askingName.has_value() || m_claimed; }
+    bool isClearing() const { return m_isClearing; }
+    QString syncMessage() const { return m_syncMessage; }
+    bool canClear() const { return !persistedMessages().isEmpty(); }
+    int uploadingAttachments() const override { return m_uploadingAttachments; }
+    void setUploadingAttachments(int count) override;
+    QList<ProjectChatAttachment> attachments() const override { return m_attachments; }
+    void setAttachments(const QList<ProjectChatAttachment> &attachments) override;
+    QObject *holderObject() override { return this; }
+    using ChatAttachmentHolder::removeAttachment;
+    QVariantList attachmentsVariant() const;
+    QStringList prompts() const;
+    QString title() const;
+    bool didLoadSavedHistory() const { return m_didLoadSavedHistory; }
+    // The row the model was made with: the memory sent with every question.
+    const ProjectRowData &project() const { return m_project; }
+    // The store's copy of the row when it has one (members, asks), else the row made with.
+    ProjectRowData currentProject() const;
+
+    QList<ProjectChatMessage> persistedMessages() const;
+
+    // The composer's mention list and picker.
+    QList<ProjectChatMember> askableMembers() const;
+    QList<ProjectChatMember> mentionOptions() const;
+    QVariantList mentionOptionsVariant() const;
+    int mentionIndex() const { return m_mentionIndex; }
+    void setMentionIndex(int index);
+    QVariantMap askPicker() const;
+    const std::optional<ProjectChatRoute> &pickerRoute() const { return m_picker; }
+
+    // ---- Actions of the screen ------------------------------------------------------------------
+    // The one send of the composer: routes the text (none: the draft) to the AI chat, a
+    // teammate, or the picker, and runs it as the one send task (a new one stops the last).
+    Q_INVOKABLE void startSend(const QVariant &text = QVariant());
+    // Stops the running send task.
+    Q_INVOKABLE void stop();
+    // The picker's three actions (by index into its candidates).
+    Q_INVOKABLE void pickTeammate(int index);
+    Q_INVOKABLE void askTovrinInstead();
+    Q_INVOKABLE void closePicker();
+    // The mention list's keys; each answers whether it handled the key.
+    Q_INVOKABLE bool mentionDown();
+    Q_INVOKABLE bool mentionUp();
+    // Tab and Return with a highlighted row put that teammate into the draft.
+    Q_INVOKABLE bool chooseHighlightedMention();
+    Q_INVOKABLE void chooseMention(int index);
+    Q_INVOKABLE void clearChat();
+    // What the chat loads each time it is shown: its saved history (once), then the project's asks.
+    Q_INVOKABLE void loadSavedHistory();
+    // "TovrinAsksChanged": the project's asks are read again.
+    Q_INVOKABLE void reloadAsks();
+    Q_INVOKABLE void removeAttachment(const QString &id);
+    Q_INVOKABLE void attachFiles(const QList<QUrl> &files);
+    Q_INVOKABLE void attachPhotos(const QList<QUrl> &photos);
+    // The ask notices: a draft sent (its new line) or withdrawn.
+    Q_INVOKABLE void noteAskSent(const QString &id, const QString &line);
+    Q_INVOKABLE void noteAskDiscarded(const QString &id);
+    // The message of the latest line of this ask, empty when none.
+    Q_INVOKABLE QString messageIdForAsk(const QString &askId) const;
+
+    // ---- The model's operations as awaitable steps ----------------------------------------------
+    QCoro::Task<> send(std::optional<QString> text, QString accessToken, QString userId,
+                       QPointer<NativeCancellation> cancellation = {});
+    QCoro::Task<> askTeammate(ProjectChatMember member, QString note, QString accessToken, QString userId);
+    QCoro::Task<> askSent(QString id, QString line, QString accessToken, QString userId);
+    QCoro::Task<> askDiscarded(QString id, QString accessToken, QString userId);
+    QCoro::Task<> loadSavedHistory(QString accessToken, QString userId);
+    QCoro::Task<> clearHistory(QString accessToken, QString userId);
+    QCoro::Task<> handleFileImport(QList<QUrl> files, QString accessToken);
+    QCoro::Task<> addPhotos(QList<QUrl> photos, QString accessToken);
+    // The running send task, for tests and the screen.
+    QCoro::Task<> waitForSendTask();
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+signals:
+    void dependenciesChanged();
+    void projectChanged();
+    void draftChanged();
+    void messagesChanged();
+    void phaseChanged();
+    void askingNameChanged();
+    void busyChanged();
+    void isClearingChanged();
+    void syncMessageChanged();
+    void uploadingAttachmentsChanged();
+    void attachmentsChanged();
+    void mentionChanged();
+    void askPickerChanged();
+    // An answer's text grew (a delta or its final text): the screen keeps the newest in view.
+    void answerTextChanged();
+    // The picked teammate is in the draft: the composer takes the focus.
+    void mentionChosen();
+
+private:
+    struct Load;
+    struct SendTask;
+
+    void setUp();
+    void useAsks();
+    void setPhase(std::optional<ProjectChatPhase> phase);
+    void setAskingName(std::optional<QString> name);
+    void setClaimed(bool claimed);
+    void setClearing(bool clearing);
+    void setSyncMessage(const QString &text);
+    void setMessages(QList<ProjectChatMessage> messages);
+    void publishMessages();
+    void publishMessageAt(qsizetype index);
+    qsizetype indexOfMessage(const QString &id) const;
+    ProjectAskMessageRow rowFor(const ProjectChatMessage &message) const;
+    QDateTime now() const;
+    static QString newMessageID();
+    ProjectChatMessage greetingMessage() const;
+    QList<ProjectChatMessage> messagesFrom(const QList<NativeChatMessageRecord> &records) const;
+    QString storedToken() const;
+    QString userId() const;
+    void runTask(ProjectChatRoute route);
+    QCoro::Task<> runRoute(std::shared_ptr<SendTask> task, ProjectChatRoute route);
+    QCoro::Task<> clearChatAndReload();
+    QCoro::Task<> appear();
+    QCoro::Task<> loadAsks();
+    void setPicker(std::optional<ProjectChatRoute> picker);
+
+    QCoro::Task<> saveHistory(QString accessToken, QString userId);
+    QCoro::Task<> joinLoad();
+    QCoro::Task<> reveal(QString text, QList<NativeChatSource> sources, QPointer<NativeCancellation> cancellation);
+
+    Dependencies m_deps;
+    ProjectRowData m_project;
+    QString m_initialDraft;
+    bool m_setUp = false;
+
+    QString m_draft;
+    QList<ProjectChatAttachment> m_attachments;
+    int m_uploadingAttachments = 0;
+    QList<ProjectChatMessage> m_messages;
+    ProjectAskMessageListModel m_messageModel;
+    std::optional<ProjectChatPhase> m_phase;
+    std::optional<QString> m_askingName;
+    bool m_claimed = false;
+    bool m_isClearing = false;
+    QString m_syncMessage;
+    bool m_didLoadSavedHistory = false;
+    int m_mentionIndex = 0;
+    std::optional<ProjectChatRoute> m_picker;
+
+    std::shared_ptr<Load> m_load;
+    std::shared_ptr<SendTask> m_sendTask;
+};

@@ -1,0 +1,531 @@
+import QtQuick
+import Tovrin.Design
+import Tovrin.Chat
+
+// The list's header, footer and delegates are components made by the list, which reach the
+// view's ids.
+// qmllint disable unqualified
+
+// The project Ask chat inside the side panel: the top bar, the conversation with its prompts,
+// sync line and thinking rows, and the composer with the @mention list. Its content is at most
+// 728 wide and centred. The host makes the model (account, stores, project id) and follows
+// `openMeeting` for transcript times clicked in answers. Every rule lives in the model, in
+// ProjectAskRules and ProjectAskLayout; this view lays them out, keeps the newest message in
+// view for 3 s after each change, and stops a running send when it goes.
+Item {
+    id: root
+    required property ProjectAskViewModel model
+    // A time link in an answer: open that meeting at that second.
+    signal openMeeting(string sessionId, real seconds)
+
+    readonly property real contentWidth: ProjectAskLayout.contentWidth(root.width)
+    readonly property real contentX: ProjectAskLayout.contentX(root.width)
+    // Until then, late height changes of rendered answers keep the newest message in view.
+    property real followLayoutUntil: Date.now() + 3000
+    property string flashedMessage: ""
+    readonly property var pickerState: root.model.askPicker
+
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Ask Tovrin"
+
+    Component.onCompleted: root.model.loadSavedHistory()
+    onVisibleChanged: if (visible) root.model.loadSavedHistory()
+    Component.onDestruction: root.model.stop()
+
+    // Jumps to the latest line of an ask and highlights it for 1.6 s; false when the chat has none.
+    function showAskLine(askId) {
+        const id = root.model.messageIdForAsk(askId)
+        if (id.length === 0)
+            return false
+        for (let i = 0; i < list.count; ++i) {
+            if (list.itemAtIndex(i) && list.itemAtIndex(i).messageId === id) {
+                list.positionViewAtIndex(i, ListView.Center)
+                break
+            }
+        }
+        root.flashedMessage = id
+        flashEnd.restart()
+        return true
+    }
+    Timer {
+        id: flashEnd
+        interval: 1600
+        onTriggered: root.flashedMessage = ""
+    }
+
+    Connections {
+        target: NotificationCenter
+        function onTranscriptTimeLinkTapped(jump: TranscriptJump) {
+            if (root.visible)
+                root.openMeeting(jump.sessionId, jump.seconds)
+        }
+        function onTovrinAskDraftSent(id: string, line: string) { root.model.noteAskSent(id, line) }
+        function onTovrinAskDraftDiscarded(id: string) { root.model.noteAskDiscarded(id) }
+        function onTovrinAsksChanged() { root.model.reloadAsks() }
+        function onChatRichTextDidResize() {
+            if (Date.now() < root.followLayoutUntil && list.count > 0)
+                list.positionViewAtEnd()
+        }
+    }
+
+    TovrinPageBackground { anchors.fill: parent }
+
+    Rectangle {
+        id: header
+        z: 2
+        width: parent.width
+        height: topBar.implicitHeight + 4
+        color: Qt.alpha(TovrinColor.background, 0.96)
+        ProjectAskFixedTopBar {
+            id: topBar
+            objectName: "askTopBar"
+            x: root.contentX + 16
+            width: root.contentWidth - 32
+            canClear: root.model.canClear
+            isClearing: root.model.isClearing
+            onClear: clearDialog.visible = true
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "askConversation"
+        anchors.top: header.bottom
+        anchors.bottom: composerArea.top
+        x: root.contentX
+        width: root.contentWidth
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: root.model.messages
+        spacing: 10
+        cacheBuffer: 600
+
+        function followLatest(animated) {
+            root.followLayoutUntil = Date.now() + 3000
+            if (count === 0)
+                return
+            if (!animated) {
+                positionViewAtEnd()
+                return
+            }
+            const from = contentY
+            positionViewAtEnd()
+            const target = contentY
+            if (Math.abs(target - from) > 1) {
+                contentY = from
+                follow.to = target
+                follow.restart()
+            }
+        }
+        NumberAnimation {
+            id: follow
+            target: list
+            property: "contentY"
+            duration: 200
+            easing.type: Easing.OutQuad
+        }
+        Connections {
+            target: root.model
+            function onMessagesChanged() { Qt.callLater(list.followLatest, true) } // qmllint disable type
+            function onAnswerTextChanged() { list.followLatest(false) }
+            function onPhaseChanged() {
+                if (root.model.phase.length > 0)
+                    Qt.callLater(list.followLatest, true) // qmllint disable type
+            }
+        }
+        TapHandler { onTapped: list.forceActiveFocus() }
+
+        header: Item {
+            width: list.width
+            height: prompts.visible ? prompts.implicitHeight + 16 : 0
+            Flow {
+                id: prompts
+                objectName: "askPrompts"
+                visible: !root.model.canClear
+                x: 16
+                y: 2
+                width: parent.width - 32
+                spacing: 6
+                Repeater {
+                    model: root.model.prompts
+                    delegate: PromptChip {
+                        id: chip
+                        required property string modelData
+                        title: modelData
+                        enabled: !root.model.isBusy && !root.model.isClearing
+                        opacity: enabled ? 1 : 0.5
+                        Accessible.role: Accessible.Button
+                        Accessible.name: chip.modelData
+                        Accessible.onPressAction: if (chip.enabled) chip.ask()
+                        function ask() {
+                            list.forceActiveFocus()
+                            root.model.startSend(chip.modelData)
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            enabled: chip.enabled
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: chip.ask()
+                        }
+                    }
+                }
+            }
+        }
+
+        delegate: ProjectChatBubble {
+            required property var model
+            readonly property string messageId: model.id
+            x: 16
+            width: list.width - 32
+            role: model.role
+            content: model.text
+            sources: model.sources
+            attachments: model.attachments
+            handoffId: model.handoffId
+            timeTarget: model.timeTarget
+            account: root.model.account
+            flashed: root.flashedMessage === messageId
+        }
+
+        footer: Column {
+            x: 16
+            width: list.width - 32
+            topPadding: 10
+            bottomPadding: 24
+            spacing: 10
+            Text {
+                objectName: "askSync"
+                visible: root.model.syncMessage.length > 0
+                width: parent.width
+                text: root.model.syncMessage
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: MacType.detail
+                color: TovrinColor.secondaryText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            SessionTypingBubble {
+                objectName: "askAsking"
+                visible: root.model.askingName.length > 0
+                width: parent.width
+                status: "Asking " + root.model.askingName + "…"
+            }
+            ProjectThinkingIndicator {
+                objectName: "thinking"
+                visible: root.model.showsThinking
+                width: parent.width
+                phase: root.model.phase
+            }
+        }
+    }
+
+    // The composer area, pinned to the bottom edge.
+    Rectangle {
+        id: composerArea
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: composerColumn.implicitHeight + 20
+        color: TovrinColor.background
+        Column {
+            id: composerColumn
+            x: root.contentX
+            y: 8
+            width: root.contentWidth
+            spacing: 6
+            ChatPendingAttachments {
+                objectName: "askPendingAttachments"
+                visible: root.model.attachments.length > 0
+                width: parent.width
+                height: visible ? implicitHeight : 0
+                attachments: root.model.attachments
+                account: root.model.account
+                onRemove: (attachment) => root.model.removeAttachment(attachment.id)
+            }
+            Rectangle {
+                id: mentionList
+                objectName: "askMentionList"
+                readonly property int highlighted: Math.min(root.model.mentionOptions.length - 1, root.model.mentionIndex)
+                visible: root.model.mentionOptions.length > 0
+                x: 16
+                width: parent.width - 32
+                height: visible ? mentionColumn.implicitHeight + 8 : 0
+                radius: 10
+                color: TovrinColor.card
+                border.color: Qt.alpha(TovrinColor.border, 0.6)
+                Column {
+                    id: mentionColumn
+                    x: 4
+                    y: 4
+                    width: parent.width - 8
+                    Repeater {
+                        model: root.model.mentionOptions
+                        delegate: Rectangle {
+                            id: mentionRow
+                            required property var modelData
+                            required property int index
+                            width: mentionColumn.width
+                            height: 34
+                            radius: 8
+                            color: index === mentionList.highlighted ? TovrinColor.softChip : "transparent"
+                            Accessible.role: Accessible.Button
+                            Accessible.name: "Ask " + mentionRow.modelData.name
+                            Accessible.onPressAction: root.model.chooseMention(mentionRow.index)
+                            Row {
+                                x: 8
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 8
+                                Rectangle {
+                                    width: 22
+                                    height: 22
+                                    radius: 11
+                                    color: TovrinColor.cardRaised
+                                    Text {
+                                        anchors.centerIn: parent
+                                        text: mentionRow.modelData.initial
+                                        textFormat: Text.PlainText
+                                        font: TovrinFont.font(11, Font.DemiBold)
+                                        color: TovrinColor.text
+                                    }
+                                }
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: mentionRow.modelData.name
+                                    textFormat: Text.PlainText
+                                    font: MacType.body
+                                    color: TovrinColor.text
+                                }
+                            }
+                            MouseArea {
+                                anchors.fill: parent
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: root.model.chooseMention(mentionRow.index)
+                            }
+                        }
+                    }
+                }
+            }
+            AskComposer {
+                id: composer
+                objectName: "askComposer"
+                x: 16
+                width: parent.width - 32
+                text: root.model.draft
+                isSending: root.model.isBusy || root.model.isClearing
+                hasAttachments: root.model.attachments.length > 0
+                isAddingFiles: root.model.uploadingAttachments > 0
+                placeholder: "Ask a question, or @name to ask a teammate…"
+                keyFilter: function (key) {
+                    if (key === Qt.Key_Down)
+                        return root.model.mentionDown()
+                    if (key === Qt.Key_Up)
+                        return root.model.mentionUp()
+                    if (key === Qt.Key_Tab)
+                        return root.model.chooseHighlightedMention()
+                    return false
+                }
+                onEdited: (text) => root.model.draft = text
+                onAttach: attachDialog.visible = true
+                onStop: root.model.stop()
+                onSend: {
+                    if (root.model.chooseHighlightedMention())
+                        return
+                    list.forceActiveFocus()
+                    root.model.startSend()
+                }
+                Connections {
+                    target: root.model
+                    function onMentionChosen() {
+                        composer.field.forceActiveFocus()
+                        composer.field.cursorPosition = composer.field.length
+                    }
+                }
+            }
+        }
+    }
+
+    // The dialogs, each a small card over a dimmed chat.
+    Rectangle {
+        objectName: "askDialogScrim"
+        anchors.fill: parent
+        z: 5
+        visible: attachDialog.visible || clearDialog.visible || picker.visible
+        color: Qt.rgba(0, 0, 0, 0.25)
+        MouseArea {
+            anchors.fill: parent
+            onClicked: {
+                attachDialog.visible = false
+                clearDialog.visible = false
+                root.model.closePicker()
+            }
+        }
+    }
+
+    Rectangle {
+        id: attachDialog
+        objectName: "askAttachDialog"
+        visible: false
+        z: 6
+        anchors.centerIn: parent
+        width: Math.min(root.width - 40, 300)
+        height: attachColumn.implicitHeight + 36
+        radius: 14
+        color: TovrinColor.card
+        border.color: TovrinColor.border
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "Attach to your question"
+        Column {
+            id: attachColumn
+            x: 18
+            y: 18
+            width: parent.width - 36
+            spacing: 10
+            Text {
+                text: "Attach to your question"
+                textFormat: Text.PlainText
+                font: TovrinFont.font(15, Font.DemiBold)
+                color: TovrinColor.text
+            }
+            MacButtonStyle {
+                objectName: "askPhotoLibrary"
+                width: parent.width
+                kind: "secondary"
+                text: "Photo library"
+                onClicked: {
+                    attachDialog.visible = false
+                    attachFlow.choosePhotos()
+                }
+            }
+            MacButtonStyle {
+                objectName: "askFiles"
+                width: parent.width
+                kind: "secondary"
+                text: "Files"
+                onClicked: {
+                    attachDialog.visible = false
+                    attachFlow.chooseFiles()
+                }
+            }
+            MacButtonStyle {
+                width: parent.width
+                kind: "secondary"
+                text: "Cancel"
+                onClicked: attachDialog.visible = false
+            }
+        }
+    }
+
+    ProjectAskAttachFlow {
+        id: attachFlow
+        model: root.model
+    }
+
+    Rectangle {
+        id: clearDialog
+        objectName: "askClearDialog"
+        visible: false
+        z: 6
+        anchors.centerIn: parent
+        width: Math.min(root.width - 40, 340)
+        height: clearColumn.implicitHeight + 36
+        radius: 14
+        color: TovrinColor.card
+        border.color: TovrinColor.border
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "Clear this chat?"
+        Column {
+            id: clearColumn
+            x: 18
+            y: 18
+            width: parent.width - 36
+            spacing: 12
+            Text {
+                text: "Clear this chat?"
+                textFormat: Text.PlainText
+                font: TovrinFont.font(15, Font.DemiBold)
+                color: TovrinColor.text
+            }
+            Text {
+                width: parent.width
+                text: "This starts a new chat. Project memory, meetings, files, tasks, and timeline stay."
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: TovrinFont.font(13)
+                color: TovrinColor.secondaryText
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: 8
+                MacButtonStyle {
+                    kind: "secondary"
+                    text: "Cancel"
+                    onClicked: clearDialog.visible = false
+                }
+                MacButtonStyle {
+                    objectName: "askConfirmClear"
+                    kind: "destructive"
+                    text: "Clear chat"
+                    onClicked: {
+                        clearDialog.visible = false
+                        root.model.clearChat()
+                    }
+                }
+            }
+        }
+    }
+
+    // "Who should reply?": the teammates an unclear @mention may mean.
+    Rectangle {
+        id: picker
+        objectName: "askPicker"
+        readonly property var candidates: root.pickerState.candidates ?? []
+        visible: root.pickerState.title !== undefined
+        z: 6
+        anchors.centerIn: parent
+        width: Math.min(root.width - 40, 400)
+        height: Math.min(root.height - 40, ProjectAskLayout.pickerHeight(picker.candidates.length))
+        radius: 14
+        color: TovrinColor.card
+        border.color: TovrinColor.border
+        Accessible.role: Accessible.Dialog
+        Accessible.name: picker.visible ? root.pickerState.title : ""
+        Column {
+            x: 18
+            y: 18
+            width: parent.width - 36
+            spacing: 8
+            Text {
+                text: picker.visible ? root.pickerState.title : ""
+                textFormat: Text.PlainText
+                font: TovrinFont.font(15, Font.DemiBold)
+                color: TovrinColor.text
+            }
+            Repeater {
+                model: picker.candidates
+                delegate: MacButtonStyle {
+                    required property var modelData
+                    required property int index
+                    width: parent.width
+                    kind: "secondary"
+                    text: modelData.initial + "  " + modelData.name
+                    Accessible.name: modelData.name
+                    onClicked: root.model.pickTeammate(index)
+                }
+            }
+            Row {
+                spacing: 8
+                MacButtonStyle {
+                    objectName: "askTovrinInstead"
+                    kind: "secondary"
+                    text: "Ask Tovrin instead"
+                    onClicked: root.model.askTovrinInstead()
+                }
+                MacButtonStyle {
+                    kind: "secondary"
+                    text: "Cancel"
+                    onClicked: root.model.closePicker()
+                }
+            }
+        }
+    }
+}
