@@ -3,7 +3,6 @@
 #include "app/AppServices.h"
 #include "account/AccountStore.h"
 #include "backend/stores/NativeSessionStore.h"
-#include "classes/MacClassLectures.h"
 #include "design/NotificationCenter.h"
 #include "projects/ProjectCloudStore.h"
 #include "projects/ProjectDetailViewModel.h"
@@ -60,7 +59,6 @@ ProjectDetailViewModel *ProjectScreens::open(const QString &projectId, const QSt
         if (recent)
             recent->markProjectNow(id);
     };
-    deps.canAddLectures = [](const QString &id) { return MacClassLectures::shared().canAddLectures(id); };
     deps.readDate = &RecentActivityStore::parseDate;
     ProjectRowData row;
     row.id = projectId;

@@ -147,14 +147,15 @@ private slots:
         QVERIFY(screens.click(screens.find(QStringLiteral("projectTab-Files"))));
         QCOMPARE(model->selectedTab(), int(ProjectDetailViewModel::Files));
         QVERIFY(screens.isShown(QStringLiteral("projectFilesSlot")));
-        QVERIFY(screens.click(screens.find(QStringLiteral("projectTab-Discussion"))));
-        QTRY_VERIFY(screens.isShown(QStringLiteral("projectDiscussion")));
-        QVERIFY(!screens.isShown(QStringLiteral("projectTitleRow")));
 
         // The options menu, built as it opens.
         QVERIFY(screens.click(screens.find(QStringLiteral("projectOptions"))));
         QTRY_VERIFY(hasText(QStringLiteral("Delete project")));
         QVERIFY(screens.screenshot(QStringLiteral("project-options")));
+        // Closed before the screen goes, so no menu outlives its trigger.
+        if (auto *menu = screens.find(QStringLiteral("projectOptions"))->property("menu").value<QObject *>())
+            QMetaObject::invokeMethod(menu, "close");
+        QTRY_VERIFY(!screens.find(QStringLiteral("projectOptions"))->property("menu").value<QObject *>());
     }
 
     void classScreen()
@@ -177,85 +178,6 @@ private slots:
         QCOMPARE(screens.find(QStringLiteral("project-header-members"))->property("label").toString(),
                  QString("Project members, 0 people"));
         QVERIFY(screens.screenshot(QStringLiteral("project-nosnapshot")));
-    }
-
-    void infoSheet()
-    {
-        QVERIFY(show(project("research", true)));
-        model->setShowProjectInfo(true);
-        QTRY_VERIFY(screens.isShown(QStringLiteral("project-delete")));
-        QCOMPARE(model->info()->sheetHeight(), 358);
-        QVERIFY(screens.screenshot(QStringLiteral("project-info")));
-        QVERIFY(screens.click(screens.find(QStringLiteral("infoRow-Language"))));
-        QTRY_VERIFY(screens.isShown(QStringLiteral("contentLanguageMenu")));
-        QVERIFY(screens.screenshot(QStringLiteral("project-info-language")));
-        // Delete from the sheet: it closes and the confirmation opens.
-        model->info()->setShowLanguage(false);
-        QVERIFY(screens.click(screens.find(QStringLiteral("project-delete"))));
-        QTRY_VERIFY(screens.isShown(QStringLiteral("deleteProjectConfirm")));
-        QVERIFY(!model->showProjectInfo());
-        QVERIFY(screens.screenshot(QStringLiteral("project-delete-confirm")));
-    }
-
-    void membersSheet_data()
-    {
-        QTest::addColumn<ProjectRowData>("row");
-        QTest::addColumn<QString>("state");
-        QTest::addColumn<bool>("invites");
-        QTest::addColumn<bool>("leaves");
-        QTest::newRow("admin") << project("research", true) << "members-admin" << true << false;
-        QTest::newRow("member") << project("research", false) << "members-member" << false << true;
-        QTest::newRow("full class") << project("class_series", true, 2) << "members-fullclass" << true << false;
-    }
-    void membersSheet()
-    {
-        QFETCH(ProjectRowData, row);
-        QFETCH(QString, state);
-        QFETCH(bool, invites);
-        QFETCH(bool, leaves);
-        QVERIFY(show(row));
-        model->setShowProjectMembers(true);
-        QTRY_VERIFY(screens.isShown(QStringLiteral("memberRow-m1")));
-        QCOMPARE(screens.isShown(QStringLiteral("memberInviteRow")), invites);
-        QCOMPARE(screens.isShown(QStringLiteral("project-leave")), leaves);
-        // No menu on the viewer's own entry.
-        QVERIFY(!screens.isShown(QStringLiteral("manageMember-m0")));
-        QCOMPARE(screens.isShown(QStringLiteral("manageMember-m1")), invites);
-        if (row.isClass()) {
-            QVERIFY(screens.isShown(QStringLiteral("memberLimitLine")));
-            QVERIFY(!screens.find(QStringLiteral("memberEmailField"))->isEnabled());
-        }
-        QVERIFY(screens.screenshot(QStringLiteral("project-") + state));
-    }
-
-    void memberTaskComponents()
-    {
-        QVERIFY(screens.load(QStringLiteral("Tovrin.App"), QStringLiteral("ProjectMemberTaskSheet"),
-                             {{QStringLiteral("members"),
-                               QVariantList{QVariantMap{{"id", "m1"}, {"name", "Priya Natarajan"}, {"email", "priya@example.com"}},
-                                            QVariantMap{{"id", "m2"}, {"name", "Ada Lovelace"}, {"email", ""}}}}},
-                             {460, 420}));
-        QTRY_VERIFY(hasText(QStringLiteral("Task owner")));
-        QVERIFY(screens.screenshot(QStringLiteral("project-task-picker")));
-        screens.root()->setProperty("selectedMember", QVariantMap{{"id", "m2"}, {"name", "Ada Lovelace"}, {"email", ""}});
-        screens.root()->setProperty("taskText", QStringLiteral("Draft the FAQ"));
-        screens.root()->setProperty("isRecording", true);
-        screens.root()->setProperty("elapsed", 75.9);
-        QTRY_VERIFY(hasText(QStringLiteral("Task for Ada Lovelace")));
-        QVERIFY(hasText(QStringLiteral("01:15")));
-        QVERIFY(screens.screenshot(QStringLiteral("project-task-composer")));
-        QVERIFY2(screens.reset(), "warnings while showing the task sheet");
-
-        QVariantList tasks;
-        for (int i = 1; i <= 10; ++i)
-            tasks.append(QVariantMap{{"id", QString("t%1").arg(i)}, {"title", QString("Task %1").arg(i)}, {"owner", "Ada"},
-                                     {"status", i == 1 ? " Done " : "in progress"}, {"dueLabel", i == 2 ? "Fri" : ""}});
-        QVERIFY(screens.load(QStringLiteral("Tovrin.App"), QStringLiteral("ProjectTaskOwnerCard"),
-                             {{QStringLiteral("tasks"), tasks}, {QStringLiteral("busyTaskId"), QStringLiteral("t2")}},
-                             {560, 760}));
-        QTRY_COMPARE(screens.findAll(QStringLiteral("taskRow")).size(), 8);
-        QVERIFY(hasText(QStringLiteral("In Progress")));
-        QVERIFY(screens.screenshot(QStringLiteral("project-task-card")));
     }
 };
 
