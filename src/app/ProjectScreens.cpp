@@ -1,6 +1,12 @@
 #include "app/ProjectScreens.h"
 
 #include "app/AppServices.h"
+#include "account/AccountStore.h"
+#include "backend/stores/NativeSessionStore.h"
+#include "design/NotificationCenter.h"
+#include "projects/ProjectCloudStore.h"
+#include "projects/ProjectDetailViewModel.h"
+#include "projects/ProjectMembersViewModel.h"
 #include "projects/ProjectsViewModel.h"
 #include "services/RecentActivityStore.h"
 
@@ -29,4 +35,62 @@ ProjectsViewModel *ProjectScreens::projectsPage(bool isRootTab, QObject *owner) 
             recent->markProjectNow(projectId);
     };
     return new ProjectsViewModel(std::move(deps), isRootTab, owner);
+}
+
+ProjectDetailViewModel *ProjectScreens::open(const QString &projectId, const QString &tab, const QString &title,
+                                             bool isClass, QObject *owner) const
+{
+    AppServices &services = AppServices::shared();
+    ProjectDetailViewModel::Dependencies deps;
+    deps.account = services.account();
+    deps.projects = services.projectStore();
+    deps.sessions = services.sessionStore();
+    deps.navigator = &services.navigator();
+    deps.notices = &NotificationCenter::shared();
+    QPointer<AccountStore> store = services.accountStore();
+    if (store && deps.account == store.data()) {
+        deps.bootstrap = [store]() -> QCoro::Task<> {
+            if (store)
+                co_await store->bootstrapIfNeeded();
+        };
+    }
+    QPointer<RecentActivityStore> recent = services.recentActivity();
+    deps.markVisited = [recent](const QString &id) {
+        if (recent)
+            recent->markProjectNow(id);
+    };
+    deps.readDate = &RecentActivityStore::parseDate;
+    ProjectRowData row;
+    row.id = projectId;
+    row.title = title;
+    if (isClass)
+        row.projectType = QStringLiteral("class_series");
+    if (deps.projects)
+        row = ProjectDetailViewModel::liveRow(deps.projects->projects(), row);
+    return new ProjectDetailViewModel(std::move(deps), row, tab, owner);
+}
+
+ProjectMembersViewModel *ProjectScreens::members(ProjectDetailViewModel *screen, QObject *owner) const
+{
+    if (!screen)
+        return nullptr;
+    AppServices &services = AppServices::shared();
+    ProjectMembersViewModel::Dependencies deps;
+    deps.account = services.account();
+    deps.projects = services.projectStore();
+    QPointer<AccountStore> store = services.accountStore();
+    if (store && deps.account == store.data()) {
+        deps.bootstrap = [store]() -> QCoro::Task<> {
+            if (store)
+                co_await store->bootstrapIfNeeded();
+        };
+        deps.refreshAccount = [store]() -> QCoro::Task<> {
+            if (store)
+                co_await store->refreshAccount();
+        };
+    }
+    deps.postAccountChanged = [] { emit NotificationCenter::shared().tovrinAccountChanged(); };
+    auto *members = new ProjectMembersViewModel(std::move(deps), screen->currentProject(), owner);
+    QObject::connect(members, &ProjectMembersViewModel::left, screen, &ProjectDetailViewModel::leftProject);
+    return members;
 }

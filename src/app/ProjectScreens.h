@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+class ProjectDetailViewModel;
+class ProjectMembersViewModel;
 class ProjectsViewModel;
 
 // Builds the projects page's view model from the running application's services, for the
@@ -13,6 +15,8 @@ class ProjectScreens : public QObject
     QML_ELEMENT
     QML_SINGLETON
     Q_MOC_INCLUDE("projects/ProjectsViewModel.h")
+    Q_MOC_INCLUDE("projects/ProjectDetailViewModel.h")
+    Q_MOC_INCLUDE("projects/ProjectMembersViewModel.h")
 
 public:
     using QObject::QObject;
@@ -20,4 +24,10 @@ public:
     // The projects page: the home screen's tab (`isRootTab`) or pushed from the sessions page.
     // `owner` (the page that shows it) owns the result.
     Q_INVOKABLE ProjectsViewModel *projectsPage(bool isRootTab, QObject *owner) const;
+    // The screen of one project or class, from the store's row when it has one. `tab` is the
+    // destination's ("discussion", "exams", ...). `owner` owns the result.
+    Q_INVOKABLE ProjectDetailViewModel *open(const QString &projectId, const QString &tab, const QString &title,
+                                             bool isClass, QObject *owner) const;
+    // The members sheet of that screen's project; leaving closes the sheet and the screen.
+    Q_INVOKABLE ProjectMembersViewModel *members(ProjectDetailViewModel *screen, QObject *owner) const;
 };

@@ -26,3 +26,11 @@ endif()
 if(TARGET tst_projectweekly_e2e)
   add_dependencies(tst_projectweekly_e2e tovrin-localbackend)
 endif()
+# The project screen's rules read stored dates as the recent-activity store does.
+if(TARGET tst_projectdetail)
+  tovrin_test_uses(tst_projectdetail services)
+endif()
+# The project screen's membership, deletion and language writes against the local backend.
+if(TARGET tst_projectmembers_e2e)
+  add_dependencies(tst_projectmembers_e2e tovrin-localbackend)
+endif()

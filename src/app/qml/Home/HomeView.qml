@@ -46,6 +46,8 @@ Item {
             return { component: tutorPage, properties: { title: root.titleOf(destination) } }
         case Destination.Project:
         case Destination.Class:
+            return { component: projectPage,
+                     properties: { navigator: root.navigator, pageKey: key, destination: destination } }
         case Destination.Lecture:
         default:
             return { component: standInPage,
@@ -268,6 +270,7 @@ Item {
         TutorStandInPage { onEnded: root.model.endTutorSession() } // qmllint disable unqualified
     }
     Component { id: sessionPage; SessionDetailPage {} }
+    Component { id: projectPage; ProjectDetailPage {} }
     Component { id: sessionsPage; SessionsListPage {} }
     Component { id: projectsPage; ProjectsPage {} }
     // The calendar over a view model of its own, owned by the page.

@@ -1,0 +1,80 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls.Basic
+import Tovrin.Design
+
+// The project screen's text tabs in the header: a click selects at once, then centres the tab;
+// the selected tab is centred when the bar is shown.
+Flickable {
+    id: root
+    required property var titles
+    property int selectedTab: 0
+    signal tabChosen(int tab)
+
+    implicitWidth: row.implicitWidth
+    implicitHeight: row.implicitHeight
+    contentWidth: row.implicitWidth
+    contentHeight: height
+    flickableDirection: Flickable.HorizontalFlick
+    boundsBehavior: Flickable.StopAtBounds
+    clip: true
+
+    function centre(index, animated) {
+        const item = repeater.itemAt(index)
+        if (!item || root.contentWidth <= root.width)
+            return
+        const target = Math.max(0, Math.min(root.contentWidth - root.width, item.x + item.width / 2 - root.width / 2))
+        if (animated) {
+            scroll.to = target
+            scroll.restart()
+        } else {
+            root.contentX = target
+        }
+    }
+    NumberAnimation { id: scroll; target: root; property: "contentX"; duration: 250; easing.type: Easing.InOutQuad }
+    Component.onCompleted: Qt.callLater(function () { root.centre(root.selectedTab, false) })
+
+    Row {
+        id: row
+        spacing: 18
+        Repeater {
+            id: repeater
+            model: root.titles
+            delegate: AbstractButton {
+                id: tab
+                required property string modelData
+                required property int index
+                readonly property bool selected: root.selectedTab === index
+                objectName: "projectTab-" + modelData
+                Accessible.role: Accessible.PageTab
+                Accessible.name: modelData
+                Accessible.selected: selected
+                Accessible.onPressAction: tab.clicked()
+                implicitWidth: label.implicitWidth
+                implicitHeight: 12 + label.implicitHeight + 8 + 2
+                background: null
+                contentItem: Item {
+                    Text {
+                        id: label
+                        y: 12
+                        text: tab.modelData
+                        textFormat: Text.PlainText
+                        font: TovrinFont.font(13.5, tab.selected ? Font.DemiBold : Font.Normal)
+                        color: tab.selected ? TovrinColor.text : TovrinColor.secondaryText
+                    }
+                    Rectangle {
+                        anchors.bottom: parent.bottom
+                        width: parent.width
+                        height: 2
+                        color: tab.selected ? TovrinColor.text : "transparent"
+                    }
+                }
+                onClicked: {
+                    root.tabChosen(tab.index)
+                    root.centre(tab.index, true)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,410 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tovrin.App
+import Tovrin.Chat
+import Tovrin.Design
+import Tovrin.Navigation
+import Tovrin.Projects
+
+// The screen of one project or class: the header (back, the tabs or the class title, the
+// member button, options), the chosen tab's content, and beside it, always, the chat panel.
+// Around it the information and members sheets, the delete confirmation and the "Project"
+// alert. Every rule lives in the model; this view only lays it out. Views that later work
+// fills have one slot each below.
+Item {
+    id: root
+    required property ProjectDetailViewModel model
+    property Navigator navigator: null
+    property int pageKey: -1
+    // The window title the navigation stack reads.
+    readonly property string title: root.model.shownTitle
+
+    Accessible.role: Accessible.Pane
+    Accessible.name: (root.model.isClass ? "Class: " : "Project: ") + root.model.shownTitle
+
+    function close() {
+        if (root.navigator)
+            root.navigator.dismiss(root.pageKey)
+    }
+    Component.onCompleted: root.model.appeared()
+    Connections {
+        target: root.model
+        function onDismissRequested() { root.close() }
+    }
+
+    TovrinPageBackground { anchors.fill: parent }
+
+    // The chat panel's width, shared with every screen that shows the panel.
+    TovrinChatPanelModel {
+        id: chatPanel
+        availableWidth: root.width
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ColumnLayout {
+            objectName: "projectContentColumn"
+            spacing: 0
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            // The header.
+            Rectangle {
+                color: TovrinColor.background
+                Layout.fillWidth: true
+                implicitHeight: 44
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 12
+                    anchors.rightMargin: 12
+                    spacing: 0
+                    AbstractButton {
+                        objectName: "projectBack"
+                        implicitWidth: 30
+                        implicitHeight: 30
+                        hoverEnabled: true
+                        Accessible.role: Accessible.Button
+                        Accessible.name: root.model.backLabel
+                        Accessible.onPressAction: root.model.back()
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 600
+                        ToolTip.text: "Back"
+                        background: null
+                        contentItem: Item {
+                            TovrinIcon {
+                                anchors.centerIn: parent
+                                name: "chevron.left"
+                                width: 14
+                                height: 14
+                                color: TovrinColor.text
+                            }
+                        }
+                        onClicked: root.model.back()
+                    }
+                    ProjectDetailTabs {
+                        objectName: "projectTabs"
+                        visible: !root.model.isClass
+                        Layout.leftMargin: 4
+                        Layout.fillHeight: true
+                        Layout.maximumWidth: Math.max(0, root.width - chatPanel.panelWidth - 200)
+                        titles: root.model.tabTitles
+                        selectedTab: root.model.selectedTab
+                        onTabChosen: function (tab) { root.model.selectedTab = tab }
+                    }
+                    Item { Layout.fillWidth: true; Layout.minimumWidth: 12 }
+                    Text {
+                        objectName: "classTitle"
+                        visible: root.model.isClass
+                        text: root.model.shownTitle
+                        textFormat: Text.PlainText
+                        font: TovrinFont.font(13.5, Font.DemiBold)
+                        color: TovrinColor.text
+                        maximumLineCount: 1
+                        elide: Text.ElideRight
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                    Item { visible: root.model.isClass; Layout.fillWidth: true }
+                    ProjectHeaderMembersButton {
+                        visible: !root.model.isClass
+                        count: root.model.memberCount
+                        firstInitials: root.model.firstMemberInitials
+                        canInvite: root.model.canInvite
+                        onClicked: root.model.showProjectMembers = true
+                    }
+                    ClassHeaderMembersButton {
+                        visible: root.model.isClass
+                        count: root.model.memberCount
+                        onClicked: root.model.classMenuAction = "members"
+                    }
+                    Item {
+                        implicitWidth: 30
+                        implicitHeight: 30
+                        Layout.leftMargin: 4
+                        TovrinIcon {
+                            anchors.centerIn: parent
+                            name: "ellipsis"
+                            width: 16
+                            height: 16
+                            color: TovrinColor.text
+                        }
+                        MacMenuTrigger {
+                            objectName: "projectOptions"
+                            anchors.fill: parent
+                            label: root.model.optionsLabel
+                            // Built at every opening, so the entries follow the rights of that moment.
+                            items: function () { return root.wrapActions(root.model.optionsItems()) }
+                        }
+                    }
+                }
+            }
+            Rectangle {
+                visible: !root.model.isClass
+                Layout.fillWidth: true
+                implicitHeight: 0.5
+                color: TovrinColor.separator
+                opacity: 0.6
+            }
+
+            // The content of the chosen tab, or the class workspace.
+            Item {
+                id: contentArea
+                objectName: "projectContentArea"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+
+                // The discussion fills the area by itself, with no title row.
+                Loader {
+                    objectName: "projectDiscussion"
+                    anchors.fill: parent
+                    active: !root.model.isClass && root.model.selectedTab === ProjectDetailViewModel.Discussion
+                    visible: active
+                    sourceComponent: ProjectDiscussionView {
+                        thread: ProjectDiscussionViewModel {
+                            account: root.model.account
+                            sessionStore: root.model.sessionStore
+                            projectId: root.model.projectId
+                            ownerUserId: root.model.ownerUserId
+                            onOpenSession: function (row) { root.model.openSession(row.id, row.title) }
+                        }
+                    }
+                }
+
+                Flickable {
+                    id: scroller
+                    objectName: "projectScroll"
+                    anchors.fill: parent
+                    visible: root.model.isClass || root.model.selectedTab !== ProjectDetailViewModel.Discussion
+                    contentWidth: width
+                    contentHeight: scrollColumn.implicitHeight + 18 + 24
+                    boundsBehavior: Flickable.StopAtBounds
+                    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOff }
+
+                    ColumnLayout {
+                        id: scrollColumn
+                        x: 20
+                        y: 18
+                        width: scroller.width - 40
+                        spacing: 20
+
+                        // The title row, in project mode.
+                        RowLayout {
+                            objectName: "projectTitleRow"
+                            visible: !root.model.isClass
+                            Layout.fillWidth: true
+                            spacing: 10
+                            Rectangle {
+                                implicitWidth: 28
+                                implicitHeight: 28
+                                radius: 8
+                                color: TovrinColor.softChip
+                                TovrinIcon {
+                                    anchors.centerIn: parent
+                                    name: root.model.shownIcon
+                                    width: 14
+                                    height: 14
+                                    color: TovrinColor.text
+                                }
+                            }
+                            Text {
+                                objectName: "projectTitle"
+                                Layout.fillWidth: true
+                                text: root.model.shownTitle
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                font: MacType.pageTitle
+                                color: TovrinColor.text
+                                Accessible.role: Accessible.Heading
+                                Accessible.name: text
+                            }
+                        }
+
+                        // Slot: the weekly overview (ProjectWeeklyWorkspace) with the sessions
+                        // button as its header accessory; its meetings open through
+                        // root.model.openMeetingById(sessionId).
+                        Item {
+                            objectName: "projectOverviewSlot"
+                            visible: !root.model.isClass && root.model.selectedTab === ProjectDetailViewModel.Brain
+                            Layout.fillWidth: true
+                        }
+                        // Slot: the contributions view.
+                        Item {
+                            objectName: "projectContributionSlot"
+                            visible: !root.model.isClass && root.model.selectedTab === ProjectDetailViewModel.Tasks
+                            Layout.fillWidth: true
+                        }
+                        // Slot: the Sessions and Files lists (ProjectFilesContent, filter "meetings"
+                        // or "files"); a row opens through root.model.openSession(id, title).
+                        Item {
+                            objectName: "projectFilesSlot"
+                            visible: !root.model.isClass && (root.model.selectedTab === ProjectDetailViewModel.Meetings
+                                                             || root.model.selectedTab === ProjectDetailViewModel.Files)
+                            Layout.fillWidth: true
+                        }
+                        // Slot: the class workspace (ClassSeriesWorkspace); it takes
+                        // root.model.classMenuAction and clears it.
+                        Item {
+                            objectName: "classWorkspaceSlot"
+                            visible: root.model.isClass
+                            Layout.fillWidth: true
+                        }
+                    }
+                }
+            }
+            // No Ask bar: the chat panel is always open beside this screen.
+        }
+
+        TovrinChatPanelEdge {
+            panel: chatPanel
+            Layout.fillHeight: true
+        }
+        // The chat panel: the project Ask chat, or for a class the class tutor.
+        Rectangle {
+            id: sidePanel
+            objectName: "projectSidePanel"
+            color: TovrinColor.backgroundWarm
+            Layout.preferredWidth: chatPanel.panelWidth
+            Layout.fillHeight: true
+            // Slot: the project Ask chat (ProjectAskView) for root.model.project, in the panel
+            // (no back button).
+            Item {
+                objectName: "projectAskSlot"
+                anchors.fill: parent
+                visible: !root.model.isClass
+            }
+            // Slot: the class tutor and the lecture side panel, once the class workspace gives a
+            // lecture; until then the hint below.
+            Text {
+                objectName: "classTutorHint"
+                anchors.fill: parent
+                anchors.margins: 24
+                visible: root.model.isClass
+                text: "Add a lecture to ask the class tutor."
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                font: TovrinFont.font(15)
+                color: TovrinColor.secondaryText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+    }
+
+    // Menu entries call back into the model by their action names.
+    function wrapActions(list) {
+        return list.map(function (entry) {
+            if (entry === null || entry === undefined)
+                return null
+            const copy = { title: entry.title, systemImage: entry.systemImage }
+            if (Array.isArray(entry.children))
+                copy.children = root.wrapActions(entry.children)
+            else
+                copy.action = function () { root.model.runOption(entry.action) }
+            return copy
+        })
+    }
+
+    // The sheets, each over a dimmed screen.
+    Rectangle {
+        objectName: "sheetScrim"
+        anchors.fill: parent
+        visible: root.model.showProjectInfo || root.model.showProjectMembers
+        color: Qt.rgba(0, 0, 0, 0.25)
+        MouseArea { anchors.fill: parent }
+    }
+    Loader {
+        objectName: "projectInfoSheet"
+        active: root.model.showProjectInfo
+        anchors.centerIn: parent
+        sourceComponent: ProjectInfoSheet {
+            width: 420
+            height: root.model.info.sheetHeight
+            model: root.model.info
+            onClose: root.model.showProjectInfo = false
+            onDeleteRequested: root.model.deleteFromInfo()
+        }
+    }
+    Loader {
+        objectName: "projectMembersSheet"
+        active: root.model.showProjectMembers
+        anchors.centerIn: parent
+        sourceComponent: MacSheet {
+            width: 540
+            height: 500
+            title: "Members"
+            closeTitle: "Done"
+            Accessible.role: Accessible.Dialog
+            Accessible.name: "Members"
+            onClose: root.model.showProjectMembers = false
+            ScrollView {
+                anchors.fill: parent
+                ScrollBar.vertical.policy: ScrollBar.AsNeeded
+                contentWidth: availableWidth
+                ProjectMembersContent {
+                    x: 24
+                    y: 16
+                    width: parent.width - 48
+                    model: ProjectScreens.members(root.model, root)
+                }
+            }
+        }
+    }
+    ProjectConfirmDialog {
+        objectName: "deleteProjectConfirm"
+        visible: root.model.showDeleteProjectConfirm
+        title: root.model.deleteTitle
+        message: root.model.deleteMessage
+        confirmTitle: root.model.deleteButton
+        onConfirmed: root.model.confirmDelete()
+        onDismissed: root.model.showDeleteProjectConfirm = false
+    }
+    Dialog {
+        objectName: "projectAlert"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        width: 340
+        padding: 20
+        visible: root.model.projectActionMessage !== ""
+        closePolicy: Popup.CloseOnEscape
+        onClosed: root.model.dismissAlert()
+        background: Rectangle { color: TovrinColor.background; radius: 12; border.color: TovrinColor.border }
+        contentItem: ColumnLayout {
+            spacing: 14
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: "Project"
+            Text {
+                text: "Project"
+                textFormat: Text.PlainText
+                font: TovrinFont.font(15, Font.DemiBold)
+                color: TovrinColor.text
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Text {
+                objectName: "projectAlertMessage"
+                Layout.fillWidth: true
+                text: root.model.projectActionMessage
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: TovrinFont.font(13)
+                color: TovrinColor.secondaryText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            MacButtonStyle {
+                objectName: "projectAlertOK"
+                Layout.alignment: Qt.AlignRight
+                kind: "secondary"
+                text: "OK"
+                onClicked: root.model.dismissAlert()
+            }
+        }
+    }
+}

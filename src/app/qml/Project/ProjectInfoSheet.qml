@@ -1,0 +1,146 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tovrin.Design
+import Tovrin.Projects
+import Tovrin.Settings
+
+// The project's key figures, its content language (a menu for administrators) and when it
+// last changed; an administrator's footer starts the deletion.
+MacSheet {
+    id: sheet
+    required property ProjectInfoSheetModel model
+    signal deleteRequested()
+
+    title: sheet.model.title
+    closeTitle: "Done"
+    implicitWidth: 420
+    implicitHeight: sheet.model.sheetHeight
+    Accessible.role: Accessible.Dialog
+    Accessible.name: sheet.model.title
+
+    ColumnLayout {
+        id: rows
+        anchors.fill: parent
+        anchors.leftMargin: 24
+        anchors.rightMargin: 24
+        anchors.topMargin: 8
+        anchors.bottomMargin: 8
+        spacing: 0
+        Repeater {
+            model: sheet.model.rows
+            delegate: ColumnLayout {
+                id: entry
+                required property var modelData
+                required property int index
+                readonly property bool isLanguage: modelData.icon === "globe"
+                Layout.fillWidth: true
+                spacing: 0
+                Rectangle {
+                    visible: entry.index > 0
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 30
+                    implicitHeight: 1
+                    color: TovrinColor.separator
+                    opacity: 0.55
+                }
+                AbstractButton {
+                    id: rowButton
+                    objectName: "infoRow-" + entry.modelData.title
+                    Layout.fillWidth: true
+                    implicitHeight: 34
+                    enabled: entry.isLanguage && sheet.model.choosesLanguage
+                    Accessible.role: enabled ? Accessible.Button : Accessible.StaticText
+                    Accessible.name: entry.isLanguage && sheet.model.choosesLanguage
+                                     ? "Content language, " + entry.modelData.value
+                                     : entry.modelData.title + ", " + entry.modelData.value
+                    Accessible.onPressAction: rowButton.clicked()
+                    background: null
+                    onClicked: sheet.model.tapLanguage()
+                    contentItem: RowLayout {
+                        spacing: 10
+                        Item {
+                            implicitWidth: 20
+                            implicitHeight: 20
+                            TovrinIcon {
+                                anchors.centerIn: parent
+                                name: entry.modelData.icon
+                                width: 14
+                                height: 14
+                                color: TovrinColor.secondaryText
+                            }
+                        }
+                        Text {
+                            text: entry.modelData.title
+                            textFormat: Text.PlainText
+                            font: MacType.body
+                            color: TovrinColor.text
+                        }
+                        Item { Layout.fillWidth: true }
+                        Text {
+                            text: entry.modelData.value
+                            textFormat: Text.PlainText
+                            font: MacType.body
+                            color: TovrinColor.secondaryText
+                            maximumLineCount: 1
+                            elide: Text.ElideRight
+                            Layout.maximumWidth: 220
+                        }
+                        TovrinIcon {
+                            visible: entry.modelData.chevron
+                            name: "chevron.up.chevron.down"
+                            width: 10
+                            height: 10
+                            color: TovrinColor.secondaryText
+                        }
+                    }
+                    Popup {
+                        objectName: "languagePopover"
+                        visible: entry.isLanguage && sheet.model.showLanguage
+                        x: rowButton.width * 0.82 - width / 2
+                        y: rowButton.height
+                        padding: 0
+                        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+                        onClosed: sheet.model.showLanguage = false
+                        background: Rectangle {
+                            radius: 10
+                            color: TovrinColor.background
+                            border.color: TovrinColor.border
+                            border.width: 0.5
+                        }
+                        contentItem: MacContentLanguageMenu {
+                            current: sheet.model.language
+                            onPicked: function (code) { sheet.model.pickLanguage(code) }
+                        }
+                    }
+                }
+            }
+        }
+        Item { Layout.fillHeight: true }
+    }
+
+    // An administrator's footer: the delete entry at the leading edge. The sheet is made anew
+    // each time it opens, so the right is read once.
+    Component {
+        id: deleteEntry
+        MacButtonStyle {
+            objectName: "project-delete"
+            kind: "destructive"
+            text: sheet.model.deleteTitle
+            Accessible.name: sheet.model.deleteTitle
+            onClicked: sheet.deleteRequested()
+        }
+    }
+    Component {
+        id: footerSpace
+        Item { Layout.fillWidth: true }
+    }
+    Component.onCompleted: {
+        if (sheet.model.canDelete) {
+            sheet.footer.push(deleteEntry.createObject(sheet))
+            sheet.footer.push(footerSpace.createObject(sheet))
+        }
+    }
+}

@@ -1,0 +1,413 @@
+#include "projects/ProjectDetailViewModel.h"
+
+#include "backend/AccountSession.h"
+#include "backend/NativeCaptureError.h"
+#include "backend/api/TovrinNativeCaptureAPICore.h"
+#include "backend/stores/NativeSessionStore.h"
+#include "backend/stores/SessionRowData.h"
+#include "design/NotificationCenter.h"
+#include "navigation/Navigator.h"
+#include "platform/Tasks.h"
+#include "projects/ProjectCloudStore.h"
+#include "projects/ProjectInfoSheetModel.h"
+#include "projects/ProjectMembersViewModel.h"
+#include "projects/ProjectTimelineMutationAPI.h"
+
+#include <QCoroTimer>
+#include <QJsonObject>
+#include <QTimer>
+
+namespace {
+
+const QString classType = QStringLiteral("class_series");
+
+QVariantMap item(const QString &title, const QString &symbol, const QString &action)
+{
+    return {{QStringLiteral("title"), title}, {QStringLiteral("systemImage"), symbol}, {QStringLiteral("action"), action}};
+}
+
+} // namespace
+
+QString ProjectDetailViewModel::tabTitle(Tab tab)
+{
+    switch (tab) {
+    case Brain: return QStringLiteral("Overview");
+    case Tasks: return QStringLiteral("Contribution");
+    case Meetings: return QStringLiteral("Sessions");
+    case Files: return QStringLiteral("Files");
+    case Discussion: return QStringLiteral("Discussion");
+    }
+    return {};
+}
+
+std::optional<ProjectDetailViewModel::Tab> ProjectDetailViewModel::tabFromTitle(const QString &title)
+{
+    for (Tab tab : {Brain, Tasks, Meetings, Files, Discussion})
+        if (tabTitle(tab) == title)
+            return tab;
+    return std::nullopt;
+}
+
+ProjectDetailViewModel::ProjectDetailViewModel(Dependencies deps, ProjectRowData project, const QString &tab,
+                                               QObject *parent)
+    : QObject(parent)
+    , m_deps(std::move(deps))
+    , m_account(m_deps.account)
+    , m_projects(m_deps.projects)
+    , m_sessions(m_deps.sessions)
+    , m_navigator(m_deps.navigator)
+    , m_opened(std::move(project))
+    , m_tab(tab == QLatin1String("discussion") ? Discussion : Brain)
+    , m_examHints(tab == QLatin1String("exams"))
+    , m_info(new ProjectInfoSheetModel(m_deps.readDate, this))
+{
+    connect(m_info, &ProjectInfoSheetModel::languageChosen, this, &ProjectDetailViewModel::chooseLanguage);
+    if (m_projects)
+        connect(m_projects, &ProjectCloudStore::projectsChanged, this, &ProjectDetailViewModel::projectChanged);
+    if (m_account)
+        connect(m_account, &AccountSession::changed, this, &ProjectDetailViewModel::projectChanged);
+    // A time link in a project chat answer opens its meeting here; a class has no such links.
+    if (m_deps.notices) {
+        connect(m_deps.notices, &NotificationCenter::transcriptTimeLinkTapped, this, [this](const TranscriptJump &jump) {
+            if (isClass() || jump.sessionId.isEmpty())
+                return;
+            Tasks::launch(openMeeting(jump.sessionId, jump), this);
+        });
+    }
+}
+
+ProjectRowData ProjectDetailViewModel::liveRow(const QList<ProjectRowData> &rows, const ProjectRowData &opened)
+{
+    for (const ProjectRowData &row : rows)
+        if (row.id == opened.id)
+            return row;
+    return opened;
+}
+
+QString ProjectDetailViewModel::shownTitle(const QString &title)
+{
+    return title == QLatin1String("Q2 Launch") ? QStringLiteral("ECG") : title;
+}
+
+QString ProjectDetailViewModel::shownIcon(const QString &icon)
+{
+    return icon == QLatin1String("rocket") ? QStringLiteral("paperplane") : icon;
+}
+
+ProjectRowData ProjectDetailViewModel::currentProject() const
+{
+    return m_projects ? liveRow(m_projects->projects(), m_opened) : m_opened;
+}
+
+AccountSession *ProjectDetailViewModel::account() const { return m_account; }
+NativeSessionStore *ProjectDetailViewModel::sessionStore() const { return m_sessions; }
+ProjectCloudStore *ProjectDetailViewModel::projectStore() const { return m_projects; }
+
+bool ProjectDetailViewModel::signedIn() const
+{
+    return m_account && m_account->isSignedIn();
+}
+
+int ProjectDetailViewModel::memberCount() const
+{
+    const ProjectRowData row = currentProject();
+    return row.cloud ? int(row.cloud->members.size()) : 0;
+}
+
+QString ProjectDetailViewModel::firstMemberInitials() const
+{
+    const ProjectRowData row = currentProject();
+    return row.cloud && !row.cloud->members.isEmpty() ? ProjectMembersViewModel::initials(row.cloud->members.first())
+                                                      : QString();
+}
+
+void ProjectDetailViewModel::setSelectedTab(int tab)
+{
+    if (tab < Brain || tab > Discussion)
+        return;
+    if (m_tab == tab)
+        return;
+    m_tab = tab;
+    emit selectedTabChanged();
+}
+
+QStringList ProjectDetailViewModel::tabTitles() const
+{
+    QStringList titles;
+    for (Tab tab : {Brain, Tasks, Meetings, Files, Discussion})
+        titles.append(tabTitle(tab));
+    return titles;
+}
+
+void ProjectDetailViewModel::setShowProjectInfo(bool show)
+{
+    if (m_showInfo == show)
+        return;
+    // The sheet shows the row as it is when it opens.
+    if (show)
+        m_info->load(currentProject(), isAdmin());
+    m_showInfo = show;
+    emit sheetsChanged();
+}
+
+void ProjectDetailViewModel::setShowProjectMembers(bool show)
+{
+    if (m_showMembers == show)
+        return;
+    m_showMembers = show;
+    emit sheetsChanged();
+    // The roster comes from a fresh read each time the sheet opens.
+    if (show)
+        Tasks::launch(refreshProjectFromCloud(), this);
+}
+
+void ProjectDetailViewModel::setShowDeleteProjectConfirm(bool show)
+{
+    if (m_showDelete == show)
+        return;
+    m_showDelete = show;
+    emit sheetsChanged();
+}
+
+void ProjectDetailViewModel::setClassMenuAction(const QString &action)
+{
+    if (m_classMenuAction == action)
+        return;
+    m_classMenuAction = action;
+    emit classMenuActionChanged();
+}
+
+QString ProjectDetailViewModel::deleteTitle() const
+{
+    return isClass() ? QStringLiteral("Delete this class?") : QStringLiteral("Delete this project?");
+}
+
+QString ProjectDetailViewModel::deleteMessage() const
+{
+    return isClass() ? QStringLiteral("Its lectures stay saved in Sessions. Exam hints and every member's class chat are removed.")
+                     : QStringLiteral("Meetings and tasks go back to the creator's personal space. Files, notes and every "
+                                      "member's project chat are removed.");
+}
+
+QString ProjectDetailViewModel::deleteButton() const
+{
+    return isClass() ? QStringLiteral("Delete class") : QStringLiteral("Delete project");
+}
+
+QVariantList ProjectDetailViewModel::optionsItems() const
+{
+    const bool mayDelete = signedIn() && isAdmin();
+    QVariantList items;
+    if (!isClass()) {
+        items.append(item(QStringLiteral("Project info"), QStringLiteral("info.circle"), QStringLiteral("info")));
+        if (mayDelete) {
+            items.append(QVariant());
+            items.append(item(QStringLiteral("Delete project"), QStringLiteral("trash"), QStringLiteral("delete")));
+        }
+        return items;
+    }
+    if (m_deps.canAddLectures && m_deps.canAddLectures(m_opened.id)) {
+        QVariantMap add{{QStringLiteral("title"), QStringLiteral("Add lecture")}, {QStringLiteral("systemImage"), QStringLiteral("plus")}};
+        add.insert(QStringLiteral("children"),
+                   QVariantList{item(QStringLiteral("Add saved lecture"), QStringLiteral("plus"), QStringLiteral("addLecture")),
+                                item(QStringLiteral("Record lecture"), QStringLiteral("mic"), QStringLiteral("recordLecture")),
+                                item(QStringLiteral("Upload audio"), QStringLiteral("arrow.up.doc"), QStringLiteral("uploadAudio"))});
+        items.append(add);
+        items.append(QVariant());
+    }
+    items.append(item(QStringLiteral("Refresh class"), QStringLiteral("arrow.clockwise"), QStringLiteral("refresh")));
+    items.append(item(QStringLiteral("Class info"), QStringLiteral("info.circle"), QStringLiteral("info")));
+    if (mayDelete) {
+        items.append(QVariant());
+        items.append(item(QStringLiteral("Delete class"), QStringLiteral("trash"), QStringLiteral("delete")));
+    }
+    return items;
+}
+
+void ProjectDetailViewModel::runOption(const QString &action)
+{
+    if (action == QLatin1String("info"))
+        setShowProjectInfo(true);
+    else if (action == QLatin1String("delete"))
+        setShowDeleteProjectConfirm(true);
+    else if (!action.isEmpty())
+        setClassMenuAction(action); // the class workspace takes it
+}
+
+void ProjectDetailViewModel::appeared()
+{
+    if (m_deps.markVisited)
+        m_deps.markVisited(currentProject().id);
+    Tasks::launch(refreshProjectFromCloud(), this);
+}
+
+void ProjectDetailViewModel::back()
+{
+    if (onExamHints()) {
+        m_examHints = false;
+        emit classPageChanged();
+        return;
+    }
+    emit dismissRequested();
+}
+
+void ProjectDetailViewModel::pushSession(const QString &sessionId, const QString &title)
+{
+    if (!m_navigator)
+        return;
+    Destination d = Destination::session(sessionId, {}, title);
+    // The jump belongs to one session; another one opens on its own first tab.
+    if (m_jump && m_jump->sessionId == sessionId) {
+        d.tab = QStringLiteral("Transcript");
+        d.timeOffset = m_jump->seconds;
+    }
+    m_navigator->open(d);
+}
+
+void ProjectDetailViewModel::openSession(const QString &sessionId, const QString &title)
+{
+    if (!sessionId.isEmpty())
+        pushSession(sessionId, title);
+}
+
+void ProjectDetailViewModel::openMeetingById(const QString &sessionId)
+{
+    Tasks::launch(openMeeting(sessionId, std::nullopt), this);
+}
+
+QCoro::Task<> ProjectDetailViewModel::pause(int ms)
+{
+    if (m_deps.pause) {
+        co_await m_deps.pause(ms);
+        co_return;
+    }
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(ms);
+    co_await timer;
+}
+
+QCoro::Task<> ProjectDetailViewModel::openMeeting(QString sessionId, std::optional<TranscriptJump> jump)
+{
+    Tasks::Guard guard(this);
+    // The jump first, also when there is none: an older jump is forgotten.
+    m_jump = jump;
+    const auto find = [this, &sessionId]() -> std::optional<NativeSessionRecord> {
+        if (m_sessions)
+            for (const NativeSessionRecord &record : m_sessions->sessions())
+                if (record.id == sessionId)
+                    return record;
+        return std::nullopt;
+    };
+    std::optional<NativeSessionRecord> record = find();
+    if (!record) {
+        if (signedIn())
+            co_await guard(Tasks::attempt(m_account->requireSession()));
+        if (m_sessions)
+            co_await guard(Tasks::attempt(m_sessions->reload(token(), true)));
+        record = find();
+    }
+    if (!record)
+        co_return;
+    co_await guard(pause(350));
+    // The session last, so the later of two calls decides what is shown.
+    pushSession(record->id, record->title);
+}
+
+QString ProjectDetailViewModel::token() const
+{
+    return m_account ? m_account->storedAccessToken() : QString();
+}
+
+QString ProjectDetailViewModel::email() const
+{
+    return m_account ? m_account->userEmail() : QString();
+}
+
+void ProjectDetailViewModel::setMessage(const QString &message)
+{
+    if (m_message == message)
+        return;
+    m_message = message;
+    emit projectActionMessageChanged();
+}
+
+void ProjectDetailViewModel::dismissAlert()
+{
+    setMessage(QString());
+}
+
+void ProjectDetailViewModel::confirmDelete()
+{
+    setShowDeleteProjectConfirm(false);
+    Tasks::launch(deleteProject(), this);
+}
+
+void ProjectDetailViewModel::deleteFromInfo()
+{
+    setShowProjectInfo(false);
+    setShowDeleteProjectConfirm(true);
+}
+
+void ProjectDetailViewModel::chooseLanguage(const QString &code)
+{
+    Tasks::launch(setProjectLanguage(code), this);
+}
+
+void ProjectDetailViewModel::leftProject()
+{
+    setShowProjectMembers(false);
+    emit dismissRequested();
+}
+
+QCoro::Task<> ProjectDetailViewModel::deleteProject()
+{
+    Tasks::Guard guard(this);
+    if (m_deps.bootstrap)
+        co_await guard(Tasks::attempt(m_deps.bootstrap()));
+    if (signedIn())
+        co_await guard(Tasks::attempt(m_account->requireSession()));
+    const ProjectRowData row = currentProject();
+    const auto sent = co_await guard(Tasks::attempt(ProjectTimelineMutationAPI::deleteProject(row, token())));
+    if (!sent) {
+        setMessage(TovrinNativeCaptureAPI::friendly(sent.error));
+        co_return;
+    }
+    // A creation kept for its 120 seconds would bring the project back with the reload.
+    if (m_projects) {
+        m_projects->forgetJustCreated(row.id);
+        co_await guard(Tasks::attempt(m_projects->reload(token(), email(), true)));
+    }
+    emit dismissRequested();
+}
+
+QCoro::Task<> ProjectDetailViewModel::refreshProjectFromCloud()
+{
+    Tasks::Guard guard(this);
+    if (m_deps.bootstrap)
+        co_await guard(Tasks::attempt(m_deps.bootstrap()));
+    if (!m_projects)
+        co_return;
+    m_projects->restoreCached(token(), email());
+    if (signedIn())
+        co_await guard(Tasks::attempt(m_account->requireSession()));
+    if (!m_projects)
+        co_return;
+    co_await guard(Tasks::attempt(m_projects->reload(token(), email(), true)));
+}
+
+QCoro::Task<> ProjectDetailViewModel::setProjectLanguage(QString code)
+{
+    Tasks::Guard guard(this);
+    const ProjectRowData row = currentProject();
+    QJsonObject body = ProjectTimelineMutationAPI::projectKeys(row);
+    body.insert(QStringLiteral("language"), code);
+    const auto sent = co_await guard(Tasks::attempt(TovrinNativeCaptureAPI::requestJSON(
+        QStringLiteral("/api/project-content-language"), "POST", body, token(), 20,
+        QStringLiteral("The project's language could not be saved."))));
+    if (!sent) {
+        setMessage(TovrinNativeCaptureAPI::friendly(sent.error));
+        co_return;
+    }
+    co_await guard(refreshProjectFromCloud());
+}

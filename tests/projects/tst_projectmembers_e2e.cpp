@@ -1,0 +1,202 @@
+// The project screen's writes against the local backend: role changes, removal, leaving,
+// deletion and the content language, done by an admin and refused for a plain member, with
+// the store reloaded after each success and nothing changed after a refusal.
+#include "backend/NativeCaptureError.h"
+#include "localbackend/LocalBackendProcess.h"
+#include "platform/BundleInfo.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "projects/ProjectCloudStore.h"
+#include "projects/ProjectDetailViewModel.h"
+#include "projects/ProjectMembersViewModel.h"
+#include "support/FakeAccount.h"
+#include "support/WaitTask.h"
+
+#include <QProcessEnvironment>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+std::optional<ProjectRowData> named(const QList<ProjectRowData> &rows, const QString &title)
+{
+    for (const ProjectRowData &row : rows)
+        if (row.title == title)
+            return row;
+    return std::nullopt;
+}
+
+std::optional<ProjectCloudMember> memberNamed(const std::optional<ProjectRowData> &row, const QString &name)
+{
+    if (row && row->cloud)
+        for (const ProjectCloudMember &member : row->cloud->members)
+            if (member.name == name)
+                return member;
+    return std::nullopt;
+}
+
+} // namespace
+
+class TestProjectMembersE2E : public QObject
+{
+    Q_OBJECT
+
+    LocalBackendProcess backend;
+    QString demoToken;
+    QString demoId;
+    ManualClock clock;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<Defaults> defaults;
+    std::unique_ptr<ProjectCloudStore> store;
+    FakeAccount account;
+    int accountNotices = 0;
+
+    std::unique_ptr<ProjectMembersViewModel> members(const ProjectRowData &row)
+    {
+        ProjectMembersViewModel::Dependencies deps;
+        deps.account = &account;
+        deps.projects = store.get();
+        deps.postAccountChanged = [this] { ++accountNotices; };
+        return std::make_unique<ProjectMembersViewModel>(deps, row);
+    }
+    std::unique_ptr<ProjectDetailViewModel> screen(const ProjectRowData &row)
+    {
+        ProjectDetailViewModel::Dependencies deps;
+        deps.account = &account;
+        deps.projects = store.get();
+        return std::make_unique<ProjectDetailViewModel>(deps, row, QString());
+    }
+    std::optional<ProjectRowData> project(const QString &title) const { return named(store->projects(), title); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(backend.start());
+        QProcessEnvironment env;
+        env.insert("TovrinBackendURL", backend.baseUrl.toString());
+        env.insert("TovrinSupabaseURL", backend.baseUrl.toString() + "/rest/v1/");
+        env.insert("TovrinSupabaseAnonKey", backend.anonKey);
+        BundleInfo::setShared(BundleInfo("/nonexistent/bundle.ini", env));
+        clock.setNow(QDateTime::currentDateTimeUtc());
+        Clock::setShared(&clock);
+        const QJsonObject demo = backend.signInDirectly();
+        demoToken = demo.value("access_token").toString();
+        demoId = demo.value("user").toObject().value("id").toString();
+        QVERIFY(!demoToken.isEmpty() && !demoId.isEmpty());
+    }
+    void init()
+    {
+        QVERIFY(backend.reset(true));
+        dir = std::make_unique<QTemporaryDir>();
+        defaults = std::make_unique<Defaults>(dir->filePath("defaults.ini"));
+        account.signIn(demoId, demoToken, backend.demoEmail);
+        store = std::make_unique<ProjectCloudStore>(&clock, defaults.get(), dir->filePath("ListCache"));
+        store->setAccount(&account);
+        accountNotices = 0;
+        waitTask(store->reload(demoToken, backend.demoEmail, true));
+        QVERIFY(project("Product launch") && project("Field interviews"));
+    }
+    void cleanupTestCase() { Clock::setShared(nullptr); }
+
+    // An admin flips a member's role both ways and removes an invited member.
+    void adminChangesRolesAndRemoves()
+    {
+        auto sheet = members(*project("Product launch"));
+        const ProjectCloudMember priya = *memberNamed(project("Product launch"), "Priya Natarajan");
+        QVERIFY(sheet->canManageMember(*project("Product launch"), true, backend.demoEmail, priya));
+        waitTask(sheet->changeRole(priya));
+        QCOMPARE(sheet->status(), QString("Priya Natarajan is now a member."));
+        QCOMPARE(memberNamed(project("Product launch"), "Priya Natarajan")->role.toLower(), QString("member"));
+        waitTask(sheet->changeRole(*memberNamed(project("Product launch"), "Priya Natarajan")));
+        QCOMPARE(sheet->status(), QString("Priya Natarajan is now a project admin."));
+        QCOMPARE(memberNamed(project("Product launch"), "Priya Natarajan")->role.toLower(), QString("admin"));
+
+        const ProjectCloudMember leo = *memberNamed(project("Product launch"), "Leo Hartmann");
+        sheet->requestRemove(leo.id);
+        QCOMPARE(sheet->pendingRemoveName(), QString("Leo Hartmann"));
+        sheet->closeRemove(true);
+        QVERIFY(!sheet->hasPendingRemove());
+        QTRY_COMPARE(sheet->status(), QString("Leo Hartmann was removed from the project."));
+        QVERIFY(!memberNamed(project("Product launch"), "Leo Hartmann"));
+        QCOMPARE(accountNotices, 0);
+    }
+
+    // A plain member is refused every admin write, and nothing changes.
+    void memberIsRefused()
+    {
+        const ProjectRowData field = *project("Field interviews");
+        QVERIFY(!ProjectDetailViewModel::isAdmin(field));
+        ProjectCloudMember owner;
+        owner.id = "someone";
+        owner.name = "Priya";
+        owner.email = "priya@example.com";
+        auto sheet = members(field);
+        QVERIFY(sheet->canLeave());
+        QVERIFY(!sheet->showsInvite());
+        waitTask(sheet->changeRole(owner));
+        QCOMPARE(sheet->status(), QString("Only the project's admins can change roles."));
+        waitTask(sheet->remove(owner));
+        QCOMPARE(sheet->status(), QString("Only the project's admins can remove members."));
+
+        auto detail = screen(field);
+        QSignalSpy dismissed(detail.get(), &ProjectDetailViewModel::dismissRequested);
+        waitTask(detail->deleteProject());
+        QCOMPARE(detail->projectActionMessage(), QString("Only the project's admins can delete it."));
+        QCOMPARE(dismissed.size(), 0);
+        waitTask(detail->setProjectLanguage("de"));
+        QCOMPARE(detail->projectActionMessage(), QString("Only the project's admins can change its language."));
+        waitTask(store->reload(demoToken, backend.demoEmail, true));
+        QVERIFY(project("Field interviews"));
+        QCOMPARE(project("Field interviews")->cloud->contentLanguage, QString());
+    }
+
+    // Leaving: the project goes from the list at once, the notice is posted once, and the
+    // sheet's host hears of it once; a second leave would be refused by the server.
+    void memberLeaves()
+    {
+        auto sheet = members(*project("Field interviews"));
+        QSignalSpy left(sheet.get(), &ProjectMembersViewModel::left);
+        sheet->setShowLeaveConfirm(true);
+        sheet->confirmLeave();
+        QVERIFY(!sheet->showLeaveConfirm());
+        QVERIFY(sheet->isLeaving());
+        QTRY_COMPARE(left.size(), 1);
+        QVERIFY(!sheet->isLeaving());
+        QCOMPARE(accountNotices, 1);
+        QVERIFY(!project("Field interviews"));
+        QCOMPARE(sheet->status(), QString());
+    }
+
+    // Signed out, the writes fail before any request and nothing is reloaded.
+    void signedOutWritesFail()
+    {
+        auto sheet = members(*project("Product launch"));
+        account.signOut();
+        waitTask(sheet->leave());
+        QCOMPARE(sheet->status(), QString("Sign in before changing the project."));
+        QVERIFY(!sheet->isLeaving());
+        QCOMPARE(accountNotices, 0);
+    }
+
+    void adminSetsLanguageAndDeletes()
+    {
+        auto detail = screen(*project("Product launch"));
+        waitTask(detail->setProjectLanguage("de"));
+        QCOMPARE(detail->projectActionMessage(), QString());
+        QCOMPARE(project("Product launch")->cloud->contentLanguage, QString("de"));
+        waitTask(detail->setProjectLanguage(""));
+        QCOMPARE(project("Product launch")->cloud->contentLanguage, QString());
+
+        QSignalSpy dismissed(detail.get(), &ProjectDetailViewModel::dismissRequested);
+        detail->setShowDeleteProjectConfirm(true);
+        detail->confirmDelete();
+        QVERIFY(!detail->showDeleteProjectConfirm());
+        QTRY_COMPARE(dismissed.size(), 1);
+        QVERIFY(!project("Product launch"));
+        QCOMPARE(detail->projectActionMessage(), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProjectMembersE2E)
+#include "tst_projectmembers_e2e.moc"
