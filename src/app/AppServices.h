@@ -48,6 +48,7 @@ class AppServices : public QObject
     Q_PROPERTY(NativeSessionStore *sessionStore READ sessionStore NOTIFY storesChanged)
     Q_PROPERTY(MacNotificationInbox *notificationInbox READ notificationInbox NOTIFY storesChanged)
     Q_PROPERTY(TovrinLinkInbox *linkInbox READ linkInbox NOTIFY storesChanged)
+    Q_PROPERTY(ProjectAsksStore *asksStore READ asksStore NOTIFY storesChanged)
     Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY reduceMotionChanged)
 public:
     // No default constructor: QML would build a second instance of a default-constructible

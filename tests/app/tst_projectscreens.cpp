@@ -148,6 +148,24 @@ private slots:
         QCOMPARE(model->selectedTab(), int(ProjectDetailViewModel::Files));
         QVERIFY(screens.isShown(QStringLiteral("projectFilesSlot")));
 
+        // Each tab shows its own view in its place, and only that one; the chat stays beside.
+        const QList<std::pair<int, QString>> places{{ProjectDetailViewModel::Brain, "projectOverviewSlot"},
+                                                    {ProjectDetailViewModel::Tasks, "projectContributionSlot"},
+                                                    {ProjectDetailViewModel::Meetings, "projectFilesSlot"},
+                                                    {ProjectDetailViewModel::Files, "projectFilesSlot"}};
+        for (const auto &[tab, place] : places) {
+            model->setSelectedTab(tab);
+            for (const auto &entry : places) {
+                const QString &other = entry.second;
+                auto *slot = screens.find(other);
+                QVERIFY(slot);
+                const bool loaded = slot->property("item").value<QQuickItem *>() != nullptr;
+                QCOMPARE(loaded && slot->isVisible(), other == place);
+            }
+        }
+        QVERIFY(screens.find(QStringLiteral("projectAskSlot"))->property("item").value<QQuickItem *>());
+        model->setSelectedTab(ProjectDetailViewModel::Files);
+
         // The options menu, built as it opens.
         QVERIFY(screens.click(screens.find(QStringLiteral("projectOptions"))));
         QTRY_VERIFY(hasText(QStringLiteral("Delete project")));

@@ -82,7 +82,16 @@ private slots:
     {
         auto list = runTask(loadSessions(token));
         QVERIFY(list.value && !list.value->isEmpty());
-        const QString id = list.value->first().id;
+        // The demo user's own session: the list also holds teammates' project meetings.
+        const QString me = backend.signInDirectly().value("user").toObject().value("id").toString();
+        QString id;
+        for (const NativeSessionRecord &record : *list.value) {
+            if (record.ownerUserId == me && !record.sharedWithMe) {
+                id = record.id;
+                break;
+            }
+        }
+        QVERIFY(!id.isEmpty());
         auto renamed = runTask(renameSession(id, "  Quarterly   review ", token));
         QVERIFY2(renamed.value, qPrintable(describe(renamed.error)));
         QCOMPARE(renamed.value->title, QString("Quarterly review"));

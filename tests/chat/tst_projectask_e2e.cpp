@@ -111,8 +111,12 @@ private slots:
         QCOMPARE(vm->messageList().size(), before + 2);
         const ProjectChatMessage answer = vm->messageList().last();
         QVERIFY(answer.content.contains(u"Product launch"_s));
-        QCOMPARE(answer.sources.size(), 1);
-        QCOMPARE(answer.sources.first().label, u"Launch review · meeting"_s);
+        // One source per transcribed meeting of the project, the launch review among them.
+        QVERIFY(!answer.sources.isEmpty());
+        QVERIFY(std::any_of(answer.sources.cbegin(), answer.sources.cend(),
+                            [](const auto &source) { return source.label == u"Launch review · meeting"_s; }));
+        for (const auto &source : answer.sources)
+            QVERIFY2(source.label.endsWith(u" · meeting"_s), qPrintable(source.label));
 
         auto reopened = open(account);
         QCOMPARE(contents(reopened->messageList()), contents(vm->messageList()));

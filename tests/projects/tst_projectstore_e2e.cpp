@@ -120,10 +120,10 @@ private slots:
         QVERIFY(launch && named(fromBackend, "Cell Biology") && named(fromBackend, "Field interviews"));
         QCOMPARE(named(fromBackend, "Cell Biology")->subtitle, QString::fromUtf8("Class Series \u00b7 3 lectures"));
         QVERIFY(launch->cloud->viewerIsAdmin);
-        QCOMPARE(launch->cloud->files.size(), 2);
+        QCOMPARE(launch->cloud->files.size(), 3); // the projects demo's files and the timeline demo's
         QCOMPARE(launch->cloud->tasks.size(), 12); // two member tasks and the contributions demo's ten
         QCOMPARE(launch->cloud->decisions.size(), 2);
-        QCOMPARE(launch->cloud->dataTimeline.size(), 2);
+        QCOMPARE(launch->cloud->dataTimeline.size(), 7); // two of the projects demo, five of the timeline demo
         QCOMPARE(launch->cloud->chatHistory.size(), 2);
         QVERIFY(!named(fromBackend, "Field interviews")->cloud->viewerIsAdmin);
         bool budgetListed = false;

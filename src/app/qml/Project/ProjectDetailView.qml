@@ -10,8 +10,7 @@ import Tovrin.Projects
 // The screen of one project or class: the header (back, the tabs or the class title, the
 // member button, options), the chosen tab's content, and beside it, always, the chat panel.
 // Around it the information and members sheets, the delete confirmation and the "Project"
-// alert. Every rule lives in the model; this view only lays it out. Views that later work
-// fills have one slot each below.
+// alert. Every rule lives in the model; this view only lays it out.
 Item {
     id: root
     required property ProjectDetailViewModel model
@@ -223,27 +222,80 @@ Item {
                             }
                         }
 
-                        // Slot: the weekly overview (ProjectWeeklyWorkspace) with the sessions
-                        // button as its header accessory; its meetings open through
-                        // root.model.openMeetingById(sessionId).
-                        Item {
+                        // The Overview: the weekly workspace, with the compact "Add meeting"
+                        // button over it.
+                        Loader {
                             objectName: "projectOverviewSlot"
-                            visible: !root.model.isClass && root.model.selectedTab === ProjectDetailViewModel.Brain
+                            active: !root.model.isClass && root.model.selectedTab === ProjectDetailViewModel.Brain
+                            visible: active
                             Layout.fillWidth: true
+                            Layout.preferredHeight: item ? item.implicitHeight : 0
+                            sourceComponent: ProjectWeeklyWorkspace {
+                                model: ProjectWeeklyWorkspaceViewModel {
+                                    account: root.model.account
+                                    notices: NotificationCenter
+                                    project: root.model.project
+                                }
+                                headerAccessory: Component {
+                                    ProjectFilesContent {
+                                        width: 200
+                                        model: ProjectFilesContentModel {
+                                            account: root.model.account
+                                            projectStore: root.model.projectStore
+                                            sessionStore: root.model.sessionStore
+                                            project: root.model.project
+                                            filter: ProjectFilesContentModel.Meetings
+                                        }
+                                        showsAddButton: true
+                                        showsList: false
+                                        compactButton: true
+                                        onOpenMeeting: sessionId => root.model.openMeetingById(sessionId)
+                                    }
+                                }
+                                onOpenMeeting: (sessionId, seconds) => root.model.openMeetingById(sessionId)
+                            }
                         }
-                        // Slot: the contributions view.
-                        Item {
+                        // The contributions tab; its Reply and Edit open the ask sheets below.
+                        Loader {
+                            id: contributions
                             objectName: "projectContributionSlot"
-                            visible: !root.model.isClass && root.model.selectedTab === ProjectDetailViewModel.Tasks
+                            active: !root.model.isClass && root.model.selectedTab === ProjectDetailViewModel.Tasks
+                            visible: active
                             Layout.fillWidth: true
+                            Layout.preferredHeight: item ? item.implicitHeight : 0
+                            sourceComponent: ProjectContributionsTab {
+                                projectId: root.model.projectId
+                                account: root.model.account
+                                projectStore: root.model.projectStore
+                                notices: NotificationCenter
+                                asksStore: AppServices.asksStore
+                                onReplyRequested: askId => askSheets.open("reply", askId)
+                                onEditRequested: askId => askSheets.open("edit", askId)
+                            }
                         }
-                        // Slot: the Sessions and Files lists (ProjectFilesContent, filter "meetings"
-                        // or "files"); a row opens through root.model.openSession(id, title).
-                        Item {
+                        // The Sessions and Files lists of the project's timeline.
+                        Loader {
                             objectName: "projectFilesSlot"
-                            visible: !root.model.isClass && (root.model.selectedTab === ProjectDetailViewModel.Meetings
-                                                             || root.model.selectedTab === ProjectDetailViewModel.Files)
+                            readonly property bool showsFiles: root.model.selectedTab === ProjectDetailViewModel.Files
+                            active: !root.model.isClass && (root.model.selectedTab === ProjectDetailViewModel.Meetings
+                                                            || showsFiles)
+                            visible: active
                             Layout.fillWidth: true
+                            Layout.preferredHeight: item ? item.implicitHeight : 0
+                            sourceComponent: ProjectFilesContent {
+                                model: ProjectFilesContentModel {
+                                    account: root.model.account
+                                    projectStore: root.model.projectStore
+                                    sessionStore: root.model.sessionStore
+                                    project: root.model.project
+                                    filter: root.model.selectedTab === ProjectDetailViewModel.Files
+                                            ? ProjectFilesContentModel.Files : ProjectFilesContentModel.Meetings
+                                }
+                                showsAddButton: root.model.selectedTab === ProjectDetailViewModel.Files
+                                showsList: true
+                                compactButton: false
+                                onOpenMeeting: sessionId => root.model.openMeetingById(sessionId)
+                            }
                         }
                         // Slot: the class workspace (ClassSeriesWorkspace); it takes
                         // root.model.classMenuAction and clears it.
@@ -271,10 +323,21 @@ Item {
             Layout.fillHeight: true
             // Slot: the project Ask chat (ProjectAskView) for root.model.project, in the panel
             // (no back button).
-            Item {
+            Loader {
                 objectName: "projectAskSlot"
                 anchors.fill: parent
-                visible: !root.model.isClass
+                active: !root.model.isClass
+                visible: active
+                sourceComponent: ProjectAskView {
+                    model: ProjectAskViewModel {
+                        account: root.model.account
+                        projectStore: root.model.projectStore
+                        sessionStore: root.model.sessionStore
+                        asksStore: AppServices.asksStore
+                        projectId: root.model.projectId
+                    }
+                    onOpenMeeting: (sessionId, seconds) => root.model.openMeetingById(sessionId)
+                }
             }
             // Slot: the class tutor and the lecture side panel, once the class workspace gives a
             // lecture; until then the hint below.
@@ -352,6 +415,60 @@ Item {
                     width: parent.width - 48
                     model: ProjectScreens.members(root.model, root)
                 }
+            }
+        }
+    }
+    // The ask sheets the contributions tab opens: a reply, or the edit of one's own ask.
+    Item {
+        id: askSheets
+        anchors.fill: parent
+        property string kind: ""
+        property string askId: ""
+        visible: kind !== ""
+        function open(sheetKind, id) {
+            askSheets.askId = id
+            askSheets.kind = sheetKind
+        }
+        function finish(notice) {
+            askSheets.kind = ""
+            if (notice !== "" && contributions.item)
+                contributions.item.replyFinished(notice)
+        }
+        Rectangle {
+            anchors.fill: parent
+            color: Qt.rgba(0, 0, 0, 0.25)
+            MouseArea { anchors.fill: parent }
+        }
+        Loader {
+            objectName: "askReplySheet"
+            anchors.centerIn: parent
+            active: askSheets.kind === "reply"
+            sourceComponent: ProjectAskReplySheet {
+                width: 520
+                height: Math.min(640, root.height - 40)
+                asks: AppServices.asksStore
+                account: root.model.account
+                projects: root.model.projectStore
+                projectId: root.model.projectId
+                askId: askSheets.askId
+                onClose: askSheets.finish("")
+                onDone: notice => askSheets.finish(notice)
+            }
+        }
+        Loader {
+            objectName: "askEditSheet"
+            anchors.centerIn: parent
+            active: askSheets.kind === "edit"
+            sourceComponent: ProjectAskEditSheet {
+                width: 520
+                height: Math.min(640, root.height - 40)
+                asks: AppServices.asksStore
+                account: root.model.account
+                projects: root.model.projectStore
+                projectId: root.model.projectId
+                askId: askSheets.askId
+                onClose: askSheets.finish("")
+                onDone: notice => askSheets.finish(notice)
             }
         }
     }

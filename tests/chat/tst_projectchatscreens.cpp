@@ -16,7 +16,7 @@
 
 using namespace Qt::StringLiterals;
 
-class TestProjectAskScreens : public QObject
+class TestProjectChatScreens : public QObject
 {
     Q_OBJECT
 
@@ -181,5 +181,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestProjectAskScreens)
-#include "tst_projectaskscreens.moc"
+QTEST_MAIN(TestProjectChatScreens)
+#include "tst_projectchatscreens.moc"
