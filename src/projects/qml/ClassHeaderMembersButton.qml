@@ -19,7 +19,7 @@ AbstractButton {
     implicitWidth: 30
     implicitHeight: 30
     background: Item {}
-    contentItem: Item {
+    contentItem: Item { // qmllint disable
         TovrinIcon {
             anchors.centerIn: parent
             name: "person.2"

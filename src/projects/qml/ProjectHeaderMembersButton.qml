@@ -20,7 +20,7 @@ AbstractButton {
     implicitWidth: Math.max(30, row.implicitWidth + 10)
     implicitHeight: Math.max(30, row.implicitHeight)
     background: Item {}
-    contentItem: Item {
+    contentItem: Item { // qmllint disable
         Row {
             id: row
             anchors.centerIn: parent

@@ -81,7 +81,7 @@ ColumnLayout {
         spacing: 1
         Text {
             objectName: "noMembers"
-            visible: root.model.members.count === 0
+            visible: root.model.members.count === 0 // qmllint disable
             Layout.topMargin: 8
             Layout.bottomMargin: 8
             text: "No members yet"

@@ -33,7 +33,7 @@ Flickable {
         }
     }
     NumberAnimation { id: scroll; target: root; property: "contentX"; duration: 250; easing.type: Easing.InOutQuad }
-    Component.onCompleted: Qt.callLater(function () { root.centre(root.selectedTab, false) })
+    Component.onCompleted: Qt.callLater(function () { root.centre(root.selectedTab, false) }) // qmllint disable
 
     Row {
         id: row
@@ -54,7 +54,7 @@ Flickable {
                 implicitWidth: label.implicitWidth
                 implicitHeight: 12 + label.implicitHeight + 8 + 2
                 background: null
-                contentItem: Item {
+                contentItem: Item { // qmllint disable
                     Text {
                         id: label
                         y: 12

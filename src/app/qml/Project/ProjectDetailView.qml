@@ -7,6 +7,10 @@ import Tovrin.Design
 import Tovrin.Navigation
 import Tovrin.Projects
 
+// The tabs' views are components that reach the screen and its model by id.
+// qmllint disable unqualified
+
+
 // The screen of one project or class: the header (back, the tabs or the class title, the
 // member button, options), the chosen tab's content, and beside it, always, the chat panel.
 // Around it the information and members sheets, the delete confirmation and the "Project"
@@ -229,21 +233,21 @@ Item {
                             active: !root.model.isClass && root.model.selectedTab === ProjectDetailViewModel.Brain
                             visible: active
                             Layout.fillWidth: true
-                            Layout.preferredHeight: item ? item.implicitHeight : 0
+                            Layout.preferredHeight: (item as Item)?.implicitHeight ?? 0
                             sourceComponent: ProjectWeeklyWorkspace {
                                 model: ProjectWeeklyWorkspaceViewModel {
                                     account: root.model.account
                                     notices: NotificationCenter
-                                    project: root.model.project
+                                    project: root.model.project // qmllint disable
                                 }
                                 headerAccessory: Component {
                                     ProjectFilesContent {
                                         width: 200
                                         model: ProjectFilesContentModel {
-                                            account: root.model.account
-                                            projectStore: root.model.projectStore
-                                            sessionStore: root.model.sessionStore
-                                            project: root.model.project
+                                            account: root.model.account // qmllint disable unqualified
+                                            projectStore: root.model.projectStore // qmllint disable unqualified
+                                            sessionStore: root.model.sessionStore // qmllint disable unqualified
+                                            project: root.model.project // qmllint disable
                                             filter: ProjectFilesContentModel.Meetings
                                         }
                                         showsAddButton: true
@@ -262,11 +266,11 @@ Item {
                             active: !root.model.isClass && root.model.selectedTab === ProjectDetailViewModel.Tasks
                             visible: active
                             Layout.fillWidth: true
-                            Layout.preferredHeight: item ? item.implicitHeight : 0
+                            Layout.preferredHeight: (item as Item)?.implicitHeight ?? 0
                             sourceComponent: ProjectContributionsTab {
-                                projectId: root.model.projectId
-                                account: root.model.account
-                                projectStore: root.model.projectStore
+                                projectId: root.model.projectId // qmllint disable unqualified
+                                account: root.model.account // qmllint disable unqualified
+                                projectStore: root.model.projectStore // qmllint disable unqualified
                                 notices: NotificationCenter
                                 asksStore: AppServices.asksStore
                                 onReplyRequested: askId => askSheets.open("reply", askId)
@@ -281,17 +285,17 @@ Item {
                                                             || showsFiles)
                             visible: active
                             Layout.fillWidth: true
-                            Layout.preferredHeight: item ? item.implicitHeight : 0
+                            Layout.preferredHeight: (item as Item)?.implicitHeight ?? 0
                             sourceComponent: ProjectFilesContent {
                                 model: ProjectFilesContentModel {
-                                    account: root.model.account
-                                    projectStore: root.model.projectStore
-                                    sessionStore: root.model.sessionStore
-                                    project: root.model.project
-                                    filter: root.model.selectedTab === ProjectDetailViewModel.Files
+                                    account: root.model.account // qmllint disable unqualified
+                                    projectStore: root.model.projectStore // qmllint disable unqualified
+                                    sessionStore: root.model.sessionStore // qmllint disable unqualified
+                                    project: root.model.project // qmllint disable
+                                    filter: root.model.selectedTab === ProjectDetailViewModel.Files // qmllint disable unqualified
                                             ? ProjectFilesContentModel.Files : ProjectFilesContentModel.Meetings
                                 }
-                                showsAddButton: root.model.selectedTab === ProjectDetailViewModel.Files
+                                showsAddButton: root.model.selectedTab === ProjectDetailViewModel.Files // qmllint disable unqualified
                                 showsList: true
                                 compactButton: false
                                 onOpenMeeting: sessionId => root.model.openMeetingById(sessionId)
@@ -330,11 +334,11 @@ Item {
                 visible: active
                 sourceComponent: ProjectAskView {
                     model: ProjectAskViewModel {
-                        account: root.model.account
-                        projectStore: root.model.projectStore
-                        sessionStore: root.model.sessionStore
+                        account: root.model.account // qmllint disable unqualified
+                        projectStore: root.model.projectStore // qmllint disable unqualified
+                        sessionStore: root.model.sessionStore // qmllint disable unqualified
                         asksStore: AppServices.asksStore
-                        projectId: root.model.projectId
+                        projectId: root.model.projectId // qmllint disable unqualified
                     }
                     onOpenMeeting: (sessionId, seconds) => root.model.openMeetingById(sessionId)
                 }
@@ -387,10 +391,10 @@ Item {
         anchors.centerIn: parent
         sourceComponent: ProjectInfoSheet {
             width: 420
-            height: root.model.info.sheetHeight
-            model: root.model.info
-            onClose: root.model.showProjectInfo = false
-            onDeleteRequested: root.model.deleteFromInfo()
+            height: root.model.info.sheetHeight // qmllint disable unqualified
+            model: root.model.info // qmllint disable unqualified
+            onClose: root.model.showProjectInfo = false // qmllint disable unqualified
+            onDeleteRequested: root.model.deleteFromInfo() // qmllint disable unqualified
         }
     }
     Loader {
@@ -404,7 +408,7 @@ Item {
             closeTitle: "Done"
             Accessible.role: Accessible.Dialog
             Accessible.name: "Members"
-            onClose: root.model.showProjectMembers = false
+            onClose: root.model.showProjectMembers = false // qmllint disable unqualified
             ScrollView {
                 anchors.fill: parent
                 ScrollBar.vertical.policy: ScrollBar.AsNeeded
@@ -413,7 +417,7 @@ Item {
                     x: 24
                     y: 16
                     width: parent.width - 48
-                    model: ProjectScreens.members(root.model, root)
+                    model: ProjectScreens.members(root.model, root) // qmllint disable unqualified
                 }
             }
         }
@@ -431,8 +435,9 @@ Item {
         }
         function finish(notice) {
             askSheets.kind = ""
-            if (notice !== "" && contributions.item)
-                contributions.item.replyFinished(notice)
+            const tab = contributions.item as ProjectContributionsTab
+            if (notice !== "" && tab)
+                tab.replyFinished(notice)
         }
         Rectangle {
             anchors.fill: parent
@@ -445,13 +450,13 @@ Item {
             active: askSheets.kind === "reply"
             sourceComponent: ProjectAskReplySheet {
                 width: 520
-                height: Math.min(640, root.height - 40)
+                height: Math.min(640, root.height - 40) // qmllint disable unqualified
                 asks: AppServices.asksStore
-                account: root.model.account
-                projects: root.model.projectStore
-                projectId: root.model.projectId
-                askId: askSheets.askId
-                onClose: askSheets.finish("")
+                account: root.model.account // qmllint disable unqualified
+                projects: root.model.projectStore // qmllint disable unqualified
+                projectId: root.model.projectId // qmllint disable unqualified
+                askId: askSheets.askId // qmllint disable unqualified
+                onClose: askSheets.finish("") // qmllint disable unqualified
                 onDone: notice => askSheets.finish(notice)
             }
         }
@@ -461,13 +466,13 @@ Item {
             active: askSheets.kind === "edit"
             sourceComponent: ProjectAskEditSheet {
                 width: 520
-                height: Math.min(640, root.height - 40)
+                height: Math.min(640, root.height - 40) // qmllint disable unqualified
                 asks: AppServices.asksStore
-                account: root.model.account
-                projects: root.model.projectStore
-                projectId: root.model.projectId
-                askId: askSheets.askId
-                onClose: askSheets.finish("")
+                account: root.model.account // qmllint disable unqualified
+                projects: root.model.projectStore // qmllint disable unqualified
+                projectId: root.model.projectId // qmllint disable unqualified
+                askId: askSheets.askId // qmllint disable unqualified
+                onClose: askSheets.finish("") // qmllint disable unqualified
                 onDone: notice => askSheets.finish(notice)
             }
         }

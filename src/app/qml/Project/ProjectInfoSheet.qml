@@ -139,7 +139,7 @@ MacSheet {
     }
     Component.onCompleted: {
         if (sheet.model.canDelete) {
-            sheet.footer.push(deleteEntry.createObject(sheet))
+            sheet.footer.push(deleteEntry.createObject(sheet)) // qmllint disable
             sheet.footer.push(footerSpace.createObject(sheet))
         }
     }

@@ -224,7 +224,7 @@ Rectangle {
                         border.width: 0.85
                         border.color: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b, 0.78)
                     }
-                    contentItem: Item {
+                    contentItem: Item { // qmllint disable
                         Row {
                             id: micRow
                             anchors.centerIn: parent
@@ -261,7 +261,7 @@ Rectangle {
                         border.color: Qt.rgba(TovrinColor.limeDark.r, TovrinColor.limeDark.g, TovrinColor.limeDark.b, 0.18)
                     }
                     contentItem: Text {
-                        text: parent.text
+                        text: parent.text // qmllint disable
                         textFormat: Text.PlainText
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter

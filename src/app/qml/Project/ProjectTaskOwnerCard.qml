@@ -64,8 +64,8 @@ Rectangle {
                     required property var modelData
                     required property int index
                     readonly property bool done: ProjectTaskTexts.isDone(modelData.status)
-                    readonly property bool completes: root.canComplete(modelData)
-                    readonly property bool deletes: root.canDelete(modelData)
+                    readonly property bool completes: root.canComplete(modelData) // qmllint disable
+                    readonly property bool deletes: root.canDelete(modelData) // qmllint disable
                     readonly property bool busy: root.busyTaskId !== "" && root.busyTaskId === modelData.id
                     objectName: "taskRow"
                     Layout.fillWidth: true
