@@ -1,6 +1,7 @@
 #include "chat/ProjectAskContext.h"
 
 #include "chat/SessionAskContext.h"
+#include "projects/ProjectDetailViewModel.h"
 
 #include <QJsonArray>
 
@@ -102,7 +103,7 @@ QJsonArray chat(const QList<ProjectChatMessage> &history)
 
 QString displayTitle(const QString &title)
 {
-    return title == "Q2 Launch"_L1 ? u"ECG"_s : title;
+    return ProjectDetailViewModel::shownTitle(title);
 }
 
 QString projectContext(const ProjectRowData &project)

@@ -813,10 +813,15 @@ QCoro::Task<> ProjectFilesContentModel::addSelectedMeetings()
     QPointer<NativeSessionStore> sessions = m_deps.sessions;
     auto insertMeetings = m_deps.services.insertMeetings;
     const QString email = userEmail();
+    // Copies taken before the wait: the model may be gone when the token arrives.
+    ProjectRowData project = currentProject();
+    int index = m_selectedInsertIndex;
     const QString token = co_await flowToken();
     // The project and the position as they are when the request goes.
-    const ProjectRowData project = self ? currentProject() : m_project;
-    const int index = self ? m_selectedInsertIndex : 0;
+    if (self) {
+        project = currentProject();
+        index = m_selectedInsertIndex;
+    }
     const auto inserted = co_await Tasks::attempt(insertMeetings(project, chosen, index, token));
     if (!inserted) {
         if (self) {

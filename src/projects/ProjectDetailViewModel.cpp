@@ -11,6 +11,7 @@
 #include "projects/ProjectCloudStore.h"
 #include "projects/ProjectInfoSheetModel.h"
 #include "projects/ProjectMembersViewModel.h"
+#include "projects/ProjectsBrowserModel.h"
 #include "projects/ProjectTimelineMutationAPI.h"
 
 #include <QCoroTimer>
@@ -91,7 +92,7 @@ QString ProjectDetailViewModel::shownTitle(const QString &title)
 
 QString ProjectDetailViewModel::shownIcon(const QString &icon)
 {
-    return icon == QLatin1String("rocket") ? QStringLiteral("paperplane") : icon;
+    return ProjectsBrowserModel::displayIcon(icon);
 }
 
 ProjectRowData ProjectDetailViewModel::currentProject() const
@@ -189,9 +190,9 @@ QString ProjectDetailViewModel::deleteMessage() const
                                       "member's project chat are removed.");
 }
 
-QString ProjectDetailViewModel::deleteButton() const
+QString ProjectDetailViewModel::deleteButtonFor(bool isClass)
 {
-    return isClass() ? QStringLiteral("Delete class") : QStringLiteral("Delete project");
+    return isClass ? QStringLiteral("Delete class") : QStringLiteral("Delete project");
 }
 
 QVariantList ProjectDetailViewModel::optionsItems() const

@@ -128,7 +128,8 @@ public:
     void setClassMenuAction(const QString &action);
     QString deleteTitle() const;
     QString deleteMessage() const;
-    QString deleteButton() const;
+    QString deleteButton() const { return deleteButtonFor(isClass()); }
+    static QString deleteButtonFor(bool isClass);
     ProjectInfoSheetModel *info() const { return m_info; }
     QString ownerUserId() const
     {

@@ -63,7 +63,7 @@ QString ProjectInfoSheetModel::title() const
 
 QString ProjectInfoSheetModel::deleteTitle() const
 {
-    return m_project.isClass() ? QStringLiteral("Delete class") : QStringLiteral("Delete project");
+    return ProjectDetailViewModel::deleteButtonFor(m_project.isClass());
 }
 
 QString ProjectInfoSheetModel::languageLabel() const

@@ -125,6 +125,7 @@ class TestProjectFilesContent : public QObject
     std::optional<QString> writeFailure;
     QSet<QString> unsavableImages;
     Gate *writeGate = nullptr;
+    Gate *tokenGate = nullptr; // holds the token step before a write
     QList<QDateTime> laterCalls;
 
     // A project row of the tables read, with its timeline and files.
@@ -144,6 +145,10 @@ class TestProjectFilesContent : public QObject
         d.projects = projects.get();
         d.sessions = sessions.get();
         d.clock = &clock;
+        d.bootstrap = [this]() -> QCoro::Task<> {
+            if (tokenGate)
+                co_await tokenGate->wait();
+        };
         Model::Services &s = d.services;
         auto write = [this](QString entry) -> QCoro::Task<> {
             log << entry;
@@ -257,6 +262,7 @@ private slots:
         writeFailure.reset();
         unsavableImages.clear();
         writeGate = nullptr;
+        tokenGate = nullptr;
         laterCalls.clear();
         serve(QJsonArray{});
     }
@@ -759,6 +765,24 @@ private slots:
     // ---- Lifetime -------------------------------------------------------------------------------
 
     // The tab goes away while its write runs: the write ends and the project store still reloads.
+    // The tab closes while the token is still on its way: the meetings still go, read from the
+    // copies taken before the wait.
+    void addMeetingsOutlivesTheTab()
+    {
+        serverSessions = {session("s1", "One")};
+        waitTask(sessions->reload(account->accessToken, true));
+        auto model = open();
+        model->pressAddButton();
+        model->toggleMeeting("s1");
+        Gate gate;
+        tokenGate = &gate;
+        auto adding = model->addSelectedMeetings();
+        model.reset();
+        gate.open();
+        waitTask(std::move(adding));
+        QCOMPARE(log, (QStringList{"insertMeetings:0:s1", "projects", "sessions"}));
+    }
+
     void writeOutlivesTheTab()
     {
         auto model = open(Filter::Files);
