@@ -10,7 +10,6 @@
 #include <QJsonDocument>
 #include <QSet>
 #include <QTextBoundaryFinder>
-#include <QUrlQuery>
 #include <algorithm>
 
 namespace {
@@ -285,13 +284,14 @@ HTTPRequest classRequest(const QString &path, const QByteArray &method, const QJ
         throw NativeCaptureError::server(QStringLiteral("Sign in to use your class."));
     QUrl url = TovrinNativeCaptureAPI::endpointURL(path);
     if (method == "GET" && url.isValid() && !url.isEmpty()) {
-        // Both ids always travel, empty when not text.
-        QUrlQuery query;
-        for (const QString key : {QStringLiteral("projectId"), QStringLiteral("ownerUserId")}) {
+        // Both ids always travel, "key=" when empty or not text.
+        QStringList items;
+        for (const QString &key : {QStringLiteral("projectId"), QStringLiteral("ownerUserId")}) {
             const QJsonValue value = body.value(key);
-            query.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value.isString() ? value.toString() : QString())));
+            items.append(key + QLatin1Char('=')
+                         + QString::fromLatin1(QUrl::toPercentEncoding(value.isString() ? value.toString() : QString())));
         }
-        url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
+        url.setQuery(items.join(QLatin1Char('&')), QUrl::StrictMode);
     }
     if (!url.isValid() || url.isEmpty())
         throw NativeCaptureError::invalidBackendURL();
