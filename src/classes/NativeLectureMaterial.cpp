@@ -7,7 +7,6 @@
 #include <QSet>
 #include <QTextBoundaryFinder>
 
-#include "platform/Clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -196,11 +195,6 @@ QString NativeLectureMaterial::Action::dueLabel(const QDateTime &now) const
                  + (h < 12 ? u" AM"_s : u" PM"_s);
     }
     return label;
-}
-
-QString NativeLectureMaterial::Action::dueLabel() const
-{
-    return dueLabel(Clock::shared().now());
 }
 
 std::optional<NativeLectureMaterial::Section> NativeLectureMaterial::Layout::firstStudy() const

@@ -50,7 +50,6 @@ struct NativeLectureMaterial
         // "Tue, Mar 4" (the year added outside the current year) and " · 9:05 AM" when the time
         // reads; "" without a usable year-month-day. `now` decides the current year.
         QString dueLabel(const QDateTime &now) const;
-        QString dueLabel() const;
 
         bool operator==(const Action &) const = default;
     };

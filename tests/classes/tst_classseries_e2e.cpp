@@ -113,7 +113,7 @@ private slots:
         const NativeLectureMaterial material = NativeLectureMaterial::fromData(full.record.studyMaterialData);
         QVERIFY(material.layout().structured);
         QCOMPARE(material.layout().logistics.size(), 1);
-        QVERIFY(!material.actions().first().dueLabel().isEmpty());
+        QVERIFY(!material.actions().first().dueLabel(clock.now()).isEmpty());
 
         // The teammate may read and add, not manage; they may add only their own recordings.
         const auto theirs = waitTask(NativeClassSeriesAPI::load(row.id, me, theirToken, 0, std::nullopt));
