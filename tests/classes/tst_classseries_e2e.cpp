@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QProcessEnvironment>
 #include <QTest>
+#include <tuple>
 
 namespace {
 
@@ -159,6 +160,22 @@ private slots:
         const QStringList dragged{before.at(1), before.at(2), before.at(0), before.at(3)};
         QCOMPARE(ids(store.lectures(row.id)), dragged);
         QCOMPARE(ids(waitTask(NativeClassSeriesAPI::load(row.id, me, token, 0, std::nullopt)).lectures), dragged);
+
+        // A reorder must name exactly the class's lectures, and only a manager may send one.
+        const auto reorder = [&](const QStringList &order, const QString &who) {
+            return NativeClassSeriesAPI::load(row.id, me, who, 0,
+                                              QJsonObject{{"action", "reorder"}, {"sessionIds", QJsonArray::fromStringList(order)}});
+        };
+        for (const auto &[order, who, refusal] :
+             {std::tuple{dragged.mid(1), token, QString("The class changed. Refresh it and drag again.")},
+              std::tuple{dragged, theirToken, QString("Only the class's managers can reorder its lectures.")}}) {
+            try {
+                waitTask(reorder(order, who));
+                QFAIL("the reorder must be refused");
+            } catch (const NativeCaptureError &error) {
+                QCOMPARE(error.userMessage(), refusal);
+            }
+        }
 
         // Removal: refused to the teammate, who did not add the lecture; the manager may.
         const QJsonObject removal{{"projectId", row.id}, {"sessionId", outside}};
