@@ -44,13 +44,13 @@ void MacClassLectures::followAccount(AccountSession *account)
     if (!account)
         return;
     connect(account, &AccountSession::changed, this, [this] {
-        const QString user = m_account && m_account->isSignedIn() ? m_account->userId() : QString();
-        if (user == m_accountUserId)
-            return;
         // Signed out, or another user: nothing of the last one may stay or arrive later.
-        const bool hadUser = !m_accountUserId.isEmpty();
-        m_accountUserId = user;
-        if (hadUser)
+        const bool signedIn = m_account && m_account->isSignedIn();
+        const QString user = signedIn ? m_account->userId() : QString();
+        const bool switched = !user.isEmpty() && !m_accountUserId.isEmpty() && user != m_accountUserId;
+        if (!user.isEmpty() || !signedIn)
+            m_accountUserId = user;
+        if (!signedIn || switched)
             forgetAccount();
     });
 }
