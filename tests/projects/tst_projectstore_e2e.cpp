@@ -199,11 +199,12 @@ private slots:
         QCOMPARE(failureOf(ProjectCloudAPI::inviteMember(field, "x@example.com", "", demoToken)),
                  QString("Only the project's admins can invite members."));
 
-        // A class: four members besides its owner, then no more; inviting one of them again is fine.
+        // A class: four members besides its owner (the demo teammate and three more), then no
+        // more; inviting one of them again is fine.
         const ProjectRowData biology = *named(store->projects(), "Cell Biology");
-        for (int i = 1; i <= 4; ++i)
+        for (int i = 1; i <= 3; ++i)
             waitTask(ProjectCloudAPI::inviteMember(biology, QString("student%1@example.com").arg(i), "", demoToken));
-        QCOMPARE(failureOf(ProjectCloudAPI::inviteMember(biology, "student5@example.com", "", demoToken)),
+        QCOMPARE(failureOf(ProjectCloudAPI::inviteMember(biology, "student4@example.com", "", demoToken)),
                  QString("A class can have at most 4 members besides its owner."));
         QCOMPARE(waitTask(ProjectCloudAPI::inviteMember(biology, "Student2@example.com", "", demoToken)).member->email,
                  QString("student2@example.com"));
