@@ -3,6 +3,7 @@
 #include "app/AppServices.h"
 #include "account/AccountStore.h"
 #include "backend/stores/NativeSessionStore.h"
+#include "classes/MacClassLectures.h"
 #include "design/NotificationCenter.h"
 #include "projects/ProjectCloudStore.h"
 #include "projects/ProjectDetailViewModel.h"
@@ -60,6 +61,8 @@ ProjectDetailViewModel *ProjectScreens::open(const QString &projectId, const QSt
             recent->markProjectNow(id);
     };
     deps.readDate = &RecentActivityStore::parseDate;
+    QPointer<MacClassLectures> classes = services.classLectures();
+    deps.canAddLectures = [classes](const QString &id) { return classes && classes->canAddLectures(id); };
     ProjectRowData row;
     row.id = projectId;
     row.title = title;
