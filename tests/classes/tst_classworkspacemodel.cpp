@@ -95,6 +95,8 @@ struct Road
         std::optional<QJsonObject> action;
     };
     QHash<QString, NativeClassSeriesResponse> classes;
+    // The account's sessions the backend knows.
+    QList<NativeSessionRecord> known_;
     QList<LoadCall> loads;
     QList<QStringList> attaches;
     QList<QJsonObject> requests;
@@ -125,9 +127,16 @@ struct Road
                 co_await g->wait();
             if (attachError)
                 throw NativeCaptureError::server(*attachError);
-            for (const QString &id : ids)
-                classes[projectId].lectures.append(lecture(id));
-            ++classes[projectId].revision;
+            // The backend joins each session it knows once.
+            NativeClassSeriesResponse &c = classes[projectId];
+            for (const QString &id : ids) {
+                const bool known = std::any_of(known_.cbegin(), known_.cend(), [&](const auto &r) { return r.id == id; });
+                const bool present = std::any_of(c.lectures.cbegin(), c.lectures.cend(),
+                                                 [&](const NativeClassLecture &l) { return l.record.id == id; });
+                if (known && !present)
+                    c.lectures.append(lecture(id));
+            }
+            ++c.revision;
         };
         s.request = [this](QString path, QJsonObject body, QString, int) -> QCoro::Task<QJsonObject> {
             body.insert(u"path"_s, path);
@@ -180,7 +189,9 @@ class TestClassWorkspaceModel : public QObject
     void listSessions(QList<NativeSessionRecord> records)
     {
         listed = std::move(records);
+        road.known_ = listed;
         waitTask(sessions->reload(u"tok"_s, true));
+        QCOMPARE(sessions->sessions().size(), listed.size());
     }
 
 private slots:
@@ -195,7 +206,7 @@ private slots:
         NativeSessionStore::Services ss;
         ss.loadSessions = [this](QString) -> QCoro::Task<QList<NativeSessionRecord>> {
             road.storeOrder.append(u"sessions"_s);
-            co_return listed;
+            co_return QList<NativeSessionRecord>(listed);
         };
         sessions->setServices(ss);
         sidebar = std::make_unique<MacClassLectures>(*clock, *defaults);
@@ -467,7 +478,7 @@ private slots:
             return out;
         };
         QCOMPARE(ids(), (QStringList{u"ok"_s, u"untitled"_s}));
-        QCOMPARE(model->libraryRows()->data(model->libraryRows()->index(1), Qt::UserRole + 2).toString(),
+        QCOMPARE(model->libraryRows()->data(model->libraryRows()->index(1, 0), Qt::UserRole + 2).toString(),
                  u"Untitled lecture"_s);
         model->setLibraryQuery(u"REGRESSION"_s);
         QCOMPARE(ids(), QStringList{u"ok"_s});
@@ -501,6 +512,7 @@ private slots:
         };
         auto model = page(project(u"c1"_s), extra);
         waitTask(model->load());
+        road.known_ = {session(u"up1"_s, u"Week 3"_s)};
         road.attachError = u"Not confirmed."_s;
         waitTask(model->upload(u"/tmp/week3.m4a"_s));
         QCOMPARE(durations, QList<qint64>{61'235});
@@ -571,7 +583,10 @@ private slots:
     void tutorAndMoments()
     {
         NativeClassSeriesResponse c = klass(1, {u"a"_s, u"b"_s});
-        c.lectures[1].record.transcript = u"The median is the middle value."_s;
+        NativeTranscriptSegment segment;
+        segment.text = u"The median is the middle value."_s;
+        c.lectures[1].record.transcript = segment.text;
+        c.lectures[1].record.transcriptSegments = {segment};
         road.classes[u"c1"_s] = c;
         auto model = page(project(u"c1"_s, u"teacher"_s));
         waitTask(model->load());

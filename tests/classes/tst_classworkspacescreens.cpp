@@ -150,7 +150,7 @@ private slots:
         ss.loadSessions = [this](QString) -> QCoro::Task<QList<NativeSessionRecord>> {
             if (listError)
                 throw NativeCaptureError::server(*listError);
-            co_return listed;
+            co_return QList<NativeSessionRecord>(listed);
         };
         sessions.setServices(ss);
     }
