@@ -44,9 +44,13 @@ NativeSessionRecord record(const QString &id, const QString &title)
     return r;
 }
 
+const QString transcript = u"A sample is the part of a population we measure. The median is the middle value once "
+                           u"sorted, and this will be on the exam."_s;
+
 QByteArray material()
 {
     const QJsonObject m{
+        {u"sourceFingerprint"_s, NativeSessionRecord::lectureTranscriptFingerprint(transcript)},
         {u"sections"_s,
          QJsonArray{QJsonObject{{u"title"_s, u"Samples and populations"_s},
                                 {u"explanation"_s, u"A sample is the part of a population we measure."_s}},
@@ -71,6 +75,7 @@ NativeClassSeriesResponse klass(bool withLectures, bool canManage = true)
     if (withLectures) {
         NativeClassLecture first{record(u"l1"_s, u"Introduction to statistics"_s), false, {}};
         first.record.studyMaterialData = material();
+        first.record.transcript = transcript;
         r.lectures = {first, NativeClassLecture{record(u"l2"_s, u"Variance"_s), false, {}}};
     }
     return r;
@@ -94,8 +99,11 @@ class TestClassWorkspaceScreens : public QObject
     std::optional<QString> listError;
 
     // A page whose class road answers `reply` (none: the read never ends), or fails.
-    std::unique_ptr<ClassSeriesWorkspaceModel> page(std::optional<NativeClassSeriesResponse> reply,
-                                                    std::optional<QString> failure = std::nullopt)
+    // The page shown; it outlives the screen, which cleanup() closes first.
+    std::unique_ptr<ClassSeriesWorkspaceModel> current;
+
+    ClassSeriesWorkspaceModel *page(std::optional<NativeClassSeriesResponse> reply,
+                                    std::optional<QString> failure = std::nullopt)
     {
         ClassSeriesWorkspaceModel::Dependencies deps;
         deps.account = &account;
@@ -127,7 +135,8 @@ class TestClassWorkspaceScreens : public QObject
         row.id = u"c1"_s;
         row.title = u"Statistics 101"_s;
         row.projectType = u"class_series"_s;
-        return std::make_unique<ClassSeriesWorkspaceModel>(std::move(deps), row);
+        current = std::make_unique<ClassSeriesWorkspaceModel>(std::move(deps), row);
+        return current.get();
     }
 
     bool show(ClassSeriesWorkspaceModel *model)
@@ -154,14 +163,18 @@ private slots:
         };
         sessions.setServices(ss);
     }
-    void cleanup() { QVERIFY2(screens.reset(), "warnings while showing the screen (listed above)"); }
+    void cleanup()
+    {
+        QVERIFY2(screens.reset(), "warnings while showing the screen (listed above)");
+        current.reset();
+    }
 
     void loading()
     {
-        auto model = page(std::nullopt);
+        ClassSeriesWorkspaceModel *model = page(std::nullopt);
         model->appeared();
         QTRY_VERIFY(model->busy());
-        QVERIFY(show(model.get()));
+        QVERIFY(show(model));
         QVERIFY(screens.isShown(u"classStatusLine"_s));
         QVERIFY(!screens.isShown(u"classLectureCount"_s));
         QVERIFY(!screens.isShown(u"classNoLectures"_s));
@@ -170,9 +183,9 @@ private slots:
 
     void noLectures()
     {
-        auto model = page(klass(false));
+        ClassSeriesWorkspaceModel *model = page(klass(false));
         waitTask(model->load());
-        QVERIFY(show(model.get()));
+        QVERIFY(show(model));
         QVERIFY(screens.isShown(u"classNoLectures"_s));
         QVERIFY(!screens.isShown(u"classStudyArea"_s));
         QVERIFY(screens.screenshot(u"workspace-empty"_s));
@@ -180,9 +193,9 @@ private slots:
 
     void lectureWithNotes()
     {
-        auto model = page(klass(true, false));
+        ClassSeriesWorkspaceModel *model = page(klass(true, false));
         waitTask(model->load());
-        QVERIFY(show(model.get()));
+        QVERIFY(show(model));
         QCOMPARE(textOf(u"classLectureTitle"_s), u"Introduction to statistics"_s);
         QCOMPARE(textOf(u"classAccessNote"_s), u"Shared class"_s);
         QVERIFY(!screens.isShown(u"removeLectureButton"_s));
@@ -208,10 +221,10 @@ private slots:
 
     void bannerOverSavedCopy()
     {
-        auto model = page(std::nullopt, u"The class could not be read."_s);
+        ClassSeriesWorkspaceModel *model = page(std::nullopt, u"The class could not be read."_s);
         waitTask(model->open());
         QCOMPARE(model->lectureCount(), 2);
-        QVERIFY(show(model.get()));
+        QVERIFY(show(model));
         QCOMPARE(textOf(u"classBannerText"_s), u"Showing the last saved copy. The class could not be read."_s);
         QVERIFY(screens.find(u"refreshClassButton"_s)->isEnabled());
         QVERIFY(screens.screenshot(u"workspace-banner"_s));
@@ -219,11 +232,11 @@ private slots:
 
     void pendingCard()
     {
-        auto model = page(klass(true));
+        ClassSeriesWorkspaceModel *model = page(klass(true));
         waitTask(model->load());
         waitTask(model->upload(u"/tmp/week3.m4a"_s));
         QVERIFY(model->hasPendingCapture());
-        QVERIFY(show(model.get()));
+        QVERIFY(show(model));
         QVERIFY(screens.isShown(u"pendingLectureCard"_s));
         QVERIFY(screens.screenshot(u"workspace-pending"_s));
     }
@@ -248,17 +261,18 @@ private slots:
         waitTask(sessions.reload(u"tok"_s, true));
         if (!error.isEmpty())
             listError = error;
-        auto model = page(klass(true));
+        ClassSeriesWorkspaceModel *model = page(klass(true));
         waitTask(model->load());
         model->setLibraryQuery(query);
-        QVERIFY(show(model.get()));
+        QVERIFY(show(model));
         model->setShowLibrary(true);
         QTRY_VERIFY(screens.isShown(u"classLibrarySheet"_s));
         QTRY_VERIFY(!sessions.isLoading());
         QTRY_COMPARE(model->libraryError(), error);
         if (overlay.isEmpty()) {
+            QCOMPARE(model->libraryCandidates().size(), 2);
             QTRY_VERIFY(screens.find(u"libraryRow-s1"_s));
-            QVERIFY(screens.find(u"libraryRow-s2"_s));
+            QTRY_VERIFY(screens.find(u"libraryRow-s2"_s));
             QVERIFY(!screens.find(u"libraryRow-l1"_s));
         } else {
             QTRY_COMPARE(textOf(u"libraryOverlayText"_s), overlay);
@@ -270,11 +284,12 @@ private slots:
 
     void removalDialog()
     {
-        auto model = page(klass(true));
+        ClassSeriesWorkspaceModel *model = page(klass(true));
         waitTask(model->load());
-        QVERIFY(show(model.get()));
+        QVERIFY(show(model));
         QVERIFY(screens.click(screens.find(u"removeLectureButton"_s)));
-        QTRY_VERIFY(screens.isShown(u"removeLectureConfirm"_s));
+        QTRY_VERIFY(model->showRemove());
+        QTRY_VERIFY(screens.isShown(u"confirmDestructive"_s));
         QVERIFY(screens.screenshot(u"workspace-remove"_s));
     }
 

@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls
 import QtQuick.Layouts
 import Tovrin.Design
 import Tovrin.Classes
@@ -12,7 +12,6 @@ Popup {
     id: sheet
     required property ClassSeriesWorkspaceModel model
 
-    objectName: "classLibrarySheet"
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: 480
@@ -22,13 +21,13 @@ Popup {
     visible: sheet.model.showLibrary
     closePolicy: Popup.CloseOnEscape
     onClosed: sheet.model.showLibrary = false
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.25) }
     background: Rectangle { color: TovrinColor.background; radius: 12 }
-    Accessible.role: Accessible.Dialog
-    Accessible.name: "Add saved lecture"
 
     contentItem: ColumnLayout {
         spacing: 0
+        objectName: "classLibrarySheet"
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "Add saved lecture"
         RowLayout {
             Layout.fillWidth: true
             Layout.leftMargin: 24

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Controls
 import Tovrin.Design
 import Tovrin.Classes
 
@@ -9,7 +9,6 @@ Popup {
     required property ClassSeriesWorkspaceModel model
     property Component membersContent: null
 
-    objectName: "classMembersSheet"
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: 540
@@ -19,12 +18,12 @@ Popup {
     visible: sheet.model.showMembers
     closePolicy: Popup.CloseOnEscape
     onClosed: sheet.model.showMembers = false
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.25) }
     background: Item {}
-    Accessible.role: Accessible.Dialog
-    Accessible.name: "Class members"
 
     contentItem: MacSheet {
+        objectName: "classMembersSheet"
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "Class members"
         title: "Class members"
         closeTitle: "Done"
         onClose: sheet.model.showMembers = false

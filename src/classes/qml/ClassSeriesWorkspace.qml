@@ -141,15 +141,11 @@ ColumnLayout {
     }
 
     // The exam sheet across the class.
-    Loader {
+    ClassExamHintsPage {
         objectName: "classExamSheet"
-        active: root.model.mainArea === "exams"
-        visible: active
+        visible: root.model.mainArea === "exams"
         Layout.fillWidth: true
-        Layout.preferredHeight: (item as Item)?.implicitHeight ?? 0
-        sourceComponent: ClassExamHintsPage {
-            model: root.model
-        }
+        model: root.model
     }
 
     // No lectures (and nothing running).
@@ -307,16 +303,12 @@ ColumnLayout {
             }
 
             // The transcript of the chosen lecture.
-            Loader {
+            ClassLectureTranscript {
                 objectName: "classTranscript"
-                active: root.model.hasLecture && root.model.tab === "Transcript"
-                visible: active
+                visible: root.model.tab === "Transcript"
                 Layout.fillWidth: true
-                Layout.preferredHeight: (item as Item)?.implicitHeight ?? 0
-                sourceComponent: ClassLectureTranscript {
-                    transcript: root.model.lectureTranscript // qmllint disable unqualified
-                    sourceQuery: root.model.sourceQuery // qmllint disable unqualified
-                }
+                transcript: visible ? root.model.lectureTranscript : ""
+                sourceQuery: root.model.sourceQuery
             }
 
             // Every lecture's actions.
@@ -379,6 +371,9 @@ ColumnLayout {
             }
         }
     }
+
+    // Extra height stays below the page.
+    Item { Layout.fillHeight: true }
 
     // The sheets and the confirmation.
     ClassLectureLibrarySheet {
