@@ -291,7 +291,6 @@ AppComposition::AppComposition(QObject *parent)
     m_classes = new MacClassLectures(*m_clock, *m_defaults, {}, this);
     AccountSession::forgetOnSignOut(nullptr, m_account, m_classes, [classes = m_classes] { classes->forgetAccount(); });
     SidebarWiring::install(*this, *m_classes);
-    m_services->setClassLectures(m_classes);
 
     // The home screen's visits and upcoming meetings; both forget when the account ends.
     m_recentActivity = new RecentActivityStore(*m_defaults, *m_clock, QTimeZone::systemTimeZone(), this);

@@ -22,7 +22,6 @@
 #include "recorder/RecorderController.h"
 #include "uploads/AppModel.h"
 #include "uploads/NativeCaptureUploader.h"
-#include "classes/MacClassLectures.h"
 
 #include <QCoroTask>
 #include <functional>
@@ -105,9 +104,6 @@ public:
     // The in-window recorder's notices; none in tests that do not set them.
     RecordingNotices *recordingNotices() const { return m_recordingNotices; }
     void setRecordingNotices(RecordingNotices *notices) { m_recordingNotices = notices; }
-    // The sidebar's classes, which the class page keeps in step; none in tests that set none.
-    MacClassLectures *classLectures() const { return m_classLectures; }
-    void setClassLectures(MacClassLectures *classes) { m_classLectures = classes; }
     bool recorderIdle() const;
     Navigator &navigator() { return m_navigator; }
     // Whether the desktop asks for less motion; false without a reader.
@@ -173,6 +169,5 @@ private:
     QPointer<NativeCaptureUploader> m_captureUploader;
     QPointer<NativeRecordingInbox> m_recordingInbox;
     QPointer<RecordingNotices> m_recordingNotices;
-    QPointer<MacClassLectures> m_classLectures;
     Navigator m_navigator;
 };

@@ -104,7 +104,7 @@ ColumnLayout {
     ColumnLayout {
         objectName: "examEmpty"
         visible: root.model.examHintTotal === 0
-        Layout.fillWidth: true
+        Layout.alignment: Qt.AlignHCenter
         Layout.topMargin: 30
         spacing: 8
         TovrinIcon {

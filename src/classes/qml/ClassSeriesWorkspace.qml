@@ -152,7 +152,7 @@ ColumnLayout {
     ColumnLayout {
         objectName: "classNoLectures"
         visible: root.model.mainArea === "empty"
-        Layout.fillWidth: true
+        Layout.alignment: Qt.AlignHCenter
         Layout.topMargin: 40
         spacing: 10
         TovrinIcon {
@@ -267,12 +267,21 @@ ColumnLayout {
                     ToolTip.visible: hovered
                     ToolTip.text: "Remove lecture from class"
                     contentItem: Item {
-                        TovrinIcon {
+                        Rectangle {
                             anchors.centerIn: parent
-                            width: 18
-                            height: 18
-                            name: "minus"
-                            color: TovrinColor.text
+                            width: 20
+                            height: 20
+                            radius: 10
+                            color: "transparent"
+                            border.width: 1.5
+                            border.color: TovrinColor.text
+                            TovrinIcon {
+                                anchors.centerIn: parent
+                                width: 10
+                                height: 10
+                                name: "minus"
+                                color: TovrinColor.text
+                            }
                         }
                     }
                     background: Rectangle {
@@ -364,6 +373,10 @@ ColumnLayout {
                 objectName: "classStudyView"
                 visible: root.model.tab !== "Transcript" && !(root.model.tab === "Actions" && root.model.allActions)
                 Layout.fillWidth: true
+                // The study view pads its own content; its cards line up with the page's.
+                Layout.leftMargin: -24
+                Layout.rightMargin: -24
+                Layout.topMargin: -24
                 Layout.preferredHeight: contentHeight
                 interactive: false
                 model: root.model.study
