@@ -289,7 +289,18 @@ AppComposition::AppComposition(QObject *parent)
 
     // The sidebar's classes and lectures; they go with the account.
     m_classes = new MacClassLectures(*m_clock, *m_defaults, {}, this);
-    AccountSession::forgetOnSignOut(nullptr, m_account, m_classes, [classes = m_classes] { classes->forgetAccount(); });
+    m_classes->followAccount(m_account);
+    m_services->setClassLectures(m_classes);
+    // A saved recording joins its class there, and leaves whatever class listed it before.
+    m_model->setClassJoining(
+        [](QStringList sessionIds, QString projectId, QString ownerUserId, QString token) {
+            return NativeClassSeriesAPI::attach(std::move(sessionIds), std::move(projectId), std::move(ownerUserId),
+                                                std::move(token));
+        },
+        [classes = QPointer(m_classes)](const QSet<QString> &sessionIds, const QString &classId) {
+            if (classes)
+                classes->moved(sessionIds, classId);
+        });
     SidebarWiring::install(*this, *m_classes);
 
     // The home screen's visits and upcoming meetings; both forget when the account ends.

@@ -14,6 +14,7 @@
 #include "backend/stores/NativeSessionStore.h"
 #include "navigation/Navigator.h"
 #include "projects/ProjectAsksStore.h"
+#include "classes/MacClassLectures.h"
 #include "services/MacNotificationInbox.h"
 #include "recorder/NativeRecordingInbox.h"
 #include "recorder/RecordingNotices.h"
@@ -49,6 +50,7 @@ class AppServices : public QObject
     Q_PROPERTY(MacNotificationInbox *notificationInbox READ notificationInbox NOTIFY storesChanged)
     Q_PROPERTY(TovrinLinkInbox *linkInbox READ linkInbox NOTIFY storesChanged)
     Q_PROPERTY(ProjectAsksStore *asksStore READ asksStore NOTIFY storesChanged)
+    Q_PROPERTY(MacClassLectures *classLectures READ classLectures NOTIFY storesChanged)
     Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY reduceMotionChanged)
 public:
     // No default constructor: QML would build a second instance of a default-constructible
@@ -76,6 +78,9 @@ public:
     // The asks between teammates of every opened project; none in tests that set none.
     ProjectAsksStore *asksStore() const { return m_asksStore; }
     void setAsksStore(ProjectAsksStore *store) { m_asksStore = store; }
+    // The classes and lectures the sidebar lists; none in tests that set none.
+    MacClassLectures *classLectures() const { return m_classLectures; }
+    void setClassLectures(MacClassLectures *store) { m_classLectures = store; }
     MacNotificationInbox *notificationInbox() const;
     void setNotificationInbox(MacNotificationInbox *inbox);
     TovrinLinkInbox *linkInbox() const;
@@ -157,6 +162,7 @@ private:
     QPointer<NativeSessionStore> m_sessionStore;
     QPointer<ProjectCloudStore> m_projectStore;
     QPointer<ProjectAsksStore> m_asksStore;
+    QPointer<MacClassLectures> m_classLectures;
     QPointer<MacNotificationInbox> m_notificationInbox;
     QPointer<TovrinLinkInbox> m_linkInbox;
     QPointer<RecentActivityStore> m_recentActivity;

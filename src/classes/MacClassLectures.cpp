@@ -1,5 +1,6 @@
 #include "classes/MacClassLectures.h"
 
+#include "backend/AccountSession.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Tasks.h"
@@ -11,8 +12,13 @@
 MacClassLectures::MacClassLectures(Clock &clock, Defaults &defaults, Services services, QObject *parent)
     : QObject(parent), m_clock(clock), m_defaults(defaults), m_services(std::move(services))
 {
-    if (!m_services.load)
-        m_services.load = NativeClassSeriesAPI::load;
+    if (!m_services.load) {
+        m_services.load = [this](QString projectId, QString ownerUserId, QString token, qint64 revision,
+                                 std::optional<QJsonObject> action) {
+            return NativeClassSeriesAPI::load(std::move(projectId), std::move(ownerUserId), std::move(token), revision,
+                                              std::move(action), m_account);
+        };
+    }
     if (!m_services.cached)
         m_services.cached = NativeClassSeriesAPI::cached;
     if (!m_services.wait)
@@ -27,6 +33,43 @@ MacClassLectures::MacClassLectures(Clock &clock, Defaults &defaults, Services se
         if (!single.isEmpty())
             m_openClassIDs.insert(single);
     }
+}
+
+void MacClassLectures::followAccount(AccountSession *account)
+{
+    if (m_account)
+        disconnect(m_account, nullptr, this, nullptr);
+    m_account = account;
+    m_accountUserId = account && account->isSignedIn() ? account->userId() : QString();
+    if (!account)
+        return;
+    connect(account, &AccountSession::changed, this, [this] {
+        const QString user = m_account && m_account->isSignedIn() ? m_account->userId() : QString();
+        if (user == m_accountUserId)
+            return;
+        // Signed out, or another user: nothing of the last one may stay or arrive later.
+        const bool hadUser = !m_accountUserId.isEmpty();
+        m_accountUserId = user;
+        if (hadUser)
+            forgetAccount();
+    });
+}
+
+void MacClassLectures::setAddRequest(std::optional<AddRequest> request)
+{
+    if (m_addRequest == request)
+        return;
+    m_addRequest = std::move(request);
+    emit addRequestChanged();
+}
+
+std::optional<QString> MacClassLectures::takeAddRequest(const QString &projectId)
+{
+    if (!m_addRequest || m_addRequest->projectID != projectId)
+        return std::nullopt;
+    const QString action = m_addRequest->action;
+    setAddRequest(std::nullopt);
+    return action;
 }
 
 QList<NativeClassLecture> MacClassLectures::lectures(const QString &projectId) const
@@ -153,6 +196,7 @@ void MacClassLectures::forgetAccount()
     m_lastRead.clear();
     m_catchUpPending = false;
     m_workspaceClassID.reset();
+    setAddRequest(std::nullopt);
     m_defaults.remove(openClassesKey);
     m_defaults.remove(openClassKey);
     if (hadClasses)
@@ -319,14 +363,18 @@ QCoro::Task<> MacClassLectures::move(QString lectureId, QString targetId, Projec
         order.append(l.record.id);
     const QJsonObject action{{QStringLiteral("action"), QStringLiteral("reorder")}, {QStringLiteral("sessionIds"), order}};
     Tasks::Guard guard(this);
+    const quint64 epoch = m_accountEpoch;
     const auto sent = co_await guard(
         Tasks::attempt(m_services.load(project.id, ownerOf(project), accessToken, fallback.revision, action)));
+    // A reply for an account that is gone is neither shown nor followed by a read.
+    if (m_accountEpoch != epoch)
+        co_return;
     if (sent) {
         store(project.id, *sent.value);
         co_return;
     }
     store(project.id, fallback);
     const auto reread = co_await guard(Tasks::attempt(read(project, accessToken)));
-    if (reread)
+    if (reread && m_accountEpoch == epoch)
         store(project.id, *reread.value);
 }

@@ -8,12 +8,15 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
 
+class AccountSession;
 class Clock;
 class Defaults;
 
@@ -23,6 +26,8 @@ class Defaults;
 class MacClassLectures : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The composition root builds the class store.")
 public:
     struct Services
     {
@@ -40,12 +45,30 @@ public:
     static inline const QString openClassKey = QStringLiteral("tovrin.mac.sidebar.openClass");
     static constexpr qint64 refreshSpacingMs = 30'000;
 
+    // A pending request for a class page to run one of its class menu commands.
+    struct AddRequest
+    {
+        QString projectID;
+        QString action;
+
+        bool operator==(const AddRequest &) const = default;
+    };
+
     MacClassLectures(Clock &clock, Defaults &defaults, Services services = {}, QObject *parent = nullptr);
+
+    // Forgets everything when this account's signed-in user changes, and lets the default reads
+    // save a class's copy only while the user who asked is still signed in.
+    void followAccount(AccountSession *account);
 
     const QHash<QString, NativeClassSeriesResponse> &classes() const { return m_classes; }
     const QSet<QString> &openClassIDs() const { return m_openClassIDs; }
     std::optional<QString> openClassID() const { return m_openClassID; }
+    std::optional<QString> workspaceClassID() const { return m_workspaceClassID; }
     void setWorkspaceClassID(std::optional<QString> id) { m_workspaceClassID = std::move(id); }
+    std::optional<AddRequest> addRequest() const { return m_addRequest; }
+    void setAddRequest(std::optional<AddRequest> request);
+    // The pending request's action when it is for this class (and clears it); none otherwise.
+    std::optional<QString> takeAddRequest(const QString &projectId);
 
     QList<NativeClassLecture> lectures(const QString &projectId) const;
     bool canAddLectures(const QString &projectId) const;
@@ -67,18 +90,21 @@ public:
     // An account-change notice: marks every class stale and re-reads the open ones that are due.
     QCoro::Task<> refresh(QList<ProjectRowData> projects, QString accessToken);
     // Moves a lecture to the place of another (drag and drop), at once and then at the server.
+    // Stores nothing when the account changed meanwhile.
     QCoro::Task<> move(QString lectureId, QString targetId, ProjectRowData project, QString accessToken);
+    // Re-reads the classes among these that are marked stale; at most three reads a class.
+    QCoro::Task<> readStale(QList<ProjectRowData> projects, QString accessToken);
 
 signals:
     void classesChanged();
     void openClassIDsChanged();
     void openClassIDChanged();
+    void addRequestChanged();
 
 private:
     static QList<ProjectRowData> classProjects(const QList<ProjectRowData> &projects);
     static QString ownerOf(const ProjectRowData &row);
     QCoro::Task<NativeClassSeriesResponse> read(const ProjectRowData &row, QString token);
-    QCoro::Task<> readStale(QList<ProjectRowData> projects, QString accessToken);
     void store(const QString &projectId, const NativeClassSeriesResponse &response);
     void writeOpenClasses();
 
@@ -95,4 +121,7 @@ private:
     QHash<QString, QDateTime> m_lastRead;
     bool m_catchUpPending = false;
     quint64 m_accountEpoch = 0;
+    std::optional<AddRequest> m_addRequest;
+    QPointer<AccountSession> m_account;
+    QString m_accountUserId;
 };

@@ -5,6 +5,9 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTextBoundaryFinder>
+
+#include "platform/Clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -43,6 +46,61 @@ QString normalForm(const QString &text)
     }
     static const QRegularExpression spaces(u"\\s+"_s, QRegularExpression::UseUnicodePropertiesOption);
     return stripped.toCaseFolded().replace(spaces, u" "_s).trimmed();
+}
+
+QString rowText(const QJsonObject &row, const QString &key)
+{
+    return NativeLectureMaterial::text(row.value(key));
+}
+
+QString rawString(const QJsonObject &row, const QString &key)
+{
+    const QJsonValue value = row.value(key);
+    return value.isString() ? value.toString() : QString();
+}
+
+// Whole numbers of a text split at a separator; pieces that do not read are left out.
+QList<int> numbersIn(const QString &text, QChar separator)
+{
+    QList<int> out;
+    for (const QString &piece : text.split(separator, Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int n = piece.toInt(&ok);
+        if (ok)
+            out.append(n);
+    }
+    return out;
+}
+
+// Positions of the perceived characters of a text, with the end as the last entry.
+QList<qsizetype> graphemeBounds(const QString &text)
+{
+    QList<qsizetype> bounds{0};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype at = 0;
+    while ((at = finder.toNextBoundary()) > 0)
+        bounds.append(at);
+    if (bounds.last() != text.size())
+        bounds.append(text.size());
+    return bounds;
+}
+
+qsizetype graphemeCount(const QString &text)
+{
+    return graphemeBounds(text).size() - 1;
+}
+
+// The text without its first n perceived characters.
+QString dropGraphemes(const QString &text, qsizetype n)
+{
+    const QList<qsizetype> bounds = graphemeBounds(text);
+    return n >= bounds.size() ? QString() : text.mid(bounds.at(n));
+}
+
+QRegularExpression pattern(const QString &source, QRegularExpression::PatternOptions extra = {})
+{
+    return QRegularExpression(source, QRegularExpression::CaseInsensitiveOption
+                                          | QRegularExpression::UseUnicodePropertiesOption | extra);
 }
 
 } // namespace
@@ -113,6 +171,246 @@ QList<NativeLectureMaterial::Action> NativeLectureMaterial::actions() const
         out.append(a);
     }
     return out;
+}
+
+QString NativeLectureMaterial::Action::dueLabel(const QDateTime &now) const
+{
+    const QList<int> date = numbersIn(dueDate, QLatin1Char('-'));
+    if (date.size() != 3)
+        return {};
+    // Month and day roll over into the next unit, as a lenient calendar would.
+    const QDate start(date.at(0), 1, 1);
+    if (!start.isValid())
+        return {};
+    const QDate day = start.addMonths(date.at(1) - 1).addDays(qint64(date.at(2)) - 1);
+    if (!day.isValid())
+        return {};
+    const QLocale posix = QLocale::c();
+    const bool thisYear = date.at(0) == now.toLocalTime().date().year();
+    QString label = posix.toString(day, thisYear ? u"ddd, MMM d"_s : u"ddd, MMM d, yyyy"_s);
+    const QList<int> time = numbersIn(dueTime, QLatin1Char(':'));
+    if (time.size() == 2 && time.at(0) >= 0 && time.at(0) <= 23 && time.at(1) >= 0 && time.at(1) <= 59) {
+        const int h = time.at(0);
+        const int hour12 = h == 0 || h == 12 ? 12 : h % 12;
+        label += u" \u00B7 "_s + QString::number(hour12) + u':' + QString::asprintf("%02d", time.at(1))
+                 + (h < 12 ? u" AM"_s : u" PM"_s);
+    }
+    return label;
+}
+
+QString NativeLectureMaterial::Action::dueLabel() const
+{
+    return dueLabel(Clock::shared().now());
+}
+
+std::optional<NativeLectureMaterial::Section> NativeLectureMaterial::Layout::firstStudy() const
+{
+    if (groups.isEmpty())
+        return std::nullopt;
+    return groups.first().sections.first();
+}
+
+NativeLectureMaterial::Layout NativeLectureMaterial::layout() const
+{
+    const QList<Section> all = sections();
+    QStringList parts;
+    const QJsonValue partsValue = raw.value(u"parts"_s);
+    if (partsValue.isArray()) {
+        for (const QJsonValue &title : partsValue.toArray()) {
+            if (!title.isString()) {
+                parts.clear();
+                break;
+            }
+            parts.append(title.toString());
+        }
+    }
+    Layout layout;
+    layout.structured = !parts.isEmpty() && std::any_of(all.cbegin(), all.cend(), [](const Section &s) { return s.part.has_value(); });
+
+    std::optional<qint64> openKey;
+    QList<Section> open;
+    const auto close = [&] {
+        if (!openKey)
+            return;
+        const qint64 key = *openKey;
+        const QString title = key >= 0 && key < parts.size() ? parts.at(key) : QString();
+        layout.groups.append({qint64(layout.groups.size()), title, open});
+        open.clear();
+        openKey.reset();
+    };
+    for (const Section &section : all) {
+        if (layout.structured && section.kind == u"logistics"_s) {
+            layout.logistics.append(section);
+            continue;
+        }
+        if (layout.structured && section.kind == u"afterClass"_s) {
+            layout.afterClass.append(section);
+            continue;
+        }
+        const qint64 key = layout.structured && section.part ? *section.part : -1;
+        if (!openKey || *openKey != key) {
+            close();
+            openKey = key;
+        }
+        open.append(section);
+        layout.numbers.insert(section.id, layout.numbers.size() + 1);
+    }
+    close();
+    return layout;
+}
+
+QList<NativeLectureMaterial::StressedTopic> NativeLectureMaterial::stressedTopics() const
+{
+    QList<StressedTopic> out;
+    const QList<QJsonObject> list = rows(raw, u"stressedTopics"_s);
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QJsonObject &row = list.at(i);
+        StressedTopic topic;
+        topic.title = rowText(row, u"title"_s);
+        if (topic.title.isEmpty())
+            continue;
+        const QString id = rawString(row, u"id"_s);
+        topic.id = id.isEmpty() ? u"stressed-"_s + QString::number(i) : id;
+        topic.point = rawString(row, u"point"_s);
+        topic.quote = rawString(row, u"quote"_s);
+        topic.section = rawString(row, u"section"_s);
+        out.append(topic);
+    }
+    return out;
+}
+
+QList<NativeLectureMaterial::Question> NativeLectureMaterial::questions(const QString &key) const
+{
+    QList<Question> out;
+    const QList<QJsonObject> list = rows(raw, key);
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QJsonObject &row = list.at(i);
+        out.append({key + u'-' + QString::number(i), i, rowText(row, u"question"_s), rowText(row, u"answer"_s),
+                    rowText(row, u"explanation"_s), rowText(row, u"kind"_s), rowText(row, u"difficulty"_s),
+                    rowText(row, u"evidence"_s)});
+    }
+    return out;
+}
+
+QList<NativeLectureMaterial::ExamHint> NativeLectureMaterial::examHints() const
+{
+    QList<ExamHint> out;
+    const QList<QJsonObject> list = rows(raw, u"examHints"_s);
+    for (qsizetype i = 0; i < list.size(); ++i)
+        out.append(ExamHint(u"exam-hint-"_s + QString::number(i), list.at(i)));
+    return out;
+}
+
+NativeLectureMaterial::ExamHint::ExamHint(const QString &hintId, const QJsonObject &row)
+    : id(hintId)
+{
+    detail = rowText(row, u"detail"_s);
+    evidence = rowText(row, u"evidence"_s);
+    section = rowText(row, u"sourceSection"_s);
+    needsReview = rowText(row, u"verification"_s) == u"needs_review"_s;
+
+    // A bold label at a line start, behind up to three heading marks, becomes "Label: ".
+    static const QRegularExpression boldLabel = pattern(
+        uR"(^(?:#{1,3}\s+)?\*\*(Explicit exam hint|Exam topic|Exam exclusion|Exam scope|Exam logistics|Past exam question|Study support|Possible question|Prepare):?\*\*:?\s*)"_s,
+        QRegularExpression::MultilineOption);
+    static const QRegularExpression ownParagraph = pattern(uR"(\n(?=(?:Possible question|Prepare):))"_s);
+    static const QRegularExpression formats = pattern(uR"(\bformats?\b)"_s);
+    static const QRegularExpression label = pattern(
+        uR"(^(Explicit exam hint|Exam topic|Exam exclusion|Exam scope|Exam logistics|Past exam question|Study support|Important question clue\s*\([^)]*\)):\s*)"_s);
+    static const QRegularExpression examWord = pattern(uR"(\b(?:exams?|midterms?|quizz?(?:es)?|tutoring|test question)\b)"_s);
+
+    QString text = detail;
+    if (boldLabel.isValid())
+        text.replace(boldLabel, u"\\1: "_s);
+    text.replace(u"\r\n"_s, u"\n"_s);
+    if (ownParagraph.isValid())
+        text.replace(ownParagraph, u"\n\n"_s);
+    QStringList paragraphs;
+    for (const QString &piece : text.split(u"\n\n"_s)) {
+        const QString trimmed = piece.trimmed();
+        if (!trimmed.isEmpty())
+            paragraphs.append(trimmed);
+    }
+    QString heading = paragraphs.isEmpty() ? QString() : paragraphs.takeFirst();
+
+    // A topic about the exam's format is filed as scope.
+    if (heading.toLower().startsWith(u"exam topic:"_s) && formats.isValid() && formats.match(heading).hasMatch())
+        heading = u"Exam scope:"_s + dropGraphemes(heading, 11);
+
+    const QRegularExpressionMatch labelled = label.isValid() ? label.match(heading) : QRegularExpressionMatch();
+    category = labelled.hasMatch() ? labelled.captured(1) : QString();
+    const QString lowered = category.toLower();
+    if (lowered.startsWith(u"explicit"_s))
+        kind = Kind::explicitHint;
+    else if (lowered.startsWith(u"past"_s))
+        kind = Kind::past;
+    else if (!category.isEmpty())
+        kind = Kind::guidance;
+    else
+        kind = Kind::general;
+    if (label.isValid())
+        heading.replace(label, QString());
+
+    QStringList lines = heading.split(u'\n');
+    const QString headline = lines.first();
+    const QString rowTitle = rowText(row, u"title"_s);
+    if (!rowTitle.isEmpty()) {
+        title = rowTitle;
+    } else if (kind != Kind::general && !headline.isEmpty()
+               && headline.split(u' ', Qt::SkipEmptyParts).size() <= 8
+               && std::none_of(headline.cbegin(), headline.cend(), [](QChar c) { return u".!?$"_s.contains(c); })
+               && (lines.size() >= 2 || !paragraphs.isEmpty())) {
+        title = headline;
+        lines.removeFirst();
+    }
+
+    QStringList bodyParts{lines.join(u'\n')};
+    question = rowText(row, u"question"_s);
+    preparation = rowText(row, u"preparation"_s);
+    for (const QString &paragraph : std::as_const(paragraphs)) {
+        const QString lower = paragraph.toLower();
+        if (lower.startsWith(u"possible question:"_s)) {
+            if (question.isEmpty())
+                question = dropGraphemes(paragraph, 18).trimmed();
+        } else if (lower.startsWith(u"prepare:"_s)) {
+            if (preparation.isEmpty())
+                preparation = dropGraphemes(paragraph, 8).trimmed();
+        } else {
+            bodyParts.append(paragraph);
+        }
+    }
+    QStringList kept;
+    for (const QString &part : std::as_const(bodyParts)) {
+        const QString trimmed = part.trimmed();
+        if (!trimmed.isEmpty())
+            kept.append(trimmed);
+    }
+    body = kept.join(u"\n\n"_s);
+    if (kind == Kind::guidance)
+        question.clear();
+
+    QString given = rowText(row, u"assessmentQuote"_s);
+    if (given.isEmpty())
+        given = rowText(row, u"sourceExcerpt"_s);
+    if (!given.isEmpty()) {
+        quote = given.replace(u"\n\u2026\n"_s, u" \u2026 "_s);
+    } else if (graphemeCount(evidence) > 560) {
+        // Long evidence shows a window around its first mention of an exam.
+        const QList<qsizetype> bounds = graphemeBounds(evidence);
+        const qsizetype total = bounds.size() - 1;
+        qsizetype before = 0;
+        if (examWord.isValid()) {
+            const QRegularExpressionMatch found = examWord.match(evidence);
+            if (found.hasMatch())
+                before = std::upper_bound(bounds.cbegin(), bounds.cend(), found.capturedStart()) - bounds.cbegin() - 1;
+        }
+        const qsizetype from = std::max<qsizetype>(0, before - 220);
+        const qsizetype to = std::min(total, from + 550);
+        const QString window = evidence.mid(bounds.at(from), bounds.at(to) - bounds.at(from));
+        quote = u"\u2026 "_s + window.trimmed() + u" \u2026"_s;
+    } else {
+        quote = evidence;
+    }
 }
 
 QString lectureSourceQuery(const NativeSessionRecord &record, const QString &snippet)

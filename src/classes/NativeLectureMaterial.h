@@ -3,6 +3,8 @@
 #include "backend/models/NativeSessionRecord.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -45,7 +47,85 @@ struct NativeLectureMaterial
         QString dueTime;
         bool dueConflict = false;
 
+        // "Tue, Mar 4" (the year added outside the current year) and " · 9:05 AM" when the time
+        // reads; "" without a usable year-month-day. `now` decides the current year.
+        QString dueLabel(const QDateTime &now) const;
+        QString dueLabel() const;
+
         bool operator==(const Action &) const = default;
+    };
+
+    // How the notes are arranged: logistics and after-class sections aside, the rest in runs of
+    // one part.
+    struct Layout
+    {
+        struct Group
+        {
+            qint64 id = 0;
+            QString title;
+            QList<Section> sections; // never empty
+
+            bool operator==(const Group &) const = default;
+        };
+
+        bool structured = false;
+        QList<Section> logistics;
+        QList<Group> groups;
+        QList<Section> afterClass;
+        QHash<QString, qint64> numbers; // section id -> display number from 1
+
+        std::optional<Section> firstStudy() const;
+        bool operator==(const Layout &) const = default;
+    };
+
+    // A topic the teacher stressed.
+    struct StressedTopic
+    {
+        QString id;
+        QString title;
+        QString point;
+        QString quote;
+        QString section;
+
+        bool operator==(const StressedTopic &) const = default;
+    };
+
+    // A question asked in class.
+    struct Question
+    {
+        QString id;
+        qint64 index = 0;
+        QString question;
+        QString answer;
+        QString explanation;
+        QString kind;
+        QString difficulty;
+        QString evidence;
+
+        bool operator==(const Question &) const = default;
+    };
+
+    // One exam hint, its labelled text taken apart for display.
+    struct ExamHint
+    {
+        enum class Kind { explicitHint, past, guidance, general };
+
+        QString id;
+        QString detail;
+        QString evidence;
+        QString category;
+        Kind kind = Kind::general;
+        QString title;
+        QString body;
+        QString question;
+        QString preparation;
+        QString quote;
+        QString section;
+        bool needsReview = false;
+
+        ExamHint() = default;
+        ExamHint(const QString &id, const QJsonObject &row);
+        bool operator==(const ExamHint &) const = default;
     };
 
     // The material of saved bytes: the top-level object, or empty when there is none.
@@ -58,6 +138,12 @@ struct NativeLectureMaterial
     QList<Section> sections() const;
     // Rows with an empty or repeated id are dropped.
     QList<Action> actions() const;
+    Layout layout() const;
+    // Rows with a blank title are dropped; ids are not de-duplicated.
+    QList<StressedTopic> stressedTopics() const;
+    QList<Question> questions(const QString &key) const;
+    // One per row of "examHints", ids "exam-hint-<row>".
+    QList<ExamHint> examHints() const;
 
     bool operator==(const NativeLectureMaterial &) const = default;
 };

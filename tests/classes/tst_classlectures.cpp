@@ -1,5 +1,6 @@
 // The sidebar's class store and the class read it uses: the reply's reading, the read and its
 // saved copy against a scripted server, and the store's prepare, refresh, move and expansion.
+#include "support/FakeAccount.h"
 #include "support/FakeServer.h"
 #include "support/TempFolders.h"
 #include "support/WaitTask.h"
@@ -66,6 +67,7 @@ public:
     bool held = false;
     int waits = 0;
     bool waitOpen = false;
+    std::function<void()> onCall; // runs as each call starts
 
     MacClassLectures::Services services()
     {
@@ -73,6 +75,8 @@ public:
         s.load = [this](QString projectId, QString, QString, qint64 revision,
                         std::optional<QJsonObject> action) -> QCoro::Task<NativeClassSeriesResponse> {
             calls << projectId + ":" + QString::number(revision) + ":" + (action ? action->value("action").toString() : "");
+            if (onCall)
+                onCall();
             if (action)
                 actions << *action;
             while (held)
@@ -351,6 +355,115 @@ private slots:
         waitTask(store->move("a", "b", classRow("c2"), "tok"));
         QCOMPARE(backend.calls.size(), sent);
         QCOMPARE(lectureIds(store->lectures("c2")), (QStringList{"a", "b"}));
+    }
+
+    void updateStoresOnlyAChangedKey()
+    {
+        Backend backend;
+        auto store = makeStore(backend);
+        int changes = 0;
+        connect(store.get(), &MacClassLectures::classesChanged, this, [&] { ++changes; });
+        store->update(response(4, {"a", "b"}), "c1");
+        QCOMPARE(changes, 1);
+        // Same revision, ids and titles: rights and stale marks alone do not count.
+        store->update(response(4, {"a", "b"}, false), "c1");
+        QCOMPARE(changes, 1);
+        QVERIFY(store->canReorder("c1"));
+        store->update(response(5, {"a", "b"}, false), "c1");
+        QCOMPARE(changes, 2);
+        QVERIFY(!store->canReorder("c1"));
+        QCOMPARE(MacClassLectures::key(response(4, {})), QString("4|"));
+
+        // The class page's own class: an update clears the mark and counts as a read, so a
+        // notice right after does not read it once the page lets go.
+        store->setExpanded("c1", true);
+        store->setWorkspaceClassID(QString("c1"));
+        waitTask(store->refresh({classRow("c1")}, "tok"));
+        store->update(response(5, {"a", "b"}), "c1");
+        store->setWorkspaceClassID(std::nullopt);
+        waitTask(store->refresh({classRow("c1")}, "tok"));
+        QVERIFY(backend.calls.isEmpty());
+        QCOMPARE(backend.waits, 1); // the catch-up waits for the spacing instead
+    }
+
+    void aNoticeDuringAReadReadsAgain()
+    {
+        Backend backend;
+        backend.answers["c1"] = {response(1, {"a"}), response(2, {"a", "b"}), response(3, {"a", "b", "c"}),
+                                 response(4, {"d"})};
+        auto store = makeStore(backend);
+        store->setExpanded("c1", true);
+        const QList<ProjectRowData> rows{classRow("c1")};
+        // A notice arrives while each of the first three reads runs.
+        backend.onCall = [&] {
+            if (backend.calls.size() <= 3)
+                Tasks::launch(store->refresh(rows, "tok"));
+        };
+        waitTask(store->refresh(rows, "tok"));
+        QCOMPARE(backend.calls.size(), 3); // at most three reads in one go
+        QCOMPARE(lectureIds(store->lectures("c1")), (QStringList{"a", "b", "c"}));
+        QCOMPARE(backend.waits, 1); // later notices found it read moments ago: one catch-up
+
+        // Still marked: the catch-up reads it once more.
+        backend.endWait();
+        QTRY_COMPARE(backend.calls.size(), 4);
+        QTRY_COMPARE(lectureIds(store->lectures("c1")), QStringList{"d"});
+    }
+
+    void aReorderThatOutlivesTheAccountStoresNothing()
+    {
+        Backend backend;
+        auto store = makeStore(backend);
+        store->update(response(7, {"a", "b", "c"}), "c1");
+        backend.answers["c1"] = {std::nullopt, response(9, {"c", "b", "a"})};
+        backend.held = true;
+        bool done = false;
+        Tasks::launch(store->move("a", "c", classRow("c1"), "tok"), nullptr, [&] { done = true; });
+        QTRY_COMPARE(backend.calls.size(), 1);
+        store->forgetAccount();
+        backend.release();
+        QTRY_VERIFY(done);
+        QVERIFY(store->classes().isEmpty()); // neither the fallback nor a read
+        QCOMPARE(backend.calls.size(), 1);
+
+        // Another order: D onto B lands before B.
+        store->update(response(1, {"a", "b", "c", "d"}), "c2");
+        backend.answers["c2"] = {std::nullopt, std::nullopt};
+        backend.held = true;
+        done = false;
+        Tasks::launch(store->move("d", "b", classRow("c2"), "tok"), nullptr, [&] { done = true; });
+        QCOMPARE(lectureIds(store->lectures("c2")), (QStringList{"a", "d", "b", "c"}));
+        backend.release(); // refused, and the read fails too: the order before the drag stays
+        QTRY_VERIFY(done);
+        QCOMPARE(lectureIds(store->lectures("c2")), (QStringList{"a", "b", "c", "d"}));
+    }
+
+    void addRequestsAndTheAccount()
+    {
+        Backend backend;
+        auto store = makeStore(backend);
+        store->setAddRequest(MacClassLectures::AddRequest{"c1", "record"});
+        QCOMPARE(store->takeAddRequest("c2"), std::nullopt);
+        QVERIFY(store->addRequest());
+        QCOMPARE(store->takeAddRequest("c1"), std::optional<QString>("record"));
+        QVERIFY(!store->addRequest());
+
+        // The account seam: another user, or nobody, forgets the last one's classes.
+        FakeAccount account;
+        account.signIn("u1", "tok");
+        store->followAccount(&account);
+        store->update(response(1, {"a"}), "c1");
+        store->setExpanded("c1", true);
+        account.signIn("u1", "tok2"); // the same user with a new token keeps them
+        QVERIFY(store->classes().contains("c1"));
+        account.signIn("u2", "tok3");
+        QVERIFY(store->classes().isEmpty());
+        QVERIFY(store->openClassIDs().isEmpty());
+        store->update(response(1, {"b"}), "c9");
+        store->setAddRequest(MacClassLectures::AddRequest{"c9", "upload"});
+        account.signOut();
+        QVERIFY(store->classes().isEmpty());
+        QVERIFY(!store->addRequest());
     }
 
     void movedAndRemovedLecturesLeaveTheirClasses()

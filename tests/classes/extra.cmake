@@ -1,0 +1,4 @@
+# tst_classseries_e2e: the class road against the real local backend.
+if(TARGET tst_classseries_e2e)
+  add_dependencies(tst_classseries_e2e tovrin-localbackend)
+endif()
