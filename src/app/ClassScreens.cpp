@@ -61,8 +61,19 @@ ClassSeriesWorkspaceModel *ClassScreens::workspace(ProjectDetailViewModel *scree
     deps.tutor = &TutorStudyRouter::shared();
 
     ClassSeriesWorkspaceModel::Services &s = deps.services;
-    s.load = &NativeClassSeriesAPI::load;
+    QPointer<AccountSession> signedIn = services.account();
+    // A reply that outlives the account that asked is not saved as the class's copy.
+    s.load = [signedIn](QString projectId, QString ownerUserId, QString token, qint64 revision,
+                        std::optional<QJsonObject> action) {
+        return NativeClassSeriesAPI::load(std::move(projectId), std::move(ownerUserId), std::move(token), revision,
+                                          std::move(action), signedIn);
+    };
     s.cached = &NativeClassSeriesAPI::cached;
+    s.attach = &NativeClassSeriesAPI::attach;
+    s.request = [](QString path, QJsonObject body, QString token, int timeoutSeconds) {
+        return NativeClassSeriesAPI::request(std::move(path), QByteArrayLiteral("POST"), std::move(body),
+                                             std::move(token), timeoutSeconds);
+    };
     QPointer<ProjectCloudStore> projects = services.projectStore();
     s.reloadProjects = [projects](QString token, QString email) -> QCoro::Task<> {
         if (projects)

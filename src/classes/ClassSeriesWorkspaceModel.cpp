@@ -116,7 +116,9 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
                    {"sourceLine", [](const ExamCard &c) { return c.sourceLine; }},
                    {"question", [](const ExamCard &c) { return c.question; }},
                    {"preparation", [](const ExamCard &c) { return c.preparation; }},
-                   {"start", [](const ExamCard &c) { return c.start; }}})
+                   {"start", [](const ExamCard &c) { return c.start; }},
+                   {"kind", [](const ExamCard &c) { return c.kind; }},
+                   {"count", [](const ExamCard &c) { return c.count; }}})
 {
     connect(this, &ClassSeriesWorkspaceModel::changed, this, &ClassSeriesWorkspaceModel::refreshDerived);
     if (m_deps.notices)
@@ -125,8 +127,12 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
     if (m_deps.notices)
         connect(m_deps.notices, &NotificationCenter::transcriptTimeLinkTapped, this,
                 &ClassSeriesWorkspaceModel::transcriptJumpRequested);
-    if (m_classes)
+    if (m_classes) {
         connect(m_classes, &MacClassLectures::classesChanged, this, &ClassSeriesWorkspaceModel::adoptFromStore);
+        // Handled a turn later, as the store's publication ends first.
+        connect(m_classes, &MacClassLectures::addRequestChanged, this, &ClassSeriesWorkspaceModel::takeAddRequest,
+                Qt::QueuedConnection);
+    }
     if (m_sessions)
         connect(m_sessions, &NativeSessionStore::sessionsChanged, this, &ClassSeriesWorkspaceModel::changed);
     if (m_sessions)
@@ -391,7 +397,15 @@ void ClassSeriesWorkspaceModel::setAllActions(bool all)
 
 int ClassSeriesWorkspaceModel::examHintTotal() const
 {
-    return int(m_examCards.rowCount());
+    return shown() ? int(shown()->examGuide.total) : 0;
+}
+
+int ClassSeriesWorkspaceModel::stressedCount() const
+{
+    int n = 0;
+    for (const ExamCard &card : m_examCards.records())
+        n += card.kind == "stressed"_L1 ? 1 : 0;
+    return n;
 }
 
 QString ClassSeriesWorkspaceModel::examLinkLabel() const
@@ -532,6 +546,8 @@ void ClassSeriesWorkspaceModel::setResponse(std::optional<NativeClassSeriesRespo
             m_classes->update(*m_response, m_project.id);
     }
     m_lastKey = key;
+    if (m_response && m_response->canEdit && m_classes && m_classes->addRequest())
+        QMetaObject::invokeMethod(this, &ClassSeriesWorkspaceModel::takeAddRequest, Qt::QueuedConnection);
     const QString lectureAfter = lecture() ? lecture()->record.id : QString();
     if (lectureBefore != lectureAfter)
         handTutorUp(false);
@@ -554,6 +570,17 @@ void ClassSeriesWorkspaceModel::adoptFromStore()
         return;
     setResponse(stored);
     emit changed();
+}
+
+void ClassSeriesWorkspaceModel::takeAddRequest()
+{
+    if (m_preview || !m_classes || !m_response || !canEdit())
+        return;
+    const std::optional<QString> action = m_classes->takeAddRequest(m_project.id);
+    if (!action)
+        return;
+    if (const auto command = menuAction(*action))
+        perform(*command, false);
 }
 
 void ClassSeriesWorkspaceModel::onAccountChanged()
@@ -628,37 +655,72 @@ void ClassSeriesWorkspaceModel::refreshDerived()
     }
     m_allActionRows.setRecords(actionRows);
 
-    // The exam sheet's cards, lecture by lecture.
+    // The exam sheet: the guide's sections and cards, then the topics the professor stressed.
     QList<ExamCard> cards;
     if (const NativeClassSeriesResponse *c = shown()) {
-        QSet<QString> seen;
+        // Each lecture id's hints and 1-based number; a repeated id resolves to its first lecture.
+        QHash<QString, QList<NativeLectureMaterial::ExamHint>> hints;
+        QHash<QString, qsizetype> number;
         for (qsizetype n = 0; n < c->lectures.size(); ++n) {
             const NativeSessionRecord &r = c->lectures.at(n).record;
-            if (seen.contains(r.id))
-                continue; // a repeated id resolves to its first lecture
-            seen.insert(r.id);
-            const QJsonValue hints = NativeLectureMaterial::fromData(r.studyMaterialData).raw.value(u"examHints"_s);
-            const QJsonArray rows = hints.toArray();
-            for (qsizetype i = 0; i < rows.size(); ++i) {
-                if (!rows.at(i).isObject())
+            if (number.contains(r.id))
+                continue;
+            number.insert(r.id, n + 1);
+            hints.insert(r.id, NativeLectureMaterial::fromData(r.studyMaterialData).examHints());
+        }
+        const bool headers = c->examGuide.sections.size() >= 2;
+        for (const NativeClassExamGuide::Section &section : c->examGuide.sections) {
+            if (headers) {
+                ExamCard head;
+                head.key = u"section:"_s + section.key;
+                head.kind = u"section"_s;
+                head.title = section.label;
+                head.count = int(section.cards.size());
+                cards.append(head);
+            }
+            for (const NativeClassExamGuide::Card &guideCard : section.cards) {
+                const auto list = hints.constFind(guideCard.lectureId);
+                if (list == hints.cend() || guideCard.index < 0 || guideCard.index >= list->size())
                     continue;
-                const QJsonObject row = rows.at(i).toObject();
+                const NativeLectureMaterial::ExamHint &hint = list->at(guideCard.index);
+                const NativeSessionRecord &r = c->lectures.at(number.value(guideCard.lectureId) - 1).record;
                 ExamCard card;
-                card.key = r.id + u'#' + QString::number(i);
+                card.key = section.key + u'/' + guideCard.id();
+                card.kind = u"hint"_s;
                 card.lectureId = r.id;
-                card.title = NativeLectureMaterial::text(row.value(u"title"_s));
-                card.body = NativeLectureMaterial::text(row.value(u"body"_s));
-                card.quote = cleanQuote(NativeLectureMaterial::text(row.value(u"quote"_s)));
-                card.searchText = searchText(card.quote, NativeLectureMaterial::text(row.value(u"evidence"_s)));
-                QStringList source{u"Lecture "_s + QString::number(n + 1)};
+                card.title = hint.title;
+                card.body = hint.body;
+                card.quote = cleanQuote(hint.quote);
+                card.searchText = searchText(card.quote, hint.evidence);
+                QStringList source{u"Lecture "_s + QString::number(number.value(r.id))};
                 if (const QString time = r.rowData().time; !time.isEmpty())
                     source << time;
                 card.sourceLine = source.join(u" · "_s);
-                card.question = NativeLectureMaterial::text(row.value(u"question"_s));
-                card.preparation = NativeLectureMaterial::text(row.value(u"preparation"_s));
-                card.start = u"hint:"_s + r.id + u':' + QString::number(i);
+                card.question = hint.question;
+                card.preparation = hint.preparation;
+                card.start = u"hint:"_s + r.id + u':' + QString::number(guideCard.index);
                 cards.append(card);
             }
+        }
+        const QList<NativeClassStressedTopic> topics = NativeClassStressedTopic::merged(c->lectures);
+        if (!topics.isEmpty()) {
+            ExamCard head;
+            head.key = u"stressed"_s;
+            head.kind = u"stressedHeader"_s;
+            head.title = u"Professor stressed"_s;
+            head.count = int(topics.size());
+            cards.append(head);
+        }
+        for (const NativeClassStressedTopic &topic : topics) {
+            ExamCard card;
+            card.key = u"topic:"_s + topic.id();
+            card.kind = u"stressed"_s;
+            card.lectureId = topic.lectureId;
+            card.title = topic.title;
+            card.body = topic.point;
+            card.count = int(topic.lectures);
+            card.start = u"stressed:"_s + topic.lectureId + u':' + topic.topicId;
+            cards.append(card);
         }
     }
     m_examCards.setRecords(cards);
@@ -701,18 +763,19 @@ QString ClassSeriesWorkspaceModel::examHeaderLine() const
     const int total = examHintTotal();
     if (total < 1)
         return {};
-    QSet<QString> lectures;
-    for (const ExamCard &card : m_examCards.records())
-        lectures.insert(card.lectureId);
     const QString missing = examMissingNotes();
-    return countPhrase(total, u"hint"_s) + u" from "_s + countPhrase(int(lectures.size()), u"lecture"_s)
+    return countPhrase(total, u"hint"_s) + u" from "_s + countPhrase(int(shown()->examGuide.lectureCount), u"lecture"_s)
         + (missing.isEmpty() ? QString() : u" · "_s + missing);
 }
 
 QString ClassSeriesWorkspaceModel::examCramLine() const
 {
-    const int total = examHintTotal();
-    return total >= 1 ? countPhrase(total, u"exam hint"_s) : QString();
+    QStringList parts;
+    if (const int total = examHintTotal(); total >= 1)
+        parts << countPhrase(total, u"exam hint"_s);
+    if (const int stressed = stressedCount(); stressed >= 1)
+        parts << countPhrase(stressed, u"topic"_s) + u" the professor stressed"_s;
+    return parts.join(u" and "_s);
 }
 
 void ClassSeriesWorkspaceModel::toggleAction(const QString &lectureId, const QString &actionId)

@@ -92,6 +92,7 @@ class ClassSeriesWorkspaceModel : public QObject
     Q_PROPERTY(QString examHeaderLine READ examHeaderLine NOTIFY changed)
     Q_PROPERTY(QString examCramLine READ examCramLine NOTIFY changed)
     Q_PROPERTY(QString examMissingNotes READ examMissingNotes NOTIFY changed)
+    Q_PROPERTY(int stressedCount READ stressedCount NOTIFY changed)
     Q_PROPERTY(QAbstractItemModel *examCards READ examCards CONSTANT)
     Q_PROPERTY(LectureStudyViewModel *study READ study CONSTANT)
     Q_PROPERTY(QAbstractItemModel *allActionRows READ allActionRows CONSTANT)
@@ -221,6 +222,7 @@ public:
     // "2 hints from 1 lecture · 1 lecture without study notes"
     QString examHeaderLine() const;
     QString examCramLine() const;
+    int stressedCount() const;
     // "1 lecture without study notes"; "" when every lecture has material.
     QString examMissingNotes() const;
     QAbstractItemModel *examCards() { return &m_examCards; }
@@ -341,6 +343,10 @@ private:
         QString question;
         QString preparation;
         QString start;
+        // "section", "hint", "stressedHeader" or "stressed"
+        QString kind;
+        // A section's cards, the stressed topics, or the lectures a topic came up in.
+        int count = 0;
         bool operator==(const ExamCard &) const = default;
     };
 
@@ -350,6 +356,7 @@ private:
     void setResponse(std::optional<NativeClassSeriesResponse> response);
     void adoptFromStore();
     void onAccountChanged();
+    void takeAddRequest();
     void setBusy(bool busy);
     void setMessage(const QString &message);
     void refreshDerived();

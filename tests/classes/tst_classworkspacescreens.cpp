@@ -59,10 +59,15 @@ QByteArray material()
         {u"actions"_s, QJsonArray{QJsonObject{{u"id"_s, u"ps2"_s}, {u"title"_s, u"Problem set two"_s}}}},
         {u"examHints"_s,
          QJsonArray{QJsonObject{{u"title"_s, u"Know the median"_s},
-                                {u"body"_s, u"Expect a question on the median of a skewed sample."_s},
-                                {u"quote"_s, u"Speaker 1: this will be on the exam … Section 2, Speaker 3: the median"_s},
+                                {u"detail"_s, u"Expect a question on the median of a skewed sample."_s},
+                                {u"assessmentQuote"_s,
+                                 u"Speaker 1: this will be on the exam … Section 2, Speaker 3: the median"_s},
                                 {u"question"_s, u"Why is the median robust to outliers?"_s},
-                                {u"preparation"_s, u"Work two skewed examples."_s}}}}};
+                                {u"preparation"_s, u"Work two skewed examples."_s}}}},
+        {u"stressedTopics"_s,
+         QJsonArray{QJsonObject{{u"id"_s, u"t1"_s},
+                                {u"title"_s, u"Outliers and robust statistics"_s},
+                                {u"point"_s, u"Repeated twice: know why the median resists outliers."_s}}}}};
     return QJsonDocument(m).toJson(QJsonDocument::Compact);
 }
 
@@ -77,6 +82,9 @@ NativeClassSeriesResponse klass(bool withLectures, bool canManage = true)
         first.record.studyMaterialData = material();
         first.record.transcript = transcript;
         r.lectures = {first, NativeClassLecture{record(u"l2"_s, u"Variance"_s), false, {}}};
+        r.examGuide.total = 1;
+        r.examGuide.lectureCount = 1;
+        r.examGuide.sections = {{u"exam"_s, u"Exam hints"_s, {{u"l1"_s, 0}}}};
     }
     return r;
 }

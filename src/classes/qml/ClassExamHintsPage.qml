@@ -38,7 +38,7 @@ ColumnLayout {
     // Cram mode for the whole sheet.
     Rectangle {
         objectName: "examCramCard"
-        visible: root.model.examHintTotal > 0
+        visible: root.model.examHintTotal > 0 || root.model.stressedCount > 0
         Layout.fillWidth: true
         implicitHeight: cramRow.implicitHeight + 28
         radius: 16
@@ -103,7 +103,7 @@ ColumnLayout {
     // Empty states.
     ColumnLayout {
         objectName: "examEmpty"
-        visible: root.model.examHintTotal === 0
+        visible: root.model.lectureCount === 0 || (root.model.examHintTotal === 0 && root.model.stressedCount === 0)
         Layout.alignment: Qt.AlignHCenter
         Layout.topMargin: 30
         spacing: 8
@@ -138,6 +138,8 @@ ColumnLayout {
         model: root.model.examCards
         delegate: Rectangle {
             id: card
+            required property string kind
+            required property int count
             required property string lectureId
             required property string title
             required property string body
@@ -147,27 +149,60 @@ ColumnLayout {
             required property string question
             required property string preparation
             required property string start
+            readonly property bool header: kind === "section" || kind === "stressedHeader"
+            visible: root.model.lectureCount > 0
             Layout.fillWidth: true
-            implicitHeight: cardColumn.implicitHeight + 32
+            Layout.topMargin: header ? 6 : 0
+            implicitHeight: header ? headerRow.implicitHeight : cardColumn.implicitHeight + 32
             radius: 20
-            color: TovrinColor.card
+            color: header ? "transparent" : TovrinColor.card
+            // A section's or the stressed topics' heading with its count.
+            Row {
+                id: headerRow
+                visible: card.header
+                spacing: 8
+                Accessible.role: Accessible.Heading
+                Accessible.name: card.title
+                Text {
+                    text: card.title
+                    textFormat: Text.PlainText
+                    font: TovrinFont.font(20, Font.DemiBold)
+                    color: TovrinColor.text
+                }
+                Text {
+                    anchors.baseline: parent.children[0].baseline
+                    text: card.count
+                    font: TovrinFont.font(15)
+                    color: TovrinColor.secondaryText
+                }
+            }
             ColumnLayout {
                 id: cardColumn
+                visible: !card.header
                 x: 16
                 y: 16
                 width: parent.width - 32
                 spacing: 12
-                Rectangle {
-                    implicitWidth: chip.implicitWidth + 16
-                    implicitHeight: chip.implicitHeight + 6
-                    radius: height / 2
-                    color: TovrinColor.paleLime
+                RowLayout {
+                    spacing: 8
+                    Rectangle {
+                        implicitWidth: chip.implicitWidth + 16
+                        implicitHeight: chip.implicitHeight + 6
+                        radius: height / 2
+                        color: card.kind === "hint" ? TovrinColor.paleLime : TovrinColor.softChip
+                        Text {
+                            id: chip
+                            anchors.centerIn: parent
+                            text: card.kind === "hint" ? "Exam hint" : "Professor stressed"
+                            font: TovrinFont.font(12, Font.DemiBold)
+                            color: TovrinColor.text
+                        }
+                    }
                     Text {
-                        id: chip
-                        anchors.centerIn: parent
-                        text: "Exam hint"
-                        font: TovrinFont.font(12, Font.DemiBold)
-                        color: TovrinColor.text
+                        visible: card.kind === "stressed" && card.count >= 2
+                        text: card.count + " lectures"
+                        font: TovrinFont.font(13)
+                        color: TovrinColor.secondaryText
                     }
                 }
                 Text {
@@ -188,7 +223,12 @@ ColumnLayout {
                     font: TovrinFont.font(17)
                     color: TovrinColor.text
                 }
+                ClassPracticeButton {
+                    visible: card.kind === "stressed"
+                    onClicked: root.model.learn(card.start)
+                }
                 RowLayout {
+                    visible: card.kind === "hint"
                     Layout.fillWidth: true
                     spacing: 9
                     Rectangle {
