@@ -623,6 +623,53 @@ private slots:
         QCOMPARE(model->lectureCountText(), u"0 lectures"_s);
     }
 
+    // The sidebar's add request for this class opens the library once the page may edit it;
+    // a request for another class stays in the store.
+    void addRequestsFromSidebar()
+    {
+        road.classes[u"c1"_s] = klass(1, {u"a"_s}, false, false);
+        auto model = page();
+        waitTask(model->load());
+        sidebar->setAddRequest(MacClassLectures::AddRequest{u"c1"_s, u"addLecture"_s});
+        QTest::qWait(0);
+        QVERIFY(!model->showLibrary());
+        QVERIFY(sidebar->addRequest());
+
+        sidebar->update(klass(2, {u"a"_s}, true, false), u"c1"_s); // the right to edit arrives
+        QTRY_VERIFY(model->showLibrary());
+        QVERIFY(!sidebar->addRequest());
+
+        sidebar->setAddRequest(MacClassLectures::AddRequest{u"c2"_s, u"addLecture"_s});
+        QTest::qWait(0);
+        QVERIFY(sidebar->addRequest());
+    }
+
+    void quoteCleaning_data()
+    {
+        QTest::addColumn<QString>("quote");
+        QTest::addColumn<QString>("evidence");
+        QTest::addColumn<QString>("clean");
+        QTest::addColumn<QString>("search");
+        QTest::newRow("labels at start and after an ellipsis")
+            << u"Speaker 1: know this … Section 2, speaker 3: and that"_s << u"ev"_s
+            << u"know this … and that"_s << u"know this"_s;
+        QTest::newRow("no labels") << u"  plain words "_s << u"ev"_s << u"plain words"_s << u"plain words"_s;
+        QTest::newRow("empty quote searches the evidence") << QString() << u"the evidence"_s << QString()
+                                                           << u"the evidence"_s;
+        QTest::newRow("label inside a sentence stays") << u"as Speaker 2: said"_s << QString()
+                                                       << u"as Speaker 2: said"_s << u"as Speaker 2: said"_s;
+    }
+    void quoteCleaning()
+    {
+        QFETCH(QString, quote);
+        QFETCH(QString, evidence);
+        QFETCH(QString, clean);
+        QFETCH(QString, search);
+        const QString cleaned = ClassSeriesWorkspaceModel::cleanQuote(quote);
+        QCOMPARE(cleaned, clean);
+        QCOMPARE(ClassSeriesWorkspaceModel::searchText(cleaned, evidence), search);
+    }
+
     void actionCountAndMenu()
     {
         NativeClassSeriesResponse c = klass(1, {u"a"_s, u"b"_s}, false, false);
