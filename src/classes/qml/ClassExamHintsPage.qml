@@ -70,7 +70,7 @@ ColumnLayout {
             }
             AbstractButton {
                 objectName: "examCramStart"
-                implicitWidth: startRow.implicitWidth + 24
+                implicitWidth: implicitContentWidth + 24
                 implicitHeight: 28
                 Accessible.role: Accessible.Button
                 Accessible.name: "Start"
@@ -79,7 +79,6 @@ ColumnLayout {
                 onClicked: root.model.learn("")
                 background: Rectangle { radius: 14; color: TovrinColor.softChip }
                 contentItem: Row {
-                    id: startRow
                     spacing: 6
                     leftPadding: 12
                     TovrinIcon {
@@ -252,14 +251,13 @@ ColumnLayout {
                         AbstractButton {
                             objectName: "examSourceButton"
                             implicitHeight: 44
-                            implicitWidth: sourceRow.implicitWidth
+                            implicitWidth: implicitContentWidth
                             Accessible.role: Accessible.Button
                             Accessible.name: card.sourceLine
                             Accessible.description: "Opens the transcript where this was said"
                             onClicked: root.model.openMoment(card.lectureId, card.searchText)
                             background: Item {}
                             contentItem: Row {
-                                id: sourceRow
                                 spacing: 6
                                 Text {
                                     anchors.verticalCenter: parent.verticalCenter

@@ -23,7 +23,7 @@ Popup {
     onClosed: sheet.model.showLibrary = false
     background: Rectangle { color: TovrinColor.background; radius: 12 }
 
-    contentItem: ColumnLayout {
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 0
         objectName: "classLibrarySheet"
         Accessible.role: Accessible.Dialog

@@ -5,15 +5,14 @@ import Tovrin.Design
 // "Practice with Tovrin": starts the tutor on one item of the exam sheet.
 AbstractButton {
     id: control
-    implicitWidth: label.implicitWidth + 28
+    implicitWidth: implicitContentWidth + leftPadding + 14
     implicitHeight: 28
+    leftPadding: 14
     Accessible.role: Accessible.Button
     Accessible.name: "Practice with Tovrin"
     background: Rectangle { radius: 14; color: TovrinColor.background }
     contentItem: Row {
-        id: label
         spacing: 6
-        leftPadding: 14
         TovrinIcon {
             anchors.verticalCenter: parent.verticalCenter
             width: 13

@@ -255,6 +255,7 @@ ColumnLayout {
                     }
                 }
                 AbstractButton {
+                    id: removeButton
                     objectName: "removeLectureButton"
                     visible: root.model.canRemoveSelected
                     enabled: !root.model.busy
@@ -286,7 +287,7 @@ ColumnLayout {
                     }
                     background: Rectangle {
                         radius: 22
-                        color: parent.hovered ? TovrinColor.softChip : "transparent"
+                        color: removeButton.hovered ? TovrinColor.softChip : "transparent"
                     }
                     onClicked: root.model.askRemoveSelected()
                 }
