@@ -242,6 +242,14 @@ void ProjectDetailViewModel::appeared()
     Tasks::launch(refreshProjectFromCloud(), this);
 }
 
+void ProjectDetailViewModel::setOnExamHints(bool examHints)
+{
+    if (m_examHints == examHints)
+        return;
+    m_examHints = examHints;
+    emit classPageChanged();
+}
+
 void ProjectDetailViewModel::back()
 {
     if (onExamHints()) {

@@ -116,6 +116,8 @@ public:
     void setSelectedTab(int tab);
     QStringList tabTitles() const;
     bool onExamHints() const { return isClass() && m_examHints; }
+    // The class page's choice between its lectures and the exam sheet.
+    void setOnExamHints(bool examHints);
     QString backLabel() const { return onExamHints() ? QStringLiteral("Back to lectures") : QStringLiteral("Back to projects"); }
     bool showProjectInfo() const { return m_showInfo; }
     void setShowProjectInfo(bool show);

@@ -184,9 +184,13 @@ private slots:
         QVERIFY(!screens.isShown(QStringLiteral("projectTitleRow")));
         QVERIFY(screens.isShown(QStringLiteral("class-header-members")));
         QVERIFY(screens.isShown(QStringLiteral("classTutorHint")));
-        QVERIFY(screens.click(screens.find(QStringLiteral("class-header-members"))));
-        QCOMPARE(model->classMenuAction(), QString("members"));
+        QVERIFY(screens.isShown(QStringLiteral("classWorkspaceSlot")));
         QVERIFY(screens.screenshot(QStringLiteral("project-class")));
+        // The class page takes the members command and shows the class's members.
+        QVERIFY(screens.click(screens.find(QStringLiteral("class-header-members"))));
+        QTRY_VERIFY(screens.isShown(QStringLiteral("classMembersSheet")));
+        QCOMPARE(model->classMenuAction(), QString());
+        QVERIFY(screens.screenshot(QStringLiteral("project-class-members")));
     }
 
     void noSnapshot()

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tovrin.App
 import Tovrin.Chat
+import Tovrin.Classes
 import Tovrin.Design
 import Tovrin.Navigation
 import Tovrin.Projects
@@ -301,12 +302,24 @@ Item {
                                 onOpenMeeting: sessionId => root.model.openMeetingById(sessionId)
                             }
                         }
-                        // Slot: the class workspace (ClassSeriesWorkspace); it takes
-                        // root.model.classMenuAction and clears it.
-                        Item {
+                        // The class workspace; it takes root.model.classMenuAction and clears it.
+                        Loader {
                             objectName: "classWorkspaceSlot"
-                            visible: root.model.isClass
+                            active: root.model.isClass
+                            visible: active
                             Layout.fillWidth: true
+                            Layout.preferredHeight: (item as Item)?.implicitHeight ?? 0
+                            sourceComponent: ClassSeriesWorkspace {
+                                model: ClassScreens.workspace(root.model, root) // qmllint disable unqualified
+                                reduceMotion: AppServices.reduceMotion
+                                membersContent: Component {
+                                    ProjectMembersContent {
+                                        model: ProjectScreens.members(root.model, root) // qmllint disable unqualified
+                                    }
+                                }
+                                Component.onCompleted: model.appeared()
+                                Component.onDestruction: model.disappeared()
+                            }
                         }
                     }
                 }

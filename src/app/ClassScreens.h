@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+class ClassSeriesWorkspaceModel;
+class ProjectDetailViewModel;
+
+// Builds the class page's model from the running application's services: the class road, the
+// sidebar's classes, the recorder's class capture and the file chooser.
+class ClassScreens : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_MOC_INCLUDE("classes/ClassSeriesWorkspaceModel.h")
+    Q_MOC_INCLUDE("projects/ProjectDetailViewModel.h")
+
+public:
+    using QObject::QObject;
+
+    // The page of the class that `screen` shows; it follows the screen's project row, menu
+    // commands and page choice. `owner` owns the result.
+    Q_INVOKABLE ClassSeriesWorkspaceModel *workspace(ProjectDetailViewModel *screen, QObject *owner) const;
+};

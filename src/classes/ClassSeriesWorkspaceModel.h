@@ -1,0 +1,406 @@
+#pragma once
+
+#include "backend/models/NativeCaptureUploadJob.h"
+#include "backend/models/NativeSessionRecord.h"
+#include "backend/stores/SessionRowData.h"
+#include "classes/LectureStudyViewModel.h"
+#include "classes/NativeClassSeries.h"
+#include "platform/KeyedListModel.h"
+#include "projects/ProjectRecords.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <optional>
+
+class AccountSession;
+class MacClassLectures;
+class NativeSessionStore;
+class NotificationCenter;
+class ProjectMembersViewModel;
+class TutorStudyRouter;
+struct TranscriptJump;
+
+// The lecture the class tutor chat works on, with the question to put into its composer.
+struct ClassTutorTarget
+{
+    QString lectureId;
+    SessionRowData session;
+    QString draft;
+    bool opens = false;
+    QUuid id = QUuid::createUuid();
+
+    bool operator==(const ClassTutorTarget &) const = default;
+    // The prefill request: only for a hand-over that opens the chat with a draft.
+    std::optional<std::pair<QString, QUuid>> draftRequest() const
+    {
+        if (!opens || draft.isEmpty())
+            return std::nullopt;
+        return std::pair{draft, id};
+    }
+};
+
+// The page of one class: the class as last read (or its saved copy), the chosen lecture and
+// tab, the changes of its lecture list and their single busy guard. Every operation that talks
+// to the backend about the class returns at once while another runs. Main thread only.
+class ClassSeriesWorkspaceModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The project screen's host makes the class page's model.")
+
+    Q_PROPERTY(QString projectId READ projectId NOTIFY projectChanged)
+    Q_PROPERTY(bool hasClass READ hasClass NOTIFY changed)
+    Q_PROPERTY(int lectureCount READ lectureCount NOTIFY changed)
+    Q_PROPERTY(QString lectureCountText READ lectureCountText NOTIFY changed)
+    Q_PROPERTY(QString accessNote READ accessNote NOTIFY changed)
+    Q_PROPERTY(bool canEdit READ canEdit NOTIFY changed)
+    Q_PROPERTY(bool canManage READ canManage NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(bool generating READ generating NOTIFY changed)
+    // "spinner", "refreshing" or "" (no status line)
+    Q_PROPERTY(QString statusKind READ statusKind NOTIFY changed)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
+    Q_PROPERTY(QString message READ message NOTIFY changed)
+    Q_PROPERTY(QString bannerText READ bannerText NOTIFY changed)
+    Q_PROPERTY(bool hasPendingCapture READ hasPendingCapture NOTIFY changed)
+    Q_PROPERTY(QString pendingText READ pendingText NOTIFY changed)
+    Q_PROPERTY(bool showingExams READ showingExams WRITE setShowingExams NOTIFY changed)
+    // "exams", "study", "empty" or "" (nothing)
+    Q_PROPERTY(QString mainArea READ mainArea NOTIFY changed)
+    Q_PROPERTY(QStringList tabTitles READ tabTitles CONSTANT)
+    Q_PROPERTY(int tabIndex READ tabIndex WRITE setTabIndex NOTIFY changed)
+    Q_PROPERTY(QString tab READ tab NOTIFY changed)
+    Q_PROPERTY(QString selected READ selected NOTIFY changed)
+    Q_PROPERTY(bool hasLecture READ hasLecture NOTIFY changed)
+    Q_PROPERTY(QString lectureTitle READ lectureTitle NOTIFY changed)
+    Q_PROPERTY(QString lectureTime READ lectureTime NOTIFY changed)
+    Q_PROPERTY(QString lectureTranscript READ lectureTranscript NOTIFY changed)
+    Q_PROPERTY(QString sourceQuery READ sourceQuery NOTIFY changed)
+    Q_PROPERTY(bool canRemoveSelected READ canRemoveSelected NOTIFY changed)
+    Q_PROPERTY(bool allActions READ allActions WRITE setAllActions NOTIFY changed)
+    Q_PROPERTY(int actionCount READ actionCount NOTIFY changed)
+    Q_PROPERTY(int examHintTotal READ examHintTotal NOTIFY changed)
+    Q_PROPERTY(QString examLinkLabel READ examLinkLabel NOTIFY changed)
+    Q_PROPERTY(QString examHeaderLine READ examHeaderLine NOTIFY changed)
+    Q_PROPERTY(QString examCramLine READ examCramLine NOTIFY changed)
+    Q_PROPERTY(QString examMissingNotes READ examMissingNotes NOTIFY changed)
+    Q_PROPERTY(int stressedCount READ stressedCount NOTIFY changed)
+    Q_PROPERTY(QAbstractItemModel *examCards READ examCards CONSTANT)
+    Q_PROPERTY(LectureStudyViewModel *study READ study CONSTANT)
+    Q_PROPERTY(QAbstractItemModel *allActionRows READ allActionRows CONSTANT)
+
+    Q_PROPERTY(bool showLibrary READ showLibrary WRITE setShowLibrary NOTIFY changed)
+    Q_PROPERTY(QString libraryQuery READ libraryQuery WRITE setLibraryQuery NOTIFY changed)
+    Q_PROPERTY(QString libraryError READ libraryError NOTIFY changed)
+    Q_PROPERTY(QAbstractItemModel *libraryRows READ libraryRows CONSTANT)
+    // "error", "loading", "empty" or "" (rows shown)
+    Q_PROPERTY(QString libraryOverlay READ libraryOverlay NOTIFY changed)
+    Q_PROPERTY(QString libraryEmptyText READ libraryEmptyText NOTIFY changed)
+    Q_PROPERTY(bool libraryRowsEnabled READ libraryRowsEnabled NOTIFY changed)
+
+    Q_PROPERTY(bool showRemove READ showRemove WRITE setShowRemove NOTIFY changed)
+    Q_PROPERTY(bool showMembers READ showMembers WRITE setShowMembers NOTIFY changed)
+    Q_MOC_INCLUDE("projects/ProjectMembersViewModel.h")
+
+public:
+    // The page's choice between the lecture page and the exam sheet.
+    enum class Page { lectures, examHints };
+    // The class menu's commands (and the sidebar's add requests).
+    enum class MenuAction { members, refresh, addLecture, recordLecture, uploadAudio };
+    static std::optional<MenuAction> menuAction(const QString &name);
+
+    // The six study tabs, by their raw values.
+    static const QStringList &tabs();
+    static QString tabTitle(const QString &tab);
+
+    struct Services
+    {
+        // A class read (no action) or a class action; throws on failure.
+        std::function<QCoro::Task<NativeClassSeriesResponse>(QString projectId, QString ownerUserId, QString token,
+                                                              qint64 revision, std::optional<QJsonObject> action)>
+            load;
+        // The class's saved copy.
+        std::function<std::optional<NativeClassSeriesResponse>(QString projectId, QString ownerUserId)> cached;
+        // Joins sessions to the class; throws unless the backend confirms every id.
+        std::function<QCoro::Task<>(QStringList sessionIds, QString projectId, QString ownerUserId, QString token)>
+            attach;
+        // A class-series road request (POST body), for the removal; throws on failure.
+        std::function<QCoro::Task<QJsonObject>(QString path, QJsonObject body, QString token, int timeoutSeconds)>
+            request;
+        // Reloads the project list with force.
+        std::function<QCoro::Task<>(QString token, QString email)> reloadProjects;
+        // Starts a lecture recording that joins this class when saved. onStarted(started,
+        // hasStartProblem); onSaved(sessionId) once the saved lecture joined the class.
+        std::function<void(QString projectId, QString ownerUserId, std::function<void(QString)> onSaved,
+                           std::function<void(bool started, bool startProblem)> onStarted)>
+            startRecording;
+        // Opens the file chooser over audio and video files; `chosen` runs with the picked path.
+        std::function<void(std::function<void(QString path)> chosen)> chooseFile;
+        // The file's length in milliseconds, 0 when unknown.
+        std::function<QCoro::Task<double>(QString path)> mediaDurationMs;
+        // Uploads the file as a new lecture session of the account.
+        std::function<QCoro::Task<NativeCaptureResult>(QString path, QString fileName, QString mimeType,
+                                                        qint64 durationMs)>
+            completeUpload;
+        std::function<QString(QString path)> mimeType;
+        // The members content of the class.
+        std::function<ProjectMembersViewModel *(ProjectRowData project, QObject *owner)> members;
+    };
+
+    struct Dependencies
+    {
+        AccountSession *account = nullptr;
+        NativeSessionStore *sessions = nullptr;
+        MacClassLectures *classes = nullptr;
+        NotificationCenter *notices = nullptr;
+        TutorStudyRouter *tutor = nullptr;
+        Services services;
+    };
+
+    ClassSeriesWorkspaceModel(Dependencies deps, ProjectRowData project,
+                              std::optional<NativeClassSeriesResponse> preview = std::nullopt,
+                              QObject *parent = nullptr);
+    ~ClassSeriesWorkspaceModel() override;
+
+    // The host's project row. Another id starts the page afresh: nothing of the last class
+    // (its copy, selection, pending upload, running work) carries over.
+    void setProject(const ProjectRowData &project);
+    const ProjectRowData &project() const { return m_project; }
+    QString projectId() const { return m_project.id; }
+    QString ownerUserId() const { return m_project.cloud ? m_project.cloud->ownerUserId : QString(); }
+
+    // ---- State and derived values ----
+    const std::optional<NativeClassSeriesResponse> &response() const { return m_response; }
+    const NativeClassSeriesResponse *shown() const;
+    bool hasClass() const { return shown() != nullptr; }
+    int lectureCount() const;
+    QString lectureCountText() const;
+    QString accessNote() const;
+    bool canEdit() const;
+    bool canManage() const;
+    bool canRemove(const NativeClassLecture &lecture) const;
+    const NativeClassLecture *lecture() const;
+    int actionCount() const;
+    bool busy() const { return m_busy; }
+    bool loadWhenFree() const { return m_loadWhenFree; }
+    bool generating() const { return m_generating; }
+    std::optional<QString> savingActionID() const { return m_savingActionID; }
+    QString statusKind() const;
+    QString statusText() const;
+    QString message() const { return m_message; }
+    QString bannerText() const;
+    const std::optional<NativeCaptureResult> &pendingCapture() const { return m_pendingCapture; }
+    bool hasPendingCapture() const { return m_pendingCapture.has_value(); }
+    QString pendingText() const;
+    bool showingExams() const { return m_page == Page::examHints; }
+    void setShowingExams(bool exams);
+    QString mainArea() const;
+    QStringList tabTitles() const;
+    int tabIndex() const { return int(tabs().indexOf(m_tab)); }
+    void setTabIndex(int index);
+    QString tab() const { return m_tab; }
+    void setTab(const QString &tab);
+    QString selected() const { return m_selected; }
+    bool hasLecture() const { return lecture() != nullptr; }
+    QString lectureTitle() const;
+    QString lectureTime() const;
+    QString lectureTranscript() const;
+    QString sourceQuery() const { return m_sourceQuery.value_or(QString()); }
+    bool canRemoveSelected() const;
+    bool allActions() const { return m_allActions; }
+    void setAllActions(bool all);
+    int examHintTotal() const;
+    QString examLinkLabel() const;
+    // "2 hints from 1 lecture · 1 lecture without study notes"
+    QString examHeaderLine() const;
+    QString examCramLine() const;
+    int stressedCount() const;
+    // "1 lecture without study notes"; "" when every lecture has material.
+    QString examMissingNotes() const;
+    QAbstractItemModel *examCards() { return &m_examCards; }
+    // "n word" / "n words": the plural unless n is exactly 1.
+    static QString countPhrase(int n, const QString &word);
+    // A quote without its transcript speaker labels, trimmed.
+    static QString cleanQuote(const QString &quote);
+    // What the source button searches for: the clean quote up to its first " … ", else the evidence.
+    static QString searchText(const QString &cleanQuote, const QString &evidence);
+    LectureStudyViewModel *study() { return &m_study; }
+    QAbstractItemModel *allActionRows() { return &m_allActionRows; }
+    const std::optional<ClassTutorTarget> &tutorTarget() const { return m_tutorTarget; }
+
+    // ---- Library ----
+    bool showLibrary() const { return m_showLibrary; }
+    void setShowLibrary(bool show);
+    QString libraryQuery() const { return m_libraryQuery; }
+    void setLibraryQuery(const QString &query);
+    QString libraryError() const { return m_libraryError; }
+    QList<NativeSessionRecord> libraryCandidates() const;
+    QAbstractItemModel *libraryRows() { return &m_libraryRows; }
+    QString libraryOverlay() const;
+    QString libraryEmptyText() const;
+    bool libraryRowsEnabled() const { return !m_busy && m_libraryError.isEmpty(); }
+
+    bool showRemove() const { return m_showRemove; }
+    void setShowRemove(bool show);
+    std::optional<QString> removeID() const { return m_removeID; }
+    bool showMembers() const { return m_showMembers; }
+    void setShowMembers(bool show);
+
+    // ---- Operations ----
+    // The opening task: tells the sidebar store, shows the saved copy, then reads the class.
+    QCoro::Task<> open();
+    // Reads the class, optionally sending one action with it. Dropped while busy.
+    QCoro::Task<> load(std::optional<QJsonObject> action = std::nullopt);
+    QCoro::Task<> attach(QStringList sessionIds);
+    QCoro::Task<> remove(QString sessionId);
+    QCoro::Task<> upload(QString path);
+    QCoro::Task<> recordedLectureJoined(QString sessionId);
+    QCoro::Task<> loadLibrary();
+    // Puts these sessions into the class at once; the ids it put in.
+    QSet<QString> showAdding(const QStringList &sessionIds);
+    QCoro::Task<> readClass();
+    QCoro::Task<> refreshStores();
+
+    // For QML: each starts its task.
+    Q_INVOKABLE void appeared();
+    Q_INVOKABLE void disappeared();
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void retryPending();
+    Q_INVOKABLE void addFromLibrary(const QString &sessionId);
+    Q_INVOKABLE void retryLibrary();
+    Q_INVOKABLE void askRemoveSelected();
+    Q_INVOKABLE void confirmRemove();
+    // A menu command ("members", "refresh", "addLecture", "recordLecture", "uploadAudio").
+    Q_INVOKABLE void perform(const QString &action);
+    void perform(MenuAction action, bool fromMenu = true);
+    Q_INVOKABLE void startLectureRecording();
+    Q_INVOKABLE void chooseUpload();
+    // The sidebar (or another host) asks for this lecture.
+    Q_INVOKABLE void openLecture(const QString &sessionId);
+    Q_INVOKABLE void showExamSheet() { setShowingExams(true); }
+    // The exam sheet's quoted moment: that lecture's transcript at the text.
+    Q_INVOKABLE void openMoment(const QString &lectureId, const QString &text);
+    // The exam sheet's tutor start ("" for the whole sheet).
+    Q_INVOKABLE void learn(const QString &start);
+    // The host's "ask the class tutor".
+    Q_INVOKABLE void askTutor();
+    void transcriptJumpRequested(const TranscriptJump &jump);
+    Q_INVOKABLE ProjectMembersViewModel *membersModel(QObject *owner);
+    // The open-lecture button: the host opens this session.
+    Q_INVOKABLE void openOriginalSession();
+    // A task of the all-actions list: flips its done state.
+    Q_INVOKABLE void toggleAction(const QString &lectureId, const QString &actionId);
+    // The owner of a lecture of the shown class, "" when it is none.
+    Q_INVOKABLE QString lectureOwner(const QString &sessionId) const;
+
+signals:
+    void changed();
+    void projectChanged();
+    void showingExamsChanged(bool exams);
+    void selectedChanged(const QString &sessionId);
+    // The host's class tutor chat target (none: no lecture chosen).
+    void tutorTargetChanged();
+    void openSessionRequested(const SessionRowData &row);
+
+private:
+    struct LibraryRow
+    {
+        QString id;
+        QString title;
+        QString time;
+        bool operator==(const LibraryRow &) const = default;
+    };
+    struct ActionRow
+    {
+        QString key;
+        QString lectureId;
+        QString lectureTitle;
+        bool heading = false;
+        QString actionId;
+        QString title;
+        QString due;
+        bool done = false;
+        bool operator==(const ActionRow &) const = default;
+    };
+
+    struct ExamCard
+    {
+        QString key;
+        QString lectureId;
+        QString title;
+        QString body;
+        QString quote;
+        QString searchText;
+        QString sourceLine;
+        QString question;
+        QString preparation;
+        QString start;
+        // "section", "hint", "stressedHeader" or "stressed"
+        QString kind;
+        // A section's cards, the stressed topics, or the lectures a topic came up in.
+        int count = 0;
+        bool operator==(const ExamCard &) const = default;
+    };
+
+    void reset();
+    void setSelected(const QString &id);
+    void keepSelectionValid();
+    void setResponse(std::optional<NativeClassSeriesResponse> response);
+    void adoptFromStore();
+    void onAccountChanged();
+    void takeAddRequest();
+    void setBusy(bool busy);
+    void setMessage(const QString &message);
+    void refreshDerived();
+    void handTutorUp(bool opens);
+    void retitleTutor();
+    void launch(QCoro::Task<> task);
+    QCoro::Task<> requireSession();
+    QString token() const;
+    QString profileId() const;
+    // Whether a task begun for `generation` still speaks for the page.
+    bool current(quint64 generation) const { return generation == m_generation; }
+
+    Dependencies m_deps;
+    QPointer<AccountSession> m_account;
+    QPointer<NativeSessionStore> m_sessions;
+    QPointer<MacClassLectures> m_classes;
+    ProjectRowData m_project;
+    std::optional<NativeClassSeriesResponse> m_preview;
+    quint64 m_generation = 0;
+
+    std::optional<NativeClassSeriesResponse> m_response;
+    QString m_selected;
+    QString m_tab;
+    bool m_busy = false;
+    bool m_loadWhenFree = false;
+    QString m_message;
+    bool m_generating = false;
+    std::optional<QString> m_savingActionID;
+    bool m_showLibrary = false;
+    QString m_libraryQuery;
+    QString m_libraryError;
+    std::optional<NativeCaptureResult> m_pendingCapture;
+    std::optional<QString> m_removeID;
+    bool m_showRemove = false;
+    QString m_tutorDraft;
+    std::optional<QString> m_sourceQuery;
+    bool m_allActions = false;
+    bool m_showMembers = false;
+    Page m_page = Page::lectures;
+    std::optional<ClassTutorTarget> m_tutorTarget;
+    QString m_lastKey;
+
+    LectureStudyViewModel m_study;
+    KeyedListModel<LibraryRow> m_libraryRows;
+    KeyedListModel<ActionRow> m_allActionRows;
+    KeyedListModel<ExamCard> m_examCards;
+};

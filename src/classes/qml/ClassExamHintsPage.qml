@@ -1,0 +1,330 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tovrin.Design
+import Tovrin.Classes
+
+// The exam sheet of a class: what the professor said about the exam across its lectures, with
+// a cram start for the whole sheet.
+ColumnLayout {
+    id: root
+    required property ClassSeriesWorkspaceModel model
+    spacing: 18
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Exam sheet"
+
+    ColumnLayout {
+        spacing: 4
+        Text {
+            text: "Exam sheet"
+            textFormat: Text.PlainText
+            font: TovrinFont.font(22, Font.DemiBold)
+            color: TovrinColor.text
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        Text {
+            objectName: "examSheetCounts"
+            visible: root.model.examHintTotal > 0
+            text: root.model.examHeaderLine
+            textFormat: Text.PlainText
+            font: TovrinFont.font(15)
+            color: TovrinColor.secondaryText
+        }
+    }
+
+    // Cram mode for the whole sheet.
+    Rectangle {
+        objectName: "examCramCard"
+        visible: root.model.examHintTotal > 0 || root.model.stressedCount > 0
+        Layout.fillWidth: true
+        implicitHeight: cramRow.implicitHeight + 28
+        radius: 16
+        color: TovrinColor.card
+        Accessible.role: Accessible.Grouping
+        Accessible.name: "Cram mode"
+        RowLayout {
+            id: cramRow
+            anchors.fill: parent
+            anchors.margins: 14
+            spacing: 14
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 4
+                Text {
+                    text: "Cram mode"
+                    textFormat: Text.PlainText
+                    font: TovrinFont.font(17, Font.DemiBold)
+                    color: TovrinColor.text
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: root.model.examCramLine
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WordWrap
+                    font: TovrinFont.font(15)
+                    color: TovrinColor.secondaryText
+                }
+            }
+            AbstractButton {
+                objectName: "examCramStart"
+                implicitWidth: implicitContentWidth + 24
+                implicitHeight: 28
+                Accessible.role: Accessible.Button
+                Accessible.name: "Start"
+                ToolTip.visible: hovered
+                ToolTip.text: "Learn only this sheet with Tovrin, one item at a time"
+                onClicked: root.model.learn("")
+                background: Rectangle { radius: 14; color: TovrinColor.softChip }
+                contentItem: Row {
+                    spacing: 6
+                    leftPadding: 12
+                    TovrinIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 14
+                        height: 14
+                        name: "graduationcap"
+                        color: TovrinColor.text
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Start"
+                        font: TovrinFont.font(12.5, Font.DemiBold)
+                        color: TovrinColor.text
+                    }
+                }
+            }
+        }
+    }
+
+    // Empty states.
+    ColumnLayout {
+        objectName: "examEmpty"
+        visible: root.model.lectureCount === 0 || (root.model.examHintTotal === 0 && root.model.stressedCount === 0)
+        Layout.alignment: Qt.AlignHCenter
+        Layout.topMargin: 30
+        spacing: 8
+        TovrinIcon {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 30
+            Layout.preferredHeight: 30
+            name: root.model.lectureCount === 0 ? "book" : "list.clipboard"
+            color: TovrinColor.secondaryText
+        }
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            text: root.model.lectureCount === 0 ? "No lectures yet" : "No exam hints yet"
+            textFormat: Text.PlainText
+            font: TovrinFont.font(17, Font.DemiBold)
+            color: TovrinColor.text
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            visible: root.model.lectureCount > 0 && root.model.examMissingNotes !== ""
+            text: root.model.examMissingNotes
+            textFormat: Text.PlainText
+            font: TovrinFont.font(13.5)
+            color: TovrinColor.secondaryText
+        }
+    }
+
+    // One card per exam hint.
+    Repeater {
+        model: root.model.examCards
+        delegate: Rectangle {
+            id: card
+            required property string kind
+            required property int count
+            required property string lectureId
+            required property string title
+            required property string body
+            required property string quote
+            required property string searchText
+            required property string sourceLine
+            required property string question
+            required property string preparation
+            required property string start
+            readonly property bool header: kind === "section" || kind === "stressedHeader"
+            visible: root.model.lectureCount > 0
+            Layout.fillWidth: true
+            Layout.topMargin: header ? 6 : 0
+            implicitHeight: header ? headerRow.implicitHeight : cardColumn.implicitHeight + 32
+            radius: 20
+            color: header ? "transparent" : TovrinColor.card
+            // A section's or the stressed topics' heading with its count.
+            Row {
+                id: headerRow
+                visible: card.header
+                spacing: 8
+                Accessible.role: Accessible.Heading
+                Accessible.name: card.title
+                Text {
+                    text: card.title
+                    textFormat: Text.PlainText
+                    font: TovrinFont.font(20, Font.DemiBold)
+                    color: TovrinColor.text
+                }
+                Text {
+                    anchors.baseline: parent.children[0].baseline
+                    text: card.count
+                    font: TovrinFont.font(15)
+                    color: TovrinColor.secondaryText
+                }
+            }
+            ColumnLayout {
+                id: cardColumn
+                visible: !card.header
+                x: 16
+                y: 16
+                width: parent.width - 32
+                spacing: 12
+                RowLayout {
+                    spacing: 8
+                    Rectangle {
+                        implicitWidth: chip.implicitWidth + 16
+                        implicitHeight: chip.implicitHeight + 6
+                        radius: height / 2
+                        color: card.kind === "hint" ? TovrinColor.paleLime : TovrinColor.softChip
+                        Text {
+                            id: chip
+                            anchors.centerIn: parent
+                            text: card.kind === "hint" ? "Exam hint" : "Professor stressed"
+                            font: TovrinFont.font(12, Font.DemiBold)
+                            color: TovrinColor.text
+                        }
+                    }
+                    Text {
+                        visible: card.kind === "stressed" && card.count >= 2
+                        text: card.count + " lectures"
+                        font: TovrinFont.font(13)
+                        color: TovrinColor.secondaryText
+                    }
+                }
+                Text {
+                    visible: card.title !== ""
+                    Layout.fillWidth: true
+                    text: card.title
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WordWrap
+                    font: TovrinFont.font(20, Font.DemiBold)
+                    color: TovrinColor.text
+                }
+                Text {
+                    visible: card.body !== ""
+                    Layout.fillWidth: true
+                    text: card.body
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WordWrap
+                    font: TovrinFont.font(17)
+                    color: TovrinColor.text
+                }
+                ClassPracticeButton {
+                    visible: card.kind === "stressed"
+                    onClicked: root.model.learn(card.start)
+                }
+                RowLayout {
+                    visible: card.kind === "hint"
+                    Layout.fillWidth: true
+                    spacing: 9
+                    Rectangle {
+                        Layout.fillHeight: true
+                        implicitWidth: 3
+                        radius: 1.5
+                        color: TovrinColor.separator
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        Text {
+                            visible: card.quote !== ""
+                            Layout.fillWidth: true
+                            text: "\u201C" + card.quote + "\u201D"
+                            textFormat: Text.PlainText
+                            wrapMode: Text.WordWrap
+                            font: TovrinFont.font(15)
+                            color: TovrinColor.secondaryText
+                        }
+                        AbstractButton {
+                            objectName: "examSourceButton"
+                            implicitHeight: 44
+                            implicitWidth: implicitContentWidth
+                            Accessible.role: Accessible.Button
+                            Accessible.name: card.sourceLine
+                            Accessible.description: "Opens the transcript where this was said"
+                            onClicked: root.model.openMoment(card.lectureId, card.searchText)
+                            background: Item {}
+                            contentItem: Row {
+                                spacing: 6
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: card.sourceLine
+                                    font: TovrinFont.font(13, Font.Medium)
+                                    color: TovrinColor.secondaryText
+                                }
+                                TovrinIcon {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 11
+                                    height: 11
+                                    name: "arrow.up.right"
+                                    color: TovrinColor.secondaryText
+                                }
+                            }
+                        }
+                    }
+                }
+                Rectangle {
+                    visible: card.question !== ""
+                    Layout.fillWidth: true
+                    implicitHeight: questionColumn.implicitHeight + 24
+                    radius: 14
+                    color: Qt.rgba(TovrinColor.paleLime.r, TovrinColor.paleLime.g, TovrinColor.paleLime.b, 0.55)
+                    ColumnLayout {
+                        id: questionColumn
+                        x: 12
+                        y: 12
+                        width: parent.width - 24
+                        spacing: 8
+                        Text {
+                            text: "Probable question"
+                            font: TovrinFont.font(12, Font.DemiBold)
+                            color: TovrinColor.secondaryText
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: card.question
+                            textFormat: Text.PlainText
+                            wrapMode: Text.WordWrap
+                            font: TovrinFont.font(17, Font.Medium)
+                            color: TovrinColor.text
+                        }
+                        ClassPracticeButton {
+                            onClicked: root.model.learn(card.start)
+                        }
+                    }
+                }
+                ColumnLayout {
+                    visible: card.preparation !== ""
+                    Layout.fillWidth: true
+                    spacing: 6
+                    Text {
+                        text: "Prepare"
+                        font: TovrinFont.font(12, Font.DemiBold)
+                        color: TovrinColor.secondaryText
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: card.preparation
+                        textFormat: Text.PlainText
+                        wrapMode: Text.WordWrap
+                        font: TovrinFont.font(17)
+                        color: TovrinColor.text
+                    }
+                }
+            }
+        }
+    }
+}

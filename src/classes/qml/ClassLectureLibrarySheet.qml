@@ -1,0 +1,202 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tovrin.Design
+import Tovrin.Classes
+
+// "Add saved lecture": the user's own saved lectures that are not in the class yet, narrowed
+// by a search; a click adds that lecture at once.
+Popup {
+    id: sheet
+    required property ClassSeriesWorkspaceModel model
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: 480
+    height: 460
+    modal: true
+    padding: 0
+    visible: sheet.model.showLibrary
+    closePolicy: Popup.CloseOnEscape
+    onClosed: sheet.model.showLibrary = false
+    background: Rectangle { color: TovrinColor.background; radius: 12 }
+
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
+        spacing: 0
+        objectName: "classLibrarySheet"
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "Add saved lecture"
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            Layout.topMargin: 20
+            Layout.bottomMargin: 14
+            Text {
+                Layout.fillWidth: true
+                text: "Add saved lecture"
+                textFormat: Text.PlainText
+                font: TovrinFont.font(17, Font.DemiBold)
+                color: TovrinColor.text
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            MacButtonStyle {
+                objectName: "librarySheetDone"
+                kind: "secondary"
+                text: "Done"
+                onClicked: sheet.model.showLibrary = false
+            }
+        }
+        MacSearchField {
+            objectName: "librarySearch"
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            prompt: "Find a lecture"
+            text: sheet.model.libraryQuery
+            onTextChanged: if (sheet.model.libraryQuery !== text) sheet.model.libraryQuery = text
+        }
+        Text {
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            Layout.topMargin: 8
+            Layout.bottomMargin: 12
+            text: "A lecture in another class moves here."
+            textFormat: Text.PlainText
+            font: TovrinFont.font(12)
+            color: TovrinColor.secondaryText
+        }
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: TovrinColor.separator }
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            ListView {
+                id: list
+                objectName: "libraryList"
+                anchors.fill: parent
+                anchors.leftMargin: 14
+                anchors.rightMargin: 14
+                anchors.topMargin: 8
+                anchors.bottomMargin: 8
+                clip: true
+                spacing: 1
+                model: sheet.model.libraryRows
+                ScrollBar.vertical: ScrollBar {}
+                delegate: AbstractButton {
+                    id: row
+                    required property string sessionId
+                    required property string title
+                    required property string time
+                    objectName: "libraryRow-" + sessionId
+                    width: list.width
+                    height: 32
+                    enabled: sheet.model.libraryRowsEnabled
+                    hoverEnabled: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Add " + title
+                    onClicked: sheet.model.addFromLibrary(sessionId)
+                    background: Rectangle {
+                        radius: 8
+                        color: TovrinColor.softChip
+                        opacity: row.hovered && row.enabled ? 0.55 : 0
+                    }
+                    contentItem: RowLayout {
+                        spacing: 10
+                        opacity: row.enabled ? 1 : 0.5
+                        TovrinIcon {
+                            Layout.leftMargin: 10
+                            Layout.preferredWidth: 14
+                            Layout.preferredHeight: 14
+                            name: "book"
+                            color: TovrinColor.secondaryText
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: row.title
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            font: TovrinFont.font(13.5)
+                            color: TovrinColor.text
+                        }
+                        Text {
+                            Layout.rightMargin: 10
+                            visible: row.time !== ""
+                            text: row.time
+                            textFormat: Text.PlainText
+                            font: TovrinFont.font(12)
+                            color: TovrinColor.secondaryText
+                        }
+                    }
+                }
+            }
+            // Error, loading or empty, over the list.
+            ColumnLayout {
+                objectName: "libraryOverlay"
+                anchors.centerIn: parent
+                width: parent.width - 48
+                visible: sheet.model.libraryOverlay !== ""
+                spacing: 10
+                Text {
+                    objectName: "libraryOverlayText"
+                    Layout.fillWidth: true
+                    visible: sheet.model.libraryOverlay === "error" || sheet.model.libraryOverlay === "empty"
+                    text: sheet.model.libraryOverlay === "error" ? sheet.model.libraryError
+                                                                 : sheet.model.libraryEmptyText
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WordWrap
+                    horizontalAlignment: Text.AlignHCenter
+                    font: TovrinFont.font(13.5)
+                    color: TovrinColor.secondaryText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                MacButtonStyle {
+                    objectName: "libraryRetry"
+                    Layout.alignment: Qt.AlignHCenter
+                    visible: sheet.model.libraryOverlay === "error"
+                    kind: "secondary"
+                    text: "Retry loading"
+                    onClicked: sheet.model.retryLibrary()
+                }
+                BusyIndicator {
+                    Layout.alignment: Qt.AlignHCenter
+                    visible: sheet.model.libraryOverlay === "loading"
+                    running: visible
+                    Layout.preferredWidth: 22
+                    Layout.preferredHeight: 22
+                }
+            }
+        }
+        // While a lecture is being added.
+        ColumnLayout {
+            visible: sheet.model.busy
+            Layout.fillWidth: true
+            spacing: 0
+            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: TovrinColor.separator }
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 40
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                spacing: 8
+                BusyIndicator {
+                    running: sheet.model.busy
+                    Layout.preferredWidth: 16
+                    Layout.preferredHeight: 16
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: "Adding lecture…"
+                    textFormat: Text.PlainText
+                    font: TovrinFont.font(13)
+                    color: TovrinColor.secondaryText
+                }
+            }
+        }
+    }
+}
