@@ -5,7 +5,6 @@
 #include "platform/Tasks.h"
 
 #include <QCoroFuture>
-#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -137,6 +136,7 @@ LectureResourcesModel::LectureResourcesModel(QString sessionId, QString ownerUse
 LectureResourcesModel::~LectureResourcesModel()
 {
     m_epoch->ended = true;
+    releaseIdleWaiters();
 }
 
 QString LectureResourcesModel::loadKey(const NativeSessionRecord &record)
@@ -182,7 +182,24 @@ void LectureResourcesModel::setFlag(bool &flag, bool value)
     if (flag == value)
         return;
     flag = value;
+    if (&flag == &m_busy && !value)
+        releaseIdleWaiters();
     emit stateChanged();
+}
+
+void LectureResourcesModel::releaseIdleWaiters()
+{
+    const auto waiters = std::exchange(m_idleWaiters, {});
+    for (const auto &promise : waiters)
+        promise->finish();
+}
+
+QCoro::Task<> LectureResourcesModel::idle()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    m_idleWaiters.append(promise);
+    co_await promise->future();
 }
 
 void LectureResourcesModel::setText(QString &text, const QString &value)
@@ -373,7 +390,8 @@ QCoro::Task<> LectureResourcesModel::watch(std::shared_ptr<Epoch> epoch, quint64
 
 QCoro::Task<> LectureResourcesModel::upload(QList<QUrl> files)
 {
-    if (m_busy || m_uploadingFiles || files.isEmpty())
+    // A running preparation or removal does not turn the files away: each waits for it below.
+    if (m_uploadingFiles || files.isEmpty())
         co_return;
     setFlag(m_uploadingFiles, true);
     const EpochRef epoch = m_epoch;
@@ -417,7 +435,7 @@ QCoro::Task<> LectureResourcesModel::upload(QList<QUrl> files)
             }
             // Another operation (a preparation, a removal) finishes first: the file is not lost.
             while (model->m_busy)
-                co_await within(self, epoch, qCoro(model, &LectureResourcesModel::stateChanged));
+                co_await within(self, epoch, model->idle());
             const QString type = extension == "pdf"_L1
                                      ? u"application/pdf"_s
                                      : u"application/vnd.openxmlformats-officedocument.presentationml.presentation"_s;
@@ -608,6 +626,7 @@ void LectureResourcesModel::forgetAccount()
     m_activeStep.reset();
     m_images.clear();
     m_imageTasks.clear();
+    releaseIdleWaiters();
     setResources(NativeLectureResources::empty());
     m_loaded = m_loading = m_busy = m_uploadingFiles = false;
     m_status.clear();

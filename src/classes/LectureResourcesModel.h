@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QPromise>
 #include <QSharedPointer>
 #include <QString>
 #include <QUrl>
@@ -159,6 +160,8 @@ private:
     QCoro::Task<QImage> fetchImage(QString key, QString document, qint64 page, std::optional<QString> box);
     QCoro::Task<QImage> thumbnailOf(QImage page);
     QCoro::Task<> wait(qint64 ms);
+    QCoro::Task<> idle();
+    void releaseIdleWaiters();
     static bool restarted(std::exception_ptr error);
 
     void setResources(const NativeLectureResources &resources);
@@ -186,6 +189,8 @@ private:
     QCache<QString, QImage> m_images;
     struct ImageFlight;
     QHash<QString, std::shared_ptr<ImageFlight>> m_imageTasks;
+    // Batches waiting for `busy` to clear.
+    QList<std::shared_ptr<QPromise<void>>> m_idleWaiters;
     KeyedListModel<NativeLectureDocument> m_documents;
 };
 

@@ -1,0 +1,4 @@
+# The lecture materials end-to-end test runs the local backend binary.
+if(TARGET tst_lectureresources_e2e)
+  add_dependencies(tst_lectureresources_e2e tovrin-localbackend)
+endif()
