@@ -109,7 +109,8 @@ private slots:
         QCOMPARE(model.error(), "");
         QVERIFY(statuses.contains(u"Saving Lecture 2.pdf\u2026"_s));
         QVERIFY(statuses.contains(u"Adding your slides to the notes."_s));
-        QVERIFY(statuses.contains(u"Reading your slides. You can keep reading your notes."_s));
+        QVERIFY2(statuses.contains(u"Adding your slides to the notes. You can keep reading your notes."_s),
+                 qPrintable(statuses.join(" / ")));
         QCOMPARE(model.status(), "");
         QCOMPARE(model.documentCount(), 1);
         const NativeLectureDocument doc = model.resources().documents.first();
