@@ -42,4 +42,5 @@ void seed(LocalBackend &b, const QJsonObject &account)
 
 } // namespace
 
-static RouteRegistration reg("demo-lectureslides", [](LocalBackend &b) { b.addSeeder(QStringLiteral("lectureslides"), seed); });
+// Named to come after the seeders of lectures and classes (registrations run in name order).
+static RouteRegistration reg("demo-slides", [](LocalBackend &b) { b.addSeeder(QStringLiteral("lectureslides"), seed); });
