@@ -34,6 +34,7 @@ SessionDetailViewModel *SessionScreens::open(const QString &sessionId, const QSt
     deps.sessionDelete = services.sessionDelete();
     deps.seen = services.seenSessions();
     deps.notices = &NotificationCenter::shared();
+    deps.lectureMaterials = services.lectureMaterials();
     deps.recent = &RecentActivityStore::shared();
     deps.tutor = &TutorStudyRouter::shared();
     deps.recordings = services.model();

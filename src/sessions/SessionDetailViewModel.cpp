@@ -1,6 +1,7 @@
 #include "sessions/SessionDetailViewModel.h"
 
 #include "backend/AccountSession.h"
+#include "classes/MacLectureMaterials.h"
 #include "backend/NativeCaptureError.h"
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
 #include "backend/api/TovrinNativeCaptureAPISessions.h"
@@ -108,6 +109,12 @@ SessionDetailViewModel::SessionDetailViewModel(SessionRowData row, std::optional
             if (record && record->id == sessionId)
                 setLecturePanelTab(int(MacLecturePanelTab::Materials));
         });
+    // While the screen is shown, a slide link without an owner takes the shown session's owner.
+    if (m_deps.lectureMaterials)
+        new LectureSlideViewer(m_deps.lectureMaterials, [this](const QString &) {
+            const std::optional<NativeSessionRecord> record = currentRecord();
+            return record ? record->ownerUserId : QString();
+        }, this);
     connect(this, &SessionDetailViewModel::shareChanged, this, &SessionDetailViewModel::onStoreChanged);
     m_lastShowsDiscussion = showsDiscussion();
 

@@ -34,6 +34,7 @@ class CaptureProgressCardModel;
 class AppModel;
 class NativeCaptureUploader;
 class ReducedMotion;
+class MacLectureMaterials;
 
 // The state and rules of one session's screen, a meeting or a lecture. It never keeps a copy of
 // the session: every read looks the record up in the session store again (the opening row's
@@ -147,6 +148,8 @@ public:
         MacSessionDelete *sessionDelete = nullptr;
         MacSeenSessions *seen = nullptr;
         NotificationCenter *notices = nullptr; // transcript time links; none: ignored
+        // Slide links become slide requests of the lecture shown; none: they do not.
+        MacLectureMaterials *lectureMaterials = nullptr;
         Clock *clock = nullptr;                 // the system clock when null
         Services services;
         // The application is in front; QGuiApplication's state when unset.

@@ -2,3 +2,8 @@
 if(TARGET tst_classseries_e2e)
   add_dependencies(tst_classseries_e2e tovrin-localbackend)
 endif()
+
+# The lecture materials end-to-end test runs the local backend binary.
+if(TARGET tst_lectureresources_e2e)
+  add_dependencies(tst_lectureresources_e2e tovrin-localbackend)
+endif()

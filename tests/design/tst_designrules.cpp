@@ -292,18 +292,32 @@ void TestDesignRules::slideLink_data()
     QTest::addColumn<bool>("valid");
     QTest::addColumn<QString>("session");
     QTest::addColumn<QString>("document");
-    QTest::addColumn<int>("page");
-    QTest::newRow("full") << "lecture-pdf=s1&document=d2&page=4" << true << "s1" << "d2" << 4;
-    QTest::newRow("no page") << "lecture-pdf=s1&document=d2" << true << "s1" << "d2" << 1;
-    QTest::newRow("bad page") << "lecture-pdf=s1&document=d2&page=4x" << true << "s1" << "d2" << 1;
-    QTest::newRow("signed page") << "lecture-pdf=s1&document=d2&page=-3" << true << "s1" << "d2" << -3;
-    QTest::newRow("encoded") << "lecture-pdf=s%201&document=a%2Fb" << true << "s 1" << "a/b" << 1;
-    QTest::newRow("bad escape kept") << "lecture-pdf=s%zz&document=d" << true << "s%zz" << "d" << 1;
-    QTest::newRow("later wins") << "lecture-pdf=a&lecture-pdf=b&document=d" << true << "b" << "d" << 1;
-    QTest::newRow("empty pieces") << "&&lecture-pdf=a&&document=d&" << true << "a" << "d" << 1;
-    QTest::newRow("no document") << "lecture-pdf=s1&page=2" << false << "" << "" << 0;
-    QTest::newRow("empty session") << "lecture-pdf=&document=d" << false << "" << "" << 0;
-    QTest::newRow("piece without equals") << "lecture-pdf=s&document" << false << "" << "" << 0;
+    QTest::addColumn<qint64>("page");
+    QTest::newRow("full") << "lecture-pdf=s1&document=d2&page=4" << true << "s1" << "d2" << qint64(4);
+    QTest::newRow("no page") << "lecture-pdf=s1&document=d2" << true << "s1" << "d2" << qint64(1);
+    QTest::newRow("bad page") << "lecture-pdf=s1&document=d2&page=4x" << true << "s1" << "d2" << qint64(1);
+    QTest::newRow("signed page") << "lecture-pdf=s1&document=d2&page=-3" << true << "s1" << "d2" << qint64(-3);
+    QTest::newRow("encoded") << "lecture-pdf=s%201&document=a%2Fb" << true << "s 1" << "a/b" << qint64(1);
+    QTest::newRow("bad escape kept") << "lecture-pdf=s%zz&document=d" << true << "s%zz" << "d" << qint64(1);
+    QTest::newRow("later wins") << "lecture-pdf=a&lecture-pdf=b&document=d" << true << "b" << "d" << qint64(1);
+    QTest::newRow("empty pieces") << "&&lecture-pdf=a&&document=d&" << true << "a" << "d" << qint64(1);
+    QTest::newRow("no document") << "lecture-pdf=s1&page=2" << false << "" << "" << qint64(0);
+    QTest::newRow("empty session") << "lecture-pdf=&document=d" << false << "" << "" << qint64(0);
+    QTest::newRow("piece without equals") << "lecture-pdf=s&document" << false << "" << "" << qint64(0);
+    QTest::newRow("any order") << "page=7&document=d&lecture-pdf=s" << true << "s" << "d" << qint64(7);
+    QTest::newRow("64-bit page") << "lecture-pdf=s&document=d&page=9000000000" << true << "s" << "d"
+                                 << qint64(9'000'000'000);
+    QTest::newRow("overflowing page") << "lecture-pdf=s&document=d&page=99999999999999999999" << true << "s" << "d"
+                                      << qint64(1);
+    QTest::newRow("plus sign, zero") << "lecture-pdf=s&document=d&page=+0" << true << "s" << "d" << qint64(0);
+    QTest::newRow("leading space, decimal point") << "lecture-pdf=s&document=d&page=%203.5" << true << "s" << "d"
+                                                  << qint64(1);
+    QTest::newRow("leading equals skipped") << "=lecture-pdf=s&==document=d" << true << "s" << "d" << qint64(1);
+    QTest::newRow("value starts at the second equals") << "lecture-pdf=s&document==d" << true << "s" << "=d"
+                                                       << qint64(1);
+    QTest::newRow("empty value ignored, earlier kept") << "lecture-pdf=s&document=d&document=" << true << "s" << "d"
+                                                       << qint64(1);
+    QTest::newRow("empty text") << "" << false << "" << "" << qint64(0);
 }
 
 void TestDesignRules::slideLink()

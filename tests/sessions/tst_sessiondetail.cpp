@@ -14,6 +14,7 @@
 #include "projects/ProjectCloudAPI.h"
 #include "projects/ProjectCloudStore.h"
 #include "classes/MacLecturePanelTab.h"
+#include "classes/MacLectureMaterials.h"
 #include "sessions/SessionDetailViewModel.h"
 #include "sessions/SessionLectureController.h"
 #include "services/RecentActivityStore.h"
@@ -479,6 +480,29 @@ private slots:
         emit notices.transcriptTimeLinkTapped(TranscriptJump::make("s1", 12));
         QCOMPARE(vm.selectedTab(), Tab::Transcript);
         QCOMPARE(vm.transcriptJump()->seconds, 12.0);
+    }
+
+    // A slide link activated while the screen is shown becomes the lecture's slide request and
+    // brings its materials forward.
+    void slideLinkOpensTheMaterials()
+    {
+        NotificationCenter notices;
+        MacLectureMaterials requests(notices, account.get());
+        VM::Dependencies deps;
+        deps.account = account.get();
+        deps.sessions = store.get();
+        deps.notices = &notices;
+        deps.lectureMaterials = &requests;
+        VM vm(rowOf(rec("s1")), std::nullopt, std::nullopt, deps);
+        LectureSlideLink link;
+        link.sessionId = "s1";
+        link.documentId = "d1";
+        link.page = 3;
+        emit notices.lectureSlideLinkTapped(link);
+        QCOMPARE(vm.lecturePanelTab(), int(MacLecturePanelTab::Materials));
+        const MacSlideRequest request = requests.takeSlide("s1");
+        QCOMPARE(request.documentId, QString("d1"));
+        QCOMPARE(request.page, 3);
     }
 
     // A request to show a lecture's materials turns the side panel only for the live record.
