@@ -155,7 +155,9 @@ void ProjectAskViewModel::setAsksStore(ProjectAsksStore *store)
     if (m_deps.asks == store)
         return;
     m_deps.asks = store;
+    watchAsks();
     emit dependenciesChanged();
+    emit pinnedAsksChanged();
 }
 
 ProjectAskViewModel::~ProjectAskViewModel()
@@ -196,8 +198,17 @@ void ProjectAskViewModel::setUp()
     // Answers link their times to the sessions the store holds now; members come from the live row.
     if (m_deps.sessions)
         connect(m_deps.sessions, &NativeSessionStore::sessionsChanged, this, &ProjectAskViewModel::publishMessages);
-    if (m_deps.projects)
+    if (m_deps.projects) {
         connect(m_deps.projects, &ProjectCloudStore::projectsChanged, this, &ProjectAskViewModel::mentionChanged);
+        connect(m_deps.projects, &ProjectCloudStore::projectsChanged, this, &ProjectAskViewModel::pinnedAsksChanged);
+    }
+    // The intro card hides while the mention list shows.
+    connect(this, &ProjectAskViewModel::mentionChanged, this, [this] {
+        publishMentionRows();
+        emit introChanged();
+    });
+    watchAccount();
+    watchAsks();
     emit projectChanged();
     emit draftChanged();
     emit mentionChanged();
@@ -208,7 +219,9 @@ void ProjectAskViewModel::setAccount(AccountSession *account)
     if (m_deps.account == account)
         return;
     m_deps.account = account;
+    watchAccount();
     emit dependenciesChanged();
+    emit introChanged();
 }
 
 void ProjectAskViewModel::setProjectStore(ProjectCloudStore *store)
@@ -537,7 +550,83 @@ QVariantMap ProjectAskViewModel::askPicker() const
 void ProjectAskViewModel::setPicker(std::optional<ProjectChatRoute> picker)
 {
     m_picker = std::move(picker);
+    m_pickerRows.setRecords(m_picker ? m_picker->candidates : QList<ProjectChatMember>());
     emit askPickerChanged();
+}
+
+void ProjectAskViewModel::publishMentionRows()
+{
+    m_mentionRows.setRecords(mentionOptions());
+}
+
+void ProjectAskViewModel::watchAccount()
+{
+    disconnect(m_accountTips);
+    if (m_deps.account)
+        m_accountTips = connect(m_deps.account, &AccountSession::tipsChanged, this, &ProjectAskViewModel::introChanged);
+}
+
+void ProjectAskViewModel::watchAsks()
+{
+    disconnect(m_asksRows);
+    if (m_deps.asks)
+        m_asksRows = connect(m_deps.asks, &ProjectAsksStore::rowsChanged, this, &ProjectAskViewModel::pinnedAsksChanged);
+}
+
+bool ProjectAskViewModel::hasPinnedAsks() const
+{
+    return m_deps.asks && !m_deps.asks->pinned(currentProject()).isEmpty();
+}
+
+bool ProjectAskViewModel::showsIntro() const
+{
+    return m_deps.account && m_deps.account->tipSeenState(QString::fromLatin1(introTip)) == false
+           && mentionOptions().isEmpty();
+}
+
+void ProjectAskViewModel::tryIntro()
+{
+    if (!m_draft.startsWith(u'@'))
+        setDraft(u"@"_s);
+    emit composerFocusRequested();
+}
+
+void ProjectAskViewModel::closeIntro()
+{
+    if (m_deps.account)
+        m_deps.account->dismissTip(QString::fromLatin1(introTip));
+}
+
+void ProjectAskViewModel::chooseMentionById(const QString &memberId)
+{
+    const QList<ProjectChatMember> options = mentionOptions();
+    for (qsizetype i = 0; i < options.size(); ++i)
+        if (options.at(i).id() == memberId)
+            return chooseMention(int(i));
+}
+
+void ProjectAskViewModel::pickTeammateById(const QString &memberId)
+{
+    if (!m_picker)
+        return;
+    for (qsizetype i = 0; i < m_picker->candidates.size(); ++i)
+        if (m_picker->candidates.at(i).id() == memberId)
+            return pickTeammate(int(i));
+}
+
+int ProjectAskViewModel::rowOfMessage(const QString &messageId) const
+{
+    return int(indexOfMessage(messageId));
+}
+
+QString ProjectAskViewModel::sheetForAsk(const QString &askId) const
+{
+    if (!m_deps.asks)
+        return {};
+    const std::optional<ProjectAsk> ask = m_deps.asks->ask(askId, currentProject());
+    if (!ask)
+        return {};
+    return ProjectAskRules::sheetName(ProjectAskRules::sheetFor(*ask, userId()));
 }
 
 void ProjectAskViewModel::startSend(const QVariant &text)
