@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/models/NativeChatMessageRecord.h"
+#include "chat/ChatAnswerStream.h"
 #include "chat/ChatAttachmentHolder.h"
 #include "chat/ProjectAskMessageListModel.h"
 #include "chat/ProjectAskRules.h"
@@ -99,10 +100,7 @@ class ProjectAskViewModel : public QObject, public QQmlParserStatus, public Chat
     Q_PROPERTY(bool showsIntro READ showsIntro NOTIFY introChanged)
 
 public:
-    using StreamCall = std::function<QCoro::Task<>(QJsonObject payload, QString accessToken,
-                                                   std::function<void(QList<NativeChatSource>)> onSources,
-                                                   std::function<void(QString type, QString text)> onEvent,
-                                                   QPointer<NativeCancellation> cancellation)>;
+    using StreamCall = ChatAnswerStream::StreamCall;
     using LoadCall = std::function<QCoro::Task<QList<NativeChatMessageRecord>>(QString projectId, QString accessToken,
                                                                                QString userId)>;
     using SaveCall = std::function<QCoro::Task<>(QList<NativeChatMessageRecord> messages, ProjectRowData project,
@@ -292,7 +290,6 @@ signals:
     void composerFocusRequested();
 
 private:
-    struct Load;
     struct SendTask;
 
     void setUp();
@@ -350,6 +347,6 @@ private:
     QMetaObject::Connection m_accountTips;
     QMetaObject::Connection m_asksRows;
 
-    std::shared_ptr<Load> m_load;
+    std::shared_ptr<ChatStepEnd> m_load;
     std::shared_ptr<SendTask> m_sendTask;
 };
