@@ -7,9 +7,11 @@
 #include "backend/NativeCaptureError.h"
 #include "backend/api/TovrinSessionChatAPI.h"
 #include "backend/models/NativeChatMessageRecord.h"
+#include "chat/ChatAnswerStream.h"
 
 #include <QCoroSignal>
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -79,6 +81,22 @@ inline QCoro::Task<> playScript(Script script, std::function<void(QList<NativeCh
         throw NativeURLError(NativeURLError::cancelled);
     if (script.failure)
         std::rethrow_exception(script.failure);
+}
+
+// The chat stream of a test: plays the scripts in turn (`fallback` once none is left), noting
+// each payload and "stream:<token>" in `calls`.
+inline ChatAnswerStream::StreamCall scriptedStream(QList<Script> &scripts, QList<QJsonObject> &payloads,
+                                                   QStringList &calls, Script fallback,
+                                                   std::function<void()> onStopped = {})
+{
+    return [&scripts, &payloads, &calls, fallback, onStopped](
+               QJsonObject payload, QString token, std::function<void(QList<NativeChatSource>)> onSources,
+               std::function<void(QString, QString)> onEvent, QPointer<NativeCancellation> cancellation) {
+        payloads << payload;
+        calls << QStringLiteral("stream:") + token;
+        const Script script = scripts.isEmpty() ? fallback : scripts.takeFirst();
+        return playScript(script, std::move(onSources), std::move(onEvent), cancellation, onStopped);
+    };
 }
 
 // A conversation as "role:content" lines.

@@ -90,14 +90,7 @@ class TestProjectAsk : public QObject
         d.account = account.get();
         d.clock = &clock;
         auto &s = d.services;
-        s.stream = [this](QJsonObject payload, QString token, std::function<void(QList<NativeChatSource>)> onSources,
-                          std::function<void(QString, QString)> onEvent,
-                          QPointer<NativeCancellation> cancellation) -> QCoro::Task<> {
-            payloads << payload;
-            calls << "stream:" + token;
-            const Script script = scripts.isEmpty() ? answer("Fine.") : scripts.takeFirst();
-            co_await playScript(script, onSources, onEvent, cancellation);
-        };
+        s.stream = scriptedStream(scripts, payloads, calls, answer("Fine."));
         s.loadMessages = [this](QString id, QString, QString user) -> QCoro::Task<QList<NativeChatMessageRecord>> {
             calls << "load:" + id + ":" + user;
             if (loadGate)

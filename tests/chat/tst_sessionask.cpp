@@ -90,14 +90,7 @@ class TestSessionAsk : public QObject
         d.deviceCache = DeviceListCache(folders->path("ListCache"), defaults.get());
         d.clock = &clock;
         auto &s = d.services;
-        s.stream = [this](QJsonObject payload, QString token, std::function<void(QList<NativeChatSource>)> onSources,
-                          std::function<void(QString, QString)> onEvent,
-                          QPointer<NativeCancellation> cancellation) -> QCoro::Task<> {
-            payloads << payload;
-            calls << "stream:" + token;
-            const Script script = scripts.isEmpty() ? answer("Fine.") : scripts.takeFirst();
-            co_await playScript(script, onSources, onEvent, cancellation, [this] { calls << "stopped"; });
-        };
+        s.stream = scriptedStream(scripts, payloads, calls, answer("Fine."), [this] { calls << "stopped"; });
         s.loadSessionMessages = [this](QString id, QString, QString owner) -> QCoro::Task<QList<NativeChatMessageRecord>> {
             calls << "loadSession:" + id + ":" + owner;
             if (loadGate)
