@@ -43,6 +43,8 @@ AccountStore::AccountStore(AccountStoreDependencies dependencies, QObject *paren
     for (const QString &key : consent.toStringList())
         m_aiConsentAccounts.insert(key);
     loadLocalState();
+    // Every change of the seen tips is announced as a change of state.
+    connect(this, &AccountStore::stateChanged, this, &AccountSession::tipsChanged);
 }
 
 AccountStore::~AccountStore() = default;

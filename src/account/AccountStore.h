@@ -158,6 +158,11 @@ public:
     QString userId() const override { return m_profile.id; }
     QString userEmail() const override { return m_profile.email; }
     QString userDisplayName() const override { return m_profile.displayName; }
+    std::optional<bool> tipSeenState(const QString &tip) const override
+    {
+        return m_seenTips ? std::optional<bool>(tipSeen(tip)) : std::nullopt;
+    }
+    void dismissTip(const QString &tip) override { closeTip(tip); }
     bool isAuthenticating() const;
     QString avatarInitial() const;
     bool needsAIConsent();

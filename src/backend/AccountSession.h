@@ -30,6 +30,15 @@ public:
     virtual QString userId() const = 0;
     virtual QString userEmail() const = 0;
     virtual QString userDisplayName() const = 0;
+    // A one-time tip of the account: none while it is not known which tips the user has seen,
+    // else whether this one was seen or is hidden for now.
+    virtual std::optional<bool> tipSeenState(const QString &tip) const
+    {
+        Q_UNUSED(tip);
+        return std::nullopt;
+    }
+    // The tip's close button: hidden for a while, and the server told.
+    virtual void dismissTip(const QString &tip) { Q_UNUSED(tip); }
 
     // The account's tokens for a task that may outlive its caller; empty once the account is gone.
     static QCoro::Task<QString> currentTokenOf(QPointer<AccountSession> account);
@@ -49,4 +58,6 @@ signals:
     // Sign-in, sign-out, an expired session or an adopted one: who is signed in may differ.
     // Per-account stores compare userId() with the account their data belongs to.
     void changed();
+    // What tipSeenState answers may have changed.
+    void tipsChanged();
 };

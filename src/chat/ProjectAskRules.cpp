@@ -182,4 +182,32 @@ ProjectChatRoute route(const std::optional<QString> &text, bool hasAttachments, 
     return r;
 }
 
+ProjectAskSheet sheetFor(const ProjectAsk &ask, const QString &viewerId)
+{
+    const bool mine = !viewerId.isEmpty() && ask.requesterId == viewerId;
+    const bool open = ask.status != u"completed"_s;
+    if (ask.draft && mine)
+        return ProjectAskSheet::edit;
+    if (open && !viewerId.isEmpty() && ask.recipientId == viewerId)
+        return ProjectAskSheet::reply;
+    if (open && mine)
+        return ProjectAskSheet::editSent;
+    return ProjectAskSheet::detail;
+}
+
+QString sheetName(ProjectAskSheet sheet)
+{
+    switch (sheet) {
+    case ProjectAskSheet::edit:
+        return u"edit"_s;
+    case ProjectAskSheet::reply:
+        return u"reply"_s;
+    case ProjectAskSheet::editSent:
+        return u"editSent"_s;
+    case ProjectAskSheet::detail:
+        break;
+    }
+    return u"detail"_s;
+}
+
 } // namespace ProjectAskRules

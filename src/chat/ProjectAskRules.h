@@ -4,6 +4,7 @@
 #include "chat/ProjectChatMessage.h"
 #include "design/TranscriptTime.h"
 #include "projects/ProjectAskMention.h"
+#include "projects/ProjectAskRecords.h"
 #include "projects/ProjectRecords.h"
 
 #include <QList>
@@ -57,5 +58,11 @@ QString chosenMentionDraft(const ProjectChatMember &member);
 // the mention read from the trimmed draft decides.
 ProjectChatRoute route(const std::optional<QString> &text, bool hasAttachments, const QString &draft,
                        const ProjectChatMention &mention, const QList<ProjectChatMember> &members);
+
+// The sheet an ask opens from the chat: my draft to edit (with the teammates to choose from),
+// an ask to me to answer, my sent ask to rework (no recipient to choose), else its answer.
+enum class ProjectAskSheet { edit, reply, editSent, detail };
+ProjectAskSheet sheetFor(const ProjectAsk &ask, const QString &viewerId);
+QString sheetName(ProjectAskSheet sheet);
 
 } // namespace ProjectAskRules

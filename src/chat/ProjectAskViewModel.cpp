@@ -19,43 +19,13 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-// The end of one running step (a history load, a send task) that others wait for.
-class ProjectAskStepEnd : public QObject
-{
-    Q_OBJECT
-public:
-    bool done = false;
-    void finish()
-    {
-        done = true;
-        emit finished();
-    }
-signals:
-    void finished();
-};
-
 namespace {
-
-struct DeleteLater
-{
-    void operator()(QObject *object) const
-    {
-        if (object)
-            object->deleteLater();
-    }
-};
 
 const QString notSaved = u"Project chat saved on this computer, but it could not sync. It will try again."_s;
 const QString notLoaded = u"Project chat history could not load."_s;
 const QString notCleared = u"Project chat cleared on this computer, but it could not sync. Try again."_s;
 const QString attachedOnly = u"Use the attached file with this project memory."_s;
 constexpr int imageMaxSide = 2048;
-
-bool wasCancelled(const std::exception_ptr &error)
-{
-    const auto urlError = Tasks::errorAs<NativeURLError>(error);
-    return urlError && urlError->code() == NativeURLError::cancelled;
-}
 
 QString initialOf(const QString &name)
 {
@@ -74,11 +44,7 @@ QVariantList memberMaps(const QList<ProjectChatMember> &members)
 ProjectAskViewModel::Services defaultServices(ProjectAskViewModel::Services s)
 {
     if (!s.stream)
-        s.stream = [](QJsonObject payload, QString token, std::function<void(QList<NativeChatSource>)> onSources,
-                      std::function<void(QString, QString)> onEvent, QPointer<NativeCancellation> cancellation) {
-            return TovrinSessionChatAPI::streamSession(std::move(payload), std::move(token), std::move(onSources),
-                                                       std::move(onEvent), cancellation);
-        };
+        s.stream = ChatAnswerStream::backendStream();
     if (!s.loadMessages)
         s.loadMessages = &NativeChatPersistenceAPI::loadProjectMessages;
     if (!s.saveMessages)
@@ -106,16 +72,11 @@ ProjectAskViewModel::Services defaultServices(ProjectAskViewModel::Services s)
 
 } // namespace
 
-struct ProjectAskViewModel::Load
-{
-    ProjectAskStepEnd end;
-};
-
 struct ProjectAskViewModel::SendTask
 {
-    ProjectAskStepEnd end;
+    std::shared_ptr<ChatStepEnd> end = std::make_shared<ChatStepEnd>();
     // Not a child of the model: a stream it stops may end after the model is gone.
-    std::unique_ptr<NativeCancellation, DeleteLater> cancellation{new NativeCancellation};
+    ChatAnswerStream::OwnedCancellation cancellation{new NativeCancellation};
 };
 
 ProjectAskViewModel::ProjectAskViewModel(QObject *parent) : QObject(parent), m_messageModel(this)
@@ -155,7 +116,9 @@ void ProjectAskViewModel::setAsksStore(ProjectAsksStore *store)
     if (m_deps.asks == store)
         return;
     m_deps.asks = store;
+    watchAsks();
     emit dependenciesChanged();
+    emit pinnedAsksChanged();
 }
 
 ProjectAskViewModel::~ProjectAskViewModel()
@@ -196,8 +159,17 @@ void ProjectAskViewModel::setUp()
     // Answers link their times to the sessions the store holds now; members come from the live row.
     if (m_deps.sessions)
         connect(m_deps.sessions, &NativeSessionStore::sessionsChanged, this, &ProjectAskViewModel::publishMessages);
-    if (m_deps.projects)
+    if (m_deps.projects) {
         connect(m_deps.projects, &ProjectCloudStore::projectsChanged, this, &ProjectAskViewModel::mentionChanged);
+        connect(m_deps.projects, &ProjectCloudStore::projectsChanged, this, &ProjectAskViewModel::pinnedAsksChanged);
+    }
+    // The intro card hides while the mention list shows.
+    connect(this, &ProjectAskViewModel::mentionChanged, this, [this] {
+        publishMentionRows();
+        emit introChanged();
+    });
+    watchAccount();
+    watchAsks();
     emit projectChanged();
     emit draftChanged();
     emit mentionChanged();
@@ -208,7 +180,9 @@ void ProjectAskViewModel::setAccount(AccountSession *account)
     if (m_deps.account == account)
         return;
     m_deps.account = account;
+    watchAccount();
     emit dependenciesChanged();
+    emit introChanged();
 }
 
 void ProjectAskViewModel::setProjectStore(ProjectCloudStore *store)
@@ -537,7 +511,83 @@ QVariantMap ProjectAskViewModel::askPicker() const
 void ProjectAskViewModel::setPicker(std::optional<ProjectChatRoute> picker)
 {
     m_picker = std::move(picker);
+    m_pickerRows.setRecords(m_picker ? m_picker->candidates : QList<ProjectChatMember>());
     emit askPickerChanged();
+}
+
+void ProjectAskViewModel::publishMentionRows()
+{
+    m_mentionRows.setRecords(mentionOptions());
+}
+
+void ProjectAskViewModel::watchAccount()
+{
+    disconnect(m_accountTips);
+    if (m_deps.account)
+        m_accountTips = connect(m_deps.account, &AccountSession::tipsChanged, this, &ProjectAskViewModel::introChanged);
+}
+
+void ProjectAskViewModel::watchAsks()
+{
+    disconnect(m_asksRows);
+    if (m_deps.asks)
+        m_asksRows = connect(m_deps.asks, &ProjectAsksStore::rowsChanged, this, &ProjectAskViewModel::pinnedAsksChanged);
+}
+
+bool ProjectAskViewModel::hasPinnedAsks() const
+{
+    return m_deps.asks && !m_deps.asks->pinned(currentProject()).isEmpty();
+}
+
+bool ProjectAskViewModel::showsIntro() const
+{
+    return m_deps.account && m_deps.account->tipSeenState(QString::fromLatin1(introTip)) == false
+           && mentionOptions().isEmpty();
+}
+
+void ProjectAskViewModel::tryIntro()
+{
+    if (!m_draft.startsWith(u'@'))
+        setDraft(u"@"_s);
+    emit composerFocusRequested();
+}
+
+void ProjectAskViewModel::closeIntro()
+{
+    if (m_deps.account)
+        m_deps.account->dismissTip(QString::fromLatin1(introTip));
+}
+
+void ProjectAskViewModel::chooseMentionById(const QString &memberId)
+{
+    const QList<ProjectChatMember> options = mentionOptions();
+    for (qsizetype i = 0; i < options.size(); ++i)
+        if (options.at(i).id() == memberId)
+            return chooseMention(int(i));
+}
+
+void ProjectAskViewModel::pickTeammateById(const QString &memberId)
+{
+    if (!m_picker)
+        return;
+    for (qsizetype i = 0; i < m_picker->candidates.size(); ++i)
+        if (m_picker->candidates.at(i).id() == memberId)
+            return pickTeammate(int(i));
+}
+
+int ProjectAskViewModel::rowOfMessage(const QString &messageId) const
+{
+    return int(indexOfMessage(messageId));
+}
+
+QString ProjectAskViewModel::sheetForAsk(const QString &askId) const
+{
+    if (!m_deps.asks)
+        return {};
+    const std::optional<ProjectAsk> ask = m_deps.asks->ask(askId, currentProject());
+    if (!ask)
+        return {};
+    return ProjectAskRules::sheetName(ProjectAskRules::sheetFor(*ask, userId()));
 }
 
 void ProjectAskViewModel::startSend(const QVariant &text)
@@ -608,7 +658,7 @@ QCoro::Task<> ProjectAskViewModel::runRoute(std::shared_ptr<SendTask> task, Proj
     } catch (...) {
         failure = std::current_exception();
     }
-    task->end.finish();
+    task->end->finish();
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -621,10 +671,11 @@ void ProjectAskViewModel::stop()
 
 QCoro::Task<> ProjectAskViewModel::waitForSendTask()
 {
-    std::shared_ptr<SendTask> task = m_sendTask;
-    if (!task || task->end.done)
-        co_return;
-    co_await qCoro(&task->end, &ProjectAskStepEnd::finished);
+    // A named copy: GCC mishandles a conditional's temporary inside co_await.
+    std::shared_ptr<ChatStepEnd> end;
+    if (m_sendTask)
+        end = m_sendTask->end;
+    co_await ChatStepEnd::join(end);
 }
 
 // ---- Sending and streaming --------------------------------------------------------------------------
@@ -677,33 +728,19 @@ QCoro::Task<> ProjectAskViewModel::send(std::optional<QString> text, QString tok
             if (!delta && type != u"done"_s)
                 return;
             vm->setPhase(ProjectChatPhase::generating);
-            const qsizetype index = vm->indexOfMessage(answerID);
-            if (index < 0) {
-                ProjectChatMessage answer;
-                answer.id = answerID;
-                answer.role = ProjectChatMessage::Role::assistant;
-                answer.content = text;
-                answer.createdAt = vm->now();
-                QList<ProjectChatMessage> list = vm->m_messages;
-                list.append(answer);
-                vm->setMessages(std::move(list));
-                emit vm->answerTextChanged();
+            bool added = false;
+            const qsizetype index =
+                ChatAnswerStream::applyContent(vm->m_messages, answerID, delta, text, vm->now(), added);
+            if (!added) {
+                vm->publishMessageAt(index);
                 return;
             }
-            if (delta)
-                vm->m_messages[index].content += text;
-            else
-                vm->m_messages[index].content = text;
-            vm->publishMessageAt(index);
+            vm->publishMessages();
+            emit vm->answerTextChanged();
         };
         const auto onSources = [self, answerID](QList<NativeChatSource> sources) {
-            if (!self)
-                return;
-            const qsizetype index = self->indexOfMessage(answerID);
-            if (index < 0)
-                return;
-            self->m_messages[index].sources = std::move(sources);
-            self->publishMessages();
+            if (self && ChatAnswerStream::applySources(self->m_messages, answerID, std::move(sources)))
+                self->publishMessages();
         };
         auto streamed = co_await guard(
             Tasks::attempt(m_deps.services.stream(payload, token, onSources, onEvent, cancellation)));
@@ -711,7 +748,8 @@ QCoro::Task<> ProjectAskViewModel::send(std::optional<QString> text, QString tok
     }
     setPhase(std::nullopt);
 
-    const bool cancelled = (cancellation && cancellation->isCancelled()) || (failure && wasCancelled(failure));
+    const bool cancelled =
+        (cancellation && cancellation->isCancelled()) || (failure && ChatAnswerStream::wasCancelled(failure));
     if (failure && !cancelled) {
         // The partial answer goes; the question can be sent again as it was.
         QList<ProjectChatMessage> kept;
@@ -769,10 +807,8 @@ QCoro::Task<> ProjectAskViewModel::saveHistory(QString token, QString user)
 
 QCoro::Task<> ProjectAskViewModel::joinLoad()
 {
-    std::shared_ptr<Load> load = m_load;
-    if (!load || load->end.done)
-        co_return;
-    co_await qCoro(&load->end, &ProjectAskStepEnd::finished);
+    std::shared_ptr<ChatStepEnd> load = m_load;
+    co_await ChatStepEnd::join(load);
 }
 
 void ProjectAskViewModel::loadSavedHistory()
@@ -806,7 +842,7 @@ QCoro::Task<> ProjectAskViewModel::loadSavedHistory(QString token, QString user)
         co_return;
     m_didLoadSavedHistory = true;
     Tasks::Guard guard(this);
-    auto load = std::make_shared<Load>();
+    auto load = std::make_shared<ChatStepEnd>();
     m_load = load;
     const auto loaded = co_await guard(Tasks::attempt(m_deps.services.loadMessages(m_project.id, token, user)));
     if (loaded) {
@@ -817,7 +853,7 @@ QCoro::Task<> ProjectAskViewModel::loadSavedHistory(QString token, QString user)
     } else {
         setSyncMessage(notLoaded);
     }
-    load->end.finish();
+    load->finish();
 }
 
 void ProjectAskViewModel::clearChat()
@@ -995,4 +1031,3 @@ QCoro::Task<> ProjectAskViewModel::addPhotos(QList<QUrl> photos, QString token)
     co_await guard(ChatAttachmentImport::attachPhotos(photos, this, u"project"_s, m_project.id, token, imageMaxSide));
 }
 
-#include "ProjectAskViewModel.moc"

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "backend/models/NativeChatMessageRecord.h"
+#include "chat/ChatAnswerStream.h"
 #include "chat/ChatAttachmentHolder.h"
 #include "chat/ProjectAskMessageListModel.h"
 #include "chat/ProjectAskRules.h"
 #include "chat/ProjectChatMessage.h"
+#include "projects/ProjectAskMembersModel.h"
 #include "projects/ProjectRecords.h"
 
 #include <QCoroTask>
@@ -88,12 +90,17 @@ class ProjectAskViewModel : public QObject, public QQmlParserStatus, public Chat
     // The "Who should reply?" picker: {label, title, note, candidates [{name, email, initial}]},
     // empty while no picker is shown.
     Q_PROPERTY(QVariantMap askPicker READ askPicker NOTIFY askPickerChanged)
+    // The same members as list models (roles memberId, name, email) for the asks' list views.
+    Q_PROPERTY(QAbstractListModel *mentionRows READ mentionRows CONSTANT)
+    Q_PROPERTY(QAbstractListModel *pickerRows READ pickerRows CONSTANT)
+    // The top bar's pins button shows while the project has pinned asks.
+    Q_PROPERTY(bool hasPinnedAsks READ hasPinnedAsks NOTIFY pinnedAsksChanged)
+    // The asks intro card: the account knows its seen tips, has not seen this one, and no
+    // mention list is shown.
+    Q_PROPERTY(bool showsIntro READ showsIntro NOTIFY introChanged)
 
 public:
-    using StreamCall = std::function<QCoro::Task<>(QJsonObject payload, QString accessToken,
-                                                   std::function<void(QList<NativeChatSource>)> onSources,
-                                                   std::function<void(QString type, QString text)> onEvent,
-                                                   QPointer<NativeCancellation> cancellation)>;
+    using StreamCall = ChatAnswerStream::StreamCall;
     using LoadCall = std::function<QCoro::Task<QList<NativeChatMessageRecord>>(QString projectId, QString accessToken,
                                                                                QString userId)>;
     using SaveCall = std::function<QCoro::Task<>(QList<NativeChatMessageRecord> messages, ProjectRowData project,
@@ -196,6 +203,11 @@ public:
     void setMentionIndex(int index);
     QVariantMap askPicker() const;
     const std::optional<ProjectChatRoute> &pickerRoute() const { return m_picker; }
+    QAbstractListModel *mentionRows() { return &m_mentionRows; }
+    QAbstractListModel *pickerRows() { return &m_pickerRows; }
+    bool hasPinnedAsks() const;
+    bool showsIntro() const;
+    static constexpr const char *introTip = "project-agent";
 
     // ---- Actions of the screen ------------------------------------------------------------------
     // The one send of the composer: routes the text (none: the draft) to the AI chat, a
@@ -213,6 +225,12 @@ public:
     // Tab and Return with a highlighted row put that teammate into the draft.
     Q_INVOKABLE bool chooseHighlightedMention();
     Q_INVOKABLE void chooseMention(int index);
+    // The list views name a member by its id.
+    Q_INVOKABLE void chooseMentionById(const QString &memberId);
+    Q_INVOKABLE void pickTeammateById(const QString &memberId);
+    // The intro card's "Try it" (a draft that does not begin with "@" becomes "@") and close.
+    Q_INVOKABLE void tryIntro();
+    Q_INVOKABLE void closeIntro();
     Q_INVOKABLE void clearChat();
     // What the chat loads each time it is shown: its saved history (once), then the project's asks.
     Q_INVOKABLE void loadSavedHistory();
@@ -226,6 +244,11 @@ public:
     Q_INVOKABLE void noteAskDiscarded(const QString &id);
     // The message of the latest line of this ask, empty when none.
     Q_INVOKABLE QString messageIdForAsk(const QString &askId) const;
+    // The row of that message in `messages`, -1 when none.
+    Q_INVOKABLE int rowOfMessage(const QString &messageId) const;
+    // Which sheet the ask opens ("edit", "reply", "editSent", "detail"); empty when the asks
+    // store does not hold it.
+    Q_INVOKABLE QString sheetForAsk(const QString &askId) const;
 
     // ---- The model's operations as awaitable steps ----------------------------------------------
     QCoro::Task<> send(std::optional<QString> text, QString accessToken, QString userId,
@@ -261,9 +284,12 @@ signals:
     void answerTextChanged();
     // The picked teammate is in the draft: the composer takes the focus.
     void mentionChosen();
+    void pinnedAsksChanged();
+    void introChanged();
+    // "Try it" on the intro card: the composer takes the focus.
+    void composerFocusRequested();
 
 private:
-    struct Load;
     struct SendTask;
 
     void setUp();
@@ -290,6 +316,9 @@ private:
     QCoro::Task<> appear();
     QCoro::Task<> loadAsks();
     void setPicker(std::optional<ProjectChatRoute> picker);
+    void watchAccount();
+    void watchAsks();
+    void publishMentionRows();
 
     QCoro::Task<> saveHistory(QString accessToken, QString userId);
     QCoro::Task<> joinLoad();
@@ -313,7 +342,11 @@ private:
     bool m_didLoadSavedHistory = false;
     int m_mentionIndex = 0;
     std::optional<ProjectChatRoute> m_picker;
+    ProjectAskMembersModel m_mentionRows;
+    ProjectAskMembersModel m_pickerRows;
+    QMetaObject::Connection m_accountTips;
+    QMetaObject::Connection m_asksRows;
 
-    std::shared_ptr<Load> m_load;
+    std::shared_ptr<ChatStepEnd> m_load;
     std::shared_ptr<SendTask> m_sendTask;
 };

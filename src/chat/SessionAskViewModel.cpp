@@ -18,24 +18,10 @@
 using namespace Qt::Literals::StringLiterals;
 
 // One history load that later loaders join and senders wait for.
-class SessionAskHistoryLoad : public QObject
-{
-    Q_OBJECT
-public:
-    bool done = false;
-    quint64 generation = 0;
-    void finish()
-    {
-        done = true;
-        emit finished();
-    }
-signals:
-    void finished();
-};
-
 struct SessionAskViewModel::Load
 {
-    SessionAskHistoryLoad notifier;
+    std::shared_ptr<ChatStepEnd> end = std::make_shared<ChatStepEnd>();
+    quint64 generation = 0;
 };
 
 namespace {
@@ -56,11 +42,7 @@ QList<NativeChatMessageRecord> lastOf(QList<NativeChatMessageRecord> records, qs
 SessionAskViewModel::Services defaultServices(SessionAskViewModel::Services s)
 {
     if (!s.stream)
-        s.stream = [](QJsonObject payload, QString token, std::function<void(QList<NativeChatSource>)> onSources,
-                      std::function<void(QString, QString)> onEvent, QPointer<NativeCancellation> cancellation) {
-            return TovrinSessionChatAPI::streamSession(std::move(payload), std::move(token), std::move(onSources),
-                                                       std::move(onEvent), cancellation);
-        };
+        s.stream = ChatAnswerStream::backendStream();
     if (!s.loadSessionMessages)
         s.loadSessionMessages = &NativeChatPersistenceAPI::loadSessionMessages;
     if (!s.saveSessionMessages)
@@ -78,21 +60,6 @@ SessionAskViewModel::Services defaultServices(SessionAskViewModel::Services s)
     if (!s.clearAttachments)
         s.clearAttachments = &NativeChatAttachmentStore::clear;
     return s;
-}
-
-struct DeleteLater
-{
-    void operator()(QObject *object) const
-    {
-        if (object)
-            object->deleteLater();
-    }
-};
-
-bool wasCancelled(const std::exception_ptr &error)
-{
-    const auto urlError = Tasks::errorAs<NativeURLError>(error);
-    return urlError && urlError->code() == NativeURLError::cancelled;
 }
 
 } // namespace
@@ -743,7 +710,7 @@ QCoro::Task<> SessionAskViewModel::requestAnswer(QString question, QList<Project
     setFailedRequest(std::nullopt, std::nullopt);
 
     // Not a child of the model: it outlives a model that goes while the answer runs.
-    std::unique_ptr<NativeCancellation, DeleteLater> owned(new NativeCancellation);
+    ChatAnswerStream::OwnedCancellation owned(new NativeCancellation);
     NativeCancellation *cancellation = owned.get();
     m_answerCancellation = cancellation;
     setAnswerRunning(true);
@@ -766,18 +733,15 @@ QCoro::Task<> SessionAskViewModel::requestAnswer(QString question, QList<Project
         const auto onSources = [self, answerID](QList<NativeChatSource> sources) {
             if (!self)
                 return;
-            const qsizetype index = self->indexOfMessage(answerID);
-            if (index < 0)
-                return;
-            self->m_messages[index].sources = std::move(sources);
-            self->publishMessages();
+            if (ChatAnswerStream::applySources(self->m_messages, answerID, std::move(sources)))
+                self->publishMessages();
         };
         auto streamed = co_await guard(Tasks::attempt(
             m_deps.services.stream(body, token, onSources, onEvent, QPointer<NativeCancellation>(cancellation))));
         failure = streamed.error;
     }
 
-    if (failure && !wasCancelled(failure) && !cancellation->isCancelled()) {
+    if (failure && !ChatAnswerStream::wasCancelled(failure) && !cancellation->isCancelled()) {
         setRequestError(TovrinNativeCaptureAPI::friendly(failure));
         m_cutOffAnswerIDs.insert(answerID);
         setFailedRequest(FailedRequest{question, files}, answerID);
@@ -807,33 +771,25 @@ void SessionAskViewModel::answerEvent(const QString &answerID, const QString &ty
     if (!delta)
         sawDone = true;
     setStatusText(QString());
-    const qsizetype index = indexOfMessage(answerID);
-    if (index < 0) {
-        SessionChatMessage answer;
-        answer.id = answerID;
-        answer.role = SessionChatMessage::Role::assistant;
-        answer.content = text;
-        answer.createdAt = now();
-        m_messages.append(answer);
-        publishMessages();
-        emit answerTextChanged();
+    bool added = false;
+    const qsizetype index = ChatAnswerStream::applyContent(m_messages, answerID, delta, text, now(), added);
+    if (!added) {
+        publishMessageAt(index);
         return;
     }
-    if (delta)
-        m_messages[index].content += text;
-    else
-        m_messages[index].content = text;
-    publishMessageAt(index);
+    publishMessages();
+    emit answerTextChanged();
 }
 
 // ---- History ----------------------------------------------------------------------------------------
 
 QCoro::Task<> SessionAskViewModel::waitForLoad()
 {
-    std::shared_ptr<Load> load = m_load;
-    if (!load || load->notifier.done)
-        co_return;
-    co_await qCoro(&load->notifier, &SessionAskHistoryLoad::finished);
+    // A named copy: GCC mishandles a conditional's temporary inside co_await.
+    std::shared_ptr<ChatStepEnd> end;
+    if (m_load)
+        end = m_load->end;
+    co_await ChatStepEnd::join(end);
 }
 
 QCoro::Task<> SessionAskViewModel::loadSavedHistoryAsync()
@@ -841,12 +797,12 @@ QCoro::Task<> SessionAskViewModel::loadSavedHistoryAsync()
     if (m_didLoadSavedHistory)
         co_return;
     Tasks::Guard guard(this);
-    if (m_load && !m_load->notifier.done) {
+    if (m_load && !m_load->end->done) {
         co_await guard(waitForLoad());
         co_return;
     }
     auto load = std::make_shared<Load>();
-    load->notifier.generation = m_conversationGeneration;
+    load->generation = m_conversationGeneration;
     m_load = load;
     std::exception_ptr failure;
     try {
@@ -855,7 +811,7 @@ QCoro::Task<> SessionAskViewModel::loadSavedHistoryAsync()
         failure = std::current_exception();
     }
     // Those who joined hear of the end however it went.
-    load->notifier.finish();
+    load->end->finish();
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -890,7 +846,7 @@ QCoro::Task<> SessionAskViewModel::runLoad(std::shared_ptr<Load> load)
     m_didLoadSavedHistory = true;
     setSyncMessage(QString());
     QList<SessionChatMessage> messages = messagesFrom(*loaded.value);
-    if (load->notifier.generation != m_conversationGeneration) {
+    if (load->generation != m_conversationGeneration) {
         // The conversation changed while the load ran: keep it, with stored messages it lacks first.
         QSet<QString> present;
         for (const SessionChatMessage &m : std::as_const(m_messages))
@@ -1086,4 +1042,3 @@ QCoro::Task<> SessionAskViewModel::retrySyncAsync()
     co_await guard(saveHistory(token, userId));
 }
 
-#include "SessionAskViewModel.moc"

@@ -4,6 +4,7 @@
 #include "backend/models/NativeChatMessageRecord.h"
 #include "backend/stores/DeviceListCache.h"
 #include "backend/stores/SessionRowData.h"
+#include "chat/ChatAnswerStream.h"
 #include "chat/ChatAttachmentHolder.h"
 #include "chat/NativeClassTutorContext.h"
 #include "chat/SessionAskMessageListModel.h"
@@ -99,10 +100,7 @@ class SessionAskViewModel : public QObject, public QQmlParserStatus, public Chat
     Q_PROPERTY(int photoMaxSide READ photoMaxSide NOTIFY contextChanged)
 
 public:
-    using StreamCall = std::function<QCoro::Task<>(QJsonObject payload, QString accessToken,
-                                                   std::function<void(QList<NativeChatSource>)> onSources,
-                                                   std::function<void(QString type, QString text)> onEvent,
-                                                   QPointer<NativeCancellation> cancellation)>;
+    using StreamCall = ChatAnswerStream::StreamCall;
     using LoadCall = std::function<QCoro::Task<QList<NativeChatMessageRecord>>(QString id, QString accessToken,
                                                                                QString userId)>;
     using SaveCall = std::function<QCoro::Task<>(QList<NativeChatMessageRecord> messages, QString id,

@@ -4,6 +4,7 @@
 // withdrawn lines from the stored history, the one send task with its routing and picker, and
 // the mention list's keys.
 
+#include "ChatAskFixtures.h"
 #include "FakeAccount.h"
 #include "WaitTask.h"
 #include "backend/NativeCaptureError.h"
@@ -22,39 +23,6 @@ using VM = ProjectAskViewModel;
 
 namespace {
 
-class Gate : public QObject
-{
-    Q_OBJECT
-public:
-    bool isOpen = false;
-    void open()
-    {
-        isOpen = true;
-        emit opened();
-    }
-    QCoro::Task<> passed()
-    {
-        if (!isOpen)
-            co_await qCoro(this, &Gate::opened);
-    }
-signals:
-    void opened();
-};
-
-struct Event
-{
-    QString type;
-    QString text;
-    QList<NativeChatSource> sources = {};
-};
-
-struct Script
-{
-    QList<Event> events;
-    std::exception_ptr failure;
-    int holdAfter = -1; // after this many lines it waits to be stopped
-};
-
 NativeChatMessageRecord stored(const QString &id, const QString &role, const QString &content)
 {
     NativeChatMessageRecord r;
@@ -64,22 +32,6 @@ NativeChatMessageRecord stored(const QString &id, const QString &role, const QSt
     r.createdAt = u"2026-03-04T09:00:00Z"_s;
     r.updatedAt = r.createdAt;
     return r;
-}
-
-QStringList contents(const QList<ProjectChatMessage> &messages)
-{
-    QStringList out;
-    for (const ProjectChatMessage &m : messages)
-        out << ProjectChatMessage::rawValue(m.role) + ":" + m.content;
-    return out;
-}
-
-QStringList contents(const QList<NativeChatMessageRecord> &records)
-{
-    QStringList out;
-    for (const NativeChatMessageRecord &r : records)
-        out << r.role + ":" + r.content;
-    return out;
 }
 
 ProjectChatAttachment file(const QString &name)
@@ -138,25 +90,7 @@ class TestProjectAsk : public QObject
         d.account = account.get();
         d.clock = &clock;
         auto &s = d.services;
-        s.stream = [this](QJsonObject payload, QString token, std::function<void(QList<NativeChatSource>)> onSources,
-                          std::function<void(QString, QString)> onEvent,
-                          QPointer<NativeCancellation> cancellation) -> QCoro::Task<> {
-            payloads << payload;
-            calls << "stream:" + token;
-            const Script script = scripts.isEmpty() ? answer("Fine.") : scripts.takeFirst();
-            for (qsizetype i = 0; i < script.events.size(); ++i) {
-                if (i == script.holdAfter && cancellation && !cancellation->isCancelled())
-                    co_await qCoro(cancellation.data(), &NativeCancellation::cancelled);
-                if (cancellation && cancellation->isCancelled())
-                    throw NativeURLError(NativeURLError::cancelled);
-                const Event &e = script.events.at(i);
-                onEvent(e.type, e.text);
-                if (e.type == "done")
-                    onSources(e.sources);
-            }
-            if (script.failure)
-                std::rethrow_exception(script.failure);
-        };
+        s.stream = scriptedStream(scripts, payloads, calls, answer("Fine."));
         s.loadMessages = [this](QString id, QString, QString user) -> QCoro::Task<QList<NativeChatMessageRecord>> {
             calls << "load:" + id + ":" + user;
             if (loadGate)
@@ -612,4 +546,5 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestProjectAsk)
+#include "moc_ChatAskFixtures.cpp"
 #include "tst_projectask.moc"

@@ -401,6 +401,39 @@ private slots:
         if (r.kind == ProjectChatRoute::Kind::question)
             QCOMPARE(r.text, hasText ? std::optional(u"Next steps"_s) : std::nullopt);
     }
+
+    // Which sheet an ask opens from the chat, for the viewer "me".
+    void askSheet_data()
+    {
+        QTest::addColumn<QString>("requester");
+        QTest::addColumn<QString>("recipient");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("draft");
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("my draft") << "me" << "teo" << "open" << true << "edit";
+        QTest::newRow("a draft of someone else's to me") << "teo" << "me" << "open" << true << "reply";
+        QTest::newRow("an open ask to me") << "teo" << "me" << "open" << false << "reply";
+        QTest::newRow("an ask to me, answered") << "teo" << "me" << "completed" << false << "detail";
+        QTest::newRow("my sent ask, waiting") << "me" << "teo" << "open" << false << "editSent";
+        QTest::newRow("my sent ask, answered") << "me" << "teo" << "completed" << false << "detail";
+        QTest::newRow("between others") << "mara" << "teo" << "open" << false << "detail";
+        QTest::newRow("signed out") << "" << "" << "open" << true << "detail";
+    }
+    void askSheet()
+    {
+        QFETCH(QString, requester);
+        QFETCH(QString, recipient);
+        QFETCH(QString, status);
+        QFETCH(bool, draft);
+        QFETCH(QString, sheet);
+        ProjectAsk ask;
+        ask.requesterId = requester;
+        ask.recipientId = recipient;
+        ask.status = status;
+        ask.draft = draft;
+        const QString viewer = requester.isEmpty() ? QString() : u"me"_s;
+        QCOMPARE(ProjectAskRules::sheetName(ProjectAskRules::sheetFor(ask, viewer)), sheet);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProjectAskRules)

@@ -1,14 +1,22 @@
 // The project Ask chat drawn offscreen over a real model whose backend calls are scripted: a new
 // chat with its prompts and no pins, an answer with its project sources opened, the thinking row
-// of a running answer, the @mention list with a highlighted teammate, and the content width in a
-// wide panel.
+// of a running answer, the @mention list with a highlighted teammate, the asks intro card, and
+// the content width in a wide panel. Over a scripted asks server: ask lines drawn as ask cards in
+// their states, the pins popover, a pinned ask shown at its line or opened in its sheet.
 #include "FakeAccount.h"
+#include "FakeServer.h"
 #include "ScreenHarness.h"
 
 #include "backend/NativeCaptureError.h"
 #include "backend/api/TovrinSessionChatAPI.h"
 #include "chat/ProjectAskLayout.h"
 #include "chat/ProjectAskViewModel.h"
+#include "platform/BundleInfo.h"
+#include "projects/ProjectAsksStore.h"
+
+#include <QJsonArray>
+#include <QQuickStyle>
+#include <QSignalSpy>
 
 #include <QCoroSignal>
 #include <QQuickItem>
@@ -26,16 +34,68 @@ class TestProjectChatScreens : public QObject
     std::unique_ptr<NativeCancellation> hold; // a running answer waits on it
     QList<std::pair<QString, QString>> script;
     QList<NativeChatSource> sources;
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<ProjectAsksStore> asks;
 
-    void makeModel()
+    // The project's asks as the server lists them: my draft to Teo (a1), my pinned ask waiting
+    // on Teo (a2), my pinned answered ask (a3), and a pinned, answered ask between Mara and Teo
+    // that has no line in this chat (a4).
+    void serveAsks()
+    {
+        server = std::make_unique<FakeServer>();
+        QProcessEnvironment env;
+        env.insert(u"TovrinBackendURL"_s, server->baseUrl().toString());
+        BundleInfo::setShared(BundleInfo(u"/nonexistent/bundle.ini"_s, env));
+        const QJsonObject me{{"id", "me"}, {"name", "Ines Varga"}, {"email", "me@example.com"}};
+        const QJsonObject teo{{"id", "teo"}, {"name", "Teo Brand"}, {"email", "teo@example.com"}};
+        const QJsonObject mara{{"id", "mara"}, {"name", "Mara Lind"}, {"email", "mara@example.com"}};
+        const QJsonObject result{{"summary", "Pricing slide updated to the $12 / $29 plans."},
+                                 {"changes", QJsonArray{"New prices", "Footnote on annual billing"}},
+                                 {"links", QJsonArray{"https://docs.example/deck"}},
+                                 {"nextMove", "Send it to the client"}};
+        auto ask = [&](const QString &id, const QJsonObject &from, const QJsonObject &to, const QString &status,
+                       bool draft, bool pinned, const QString &request) {
+            QJsonObject a{{"id", id}, {"status", status}, {"requester_id", from.value("id")},
+                          {"recipient_id", to.value("id")}, {"draft", draft}, {"pinned", pinned},
+                          {"packet", QJsonObject{{"from", from}, {"to", to}, {"title", request},
+                                                 {"request", request}, {"deliverable", "The updated deck"}}}};
+            if (status == u"completed"_s)
+                a.insert("result", result);
+            return a;
+        };
+        const QJsonArray list{ask("a1", me, teo, "open", true, false, "Update the pricing slide"),
+                              ask("a2", me, teo, "open", false, true, "Send the launch FAQ"),
+                              ask("a3", me, teo, "completed", false, true, "Check the pricing footnote"),
+                              ask("a4", mara, teo, "completed", false, true, "Book the launch venue")};
+        server->on("GET", "/api/project-handoffs").reply(FakeReply::json(QJsonObject{{"handoffs", list}}));
+        ProjectAsksStore::Dependencies deps;
+        deps.account = account.get();
+        asks = std::make_unique<ProjectAsksStore>(deps);
+    }
+    static NativeChatMessageRecord record(const QString &id, const QString &role, const QString &content,
+                                          const QString &handoffId = {})
+    {
+        NativeChatMessageRecord r;
+        r.id = id;
+        r.role = role;
+        r.content = content;
+        r.createdAt = u"2026-03-02T10:00:00Z"_s;
+        if (!handoffId.isEmpty())
+            r.handoffId = handoffId;
+        return r;
+    }
+
+    void makeModel(QList<NativeChatMessageRecord> history = {})
     {
         ProjectRowData row;
         row.id = u"p1"_s;
         row.title = u"Product launch"_s;
         row.cloud = ProjectCloudSnapshot();
         row.cloud->name = row.title;
+        row.cloud->chatHistory = history;
         ProjectAskViewModel::Dependencies deps;
         deps.account = account.get();
+        deps.asks = asks.get();
         auto &s = deps.services;
         s.stream = [this](QJsonObject, QString, std::function<void(QList<NativeChatSource>)> onSources,
                           std::function<void(QString, QString)> onEvent,
@@ -52,7 +112,10 @@ class TestProjectChatScreens : public QObject
                     onSources(given);
             }
         };
-        s.loadMessages = [](QString, QString, QString) -> QCoro::Task<QList<NativeChatMessageRecord>> { co_return {}; };
+        // The stored conversation is the one the row came with.
+        s.loadMessages = [history](QString, QString, QString) -> QCoro::Task<QList<NativeChatMessageRecord>> {
+            co_return history;
+        };
         s.saveMessages = [](QList<NativeChatMessageRecord>, ProjectRowData, QString, QString) -> QCoro::Task<> { co_return; };
         s.askableMembers = [](const ProjectRowData &) {
             return QList<ProjectChatMember>{{u"You"_s, u"me@example.com"_s, true},
@@ -68,7 +131,35 @@ class TestProjectChatScreens : public QObject
                             {{"model", QVariant::fromValue<QObject *>(model.get())}}, size);
     }
 
+    QQuickItem *visibleItem(const QString &name)
+    {
+        for (QQuickItem *item : screens.findAll(name))
+            if (item->isVisible())
+                return item;
+        return nullptr;
+    }
+    // The bubble drawn for a message, found by the message's id.
+    QQuickItem *bubbleOf(const QString &messageId)
+    {
+        QQuickItem *list = screens.find(u"askConversation"_s);
+        const auto items = list->property("contentItem").value<QQuickItem *>()->childItems();
+        for (QQuickItem *item : items)
+            if (item->property("messageId").toString() == messageId)
+                return item;
+        return nullptr;
+    }
+    // The chat with a question and one line for each of my asks, and a line whose ask is gone.
+    QList<NativeChatMessageRecord> askLines()
+    {
+        return {record(u"q1"_s, u"user"_s, u"@Teo can you update the pricing slide?"_s),
+                record(u"l1"_s, u"assistant"_s, u"To Teo Brand: Update the pricing slide"_s, u"a1"_s),
+                record(u"l2"_s, u"assistant"_s, u"Asked Teo Brand: Send the launch FAQ"_s, u"a2"_s),
+                record(u"l3"_s, u"assistant"_s, u"Asked Teo Brand: Check the pricing footnote"_s, u"a3"_s),
+                record(u"l4"_s, u"assistant"_s, u"Asked Omar: Bring the banners"_s, u"gone"_s)};
+    }
+
 private slots:
+    void initTestCase() { QQuickStyle::setStyle(u"Basic"_s); }
     void init()
     {
         account = std::make_unique<FakeAccount>();
@@ -82,6 +173,8 @@ private slots:
         hold->cancel();
         QVERIFY2(screens.reset(), "warnings while showing the screen (listed above)");
         model.reset();
+        asks.reset();
+        server.reset();
     }
 
     void newChatWithPrompts()
@@ -147,6 +240,154 @@ private slots:
         QVERIFY(screens.screenshot(u"projectask-mentions"_s));
         model->setDraft(u"@le "_s);
         QTRY_VERIFY(!screens.isShown(u"askMentionList"_s));
+    }
+
+    // Ask lines are ask cards whose state comes from the store; a line whose ask the store does
+    // not hold keeps its text. The pins button appears once pinned asks are loaded.
+    void askLinesAndPins()
+    {
+        serveAsks();
+        makeModel(askLines());
+        QVERIFY(show({460, 1100}));
+        QTRY_VERIFY(asks->hasLoaded(u"p1"_s));
+        QTRY_VERIFY(screens.isShown(u"askPinsButton"_s));
+        QStringList sections;
+        for (const QString &id : {u"l1"_s, u"l2"_s, u"l3"_s, u"l4"_s}) {
+            QQuickItem *bubble = bubbleOf(id);
+            QVERIFY2(bubble, qPrintable(id));
+            QQuickItem *card = screens.find(u"askBubble"_s, bubble);
+            QVERIFY2(card, qPrintable(id));
+            QObject *vm = card->property("model").value<QObject *>();
+            sections << (vm->property("found").toBool() ? vm->property("section").toString() : u"fallback"_s);
+        }
+        QCOMPARE(sections, (QStringList{u"draft"_s, u"waiting"_s, u"answered"_s, u"fallback"_s}));
+        QCOMPARE(screens.find(u"askBubblePill"_s, bubbleOf(u"l2"_s))->property("label").toString(),
+                 u"Waiting on Teo Brand"_s);
+        // The question line stays a plain question.
+        QVERIFY(!screens.find(u"askBubble"_s, bubbleOf(u"q1"_s)));
+        QVERIFY(screens.screenshot(u"projectask-asklines"_s));
+
+        QObject *popover = screens.root()->findChild<QObject *>(u"askPinsPopover"_s);
+        QVERIFY(popover);
+        QVERIFY(screens.click(screens.find(u"askPinsButton"_s)));
+        QTRY_VERIFY(popover->property("opened").toBool());
+        QTRY_COMPARE(screens.findAll(u"askPinnedRow"_s).size(), 3);
+        QVERIFY(screens.screenshot(u"projectask-pins"_s));
+
+        // The asks come back with nothing pinned while the popover is open: button and popover go.
+        server->on("GET", "/api/project-handoffs").reply(FakeReply::json(QJsonObject{{"handoffs", QJsonArray{}}}));
+        ProjectRowData row;
+        row.id = u"p1"_s;
+        QSignalSpy changed(asks.get(), &ProjectAsksStore::rowsChanged);
+        asks->reload(row);
+        QVERIFY(changed.wait(5000));
+        QVERIFY(!model->hasPinnedAsks());
+        QTRY_VERIFY(!popover->property("visible").toBool());
+        QVERIFY(!screens.isShown(u"askPinsButton"_s));
+    }
+
+    // A pinned ask with a line in the chat scrolls that line into view and highlights it; one
+    // without a line opens its own sheet.
+    void pinnedAskShowsItsLineOrItsSheet()
+    {
+        serveAsks();
+        QList<NativeChatMessageRecord> history;
+        for (int i = 0; i < 30; ++i)
+            history << record(u"f%1"_s.arg(i), i % 2 ? u"assistant"_s : u"user"_s, u"Filler message %1"_s.arg(i));
+        history.insert(3, record(u"l2"_s, u"assistant"_s, u"Asked Teo Brand: Send the launch FAQ"_s, u"a2"_s));
+        makeModel(history);
+        QVERIFY(show());
+        QTRY_VERIFY(model->hasPinnedAsks());
+        QQuickItem *view = screens.root();
+        QQuickItem *list = screens.find(u"askConversation"_s);
+        // Start at the newest message, far from the ask's line.
+        const auto lineInView = [&] {
+            QQuickItem *line = bubbleOf(u"l2"_s);
+            if (!line || !line->isVisible())
+                return false;
+            const qreal top = line->y() - list->property("contentY").toReal();
+            return top >= 0 && top + line->height() <= list->height();
+        };
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        QTRY_VERIFY(!lineInView());
+
+        QVariant shown;
+        QMetaObject::invokeMethod(view, "showAskLine", Q_RETURN_ARG(QVariant, shown), Q_ARG(QVariant, u"a2"_s));
+        QVERIFY(shown.toBool());
+        QCOMPARE(view->property("flashedMessage").toString(), u"l2"_s);
+        QTRY_VERIFY(lineInView());
+        QTRY_VERIFY(screens.find(u"flash"_s, bubbleOf(u"l2"_s))->opacity() > 0);
+
+        // From the popover: the same line, and the popover closes.
+        QVERIFY(screens.click(screens.find(u"askPinsButton"_s)));
+        QTRY_VERIFY(visibleItem(u"askPinnedRow"_s));
+        QQuickItem *openA2 = nullptr;
+        for (QQuickItem *row : screens.findAll(u"askPinnedRow"_s))
+            if (row->property("askId").toString() == u"a2"_s)
+                openA2 = screens.find(u"askPinnedOpen"_s, row);
+        QVERIFY(openA2);
+        QVERIFY(screens.click(openA2));
+        QTRY_VERIFY(!visibleItem(u"askPinnedRow"_s));
+        QVERIFY(view->property("openedSheet").toString().isEmpty());
+
+        // An ask with no line: after the popover has gone, the ask's own sheet (an answered ask
+        // between others: its answer).
+        QMetaObject::invokeMethod(view, "showAskLine", Q_RETURN_ARG(QVariant, shown), Q_ARG(QVariant, u"a4"_s));
+        QVERIFY(!shown.toBool());
+        QMetaObject::invokeMethod(view, "openPinned", Q_ARG(QVariant, u"a4"_s));
+        QTRY_COMPARE(view->property("openedSheet").toString(), u"detail"_s);
+        QTRY_VERIFY(screens.isShown(u"askDetailSheet"_s));
+        QCOMPARE(screens.find(u"askDetailSheet"_s)->property("title").toString(), u"Book the launch venue"_s);
+        QVERIFY(screens.screenshot(u"projectask-detail"_s));
+        QVERIFY(screens.click(visibleItem(u"sheetCloseButton"_s)));
+        QTRY_VERIFY(!screens.isShown(u"askDetailSheet"_s));
+        QVERIFY(view->property("openedAsk").toString().isEmpty());
+
+        // My draft opens its edit sheet.
+        QMetaObject::invokeMethod(view, "openAsk", Q_ARG(QVariant, u"a1"_s));
+        QTRY_VERIFY(screens.isShown(u"askEditSheet"_s));
+        QVERIFY(screens.find(u"askEditSheet"_s)->property("withMembers").toBool());
+    }
+
+    // The intro card shows while the account's seen tips are known and lack it, hides while a
+    // mention list shows, and its close hides it for the account.
+    void introCard()
+    {
+        account->seenTips = QStringList();
+        makeModel();
+        QVERIFY(show());
+        QTRY_VERIFY(screens.isShown(u"askIntroCard"_s));
+        QVERIFY(screens.screenshot(u"projectask-intro"_s));
+
+        model->setDraft(u"@"_s);
+        QTRY_VERIFY(screens.isShown(u"askMentionList"_s));
+        QTRY_VERIFY(!screens.isShown(u"askIntroCard"_s));
+        model->setDraft(u"Ready for review"_s);
+        QTRY_VERIFY(screens.isShown(u"askIntroCard"_s));
+
+        // "Try it" starts a mention, and keeps one already started.
+        QVERIFY(screens.click(screens.find(u"askIntroTry"_s)));
+        QCOMPARE(model->draft(), u"@"_s);
+        model->setDraft(u"@le"_s);
+        model->tryIntro();
+        QCOMPARE(model->draft(), u"@le"_s);
+
+        model->setDraft(QString());
+        QTRY_VERIFY(screens.isShown(u"askIntroCard"_s));
+        QVERIFY(screens.click(screens.find(u"askIntroClose"_s)));
+        QCOMPARE(account->seenTips, QStringList{u"project-agent"_s});
+        QTRY_VERIFY(!screens.isShown(u"askIntroCard"_s));
+    }
+
+    void introCardWaitsForTheSeenTips()
+    {
+        makeModel(); // the account has not said which tips were seen
+        QVERIFY(show());
+        QTRY_VERIFY(model->didLoadSavedHistory());
+        QVERIFY(!screens.isShown(u"askIntroCard"_s));
+        account->seenTips = QStringList();
+        emit account->tipsChanged();
+        QTRY_VERIFY(screens.isShown(u"askIntroCard"_s));
     }
 
     void widePanelCentresTheContent()

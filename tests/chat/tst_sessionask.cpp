@@ -4,6 +4,7 @@
 // sync texts, and the two races: a load landing after a question, and a failed clear of a
 // private chat.
 
+#include "ChatAskFixtures.h"
 #include "FakeAccount.h"
 #include "TempFolders.h"
 #include "WaitTask.h"
@@ -30,41 +31,6 @@ QString jwt(const QString &subject)
     return "eyJhbGciOiJub25lIn0." + QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) + ".sig";
 }
 
-class Gate : public QObject
-{
-    Q_OBJECT
-public:
-    bool isOpen = false;
-    void open()
-    {
-        isOpen = true;
-        emit opened();
-    }
-    QCoro::Task<> passed()
-    {
-        if (!isOpen)
-            co_await qCoro(this, &Gate::opened);
-    }
-signals:
-    void opened();
-};
-
-struct Event
-{
-    QString type;
-    QString text;
-    QList<NativeChatSource> sources = {};
-};
-
-// One scripted answer: its lines, then how it ends. `holdAfter` lines in, it waits until the
-// answer is stopped.
-struct Script
-{
-    QList<Event> events;
-    std::exception_ptr failure;
-    int holdAfter = -1;
-};
-
 NativeChatMessageRecord stored(const QString &id, const QString &role, const QString &content, const QString &at)
 {
     NativeChatMessageRecord r;
@@ -75,22 +41,6 @@ NativeChatMessageRecord stored(const QString &id, const QString &role, const QSt
     r.updatedAt = at;
     r.sources = QList<NativeChatSource>{};
     return r;
-}
-
-QStringList contents(const QList<SessionChatMessage> &messages)
-{
-    QStringList out;
-    for (const SessionChatMessage &m : messages)
-        out << SessionChatMessage::rawValue(m.role) + ":" + m.content;
-    return out;
-}
-
-QStringList contents(const QList<NativeChatMessageRecord> &records)
-{
-    QStringList out;
-    for (const NativeChatMessageRecord &r : records)
-        out << r.role + ":" + r.content;
-    return out;
 }
 
 ProjectChatAttachment file(const QString &name, const QString &kind, std::optional<QString> dataURL = std::nullopt,
@@ -140,31 +90,7 @@ class TestSessionAsk : public QObject
         d.deviceCache = DeviceListCache(folders->path("ListCache"), defaults.get());
         d.clock = &clock;
         auto &s = d.services;
-        s.stream = [this](QJsonObject payload, QString token, std::function<void(QList<NativeChatSource>)> onSources,
-                          std::function<void(QString, QString)> onEvent,
-                          QPointer<NativeCancellation> cancellation) -> QCoro::Task<> {
-            payloads << payload;
-            calls << "stream:" + token;
-            const Script script = scripts.isEmpty() ? answer("Fine.") : scripts.takeFirst();
-            for (qsizetype i = 0; i < script.events.size(); ++i) {
-                if (i == script.holdAfter && cancellation && !cancellation->isCancelled()) {
-                    co_await qCoro(cancellation.data(), &NativeCancellation::cancelled);
-                    calls << "stopped";
-                }
-                if (cancellation && cancellation->isCancelled())
-                    throw NativeURLError(NativeURLError::cancelled);
-                const Event &e = script.events.at(i);
-                onEvent(e.type, e.text);
-                if (e.type == "done")
-                    onSources(e.sources);
-            }
-            if (script.holdAfter == script.events.size() && cancellation && !cancellation->isCancelled())
-                co_await qCoro(cancellation.data(), &NativeCancellation::cancelled);
-            if (cancellation && cancellation->isCancelled())
-                throw NativeURLError(NativeURLError::cancelled);
-            if (script.failure)
-                std::rethrow_exception(script.failure);
-        };
+        s.stream = scriptedStream(scripts, payloads, calls, answer("Fine."), [this] { calls << "stopped"; });
         s.loadSessionMessages = [this](QString id, QString, QString owner) -> QCoro::Task<QList<NativeChatMessageRecord>> {
             calls << "loadSession:" + id + ":" + owner;
             if (loadGate)
@@ -776,4 +702,5 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestSessionAsk)
+#include "moc_ChatAskFixtures.cpp"
 #include "tst_sessionask.moc"

@@ -2,6 +2,7 @@
 
 #include "backend/AccountSession.h"
 
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -34,6 +35,17 @@ public:
     QString userId() const override { return id; }
     QString userEmail() const override { return email; }
     QString userDisplayName() const override { return displayName; }
+    // Unset: the seen tips are not known yet. dismissTip adds the tip here.
+    std::optional<QStringList> seenTips;
+    std::optional<bool> tipSeenState(const QString &tip) const override
+    {
+        return seenTips ? std::optional<bool>(seenTips->contains(tip)) : std::nullopt;
+    }
+    void dismissTip(const QString &tip) override
+    {
+        seenTips = seenTips.value_or(QStringList()) << tip;
+        emit tipsChanged();
+    }
 
     // Switches to this account and says so, as a sign-in does.
     void signIn(const QString &userId, const QString &token, const QString &mail = {});

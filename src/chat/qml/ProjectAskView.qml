@@ -1,13 +1,16 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Tovrin.Design
 import Tovrin.Chat
+import Tovrin.Projects
 
 // The list's header, footer and delegates are components made by the list, which reach the
 // view's ids.
 // qmllint disable unqualified
 
-// The project Ask chat inside the side panel: the top bar, the conversation with its prompts,
-// sync line and thinking rows, and the composer with the @mention list. Its content is at most
+// The project Ask chat inside the side panel: the top bar with the pinned asks, the conversation
+// with its prompts, ask cards, sync line and thinking rows, and the composer with the @mention
+// list and the asks intro card; the picker and the sheet of an opened ask. Its content is at most
 // 728 wide and centred. The host makes the model (account, stores, project id) and follows
 // `openMeeting` for transcript times clicked in answers. Every rule lives in the model, in
 // ProjectAskRules and ProjectAskLayout; this view lays them out, keeps the newest message in
@@ -24,6 +27,9 @@ Item {
     property real followLayoutUntil: Date.now() + 3000
     property string flashedMessage: ""
     readonly property var pickerState: root.model.askPicker
+    // The ask whose sheet is shown, and which sheet ("edit", "reply", "editSent", "detail").
+    property string openedAsk: ""
+    property string openedSheet: ""
 
     Accessible.role: Accessible.Pane
     Accessible.name: "Ask Tovrin"
@@ -35,22 +41,44 @@ Item {
     // Jumps to the latest line of an ask and highlights it for 1.6 s; false when the chat has none.
     function showAskLine(askId) {
         const id = root.model.messageIdForAsk(askId)
-        if (id.length === 0)
+        const row = root.model.rowOfMessage(id)
+        if (row < 0)
             return false
-        for (let i = 0; i < list.count; ++i) {
-            if (list.itemAtIndex(i) && list.itemAtIndex(i).messageId === id) {
-                list.positionViewAtIndex(i, ListView.Center)
-                break
-            }
-        }
+        list.jumpTo(row)
         root.flashedMessage = id
         flashEnd.restart()
         return true
+    }
+    // A pinned ask: its line in the chat, else (after the popover has gone) its own sheet.
+    function openPinned(askId) {
+        pinsPopup.close()
+        if (root.showAskLine(askId))
+            return
+        openLater.askId = askId
+        openLater.restart()
+    }
+    // Shows the sheet the ask opens; nothing when the asks store does not hold it.
+    function openAsk(askId) {
+        const sheet = root.model.sheetForAsk(askId)
+        if (sheet.length === 0)
+            return
+        root.openedAsk = askId
+        root.openedSheet = sheet
+    }
+    function closeAsk() {
+        root.openedSheet = ""
+        root.openedAsk = ""
     }
     Timer {
         id: flashEnd
         interval: 1600
         onTriggered: root.flashedMessage = ""
+    }
+    Timer {
+        id: openLater
+        property string askId
+        interval: 250
+        onTriggered: root.openAsk(askId)
     }
 
     Connections {
@@ -84,6 +112,75 @@ Item {
             canClear: root.model.canClear
             isClearing: root.model.isClearing
             onClear: clearDialog.visible = true
+
+            Item {
+                id: pinsButton
+                objectName: "askPinsButton"
+                visible: root.model.hasPinnedAsks
+                width: visible ? 28 : 0
+                height: 28
+                Accessible.role: Accessible.Button
+                Accessible.name: "Pinned"
+                Accessible.onPressAction: pinsButton.toggle()
+                ToolTip.visible: pinsMouse.containsMouse
+                ToolTip.text: "Pinned"
+                ToolTip.delay: 600
+                function toggle() {
+                    if (pinsPopup.opened)
+                        pinsPopup.close()
+                    else
+                        pinsPopup.open()
+                }
+                TovrinIcon {
+                    anchors.centerIn: parent
+                    anchors.verticalCenterOffset: 1.5
+                    name: pinsPopup.opened ? "pin.fill" : "pin"
+                    color: TovrinColor.text
+                    implicitWidth: 13
+                    implicitHeight: 13
+                }
+                MouseArea {
+                    id: pinsMouse
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: pinsButton.toggle()
+                }
+                Popup {
+                    id: pinsPopup
+                    objectName: "askPinsPopover"
+                    x: pinsButton.width - width
+                    y: pinsButton.height + 6
+                    // The list sits inside a border and a soft shadow, over the conversation.
+                    padding: 1
+                    background: Item {
+                        Rectangle {
+                            x: 0
+                            y: 3
+                            width: parent.width
+                            height: parent.height
+                            radius: 10
+                            color: Qt.rgba(0, 0, 0, 0.10)
+                        }
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 10
+                            color: TovrinColor.background
+                            border.color: TovrinColor.border
+                        }
+                    }
+                    ProjectAskPinnedList {
+                        clip: true
+                        asks: root.model.asksStore
+                        account: root.model.account
+                        projects: root.model.projectStore
+                        projectId: root.model.projectId
+                        onOpenAsk: askId => root.openPinned(askId)
+                    }
+                }
+                // The popover goes with its last pinned ask.
+                onVisibleChanged: if (!visible) pinsPopup.close()
+            }
         }
     }
 
@@ -100,6 +197,19 @@ Item {
         spacing: 10
         cacheBuffer: 600
 
+        // Brings a row to the centre, as a pinned ask's line is shown.
+        function jumpTo(row) {
+            const from = contentY
+            positionViewAtIndex(row, ListView.Center)
+            const target = contentY
+            if (Math.abs(target - from) > 1) {
+                contentY = from
+                follow.to = target
+                follow.duration = 250
+                follow.restart()
+            }
+        }
+
         function followLatest(animated) {
             root.followLayoutUntil = Date.now() + 3000
             if (count === 0)
@@ -114,6 +224,7 @@ Item {
             if (Math.abs(target - from) > 1) {
                 contentY = from
                 follow.to = target
+                follow.duration = 200
                 follow.restart()
             }
         }
@@ -184,7 +295,14 @@ Item {
             handoffId: model.handoffId
             timeTarget: model.timeTarget
             account: root.model.account
+            asks: root.model.asksStore
+            projects: root.model.projectStore
+            projectId: root.model.projectId
             flashed: root.flashedMessage === messageId
+            onFollowUp: text => {
+                root.model.draft = text
+                composer.field.forceActiveFocus()
+            }
         }
 
         footer: Column {
@@ -242,68 +360,27 @@ Item {
                 account: root.model.account
                 onRemove: (attachment) => root.model.removeAttachment(attachment.id)
             }
-            Rectangle {
+            ProjectAskMentionList {
                 id: mentionList
-                objectName: "askMentionList"
-                readonly property int highlighted: Math.min(root.model.mentionOptions.length - 1, root.model.mentionIndex)
                 visible: root.model.mentionOptions.length > 0
                 x: 16
                 width: parent.width - 32
-                height: visible ? mentionColumn.implicitHeight + 8 : 0
-                radius: 10
-                color: TovrinColor.card
-                border.color: Qt.alpha(TovrinColor.border, 0.6)
-                Column {
-                    id: mentionColumn
-                    x: 4
-                    y: 4
-                    width: parent.width - 8
-                    Repeater {
-                        model: root.model.mentionOptions
-                        delegate: Rectangle {
-                            id: mentionRow
-                            required property var modelData
-                            required property int index
-                            width: mentionColumn.width
-                            height: 34
-                            radius: 8
-                            color: index === mentionList.highlighted ? TovrinColor.softChip : "transparent"
-                            Accessible.role: Accessible.Button
-                            Accessible.name: "Ask " + mentionRow.modelData.name
-                            Accessible.onPressAction: root.model.chooseMention(mentionRow.index)
-                            Row {
-                                x: 8
-                                anchors.verticalCenter: parent.verticalCenter
-                                spacing: 8
-                                Rectangle {
-                                    width: 22
-                                    height: 22
-                                    radius: 11
-                                    color: TovrinColor.cardRaised
-                                    Text {
-                                        anchors.centerIn: parent
-                                        text: mentionRow.modelData.initial
-                                        textFormat: Text.PlainText
-                                        font: TovrinFont.font(11, Font.DemiBold)
-                                        color: TovrinColor.text
-                                    }
-                                }
-                                Text {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: mentionRow.modelData.name
-                                    textFormat: Text.PlainText
-                                    font: MacType.body
-                                    color: TovrinColor.text
-                                }
-                            }
-                            MouseArea {
-                                anchors.fill: parent
-                                cursorShape: Qt.PointingHandCursor
-                                onClicked: root.model.chooseMention(mentionRow.index)
-                            }
-                        }
-                    }
-                }
+                height: visible ? implicitHeight : 0
+                options: root.model.mentionRows
+                selected: Math.min(root.model.mentionOptions.length - 1, root.model.mentionIndex)
+                onPick: memberId => root.model.chooseMentionById(memberId)
+            }
+            ProjectAgentIntroCard {
+                id: introCard
+                readonly property bool shown: root.model.showsIntro
+                x: 16
+                width: parent.width - 32
+                height: visible ? implicitHeight : 0
+                opacity: shown ? 1 : 0
+                visible: opacity > 0
+                Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
+                onTryIt: root.model.tryIntro()
+                onClose: root.model.closeIntro()
             }
             AskComposer {
                 id: composer
@@ -339,6 +416,10 @@ Item {
                         composer.field.forceActiveFocus()
                         composer.field.cursorPosition = composer.field.length
                     }
+                    function onComposerFocusRequested() {
+                        composer.field.forceActiveFocus()
+                        composer.field.cursorPosition = composer.field.length
+                    }
                 }
             }
         }
@@ -349,7 +430,7 @@ Item {
         objectName: "askDialogScrim"
         anchors.fill: parent
         z: 5
-        visible: attachDialog.visible || clearDialog.visible || picker.visible
+        visible: attachDialog.visible || clearDialog.visible || picker.visible || root.openedSheet.length > 0
         color: Qt.rgba(0, 0, 0, 0.25)
         MouseArea {
             anchors.fill: parent
@@ -357,6 +438,7 @@ Item {
                 attachDialog.visible = false
                 clearDialog.visible = false
                 root.model.closePicker()
+                root.closeAsk()
             }
         }
     }
@@ -475,57 +557,65 @@ Item {
     }
 
     // "Who should reply?": the teammates an unclear @mention may mean.
-    Rectangle {
+    ProjectAskPickerSheet {
         id: picker
-        objectName: "askPicker"
-        readonly property var candidates: root.pickerState.candidates ?? []
         visible: root.pickerState.title !== undefined
         z: 6
         anchors.centerIn: parent
         width: Math.min(root.width - 40, 400)
-        height: Math.min(root.height - 40, ProjectAskLayout.pickerHeight(picker.candidates.length))
-        radius: 14
-        color: TovrinColor.card
-        border.color: TovrinColor.border
-        Accessible.role: Accessible.Dialog
-        Accessible.name: picker.visible ? root.pickerState.title : ""
-        Column {
-            x: 18
-            y: 18
-            width: parent.width - 36
-            spacing: 8
-            Text {
-                text: picker.visible ? root.pickerState.title : ""
-                textFormat: Text.PlainText
-                font: TovrinFont.font(15, Font.DemiBold)
-                color: TovrinColor.text
-            }
-            Repeater {
-                model: picker.candidates
-                delegate: MacButtonStyle {
-                    required property var modelData
-                    required property int index
-                    width: parent.width
-                    kind: "secondary"
-                    text: modelData.initial + "  " + modelData.name
-                    Accessible.name: modelData.name
-                    onClicked: root.model.pickTeammate(index)
-                }
-            }
-            Row {
-                spacing: 8
-                MacButtonStyle {
-                    objectName: "askTovrinInstead"
-                    kind: "secondary"
-                    text: "Ask Tovrin instead"
-                    onClicked: root.model.askTovrinInstead()
-                }
-                MacButtonStyle {
-                    kind: "secondary"
-                    text: "Cancel"
-                    onClicked: root.model.closePicker()
-                }
-            }
+        height: Math.min(root.height - 40, implicitHeight)
+        label: root.pickerState.label ?? ""
+        candidates: root.model.pickerRows
+        onPick: memberId => root.model.pickTeammateById(memberId)
+        onAskTovrin: root.model.askTovrinInstead()
+        onClose: root.model.closePicker()
+    }
+
+    // The sheet of an opened ask. Its actions run in the asks store and outlive it.
+    Loader {
+        id: askSheet
+        objectName: "askOpenedSheet"
+        z: 6
+        anchors.centerIn: parent
+        width: Math.min(root.width - 40, 520)
+        height: Math.min(root.height - 40, 640)
+        active: root.openedSheet.length > 0
+        sourceComponent: root.openedSheet === "reply" ? replySheet
+                       : root.openedSheet === "detail" ? detailSheet : editSheet
+    }
+    Component {
+        id: editSheet
+        ProjectAskEditSheet {
+            asks: root.model.asksStore
+            account: root.model.account
+            projects: root.model.projectStore
+            projectId: root.model.projectId
+            askId: root.openedAsk
+            // A sent ask of mine keeps its recipient.
+            withMembers: root.openedSheet === "edit"
+            onClose: root.closeAsk()
+        }
+    }
+    Component {
+        id: replySheet
+        ProjectAskReplySheet {
+            asks: root.model.asksStore
+            account: root.model.account
+            projects: root.model.projectStore
+            projectId: root.model.projectId
+            askId: root.openedAsk
+            onClose: root.closeAsk()
+        }
+    }
+    Component {
+        id: detailSheet
+        ProjectAskDetailSheet {
+            asks: root.model.asksStore
+            account: root.model.account
+            projects: root.model.projectStore
+            projectId: root.model.projectId
+            askId: root.openedAsk
+            onClose: root.closeAsk()
         }
     }
 }

@@ -1,12 +1,16 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Tovrin.Design
 import Tovrin.Chat
+import Tovrin.Projects
+
+// The ask card's component and the sources' delegates reach the bubble's ids. (A bound
+// component cannot be made by the Loader of a list's delegate.)
+// qmllint disable unqualified
 
 // One message of the project Ask chat: a small role label, then the question with its files on a
 // soft chip, or the answer as rich text with its "Project sources" under it. An ask line shows
-// its text until the ask card takes its place.
+// its ask card, its state read from the asks store, with the line's text while the store does
+// not hold the ask.
 Item {
     id: root
     property string role: "assistant"
@@ -19,12 +23,18 @@ Item {
     // {sessionId, durationSeconds} or null: transcript times in the answer link to that session.
     property var timeTarget: null
     property AccountSession account: null
+    // Where an ask line finds its ask.
+    property ProjectAsksStore asks: null
+    property ProjectCloudStore projects: null
+    property string projectId
     // Drawn behind the bubble while the chat points at this message.
     property bool flashed: false
 
     readonly property bool isQuestion: root.role === "user"
     readonly property bool isAskLine: !root.isQuestion && root.handoffId.length > 0 && root.hasProject
     property bool sourcesOpen: false
+    // An ask card's follow-up: the text for the composer.
+    signal followUp(string text)
 
     implicitHeight: column.implicitHeight + 8
     Accessible.role: Accessible.StaticText
@@ -91,11 +101,29 @@ Item {
                     account: root.account
                 }
 
+                Loader {
+                    objectName: "askLine"
+                    active: root.isAskLine
+                    visible: active
+                    width: parent.width
+                    sourceComponent: ProjectAskBubble {
+                        width: box.width
+                        asks: root.asks
+                        account: root.account
+                        projects: root.projects
+                        projectId: root.projectId
+                        askId: root.handoffId
+                        fallback: root.content
+                        offersFollowUp: true
+                        onFollowUp: text => root.followUp(text)
+                    }
+                }
+
                 ChatRichText {
                     objectName: "answerText"
-                    visible: !root.isQuestion
+                    visible: !root.isQuestion && !root.isAskLine
                     width: parent.width
-                    markdown: root.isQuestion ? "" : root.content
+                    markdown: root.isQuestion || root.isAskLine ? "" : root.content
                     fontSize: 13.5
                     mode: "chat"
                     timeTarget: root.isAskLine ? null : root.timeTarget
