@@ -465,36 +465,32 @@ void ProjectFilesContentModel::refreshPicker()
 
 // ---- View state -----------------------------------------------------------------------------------
 
+void ProjectFilesContentModel::setSheet(bool &shown, bool show)
+{
+    if (shown == show)
+        return;
+    shown = show;
+    emit sheetsChanged();
+}
+
 void ProjectFilesContentModel::setShowInsertOptions(bool show)
 {
-    if (m_showInsertOptions == show)
-        return;
-    m_showInsertOptions = show;
-    emit sheetsChanged();
+    setSheet(m_showInsertOptions, show);
 }
 
 void ProjectFilesContentModel::setShowFileChoice(bool show)
 {
-    if (m_showFileChoice == show)
-        return;
-    m_showFileChoice = show;
-    emit sheetsChanged();
+    setSheet(m_showFileChoice, show);
 }
 
 void ProjectFilesContentModel::setShowTextEditor(bool show)
 {
-    if (m_showTextEditor == show)
-        return;
-    m_showTextEditor = show;
-    emit sheetsChanged();
+    setSheet(m_showTextEditor, show);
 }
 
 void ProjectFilesContentModel::setShowMeetingPicker(bool show)
 {
-    if (m_showMeetingPicker == show)
-        return;
-    m_showMeetingPicker = show;
-    emit sheetsChanged();
+    setSheet(m_showMeetingPicker, show);
 }
 
 void ProjectFilesContentModel::setTextDraft(const QString &draft)
@@ -619,11 +615,7 @@ void ProjectFilesContentModel::pressAddButton()
         openInsertOptions(0);
         break;
     case ProjectLibraryFilter::Meetings:
-        m_meetingSelection.clear();
-        setMessage(QString());
-        setPickerQuery(QString());
-        refreshPicker();
-        setShowMeetingPicker(true);
+        openMeetingPicker();
         break;
     case ProjectLibraryFilter::Files:
         setShowFileChoice(true);
@@ -656,15 +648,19 @@ void ProjectFilesContentModel::beginTextInsert(const QString &kind)
     setShowTextEditor(true);
 }
 
+void ProjectFilesContentModel::openMeetingPicker()
+{
+    // A fresh picker: nothing chosen, no search, no old message.
+    m_meetingSelection.clear();
+    setMessage(QString());
+    setPickerQuery(QString());
+    refreshPicker();
+    setShowMeetingPicker(true);
+}
+
 void ProjectFilesContentModel::chooseAddMeeting()
 {
-    presentAfterInsertMenuDismiss([this] {
-        m_meetingSelection.clear();
-        setMessage(QString());
-        setPickerQuery(QString());
-        refreshPicker();
-        setShowMeetingPicker(true);
-    });
+    presentAfterInsertMenuDismiss([this] { openMeetingPicker(); });
 }
 
 void ProjectFilesContentModel::chooseUploadFile()
@@ -775,24 +771,32 @@ void ProjectFilesContentModel::saveText()
 
 QCoro::Task<> ProjectFilesContentModel::loadMeetings(bool force)
 {
+    QString signIn = u"Sign in before adding meetings."_s;
+    co_await reloadSessions(force, std::move(signIn));
+}
+
+QCoro::Task<bool> ProjectFilesContentModel::reloadSessions(bool force, QString signInMessage)
+{
     if (m_isLoadingMeetings)
-        co_return;
+        co_return false;
     QPointer<ProjectFilesContentModel> self(this);
     QPointer<NativeSessionStore> sessions = m_deps.sessions;
     const QString token = co_await flowToken();
     if (!self)
-        co_return;
+        co_return false;
     if (token.trimmed().isEmpty()) {
-        setMessage(u"Sign in before adding meetings."_s);
-        co_return;
+        setMessage(signInMessage);
+        co_return false;
     }
     if (m_isLoadingMeetings)
-        co_return;
+        co_return false;
     setLoadingMeetings(true);
     if (sessions)
         co_await sessions->reload(token, force);
-    if (self)
-        setLoadingMeetings(false);
+    if (!self)
+        co_return false;
+    setLoadingMeetings(false);
+    co_return true;
 }
 
 QCoro::Task<> ProjectFilesContentModel::addSelectedMeetings()
@@ -806,42 +810,25 @@ QCoro::Task<> ProjectFilesContentModel::addSelectedMeetings()
     }
     if (chosen.isEmpty())
         co_return;
-    setSaving(true);
-    setMessage(u"Adding meetings to project..."_s);
-    QPointer<ProjectFilesContentModel> self(this);
-    QPointer<ProjectCloudStore> projects = m_deps.projects;
-    QPointer<NativeSessionStore> sessions = m_deps.sessions;
     auto insertMeetings = m_deps.services.insertMeetings;
-    const QString email = userEmail();
-    // Copies taken before the wait: the model may be gone when the token arrives.
-    ProjectRowData project = currentProject();
-    int index = m_selectedInsertIndex;
-    const QString token = co_await flowToken();
-    // The project and the position as they are when the request goes.
-    if (self) {
-        project = currentProject();
-        index = m_selectedInsertIndex;
-    }
-    const auto inserted = co_await Tasks::attempt(insertMeetings(project, chosen, index, token));
-    if (!inserted) {
-        if (self) {
-            setMessage(friendlyText(inserted.error));
-            setSaving(false);
-        }
-        co_return;
-    }
-    if (projects)
-        co_await projects->reload(token, email, true);
-    if (sessions)
-        co_await sessions->reload(token, true);
-    if (!self)
-        co_return;
-    setShowMeetingPicker(false);
-    m_meetingSelection.clear();
-    refreshPicker();
-    setMessage(chosen.size() == 1 ? u"Meeting added to project."_s
-                                  : u"%1 meetings added to project."_s.arg(chosen.size()));
-    setSaving(false);
+    QPointer<ProjectFilesContentModel> self(this);
+    const ProjectRowData fallbackProject = currentProject();
+    const int fallbackIndex = m_selectedInsertIndex;
+    Operation operation = [insertMeetings, chosen, self, fallbackProject, fallbackIndex](QString token) {
+        // The project and the position as they are when the request goes.
+        const ProjectRowData project = self ? self->currentProject() : fallbackProject;
+        const int index = self ? self->selectedInsertIndex() : fallbackIndex;
+        return insertMeetings(project, chosen, index, token);
+    };
+    AfterSave after{true, [this] {
+                         setShowMeetingPicker(false);
+                         m_meetingSelection.clear();
+                         refreshPicker();
+                     }};
+    QString success = chosen.size() == 1 ? u"Meeting added to project."_s
+                                         : u"%1 meetings added to project."_s.arg(chosen.size());
+    co_await saveTimelineChange(u"Adding meetings to project..."_s, std::move(success), std::move(operation),
+                                std::move(after));
 }
 
 QCoro::Task<> ProjectFilesContentModel::removeTimelineItem(ProjectCloudTimelineItem item)
@@ -882,35 +869,18 @@ QCoro::Task<> ProjectFilesContentModel::removeTimelineMeeting(ProjectCloudTimeli
         setMessage(u"Meeting id is missing."_s);
         co_return;
     }
-    setSaving(true);
-    setMessage(u"Removing meeting from project..."_s);
-    QPointer<ProjectFilesContentModel> self(this);
-    QPointer<ProjectCloudStore> projects = m_deps.projects;
-    QPointer<NativeSessionStore> sessions = m_deps.sessions;
     auto removeMeeting = m_deps.services.removeMeeting;
-    const QString email = userEmail();
     const ProjectRowData project = currentProject();
-    const QString token = co_await flowToken();
-    const auto removed = co_await Tasks::attempt(removeMeeting(project, sessionId, token));
-    if (!removed) {
-        if (self) {
-            setMessage(friendlyText(removed.error));
-            setSaving(false);
-        }
-        co_return;
-    }
-    if (projects)
-        co_await projects->reload(token, email, true);
-    if (sessions)
-        co_await sessions->reload(token, true);
-    if (!self)
-        co_return;
-    setMessage(u"Meeting removed from project."_s);
-    setSaving(false);
+    Operation operation = [removeMeeting, project, sessionId](QString token) {
+        return removeMeeting(project, sessionId, token);
+    };
+    AfterSave after{true, [] {}};
+    co_await saveTimelineChange(u"Removing meeting from project..."_s, u"Meeting removed from project."_s,
+                                std::move(operation), std::move(after));
 }
 
 QCoro::Task<> ProjectFilesContentModel::saveTimelineChange(QString progressMessage, QString successMessage,
-                                                           Operation operation)
+                                                           Operation operation, AfterSave after)
 {
     if (m_isSavingTimeline)
         co_return;
@@ -918,6 +888,7 @@ QCoro::Task<> ProjectFilesContentModel::saveTimelineChange(QString progressMessa
     setMessage(progressMessage);
     QPointer<ProjectFilesContentModel> self(this);
     QPointer<ProjectCloudStore> projects = m_deps.projects;
+    QPointer<NativeSessionStore> sessions = after.reloadSessions ? m_deps.sessions : nullptr;
     const QString email = userEmail();
     const QString token = co_await flowToken();
     const auto done = co_await Tasks::attempt(operation(token));
@@ -930,9 +901,14 @@ QCoro::Task<> ProjectFilesContentModel::saveTimelineChange(QString progressMessa
     }
     if (projects)
         co_await projects->reload(token, email, true);
+    if (sessions)
+        co_await sessions->reload(token, true);
     if (!self)
         co_return;
-    setShowTextEditor(false);
+    if (after.saved)
+        after.saved();
+    else
+        setShowTextEditor(false);
     setMessage(successMessage);
     setSaving(false);
 }
@@ -1107,23 +1083,11 @@ QCoro::Task<> ProjectFilesContentModel::loadAndOpenTimelineSession(QString sessi
     if (m_isLoadingMeetings)
         co_return;
     setMessage(u"Opening meeting..."_s);
-    QPointer<ProjectFilesContentModel> self(this);
     QPointer<NativeSessionStore> sessions = m_deps.sessions;
-    const QString token = co_await flowToken();
-    if (!self)
+    QString signIn = u"Sign in to open this meeting."_s;
+    const bool loaded = co_await reloadSessions(true, std::move(signIn));
+    if (!loaded)
         co_return;
-    if (token.trimmed().isEmpty()) {
-        setMessage(u"Sign in to open this meeting."_s);
-        co_return;
-    }
-    if (m_isLoadingMeetings)
-        co_return;
-    setLoadingMeetings(true);
-    if (sessions)
-        co_await sessions->reload(token, true);
-    if (!self)
-        co_return;
-    setLoadingMeetings(false);
     if (sessions) {
         for (const NativeSessionRecord &record : sessions->sessions()) {
             if (record.id == sessionId) {

@@ -265,7 +265,15 @@ public:
     QCoro::Task<> removeTimelineItem(ProjectCloudTimelineItem item);
     QCoro::Task<> removeTimelineMeeting(ProjectCloudTimelineItem item);
     using Operation = std::function<QCoro::Task<>(QString accessToken)>;
-    QCoro::Task<> saveTimelineChange(QString progressMessage, QString successMessage, Operation operation);
+    // What a change does once saved and the projects are reloaded: the sessions reload too when it
+    // moved meetings, and `saved` runs before the success message (none: the text editor closes).
+    struct AfterSave
+    {
+        bool reloadSessions; // no initialiser: a default argument may not use one of a nested type
+        std::function<void()> saved;
+    };
+    QCoro::Task<> saveTimelineChange(QString progressMessage, QString successMessage, Operation operation,
+                                     AfterSave after = {});
     // The file dialog's result: the chosen files, or none when the dialog failed.
     QCoro::Task<> handleTimelineFileImport(std::optional<QList<QUrl>> result);
     QCoro::Task<> handleTimelinePhotoImport(QList<QUrl> photos);
@@ -306,11 +314,15 @@ private:
     void refreshRows();
     void refreshPicker();
     QCoro::Task<QString> flowToken();
+    // Reloads the sessions unless a load runs or nobody is signed in (then says so); true once loaded.
+    QCoro::Task<bool> reloadSessions(bool force, QString signInMessage);
     QString userId() const;
     QString userEmail() const;
     QDateTime now() const;
     void presentAfterInsertMenuDismiss(std::function<void()> action);
     void beginTextInsert(const QString &kind);
+    void openMeetingPicker();
+    void setSheet(bool &shown, bool show);
     void setSaving(bool saving);
     void setLoadingMeetings(bool loading);
     void setReadingFiles(int delta);

@@ -3,8 +3,6 @@
 #include "projects/StrictJsonReader.h"
 
 #include <QColor>
-#include <QJsonDocument>
-#include <QJsonParseError>
 
 namespace {
 
@@ -115,13 +113,7 @@ QVariantMap LivingMemoryEntry::cardValues(const QList<LivingMemoryEntry> &all) c
 
 LivingMemoryResponse LivingMemoryResponse::read(const QByteArray &json)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        throw LivingMemoryReadError(QStringLiteral("The reply could not be read: %1.").arg(parseError.errorString()));
-    if (!document.isObject())
-        throw LivingMemoryReadError(QStringLiteral("The reply could not be read: it is not an object."));
-    const Reader top(document.object(), {});
+    const Reader top = Reader::document(json);
     LivingMemoryResponse response;
     response.snapshot = top.record<LivingMemorySnapshot>(QStringLiteral("snapshot"), [](const Reader &s) {
         LivingMemorySnapshot snapshot;

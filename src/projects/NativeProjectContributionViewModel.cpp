@@ -113,43 +113,36 @@ NativeProjectContributionViewModel::~NativeProjectContributionViewModel()
     delete m_composer.data();
 }
 
+template<typename Source>
+void NativeProjectContributionViewModel::replaceSource(Source *&slot, Source *source, Rows rows)
+{
+    if (slot == source)
+        return;
+    slot = source;
+    connectSources();
+    if (rows == Rows::Rebuild)
+        rebuild();
+    emit dependenciesChanged();
+}
+
 void NativeProjectContributionViewModel::setAccount(AccountSession *account)
 {
-    if (m_deps.account == account)
-        return;
-    m_deps.account = account;
-    connectSources();
-    rebuild();
-    emit dependenciesChanged();
+    replaceSource(m_deps.account, account, Rows::Rebuild);
 }
 
 void NativeProjectContributionViewModel::setProjectStore(ProjectCloudStore *store)
 {
-    if (m_deps.projects == store)
-        return;
-    m_deps.projects = store;
-    connectSources();
-    rebuild();
-    emit dependenciesChanged();
+    replaceSource(m_deps.projects, store, Rows::Rebuild);
 }
 
 void NativeProjectContributionViewModel::setNotices(NotificationCenter *notices)
 {
-    if (m_deps.notices == notices)
-        return;
-    m_deps.notices = notices;
-    connectSources();
-    emit dependenciesChanged();
+    replaceSource(m_deps.notices, notices, Rows::Keep);
 }
 
 void NativeProjectContributionViewModel::setAsksStore(ProjectAsksStore *store)
 {
-    if (m_deps.asks == store)
-        return;
-    m_deps.asks = store;
-    connectSources();
-    rebuild();
-    emit dependenciesChanged();
+    replaceSource(m_deps.asks, store, Rows::Rebuild);
 }
 
 void NativeProjectContributionViewModel::setProjectId(const QString &id)
@@ -218,6 +211,13 @@ bool NativeProjectContributionViewModel::windowActive() const
     if (m_deps.isActive)
         return m_deps.isActive();
     return qGuiApp && qGuiApp->applicationState() == Qt::ApplicationActive;
+}
+
+QCoro::Task<> NativeProjectContributionViewModel::requireSession()
+{
+    if (!m_deps.account)
+        throw NativeAccountError::server(signInText);
+    co_await m_deps.account->requireSession();
 }
 
 QString NativeProjectContributionViewModel::storedToken() const
@@ -423,9 +423,7 @@ QCoro::Task<> NativeProjectContributionViewModel::reload()
     Tasks::Guard guard(this);
     std::exception_ptr failure;
     try {
-        if (!m_deps.account)
-            throw NativeAccountError::server(signInText);
-        co_await guard(m_deps.account->requireSession());
+        co_await guard(requireSession());
         const QByteArray bytes = co_await guard(NativeContributionAPI::load(project, storedToken()));
         QJsonParseError parseError;
         const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
@@ -518,9 +516,7 @@ QCoro::Task<> NativeProjectContributionViewModel::save(QString title, ProjectClo
     const int generation = m_generation;
     const ProjectRowData project = currentProject();
     Tasks::Guard guard(this);
-    if (!m_deps.account)
-        throw NativeAccountError::server(signInText);
-    co_await guard(m_deps.account->requireSession());
+    co_await guard(requireSession());
     const std::optional<ProjectCloudTask> &e = draft.existing;
     const QJsonObject task{
         {QStringLiteral("id"), draft.id},
@@ -549,12 +545,9 @@ QCoro::Task<> NativeProjectContributionViewModel::save(QString title, ProjectClo
     }
     if (generation != m_generation)
         co_return;
-    ++m_mutationRevision;
-    NativeResponseCache::remove(cacheKey());
-    applySaved(saved);
     if (m_draft && m_draft->id == draft.id)
         closeComposer();
-    followUpAfterWrite();
+    keepSaved(saved);
 }
 
 void NativeProjectContributionViewModel::toggle(const QString &taskId)
@@ -579,9 +572,7 @@ QCoro::Task<> NativeProjectContributionViewModel::toggleTask(ProjectCloudTask ta
     std::exception_ptr failure;
     std::optional<ProjectCloudTask> saved;
     try {
-        if (!m_deps.account)
-            throw NativeAccountError::server(signInText);
-        co_await guard(m_deps.account->requireSession());
+        co_await guard(requireSession());
         const QJsonObject dictionary{{QStringLiteral("id"), task.id},
                                      {QStringLiteral("title"), task.title},
                                      {QStringLiteral("status"), task.isDone() ? QStringLiteral("open") : QStringLiteral("done")}};
@@ -594,10 +585,7 @@ QCoro::Task<> NativeProjectContributionViewModel::toggleTask(ProjectCloudTask ta
     if (generation != m_generation)
         co_return;
     if (saved) {
-        ++m_mutationRevision;
-        NativeResponseCache::remove(cacheKey());
-        applySaved(*saved);
-        followUpAfterWrite();
+        keepSaved(*saved);
     } else {
         m_message = Tasks::messageFor(failure);
     }
@@ -605,11 +593,15 @@ QCoro::Task<> NativeProjectContributionViewModel::toggleTask(ProjectCloudTask ta
     rebuild();
 }
 
-void NativeProjectContributionViewModel::applySaved(const ProjectCloudTask &saved)
+void NativeProjectContributionViewModel::keepSaved(const ProjectCloudTask &saved)
 {
+    // A reply that left before this write no longer counts, nor does the cached copy.
+    ++m_mutationRevision;
+    NativeResponseCache::remove(cacheKey());
     m_snapshot.tasks.removeIf([&](const ProjectCloudTask &task) { return task.id == saved.id; });
     m_snapshot.tasks.append(saved);
     rebuild();
+    followUpAfterWrite();
 }
 
 void NativeProjectContributionViewModel::followUpAfterWrite()

@@ -227,14 +227,20 @@ private:
     QDateTime clockNow() const;
     bool windowActive() const;
     QString storedToken() const;
+    // A live session, or a failure asking to sign in.
+    QCoro::Task<> requireSession();
     void restoreCached();
-    void applySaved(const ProjectCloudTask &saved);
+    // A saved task replaces its row; the list and the projects then load again.
+    void keepSaved(const ProjectCloudTask &saved);
     void followUpAfterWrite();
     void rebuild();
     ContributionTaskRow rowOf(const ProjectCloudTask &task) const;
     QList<ContributionAskRow> openAskRows() const;
     QList<ContributionAskRow> needsYouRows() const;
     void connectSources();
+    enum class Rows { Keep, Rebuild };
+    template<typename Source>
+    void replaceSource(Source *&slot, Source *source, Rows rows);
     void resetForProject();
     void loadAsks();
     ContributionAskRow askRowOf(const ProjectAsk &ask) const;

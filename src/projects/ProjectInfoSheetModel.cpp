@@ -112,7 +112,6 @@ void ProjectInfoSheetModel::pickLanguage(const QString &code)
     if (code == m_language)
         return;
     m_language = code;
-    emit languageChanged();
-    emit loaded(); // the language row shows the new label
+    emit languageChanged(); // the language row shows the new label
     emit languageChosen(code);
 }

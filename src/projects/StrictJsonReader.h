@@ -2,8 +2,11 @@
 
 #include "platform/TovrinError.h"
 
+#include <QByteArray>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -19,6 +22,18 @@ class StrictJsonReader
 {
 public:
     StrictJsonReader(QJsonObject object, QString path) : m_object(std::move(object)), m_path(std::move(path)) {}
+
+    // The reader of a whole reply, which must be one JSON object.
+    static StrictJsonReader document(const QByteArray &json)
+    {
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+        if (parseError.error != QJsonParseError::NoError)
+            throw E(QStringLiteral("The reply could not be read: %1.").arg(parseError.errorString()));
+        if (!document.isObject())
+            throw E(QStringLiteral("The reply could not be read: it is not an object."));
+        return StrictJsonReader(document.object(), {});
+    }
 
     static QJsonObject object(const QJsonValue &value, const QString &path)
     {

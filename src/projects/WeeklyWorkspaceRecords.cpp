@@ -2,8 +2,6 @@
 
 #include "projects/StrictJsonReader.h"
 
-#include <QJsonDocument>
-#include <QJsonParseError>
 
 namespace {
 
@@ -67,13 +65,7 @@ QString WeeklyProgressWeek::title() const
 
 WeeklyWorkspaceResponse WeeklyWorkspaceResponse::read(const QByteArray &json)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        throw WeeklyReadError(QStringLiteral("The reply could not be read: %1.").arg(parseError.errorString()));
-    if (!document.isObject())
-        throw WeeklyReadError(QStringLiteral("The reply could not be read: it is not an object."));
-    const Reader top(document.object(), {});
+    const Reader top = Reader::document(json);
 
     WeeklyWorkspaceResponse response;
     response.workspace = top.required(QStringLiteral("workspace"),

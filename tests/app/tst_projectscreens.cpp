@@ -13,8 +13,10 @@
 #include "projects/ProjectInfoSheetModel.h"
 #include "services/RecentActivityStore.h"
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QQuickStyle>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -107,11 +109,28 @@ class TestProjectScreens : public QObject
         QQuickItem *item = screens.find(name);
         return item ? item->property("text").toString() : QStringLiteral("<none>");
     }
+    static QString accessibleName(QQuickItem *item)
+    {
+        QAccessibleInterface *face = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        return face ? face->text(QAccessible::Name) : QStringLiteral("<none>");
+    }
+    bool isEnabled(const QString &name) const
+    {
+        QQuickItem *item = screens.find(name);
+        return item && item->isEnabled();
+    }
+    // A component of the screen shown alone, filling a window of its own size.
+    bool showAlone(const QString &type, const QVariantMap &properties, QSize size)
+    {
+        return screens.load(QStringLiteral("Tovrin.App"), type, properties, size);
+    }
 
 private slots:
     void initTestCase()
     {
         QQuickStyle::setStyle(QStringLiteral("Basic"));
+        // The "Updated" row is written in the user's zone.
+        qputenv("TZ", "UTC");
         AppServices::shared().setAccount(&account);
         TovrinClick::setPlayer([] {});
     }
@@ -200,6 +219,346 @@ private slots:
         QCOMPARE(screens.find(QStringLiteral("project-header-members"))->property("label").toString(),
                  QString("Project members, 0 people"));
         QVERIFY(screens.screenshot(QStringLiteral("project-nosnapshot")));
+    }
+
+    void infoSheet_data()
+    {
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<qreal>("height");
+        QTest::newRow("admin") << true << 358.0;
+        QTest::newRow("member") << false << 302.0;
+    }
+    void infoSheet()
+    {
+        QFETCH(bool, admin);
+        QFETCH(qreal, height);
+        QVERIFY(show(project("research", admin)));
+        QTRY_VERIFY(screens.isShown(QStringLiteral("projectTabs")));
+        model->setShowProjectInfo(true);
+        QTRY_VERIFY(screens.isShown(QStringLiteral("infoRow-Meetings")));
+        QQuickItem *sheet = screens.find(QStringLiteral("projectInfoSheet"))->property("item").value<QQuickItem *>();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->height(), height);
+        QCOMPARE(sheet->property("title").toString(), QString("ECG"));
+
+        // Counts, the language and the update time in the user's zone, in the Part's order.
+        const QList<std::pair<QString, QString>> rows{{"Meetings", "Meetings, 0"},   {"Files", "Files, 1"},
+                                                      {"Members", "Members, 3"},     {"Contributions", "Contributions, 1"},
+                                                      {"Updated", "Updated, Mar 4, 2:05 PM"}};
+        qreal above = -1;
+        for (const auto &[title, name] : rows) {
+            QQuickItem *row = screens.find("infoRow-" + title);
+            QVERIFY2(row && row->isVisible(), qPrintable(title));
+            QCOMPARE(accessibleName(row), name);
+            QVERIFY(!row->isEnabled());
+            QCOMPARE(row->height(), 34.0);
+            QVERIFY(row->mapToScene({}).y() > above);
+            above = row->mapToScene({}).y();
+        }
+        // Only an administrator chooses the language and deletes.
+        QQuickItem *language = screens.find(QStringLiteral("infoRow-Language"));
+        QCOMPARE(language->isEnabled(), admin);
+        QCOMPARE(accessibleName(language), admin ? QString("Content language, Deutsch") : QString("Language, Deutsch"));
+        QCOMPARE(screens.isShown(QStringLiteral("infoChevron-Language")), admin);
+        QCOMPARE(screens.isShown(QStringLiteral("project-delete")), admin);
+        QVERIFY(screens.screenshot(admin ? QStringLiteral("project-info-admin") : QStringLiteral("project-info-member")));
+        if (!admin)
+            return;
+        QCOMPARE(textOf(QStringLiteral("project-delete")), QString("Delete project"));
+
+        // The language menu hangs from the row with the current language marked. The screen's
+        // save is left out here: what the sheet hands over is what is checked.
+        QObject::disconnect(model->info(), &ProjectInfoSheetModel::languageChosen, model.get(), nullptr);
+        QSignalSpy chosen(model->info(), &ProjectInfoSheetModel::languageChosen);
+        QVERIFY(screens.click(language));
+        QTRY_VERIFY(screens.isShown(QStringLiteral("languagePopover")));
+        QVERIFY(screens.isShown(QStringLiteral("contentLanguageMenu")));
+        // The whole list stays inside the window, even where the room below the row is short.
+        QQuickItem *popover = screens.find(QStringLiteral("languagePopover"));
+        const QRectF area = popover->mapRectToScene(QRectF(0, 0, popover->width(), popover->height()));
+        QVERIFY2(QRectF(QPointF(), screens.window()->size()).contains(area), "the language menu leaves the window");
+        QCOMPARE(screens.find(QStringLiteral("languageCheck"), screens.find(QStringLiteral("language-de")))->opacity(), 1.0);
+        QCOMPARE(screens.find(QStringLiteral("languageCheck"), screens.find(QStringLiteral("language-fr")))->opacity(), 0.0);
+        QVERIFY(screens.screenshot(QStringLiteral("project-info-language")));
+
+        // The language already shown only closes the menu.
+        QVERIFY(screens.click(screens.find(QStringLiteral("language-de"))));
+        QTRY_VERIFY(!screens.isShown(QStringLiteral("languagePopover")));
+        QCOMPARE(chosen.count(), 0);
+
+        // Another is handed on and shown at once.
+        QVERIFY(screens.click(screens.find(QStringLiteral("infoRow-Language"))));
+        QTRY_VERIFY(screens.isShown(QStringLiteral("languagePopover")));
+        QVERIFY(screens.click(screens.find(QStringLiteral("language-fr"))));
+        QTRY_VERIFY(!screens.isShown(QStringLiteral("languagePopover")));
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.first().first().toString(), QString("fr"));
+        QCOMPARE(accessibleName(screens.find(QStringLiteral("infoRow-Language"))), QString("Content language, Français"));
+
+        // The footer's delete closes the sheet and asks on the screen.
+        QVERIFY(screens.click(screens.find(QStringLiteral("project-delete"))));
+        QVERIFY(!model->showProjectInfo());
+        QTRY_VERIFY(screens.isShown(QStringLiteral("deleteProjectConfirm")));
+        QVERIFY(screens.screenshot(QStringLiteral("project-info-delete")));
+        model->setShowDeleteProjectConfirm(false);
+        QTRY_VERIFY(!screens.isShown(QStringLiteral("deleteProjectConfirm")));
+    }
+
+    void membersSheet_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<int>("extra");
+        QTest::addColumn<bool>("full");
+        QTest::newRow("admin") << "research" << true << 0 << false;
+        QTest::newRow("member") << "research" << false << 0 << false;
+        // Three members besides the owner still take one more; four fill the class.
+        QTest::newRow("class with room") << "class_series" << true << 1 << false;
+        QTest::newRow("full class") << "class_series" << true << 2 << true;
+    }
+    void membersSheet()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, admin);
+        QFETCH(int, extra);
+        QFETCH(bool, full);
+        const bool isClass = type == "class_series";
+        QVERIFY(show(project(type, admin, extra)));
+        if (isClass)
+            QTRY_VERIFY(screens.isShown(QStringLiteral("classTitle")));
+        else
+            QTRY_VERIFY(screens.isShown(QStringLiteral("projectTabs")));
+        model->setShowProjectMembers(true);
+        QTRY_VERIFY(screens.isShown(QStringLiteral("memberRow-m1")));
+        QVERIFY(screens.isShown(QStringLiteral("memberRow-m2")));
+        QCOMPARE(screens.findAll(QStringLiteral("memberRow-x0")).size(), extra > 0 ? 1 : 0);
+
+        // An administrator invites and manages everyone but themself; a member may only leave.
+        QCOMPARE(screens.isShown(QStringLiteral("memberInviteRow")), admin);
+        QCOMPARE(screens.isShown(QStringLiteral("manageMember-m0")), false);
+        QCOMPARE(screens.isShown(QStringLiteral("manageMember-m1")), admin);
+        QCOMPARE(screens.isShown(QStringLiteral("manageMember-m2")), admin);
+        QCOMPARE(screens.isShown(QStringLiteral("project-leave")), !admin);
+        if (!admin)
+            QCOMPARE(textOf(QStringLiteral("project-leave")), QString("Leave project"));
+        QCOMPARE(screens.isShown(QStringLiteral("memberLimitLine")), isClass);
+        if (isClass)
+            QCOMPARE(textOf(QStringLiteral("memberLimitLine")), QString("4 people at most"));
+        if (admin) {
+            // A full class takes no e-mail and no invitation; the name stays editable.
+            QCOMPARE(isEnabled(QStringLiteral("memberEmailField")), !full);
+            QVERIFY(isEnabled(QStringLiteral("memberNameField")));
+            QVERIFY(!isEnabled(QStringLiteral("memberInviteButton"))); // nothing typed yet
+        }
+        QVERIFY(screens.screenshot("project-members-" + QString(QTest::currentDataTag()).replace(' ', '-')));
+    }
+
+    void memberTaskSheet()
+    {
+        const QVariantMap priya{{"id", "a"}, {"name", "Priya Natarajan"}, {"email", "  priya@example.com"}};
+        const QVariantMap ada{{"id", "b"}, {"name", "Ada Lovelace"}, {"email", ""}};
+        const QVariantMap nobody{{"id", "c"}, {"name", ""}, {"email", ""}};
+        QVERIFY(showAlone(QStringLiteral("ProjectMemberTaskSheet"), {{"members", QVariantList{priya, ada, nobody}}},
+                          {460, 560}));
+        QObject *sheet = screens.rootObject();
+        QQuickItem *picker = screens.find(QStringLiteral("pickerHeader"));
+        QTRY_VERIFY(picker && picker->isVisible());
+        QCOMPARE(screens.find(QStringLiteral("headerTitle"), picker)->property("text").toString(), QString("Task owner"));
+        QVERIFY(!screens.find(QStringLiteral("headerBack"), picker)->isVisible());
+        QVERIFY(!screens.isShown(QStringLiteral("composerHeader")));
+
+        // A row per member in order: the e-mail as stored (else the name) over the name, and
+        // the initial of the trimmed e-mail, else of the name, else "M".
+        const QList<QQuickItem *> rows = screens.findAll(QStringLiteral("taskMemberRow"));
+        QCOMPARE(rows.size(), 3);
+        const QList<QStringList> shown{{"P", "  priya@example.com", "Priya Natarajan"},
+                                       {"A", "Ada Lovelace", "Ada Lovelace"},
+                                       {"M", "", ""}};
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            QCOMPARE(screens.find(QStringLiteral("memberInitial"), rows[i])->property("text").toString(), shown[i][0]);
+            QCOMPARE(screens.find(QStringLiteral("memberTitle"), rows[i])->property("text").toString(), shown[i][1]);
+            QCOMPARE(screens.find(QStringLiteral("memberName"), rows[i])->property("text").toString(), shown[i][2]);
+        }
+        QVERIFY(!screens.isShown(QStringLiteral("noTaskMembers")));
+        QVERIFY(screens.screenshot(QStringLiteral("project-membertask-picker")));
+
+        // Choosing only reports the member: the owner moves the sheet on.
+        QSignalSpy selected(sheet, SIGNAL(selectMember(QVariant)));
+        QVERIFY(screens.click(rows[1]));
+        QCOMPARE(selected.count(), 1);
+        QCOMPARE(selected.first().first().toMap().value("id").toString(), QString("b"));
+        QVERIFY(picker->isVisible());
+
+        sheet->setProperty("selectedMember", ada);
+        QQuickItem *composer = screens.find(QStringLiteral("composerHeader"));
+        QTRY_VERIFY(composer->isVisible());
+        QVERIFY(!picker->isVisible());
+        QCOMPARE(screens.find(QStringLiteral("headerTitle"), composer)->property("text").toString(),
+                 QString("Task for Ada Lovelace"));
+
+        // Save waits for text that is more than blanks; what is typed reaches the owner.
+        QQuickItem *save = screens.find(QStringLiteral("taskSave"));
+        QVERIFY(!save->isEnabled());
+        QCOMPARE(save->opacity(), 0.55);
+        sheet->setProperty("taskText", " \n ");
+        QVERIFY(!save->isEnabled());
+        QQuickItem *editor = screens.find(QStringLiteral("taskEditor"));
+        editor->setProperty("text", QString());
+        QVERIFY(screens.click(editor));
+        for (const char key : QByteArrayLiteral("Draft the brief"))
+            QTest::keyClick(screens.window(), key);
+        QTRY_COMPARE(sheet->property("taskText").toString(), QString("Draft the brief"));
+        QVERIFY(save->isEnabled());
+        QCOMPARE(save->opacity(), 1.0);
+        QCOMPARE(save->property("text").toString(), QString("Save"));
+        QVERIFY(screens.screenshot(QStringLiteral("project-membertask-composer")));
+
+        QSignalSpy saved(sheet, SIGNAL(save()));
+        QSignalSpy back(sheet, SIGNAL(backToMembers()));
+        QSignalSpy mic(sheet, SIGNAL(micToggle()));
+        QVERIFY(screens.click(save));
+        QVERIFY(screens.click(screens.find(QStringLiteral("headerBack"), composer)));
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(back.count(), 1);
+        QVERIFY(composer->isVisible()); // going back is the owner's to do
+
+        // Saving: nothing but a running dictation can be pressed.
+        QQuickItem *micButton = screens.find(QStringLiteral("taskMic"));
+        QQuickItem *cancel = screens.find(QStringLiteral("headerCancel"), composer);
+        sheet->setProperty("isBusy", true);
+        QVERIFY(!cancel->isEnabled());
+        QVERIFY(!micButton->isEnabled());
+        QCOMPARE(micButton->opacity(), 0.55);
+        QVERIFY(!save->isEnabled());
+        QCOMPARE(save->property("text").toString(), QString("Saving..."));
+        sheet->setProperty("isRecording", true);
+        sheet->setProperty("elapsed", 75.9);
+        QVERIFY(micButton->isEnabled());
+        QCOMPARE(micButton->opacity(), 1.0);
+        QCOMPARE(textOf(QStringLiteral("taskMicText")), QString("01:15"));
+        sheet->setProperty("elapsed", 3725);
+        QCOMPARE(textOf(QStringLiteral("taskMicText")), QString("1:02:05"));
+        QVERIFY(screens.click(micButton));
+        QCOMPARE(mic.count(), 1);
+
+        // The message is the last line of the step shown, and goes when emptied.
+        sheet->setProperty("message", QStringLiteral("The task could not be saved."));
+        QQuickItem *message = screens.find(QStringLiteral("taskMessage"));
+        QTRY_VERIFY(message->isVisible());
+        QTRY_VERIFY(message->mapToScene({}).y() > save->mapToScene({0, save->height()}).y());
+        QVERIFY(screens.screenshot(QStringLiteral("project-membertask-recording")));
+        sheet->setProperty("message", QString());
+        QVERIFY(!message->isVisible());
+
+        // No members: the empty card and no rows.
+        sheet->setProperty("selectedMember", QVariant::fromValue(nullptr));
+        sheet->setProperty("isBusy", false);
+        sheet->setProperty("isRecording", false);
+        sheet->setProperty("members", QVariantList());
+        QTRY_VERIFY(screens.isShown(QStringLiteral("noTaskMembers")));
+        QVERIFY(screens.findAll(QStringLiteral("taskMemberRow")).isEmpty());
+        QVERIFY(hasText(QStringLiteral("No project members found.")));
+        QVERIFY(screens.screenshot(QStringLiteral("project-membertask-empty")));
+    }
+
+    void taskOwnerCard_data()
+    {
+        QTest::addColumn<QString>("busy");
+        QTest::addColumn<int>("dimmed"); // the row drawn at 52%, or -1
+        QTest::newRow("idle") << QString() << -1;
+        QTest::newRow("second busy") << QString("t2") << 1;
+        QTest::newRow("unknown busy") << QString("zzz") << -1;
+    }
+    void taskOwnerCard()
+    {
+        QFETCH(QString, busy);
+        QFETCH(int, dimmed);
+        // Ten tasks; the third may not be completed and the fourth not deleted.
+        QVariantList tasks{
+            QVariantMap{{"id", "t1"}, {"title", "Draft the brief"}, {"owner", "Ada"}, {"status", " Done "}, {"dueLabel", "Fri"}},
+            QVariantMap{{"id", "t2"}, {"title", "Book the venue"}, {"owner", "Ada"}, {"status", "in progress"}, {"dueLabel", ""}},
+            QVariantMap{{"id", "t3"}, {"title", "Print flyers"}, {"owner", ""}, {"status", "open"}, {"dueLabel", ""}}};
+        for (int i = 4; i <= 10; ++i)
+            tasks.append(QVariantMap{{"id", QString("t%1").arg(i)}, {"title", QString("Task %1").arg(i)},
+                                     {"owner", "Ada"}, {"status", "open"}, {"dueLabel", ""}});
+        QVERIFY(screens.loadQml(R"(
+            import QtQuick
+            import Tovrin.App
+            ProjectTaskOwnerCard {
+                width: 560
+                canComplete: function (task) { return task.id !== "t3" }
+                canDelete: function (task) { return task.id !== "t4" }
+            })",
+                                {{"tasks", tasks}, {"busyTaskId", busy}}));
+        QObject *card = screens.rootObject();
+
+        // Eight rows in list order, a divider under all but the last.
+        QList<QQuickItem *> rows;
+        QTRY_COMPARE((rows = screens.findAll(QStringLiteral("taskRow"))).size(), 8);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const QString title = tasks[i].toMap().value("title").toString();
+            QCOMPARE(screens.find(QStringLiteral("taskTitle"), rows[i])->property("text").toString(), title);
+            QCOMPARE(screens.find(QStringLiteral("taskDivider"), rows[i])->isVisible(), i < 7);
+            if (i > 0)
+                QVERIFY(rows[i]->mapToScene({}).y() > rows[i - 1]->mapToScene({}).y());
+        }
+        const auto in = [&](int row, const char *name) { return screens.find(QString::fromLatin1(name), rows[row]); };
+
+        // A done task, however its status is spaced, against one in progress.
+        QVERIFY(in(0, "taskCheck")->isVisible());
+        QVERIFY(in(0, "taskTitle")->property("font").value<QFont>().strikeOut());
+        QCOMPARE(accessibleName(in(0, "taskToggle")), QString("Mark Draft the brief as not done"));
+        QCOMPARE(in(0, "taskStatus")->property("text").toString(), QString("Done"));
+        QCOMPARE(in(0, "taskOwnerLine")->property("text").toString(), QString("Ada  \u2022  Fri"));
+        QVERIFY(!in(1, "taskCheck")->isVisible());
+        QVERIFY(!in(1, "taskTitle")->property("font").value<QFont>().strikeOut());
+        QCOMPARE(accessibleName(in(1, "taskToggle")), QString("Mark Book the venue as done"));
+        QCOMPARE(in(1, "taskStatus")->property("text").toString(), QString("In Progress"));
+        QCOMPARE(in(1, "taskOwnerLine")->property("text").toString(), QString("Ada"));
+        QCOMPARE(in(2, "taskOwnerLine")->property("text").toString(), QString());
+        QCOMPARE(accessibleName(in(0, "taskDelete")), QString("Delete Draft the brief"));
+
+        // Rights and the busy task: any busy id disables every control; only the busy row dims,
+        // and a task that may not be completed stays at 42% whatever is busy.
+        const bool idle = busy.isEmpty();
+        for (int i = 0; i < 8; ++i) {
+            QQuickItem *toggle = in(i, "taskToggle");
+            QQuickItem *remove = in(i, "taskDelete");
+            QCOMPARE(toggle->isEnabled(), idle && i != 2);
+            QCOMPARE(toggle->opacity(), i == 2 ? 0.42 : (i == dimmed ? 0.52 : 1.0));
+            QCOMPARE(remove->isVisible(), i != 3);
+            if (i != 3) {
+                QCOMPARE(remove->isEnabled(), idle);
+                QCOMPARE(remove->opacity(), i == dimmed ? 0.52 : 1.0);
+            }
+        }
+        QVERIFY(screens.screenshot("project-taskcard-" + QString(QTest::currentDataTag()).replace(' ', '-')));
+
+        // Clicks hand the row's task back and change nothing in the card.
+        QSignalSpy toggled(card, SIGNAL(toggle(QVariant)));
+        QSignalSpy removed(card, SIGNAL(remove(QVariant)));
+        QVERIFY(screens.click(in(1, "taskToggle")));
+        QVERIFY(screens.click(in(4, "taskDelete")));
+        QCOMPARE(toggled.count(), idle ? 1 : 0);
+        QCOMPARE(removed.count(), idle ? 1 : 0);
+        if (idle) {
+            QCOMPARE(toggled.first().first().toMap().value("id").toString(), QString("t2"));
+            QCOMPARE(removed.first().first().toMap().value("id").toString(), QString("t5"));
+            QVERIFY(!in(1, "taskCheck")->isVisible());
+        }
+        QCOMPARE(card->property("busyTaskId").toString(), busy);
+
+        if (!idle)
+            return;
+        // Fewer tasks: one row and no divider; none: the empty line.
+        card->setProperty("tasks", QVariantList{tasks[1]});
+        QTRY_COMPARE(screens.findAll(QStringLiteral("taskRow")).size(), 1);
+        QVERIFY(!screens.find(QStringLiteral("taskDivider"))->isVisible());
+        card->setProperty("tasks", QVariantList());
+        QTRY_VERIFY(screens.isShown(QStringLiteral("noTasks")));
+        QCOMPARE(textOf(QStringLiteral("noTasks")), QString("No tasks yet"));
+        QVERIFY(screens.findAll(QStringLiteral("taskRow")).isEmpty());
+        QVERIFY(screens.screenshot(QStringLiteral("project-taskcard-empty")));
     }
 };
 

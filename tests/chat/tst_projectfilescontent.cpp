@@ -4,6 +4,7 @@
 // failures, photo names, insert positions, files read while another change saves), opening a
 // timeline meeting, and a write that finishes after its tab is gone.
 #include "FakeAccount.h"
+#include "support/Gate.h"
 #include "TempFolders.h"
 #include "support/WaitTask.h"
 
@@ -28,12 +29,6 @@ using Model = ProjectFilesContentModel;
 using Filter = ProjectFilesContentModel::ProjectLibraryFilter;
 
 namespace {
-
-QString jwt(const QString &subject)
-{
-    const QByteArray payload = QJsonDocument(QJsonObject{{"sub", subject}}).toJson(QJsonDocument::Compact);
-    return "eyJhbGciOiJub25lIn0." + QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) + ".sig";
-}
 
 ProjectCloudTimelineItem item(const QString &title, const QString &sourceType, const QString &sessionId = {},
                               const QString &badge = {}, const QString &contributor = {}, const QString &itemId = {},
@@ -84,26 +79,6 @@ QStringList titles(const QList<ProjectCloudTimelineItem> &items)
         out << i.title;
     return out;
 }
-
-// Holds a scripted step until the test opens it.
-class Gate : public QObject
-{
-    Q_OBJECT
-public:
-    bool isOpen = false;
-    void open()
-    {
-        isOpen = true;
-        emit opened();
-    }
-    QCoro::Task<> wait()
-    {
-        if (!isOpen)
-            co_await qCoro(this, &Gate::opened);
-    }
-signals:
-    void opened();
-};
 
 } // namespace
 
@@ -238,7 +213,7 @@ private slots:
         account = std::make_unique<FakeAccount>();
         account->id = "me";
         account->email = "me@example.com";
-        account->accessToken = jwt("me");
+        account->accessToken = unsignedToken("me");
         projects = std::make_unique<ProjectCloudStore>(&clock, defaults.get(), folders->path("ListCache"));
         projects->setAccount(account.get());
         projects->services().backendRows = [this](QString) -> QCoro::Task<ProjectRowsByTable> {

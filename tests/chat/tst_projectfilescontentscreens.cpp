@@ -3,6 +3,7 @@
 // picker (list, no matches, saving), the removal confirmation, and the `all` mode with its insert
 // points, add menu and note sheet.
 #include "FakeAccount.h"
+#include "support/Gate.h"
 #include "ScreenHarness.h"
 #include "TempFolders.h"
 #include "support/WaitTask.h"
@@ -26,26 +27,6 @@ using Model = ProjectFilesContentModel;
 using Filter = ProjectFilesContentModel::ProjectLibraryFilter;
 
 namespace {
-
-QString jwt(const QString &subject)
-{
-    const QByteArray payload = QJsonDocument(QJsonObject{{"sub", subject}}).toJson(QJsonDocument::Compact);
-    return "eyJhbGciOiJub25lIn0." + QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) + ".sig";
-}
-
-class Gate : public QObject
-{
-    Q_OBJECT
-public:
-    bool isOpen = false;
-    void open()
-    {
-        isOpen = true;
-        emit opened();
-    }
-signals:
-    void opened();
-};
 
 const QString boardPath = u"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0/project-files/board.jpg"_s;
 
@@ -147,7 +128,7 @@ class TestProjectFilesContentScreens : public QObject
 private slots:
     void initTestCase()
     {
-        account.signIn("me", jwt("me"), "me@example.com");
+        account.signIn("me", unsignedToken("me"), "me@example.com");
         // The whiteboard is already in the image cache: its thumbnail shows at once.
         QImage board(240, 160, QImage::Format_RGB32);
         board.fill(QColor(246, 244, 236));

@@ -16,13 +16,6 @@
 
 namespace contribution_fixture {
 
-inline QString jwt(const QString &subject)
-{
-    const QByteArray payload = QJsonDocument(QJsonObject{{"sub", subject}}).toJson(QJsonDocument::Compact)
-                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    return QStringLiteral("eyJhbGciOiJub25lIn0.") + QString::fromLatin1(payload) + QStringLiteral(".sig");
-}
-
 inline QJsonObject memberRow(const QString &name, const QString &email, const QString &role = "member",
                              const QString &status = "active", const QString &userId = {})
 {
@@ -62,7 +55,7 @@ struct World
     void start()
     {
         defaults = std::make_unique<Defaults>(dir.filePath("defaults.ini"));
-        account.signIn("user-me", jwt("user-me"), "me@example.com");
+        account.signIn("user-me", unsignedToken("user-me"), "me@example.com");
         store = std::make_unique<ProjectCloudStore>(&clock, defaults.get(), dir.filePath("ListCache"));
         store->setAccount(&account);
         store->services().fallbackRows = nullptr;

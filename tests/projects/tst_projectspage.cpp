@@ -3,6 +3,7 @@
 // error test, and the page over a scripted store: the sync order, loading, signed out, load
 // failures, opening a row and the created project opening.
 #include "FakeAccount.h"
+#include "support/Gate.h"
 
 #include "navigation/Navigator.h"
 #include "platform/Clock.h"
@@ -24,13 +25,6 @@
 using Filter = ProjectsBrowserModel::Filter;
 
 namespace {
-
-QString token(const QString &subject)
-{
-    const QByteArray payload = QJsonDocument(QJsonObject{{"sub", subject}}).toJson(QJsonDocument::Compact)
-                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    return QStringLiteral("eyJhbGciOiJub25lIn0.") + QString::fromLatin1(payload) + QStringLiteral(".sig");
-}
 
 QJsonObject projectRow(const QString &id, const QString &name, const QString &type = "research")
 {
@@ -57,26 +51,6 @@ ProjectRowData counted(const QString &type, int sessions, int files, int members
     r.cloud = cloud;
     return r;
 }
-
-// Holds a scripted read until opened.
-class Gate : public QObject
-{
-    Q_OBJECT
-public:
-    bool isOpen = false;
-    void open()
-    {
-        isOpen = true;
-        emit opened();
-    }
-    QCoro::Task<> wait()
-    {
-        if (!isOpen)
-            co_await qCoro(this, &Gate::opened);
-    }
-signals:
-    void opened();
-};
 
 } // namespace
 
@@ -116,7 +90,7 @@ private slots:
         dir = std::make_unique<QTemporaryDir>();
         defaults = std::make_unique<Defaults>(dir->filePath("defaults.ini"));
         account = std::make_unique<FakeAccount>();
-        account->signIn("user-1", token("user-1"), "me@example.com");
+        account->signIn("user-1", unsignedToken("user-1"), "me@example.com");
         store = std::make_unique<ProjectCloudStore>(&clock, defaults.get(), dir->filePath("ListCache"));
         store->setAccount(account.get());
         navigator = std::make_unique<Navigator>();
@@ -375,7 +349,7 @@ private slots:
 
         // A failed read with nothing to show is the status; the card calls it an error.
         readFailure = "Projects could not load. Try again.";
-        account->signIn("user-2", token("user-2"), "two@example.com");
+        account->signIn("user-2", unsignedToken("user-2"), "two@example.com");
         QTRY_COMPARE(vm->statusText(), readFailure);
         QVERIFY(ProjectStatusCardModel::isError(vm->statusText(), vm->isBusy()));
     }

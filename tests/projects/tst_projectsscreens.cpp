@@ -3,6 +3,7 @@
 // empty states, and the create sheet idle, creating and with a message. Each state goes to
 // <build>/screenshots/projects-<state>.png.
 #include "FakeAccount.h"
+#include "support/Gate.h"
 #include "ScreenHarness.h"
 
 #include "navigation/Navigator.h"
@@ -22,36 +23,10 @@
 
 namespace {
 
-QString token(const QString &subject)
-{
-    const QByteArray payload = QJsonDocument(QJsonObject{{"sub", subject}}).toJson(QJsonDocument::Compact)
-                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    return QStringLiteral("eyJhbGciOiJub25lIn0.") + QString::fromLatin1(payload) + QStringLiteral(".sig");
-}
-
 QJsonObject projectRow(const QString &id, const QString &name, const QString &type = "research")
 {
     return QJsonObject{{"id", id}, {"name", name}, {"user_id", "user-1"}, {"data", QJsonObject{{"projectType", type}}}};
 }
-
-class Gate : public QObject
-{
-    Q_OBJECT
-public:
-    bool isOpen = true;
-    void open()
-    {
-        isOpen = true;
-        emit opened();
-    }
-    QCoro::Task<> wait()
-    {
-        if (!isOpen)
-            co_await qCoro(this, &Gate::opened);
-    }
-signals:
-    void opened();
-};
 
 } // namespace
 
@@ -67,8 +42,8 @@ class TestProjectsScreens : public QObject
     std::unique_ptr<ProjectCloudStore> store;
     std::unique_ptr<Navigator> navigator;
     std::unique_ptr<ProjectsViewModel> vm;
-    Gate reads;
-    Gate creates;
+    Gate reads{true};
+    Gate creates{true};
     QJsonArray serverProjects;
     QString readFailure;
     QString createFailure;
@@ -106,7 +81,7 @@ private slots:
         dir = std::make_unique<QTemporaryDir>();
         defaults = std::make_unique<Defaults>(dir->filePath("defaults.ini"));
         account = std::make_unique<FakeAccount>();
-        account->signIn("user-1", token("user-1"), "me@example.com");
+        account->signIn("user-1", unsignedToken("user-1"), "me@example.com");
         store = std::make_unique<ProjectCloudStore>(&clock, defaults.get(), dir->filePath("ListCache"));
         store->setAccount(account.get());
         navigator = std::make_unique<Navigator>();

@@ -2,6 +2,7 @@
 // header, sharing (with the share-list race), the notes follow-up on an injected clock and the
 // details sheet.
 #include "FakeAccount.h"
+#include "support/Gate.h"
 #include "support/TempFolders.h"
 #include "support/WaitTask.h"
 
@@ -34,12 +35,6 @@ using VM = SessionDetailViewModel;
 
 namespace {
 
-QString token(const QString &subject)
-{
-    const QByteArray payload = QJsonDocument(QJsonObject{{"sub", subject}}).toJson(QJsonDocument::Compact);
-    return "eyJhbGciOiJub25lIn0." + QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) + ".sig";
-}
-
 NativeSessionRecord rec(const QString &id, const QString &owner = "me")
 {
     NativeSessionRecord r;
@@ -64,26 +59,6 @@ SessionRowData rowOf(const std::optional<NativeSessionRecord> &record, const QSt
     row.nativeSession = record;
     return row;
 }
-
-// Opens when told: a scripted reply that arrives later.
-class Gate : public QObject
-{
-    Q_OBJECT
-public:
-    bool isOpen = false;
-    void open()
-    {
-        isOpen = true;
-        emit opened();
-    }
-    QCoro::Task<> passed()
-    {
-        if (!isOpen)
-            co_await qCoro(this, &Gate::opened);
-    }
-signals:
-    void opened();
-};
 
 } // namespace
 
@@ -149,7 +124,7 @@ class TestSessionDetail : public QObject
         };
         deps.services.stopSharing = [this](NativeSessionRecord r, QString email, QString) -> QCoro::Task<> {
             calls << "stop:" + r.id + ":" + email;
-            co_await stopGate->passed();
+            co_await stopGate->wait();
         };
         deps.services.loadSession = [this](QString id, QString) -> QCoro::Task<std::optional<NativeSessionRecord>> {
             calls << "load:" + id;
@@ -160,7 +135,7 @@ class TestSessionDetail : public QObject
         };
         deps.services.retryJob = [this](QString jobId, QString) -> QCoro::Task<> {
             calls << "retry:" + jobId;
-            co_await retryGate->passed();
+            co_await retryGate->wait();
         };
         deps.services.wait = [this](qint64 ms) -> QCoro::Task<> {
             clock.advance(ms);
@@ -178,7 +153,7 @@ private slots:
         account = std::make_unique<FakeAccount>();
         account->id = "me";
         account->email = "me@example.com";
-        account->accessToken = token("me");
+        account->accessToken = unsignedToken("me");
         store = std::make_unique<NativeSessionStore>(clock, *defaults, folders->path("ListCache"));
         store->setAccount(account.get());
         store->services().loadSessions = [this](QString) -> QCoro::Task<QList<NativeSessionRecord>> {
@@ -604,7 +579,7 @@ private slots:
         int loads = 0;
         recipientsReply = [&]() -> QCoro::Task<QStringList> {
             if (++loads == 1) {
-                co_await firstLoad.passed();
+                co_await firstLoad.wait();
                 co_return QStringList{"old@x.io"};
             }
             co_return QStringList{"old@x.io", "new@x.io"};
@@ -626,7 +601,7 @@ private slots:
         vm->beginSessionInvite();
         Gate reload;
         recipientsReply = [&]() -> QCoro::Task<QStringList> {
-            co_await reload.passed();
+            co_await reload.wait();
             co_return QStringList{};
         };
         vm->setInviteEmail("b@x.io");

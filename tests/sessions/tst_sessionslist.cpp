@@ -3,6 +3,7 @@
 // tests; the content states; a reload that changes one row; the action sheet's rename and
 // share roads; the capture entry's record and import roads.
 #include "FakeAccount.h"
+#include "support/Gate.h"
 #include "support/TempFolders.h"
 #include "support/WaitTask.h"
 
@@ -57,25 +58,6 @@ QStringList ids(const QList<SessionRowData> &rows)
     return out;
 }
 
-class Gate : public QObject
-{
-    Q_OBJECT
-public:
-    bool isOpen = true;
-    void open()
-    {
-        isOpen = true;
-        emit opened();
-    }
-    QCoro::Task<> passed()
-    {
-        if (!isOpen)
-            co_await qCoro(this, &Gate::opened);
-    }
-signals:
-    void opened();
-};
-
 } // namespace
 
 class TestSessionsList : public QObject
@@ -89,7 +71,7 @@ class TestSessionsList : public QObject
     std::unique_ptr<NativeSessionStore> store;
     std::unique_ptr<VM> vm;
     QList<NativeSessionRecord> server;
-    Gate loadGate;
+    Gate loadGate{true};
     int loads = 0;
     QStringList calls;
     std::function<QCoro::Task<NativeSessionRecord>(QString, QString, QString)> renameReply;
@@ -135,7 +117,7 @@ private slots:
         loads = 0;
         store->services().loadSessions = [this](QString) -> QCoro::Task<QList<NativeSessionRecord>> {
             ++loads;
-            co_await loadGate.passed();
+            co_await loadGate.wait();
             co_return QList<NativeSessionRecord>(server);
         };
         server.clear();

@@ -3,6 +3,7 @@
 // session shared with the user, and its rename form while busy. Each state goes to
 // <build>/screenshots/sessions-list-<state>.png.
 #include "FakeAccount.h"
+#include "support/Gate.h"
 #include "ScreenHarness.h"
 #include "support/TempFolders.h"
 #include "support/WaitTask.h"
@@ -47,26 +48,6 @@ NativeSessionRecord rec(const QString &id, const QString &title, const QDateTime
     return r;
 }
 
-// A gate that opens when told, for a load that stays running.
-class Gate : public QObject
-{
-    Q_OBJECT
-public:
-    bool isOpen = true;
-    void open()
-    {
-        isOpen = true;
-        emit opened();
-    }
-    QCoro::Task<> passed()
-    {
-        if (!isOpen)
-            co_await qCoro(this, &Gate::opened);
-    }
-signals:
-    void opened();
-};
-
 } // namespace
 
 class TestSessionsListScreens : public QObject
@@ -83,8 +64,8 @@ class TestSessionsListScreens : public QObject
     std::unique_ptr<SessionsViewModel> vm;
     Navigator navigator;
     QList<NativeSessionRecord> server;
-    Gate loadGate;
-    Gate renameGate;
+    Gate loadGate{true};
+    Gate renameGate{true};
 
     QList<NativeSessionRecord> full()
     {
@@ -114,7 +95,7 @@ class TestSessionsListScreens : public QObject
         d.sessions = store.get();
         d.clock = &clock;
         d.renameSession = [this](QString id, QString title, QString) -> QCoro::Task<NativeSessionRecord> {
-            co_await renameGate.passed();
+            co_await renameGate.wait();
             NativeSessionRecord r;
             r.id = id;
             r.title = title;
@@ -141,7 +122,7 @@ private slots:
         store = std::make_unique<NativeSessionStore>(clock, *defaults, folders->path("ListCache"));
         store->setAccount(account.get());
         store->services().loadSessions = [this](QString) -> QCoro::Task<QList<NativeSessionRecord>> {
-            co_await loadGate.passed();
+            co_await loadGate.wait();
             co_return QList<NativeSessionRecord>(server);
         };
         server.clear();

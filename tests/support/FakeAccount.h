@@ -2,9 +2,19 @@
 
 #include "backend/AccountSession.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 #include <functional>
 #include <optional>
+
+// A token the account reads its user from ("sub"), unsigned: what a test hands the account.
+inline QString unsignedToken(const QString &subject)
+{
+    const QByteArray payload = QJsonDocument(QJsonObject{{"sub", subject}}).toJson(QJsonDocument::Compact)
+                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    return QStringLiteral("eyJhbGciOiJub25lIn0.") + QString::fromLatin1(payload) + QStringLiteral(".sig");
+}
 
 // A signed-in account a test sets by hand. The token answers hand out accessToken (a renewal
 // hands out refreshedToken); a test that needs more (a list of tokens, a wait, a failure)

@@ -26,12 +26,30 @@ QMutex messagesMutex;
 QList<ScreenHarness *> listeners;
 QtMessageHandler chained = nullptr;
 
+// A popup (Popup, Dialog, Menu) is no item: its name stands on the popup object, a QObject
+// child of the item that declares it, and what shows is the item its content sits in. Without
+// this a wait for a named dialog never ends.
+QQuickItem *popupItem(QObject *popup)
+{
+    for (const char *part : {"contentItem", "background"}) {
+        if (auto *item = popup->property(part).value<QQuickItem *>(); item && item->parentItem())
+            return item->parentItem();
+    }
+    return nullptr;
+}
+
 void collectTree(QQuickItem *item, const QString &name, QList<QQuickItem *> &found, bool firstOnly)
 {
     if (!item || (firstOnly && !found.isEmpty()))
         return;
     if (item->objectName() == name)
         found.append(item);
+    for (QObject *child : item->children()) {
+        if (child->objectName() != name || qobject_cast<QQuickItem *>(child))
+            continue;
+        if (QQuickItem *shown = popupItem(child); shown && !found.contains(shown))
+            found.append(shown);
+    }
     const QList<QQuickItem *> children = item->childItems();
     for (QQuickItem *child : children)
         collectTree(child, name, found, firstOnly);

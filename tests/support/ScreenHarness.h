@@ -55,7 +55,8 @@ public:
     QQuickItem *root() const { return qobject_cast<QQuickItem *>(m_root); }
 
     // The first item of that name under `under` (default: the whole window, popups included),
-    // in the visual tree (delegates included) or among QObject children.
+    // in the visual tree (delegates included) or among QObject children. A named popup or
+    // dialog is found as the item it shows in, visible while it is open.
     QQuickItem *find(const QString &name, QQuickItem *under = nullptr) const;
     QList<QQuickItem *> findAll(const QString &name, QQuickItem *under = nullptr) const;
     bool isShown(const QString &name) const;

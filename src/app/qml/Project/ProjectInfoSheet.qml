@@ -54,7 +54,7 @@ MacSheet {
                     enabled: entry.isLanguage && sheet.model.choosesLanguage
                     Accessible.role: enabled ? Accessible.Button : Accessible.StaticText
                     Accessible.name: entry.isLanguage && sheet.model.choosesLanguage
-                                     ? "Content language, " + entry.modelData.value
+                                     ? "Content language, " + sheet.model.languageLabel
                                      : entry.modelData.title + ", " + entry.modelData.value
                     Accessible.onPressAction: rowButton.clicked()
                     background: null
@@ -80,7 +80,9 @@ MacSheet {
                         }
                         Item { Layout.fillWidth: true }
                         Text {
-                            text: entry.modelData.value
+                            // A picked language shows at once; the rows stay as they are, so
+                            // the open menu is not rebuilt under the pointer.
+                            text: entry.isLanguage ? sheet.model.languageLabel : entry.modelData.value
                             textFormat: Text.PlainText
                             font: MacType.body
                             color: TovrinColor.secondaryText
@@ -89,6 +91,7 @@ MacSheet {
                             Layout.maximumWidth: 220
                         }
                         TovrinIcon {
+                            objectName: "infoChevron-" + entry.modelData.title
                             visible: entry.modelData.chevron
                             name: "chevron.up.chevron.down"
                             width: 10
@@ -97,10 +100,12 @@ MacSheet {
                         }
                     }
                     Popup {
-                        objectName: "languagePopover"
+                        objectName: entry.isLanguage ? "languagePopover" : ""
                         visible: entry.isLanguage && sheet.model.showLanguage
                         x: rowButton.width * 0.82 - width / 2
                         y: rowButton.height
+                        // Kept inside the window: the list is taller than the room below the row.
+                        margins: 8
                         padding: 0
                         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
                         onClosed: sheet.model.showLanguage = false
@@ -126,11 +131,29 @@ MacSheet {
     Component {
         id: deleteEntry
         MacButtonStyle {
+            id: deleteButton
             objectName: "project-delete"
             kind: "destructive"
             text: sheet.model.deleteTitle
             Accessible.name: sheet.model.deleteTitle
             onClicked: sheet.deleteRequested()
+            contentItem: Row {
+                spacing: 6
+                TovrinIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "trash"
+                    width: 13
+                    height: 13
+                    color: TovrinColor.systemRed
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: deleteButton.text
+                    textFormat: Text.PlainText
+                    font: deleteButton.font
+                    color: TovrinColor.systemRed
+                }
+            }
         }
     }
     Component {

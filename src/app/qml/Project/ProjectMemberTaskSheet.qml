@@ -39,6 +39,7 @@ Rectangle {
         property bool showsBack: false
         spacing: 10
         AbstractButton {
+            objectName: "headerBack"
             visible: header.showsBack
             implicitWidth: 38
             implicitHeight: 38
@@ -57,6 +58,7 @@ Rectangle {
             onClicked: root.backToMembers()
         }
         Text {
+            objectName: "headerTitle"
             Layout.fillWidth: true
             text: header.title
             textFormat: Text.PlainText
@@ -70,6 +72,7 @@ Rectangle {
             Accessible.name: text
         }
         Button {
+            objectName: "headerCancel"
             text: "Cancel"
             enabled: !root.isBusy
             font: TovrinFont.font(14, Font.Medium)
@@ -90,8 +93,9 @@ Rectangle {
             visible: root.selectedMember === null
             Layout.fillWidth: true
             spacing: 16
-            SheetHeader { Layout.fillWidth: true; title: "Task owner" }
+            SheetHeader { objectName: "pickerHeader"; Layout.fillWidth: true; title: "Task owner" }
             Rectangle {
+                objectName: "noTaskMembers"
                 visible: root.members.length === 0
                 Layout.fillWidth: true
                 implicitHeight: emptyText.implicitHeight + 30
@@ -113,6 +117,7 @@ Rectangle {
                 delegate: AbstractButton {
                     id: memberRow
                     required property var modelData
+                    objectName: "taskMemberRow"
                     Layout.fillWidth: true
                     implicitHeight: 42 + 28
                     Accessible.role: Accessible.Button
@@ -135,6 +140,7 @@ Rectangle {
                             radius: 21
                             color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.08)
                             Text {
+                                objectName: "memberInitial"
                                 anchors.centerIn: parent
                                 text: ProjectTaskTexts.memberInitial(memberRow.modelData.email, memberRow.modelData.name)
                                 textFormat: Text.PlainText
@@ -146,6 +152,7 @@ Rectangle {
                             spacing: 4
                             Layout.fillWidth: true
                             Text {
+                                objectName: "memberTitle"
                                 Layout.fillWidth: true
                                 text: root.memberTitle(memberRow.modelData)
                                 textFormat: Text.PlainText
@@ -154,6 +161,7 @@ Rectangle {
                                 elide: Text.ElideRight
                             }
                             Text {
+                                objectName: "memberName"
                                 Layout.fillWidth: true
                                 text: memberRow.modelData.name
                                 textFormat: Text.PlainText
@@ -180,6 +188,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 16
             SheetHeader {
+                objectName: "composerHeader"
                 Layout.fillWidth: true
                 title: root.selectedMember ? "Task for " + root.memberTitle(root.selectedMember) : ""
                 showsBack: true
@@ -193,6 +202,7 @@ Rectangle {
                 border.color: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b, 0.78)
                 TextArea {
                     id: editor
+                    objectName: "taskEditor"
                     anchors.fill: parent
                     anchors.margins: 10
                     text: root.taskText
@@ -210,6 +220,7 @@ Rectangle {
                 spacing: 12
                 AbstractButton {
                     id: micButton
+                    objectName: "taskMic"
                     enabled: !root.isBusy || root.isRecording
                     opacity: enabled ? 1 : 0.55
                     implicitHeight: 46
@@ -237,6 +248,7 @@ Rectangle {
                                 color: TovrinColor.text
                             }
                             Text {
+                                objectName: "taskMicText"
                                 text: root.isRecording ? RecordingFormat.formattedTime(root.elapsed) : "Mic"
                                 textFormat: Text.PlainText
                                 font: TovrinFont.font(14.5, Font.DemiBold)
@@ -246,6 +258,7 @@ Rectangle {
                     }
                 }
                 AbstractButton {
+                    objectName: "taskSave"
                     Layout.fillWidth: true
                     enabled: !root.isBusy && root.taskText.trim() !== ""
                     opacity: enabled ? 1 : 0.55
@@ -273,6 +286,7 @@ Rectangle {
         }
 
         Text {
+            objectName: "taskMessage"
             visible: root.message !== ""
             Layout.fillWidth: true
             text: root.message

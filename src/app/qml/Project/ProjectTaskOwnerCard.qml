@@ -42,6 +42,7 @@ Rectangle {
 
         Text {
             id: emptyLine
+            objectName: "noTasks"
             visible: root.tasks.length === 0
             x: 15
             y: 15
@@ -75,6 +76,7 @@ Rectangle {
                         Layout.margins: 15
                         spacing: 13
                         AbstractButton {
+                            objectName: "taskToggle"
                             implicitWidth: 24
                             implicitHeight: 24
                             enabled: taskRow.completes && root.busyTaskId === ""
@@ -92,6 +94,7 @@ Rectangle {
                             }
                             contentItem: Item {
                                 TovrinIcon {
+                                    objectName: "taskCheck"
                                     visible: taskRow.done
                                     anchors.centerIn: parent
                                     name: "checkmark"
@@ -105,18 +108,23 @@ Rectangle {
                             Layout.fillWidth: true
                             spacing: 4
                             Text {
+                                objectName: "taskTitle"
                                 Layout.fillWidth: true
                                 text: taskRow.modelData.title
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 maximumLineCount: 2
                                 elide: Text.ElideRight
-                                font.pixelSize: 16.5
-                                font.weight: Font.Medium
-                                font.strikeout: taskRow.done
+                                // 16.5 pixels: the whole-pixel font.pixelSize would round it.
+                                font: {
+                                    const f = TovrinFont.font(16.5, Font.Medium)
+                                    f.strikeout = taskRow.done
+                                    return f
+                                }
                                 color: taskRow.done ? TovrinColor.secondaryText : TovrinColor.text
                             }
                             Text {
+                                objectName: "taskOwnerLine"
                                 Layout.fillWidth: true
                                 text: ProjectTaskTexts.ownerLine(taskRow.modelData.owner, taskRow.modelData.dueLabel)
                                 textFormat: Text.PlainText
@@ -125,12 +133,14 @@ Rectangle {
                             }
                         }
                         Text {
+                            objectName: "taskStatus"
                             text: ProjectTaskTexts.statusText(taskRow.modelData.status)
                             textFormat: Text.PlainText
                             font: TovrinFont.font(13, Font.Medium)
                             color: TovrinColor.secondaryText
                         }
                         AbstractButton {
+                            objectName: "taskDelete"
                             visible: taskRow.deletes
                             implicitWidth: 30
                             implicitHeight: 30
@@ -152,6 +162,7 @@ Rectangle {
                         }
                     }
                     Rectangle {
+                        objectName: "taskDivider"
                         visible: taskRow.index < root.shown.length - 1
                         Layout.fillWidth: true
                         Layout.leftMargin: 52
