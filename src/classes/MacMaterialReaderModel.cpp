@@ -47,6 +47,14 @@ int MacMaterialReaderModel::pdfPageCount() const
     return m_pdf ? m_pdf->pageCount() : 0;
 }
 
+qreal MacMaterialReaderModel::widestPage() const
+{
+    qreal widest = 0;
+    for (int i = 0; m_pdf && i < m_pdf->pageCount(); ++i)
+        widest = std::max(widest, m_pdf->pagePointSize(i).width());
+    return widest;
+}
+
 void MacMaterialReaderModel::open(const QString &documentId, const QString &name, const QString &format, int pageCount)
 {
     const bool another = documentId != m_documentId;

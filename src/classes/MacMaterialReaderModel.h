@@ -30,6 +30,8 @@ class MacMaterialReaderModel : public QObject
     Q_PROPERTY(State state READ state NOTIFY contentChanged)
     Q_PROPERTY(QObject *pdf READ pdfObject NOTIFY contentChanged)
     Q_PROPERTY(int pdfPageCount READ pdfPageCount NOTIFY contentChanged)
+    // The widest page's width in points, for the scale that fits the view's width.
+    Q_PROPERTY(qreal widestPage READ widestPage NOTIFY contentChanged)
     Q_PROPERTY(QString error READ error NOTIFY contentChanged)
     // A failed download or save while the document is shown: the content area keeps the
     // document, so the top bar carries the sentence.
@@ -108,6 +110,7 @@ public:
     QPdfDocument *pdf() const { return m_pdf.get(); }
     QObject *pdfObject() const;
     int pdfPageCount() const;
+    qreal widestPage() const;
     QString error() const { return m_error; }
     QString barError() const { return m_pdf ? m_error : QString(); }
     QString progressText() const;

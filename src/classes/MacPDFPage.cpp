@@ -42,17 +42,6 @@ void MacPDFPage::setZoom(qreal scale)
     emit zoomChanged();
 }
 
-qreal MacPDFPage::widestPage(QObject *document)
-{
-    auto *pdf = qobject_cast<QPdfDocument *>(document);
-    if (!pdf)
-        return 0;
-    qreal widest = 0;
-    for (int i = 0; i < pdf->pageCount(); ++i)
-        widest = std::max(widest, pdf->pagePointSize(i).width());
-    return widest;
-}
-
 void MacPDFPage::relayout()
 {
     m_rendered = QImage();

@@ -27,9 +27,6 @@ public:
     qreal zoom() const { return m_scale; }
     void setZoom(qreal scale);
 
-    // The widest page's width in points, for the scale that fits a view's width.
-    Q_INVOKABLE static qreal widestPage(QObject *document);
-
     void paint(QPainter *painter) override;
 
 signals:

@@ -100,7 +100,6 @@ Rectangle {
                 text: root.reader.counterText
                 textFormat: Text.PlainText
                 font: TovrinFont.font(12.5)
-                font.features: { "tnum": 1 }
                 color: TovrinColor.secondaryText
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text

@@ -8,7 +8,7 @@ ListView {
     id: view
     required property MacMaterialReaderModel reader
 
-    readonly property real widest: MacPDFPage.widestPage(reader.pdf)
+    readonly property real widest: reader.widestPage
     readonly property real pageGap: 8
 
     clip: true
