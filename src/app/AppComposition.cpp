@@ -19,6 +19,8 @@
 #include "app/TovrinLink.h"
 #include "app/shell/SidebarWiring.h"
 #include "classes/MacClassLectures.h"
+#include "classes/LectureResourcesModel.h"
+#include "classes/MacLectureMaterials.h"
 #include "meetings/UpcomingMeetingsStore.h"
 #include "meetings/detection/MeetingMonitor.h"
 #include "meetings/detection/MeetingMonitorHost.h"
@@ -291,6 +293,11 @@ AppComposition::AppComposition(QObject *parent)
     m_classes = new MacClassLectures(*m_clock, *m_defaults, {}, this);
     AccountSession::forgetOnSignOut(nullptr, m_account, m_classes, [classes = m_classes] { classes->forgetAccount(); });
     SidebarWiring::install(*this, *m_classes);
+
+    // Each lecture's materials model and the pending slide requests; they forget when the
+    // signed-in account changes.
+    m_services->setLectureMaterials(new LectureResourcesRegistry(m_account, {}, this),
+                                    new MacLectureMaterials(NotificationCenter::shared(), m_account, this));
 
     // The home screen's visits and upcoming meetings; both forget when the account ends.
     m_recentActivity = new RecentActivityStore(*m_defaults, *m_clock, QTimeZone::systemTimeZone(), this);

@@ -22,6 +22,8 @@
 #include "recorder/RecorderController.h"
 #include "uploads/AppModel.h"
 #include "uploads/NativeCaptureUploader.h"
+#include "classes/LectureResourcesModel.h"
+#include "classes/MacLectureMaterials.h"
 
 #include <QCoroTask>
 #include <functional>
@@ -50,6 +52,8 @@ class AppServices : public QObject
     Q_PROPERTY(TovrinLinkInbox *linkInbox READ linkInbox NOTIFY storesChanged)
     Q_PROPERTY(ProjectAsksStore *asksStore READ asksStore NOTIFY storesChanged)
     Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY reduceMotionChanged)
+    // The pending slide requests of the lectures and their manager rule; none in tests that set none.
+    Q_PROPERTY(MacLectureMaterials *lectureMaterials READ lectureMaterials NOTIFY storesChanged)
 public:
     // No default constructor: QML would build a second instance of a default-constructible
     // singleton instead of asking create().
@@ -142,6 +146,20 @@ public:
         m_sessionDelete = sessionDelete;
     }
 
+    // The one materials model of a lecture session; none without a registry.
+    Q_INVOKABLE LectureResourcesModel *lectureResources(const QString &sessionId, const QString &ownerUserId) const
+    {
+        return m_lectureResources ? m_lectureResources->model(sessionId, ownerUserId) : nullptr;
+    }
+    LectureResourcesRegistry *lectureResourcesRegistry() const { return m_lectureResources; }
+    MacLectureMaterials *lectureMaterials() const { return m_lectureMaterials; }
+    void setLectureMaterials(LectureResourcesRegistry *resources, MacLectureMaterials *requests)
+    {
+        m_lectureResources = resources;
+        m_lectureMaterials = requests;
+        emit storesChanged();
+    }
+
 signals:
     void recorderChanged();
     void recorderIdleChanged();
@@ -169,5 +187,7 @@ private:
     QPointer<NativeCaptureUploader> m_captureUploader;
     QPointer<NativeRecordingInbox> m_recordingInbox;
     QPointer<RecordingNotices> m_recordingNotices;
+    QPointer<LectureResourcesRegistry> m_lectureResources;
+    QPointer<MacLectureMaterials> m_lectureMaterials;
     Navigator m_navigator;
 };

@@ -1,5 +1,7 @@
 #include "classes/LectureStudyViewModel.h"
 
+#include "classes/MacLectureMaterials.h"
+
 #include "design/NotificationCenter.h"
 
 #include <QLocale>
@@ -238,10 +240,7 @@ void LectureStudyViewModel::ask(const QString &text)
 
 bool LectureStudyViewModel::managesMaterials(const NativeSessionRecord &record, const QString &profileId)
 {
-    const QString owner = record.ownerUserId.trimmed();
-    if (!owner.isEmpty())
-        return owner == profileId;
-    return !record.sharedSession && !record.sharedWithMe && record.shareStatus.trimmed().isEmpty();
+    return MacLectureMaterials::canManage(record, profileId);
 }
 
 bool LectureStudyViewModel::canManageMaterials() const

@@ -28,10 +28,18 @@ std::optional<LectureSlideLink> LectureSlideLink::fromFragment(const QString &fr
     QHash<QString, QString> values;
     const auto pieces = fragment.split(QLatin1Char('&'), Qt::SkipEmptyParts);
     for (const QString &piece : pieces) {
-        const qsizetype eq = piece.indexOf(QLatin1Char('='));
+        // Leading "=" are skipped; the key runs to the next "=", the value is the rest.
+        qsizetype start = 0;
+        while (start < piece.size() && piece.at(start) == QLatin1Char('='))
+            ++start;
+        const qsizetype eq = piece.indexOf(QLatin1Char('='), start);
         if (eq < 0)
             continue;
-        values.insert(decoded(piece.left(eq)), decoded(piece.mid(eq + 1)));
+        const QString key = piece.mid(start, eq - start);
+        const QString value = piece.mid(eq + 1);
+        if (key.isEmpty() || value.isEmpty())
+            continue;
+        values.insert(decoded(key), decoded(value));
     }
     LectureSlideLink link;
     link.sessionId = values.value(QStringLiteral("lecture-pdf"));
@@ -42,7 +50,7 @@ std::optional<LectureSlideLink> LectureSlideLink::fromFragment(const QString &fr
     static const QRegularExpression integer(QStringLiteral("\\A[+-]?[0-9]+\\z"));
     const QString page = values.value(QStringLiteral("page"));
     bool ok = false;
-    const int number = integer.match(page).hasMatch() ? page.toInt(&ok) : 0;
+    const qint64 number = integer.match(page).hasMatch() ? page.toLongLong(&ok) : 0;
     link.page = ok ? number : 1;
     return link;
 }

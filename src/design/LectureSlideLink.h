@@ -12,12 +12,12 @@ struct LectureSlideLink
     Q_PROPERTY(QString sessionId MEMBER sessionId)
     Q_PROPERTY(QString ownerUserId MEMBER ownerUserId)
     Q_PROPERTY(QString documentId MEMBER documentId)
-    Q_PROPERTY(int page MEMBER page)
+    Q_PROPERTY(qint64 page MEMBER page)
 public:
     QString sessionId;
     QString ownerUserId;
     QString documentId;
-    int page = 1;
+    qint64 page = 1; // as the backend counts, from 1; not bounded
     bool operator==(const LectureSlideLink &) const = default;
 
     static std::optional<LectureSlideLink> fromFragment(const QString &fragment, const QString &ownerUserId);

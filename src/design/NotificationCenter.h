@@ -30,6 +30,8 @@ signals:
     void lectureSlideLinkTapped(const LectureSlideLink &link);
     // "MacShowLectureMaterials": the lecture with this session id brings its materials forward.
     void showLectureMaterials(const QString &sessionId);
+    // "MacOpenLectureSlide": the lecture's materials panel takes its pending slide request now.
+    void openLectureSlide(const QString &sessionId);
 
     // "TovrinAccountChanged": the account's shared lists changed (the server reported a change,
     // or an item was deleted or left); the class workspace and the contributions view reload.
