@@ -1,5 +1,9 @@
 #include "classes/MacMaterialReaderModel.h"
 
+#include "backend/AccountSession.h"
+#include "backend/NativeCaptureError.h"
+#include "backend/api/TovrinNativeCaptureAPILectureResources.h"
+#include "classes/LectureResourcesModel.h"
 #include "platform/Tasks.h"
 #include "services/MacSavePanel.h"
 
@@ -36,6 +40,49 @@ MacMaterialReaderModel::MacMaterialReaderModel(QObject *parent)
 MacMaterialReaderModel::MacMaterialReaderModel(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps)) {}
 
 MacMaterialReaderModel::~MacMaterialReaderModel() = default;
+
+void MacMaterialReaderModel::setResources(LectureResourcesModel *resources)
+{
+    if (m_resources == resources)
+        return;
+    m_resources = resources;
+    if (!m_deps.fetch)
+        m_deps.fetch = [this](QString documentId, bool preview) { return fetchFromBackend(documentId, preview); };
+    emit dependenciesChanged();
+}
+
+void MacMaterialReaderModel::setAccount(AccountSession *account)
+{
+    if (m_account == account)
+        return;
+    m_account = account;
+    emit dependenciesChanged();
+}
+
+QCoro::Task<QByteArray> MacMaterialReaderModel::fetchFromBackend(QString documentId, bool preview)
+{
+    QPointer<LectureResourcesModel> resources = m_resources;
+    QPointer<AccountSession> account = m_account;
+    if (!resources)
+        throw TovrinError(preview ? u"The slide preview is not available."_s : u"The file could not be opened."_s);
+    const QString sessionId = resources->sessionId();
+    const QString ownerUserId = resources->ownerUserId();
+    const QString userId = account ? account->userId() : QString();
+    // The session is renewed when due; a renewal that fails leaves the token held now.
+    QString token;
+    if (account && account->isSignedIn()) {
+        auto renewed = co_await Tasks::attempt(AccountSession::currentTokenOf(account));
+        token = renewed ? *renewed.value : QString();
+    }
+    if (token.isEmpty() && account)
+        token = account->storedAccessToken();
+    QByteArray bytes = co_await TovrinNativeCaptureAPI::lectureResourceFile(preview, sessionId, ownerUserId,
+                                                                           documentId, token);
+    // A file asked for under another account is not shown.
+    if (!account || account->userId() != userId)
+        throw TovrinError(preview ? u"The slide preview is not available."_s : u"The file could not be opened."_s);
+    co_return bytes;
+}
 
 QObject *MacMaterialReaderModel::pdfObject() const
 {
@@ -126,7 +173,7 @@ QCoro::Task<> MacMaterialReaderModel::load()
     if (generation != m_generation)
         co_return;
     if (!fetched) {
-        setError(Tasks::messageFor(fetched.error));
+        setError(TovrinNativeCaptureAPI::friendly(fetched.error));
         co_return;
     }
     // The document reads from its own buffer, which lives as long as the document.
@@ -181,7 +228,7 @@ QCoro::Task<> MacMaterialReaderModel::save()
         if (generation != m_generation)
             co_return;
         if (!fetched) {
-            setError(Tasks::messageFor(fetched.error));
+            setError(TovrinNativeCaptureAPI::friendly(fetched.error));
             setSaving(false);
             co_return;
         }

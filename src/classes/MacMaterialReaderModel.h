@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+class AccountSession;
+class LectureResourcesModel;
 class QPdfDocument;
 
 // The rules of the material reader: one lecture material shown from its fetched bytes (a PPTX
@@ -21,6 +23,13 @@ class MacMaterialReaderModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+
+    // Set from QML: the lecture's materials (whose session and owner the file requests name) and
+    // the account they are fetched for.
+    Q_PROPERTY(LectureResourcesModel *resources READ resources WRITE setResources NOTIFY dependenciesChanged)
+    Q_PROPERTY(AccountSession *account READ account WRITE setAccount NOTIFY dependenciesChanged)
+    Q_MOC_INCLUDE("classes/LectureResourcesModel.h")
+    Q_MOC_INCLUDE("backend/AccountSession.h")
 
     Q_PROPERTY(QString documentId READ documentId NOTIFY documentChanged)
     Q_PROPERTY(QString name READ name NOTIFY documentChanged)
@@ -80,8 +89,10 @@ public:
     MacMaterialReaderModel(Deps deps, QObject *parent = nullptr);
     ~MacMaterialReaderModel() override;
 
-    // The lecture's file fetch, handed over by the host before it opens a material.
-    void setFetch(std::function<QCoro::Task<QByteArray>(QString, bool)> fetch) { m_deps.fetch = std::move(fetch); }
+    LectureResourcesModel *resources() const { return m_resources; }
+    void setResources(LectureResourcesModel *resources);
+    AccountSession *account() const { return m_account; }
+    void setAccount(AccountSession *account);
 
     // Shows a material. Another id starts over with the state of a new reader and loads it; the
     // same id only takes the material's current name, format and stored page count.
@@ -136,6 +147,7 @@ public:
     QCoro::Task<> turnToRequest();
 
 signals:
+    void dependenciesChanged();
     void documentChanged();
     void contentChanged();
     void savingChanged();
@@ -158,7 +170,11 @@ private:
     void zoomBy(qreal factor);
     QCoro::Task<> wait(qint64 ms);
 
+    QCoro::Task<QByteArray> fetchFromBackend(QString documentId, bool preview);
+
     Deps m_deps;
+    QPointer<LectureResourcesModel> m_resources;
+    QPointer<AccountSession> m_account;
     QString m_documentId;
     QString m_name;
     QString m_format;
