@@ -39,6 +39,8 @@ SessionDetailViewModel *SessionScreens::open(const QString &sessionId, const QSt
     deps.recordings = services.model();
     deps.uploader = services.captureUploader();
     deps.motion = services.reducedMotion();
+    deps.lectureResources = services.lectureResourcesRegistry();
+    deps.lectureSlides = services.lectureMaterials();
     std::optional<TranscriptJump> jump;
     if (timeOffset.isValid() && !timeOffset.isNull())
         jump = TranscriptJump::make(sessionId, timeOffset.toDouble());

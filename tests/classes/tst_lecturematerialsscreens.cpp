@@ -1,11 +1,18 @@
 // The lecture materials views shown offscreen through the screen harness: the material reader
 // (loading, error, shown with a real PDF, turned to a requested page, a failed save in its top
-// bar). Each state goes to <build>/screenshots/classes-<state>.png.
+// bar) and the side panel's materials tab for the owner, for someone else and while a file
+// uploads, with its document cards. Each state goes to <build>/screenshots/classes-<state>.png.
 #include "TovrinQmlPlugins.h"
 
+#include "FakeAccount.h"
 #include "ScreenHarness.h"
 #include "backend/NativeCaptureError.h"
+#include "classes/LectureResourcesModel.h"
+#include "classes/MacLecturePanelTab.h"
+#include "classes/MacLectureMaterials.h"
+#include "classes/MacLectureMaterialsPanelModel.h"
 #include "classes/MacMaterialReaderModel.h"
+#include "design/NotificationCenter.h"
 
 #include <QBuffer>
 #include <QCoroSignal>
@@ -13,6 +20,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QQuickItem>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,9 +55,29 @@ QByteArray makeDeck(int pages)
 class Gate : public QObject
 {
     Q_OBJECT
+public:
+    bool isOpen = false;
+    QCoro::Task<> pass()
+    {
+        if (!isOpen)
+            co_await qCoro(this, &Gate::opened);
+    }
 signals:
     void opened();
 };
+
+NativeLectureDocument material(const QString &id, const QString &name, const QString &format, qint64 pages,
+                               qint64 bytes)
+{
+    NativeLectureDocument d;
+    d.id = id;
+    d.name = name;
+    d.format = format;
+    d.pageCount = pages;
+    d.bytes = bytes;
+    d.visionCurrent = true;
+    return d;
+}
 
 } // namespace
 
@@ -63,8 +91,51 @@ class TestLectureMaterialsScreens : public QObject
     QString failure;
     QString destination;
 
-    // Lives until the screen showing it has closed.
+    // Live until the screen showing them has closed.
     std::unique_ptr<MacMaterialReaderModel> shownReader;
+    FakeAccount account;
+    Gate uploadGate;
+    std::unique_ptr<LectureResourcesModel> resources;
+    std::unique_ptr<MacLectureMaterials> slides;
+    std::unique_ptr<MacLectureMaterialsPanelModel> panel;
+
+    // The materials tab of a lecture owned by `owner`, its materials listed and loaded.
+    bool showPanel(const QString &owner, const QList<NativeLectureDocument> &documents)
+    {
+        account.signIn(u"u1"_s, u"token-1"_s);
+        NativeLectureResources listed;
+        listed.revision = 2;
+        listed.documents = documents;
+        listed.slideNotes = NativeSlideNotes{true, {}};
+        LectureResourcesModel::Services services;
+        services.list = [listed](QString, QString, QString) -> QCoro::Task<NativeLectureResources> {
+            co_return NativeLectureResources(listed);
+        };
+        services.upload = [this, listed](QString, QString, QString, QByteArray, QString,
+                                         QString) -> QCoro::Task<QPair<NativeLectureResources, QString>> {
+            co_await uploadGate.pass();
+            co_return QPair<NativeLectureResources, QString>(listed, QString());
+        };
+        services.wait = [](qint64) -> QCoro::Task<> { co_return; };
+        NativeSessionRecord record;
+        record.id = u"lec-1"_s;
+        record.ownerUserId = owner;
+        resources = std::make_unique<LectureResourcesModel>(record.id, owner, &account, services);
+        slides = std::make_unique<MacLectureMaterials>(NotificationCenter::shared(), &account);
+        MacLectureMaterialsPanelModel::Deps deps;
+        deps.account = &account;
+        deps.resources = resources.get();
+        deps.slides = slides.get();
+        deps.notices = &NotificationCenter::shared();
+        panel = std::make_unique<MacLectureMaterialsPanelModel>(deps, record);
+        if (!screens.load(u"Tovrin.Classes"_s, u"MacLectureSidePanel"_s,
+                          {{u"sessionId"_s, record.id},
+                           {u"tab"_s, int(MacLecturePanelTab::Materials)},
+                           {u"materials"_s, QVariant::fromValue(panel.get())}},
+                          {420, 720}))
+            return false;
+        return QTest::qWaitFor([this] { return resources->loaded(); }, hangGuardMs);
+    }
 
     MacMaterialReaderModel *reader()
     {
@@ -91,6 +162,7 @@ private slots:
     void init()
     {
         hold = false;
+        uploadGate.isOpen = false;
         failure.clear();
         destination.clear();
     }
@@ -98,6 +170,9 @@ private slots:
     {
         const bool quiet = screens.reset();
         shownReader.reset();
+        panel.reset();
+        slides.reset();
+        resources.reset();
         QVERIFY2(quiet, "warnings while showing the screen (listed above)");
     }
 
@@ -174,6 +249,75 @@ private slots:
         QTRY_VERIFY(screens.isShown(u"lecture-reader-bar-error"_s));
         QVERIFY(screens.isShown(u"lecture-reader-document"_s));
         QVERIFY(screens.screenshot(u"reader-save-failed"_s));
+    }
+
+    void sidePanelOwner()
+    {
+        QVERIFY(showPanel(u"u1"_s,
+                          {material(u"d1"_s, u"Week 3 – Sampling and the central limit theorem.pdf"_s, u"pdf"_s, 12,
+                                    2'516'582),
+                           material(u"d2"_s, u"Lecture slides.pptx"_s, u"pptx"_s, 24, 845'000)}));
+        QVERIFY(screens.isShown(u"lecture-materials-drop-zone"_s));
+        QCOMPARE(screens.findAll(u"lectureMaterialCard"_s).size(), 2);
+        QCOMPARE(screens.findAll(u"lecture-material-remove"_s).size(), 2);
+        QVERIFY(screens.find(u"lecture-material-remove"_s)->isVisible());
+        QVERIFY(screens.screenshot(u"sidepanel-owner"_s));
+
+        // A card's "Read" opens the material in place of the library.
+        QVERIFY(screens.click(screens.find(u"lecture-material-read"_s)));
+        QTRY_VERIFY(screens.isShown(u"lectureMaterialReader"_s));
+        QVERIFY(!screens.isShown(u"lectureMaterialsLibrary"_s));
+        QVERIFY(screens.click(screens.find(u"lecture-reader-back"_s)));
+        QTRY_VERIFY(screens.isShown(u"lectureMaterialsLibrary"_s));
+    }
+
+    void sidePanelOthersAndEmpty_data()
+    {
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<bool>("withMaterial");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("someone else's lecture") << u"u2"_s << true << u"sidepanel-not-owner"_s;
+        QTest::newRow("no materials yet") << u"u1"_s << false << u"sidepanel-empty"_s;
+    }
+
+    void sidePanelOthersAndEmpty()
+    {
+        QFETCH(QString, owner);
+        QFETCH(bool, withMaterial);
+        QFETCH(QString, state);
+        QList<NativeLectureDocument> documents;
+        if (withMaterial)
+            documents << material(u"d1"_s, u"Week 3.pdf"_s, u"pdf"_s, 12, 2'516'582);
+        QVERIFY(showPanel(owner, documents));
+        const bool manages = owner == u"u1"_s;
+        QCOMPARE(screens.isShown(u"lecture-materials-drop-zone"_s), manages);
+        if (withMaterial) {
+            QVERIFY(screens.isShown(u"lecture-material-read"_s));
+            QVERIFY(!screens.isShown(u"lecture-material-remove"_s));
+        }
+        QVERIFY(screens.screenshot(state));
+    }
+
+    void sidePanelUploading()
+    {
+        QVERIFY(showPanel(u"u1"_s, {material(u"d1"_s, u"Week 3.pdf"_s, u"pdf"_s, 12, 2'516'582)}));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"Week 4.pdf"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(makeDeck(2));
+        file.close();
+        QVERIFY(panel->drop({QUrl::fromLocalFile(path)}));
+        QTRY_VERIFY(resources->uploadingFiles());
+        QTRY_VERIFY(screens.isShown(u"lecture-materials-progress"_s));
+        QCOMPARE(panel->statusText(), u"Saving Week 4.pdf…"_s);
+        // While the upload runs the add zone is inactive and "Remove" is dimmed.
+        QVERIFY(!screens.find(u"lecture-materials-drop-zone"_s)->isEnabled());
+        QVERIFY(!screens.find(u"lecture-material-remove"_s)->isEnabled());
+        QVERIFY(screens.screenshot(u"sidepanel-uploading"_s));
+        uploadGate.isOpen = true;
+        emit uploadGate.opened();
+        QTRY_VERIFY(!resources->uploadingFiles());
     }
 };
 

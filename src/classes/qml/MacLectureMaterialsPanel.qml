@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Dialogs
@@ -17,7 +15,7 @@ Item {
     property string tutorTitle: "Ask Tovrin"
     signal tabChosen(int tab)
 
-    readonly property real uiScale: MacLectureMaterialsPanelModel.scaleFor(width)
+    readonly property real uiScale: model.scaleFor(width)
     readonly property real inset: 24 * uiScale
 
     Component.onCompleted: root.model.start()
@@ -190,6 +188,7 @@ Item {
         modal: true
         anchors.centerIn: parent
         width: Math.min(root.width - 32, 360)
+        height: 190
         visible: root.model.confirmingRemove
         onClosed: root.model.dismissRemove()
         contentItem: Text {
