@@ -1,5 +1,8 @@
 #pragma once
 
+#include "backend/AccountSession.h"
+#include "classes/LectureResourcesModel.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -11,8 +14,6 @@
 #include <memory>
 #include <optional>
 
-class AccountSession;
-class LectureResourcesModel;
 class QPdfDocument;
 
 // The rules of the material reader: one lecture material shown from its fetched bytes (a PPTX
@@ -28,8 +29,6 @@ class MacMaterialReaderModel : public QObject
     // the account they are fetched for.
     Q_PROPERTY(LectureResourcesModel *resources READ resources WRITE setResources NOTIFY dependenciesChanged)
     Q_PROPERTY(AccountSession *account READ account WRITE setAccount NOTIFY dependenciesChanged)
-    Q_MOC_INCLUDE("classes/LectureResourcesModel.h")
-    Q_MOC_INCLUDE("backend/AccountSession.h")
 
     Q_PROPERTY(QString documentId READ documentId NOTIFY documentChanged)
     Q_PROPERTY(QString name READ name NOTIFY documentChanged)

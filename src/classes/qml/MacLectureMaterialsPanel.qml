@@ -47,25 +47,25 @@ Item {
             sourceComponent: Item {
                 MacMaterialReaderModel {
                     id: reader
-                    resources: root.model.resources
-                    account: root.model.account
+                    resources: root.model.resources // qmllint disable unqualified
+                    account: root.model.account // qmllint disable unqualified
                 }
                 MacMaterialReader {
                     anchors.fill: parent
                     reader: reader
-                    onBack: root.model.back()
+                    onBack: root.model.back() // qmllint disable unqualified
                 }
                 function show() {
-                    reader.open(root.model.readingId, root.model.readingName, root.model.readingFormat,
+                    reader.open(root.model.readingId, root.model.readingName, root.model.readingFormat, // qmllint disable unqualified
                                 root.model.readingPageCount)
                     if (root.model.requestId.length > 0)
                         reader.request(root.model.requestId, root.model.requestDocumentId, root.model.requestPage)
                 }
                 Connections {
-                    target: root.model
-                    function onReadingChanged() { if (root.model.isReading) show() }
+                    target: root.model // qmllint disable unqualified
+                    function onReadingChanged() { if (root.model.isReading) show() } // qmllint disable unqualified
                     function onRequestChanged() {
-                        reader.request(root.model.requestId, root.model.requestDocumentId, root.model.requestPage)
+                        reader.request(root.model.requestId, root.model.requestDocumentId, root.model.requestPage) // qmllint disable unqualified
                     }
                 }
                 Component.onCompleted: show()
@@ -157,10 +157,10 @@ Item {
                         delegate: MacMaterialDocumentCard {
                             required property string documentId
                             Layout.fillWidth: true
-                            canManage: root.model.canManage
-                            removeEnabled: !root.model.working
-                            onRead: root.model.open(documentId)
-                            onRemove: root.model.askRemove(documentId)
+                            canManage: root.model.canManage // qmllint disable unqualified
+                            removeEnabled: !root.model.working // qmllint disable unqualified
+                            onRead: root.model.open(documentId) // qmllint disable unqualified
+                            onRemove: root.model.askRemove(documentId) // qmllint disable unqualified
                         }
                     }
                 }

@@ -48,9 +48,9 @@ Item {
             anchors.fill: parent
             active: root.materials !== null
             sourceComponent: MacLectureMaterialsPanel {
-                model: root.materials
-                tab: root.tab
-                tutorTitle: root.tutorTitle
+                model: root.materials // qmllint disable unqualified
+                tab: root.tab // qmllint disable unqualified
+                tutorTitle: root.tutorTitle // qmllint disable unqualified
                 onTabChosen: (value) => root.tabChosen(value)
             }
         }

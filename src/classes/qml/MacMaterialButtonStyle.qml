@@ -22,14 +22,14 @@ AbstractButton {
     Accessible.name: text
 
     readonly property color labelColor: destructive ? TovrinColor.systemRed : TovrinColor.text
+    readonly property bool iconOnly: iconName.length > 0 && text.length === 0
 
     contentItem: Item {
-        implicitWidth: control.iconName.length > 0 && control.text.length === 0 ? 12 : label.implicitWidth
-        implicitHeight: label.implicitHeight
+        implicitWidth: control.iconOnly ? 12 : children[0].implicitWidth
+        implicitHeight: children[0].implicitHeight
         Text {
-            id: label
             anchors.centerIn: parent
-            visible: !(control.iconName.length > 0 && control.text.length === 0)
+            visible: !control.iconOnly
             text: control.text
             textFormat: Text.PlainText
             font: control.font
@@ -38,7 +38,7 @@ AbstractButton {
         }
         TovrinIcon {
             anchors.centerIn: parent
-            visible: !label.visible
+            visible: control.iconOnly
             width: 12
             height: 12
             name: control.iconName

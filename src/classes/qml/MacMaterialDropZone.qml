@@ -13,7 +13,11 @@ AbstractButton {
 
     enabled: !model.working
     opacity: model.working ? 0.7 : 1
-    implicitHeight: content.implicitHeight + 52
+    leftPadding: 16
+    rightPadding: 16
+    topPadding: 26
+    bottomPadding: 26
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
     Accessible.role: Accessible.Button
     Accessible.name: "Add slides or a reading, PDF or PPTX"
     Accessible.description: "Choose files or drop them here"
@@ -25,7 +29,6 @@ AbstractButton {
         color: zone.dropTargeted ? TovrinColor.paleLime : TovrinColor.card
         // The dashed border, drawn inside the rounded shape.
         Canvas {
-            id: dashes
             anchors.fill: parent
             readonly property color stroke: TovrinColor.limeDark
             readonly property real strokeOpacity: zone.dropTargeted ? 0.7 : 0.35
@@ -47,10 +50,10 @@ AbstractButton {
         }
     }
     contentItem: Item {
+        implicitHeight: children[0].implicitHeight
         Column {
-            id: content
             anchors.centerIn: parent
-            width: parent.width - 32
+            width: parent.width
             spacing: 6
             TovrinIcon {
                 anchors.horizontalCenter: parent.horizontalCenter

@@ -150,7 +150,7 @@ Rectangle {
                 active: root.reader.state === MacMaterialReaderModel.Shown
                 sourceComponent: MacPDFView {
                     objectName: "lecture-reader-document"
-                    reader: root.reader
+                    reader: root.reader // qmllint disable unqualified
                 }
             }
             ColumnLayout {

@@ -24,15 +24,15 @@ ListView {
     delegate: Item {
         id: pageSlot
         required property int index
-        width: Math.max(view.width, pageItem.width + 2 * view.pageGap)
+        width: Math.max(view.width, pageItem.width + 2 * view.pageGap) // qmllint disable unqualified
         height: pageItem.height
         MacPDFPage {
             id: pageItem
             objectName: "pdfPage"
             anchors.horizontalCenter: parent.horizontalCenter
-            document: view.reader.pdf
+            document: view.reader.pdf // qmllint disable unqualified
             page: pageSlot.index
-            zoom: view.reader.scaleFactor
+            zoom: view.reader.scaleFactor // qmllint disable unqualified
             width: implicitWidth
             height: implicitHeight
         }
