@@ -40,6 +40,7 @@ SessionDetailViewModel *SessionScreens::open(const QString &sessionId, const QSt
     deps.recordings = services.model();
     deps.uploader = services.captureUploader();
     deps.motion = services.reducedMotion();
+    deps.lectureResources = services.lectureResourcesRegistry();
     std::optional<TranscriptJump> jump;
     if (timeOffset.isValid() && !timeOffset.isNull())
         jump = TranscriptJump::make(sessionId, timeOffset.toDouble());

@@ -1,5 +1,8 @@
 #include "sessions/SessionDetailViewModel.h"
 
+#include "classes/LectureResourcesModel.h"
+#include "classes/MacLectureMaterialsPanelModel.h"
+
 #include "backend/AccountSession.h"
 #include "classes/MacLectureMaterials.h"
 #include "backend/NativeCaptureError.h"
@@ -89,6 +92,16 @@ SessionDetailViewModel::SessionDetailViewModel(SessionRowData row, std::optional
         m_deps.applicationActive = [] {
             return qGuiApp && QGuiApplication::applicationState() == Qt::ApplicationActive;
         };
+
+    if (m_deps.lectureResources) {
+        MacLectureMaterialsPanelModel::Deps materials;
+        materials.account = m_deps.account;
+        materials.slides = m_deps.lectureMaterials;
+        materials.notices = m_deps.notices;
+        m_lectureMaterials = new MacLectureMaterialsPanelModel(materials, NativeSessionRecord{}, this);
+        connect(this, &SessionDetailViewModel::recordChanged, this, &SessionDetailViewModel::updateLectureMaterials);
+        updateLectureMaterials();
+    }
 
     if (m_deps.sessions)
         connect(m_deps.sessions, &NativeSessionStore::sessionsChanged, this, &SessionDetailViewModel::onStoreChanged);
@@ -965,4 +978,14 @@ QString SessionDetailViewModel::storedToken() const
 bool SessionDetailViewModel::signedIn() const
 {
     return m_deps.account && m_deps.account->isSignedIn();
+}
+
+// The lecture's materials follow the record the screen shows.
+void SessionDetailViewModel::updateLectureMaterials()
+{
+    const std::optional<NativeSessionRecord> record = currentRecord();
+    if (!m_lectureMaterials || !m_deps.lectureResources || !record || !usesLectureSidePanel())
+        return;
+    m_lectureMaterials->setResources(m_deps.lectureResources->model(record->id, record->ownerUserId));
+    m_lectureMaterials->setRecord(*record);
 }

@@ -34,7 +34,9 @@ class CaptureProgressCardModel;
 class AppModel;
 class NativeCaptureUploader;
 class ReducedMotion;
+class LectureResourcesRegistry;
 class MacLectureMaterials;
+class MacLectureMaterialsPanelModel;
 
 // The state and rules of one session's screen, a meeting or a lecture. It never keeps a copy of
 // the session: every read looks the record up in the session store again (the opening row's
@@ -93,6 +95,9 @@ class SessionDetailViewModel : public QObject
     Q_PROPERTY(bool usesLectureSidePanel READ usesLectureSidePanel NOTIFY recordChanged)
     Q_PROPERTY(int lecturePanelTab READ lecturePanelTab WRITE setLecturePanelTab NOTIFY lecturePanelTabChanged)
     Q_PROPERTY(QString ownerUserId READ ownerUserId NOTIFY recordChanged)
+    // The materials tab of the lecture side panel; none without the lecture materials.
+    Q_PROPERTY(MacLectureMaterialsPanelModel *lectureMaterials READ lectureMaterials CONSTANT)
+    Q_MOC_INCLUDE("classes/MacLectureMaterialsPanelModel.h")
     // What the overview and decisions tabs read the live record and the deadlines from.
     Q_PROPERTY(NativeSessionStore *sessionStore READ sessionStore CONSTANT)
     Q_PROPERTY(ProjectCloudStore *projectStore READ projectStore CONSTANT)
@@ -160,6 +165,9 @@ public:
         AppModel *recordings = nullptr;
         NativeCaptureUploader *uploader = nullptr;
         ReducedMotion *motion = nullptr; // none: motion is not reduced
+        // The lecture side panel's materials (each lecture's materials model, with the slide
+        // requests above); none: the panel shows its tabs only.
+        LectureResourcesRegistry *lectureResources = nullptr;
     };
 
     SessionDetailViewModel(SessionRowData row, std::optional<SessionDetailTab> initialTab,
@@ -262,6 +270,7 @@ public:
     void setLecturePanelTab(int tab);
     QString ownerUserId() const;
     CaptureProgressCardModel *progressCard() const { return m_progressCard.get(); }
+    MacLectureMaterialsPanelModel *lectureMaterials() const { return m_lectureMaterials; }
     bool reduceMotion() const;
 
     // ---- Screen lifetime ----------------------------------------------------------------------
@@ -352,4 +361,6 @@ private:
 
     std::unique_ptr<MacDeleteConfirmSheetModel> m_deleteSheet;
     std::unique_ptr<CaptureProgressCardModel> m_progressCard;
+    MacLectureMaterialsPanelModel *m_lectureMaterials = nullptr;
+    void updateLectureMaterials();
 };

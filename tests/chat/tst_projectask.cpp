@@ -94,7 +94,7 @@ class TestProjectAsk : public QObject
         s.loadMessages = [this](QString id, QString, QString user) -> QCoro::Task<QList<NativeChatMessageRecord>> {
             calls << "load:" + id + ":" + user;
             if (loadGate)
-                co_await loadGate->passed();
+                co_await loadGate->wait();
             if (failLoad)
                 throw NativeAccountError::server(u"down"_s);
             co_return history;
@@ -102,7 +102,7 @@ class TestProjectAsk : public QObject
         s.saveMessages = [this](QList<NativeChatMessageRecord> m, ProjectRowData p, QString, QString) -> QCoro::Task<> {
             calls << QString("save:%1:%2").arg(p.id).arg(m.size());
             if (saveGate)
-                co_await saveGate->passed();
+                co_await saveGate->wait();
             if (failSave)
                 throw NativeAccountError::server(u"down"_s);
             // Upsert by id, as the table does: rows are never removed by a save.
@@ -546,5 +546,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestProjectAsk)
-#include "moc_ChatAskFixtures.cpp"
 #include "tst_projectask.moc"

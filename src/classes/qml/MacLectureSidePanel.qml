@@ -7,10 +7,12 @@ import Tovrin.Classes
 // alive, so a half-typed question or an open material survives a switch. The host owns `tab`
 // and hears choices through `tabChosen`; the tutor content is the host's component. A tutor
 // item with a `panelTabs` property of this type gets the panel, to show the tab header itself.
+// The materials face shows the lecture's materials panel when the host gives its model.
 Item {
     id: root
     required property string sessionId
     property string ownerUserId
+    property MacLectureMaterialsPanelModel materials: null
     property string tutorTitle: "Ask Tovrin"
     required property int tab
     property Component tutor
@@ -32,7 +34,7 @@ Item {
         }
     }
 
-    // The lecture's materials; the library itself comes with the materials panel.
+    // The lecture's materials.
     Rectangle {
         id: materialsFace
         objectName: "lectureMaterialsFace"
@@ -42,8 +44,19 @@ Item {
         enabled: !root.showsTutor
         Accessible.ignored: root.showsTutor
 
+        Loader {
+            anchors.fill: parent
+            active: root.materials !== null
+            sourceComponent: MacLectureMaterialsPanel {
+                model: root.materials // qmllint disable unqualified
+                tab: root.tab // qmllint disable unqualified
+                tutorTitle: root.tutorTitle // qmllint disable unqualified
+                onTabChosen: (value) => root.tabChosen(value)
+            }
+        }
         MacPanelTabs {
             x: 16
+            visible: root.materials === null
             tab: root.tab
             tutorTitle: root.tutorTitle
             onChosen: (value) => root.tabChosen(value)

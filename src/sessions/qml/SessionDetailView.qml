@@ -291,6 +291,7 @@ Item {
                 visible: root.model.usesLectureSidePanel
                 sessionId: root.model.sessionId
                 ownerUserId: root.model.ownerUserId
+                materials: root.model.lectureMaterials
                 tab: root.model.lecturePanelTab
                 onTabChosen: function (tab) { root.model.lecturePanelTab = tab }
                 tutor: askStandIn
