@@ -212,6 +212,20 @@ private slots:
         QVERIFY(screens.screenshot(QStringLiteral("project-class-members")));
     }
 
+    // A lecture row opens its class's page with that lecture chosen, before the class is read.
+    void classPageTakesTheHostsLecture()
+    {
+        QVERIFY(show(project("class_series", true, 4)));
+        QTRY_VERIFY(screens.isShown(QStringLiteral("classWorkspaceSlot")));
+        auto *slot = screens.find(QStringLiteral("classWorkspaceSlot"));
+        QTRY_VERIFY(slot->property("item").value<QQuickItem *>());
+        auto *page = slot->property("item").value<QQuickItem *>()->property("model").value<QObject *>();
+        QVERIFY(page);
+        QCOMPARE(page->property("selected").toString(), QString());
+        screens.root()->setProperty("openLecture", QStringLiteral("lecture-9"));
+        QCOMPARE(page->property("selected").toString(), QStringLiteral("lecture-9"));
+    }
+
     void noSnapshot()
     {
         QVERIFY(show(project("research", std::nullopt)));

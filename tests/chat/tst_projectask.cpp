@@ -58,8 +58,8 @@ class TestProjectAsk : public QObject
     QStringList phases;
     QList<NativeChatMessageRecord> history; // the stored conversation
     bool failLoad = false, failSave = false, failClear = false, failStream = false;
-    std::shared_ptr<Gate> loadGate;
-    std::shared_ptr<Gate> saveGate;
+    std::shared_ptr<TestGate> loadGate;
+    std::shared_ptr<TestGate> saveGate;
     std::optional<ProjectChatAskReply> askReply;
     QList<QJsonObject> askBodies;
     QList<ProjectChatMember> members;
@@ -263,7 +263,7 @@ private slots:
     void aSecondSendDuringTheFirstSaveIsRefused()
     {
         auto vm = make();
-        saveGate = std::make_shared<Gate>();
+        saveGate = std::make_shared<TestGate>();
         auto first = vm->send(u"One"_s, u"tok"_s, u"me"_s);
         QTRY_COMPARE(calls.size(), 1); // the first save is waiting
         QVERIFY(vm->isBusy());
@@ -345,7 +345,7 @@ private slots:
     void aSendDuringTheLoadJoinsIt()
     {
         history = {stored(u"old"_s, u"user"_s, u"Stored question"_s)};
-        loadGate = std::make_shared<Gate>();
+        loadGate = std::make_shared<TestGate>();
         auto vm = make();
         auto load = vm->loadSavedHistory(u"tok"_s, u"me"_s);
         auto sent = vm->send(u"New question"_s, u"tok"_s, u"me"_s);

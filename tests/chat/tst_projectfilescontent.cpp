@@ -99,8 +99,8 @@ class TestProjectFilesContent : public QObject
     QList<QList<ProjectChatAttachment>> insertedFiles;
     std::optional<QString> writeFailure;
     QSet<QString> unsavableImages;
-    Gate *writeGate = nullptr;
-    Gate *tokenGate = nullptr; // holds the token step before a write
+    TestGate *writeGate = nullptr;
+    TestGate *tokenGate = nullptr; // holds the token step before a write
     QList<QDateTime> laterCalls;
 
     // A project row of the tables read, with its timeline and files.
@@ -461,7 +461,7 @@ private slots:
     void removalBusyAndFailure()
     {
         auto model = open();
-        Gate gate;
+        TestGate gate;
         writeGate = &gate;
         auto first = model->removeTimelineItem(item("Sync", "meeting", "s1"));
         QVERIFY(model->isSavingTimeline());
@@ -534,7 +534,7 @@ private slots:
         model->pressAddButton();
         model->toggleMeeting("s1");
         writeFailure = "Project timeline insert failed with 500.";
-        Gate gate;
+        TestGate gate;
         writeGate = &gate;
         auto adding = model->addSelectedMeetings();
         QVERIFY(model->isSavingTimeline());
@@ -635,7 +635,7 @@ private slots:
     void filesReadDuringAChangeWait()
     {
         auto model = open(Filter::Files);
-        Gate gate;
+        TestGate gate;
         writeGate = &gate;
         auto removing = model->removeTimelineItem(item("N", "note", {}, {}, {}, "n1"));
         QVERIFY(model->isSavingTimeline());
@@ -697,7 +697,7 @@ private slots:
         QCOMPARE(model->timelineMessage(), u"Decision text is required."_s);
 
         // While saving, the insert points do nothing.
-        Gate gate;
+        TestGate gate;
         writeGate = &gate;
         model->setTextDraft("Later");
         auto saving = model->saveTextInsert();
@@ -749,7 +749,7 @@ private slots:
         auto model = open();
         model->pressAddButton();
         model->toggleMeeting("s1");
-        Gate gate;
+        TestGate gate;
         tokenGate = &gate;
         auto adding = model->addSelectedMeetings();
         model.reset();
@@ -761,7 +761,7 @@ private slots:
     void writeOutlivesTheTab()
     {
         auto model = open(Filter::Files);
-        Gate gate;
+        TestGate gate;
         writeGate = &gate;
         auto removing = model->removeTimelineItem(item("Brief.pdf", "file", {}, "F", {}, {}, "f1"));
         model.reset();

@@ -66,7 +66,7 @@ class TestProjectFilesContentScreens : public QObject
     std::unique_ptr<NativeSessionStore> sessions;
     ProjectRowsByTable rows;
     QList<NativeSessionRecord> serverSessions;
-    Gate gate;
+    TestGate gate;
     bool holdWrites = false;
     // The model outlives its screen: it goes after the screen in cleanup().
     std::unique_ptr<Model> model;
@@ -94,7 +94,7 @@ class TestProjectFilesContentScreens : public QObject
         d.clock = &clock;
         auto write = [this]() -> QCoro::Task<> {
             if (holdWrites && !gate.isOpen)
-                co_await qCoro(&gate, &Gate::opened);
+                co_await qCoro(&gate, &TestGate::opened);
         };
         d.services.insertMeetings = [write](ProjectRowData, QList<NativeSessionRecord>, int, QString) { return write(); };
         d.services.insertText = [write](ProjectRowData, QString, int, QString, QString) { return write(); };

@@ -75,7 +75,7 @@ class TestSessionAsk : public QObject
     // The stored conversations.
     QList<NativeChatMessageRecord> sessionChat, privateChat, projectChat;
     QString failLoad, failSave, failClear, failPrivateLoad;
-    std::shared_ptr<Gate> loadGate;
+    std::shared_ptr<TestGate> loadGate;
 
     static Script answer(const QString &text, QList<NativeChatSource> sources = {})
     {
@@ -617,7 +617,7 @@ private slots:
     {
         sessionChat = {stored("a", "user", "Stored question", "2026-05-01T10:00:00Z"),
                        stored("b", "assistant", "Stored answer", "2026-05-01T10:00:10Z")};
-        loadGate = std::make_shared<Gate>();
+        loadGate = std::make_shared<TestGate>();
         auto vm = open(row(record("s1")));
         auto startUp = vm->loadSavedHistoryAsync();
         auto joined = vm->loadSavedHistoryAsync(); // joins, no second request
@@ -640,7 +640,7 @@ private slots:
     void clearWaitsForARunningLoad()
     {
         sessionChat = {stored("a", "user", "Stored", "2026-05-01T10:00:00Z")};
-        loadGate = std::make_shared<Gate>();
+        loadGate = std::make_shared<TestGate>();
         auto vm = open(row(record("s1")));
         auto startUp = vm->loadSavedHistoryAsync();
         auto clearing = vm->clearHistoryAsync();

@@ -64,7 +64,7 @@ class TestProjectsPage : public QObject
     std::unique_ptr<FakeAccount> account;
     std::unique_ptr<ProjectCloudStore> store;
     std::unique_ptr<Navigator> navigator;
-    std::unique_ptr<Gate> gate;
+    std::unique_ptr<TestGate> gate;
     QJsonArray serverProjects;
     QString readFailure;
     QStringList steps;
@@ -94,7 +94,7 @@ private slots:
         store = std::make_unique<ProjectCloudStore>(&clock, defaults.get(), dir->filePath("ListCache"));
         store->setAccount(account.get());
         navigator = std::make_unique<Navigator>();
-        gate = std::make_unique<Gate>();
+        gate = std::make_unique<TestGate>();
         gate->open();
         serverProjects = {};
         readFailure.clear();
@@ -306,7 +306,7 @@ private slots:
     void syncRestoresThenReadsInOrder()
     {
         serverProjects = {projectRow("p1", "Launch plan"), projectRow("c1", "Biology", "class_series")};
-        gate = std::make_unique<Gate>();
+        gate = std::make_unique<TestGate>();
         auto vm = page();
         // Signed in with nothing shown yet: loading until the first sync has run.
         QVERIFY(vm->isBusy());
@@ -357,7 +357,7 @@ private slots:
     void createdProjectOpensAndTheListIsReadAgain()
     {
         int creates = 0;
-        auto created = std::make_unique<Gate>();
+        auto created = std::make_unique<TestGate>();
         store->services().createProject = [&](QString name, QString goal, QString type, QString, QString userId,
                                               QString) -> QCoro::Task<QJsonObject> {
             ++creates;

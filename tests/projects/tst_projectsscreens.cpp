@@ -42,8 +42,8 @@ class TestProjectsScreens : public QObject
     std::unique_ptr<ProjectCloudStore> store;
     std::unique_ptr<Navigator> navigator;
     std::unique_ptr<ProjectsViewModel> vm;
-    Gate reads{true};
-    Gate creates{true};
+    TestGate reads{true};
+    TestGate creates{true};
     QJsonArray serverProjects;
     QString readFailure;
     QString createFailure;

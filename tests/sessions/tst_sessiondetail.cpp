@@ -143,7 +143,7 @@ class TestSessionDetail : public QObject
         };
         return std::make_unique<VM>(row, tab, std::nullopt, deps);
     }
-    std::unique_ptr<Gate> stopGate, retryGate;
+    std::unique_ptr<TestGate> stopGate, retryGate;
 
 private slots:
     void init()
@@ -175,9 +175,9 @@ private slots:
         recipientsReply = {};
         loadReply = {};
         loadTimes.clear();
-        stopGate = std::make_unique<Gate>();
+        stopGate = std::make_unique<TestGate>();
         stopGate->open();
-        retryGate = std::make_unique<Gate>();
+        retryGate = std::make_unique<TestGate>();
         retryGate->open();
     }
 
@@ -575,7 +575,7 @@ private slots:
     {
         // The load the sheet started answers last, with the list from before the invitation.
         auto vm = open(rowOf(rec("s1")));
-        Gate firstLoad;
+        TestGate firstLoad;
         int loads = 0;
         recipientsReply = [&]() -> QCoro::Task<QStringList> {
             if (++loads == 1) {
@@ -599,7 +599,7 @@ private slots:
     {
         auto vm = open(rowOf(rec("s1")));
         vm->beginSessionInvite();
-        Gate reload;
+        TestGate reload;
         recipientsReply = [&]() -> QCoro::Task<QStringList> {
             co_await reload.wait();
             co_return QStringList{};
@@ -623,7 +623,7 @@ private slots:
         recipients = {"a@x.io", "A@x.io", "b@x.io"};
         auto vm = open(rowOf(rec("s1")));
         waitTask(vm->loadSharePeople());
-        stopGate = std::make_unique<Gate>();
+        stopGate = std::make_unique<TestGate>();
         vm->removeShare("a@x.io");
         QCOMPARE(vm->removingShareEmail(), QStringLiteral("a@x.io"));
         vm->removeShare("b@x.io"); // ignored while one runs
@@ -753,7 +753,7 @@ private slots:
         r.notesJobId = "job1";
         put({r});
         auto vm = open(rowOf(r));
-        retryGate = std::make_unique<Gate>();
+        retryGate = std::make_unique<TestGate>();
         vm->retryNotes();
         vm->retryNotes();
         QVERIFY(vm->retryingNotes());

@@ -71,7 +71,7 @@ class TestSessionsList : public QObject
     std::unique_ptr<NativeSessionStore> store;
     std::unique_ptr<VM> vm;
     QList<NativeSessionRecord> server;
-    Gate loadGate{true};
+    TestGate loadGate{true};
     int loads = 0;
     QStringList calls;
     std::function<QCoro::Task<NativeSessionRecord>(QString, QString, QString)> renameReply;

@@ -64,8 +64,8 @@ class TestSessionsListScreens : public QObject
     std::unique_ptr<SessionsViewModel> vm;
     Navigator navigator;
     QList<NativeSessionRecord> server;
-    Gate loadGate{true};
-    Gate renameGate{true};
+    TestGate loadGate{true};
+    TestGate renameGate{true};
 
     QList<NativeSessionRecord> full()
     {

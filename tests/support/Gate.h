@@ -5,11 +5,11 @@
 #include <QObject>
 
 // Holds a scripted step until the test opens it: a reply that arrives when the test says so.
-class Gate : public QObject
+class TestGate : public QObject
 {
     Q_OBJECT
 public:
-    explicit Gate(bool open = false) : isOpen(open) {}
+    explicit TestGate(bool open = false) : isOpen(open) {}
 
     bool isOpen = false;
     void open()
@@ -20,7 +20,7 @@ public:
     QCoro::Task<> wait()
     {
         if (!isOpen)
-            co_await qCoro(this, &Gate::opened);
+            co_await qCoro(this, &TestGate::opened);
     }
 
 signals:

@@ -46,9 +46,9 @@ Item {
             return { component: tutorPage, properties: { title: root.titleOf(destination) } }
         case Destination.Project:
         case Destination.Class:
+        case Destination.Lecture: // the class page, at that lecture
             return { component: projectPage,
                      properties: { navigator: root.navigator, pageKey: key, destination: destination } }
-        case Destination.Lecture:
         default:
             return { component: standInPage,
                      properties: { navigator: root.navigator, pageKey: key, title: root.titleOf(destination) } }

@@ -11,12 +11,18 @@ Item {
     required property var destination
     property string title: screen.title
 
+    // A lecture opens its class's page with that lecture chosen.
+    readonly property bool isLecture: page.destination.kind === Destination.Lecture
+
     ProjectDetailView {
         id: screen
         anchors.fill: parent
         navigator: page.navigator
         pageKey: page.pageKey
-        model: ProjectScreens.open(page.destination.id, page.destination.tab, page.destination.title,
-                                   page.destination.kind === Destination.Class, page)
+        openLecture: page.isLecture ? page.destination.id : ""
+        model: ProjectScreens.open(page.isLecture ? page.destination.parentId : page.destination.id,
+                                   page.isLecture ? "" : page.destination.tab,
+                                   page.isLecture ? "" : page.destination.title,
+                                   page.isLecture || page.destination.kind === Destination.Class, page)
     }
 }

@@ -21,6 +21,8 @@ Item {
     required property ProjectDetailViewModel model
     property Navigator navigator: null
     property int pageKey: -1
+    // The lecture a class page shows first and follows (a lecture row of the sidebar).
+    property string openLecture: ""
     // The window title the navigation stack reads.
     readonly property string title: root.model.shownTitle
 
@@ -317,8 +319,15 @@ Item {
                                         model: ProjectScreens.members(root.model, root) // qmllint disable unqualified
                                     }
                                 }
-                                Component.onCompleted: model.appeared()
+                                Component.onCompleted: {
+                                    model.appeared()
+                                    model.openLecture(root.openLecture)
+                                }
                                 Component.onDestruction: model.disappeared()
+                                Connections {
+                                    target: root
+                                    function onOpenLectureChanged() { model.openLecture(root.openLecture) } // qmllint disable unqualified
+                                }
                             }
                         }
                     }
