@@ -964,6 +964,9 @@ void ProjectAskViewModel::noteAskDiscarded(const QString &id)
 
 QCoro::Task<> ProjectAskViewModel::askSent(QString id, QString line, QString token, QString user)
 {
+    Tasks::Guard guard(this);
+    // A running load ends first: it would otherwise replace the changed line with the stored one.
+    co_await guard(joinLoad());
     for (qsizetype i = 0; i < m_messages.size(); ++i) {
         if (m_messages.at(i).handoffId != id)
             continue;
@@ -971,13 +974,16 @@ QCoro::Task<> ProjectAskViewModel::askSent(QString id, QString line, QString tok
             co_return;
         m_messages[i].content = line;
         publishMessages();
-        co_await saveHistory(token, user);
+        co_await guard(saveHistory(token, user));
         co_return;
     }
 }
 
 QCoro::Task<> ProjectAskViewModel::askDiscarded(QString id, QString token, QString user)
 {
+    Tasks::Guard guard(this);
+    // A running load ends first: it would otherwise bring the withdrawn line back.
+    co_await guard(joinLoad());
     QStringList removed;
     QList<ProjectChatMessage> kept;
     for (const ProjectChatMessage &m : std::as_const(m_messages)) {
@@ -988,7 +994,6 @@ QCoro::Task<> ProjectAskViewModel::askDiscarded(QString id, QString token, QStri
     }
     if (removed.isEmpty())
         co_return;
-    Tasks::Guard guard(this);
     setMessages(std::move(kept));
     co_await guard(saveHistory(token, user));
     // Saving never removes rows: the withdrawn lines are deleted from the stored history too,
