@@ -353,7 +353,6 @@ Item {
                         asksStore: AppServices.asksStore
                         projectId: root.model.projectId // qmllint disable unqualified
                     }
-                    onOpenMeeting: (sessionId, seconds) => root.model.openMeetingById(sessionId)
                 }
             }
             // Slot: the class tutor and the lecture side panel, once the class workspace gives a
