@@ -17,6 +17,7 @@
 #include "platform/Defaults.h"
 #include "projects/ProjectDetailViewModel.h"
 #include "projects/ProjectInfoSheetModel.h"
+#include "projects/ProjectMembersViewModel.h"
 #include "services/RecentActivityStore.h"
 
 #include <QAccessible>
@@ -398,6 +399,11 @@ private slots:
             QVERIFY(!isEnabled(QStringLiteral("memberInviteButton"))); // nothing typed yet
         }
         QVERIFY(screens.screenshot("project-members-" + QString(QTest::currentDataTag()).replace(' ', '-')));
+
+        // The sheet's model goes with the sheet: each opening leaves none behind on the screen.
+        QCOMPARE(screens.rootObject()->findChildren<ProjectMembersViewModel *>().size(), 1);
+        model->setShowProjectMembers(false);
+        QTRY_COMPARE(screens.rootObject()->findChildren<ProjectMembersViewModel *>().size(), 0);
     }
 
     void memberTaskSheet()

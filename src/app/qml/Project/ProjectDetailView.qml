@@ -314,7 +314,8 @@ Item {
                                 reduceMotion: AppServices.reduceMotion
                                 membersContent: Component {
                                     ProjectMembersContent {
-                                        model: ProjectScreens.members(root.model, root) // qmllint disable unqualified
+                                        // Owned by the sheet, so it goes when the sheet closes.
+                    model: ProjectScreens.members(root.model, membersSheet) // qmllint disable unqualified
                                     }
                                 }
                                 Component.onCompleted: model.appeared()
@@ -414,6 +415,7 @@ Item {
         active: root.model.showProjectMembers
         anchors.centerIn: parent
         sourceComponent: MacSheet {
+            id: membersSheet
             width: 540
             height: 500
             title: "Members"
@@ -429,7 +431,8 @@ Item {
                     x: 24
                     y: 16
                     width: parent.width - 48
-                    model: ProjectScreens.members(root.model, root) // qmllint disable unqualified
+                    // Owned by the sheet, so it goes when the sheet closes.
+                    model: ProjectScreens.members(root.model, membersSheet) // qmllint disable unqualified
                 }
             }
         }
