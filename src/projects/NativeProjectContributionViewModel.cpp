@@ -313,7 +313,7 @@ QList<ProjectAsk> NativeProjectContributionViewModel::needsYou() const
 void NativeProjectContributionViewModel::loadAsks()
 {
     if (m_deps.asks && !m_projectId.isEmpty())
-        Tasks::launch(m_deps.asks->load(currentProject(), storedToken()), this);
+        m_deps.asks->reload(currentProject());
 }
 
 QList<ProjectCloudTask> NativeProjectContributionViewModel::active() const
