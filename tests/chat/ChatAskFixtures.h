@@ -1,13 +1,13 @@
 #pragma once
 
-// What the Ask chat model tests script their backend with: answers as lines of a stream, a gate
-// that holds a call until the test opens it, and conversations as "role:content" texts. A test
-// that uses the gate includes "moc_ChatAskFixtures.cpp" once.
+// What the Ask chat model tests script their backend with: answers as lines of a stream, the
+// shared gate that holds a call until the test opens it, and conversations as "role:content" texts.
 
 #include "backend/NativeCaptureError.h"
 #include "backend/api/TovrinSessionChatAPI.h"
 #include "backend/models/NativeChatMessageRecord.h"
 #include "chat/ChatAnswerStream.h"
+#include "support/Gate.h"
 
 #include <QCoroSignal>
 #include <QCoroTask>
@@ -19,26 +19,6 @@
 #include <QStringList>
 #include <exception>
 #include <functional>
-
-// Holds whoever waits on `passed` until the test opens it.
-class Gate : public QObject
-{
-    Q_OBJECT
-public:
-    bool isOpen = false;
-    void open()
-    {
-        isOpen = true;
-        emit opened();
-    }
-    QCoro::Task<> passed()
-    {
-        if (!isOpen)
-            co_await qCoro(this, &Gate::opened);
-    }
-signals:
-    void opened();
-};
 
 struct Event
 {

@@ -96,7 +96,7 @@ class TestProjectAsk : public QObject
             // The rows as they were when the request was read, as a server answers.
             const QList<NativeChatMessageRecord> read = history;
             if (loadGate)
-                co_await loadGate->passed();
+                co_await loadGate->wait();
             if (failLoad)
                 throw NativeAccountError::server(u"down"_s);
             co_return read;
@@ -104,7 +104,7 @@ class TestProjectAsk : public QObject
         s.saveMessages = [this](QList<NativeChatMessageRecord> m, ProjectRowData p, QString, QString) -> QCoro::Task<> {
             calls << QString("save:%1:%2").arg(p.id).arg(m.size());
             if (saveGate)
-                co_await saveGate->passed();
+                co_await saveGate->wait();
             if (failSave)
                 throw NativeAccountError::server(u"down"_s);
             // Upsert by id, as the table does: rows are never removed by a save.
@@ -571,5 +571,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestProjectAsk)
-#include "moc_ChatAskFixtures.cpp"
 #include "tst_projectask.moc"

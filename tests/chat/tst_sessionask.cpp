@@ -94,7 +94,7 @@ class TestSessionAsk : public QObject
         s.loadSessionMessages = [this](QString id, QString, QString owner) -> QCoro::Task<QList<NativeChatMessageRecord>> {
             calls << "loadSession:" + id + ":" + owner;
             if (loadGate)
-                co_await loadGate->passed();
+                co_await loadGate->wait();
             if (!failLoad.isEmpty())
                 throw NativeAccountError::server(failLoad);
             co_return sessionChat;
@@ -702,5 +702,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestSessionAsk)
-#include "moc_ChatAskFixtures.cpp"
 #include "tst_sessionask.moc"

@@ -314,8 +314,9 @@ Item {
                                 reduceMotion: AppServices.reduceMotion
                                 membersContent: Component {
                                     ProjectMembersContent {
-                                        // Owned by the sheet, so it goes when the sheet closes.
-                    model: ProjectScreens.members(root.model, membersSheet) // qmllint disable unqualified
+                                        id: classMembers
+                                        // Owned by this content, so it goes when the class page's sheet closes.
+                                        model: ProjectScreens.members(root.model, classMembers) // qmllint disable unqualified
                                     }
                                 }
                                 Component.onCompleted: model.appeared()
