@@ -399,6 +399,7 @@ private slots:
     {
         auto held = std::make_shared<ReplyGate>();
         server->on("GET", "/api/project-workspace", FakeReply::json(workspace({task("t-old", "Theirs", "open")})).heldBy(held));
+        active = false; // no poll reads: only the change of user reads again
         auto tab = makeTab();
         tab->appear();
         QVERIFY(server->waitForRequests(1));
