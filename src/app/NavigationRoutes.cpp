@@ -48,6 +48,10 @@ void NavigationRoutes::connect(Navigator &navigator, AppModel &model, Notificati
     });
     QObject::connect(&notices, &NotificationCenter::transcriptTimeLinkTapped, &navigator,
                      [&navigator](const TranscriptJump &jump) {
+                         // The project and class screens open the link's session themselves.
+                         const Destination::Kind shown = navigator.current().kind;
+                         if (shown == Destination::Kind::Project || shown == Destination::Kind::Class)
+                             return;
                          Destination d = Destination::session(jump.sessionId, QStringLiteral("Transcript"));
                          d.timeOffset = jump.seconds;
                          navigator.open(d);

@@ -10,6 +10,7 @@
 #include "chat/ProjectAskContext.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
+#include "projects/ProjectAskAPI.h"
 #include "projects/ProjectAsksStore.h"
 #include "projects/ProjectCloudStore.h"
 
@@ -833,7 +834,7 @@ QCoro::Task<> ProjectAskViewModel::loadAsks()
     QPointer<ProjectAsksStore> store = m_deps.asks;
     if (!store)
         co_return;
-    co_await store->load(currentProject(), storedToken());
+    co_await store->loadForAccount(currentProject());
 }
 
 QCoro::Task<> ProjectAskViewModel::loadSavedHistory(QString token, QString user)
@@ -920,11 +921,7 @@ QCoro::Task<> ProjectAskViewModel::askTeammate(ProjectChatMember member, QString
 
     setAskingName(member.name);
     setClaimed(false);
-    const QJsonObject body{{u"action"_s, u"create"_s},
-                           {u"question"_s, question},
-                           {u"recipient"_s, member.email.isEmpty() ? member.name : member.email},
-                           {u"requestId"_s, QUuid::createUuid().toString(QUuid::WithoutBraces).toLower()},
-                           {u"draft"_s, true}};
+    const QJsonObject body = ProjectAskAPI::createBody(question, member);
     const auto created = co_await guard(Tasks::attempt(m_deps.services.createAsk(currentProject(), token, body)));
     ProjectChatMessage line;
     line.id = newMessageID();
@@ -932,7 +929,9 @@ QCoro::Task<> ProjectAskViewModel::askTeammate(ProjectChatMember member, QString
     line.createdAt = now();
     if (created) {
         const ProjectChatAskReply &ask = *created.value;
-        line.content = (ask.draft ? u"To "_s : u"Asked "_s) + ask.toName + u": "_s + ask.request;
+        // A draft waits for its sending, which turns the line into the sent one.
+        line.content = ask.draft ? u"To "_s + ask.toName + u": "_s + ask.request
+                                 : ProjectAskDraftEvents::sentLine(ask.toName, ask.request);
         line.handoffId = ask.id;
     } else {
         line.content = u"I couldn\u2019t ask "_s + member.name + u". "_s + TovrinNativeCaptureAPI::friendly(created.error);
@@ -964,6 +963,9 @@ void ProjectAskViewModel::noteAskDiscarded(const QString &id)
 
 QCoro::Task<> ProjectAskViewModel::askSent(QString id, QString line, QString token, QString user)
 {
+    Tasks::Guard guard(this);
+    // A running load ends first: it would otherwise replace the changed line with the stored one.
+    co_await guard(joinLoad());
     for (qsizetype i = 0; i < m_messages.size(); ++i) {
         if (m_messages.at(i).handoffId != id)
             continue;
@@ -971,13 +973,16 @@ QCoro::Task<> ProjectAskViewModel::askSent(QString id, QString line, QString tok
             co_return;
         m_messages[i].content = line;
         publishMessages();
-        co_await saveHistory(token, user);
+        co_await guard(saveHistory(token, user));
         co_return;
     }
 }
 
 QCoro::Task<> ProjectAskViewModel::askDiscarded(QString id, QString token, QString user)
 {
+    Tasks::Guard guard(this);
+    // A running load ends first: it would otherwise bring the withdrawn line back.
+    co_await guard(joinLoad());
     QStringList removed;
     QList<ProjectChatMessage> kept;
     for (const ProjectChatMessage &m : std::as_const(m_messages)) {
@@ -988,7 +993,6 @@ QCoro::Task<> ProjectAskViewModel::askDiscarded(QString id, QString token, QStri
     }
     if (removed.isEmpty())
         co_return;
-    Tasks::Guard guard(this);
     setMessages(std::move(kept));
     co_await guard(saveHistory(token, user));
     // Saving never removes rows: the withdrawn lines are deleted from the stored history too,

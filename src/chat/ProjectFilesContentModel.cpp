@@ -973,8 +973,10 @@ QCoro::Task<> ProjectFilesContentModel::handleTimelinePhotoImport(QList<QUrl> ph
 
 QCoro::Task<> ProjectFilesContentModel::insertReadFiles(QList<ProjectChatAttachment> files, QStringList failures)
 {
-    // Files read while another change saves wait for it instead of being dropped.
-    if (m_isSavingTimeline) {
+    // Files read while another change saves wait for it instead of being dropped. Nothing read
+    // has nothing to wait for: it says so at once (a queued empty batch would start no save, and
+    // the batches behind it would never go).
+    if (m_isSavingTimeline && !files.isEmpty()) {
         m_waitingFiles.append({std::move(files), std::move(failures)});
         setReadingFiles(+1);
         co_return;

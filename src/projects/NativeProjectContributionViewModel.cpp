@@ -158,8 +158,13 @@ void NativeProjectContributionViewModel::resetForProject()
 {
     // Another project is another tab: nothing of the old one stays, and its late replies are
     // dropped by the generation.
-    ++m_generation;
     m_poll.stop();
+    forgetShown();
+}
+
+void NativeProjectContributionViewModel::forgetShown()
+{
+    ++m_generation;
     m_snapshot = NativeContributionSnapshot();
     m_loaded = false;
     m_loading = false;
@@ -171,8 +176,14 @@ void NativeProjectContributionViewModel::resetForProject()
     rebuild();
 }
 
+QString NativeProjectContributionViewModel::signedInUser() const
+{
+    return m_deps.account && m_deps.account->isSignedIn() ? m_deps.account->userId() : QString();
+}
+
 void NativeProjectContributionViewModel::connectSources()
 {
+    m_accountUserId = signedInUser();
     for (const auto &connection : std::as_const(m_sourceConnections))
         disconnect(connection);
     m_sourceConnections.clear();
@@ -181,7 +192,17 @@ void NativeProjectContributionViewModel::connectSources()
                                        &NativeProjectContributionViewModel::rebuild);
     if (m_deps.account)
         m_sourceConnections << connect(m_deps.account, &AccountSession::changed, this, [this] {
-            rebuild();
+            // Another user (or none): the last one's rows go, and a read still running for them
+            // neither lands nor holds back the new user's read.
+            const QString user = signedInUser();
+            if (user != m_accountUserId) {
+                m_accountUserId = user;
+                forgetShown();
+                if (!m_projectId.isEmpty())
+                    restoreCached();
+            } else {
+                rebuild();
+            }
             if (!m_projectId.isEmpty())
                 refresh();
         });
@@ -278,8 +299,10 @@ QList<ProjectAsk> NativeProjectContributionViewModel::openAsks() const
 
 QList<ProjectAsk> NativeProjectContributionViewModel::needsYou() const
 {
-    const QString me = m_deps.account ? m_deps.account->userId() : QString();
+    const QString me = signedInUser();
     QList<ProjectAsk> out;
+    if (me.isEmpty())
+        return out;
     for (const ProjectAsk &ask : openAsks()) {
         if (ask.recipientId == me)
             out.append(ask);
@@ -290,7 +313,7 @@ QList<ProjectAsk> NativeProjectContributionViewModel::needsYou() const
 void NativeProjectContributionViewModel::loadAsks()
 {
     if (m_deps.asks && !m_projectId.isEmpty())
-        Tasks::launch(m_deps.asks->load(currentProject(), storedToken()), this);
+        m_deps.asks->reload(currentProject());
 }
 
 QList<ProjectCloudTask> NativeProjectContributionViewModel::active() const
@@ -769,13 +792,16 @@ ContributionTaskRow NativeProjectContributionViewModel::rowOf(const ProjectCloud
 
 ContributionAskRow NativeProjectContributionViewModel::askRowOf(const ProjectAsk &ask) const
 {
-    const QString me = m_deps.account ? m_deps.account->userId() : QString();
+    // Signed out nobody's asks are ours, even those that name no one.
+    const QString me = signedInUser();
     ContributionAskRow row;
     row.id = ask.id;
     row.title = ask.title;
     row.fromName = ask.from.name;
     row.toName = ask.to.name;
     row.request = ask.request;
+    if (me.isEmpty())
+        return row;
     // An ask the user sent to themself is theirs to answer.
     if (ask.recipientId == me)
         row.button = QStringLiteral("Reply");

@@ -242,6 +242,9 @@ private:
     template<typename Source>
     void replaceSource(Source *&slot, Source *source, Rows rows);
     void resetForProject();
+    // Drops what is shown and any read in flight; the poll keeps its state.
+    void forgetShown();
+    QString signedInUser() const;
     void loadAsks();
     ContributionAskRow askRowOf(const ProjectAsk &ask) const;
 
@@ -257,6 +260,8 @@ private:
     int m_mutationRevision = 0;
     // Moves on with every switch of project, so a late reply for the old one is dropped.
     int m_generation = 0;
+    // Whose rows are shown: a change of user forgets them.
+    QString m_accountUserId;
     QString m_askNotice;
     struct Draft
     {

@@ -101,10 +101,7 @@ QString ProjectAskEditSheetModel::requestTitle() const
 
 QString ProjectAskEditSheetModel::sourcesLine() const
 {
-    if (!m_ask)
-        return {};
-    const QStringList titles = m_ask->sourceTitles();
-    return titles.isEmpty() ? QString() : QStringLiteral("From ") + titles.join(QStringLiteral(" \u00b7 "));
+    return m_ask ? m_ask->sourcesLine() : QString();
 }
 
 QString ProjectAskEditSheetModel::noteLine() const

@@ -156,6 +156,12 @@ ProjectAsk::StatusLine ProjectAsk::statusFor(const QString &userId) const
     return {QStringLiteral("Waiting on ") + to.name, Tone::waiting};
 }
 
+QString ProjectAsk::sourcesLine() const
+{
+    const QStringList titles = sourceTitles();
+    return titles.isEmpty() ? QString() : QStringLiteral("From ") + titles.join(QStringLiteral(" \u00b7 "));
+}
+
 QStringList ProjectAsk::sourceTitles() const
 {
     QStringList titles;

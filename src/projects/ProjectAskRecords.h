@@ -150,6 +150,8 @@ public:
     StatusLine statusFor(const QString &userId) const;
     // The sources trimmed, without empties and without repeats that differ only in case.
     QStringList sourceTitles() const;
+    // "From " + the source titles joined by " · ", or the empty text when there are none.
+    QString sourcesLine() const;
     bool hasResult() const { return result.has_value(); }
 
     bool operator==(const ProjectAsk &) const = default;

@@ -64,10 +64,7 @@ QString ProjectAskReplySheetModel::deliverable() const
 
 QString ProjectAskReplySheetModel::sourcesLine() const
 {
-    if (!m_ask)
-        return {};
-    const QStringList titles = m_ask->sourceTitles();
-    return titles.isEmpty() ? QString() : QStringLiteral("From ") + titles.join(QStringLiteral(" \u00b7 "));
+    return m_ask ? m_ask->sourcesLine() : QString();
 }
 
 void ProjectAskReplySheetModel::setNotes(const QString &text)
@@ -137,8 +134,7 @@ QCoro::Task<ProjectAskFile> ProjectAskReplySheetModel::upload(QPointer<ProjectAs
 {
     if (!asks)
         throw TovrinError(QStringLiteral("The ask could not be sent. Please try again."));
-    const QString token = co_await asks->accessToken();
-    co_return co_await ProjectAskAPI::upload(project, token, askId, path);
+    co_return co_await asks->upload(std::move(project), std::move(askId), std::move(path));
 }
 
 QCoro::Task<> ProjectAskReplySheetModel::addFiles(QList<QUrl> urls)
@@ -178,16 +174,15 @@ void ProjectAskReplySheetModel::removeFile(const QString &path)
     setFiles(files);
 }
 
-QJsonObject ProjectAskReplySheetModel::replyBody() const
-{
-    return ProjectAskAPI::replyBody(m_ask ? m_ask->id : QString(), m_notes, m_links, m_fileList);
-}
-
 void ProjectAskReplySheetModel::send()
 {
-    if (!canSend())
+    if (!canSend() || !m_asks)
         return;
-    run(QStringLiteral("reply"), replyBody(), QStringLiteral("Reply sent to ") + m_ask->from.name + QLatin1Char('.'));
+    const QString notice = QStringLiteral("Reply sent to ") + m_ask->from.name + QLatin1Char('.');
+    // The files went up as they were picked: the store's reply sends them with the texts.
+    const ProjectAsksStore::ReplyDraft draft{m_ask->id, m_notes, m_links, {}, m_fileList};
+    begin(QStringLiteral("reply"));
+    m_asks->reply(project(), draft, this, finished(notice), failed());
 }
 
 void ProjectAskReplySheetModel::pass(const QString &memberId)
@@ -207,24 +202,37 @@ void ProjectAskReplySheetModel::run(const QString &action, const QJsonObject &bo
 {
     if (!m_busy.isEmpty() || !m_ask || !m_asks)
         return;
+    begin(action);
+    m_asks->perform(project(), {body}, this, finished(notice), failed());
+}
+
+void ProjectAskReplySheetModel::begin(const QString &action)
+{
     m_busy = action;
     m_error.clear();
     emit fieldsChanged();
+}
+
+std::function<void(const ProjectAsk &)> ProjectAskReplySheetModel::finished(const QString &notice)
+{
     QPointer<ProjectAskReplySheetModel> self(this);
-    m_asks->perform(
-        project(), {body}, this,
-        [self, notice](const ProjectAsk &) {
-            emit self->dismiss();
-            if (self)
-                emit self->done(notice);
-            if (self) {
-                self->m_busy.clear();
-                emit self->fieldsChanged();
-            }
-        },
-        [self](const QString &message) {
-            self->m_error = message;
+    return [self, notice](const ProjectAsk &) {
+        emit self->dismiss();
+        if (self)
+            emit self->done(notice);
+        if (self) {
             self->m_busy.clear();
             emit self->fieldsChanged();
-        });
+        }
+    };
+}
+
+std::function<void(const QString &)> ProjectAskReplySheetModel::failed()
+{
+    QPointer<ProjectAskReplySheetModel> self(this);
+    return [self](const QString &message) {
+        self->m_error = message;
+        self->m_busy.clear();
+        emit self->fieldsChanged();
+    };
 }

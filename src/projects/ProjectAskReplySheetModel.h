@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QUrl>
+#include <functional>
 
 // The recipient answers an ask: notes, links and up to three files (uploaded one after another
 // as they are picked), sent as one "reply"; or "Not me" passes it to another teammate.
@@ -66,8 +67,6 @@ public:
     QString hint() const;
     QStringList nameFilters() const;
 
-    QJsonObject replyBody() const;
-
     // Uploads the picked files one after another (the count limit first).
     Q_INVOKABLE void add(const QList<QUrl> &urls);
     QCoro::Task<> addFiles(QList<QUrl> urls);
@@ -89,6 +88,10 @@ protected:
 
 private:
     void run(const QString &action, const QJsonObject &body, const QString &notice);
+    // Busy with the action until one of the callbacks below runs.
+    void begin(const QString &action);
+    std::function<void(const ProjectAsk &)> finished(const QString &notice);
+    std::function<void(const QString &)> failed();
     void setFiles(QList<ProjectAskFile> files);
 
     QString m_askId;

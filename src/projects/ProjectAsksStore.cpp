@@ -19,7 +19,12 @@ namespace ProjectAskDraftEvents {
 
 QString sentLine(const ProjectAsk &ask)
 {
-    return QStringLiteral("Asked ") + ask.to.name + QStringLiteral(": ") + ask.request;
+    return sentLine(ask.to.name, ask.request);
+}
+
+QString sentLine(const QString &recipientName, const QString &request)
+{
+    return QStringLiteral("Asked ") + recipientName + QStringLiteral(": ") + request;
 }
 
 void sent(NotificationCenter &notices, const ProjectAsk &ask)
@@ -193,13 +198,14 @@ QCoro::Task<QString> ProjectAsksStore::accessToken()
 
 void ProjectAsksStore::reload(const ProjectRowData &project)
 {
-    Tasks::launch(
-        [](ProjectAsksStore *self, ProjectRowData project) -> QCoro::Task<> {
-            Tasks::Guard guard(self);
-            const QString token = co_await guard(self->accessToken());
-            co_await self->load(std::move(project), token);
-        }(this, project),
-        this);
+    Tasks::launch(loadForAccount(project), this);
+}
+
+QCoro::Task<> ProjectAsksStore::loadForAccount(ProjectRowData project)
+{
+    Tasks::Guard guard(this);
+    const QString token = co_await guard(accessToken());
+    co_await load(std::move(project), token);
 }
 
 QCoro::Task<ProjectAsk> ProjectAsksStore::performAll(ProjectRowData project, QList<QJsonObject> bodies)
@@ -282,11 +288,11 @@ QCoro::Task<ProjectAsk> ProjectAsksStore::replyWith(ProjectRowData project, Repl
 {
     Tasks::Guard guard(this);
     const QString token = co_await guard(accessToken());
-    QList<ProjectAskFile> files;
+    QList<ProjectAskFile> files = draft.uploaded;
     for (const QString &path : std::as_const(draft.filePaths)) {
         files.append(co_await guard(ProjectAskAPI::upload(project, token, draft.askId, path)));
         if (onProgress)
-            onProgress(int(files.size()));
+            onProgress(int(files.size() - draft.uploaded.size()));
     }
     co_return co_await guard(act(std::move(project), token,
                                  ProjectAskAPI::replyBody(draft.askId, draft.notes, draft.links, files)));
@@ -313,6 +319,13 @@ void ProjectAsksStore::reply(const ProjectRowData &project, const ReplyDraft &dr
                                   if (onError)
                                       onError(message);
                               });
+}
+
+QCoro::Task<ProjectAskFile> ProjectAsksStore::upload(ProjectRowData project, QString askId, QString path)
+{
+    Tasks::Guard guard(this);
+    const QString token = co_await guard(accessToken());
+    co_return co_await ProjectAskAPI::upload(std::move(project), token, std::move(askId), std::move(path));
 }
 
 void ProjectAsksStore::download(const ProjectAskFile &file, QObject *context,

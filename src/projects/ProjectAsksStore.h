@@ -24,6 +24,7 @@ class NotificationCenter;
 namespace ProjectAskDraftEvents {
 // "Asked " + recipient's name + ": " + request.
 QString sentLine(const ProjectAsk &ask);
+QString sentLine(const QString &recipientName, const QString &request);
 void sent(NotificationCenter &notices, const ProjectAsk &ask);
 void discarded(NotificationCenter &notices, const ProjectAsk &ask);
 } // namespace ProjectAskDraftEvents
@@ -80,8 +81,9 @@ public:
     // Actions started by views. Each runs here to its end; `context` is the view or sheet that
     // asked (held weakly): the callbacks run only while it lives.
     //
-    // Loads the project's asks with the account's token.
+    // Loads the project's asks with the account's token (see accessToken).
     void reload(const ProjectRowData &project);
+    QCoro::Task<> loadForAccount(ProjectRowData project);
     // Runs the actions in order (for example "edit" then "send"), stopping at the first failure;
     // onDone gets the last returned ask. A draft that "send" sent or "withdraw" discarded is
     // announced on the notices.
@@ -92,18 +94,21 @@ public:
     void requestRewrite(const ProjectRowData &project, const QJsonObject &body, QObject *context,
                         std::function<void(const ProjectAskAPI::Rewrite &)> onDone,
                         std::function<void(const QString &)> onError);
-    // Uploads the files in turn, then sends "reply" with them. onProgress hears how many files
-    // are up so far.
+    // Uploads the files in turn, then sends "reply" with them after the ones already uploaded.
+    // onProgress hears how many files are up so far.
     struct ReplyDraft
     {
         QString askId;
         QString notes;
         QString links;
         QStringList filePaths;
+        QList<ProjectAskFile> uploaded;
     };
     void reply(const ProjectRowData &project, const ReplyDraft &draft, QObject *context,
                std::function<void(const ProjectAsk &)> onDone, std::function<void(const QString &)> onError,
                std::function<void(int uploaded)> onProgress = {});
+    // One reply file up with the account's token, for a sheet that uploads as files are picked.
+    QCoro::Task<ProjectAskFile> upload(ProjectRowData project, QString askId, QString path);
     // Downloads a reply file; onDone gets the local path.
     void download(const ProjectAskFile &file, QObject *context, std::function<void(const QString &)> onDone,
                   std::function<void(const QString &)> onError);

@@ -122,7 +122,8 @@ private slots:
     }
 
     // A time in an answer opens its session's transcript at that time; when that session is on
-    // show it only takes the new time.
+    // show it only takes the new time. The project and class screens open it themselves: the
+    // route pushes nothing over them.
     void transcriptTime()
     {
         Fixture f;
@@ -136,10 +137,19 @@ private slots:
         QCOMPARE(shown.timeOffset, std::optional<double>(75.5));
         QCOMPARE(shown.title, QString("Kickoff"));
 
-        // From another screen (a project's answer) the session is pushed.
         f.navigator.open(Destination::project("p1"));
         emit f.notices.transcriptTimeLinkTapped(TranscriptJump::make("s2", 3));
+        QCOMPARE(f.navigator.depth(), 3);
+        QCOMPARE(f.navigator.current().kind, Destination::Kind::Project);
+        f.navigator.open(Destination::of(Destination::Kind::Class, "c1"));
+        emit f.notices.transcriptTimeLinkTapped(TranscriptJump::make("s2", 3));
         QCOMPARE(f.navigator.depth(), 4);
+        QCOMPARE(f.navigator.current().kind, Destination::Kind::Class);
+
+        // From another screen (the calendar) the session is pushed.
+        f.navigator.open(Destination::of(Destination::Kind::Calendar));
+        emit f.notices.transcriptTimeLinkTapped(TranscriptJump::make("s2", 3));
+        QCOMPARE(f.navigator.depth(), 6);
         shown = f.navigator.current();
         QCOMPARE(shown.kind, Destination::Kind::Session);
         QCOMPARE(shown.id, QString("s2"));

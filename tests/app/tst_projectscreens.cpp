@@ -7,16 +7,24 @@
 #include "FakeAccount.h"
 #include "ScreenHarness.h"
 #include "app/AppServices.h"
+#include "backend/stores/NativeSessionStore.h"
 #include "design/TovrinClick.h"
+#include "WaitTask.h"
+#include "design/NotificationCenter.h"
+#include "design/TranscriptTime.h"
 #include "navigation/Navigator.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
 #include "projects/ProjectDetailViewModel.h"
 #include "projects/ProjectInfoSheetModel.h"
+#include "projects/ProjectMembersViewModel.h"
 #include "services/RecentActivityStore.h"
 
 #include <QAccessible>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -77,12 +85,15 @@ class TestProjectScreens : public QObject
     std::unique_ptr<ProjectDetailViewModel> model;
     ScreenHarness screens{QStringLiteral("app")};
 
-    bool show(const ProjectRowData &row, const QString &tab = {})
+    bool show(const ProjectRowData &row, const QString &tab = {},
+              std::function<void(ProjectDetailViewModel::Dependencies &)> more = {})
     {
         ProjectDetailViewModel::Dependencies deps;
         deps.account = &account;
         deps.navigator = &navigator;
         deps.readDate = &RecentActivityStore::parseDate;
+        if (more)
+            more(deps);
         model = std::make_unique<ProjectDetailViewModel>(deps, row, tab);
         return screens.load(QStringLiteral("Tovrin.App"), QStringLiteral("ProjectDetailView"),
                             {{QStringLiteral("navigator"), QVariant::fromValue<QObject *>(&navigator)},
@@ -193,6 +204,43 @@ private slots:
         if (auto *menu = screens.find(QStringLiteral("projectOptions"))->property("menu").value<QObject *>())
             QMetaObject::invokeMethod(menu, "close");
         QTRY_VERIFY(!screens.find(QStringLiteral("projectOptions"))->property("menu").value<QObject *>());
+    }
+
+    // A time link clicked in the project's Ask chat opens its meeting once, at that time.
+    void transcriptTimeLinkOpensTheMeetingAtItsTime()
+    {
+        QTemporaryDir dir;
+        ManualClock clock;
+        Defaults defaults(dir.filePath("defaults.ini"));
+        NativeSessionStore sessions(clock, defaults, dir.path());
+        sessions.services().loadSessions = [](QString) -> QCoro::Task<QList<NativeSessionRecord>> {
+            NativeSessionRecord r;
+            r.id = "s1";
+            r.title = "Kickoff";
+            co_return QList<NativeSessionRecord>{r};
+        };
+        waitTask(sessions.reload("token-1", true));
+        QList<int> pauses;
+        QVERIFY(show(project("research", true), {}, [&](ProjectDetailViewModel::Dependencies &deps) {
+            deps.sessions = &sessions;
+            deps.notices = &NotificationCenter::shared();
+            deps.pause = [&](int ms) -> QCoro::Task<> {
+                pauses.append(ms);
+                co_return;
+            };
+        }));
+        QTRY_VERIFY(screens.find(QStringLiteral("projectAskSlot"))->property("item").value<QQuickItem *>());
+        QSignalSpy stack(&navigator, &Navigator::stackChanged);
+        QSignalSpy reopened(&navigator, &Navigator::reopened);
+        emit NotificationCenter::shared().transcriptTimeLinkTapped(TranscriptJump::make("s1", 42));
+        QTRY_COMPARE(navigator.depth(), 2);
+        QCOMPARE(pauses, QList<int>{350});
+        QCOMPARE(stack.size(), 1);
+        QCOMPARE(reopened.size(), 0);
+        const Destination top = navigator.current();
+        QCOMPARE(top.id, QString("s1"));
+        QCOMPARE(top.tab, QString("Transcript"));
+        QCOMPARE(top.timeOffset, std::optional<double>(42));
     }
 
     void classScreen()
@@ -365,6 +413,11 @@ private slots:
             QVERIFY(!isEnabled(QStringLiteral("memberInviteButton"))); // nothing typed yet
         }
         QVERIFY(screens.screenshot("project-members-" + QString(QTest::currentDataTag()).replace(' ', '-')));
+
+        // The sheet's model goes with the sheet: each opening leaves none behind on the screen.
+        QCOMPARE(screens.rootObject()->findChildren<ProjectMembersViewModel *>().size(), 1);
+        model->setShowProjectMembers(false);
+        QTRY_COMPARE(screens.rootObject()->findChildren<ProjectMembersViewModel *>().size(), 0);
     }
 
     void memberTaskSheet()

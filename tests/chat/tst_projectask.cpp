@@ -93,11 +93,13 @@ class TestProjectAsk : public QObject
         s.stream = scriptedStream(scripts, payloads, calls, answer("Fine."));
         s.loadMessages = [this](QString id, QString, QString user) -> QCoro::Task<QList<NativeChatMessageRecord>> {
             calls << "load:" + id + ":" + user;
+            // The rows as they were when the request was read, as a server answers.
+            const QList<NativeChatMessageRecord> read = history;
             if (loadGate)
                 co_await loadGate->wait();
             if (failLoad)
                 throw NativeAccountError::server(u"down"_s);
-            co_return history;
+            co_return read;
         };
         s.saveMessages = [this](QList<NativeChatMessageRecord> m, ProjectRowData p, QString, QString) -> QCoro::Task<> {
             calls << QString("save:%1:%2").arg(p.id).arg(m.size());
@@ -433,6 +435,29 @@ private slots:
         QCOMPARE(contents(vm->messageList()).last(), u"user:@mara send the FAQ"_s);
         QCOMPARE(contents(history), QStringList{u"user:@mara send the FAQ"_s});
         QCOMPARE(calls.last(), u"delete:p1:1"_s);
+    }
+
+    // A sent or withdrawn ask while the history loads waits for the load: the loaded rows do not
+    // bring back the old line or the withdrawn one.
+    void askChangesDuringTheLoadJoinIt()
+    {
+        NativeChatMessageRecord sentLine = stored(u"a1"_s, u"assistant"_s, u"To Mara: send the FAQ"_s);
+        sentLine.handoffId = u"ask-1"_s;
+        NativeChatMessageRecord withdrawnLine = stored(u"a2"_s, u"assistant"_s, u"To Bo: check the copy"_s);
+        withdrawnLine.handoffId = u"ask-2"_s;
+        history = {stored(u"q"_s, u"user"_s, u"@mara send the FAQ"_s), sentLine, withdrawnLine};
+        loadGate = std::make_shared<TestGate>();
+        auto vm = make(project(history));
+        auto load = vm->loadSavedHistory(u"tok"_s, u"me"_s);
+        auto sent = vm->askSent(u"ask-1"_s, u"Asked Mara: send the FAQ"_s, u"tok"_s, u"me"_s);
+        auto discarded = vm->askDiscarded(u"ask-2"_s, u"tok"_s, u"me"_s);
+        loadGate->open();
+        waitTask(std::move(load));
+        waitTask(std::move(sent));
+        waitTask(std::move(discarded));
+        const QStringList expected{u"user:@mara send the FAQ"_s, u"assistant:Asked Mara: send the FAQ"_s};
+        QCOMPARE(contents(vm->messageList()), expected);
+        QCOMPARE(contents(history), expected);
     }
 
     void askEdges()

@@ -631,7 +631,8 @@ private slots:
     }
 
     // Files read while another change saves are inserted once it ends, not dropped; while they
-    // are read the tab's controls are off.
+    // are read the tab's controls are off. A photo import that read nothing does not queue, so
+    // it holds back neither the batch behind it nor the tab.
     void filesReadDuringAChangeWait()
     {
         auto model = open(Filter::Files);
@@ -639,6 +640,8 @@ private slots:
         writeGate = &gate;
         auto removing = model->removeTimelineItem(item("N", "note", {}, {}, {}, "n1"));
         QVERIFY(model->isSavingTimeline());
+        waitTask(model->handleTimelinePhotoImport({QUrl::fromLocalFile("/p/missing.jpg")}));
+        QCOMPARE(model->timelineMessage(), u"No readable project file was selected."_s);
         waitTask(model->handleTimelineFileImport(QList<QUrl>{QUrl::fromLocalFile("/tmp/late.pdf")}));
         QVERIFY(model->isBusy());
         QVERIFY(log.filter("insertFiles").isEmpty());

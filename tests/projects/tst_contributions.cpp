@@ -393,6 +393,32 @@ private slots:
                  (QJsonObject{{"id", "t1"}, {"title", "Plan"}, {"status", "done"}}));
     }
 
+    // Another user signs in while the last user's read waits: that read neither lands nor keeps
+    // the new user's read from going; the rows shown are the new user's.
+    void aChangeOfUserDropsTheOldRead()
+    {
+        auto held = std::make_shared<ReplyGate>();
+        server->on("GET", "/api/project-workspace", FakeReply::json(workspace({task("t-old", "Theirs", "open")})).heldBy(held));
+        active = false; // no poll reads: only the change of user reads again
+        auto tab = makeTab();
+        tab->appear();
+        QVERIFY(server->waitForRequests(1));
+        QVERIFY(tab->loading());
+
+        auto next = std::make_shared<ReplyGate>();
+        server->on("GET", "/api/project-workspace", FakeReply::json(workspace({task("t-new", "Mine", "open")})).heldBy(next));
+        world->account.signIn("user-other", unsignedToken("user-other"), "other@example.com");
+        QVERIFY(!tab->loaded());
+        QTRY_COMPARE(server->requestsTo("GET", "/api/project-workspace").size(), 2);
+        QCOMPARE(server->requestsTo("GET", "/api/project-workspace").constLast().header("Authorization"),
+                 "Bearer " + unsignedToken("user-other").toUtf8());
+        held->open();
+        next->open();
+        QTRY_VERIFY(tab->loaded() && !tab->loading());
+        QCOMPARE(ids(tab->snapshot().tasks), QStringList{"t-new"});
+        QVERIFY(!NativeResponseCache::read("contributions:user-me:owner-1:p1"));
+    }
+
     void pollOnlyWhenActiveWithNothingOpen()
     {
         server->on("GET", "/api/project-workspace", FakeReply::json(workspace({task("t1", "Plan", "open")})));
@@ -590,6 +616,7 @@ private slots:
                        handoff("a5", "Completed", "ann", "user-me"),
                        handoff("a6", "sent", "user-me", "ann", true),
                        handoff("a7", "sent", "ann", "user-me"),
+                       handoff("a8", "sent", "ann", ""),
                    }}}));
         server->on("GET", "/api/project-workspace",
                    FakeReply::json(workspace({task("member-task-handoff-a7", "Made from an ask", "open")})));
@@ -603,20 +630,30 @@ private slots:
         QStringList open;
         for (const auto &ask : tab->openAsks())
             open << ask.id;
-        QCOMPARE(open, (QStringList{"a1", "a2", "a3", "a5"})); // answered, draft and task-made asks left out
+        QCOMPARE(open, (QStringList{"a1", "a2", "a3", "a5", "a8"})); // answered, draft and task-made asks left out
         QStringList mine;
         for (const auto &ask : tab->needsYou())
             mine << ask.id;
         QCOMPARE(mine, (QStringList{"a1", "a5"}));
-        QCOMPARE(tab->workingCount(), 5); // four asks and one task
+        QCOMPARE(tab->workingCount(), 6); // five asks and one task
         QCOMPARE(tab->needsYouCount(), 2);
         tab->askAction("a1");
         tab->askAction("a2");
         tab->askAction("a3"); // neither from nor to the user: no button
+        tab->askAction("a8");
         QCOMPARE(replies.size(), 1);
         QCOMPARE(replies.at(0).at(0).toString(), "a1");
         QCOMPARE(edits.size(), 1);
         QCOMPARE(edits.at(0).at(0).toString(), "a2");
+
+        // A session that names no user: an ask to nobody is not the user's to answer.
+        world->account.id.clear();
+        world->account.signedIn = false;
+        QVERIFY(tab->needsYou().isEmpty());
+        tab->askAction("a8");
+        tab->askAction("a1");
+        QCOMPARE(replies.size(), 1);
+        QCOMPARE(edits.size(), 1);
     }
 
     // --- Composer ---

@@ -172,6 +172,7 @@ private slots:
         QCOMPARE(body.value("action").toString(), QString("reply"));
         QCOMPARE(body.value("links").toArray().size(), 3);
         QCOMPARE(body.value("files").toArray().first().toObject().value("path").toString(), QString("p1/a1/deck.pdf"));
+        QCOMPARE(server->requestsTo("POST", "/api/project-handoff-file").size(), 1); // picked files go up once
         QCOMPARE(store->ask("a1", project)->status, QString("completed"));
 
         // "Not me" on a fresh sheet for the next ask, to a teammate without e-mail.

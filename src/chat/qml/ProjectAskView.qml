@@ -11,15 +11,13 @@ import Tovrin.Projects
 // The project Ask chat inside the side panel: the top bar with the pinned asks, the conversation
 // with its prompts, ask cards, sync line and thinking rows, and the composer with the @mention
 // list and the asks intro card; the picker and the sheet of an opened ask. Its content is at most
-// 728 wide and centred. The host makes the model (account, stores, project id) and follows
-// `openMeeting` for transcript times clicked in answers. Every rule lives in the model, in
-// ProjectAskRules and ProjectAskLayout; this view lays them out, keeps the newest message in
-// view for 3 s after each change, and stops a running send when it goes.
+// 728 wide and centred. The host makes the model (account, stores, project id); a transcript
+// time clicked in an answer is the project screen's to open, from the notice itself. Every rule
+// lives in the model, in ProjectAskRules and ProjectAskLayout; this view lays them out, keeps the
+// newest message in view for 3 s after each change, and stops a running send when it goes.
 Item {
     id: root
     required property ProjectAskViewModel model
-    // A time link in an answer: open that meeting at that second.
-    signal openMeeting(string sessionId, real seconds)
 
     readonly property real contentWidth: ProjectAskLayout.contentWidth(root.width)
     readonly property real contentX: ProjectAskLayout.contentX(root.width)
@@ -83,10 +81,6 @@ Item {
 
     Connections {
         target: NotificationCenter
-        function onTranscriptTimeLinkTapped(jump: TranscriptJump) {
-            if (root.visible)
-                root.openMeeting(jump.sessionId, jump.seconds)
-        }
         function onTovrinAskDraftSent(id: string, line: string) { root.model.noteAskSent(id, line) }
         function onTovrinAskDraftDiscarded(id: string) { root.model.noteAskDiscarded(id) }
         function onTovrinAsksChanged() { root.model.reloadAsks() }

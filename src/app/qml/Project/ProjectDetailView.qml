@@ -316,7 +316,9 @@ Item {
                                 reduceMotion: AppServices.reduceMotion
                                 membersContent: Component {
                                     ProjectMembersContent {
-                                        model: ProjectScreens.members(root.model, root) // qmllint disable unqualified
+                                        id: classMembers
+                                        // Owned by this content, so it goes when the class page's sheet closes.
+                                        model: ProjectScreens.members(root.model, classMembers) // qmllint disable unqualified
                                     }
                                 }
                                 Component.onCompleted: {
@@ -362,7 +364,6 @@ Item {
                         asksStore: AppServices.asksStore
                         projectId: root.model.projectId // qmllint disable unqualified
                     }
-                    onOpenMeeting: (sessionId, seconds) => root.model.openMeetingById(sessionId)
                 }
             }
             // Slot: the class tutor and the lecture side panel, once the class workspace gives a
@@ -424,6 +425,7 @@ Item {
         active: root.model.showProjectMembers
         anchors.centerIn: parent
         sourceComponent: MacSheet {
+            id: membersSheet
             width: 540
             height: 500
             title: "Members"
@@ -439,7 +441,8 @@ Item {
                     x: 24
                     y: 16
                     width: parent.width - 48
-                    model: ProjectScreens.members(root.model, root) // qmllint disable unqualified
+                    // Owned by the sheet, so it goes when the sheet closes.
+                    model: ProjectScreens.members(root.model, membersSheet) // qmllint disable unqualified
                 }
             }
         }
