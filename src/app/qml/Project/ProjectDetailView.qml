@@ -321,14 +321,17 @@ Item {
                                         model: ProjectScreens.members(root.model, classMembers) // qmllint disable unqualified
                                     }
                                 }
+                                id: classPage
                                 Component.onCompleted: {
                                     model.appeared()
-                                    model.openLecture(root.openLecture)
+                                    model.openLecture(root.openLecture) // qmllint disable unqualified
                                 }
                                 Component.onDestruction: model.disappeared()
                                 Connections {
-                                    target: root
-                                    function onOpenLectureChanged() { model.openLecture(root.openLecture) } // qmllint disable unqualified
+                                    target: root // qmllint disable unqualified
+                                    function onOpenLectureChanged() {
+                                        classPage.model.openLecture(root.openLecture) // qmllint disable unqualified
+                                    }
                                 }
                             }
                         }
