@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "services/TutorStudyRouter.h"
+#include "support/Gate.h"
 
 #include <QCoroSignal>
 #include <QJsonArray>
@@ -21,26 +22,6 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-// Holds a scripted reply until the test opens it.
-class Gate : public QObject
-{
-    Q_OBJECT
-public:
-    bool isOpen = false;
-    void open()
-    {
-        isOpen = true;
-        emit opened();
-    }
-    QCoro::Task<> wait()
-    {
-        if (!isOpen)
-            co_await qCoro(this, &Gate::opened);
-    }
-signals:
-    void opened();
-};
 
 namespace {
 
@@ -100,8 +81,8 @@ struct Road
     QList<LoadCall> loads;
     QList<QStringList> attaches;
     QList<QJsonObject> requests;
-    Gate *loadGate = nullptr;
-    Gate *attachGate = nullptr;
+    TestGate *loadGate = nullptr;
+    TestGate *attachGate = nullptr;
     std::optional<QString> loadError;
     std::optional<QString> attachError;
     QJsonObject removeReply{{u"removed"_s, true}};
@@ -114,7 +95,7 @@ struct Road
         s.load = [this](QString projectId, QString, QString, qint64 revision,
                         std::optional<QJsonObject> action) -> QCoro::Task<NativeClassSeriesResponse> {
             loads.append({projectId, revision, action});
-            if (Gate *g = loadGate)
+            if (TestGate *g = loadGate)
                 co_await g->wait();
             if (loadError)
                 throw NativeCaptureError::server(*loadError);
@@ -123,7 +104,7 @@ struct Road
         s.cached = [](QString, QString) { return std::optional<NativeClassSeriesResponse>(); };
         s.attach = [this](QStringList ids, QString projectId, QString, QString) -> QCoro::Task<> {
             attaches.append(ids);
-            if (Gate *g = attachGate)
+            if (TestGate *g = attachGate)
                 co_await g->wait();
             if (attachError)
                 throw NativeCaptureError::server(*attachError);
@@ -220,7 +201,7 @@ private slots:
     void readsWhileBusyAreDropped()
     {
         road.classes[u"c1"_s] = klass(3, {u"a"_s, u"b"_s});
-        Gate gate;
+        TestGate gate;
         road.loadGate = &gate;
         auto model = page();
         model->refresh();
@@ -266,7 +247,7 @@ private slots:
     void accountChangesReadOnceWhenFree()
     {
         road.classes[u"c1"_s] = klass(1, {u"a"_s});
-        Gate gate;
+        TestGate gate;
         road.loadGate = &gate;
         auto model = page();
         model->refresh();
@@ -345,7 +326,7 @@ private slots:
         model->setShowLibrary(true);
         QTRY_COMPARE(model->libraryRows()->rowCount(), 2);
 
-        Gate gate;
+        TestGate gate;
         road.attachGate = &gate;
         road.attachError = u"Only your own lectures can be added."_s;
         model->addFromLibrary(u"n2"_s);
@@ -555,7 +536,7 @@ private slots:
         waitTask(model->upload(u"/tmp/week3.m4a"_s));
         QVERIFY(model->hasPendingCapture());
 
-        Gate gate;
+        TestGate gate;
         road.loadGate = &gate;
         road.attachError.reset();
         model->refresh();
