@@ -1,12 +1,9 @@
 #include "design/TovrinClick.h"
 
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
-#include <QMediaDevices>
+#include <QCoreApplication>
+#include <QLibrary>
 #include <QtEndian>
 #include <cmath>
-#include <memory>
 
 namespace {
 
@@ -24,40 +21,17 @@ void put16(QByteArray &out, quint16 value)
     out.append(bytes, 2);
 }
 
-// The platform sound: one sink over the samples, restarted on every play.
-class ClickSound
+// The sound output lives in a module of its own (Qt Multimedia and the sound libraries are not
+// loaded before the first click), beside the executable's folder as ../lib/tovrin.
+using PlaySound = void (*)(const char *samples, qsizetype size, int sampleRate, double volume);
+
+PlaySound loadSoundOutput()
 {
-public:
-    ClickSound()
-    {
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull())
-            return;
-        QAudioFormat format;
-        format.setSampleRate(TovrinClick::sampleRate);
-        format.setChannelCount(1);
-        format.setSampleFormat(QAudioFormat::Int16);
-        if (!device.isFormatSupported(format))
-            return;
-        m_samples.setData(TovrinClick::waveData().mid(44));
-        m_samples.open(QIODevice::ReadOnly);
-        m_sink = std::make_unique<QAudioSink>(device, format);
-        m_sink->setVolume(TovrinClick::volume);
-    }
-
-    void play()
-    {
-        if (!m_sink)
-            return;
-        m_sink->stop();
-        m_samples.seek(0);
-        m_sink->start(&m_samples);
-    }
-
-private:
-    QBuffer m_samples;
-    std::unique_ptr<QAudioSink> m_sink;
-};
+    QLibrary module(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/tovrin/tovrin_clicksound"));
+    if (!module.load())
+        return nullptr; // silent, as without a sound device
+    return reinterpret_cast<PlaySound>(module.resolve("tovrin_click_sound_play"));
+}
 
 std::function<void()> &replacedPlayer()
 {
@@ -100,9 +74,11 @@ void TovrinClick::play()
         player();
         return;
     }
-    // Made at the first click and kept for the life of the process.
-    static ClickSound *const sound = new ClickSound;
-    sound->play();
+    // Loaded at the first click and kept for the life of the process.
+    static const PlaySound playSound = loadSoundOutput();
+    static const QByteArray samples = waveData().mid(44);
+    if (playSound)
+        playSound(samples.constData(), samples.size(), sampleRate, volume);
 }
 
 void TovrinClick::setPlayer(std::function<void()> player)

@@ -8,7 +8,8 @@
 //   bench_startup [--runs N]     N timed runs of each (default 15) after one warm-up run each;
 //                                prints every run, then medians and ratios
 //   bench_startup --smoke        one run of each; checks that each reaches its first frame on
-//                                the screen it should (ctest runs this; no timing check)
+//                                the screen it should, and that tovrin starts without the
+//                                libraries it loads on first use (ctest runs this; no timing check)
 //
 // The signed-in case keeps its tokens in the Secret Service: run it under
 // scripts/with-test-services (or a desktop session). Without one it is skipped.
@@ -26,6 +27,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSettings>
 #include <QStorageInfo>
@@ -253,6 +255,30 @@ Run runOnce(const Case &c, const QString &scratch)
     return run;
 }
 
+// The libraries tovrin loads on first use, never at start: FFmpeg, the sound server's client,
+// Qt Multimedia (the click's module) and the web engine (the web view plugin). A direct call
+// into one of them, without its stand-in, brings it and everything it needs back into the start.
+QStringList librariesLoadedAtStart(const QString &program)
+{
+    QProcess loader;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The dynamic loader lists what it would load and ends before the program runs.
+    env.insert(QStringLiteral("LD_TRACE_LOADED_OBJECTS"), QStringLiteral("1"));
+    loader.setProcessEnvironment(env);
+    loader.start(program, {});
+    if (!loader.waitForFinished(30000))
+        return {QStringLiteral("(the loader did not answer)")};
+    QStringList onFirstUse;
+    static const QRegularExpression lateOnes(
+        QStringLiteral("^(libav(codec|format|util|device|filter)|libsw(resample|scale)|libpulse|libQt6(Multimedia|WebEngine))"));
+    for (const QByteArray &line : loader.readAllStandardOutput().split('\n')) {
+        const QString name = QString::fromUtf8(line.trimmed().split(' ').value(0));
+        if (lateOnes.match(name).hasMatch())
+            onFirstUse.append(name);
+    }
+    return onFirstUse;
+}
+
 double median(QList<double> values)
 {
     if (values.isEmpty())
@@ -304,6 +330,11 @@ int main(int argc, char *argv[])
             : c.signedIn                                     ? QStringLiteral("home")
                                                              : QStringLiteral("signIn");
     };
+
+    if (const QStringList early = librariesLoadedAtStart(QStringLiteral(TOVRIN_APP)); !early.isEmpty()) {
+        std::printf("tovrin loads at start what it should load on first use: %s\n", qPrintable(early.join(u", ")));
+        return 1;
+    }
 
     // One untimed run each first: the file cache then holds the binaries and libraries.
     const int total = smoke ? 1 : runs + 1;

@@ -90,11 +90,17 @@ FORWARD(avcodec, const AVCodec *, avcodec_find_encoder_by_name, (const char *nam
 FORWARD(avcodec, void, avcodec_free_context, (AVCodecContext * *context), (context))
 FORWARD(avcodec, int, avcodec_open2, (AVCodecContext * context, const AVCodec *codec, AVDictionary **options),
         (context, codec, options))
+FORWARD(avcodec, int, avcodec_parameters_copy, (AVCodecParameters * to, const AVCodecParameters *from), (to, from))
 FORWARD(avcodec, int, avcodec_parameters_from_context, (AVCodecParameters * parameters, const AVCodecContext *context),
         (parameters, context))
 FORWARD(avcodec, int, avcodec_receive_packet, (AVCodecContext * context, AVPacket *packet), (context, packet))
 FORWARD(avcodec, int, avcodec_send_frame, (AVCodecContext * context, const AVFrame *frame), (context, frame))
 
+FORWARD(avformat, int, av_find_best_stream,
+        (AVFormatContext * context, AVMediaType type, int wanted, int related, const AVCodec **decoder, int flags),
+        (context, type, wanted, related, decoder, flags))
+FORWARD(avformat, int, av_interleaved_write_frame, (AVFormatContext * context, AVPacket *packet), (context, packet))
+FORWARD(avformat, int, av_read_frame, (AVFormatContext * context, AVPacket *packet), (context, packet))
 FORWARD(avformat, int, av_write_frame, (AVFormatContext * context, AVPacket *packet), (context, packet))
 FORWARD(avformat, int, av_write_trailer, (AVFormatContext * context), (context))
 FORWARD(avformat, int, avformat_alloc_output_context2,
@@ -109,6 +115,7 @@ FORWARD(avformat, int, avformat_open_input,
         (context, url, format, options))
 FORWARD(avformat, int, avformat_write_header, (AVFormatContext * context, AVDictionary **options), (context, options))
 FORWARD(avformat, int, avio_closep, (AVIOContext * *context), (context))
+FORWARD(avformat, void, avio_flush, (AVIOContext * context), (context))
 FORWARD(avformat, int, avio_open, (AVIOContext * *context, const char *url, int flags), (context, url, flags))
 
 FORWARD(swresample, int, swr_alloc_set_opts2,

@@ -1,0 +1,56 @@
+// The click's sound output, loaded by TovrinClick with the first click.
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QBuffer>
+#include <QMediaDevices>
+#include <QtGlobal>
+
+#include <memory>
+
+namespace {
+
+// One sink over the samples, restarted on every play.
+class ClickSound
+{
+public:
+    ClickSound(const QByteArray &samples, int sampleRate, double volume)
+    {
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (device.isNull())
+            return;
+        QAudioFormat format;
+        format.setSampleRate(sampleRate);
+        format.setChannelCount(1);
+        format.setSampleFormat(QAudioFormat::Int16);
+        if (!device.isFormatSupported(format))
+            return;
+        m_samples.setData(samples);
+        m_samples.open(QIODevice::ReadOnly);
+        m_sink = std::make_unique<QAudioSink>(device, format);
+        m_sink->setVolume(volume);
+    }
+
+    void play()
+    {
+        if (!m_sink)
+            return;
+        m_sink->stop();
+        m_samples.seek(0);
+        m_sink->start(&m_samples);
+    }
+
+private:
+    QBuffer m_samples;
+    std::unique_ptr<QAudioSink> m_sink;
+};
+
+} // namespace
+
+// Plays the mono signed 16-bit samples; the first call makes the sink, kept for the life of
+// the process (later calls play those first samples). Main thread only.
+extern "C" Q_DECL_EXPORT void tovrin_click_sound_play(const char *samples, qsizetype size, int sampleRate,
+                                                      double volume)
+{
+    static ClickSound *const sound = new ClickSound(QByteArray(samples, size), sampleRate, volume);
+    sound->play();
+}
