@@ -343,10 +343,11 @@ private slots:
         c->receive(message(u"micStart"_s));
         asker.answer(0, true);
         QVERIFY(microphone());
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 6; ++i)
             microphone()->push(tone(), 1, 48000, i * 0.05);
-        // 4 × 2400 input samples → 3200 output samples → 6400 bytes → 4 chunks.
-        QTRY_COMPARE(port.calls(u"tovrinTutorMicChunk"_s).size(), 4);
+        // 6 × 2400 input samples → 4800 output samples (less the resampler's delay) → 4 whole
+        // chunks at least; the remainder waits for more.
+        QTRY_VERIFY(port.calls(u"tovrinTutorMicChunk"_s).size() >= 4);
         QByteArray joined;
         for (const QString &call : port.calls(u"tovrinTutorMicChunk"_s)) {
             const qsizetype open = call.indexOf(u"tovrinTutorMicChunk?.(\""_s) + 23;

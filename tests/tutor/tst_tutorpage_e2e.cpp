@@ -74,9 +74,11 @@ class TestTutorPageEndToEnd : public QObject
             " body: JSON.stringify({ event: 'marker', name: '%1' }) });"_s.arg(name));
         QTRY_VERIFY_WITH_TIMEOUT(!reportsOf(u"marker"_s, {{"name", name}}).isEmpty(), hangGuardMs);
     }
+    // The main frame to another address, as the view itself would go there.
     void navigate(const QString &address)
     {
-        run(u"location.href = %1;"_s.arg(MacTutorWebCoordinator::jsString(address)));
+        QVERIFY(webView());
+        webView()->setProperty("url", QUrl(address));
     }
 
 private slots:

@@ -83,6 +83,32 @@ private slots:
         QCOMPARE(model->reloadEpoch(), 1);
         QVERIFY(model->coordinator() != old);
     }
+
+    // The capsule that offers the tutor: its title, its tip, and a click that runs its action.
+    void learnWithTovrinButton()
+    {
+        QVERIFY(screens.loadQml("import QtQuick\n"
+                                "import Tovrin.Design\n"
+                                "import Tovrin.Services\n"
+                                "Rectangle {\n"
+                                "    property int clicks: 0\n"
+                                "    width: 360; height: 80\n"
+                                "    color: TovrinColor.background\n"
+                                "    LearnWithTovrinButton {\n"
+                                "        objectName: 'learn'\n"
+                                "        anchors.centerIn: parent\n"
+                                "        title: 'Learn with Tovrin'\n"
+                                "        help: 'Learn this lecture\\'s exam hints and what the professor stressed with Tovrin'\n"
+                                "        onActivated: parent.clicks += 1\n"
+                                "    }\n"
+                                "}\n"));
+        QQuickItem *button = screens.find(u"learn"_s);
+        QVERIFY(button);
+        QCOMPARE(button->height(), 28.0);
+        QVERIFY(screens.screenshot(u"learn-button"_s));
+        QVERIFY(screens.click(button));
+        QTRY_COMPARE(screens.rootObject()->property("clicks").toInt(), 1);
+    }
 };
 
 QTEST_MAIN(TestTutorScreens)
