@@ -1,6 +1,8 @@
 #include "TutorWebViewPort.h"
 
 #include <QFile>
+#include <QUrl>
+#include <QVariant>
 #include <QLoggingCategory>
 #include <QWebEngineScript>
 
