@@ -275,7 +275,7 @@ Item {
         MacTutorPage {
             id: tutorSession
             required property string sessionID
-            model: TutorScreens.sessionPage(sessionID, tutorSession) // qmllint disable unqualified
+            model: TutorScreens.sessionPage(tutorSession.sessionID, tutorSession) // qmllint disable unqualified
             onEnded: root.model.endTutorSession() // qmllint disable unqualified
         }
     }
