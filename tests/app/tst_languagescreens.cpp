@@ -1,5 +1,5 @@
 // The home view's remainders offscreen: the content-language button over the home tab, its
-// menu open and a choice stored on the account; the tutor stand-in and its End. Screenshots go
+// menu open and a choice stored on the account; the tutor page and its end. Screenshots go
 // to <build>/screenshots/app-home-<state>.png.
 #include "TovrinQmlPlugins.h"
 
@@ -7,6 +7,7 @@
 #include "ScreenHarness.h"
 #include "account/AccountStore.h"
 #include "app/AppServices.h"
+#include "app/TutorScreens.h"
 #include "app/home/HomeViewModel.h"
 #include "app/shell/TovrinMacSidebarModel.h"
 #include "design/TovrinClick.h"
@@ -60,6 +61,12 @@ private slots:
         store = std::make_unique<AccountStore>(deps);
         AppServices::shared().setAccountStore(store.get());
         TovrinClick::setPlayer([this] { ++clicks; });
+        // The tutor page without a web engine.
+        TutorScreens::setDependencies([](AccountSession *signedIn) {
+            MacTutorPageModel::Dependencies deps = MacTutorPageModel::Dependencies::standard(signedIn);
+            deps.webViewSource = QUrl();
+            return deps;
+        });
         TovrinMacSidebarModel::setApplicationDependencies([this] {
             TovrinMacSidebarModel::Dependencies d;
             d.navigator = &navigator;
@@ -69,6 +76,7 @@ private slots:
     void cleanupTestCase()
     {
         TovrinClick::setPlayer({});
+        TutorScreens::setDependencies({});
         AppServices::shared().setAccountStore(nullptr);
     }
     void init()
@@ -125,25 +133,23 @@ private slots:
         store->setContentLanguage(QString());
     }
 
-    void tutorStandInEnds()
+    void tutorPageEnds()
     {
         model->setShowTutor(true);
-        QTRY_VERIFY(screens.isShown(QStringLiteral("tutorStandInEnd")));
+        QTRY_VERIFY(screens.isShown(QStringLiteral("tutorTitle")));
         QVERIFY(!screens.isShown(QStringLiteral("standInBack")));
-        QVERIFY(screens.screenshot(QStringLiteral("home-tutor-standin")));
-        QVERIFY(press(QStringLiteral("tutorStandInEnd")));
+        // The page's end leaves the tutor destination.
+        QVERIFY(QMetaObject::invokeMethod(screens.find(QStringLiteral("tutorPage")), "ended"));
         QVERIFY(!model->showTutor());
-        QTRY_VERIFY(!screens.isShown(QStringLiteral("tutorStandInEnd")));
+        QTRY_VERIFY(!screens.isShown(QStringLiteral("tutorTitle")));
 
-        // A tutor session stands in the same way and ends by clearing the selected session.
+        // A tutor session shows the tutor page too and ends by clearing the selected session.
         SessionRowData row;
         row.id = QStringLiteral("tutor-abc");
         row.title = QStringLiteral("Tutor session");
         model->setSelectedSession(row);
-        QTRY_VERIFY(screens.isShown(QStringLiteral("tutorStandInEnd")));
-        QCOMPARE(screens.find(QStringLiteral("tutorStandInTitle"))->property("text").toString(),
-                 QStringLiteral("Tutor session"));
-        QVERIFY(press(QStringLiteral("tutorStandInEnd")));
+        QTRY_VERIFY(screens.isShown(QStringLiteral("tutorTitle")));
+        QVERIFY(QMetaObject::invokeMethod(screens.find(QStringLiteral("tutorPage")), "ended"));
         QVERIFY(!model->selectedSession());
     }
 };

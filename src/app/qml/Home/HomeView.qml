@@ -8,6 +8,7 @@ import Tovrin.Meetings
 import Tovrin.Navigation
 import Tovrin.Services
 import Tovrin.Settings
+import Tovrin.Tutor
 
 // The signed-in window: the app shell with the navigation stack as its detail. The view model
 // holds the navigation state and writes it into the navigator; the stack view mirrors the
@@ -41,9 +42,9 @@ Item {
             if (!destination.id.startsWith("tutor-"))
                 return { component: sessionPage,
                          properties: { navigator: root.navigator, pageKey: key, destination: destination } }
-            return { component: tutorSessionPage, properties: { title: root.titleOf(destination) } }
+            return { component: tutorSessionPage, properties: { sessionID: destination.id } }
         case Destination.Tutor:
-            return { component: tutorPage, properties: { title: root.titleOf(destination) } }
+            return { component: tutorPage, properties: {} }
         case Destination.Project:
         case Destination.Class:
         case Destination.Lecture: // the class page, at that lecture
@@ -263,11 +264,20 @@ Item {
     // The tutor, as its destination and in place of a tutor session: ending it leaves it.
     Component {
         id: tutorPage
-        TutorStandInPage { onEnded: root.model.endTutor() } // qmllint disable unqualified
+        MacTutorPage {
+            id: tutor
+            model: TutorScreens.studyPage(root.model, tutor) // qmllint disable unqualified
+            onEnded: root.model.endTutor() // qmllint disable unqualified
+        }
     }
     Component {
         id: tutorSessionPage
-        TutorStandInPage { onEnded: root.model.endTutorSession() } // qmllint disable unqualified
+        MacTutorPage {
+            id: tutorSession
+            required property string sessionID
+            model: TutorScreens.sessionPage(tutorSession.sessionID, tutorSession) // qmllint disable unqualified
+            onEnded: root.model.endTutorSession() // qmllint disable unqualified
+        }
     }
     Component { id: sessionPage; SessionDetailPage {} }
     Component { id: projectPage; ProjectDetailPage {} }

@@ -1,0 +1,115 @@
+// The tutor page offscreen, without a web engine: waiting for the token, loading, failed with
+// "Try again". Screenshots go to <build>/screenshots/tutor-<state>.png.
+#include "TovrinQmlPlugins.h"
+
+#include "FakeAccount.h"
+#include "ScreenHarness.h"
+#include "Gate.h"
+#include "tutor/MacTutorPageModel.h"
+
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestTutorScreens : public QObject
+{
+    Q_OBJECT
+
+    FakeAccount account;
+    ScreenHarness screens{u"tutor"_s};
+    std::unique_ptr<MacTutorPageModel> model;
+
+    bool show()
+    {
+        MacTutorPageModel::Dependencies deps;
+        deps.account = &account;
+        deps.baseURL = [] { return QUrl(u"https://tutor.example.com"_s); };
+        model = std::make_unique<MacTutorPageModel>(deps, std::nullopt, std::nullopt);
+        return screens.load(u"Tovrin.Tutor"_s, u"MacTutorPage"_s, {{u"model"_s, QVariant::fromValue(model.get())}},
+                            {900, 640});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(u"Basic"_s);
+        account.signIn(u"user-1"_s, u"tok-1"_s);
+    }
+    void cleanup()
+    {
+        QVERIFY2(screens.reset(), "warnings while showing the screen (listed above)");
+        model.reset();
+        account.onCurrent = nullptr;
+    }
+
+    // No web view until the token is known; the spinner shows meanwhile.
+    void waitingForTheToken()
+    {
+        TestGate gate;
+        account.onCurrent = [&gate]() -> QCoro::Task<QString> {
+            co_await gate.wait();
+            co_return u"tok-1"_s;
+        };
+        QVERIFY(show());
+        model->start();
+        QTRY_VERIFY(screens.isShown(u"tutorLoading"_s));
+        QVERIFY(screens.isShown(u"tutorTitle"_s));
+        QVERIFY(!screens.isShown(u"tutorWebView"_s));
+        QVERIFY(!screens.isShown(u"tutorFailed"_s));
+        QVERIFY(screens.screenshot(u"loading"_s));
+        gate.open();
+        QTRY_VERIFY(model->coordinator());
+        QVERIFY(screens.isShown(u"tutorLoading"_s));
+        model->coordinator()->loadFinished(true);
+        QTRY_VERIFY(!screens.isShown(u"tutorLoading"_s));
+    }
+
+    void failedThenTryAgain()
+    {
+        QVERIFY(show());
+        model->start();
+        QTRY_VERIFY(model->coordinator());
+        model->coordinator()->loadFinished(false);
+        QTRY_VERIFY(screens.isShown(u"tutorFailed"_s));
+        QVERIFY(!screens.isShown(u"tutorLoading"_s));
+        QVERIFY(screens.screenshot(u"failed"_s));
+
+        MacTutorWebCoordinator *old = model->coordinator();
+        QVERIFY(screens.click(screens.find(u"tutorTryAgain"_s)));
+        QTRY_VERIFY(!screens.isShown(u"tutorFailed"_s));
+        QVERIFY(screens.isShown(u"tutorLoading"_s));
+        QCOMPARE(model->reloadEpoch(), 1);
+        QVERIFY(model->coordinator() != old);
+    }
+
+    // The capsule that offers the tutor: its title, its tip, and a click that runs its action.
+    void learnWithTovrinButton()
+    {
+        QVERIFY(screens.loadQml("import QtQuick\n"
+                                "import Tovrin.Design\n"
+                                "import Tovrin.Services\n"
+                                "Rectangle {\n"
+                                "    property int clicks: 0\n"
+                                "    width: 360; height: 80\n"
+                                "    color: TovrinColor.background\n"
+                                "    LearnWithTovrinButton {\n"
+                                "        objectName: 'learn'\n"
+                                "        anchors.centerIn: parent\n"
+                                "        title: 'Learn with Tovrin'\n"
+                                "        help: 'Learn this lecture\\'s exam hints and what the professor stressed with Tovrin'\n"
+                                "        onActivated: parent.clicks += 1\n"
+                                "    }\n"
+                                "}\n"));
+        QQuickItem *button = screens.find(u"learn"_s);
+        QVERIFY(button);
+        QCOMPARE(button->height(), 28.0);
+        QVERIFY(screens.screenshot(u"learn-button"_s));
+        QVERIFY(screens.click(button));
+        QTRY_COMPARE(screens.rootObject()->property("clicks").toInt(), 1);
+    }
+};
+
+QTEST_MAIN(TestTutorScreens)
+#include "tst_tutorscreens.moc"
