@@ -55,7 +55,7 @@ Item {
 
     // A sheet open above the panel takes Escape first.
     Shortcut {
-        sequences: [StandardKey.Cancel]
+        sequences: [StandardKey.Cancel] // qmllint disable unqualified
         enabled: overlay.shown
         onActivated: rules.close()
     }

@@ -51,12 +51,34 @@ Item {
             spacing: 0
 
             // The navigation column.
-            Rectangle {
+            Item {
+                id: nav
                 objectName: "settingsNav"
+                readonly property color tint: Qt.rgba(TovrinColor.backgroundWarm.r, TovrinColor.backgroundWarm.g,
+                                                      TovrinColor.backgroundWarm.b, 0.6)
                 Layout.preferredWidth: 228
                 Layout.fillHeight: true
-                color: Qt.rgba(TovrinColor.backgroundWarm.r, TovrinColor.backgroundWarm.g,
-                               TovrinColor.backgroundWarm.b, 0.6)
+
+                // Rounded on the panel's side only.
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 13
+                    color: nav.tint
+                }
+                Rectangle {
+                    anchors.top: parent.top
+                    anchors.bottom: parent.bottom
+                    anchors.right: parent.right
+                    width: 16
+                    color: TovrinColor.background
+                }
+                Rectangle {
+                    anchors.top: parent.top
+                    anchors.bottom: parent.bottom
+                    anchors.right: parent.right
+                    width: 16
+                    color: nav.tint
+                }
 
                 ColumnLayout {
                     anchors.fill: parent
