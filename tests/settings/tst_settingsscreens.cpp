@@ -179,6 +179,11 @@ private slots:
         s.services.setSignOut([&signOuts] { ++signOuts; });
         s.services.setRecorderIdle(false);
         QVERIFY(showPanel("account"));
+        QQuickItem *paneItem = pane();
+        QVERIFY(paneItem);
+        QObject *model = qvariant_cast<QObject *>(paneItem->property("model"));
+        QVERIFY(model);
+        QCOMPARE(model->property("canSignOut").toBool(), false);
         QVERIFY(!screens.find("signOut")->isEnabled());
         s.services.setRecorderIdle(true);
         QVERIFY(screens.find("signOut")->isEnabled());
@@ -217,8 +222,15 @@ private slots:
         s.server.on("GET", "/api/discussion-blocks", FakeReply::json(QJsonObject{{"blocked", QJsonArray{
             QJsonObject{{"userId", "u-2"}, {"name", "Bo Chen"}}, QJsonObject{{"userId", "u-3"}}}}}));
         s.server.on("DELETE", "/api/discussion-blocks", FakeReply::json(QJsonObject{{"ok", true}}));
+        // These requests go to the configured backend.
+        QProcessEnvironment env;
+        env.insert("CFBundleShortVersionString", "2.4");
+        env.insert("CFBundleVersion", "318");
+        env.insert("TovrinBackendURL", s.server.baseUrl().toString());
+        BundleInfo::setShared(BundleInfo("/nonexistent/bundle.ini", env));
         QVERIFY(showPanel("account"));
         QVERIFY(screens.click(screens.find("manageBlocked")));
+        QTRY_VERIFY(screens.isShown("blockedPeopleSheet"));
         QTRY_VERIFY(screens.isShown("unblock-u-3"));
         QVERIFY(screens.isShown("unblock-u-2"));
         QVERIFY(screens.screenshot("blocked-list"));

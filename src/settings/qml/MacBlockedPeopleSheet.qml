@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tovrin.Account
@@ -24,13 +25,13 @@ Popup {
     height: 360
     padding: 0
     background: Rectangle { radius: 12; color: TovrinColor.background }
-    Accessible.role: Accessible.Dialog
-    Accessible.name: "Blocked people"
 
     onOpened: sheet.model.appear()
 
     contentItem: MacSheet {
         title: "Blocked people"
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "Blocked people"
         closeTitle: "Done"
         onClose: sheet.closeRequested()
 

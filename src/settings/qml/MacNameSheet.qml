@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tovrin.Account
@@ -20,8 +21,6 @@ Popup {
     height: 200
     padding: 0
     background: Rectangle { radius: 12; color: TovrinColor.background }
-    Accessible.role: Accessible.Dialog
-    Accessible.name: "Name"
 
     onOpened: {
         sheet.model.appear()
@@ -35,6 +34,8 @@ Popup {
 
     contentItem: MacSheet {
         title: "Name"
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "Name"
         closeTitle: "Cancel"
         onClose: sheet.closeRequested()
 

@@ -36,7 +36,7 @@ Item {
 
     MacSettingsPanel {
         id: panelItem
-        readonly property size fitted: MacSettingsOverlayModel.panelSize(Qt.size(overlay.width, overlay.height))
+        readonly property size fitted: rules.panelSize(Qt.size(overlay.width, overlay.height))
         width: fitted.width
         height: fitted.height
         anchors.centerIn: parent

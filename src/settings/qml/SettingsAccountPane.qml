@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls.Basic
@@ -207,7 +206,6 @@ ColumnLayout {
         id: exportDialog
         title: "Save account summary"
         fileMode: FileDialog.SaveFile
-        currentFile: "file:Account summary.txt"
         nameFilters: ["Text files (*.txt)"]
         onAccepted: pane.account.saveExport(selectedFile)
     }

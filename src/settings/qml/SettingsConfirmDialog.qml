@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tovrin.Design
@@ -19,8 +20,6 @@ Popup {
     closePolicy: Popup.CloseOnEscape
     width: 360
     padding: 22
-    Accessible.role: Accessible.AlertMessage
-    Accessible.name: dialog.title
 
     background: Rectangle {
         radius: 12
@@ -31,6 +30,8 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: 8
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: dialog.title
         Text {
             text: dialog.title
             textFormat: Text.PlainText

@@ -27,6 +27,8 @@ Item {
         ColumnLayout {
             spacing: 3
             Layout.fillWidth: true
+            // Takes what the trailing side leaves; its wrapped texts never widen it.
+            Layout.preferredWidth: 1
             Layout.alignment: Qt.AlignVCenter
 
             Text {
