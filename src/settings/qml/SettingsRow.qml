@@ -58,6 +58,7 @@ Item {
         RowLayout {
             id: trailingBox
             spacing: 8
+            Layout.fillWidth: false
             Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
             // The title keeps at least a third of the row.
             Layout.maximumWidth: Math.max(0, row.width * 2 / 3 - layout.spacing)
