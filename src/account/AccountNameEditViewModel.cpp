@@ -1,5 +1,6 @@
 #include "account/AccountNameEditViewModel.h"
 
+#include "account/AccountRecords.h"
 #include "account/AccountStore.h"
 #include "platform/Tasks.h"
 
@@ -51,12 +52,14 @@ void AccountNameEditViewModel::save()
 {
     if (!canSave())
         return;
+    // The store keeps at most the first 80 characters: a longer name is saved cut, and the
+    // page closes once the store holds what it kept. A refusal leaves the page open.
     const QString cleaned = trimmed();
+    const QString kept = AccountJSON::leftCharacters(cleaned, 80);
     AccountStore *store = &account();
     QPointer<AccountNameEditViewModel> self(this);
-    Tasks::launch(store->saveDisplayName(cleaned), this, [self, store, cleaned] {
-        // The store keeps at most 80 characters and may refuse: stay open unless it holds this.
-        if (self && store->profile().resolvedName() == cleaned)
+    Tasks::launch(store->saveDisplayName(cleaned), this, [self, store, kept] {
+        if (self && store->profile().resolvedName() == kept)
             emit self->closeRequested();
     });
 }

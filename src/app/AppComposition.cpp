@@ -7,6 +7,7 @@
 #include "sessions/MacSessionDelete.h"
 #include "app/shell/MacSidebarPins.h"
 #include "app/FirstFrame.h"
+#include "settings/SettingsServices.h"
 #include "services/MacNotificationInbox.h"
 #include "services/MacNotifications.h"
 #include "services/NativeRecordingNotifier.h"
@@ -269,6 +270,8 @@ AppComposition::AppComposition(QObject *parent)
     m_services->setLinkInbox(m_links);
     m_services->setModel(m_model);
     m_services->setRecorder(m_recorder);
+    SettingsServices::shared().setAccountStore(m_account);
+    SettingsServices::shared().connectApplication(m_model);
     m_recording = new MacRecording(m_model, m_defaults, this);
     m_services->setMacRecording(m_recording);
     m_services->setCaptureUploader(m_captureUploads);
@@ -340,6 +343,7 @@ AppComposition::~AppComposition()
     delete m_delegate;
     m_services->setModel(nullptr);
     m_services->setRecorder(nullptr);
+    SettingsServices::shared().connectApplication(nullptr);
     MacNotificationInbox::setShared(nullptr);
     delete m_inbox;
     TovrinLinkInbox::setShared(nullptr);

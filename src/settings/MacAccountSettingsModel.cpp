@@ -1,0 +1,56 @@
+#include "settings/MacAccountSettingsModel.h"
+
+#include "account/AccountPageViewModel.h"
+#include "account/AccountStore.h"
+#include "settings/SettingsServices.h"
+
+MacAccountSettingsModel::MacAccountSettingsModel(QObject *parent)
+    : MacAccountSettingsModel(SettingsServices::shared(), parent)
+{
+}
+
+MacAccountSettingsModel::MacAccountSettingsModel(SettingsServices &services, QObject *parent)
+    : QObject(parent), m_services(services), m_page(new AccountPageViewModel(services.accountStore(), nullptr, this))
+{
+    connect(&account(), &AccountStore::stateChanged, this, &MacAccountSettingsModel::changed);
+    connect(&account(), &AccountStore::messageChanged, this, &MacAccountSettingsModel::changed);
+    connect(&m_services, &SettingsServices::recorderIdleChanged, this, &MacAccountSettingsModel::changed);
+}
+
+AccountStore &MacAccountSettingsModel::account() const
+{
+    AccountStore *store = m_services.accountStore();
+    return store ? *store : AccountStore::shared();
+}
+
+QString MacAccountSettingsModel::contentLanguage() const
+{
+    return account().preferences().contentLanguage;
+}
+
+bool MacAccountSettingsModel::canSignOut() const
+{
+    return m_services.recorderIdle();
+}
+
+QString MacAccountSettingsModel::statusLine() const
+{
+    return m_triedDelete ? account().message() : QString();
+}
+
+void MacAccountSettingsModel::setContentLanguage(const QString &code)
+{
+    account().setContentLanguage(code);
+}
+
+void MacAccountSettingsModel::signOut()
+{
+    m_services.signOut();
+}
+
+void MacAccountSettingsModel::confirmDelete()
+{
+    m_triedDelete = true;
+    emit changed();
+    m_page->deleteAccount();
+}

@@ -1,0 +1,96 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Layouts
+import Tovrin.Account
+import Tovrin.Design
+import Tovrin.Settings
+
+// What the voice tutor remembers: a row with the summary and "Clear", the remembered values
+// under it, and the confirmation before wiping them.
+ColumnLayout {
+    id: rows
+    objectName: "tutorMemoryRows"
+    property MacTutorMemoryRowsModel model: MacTutorMemoryRowsModel {}
+
+    spacing: 0
+    Layout.fillWidth: true
+
+    Component.onCompleted: rows.model.appear()
+
+    SettingsRow {
+        title: "What the tutor remembers"
+        detail: rows.model.detail
+        detailColor: rows.model.detailIsError ? TovrinColor.systemRed : TovrinColor.secondaryText
+
+        AccountSpinner {
+            objectName: "tutorMemorySpinner"
+            visible: rows.model.isLoading || rows.model.isClearing
+            color: TovrinColor.secondaryText
+            Layout.preferredWidth: 16
+            Layout.preferredHeight: 16
+        }
+        MacButtonStyle {
+            objectName: "tutorMemoryClear"
+            kind: "destructive"
+            text: "Clear"
+            enabled: rows.model.canClear
+            onClicked: confirm.open()
+        }
+    }
+
+    ColumnLayout {
+        objectName: "tutorMemoryLines"
+        visible: !rows.model.isEmpty
+        spacing: 0
+        Layout.fillWidth: true
+        Layout.bottomMargin: 8
+
+        Repeater {
+            model: rows.model.lines
+            delegate: RowLayout {
+                id: line
+                required property var modelData
+                spacing: 20
+                Layout.fillWidth: true
+                Layout.topMargin: 3
+                Layout.bottomMargin: 3
+
+                Text {
+                    text: line.modelData.label
+                    textFormat: Text.PlainText
+                    font: TovrinFont.font(12.5)
+                    color: TovrinColor.secondaryText
+                    Layout.preferredWidth: 130
+                    Layout.alignment: Qt.AlignTop
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                TextEdit {
+                    text: line.modelData.value
+                    textFormat: TextEdit.PlainText
+                    readOnly: true
+                    selectByMouse: true
+                    font: TovrinFont.font(12.5)
+                    color: TovrinColor.text
+                    selectedTextColor: TovrinColor.onPrimaryAction
+                    selectionColor: TovrinColor.primaryAction
+                    wrapMode: TextEdit.Wrap
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+        }
+    }
+
+    SettingsConfirmDialog {
+        id: confirm
+        objectName: "tutorMemoryConfirm"
+        title: "Clear tutor memory?"
+        message: "The tutor will no longer remember your name, level or the topics you found hard."
+        actionTitle: "Clear"
+        onConfirmed: rows.model.startClear()
+    }
+}

@@ -1,0 +1,254 @@
+
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Tovrin.Account
+import Tovrin.Design
+import Tovrin.Settings
+
+// The account's settings: who is signed in, the name, e-mail, content language and blocked
+// people; the account summary, a refresh and what the tutor remembers; signing out and
+// deleting the account. Everything goes through the account store; sign-out through the
+// application, and not while a recording is under way.
+ColumnLayout {
+    id: pane
+    objectName: "settingsAccountPane"
+    property MacAccountSettingsModel model: MacAccountSettingsModel {}
+    readonly property AccountPageViewModel account: model.page
+    // "name", "blocked" or "" for none.
+    property string sheet: ""
+
+    spacing: 0
+
+    // Profile header.
+    Rectangle {
+        objectName: "profileHeader"
+        radius: 12
+        color: Qt.rgba(TovrinColor.backgroundWarm.r, TovrinColor.backgroundWarm.g, TovrinColor.backgroundWarm.b, 0.7)
+        implicitHeight: header.implicitHeight + 32
+        Layout.fillWidth: true
+        Layout.bottomMargin: 30
+
+        RowLayout {
+            id: header
+            anchors.fill: parent
+            anchors.margins: 16
+            spacing: 14
+
+            Rectangle {
+                radius: 23
+                Layout.preferredWidth: 46
+                Layout.preferredHeight: 46
+                color: TovrinColor.primaryAction
+                Text {
+                    anchors.centerIn: parent
+                    text: pane.account.avatarInitial
+                    textFormat: Text.PlainText
+                    font: TovrinFont.font(20, Font.DemiBold)
+                    color: TovrinColor.onPrimaryAction
+                }
+            }
+            ColumnLayout {
+                spacing: 2
+                Layout.fillWidth: true
+                Text {
+                    objectName: "headerName"
+                    text: pane.account.resolvedName
+                    textFormat: Text.PlainText
+                    font: TovrinFont.font(15, Font.DemiBold)
+                    color: TovrinColor.text
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Text {
+                    text: pane.account.email
+                    textFormat: Text.PlainText
+                    font: TovrinFont.font(12.5)
+                    color: TovrinColor.secondaryText
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+        }
+    }
+
+    SettingsSection {
+        title: "Account"
+
+        SettingsRow {
+            title: "Name"
+            SettingsValue { value: pane.account.resolvedName }
+            MacButtonStyle {
+                objectName: "editName"
+                kind: "secondary"
+                text: "Edit"
+                onClicked: pane.sheet = "name"
+            }
+        }
+        SettingsDivider {}
+        SettingsRow {
+            title: "Email"
+            SettingsValue { value: pane.account.email }
+        }
+        SettingsDivider {}
+        SettingsRow {
+            title: "Content language"
+            MacLanguageValueButton {
+                current: pane.model.contentLanguage
+                onPick: code => pane.model.setContentLanguage(code)
+            }
+        }
+        SettingsDivider {}
+        SettingsRow {
+            title: "Blocked people"
+            MacButtonStyle {
+                objectName: "manageBlocked"
+                kind: "secondary"
+                text: "Manage"
+                onClicked: pane.sheet = "blocked"
+            }
+        }
+    }
+
+    SettingsSection {
+        title: "Data"
+
+        SettingsRow {
+            title: "Account summary"
+            MacButtonStyle {
+                id: exportButton
+                objectName: "exportSummary"
+                kind: "secondary"
+                text: "Export"
+                onClicked: exportMenu.popup(exportButton, 0, exportButton.height + 4)
+            }
+        }
+        SettingsDivider {}
+        SettingsRow {
+            title: "Cloud data"
+            AccountSpinner {
+                objectName: "refreshSpinner"
+                visible: pane.account.isLoading
+                color: TovrinColor.secondaryText
+                Layout.preferredWidth: 16
+                Layout.preferredHeight: 16
+            }
+            MacButtonStyle {
+                objectName: "refreshAccount"
+                kind: "secondary"
+                text: "Refresh"
+                enabled: !pane.account.isLoading
+                onClicked: pane.account.refresh()
+            }
+        }
+        SettingsDivider {}
+        MacTutorMemoryRows {}
+    }
+
+    SettingsSection {
+        SettingsRow {
+            title: "Sign out"
+            detail: "Recordings not saved yet stay on this computer."
+            MacButtonStyle {
+                objectName: "signOut"
+                kind: "secondary"
+                text: "Sign out"
+                enabled: pane.model.canSignOut
+                onClicked: signOutConfirm.open()
+            }
+        }
+        SettingsDivider {}
+        SettingsRow {
+            title: "Delete account"
+            detail: "Deletes your account and synced data."
+            MacButtonStyle {
+                objectName: "deleteAccount"
+                kind: "destructive"
+                text: "Delete"
+                enabled: !pane.account.isDeletingAccount
+                onClicked: deleteConfirm.open()
+            }
+        }
+        Text {
+            objectName: "deleteStatus"
+            visible: pane.model.statusLine !== ""
+            text: pane.model.statusLine
+            textFormat: Text.PlainText
+            font: TovrinFont.font(12.5)
+            color: TovrinColor.secondaryText
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+            Layout.topMargin: 6
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+
+    Menu {
+        id: exportMenu
+        objectName: "exportMenu"
+        MenuItem {
+            text: "Copy"
+            onTriggered: pane.account.copyExport()
+        }
+        MenuItem {
+            text: "Save as…"
+            onTriggered: exportDialog.open()
+        }
+    }
+
+    FileDialog {
+        id: exportDialog
+        title: "Save account summary"
+        fileMode: FileDialog.SaveFile
+        nameFilters: ["Text files (*.txt)"]
+        onAccepted: pane.account.saveExport(selectedFile)
+    }
+
+    SettingsConfirmDialog {
+        id: signOutConfirm
+        objectName: "signOutConfirm"
+        title: "Sign out of Tovrin?"
+        message: "Recordings on this computer that are not saved yet stay here and save after you sign in again."
+        actionTitle: "Sign out"
+        onConfirmed: pane.model.signOut()
+    }
+
+    SettingsConfirmDialog {
+        id: deleteConfirm
+        objectName: "deleteConfirm"
+        title: "Delete account?"
+        message: "This permanently deletes your Tovrin account and synced data."
+        actionTitle: "Delete"
+        onConfirmed: pane.model.confirmDelete()
+    }
+
+    // Each sheet is made fresh when it is shown and goes when it closes.
+    Loader {
+        id: sheetLoader
+        active: pane.sheet !== ""
+        sourceComponent: pane.sheet === "name" ? nameSheet : pane.sheet === "blocked" ? blockedSheet : null
+        onLoaded: (item as Popup).open()
+    }
+    Component {
+        id: nameSheet
+        MacNameSheet {
+            model: pane.account.nameEditModel()
+            onCloseRequested: pane.sheet = ""
+            onClosed: pane.sheet = ""
+        }
+    }
+    Component {
+        id: blockedSheet
+        MacBlockedPeopleSheet {
+            model: pane.account.blockedPeopleModel()
+            onCloseRequested: pane.sheet = ""
+            onClosed: pane.sheet = ""
+        }
+    }
+}

@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tovrin.Design
+
+// A small confirmation over the settings panel: a title, a message, "Cancel" and one action.
+// Escape and "Cancel" only close it.
+Popup {
+    id: dialog
+    property string title: ""
+    property string message: ""
+    property string actionTitle: ""
+    property bool destructive: true
+    signal confirmed()
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    closePolicy: Popup.CloseOnEscape
+    width: 360
+    padding: 22
+
+    background: Rectangle {
+        radius: 12
+        color: TovrinColor.background
+        border.width: 1
+        border.color: TovrinColor.border
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 8
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: dialog.title
+        Text {
+            text: dialog.title
+            textFormat: Text.PlainText
+            font: TovrinFont.font(15, Font.DemiBold)
+            color: TovrinColor.text
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        Text {
+            text: dialog.message
+            textFormat: Text.PlainText
+            font: TovrinFont.font(12.5)
+            color: TovrinColor.secondaryText
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        RowLayout {
+            spacing: 10
+            Layout.topMargin: 12
+            Item { Layout.fillWidth: true }
+            MacButtonStyle {
+                objectName: "confirmCancel"
+                kind: "secondary"
+                text: "Cancel"
+                onClicked: dialog.close()
+            }
+            MacButtonStyle {
+                objectName: "confirmAction"
+                kind: dialog.destructive ? "destructive" : "primary"
+                text: dialog.actionTitle
+                onClicked: {
+                    dialog.close()
+                    dialog.confirmed()
+                }
+            }
+        }
+    }
+}
