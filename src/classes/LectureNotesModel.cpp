@@ -5,6 +5,7 @@
 #include "design/LectureSlideLink.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -105,6 +106,7 @@ void LectureNotesModel::setMaterial(const NativeLectureMaterial &material)
     const qsizetype before = m_sections.size();
     m_material = material;
     m_sections = material.sections();
+    m_layout = material.layout();
     if (!m_didInitialize) {
         m_didInitialize = true;
         const QStringList first = firstTopic(m_material);
@@ -193,7 +195,7 @@ QString LectureNotesModel::metaLine() const
         return {};
     if (m_partial)
         return QString::number(m_sections.size()) + u" topics so far"_s;
-    return QString::number(m_material.layout().numbers.size()) + u" topics \u00B7 "_s
+    return QString::number(m_layout.numbers.size()) + u" topics \u00B7 "_s
            + QString::number(readMinutes()) + u" min read"_s;
 }
 
@@ -312,7 +314,7 @@ QVariantMap LectureNotesModel::topicCard(const Section &section) const
     const NativeLectureResources resources =
         m_resources ? m_resources->resources() : NativeLectureResources::empty();
     const int pos = position(m_sections, section.id);
-    const qint64 number = m_material.layout().numbers.value(section.id, 0);
+    const qint64 number = m_layout.numbers.value(section.id, 0);
 
     QString status;
     if (section.checking)
@@ -631,7 +633,7 @@ void LectureNotesModel::refresh()
     const auto topicRow = [this](const Section &section, const QString &kind = u"topic"_s) {
         return Row{kind, section.id, section.title, false, 0, topicCard(section)};
     };
-    const NativeLectureMaterial::Layout layout = m_material.layout();
+    const NativeLectureMaterial::Layout &layout = m_layout;
     if (m_partial || isSearching() || !layout.structured) {
         for (const Section &section : visibleSections(m_sections, isSearching() ? m_search : QString()))
             rows.append(topicRow(section));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "classes/LectureResourcesModel.h"
 #include "classes/NativeLectureMaterial.h"
 #include "backend/models/NativeLectureResources.h"
 #include "platform/KeyedListModel.h"
@@ -13,7 +14,6 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-class LectureResourcesModel;
 
 // The study notes tab of a lecture: what it lists and in which order, the search over topics,
 // the reading time, and for every topic card what it holds of the lecture's slides (chips and
@@ -189,6 +189,7 @@ private:
 
     NativeLectureMaterial m_material;
     QList<NativeLectureMaterial::Section> m_sections;
+    NativeLectureMaterial::Layout m_layout;
     QPointer<LectureResourcesModel> m_resources;
     QMetaObject::Connection m_resourcesConnection;
     bool m_partial = false;
