@@ -2,6 +2,8 @@
 
 #include "backend/models/NativeLectureNotesJob.h"
 #include "backend/models/NativeSessionRecord.h"
+#include "classes/LectureNotesModel.h"
+#include "classes/LectureResourcesModel.h"
 #include "classes/NativeLectureMaterial.h"
 #include "platform/KeyedListModel.h"
 
@@ -18,8 +20,6 @@
 #include <optional>
 
 class Clock;
-class LectureNotesModel;
-class LectureResourcesModel;
 class LectureResourcesRegistry;
 class LectureStudyRegistry;
 class LectureFlashcardsModel;
