@@ -46,7 +46,6 @@ struct AccountStoreHooks
     std::function<QCoro::Task<>(QString accessToken)> forgetPushDevice;
     // The application's ordered steps of ending an account, run once the tokens are gone.
     std::function<void()> endAccount;
-    std::function<void()> clearStudyRegistries;
     std::function<void()> refreshRecordingInbox;
     std::function<void(const QString &userId)> removeInboxRecordings;
     // Deletes the finished recordings of the account from the library, then reloads the list.

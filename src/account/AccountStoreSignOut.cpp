@@ -60,8 +60,6 @@ void AccountStore::signOut(bool endOnServer)
     endCurrentSession();
     if (m_hooks.endAccount)
         m_hooks.endAccount();
-    if (m_hooks.clearStudyRegistries)
-        m_hooks.clearStudyRegistries();
 
     m_needsAgeConfirmation = false;
     m_seenTips.reset();

@@ -111,6 +111,13 @@ QString phaseName(RecorderController::Phase phase)
     return QStringLiteral("idle");
 }
 
+// The account's once-per-launch start, before a lecture's flashcards or practice first load.
+QCoro::Task<> bootstrapStudy(QPointer<AccountStore> account)
+{
+    if (account)
+        co_await account->bootstrapIfNeeded();
+}
+
 } // namespace
 
 AppComposition::AppComposition(QObject *parent)
@@ -312,6 +319,15 @@ AppComposition::AppComposition(QObject *parent)
     // signed-in account changes.
     m_services->setLectureMaterials(new LectureResourcesRegistry(m_account, {}, this),
                                     new MacLectureMaterials(NotificationCenter::shared(), m_account, this));
+    // Each lecture's flashcards and practice; both empty when the signed-in account changes.
+    m_services->setLectureStudy(new LectureStudyRegistry(
+        m_account,
+        [account = QPointer(m_account)] {
+            LectureStudyServices services;
+            services.bootstrap = [account] { return bootstrapStudy(account); };
+            return services;
+        },
+        this));
 
     // The home screen's visits and upcoming meetings; both forget when the account ends.
     m_recentActivity = new RecentActivityStore(*m_defaults, *m_clock, QTimeZone::systemTimeZone(), this);

@@ -25,6 +25,7 @@
 #include "uploads/NativeCaptureUploader.h"
 #include "classes/LectureResourcesModel.h"
 #include "classes/MacLectureMaterials.h"
+#include "classes/LectureStudyRegistry.h"
 
 #include <QCoroTask>
 #include <functional>
@@ -165,6 +166,23 @@ public:
         emit storesChanged();
     }
 
+    // The flashcards and practice models of a lecture session, one of each per session for as
+    // long as the account stays signed in; none without a registry.
+    Q_INVOKABLE LectureFlashcardsModel *flashcards(const QString &sessionId) const
+    {
+        return m_lectureStudy ? m_lectureStudy->flashcards(sessionId) : nullptr;
+    }
+    Q_INVOKABLE LecturePracticeModel *practice(const QString &sessionId) const
+    {
+        return m_lectureStudy ? m_lectureStudy->practice(sessionId) : nullptr;
+    }
+    LectureStudyRegistry *lectureStudy() const { return m_lectureStudy; }
+    void setLectureStudy(LectureStudyRegistry *registry)
+    {
+        m_lectureStudy = registry;
+        emit storesChanged();
+    }
+
 signals:
     void recorderChanged();
     void recorderIdleChanged();
@@ -195,5 +213,6 @@ private:
     QPointer<RecordingNotices> m_recordingNotices;
     QPointer<LectureResourcesRegistry> m_lectureResources;
     QPointer<MacLectureMaterials> m_lectureMaterials;
+    QPointer<LectureStudyRegistry> m_lectureStudy;
     Navigator m_navigator;
 };

@@ -59,6 +59,8 @@ ClassSeriesWorkspaceModel *ClassScreens::workspace(ProjectDetailViewModel *scree
     deps.classes = services.classLectures();
     deps.notices = &NotificationCenter::shared();
     deps.tutor = &TutorStudyRouter::shared();
+    deps.lectureResources = services.lectureResourcesRegistry();
+    deps.lectureStudy = services.lectureStudy();
 
     ClassSeriesWorkspaceModel::Services &s = deps.services;
     QPointer<AccountSession> signedIn = services.account();

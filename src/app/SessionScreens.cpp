@@ -41,6 +41,7 @@ SessionDetailViewModel *SessionScreens::open(const QString &sessionId, const QSt
     deps.uploader = services.captureUploader();
     deps.motion = services.reducedMotion();
     deps.lectureResources = services.lectureResourcesRegistry();
+    deps.lectureStudy = services.lectureStudy();
     std::optional<TranscriptJump> jump;
     if (timeOffset.isValid() && !timeOffset.isNull())
         jump = TranscriptJump::make(sessionId, timeOffset.toDouble());

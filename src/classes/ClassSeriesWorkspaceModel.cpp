@@ -120,6 +120,10 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
                    {"kind", [](const ExamCard &c) { return c.kind; }},
                    {"count", [](const ExamCard &c) { return c.count; }}})
 {
+    m_study.setNotices(m_deps.notices);
+    m_study.setResourcesRegistry(m_deps.lectureResources);
+    m_study.setTutorRouter(m_deps.tutor);
+    m_study.setStudyRegistry(m_deps.lectureStudy);
     connect(this, &ClassSeriesWorkspaceModel::changed, this, &ClassSeriesWorkspaceModel::refreshDerived);
     if (m_deps.notices)
         connect(m_deps.notices, &NotificationCenter::tovrinAccountChanged, this,

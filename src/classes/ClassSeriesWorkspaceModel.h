@@ -27,6 +27,8 @@ class NotificationCenter;
 class ProjectMembersViewModel;
 class TutorStudyRouter;
 struct TranscriptJump;
+class LectureResourcesRegistry;
+class LectureStudyRegistry;
 
 // The lecture the class tutor chat works on, with the question to put into its composer.
 struct ClassTutorTarget
@@ -162,6 +164,10 @@ public:
         MacClassLectures *classes = nullptr;
         NotificationCenter *notices = nullptr;
         TutorStudyRouter *tutor = nullptr;
+        // Each lecture's materials model, for the study view's materials bar and notes.
+        LectureResourcesRegistry *lectureResources = nullptr;
+        // Each lecture's flashcards and practice models.
+        LectureStudyRegistry *lectureStudy = nullptr;
         Services services;
     };
 

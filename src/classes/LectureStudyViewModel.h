@@ -2,21 +2,36 @@
 
 #include "backend/models/NativeLectureNotesJob.h"
 #include "backend/models/NativeSessionRecord.h"
+#include "classes/LectureNotesModel.h"
+#include "classes/LectureResourcesModel.h"
 #include "classes/NativeLectureMaterial.h"
 #include "platform/KeyedListModel.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <optional>
 
+class Clock;
+class LectureResourcesRegistry;
+class LectureStudyRegistry;
+class LectureFlashcardsModel;
+class LecturePracticeModel;
 class NotificationCenter;
+class TutorStudyRouter;
 
-// The rules of one lecture's study page: which generation card shows, its texts, the sections
-// and tasks of the material. The host sets the inputs and answers the request signals; the page
-// never talks to the backend.
+// The rules of one lecture's study page: which generation card shows, its texts, the notes tab's
+// model, the tasks, exam hints and stressed topics of the material, and the page's view state
+// (open sources, corrected marks, and the notes tab's open topics and search). The view state
+// belongs to one identity, the lecture and the tab: another lecture or tab starts it afresh. The host sets the
+// inputs and answers the request signals; the page never talks to the backend.
 class LectureStudyViewModel : public QObject
 {
     Q_OBJECT
@@ -51,15 +66,53 @@ class LectureStudyViewModel : public QObject
     // "notes", "partialNotes", "actions" or "" (nothing below the card)
     Q_PROPERTY(QString contentKind READ contentKind NOTIFY changed)
     Q_PROPERTY(QAbstractItemModel *sections READ sectionsModel CONSTANT)
-    Q_PROPERTY(QAbstractItemModel *actions READ actionsModel CONSTANT)
+    Q_PROPERTY(QString sessionId READ sessionId NOTIFY changed)
+    // Who the page's view state belongs to: the lecture's id, "-" and the tab.
+    Q_PROPERTY(QString identity READ identity NOTIFY changed)
+    // The shown material's "sourceFingerprint" text followed by its "generatedAt" text.
+    Q_PROPERTY(QString freshnessKey READ freshnessKey NOTIFY changed)
+    // The same key of the saved material only: the version practice and flashcards follow.
+    Q_PROPERTY(QString notesVersion READ notesVersion NOTIFY changed)
 
-    // The lecture materials bar of the notes tab. Until the lecture's materials are read here
-    // the file count is 0.
+    // The notes tab: its topics, search and slides, with its own view state. Each identity gets
+    // a fresh one.
+    Q_PROPERTY(LectureNotesModel *notes READ notes NOTIFY notesChanged)
+    Q_MOC_INCLUDE("classes/LectureNotesModel.h")
+    // The page's own view state: the open source blocks of the tasks and exam hints tabs, and
+    // the topics marked as corrected by the server's check.
+    Q_PROPERTY(QStringList openSources READ openSources NOTIFY viewStateChanged)
+    Q_PROPERTY(QStringList correctedTopics READ correctedTopics NOTIFY viewStateChanged)
+
+    // The tasks tab. Rows: actionId, title, instructions, kind (capitalised), dueLine,
+    // conflictLine, evidence, done, saving, toggleEnabled, accessibleName.
+    Q_PROPERTY(QAbstractItemModel *actions READ actionsModel CONSTANT)
+    // "2 open · 1 completed"; empty without tasks.
+    Q_PROPERTY(QString actionsCountLine READ actionsCountLine NOTIFY changed)
+
+    // The exam hints tab. Hint rows: hintId, title, body, question, preparation, quote,
+    // evidence, section, showsSource. Review rows: hintId, quote, section. Topic rows: topicId,
+    // title, point, quote (in curly quotes), section.
+    Q_PROPERTY(QAbstractItemModel *examHints READ examHintsModel CONSTANT)
+    Q_PROPERTY(QAbstractItemModel *reviewHints READ reviewHintsModel CONSTANT)
+    Q_PROPERTY(QAbstractItemModel *stressedTopics READ stressedTopicsModel CONSTANT)
+    Q_PROPERTY(QString hintsCountLine READ hintsCountLine NOTIFY changed)
+    Q_PROPERTY(bool hasStressedTopics READ hasStressedTopics NOTIFY changed)
+    Q_PROPERTY(bool showsHintsEmpty READ showsHintsEmpty NOTIFY changed)
+    Q_PROPERTY(QString reviewTitle READ reviewTitle NOTIFY changed)
+    Q_PROPERTY(QString reviewText READ reviewText NOTIFY changed)
+
+    // The lecture materials bar of the notes tab, over the lecture's one materials model.
     Q_PROPERTY(bool showsMaterialsBar READ showsMaterialsBar NOTIFY changed)
     Q_PROPERTY(bool canManageMaterials READ canManageMaterials NOTIFY changed)
-    Q_PROPERTY(int materialsFileCount READ materialsFileCount NOTIFY changed)
-    Q_PROPERTY(QString materialsSubtitle READ materialsSubtitle NOTIFY changed)
-    Q_PROPERTY(QString materialsButtonTitle READ materialsButtonTitle NOTIFY changed)
+    Q_PROPERTY(LectureResourcesModel *resources READ resources NOTIFY changed)
+    Q_MOC_INCLUDE("classes/LectureResourcesModel.h")
+    Q_PROPERTY(QString materialsLoadKey READ materialsLoadKey NOTIFY changed)
+
+    // The practice and flashcards tabs' models of the lecture; none on other tabs.
+    Q_PROPERTY(LecturePracticeModel *practice READ practice NOTIFY changed)
+    Q_MOC_INCLUDE("classes/LecturePracticeModel.h")
+    Q_PROPERTY(LectureFlashcardsModel *flashcards READ flashcards NOTIFY changed)
+    Q_MOC_INCLUDE("classes/LectureFlashcardsModel.h")
 
     // The running job's progress, for the progress card.
     Q_PROPERTY(int notesCompleted READ notesCompleted NOTIFY changed)
@@ -68,6 +121,9 @@ class LectureStudyViewModel : public QObject
     Q_PROPERTY(QDateTime notesResumeAt READ notesResumeAt NOTIFY changed)
 
 public:
+    // How long a topic that changed while it was checked stays marked.
+    static constexpr qint64 correctedMarkMs = 6'000;
+
     explicit LectureStudyViewModel(QObject *parent = nullptr);
 
     struct Inputs
@@ -89,6 +145,17 @@ public:
     void setInputs(const Inputs &inputs);
     // Where the materials bar posts its request; none: the request goes nowhere.
     void setNotices(NotificationCenter *notices) { m_notices = notices; }
+    // Where the lecture's materials model comes from; none: the page has no materials.
+    void setResourcesRegistry(LectureResourcesRegistry *registry);
+    // Where the practice and flashcards models come from; none: those tabs stay empty.
+    void setStudyRegistry(LectureStudyRegistry *registry);
+    // Where the tutor buttons send their requests; none: the process-wide router.
+    void setTutorRouter(TutorStudyRouter *router) { m_router = router; }
+    // The current year of task dates; none: the shared clock.
+    void setClock(Clock *clock) { m_clock = clock; }
+    // Runs the function after the milliseconds on the main thread; a single-shot timer when unset.
+    using Scheduler = std::function<void(qint64 ms, std::function<void()> run)>;
+    void setScheduler(Scheduler schedule) { m_schedule = std::move(schedule); }
     const Inputs &inputs() const { return m_in; }
 
     QString tab() const { return m_tab; }
@@ -127,20 +194,51 @@ public:
     // The user may add and remove this lecture's materials: the edit right and the materials'
     // own manager rule.
     bool canManageMaterials() const;
-    int materialsFileCount() const { return 0; }
-    QString materialsSubtitle() const { return materialsSubtitle(materialsFileCount()); }
-    QString materialsButtonTitle() const { return materialsButtonTitle(materialsFileCount(), canManageMaterials()); }
-
-    // "Slides and class notes" without files, else "1 file", "3 files".
-    static QString materialsSubtitle(int fileCount);
-    // "Add slides / PDF" for a manager without files, else "View materials".
-    static QString materialsButtonTitle(int fileCount, bool canManage);
+    LectureResourcesModel *resources() const { return m_resources; }
+    LecturePracticeModel *practice() const;
+    LectureFlashcardsModel *flashcards() const;
+    QString materialsLoadKey() const;
     // The materials' manager rule: the owner id, when there is one, is the user's; a record
     // without an owner is the user's own unless it is shared or carries a share status.
     static bool managesMaterials(const NativeSessionRecord &record, const QString &profileId);
 
     QAbstractItemModel *sectionsModel() { return &m_sections; }
     QAbstractItemModel *actionsModel() { return &m_actions; }
+    QAbstractItemModel *examHintsModel() { return &m_examHints; }
+    QAbstractItemModel *reviewHintsModel() { return &m_reviewHints; }
+    QAbstractItemModel *stressedTopicsModel() { return &m_stressed; }
+
+    QString sessionId() const { return m_in.record ? m_in.record->id : QString(); }
+    QString identity() const;
+    QString freshnessKey() const;
+    QString notesVersion() const;
+    // The sections' keys: id, checking, title length and explanation length.
+    QStringList topicKeys() const;
+
+    LectureNotesModel *notes() const { return m_notes; }
+    QStringList openSources() const { return sorted(m_openSources); }
+    QStringList correctedTopics() const { return sorted(m_correctedTopics); }
+    // Topic id to the text kept while the server was checking it.
+    const QHash<QString, QString> &draftTopics() const { return m_draftTopics; }
+
+    QString actionsCountLine() const;
+    // The task's kind as the chip shows it: every word's first letter capitalised.
+    static QString capitalizedKind(const QString &kind);
+
+    // Explicit exam hints (not needing review) and the hints that need review.
+    QList<NativeLectureMaterial::ExamHint> explicitHints() const;
+    QList<NativeLectureMaterial::ExamHint> hintsNeedingReview() const;
+    QString hintsCountLine() const;
+    bool showsHintsEmpty() const;
+    bool hasStressedTopics() const { return !material().stressedTopics().isEmpty(); }
+    QString reviewTitle() const;
+    QString reviewText() const;
+
+    // Open or close one source block.
+    Q_INVOKABLE void toggleSource(const QString &id);
+    // The tutor buttons of the exam hints tab.
+    Q_INVOKABLE void practiceHint(const QString &hintId);
+    Q_INVOKABLE void learnStressedTopic(const QString &topicId);
 
     // "12,345 words", or with two or more speakers "12,345 words · 3 speakers"; "" without words.
     static QString transcriptFacts(const NativeSessionRecord &record, const QLocale &locale);
@@ -155,6 +253,8 @@ public:
 
 signals:
     void changed();
+    void viewStateChanged();
+    void notesChanged();
     void generateRequested();
     void toggleRequested(const NativeLectureMaterial::Action &action);
     void sourceRequested(const QString &text);
@@ -164,15 +264,57 @@ private:
     struct ActionRow
     {
         NativeLectureMaterial::Action action;
+        QString dueLine;
+        QString conflictLine;
         bool saving = false;
         bool enabled = false;
         bool operator==(const ActionRow &) const = default;
     };
+    // What the page's watchers compare against.
+    struct Watched
+    {
+        QString freshness;
+        QStringList topicKeys;
+    };
+    static QStringList sorted(const QSet<QString> &set);
+    Watched watched() const;
+    void resetViewState();
+    void feedNotes();
+    void noteCheckedTopics();
     void refreshLists();
+    void refreshResources();
+    bool togglesEnabled() const;
+    void askTutor(const QString &start);
 
     Inputs m_in;
     QString m_tab;
     NotificationCenter *m_notices = nullptr;
+    QPointer<LectureResourcesRegistry> m_registry;
+    QPointer<LectureResourcesModel> m_resources;
+    QPointer<LectureStudyRegistry> m_studyRegistry;
+    QPointer<TutorStudyRouter> m_router;
+    Clock *m_clock = nullptr;
+    Scheduler m_schedule;
+
+    // View state of the current identity.
+    QString m_identity;
+    quint64 m_viewGeneration = 0;
+    Watched m_watched;
+    QPointer<LectureNotesModel> m_notes;
+    QSet<QString> m_openSources;
+    QHash<QString, QString> m_draftTopics;
+    QSet<QString> m_correctedTopics;
+
     KeyedListModel<NativeLectureMaterial::Section> m_sections;
     KeyedListModel<ActionRow> m_actions;
+    KeyedListModel<NativeLectureMaterial::ExamHint> m_examHints;
+    KeyedListModel<NativeLectureMaterial::ExamHint> m_reviewHints;
+    // Topic ids may repeat: rows are keyed by their place.
+    struct StressedRow
+    {
+        qsizetype index = 0;
+        NativeLectureMaterial::StressedTopic topic;
+        bool operator==(const StressedRow &) const = default;
+    };
+    KeyedListModel<StressedRow> m_stressed;
 };

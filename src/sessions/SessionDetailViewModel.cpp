@@ -155,6 +155,9 @@ SessionDetailViewModel::SessionDetailViewModel(SessionRowData row, std::optional
     lectureDeps.notices = m_deps.notices;
     m_lecture = std::make_unique<SessionLectureController>(std::move(lectureDeps));
     m_lecture->studyView()->setTab(SessionDetail::rawValue(m_selectedTab));
+    m_lecture->studyView()->setResourcesRegistry(m_deps.lectureResources);
+    m_lecture->studyView()->setTutorRouter(m_deps.tutor);
+    m_lecture->studyView()->setStudyRegistry(m_deps.lectureStudy);
     connect(m_lecture.get(), &SessionLectureController::askRequested, this,
             [this] { setLecturePanelTab(int(MacLecturePanelTab::Tutor)); });
     connect(m_lecture.get(), &SessionLectureController::sourceRequested, this, [this](const QString &query) {

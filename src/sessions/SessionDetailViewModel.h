@@ -35,6 +35,7 @@ class AppModel;
 class NativeCaptureUploader;
 class ReducedMotion;
 class LectureResourcesRegistry;
+class LectureStudyRegistry;
 class MacLectureMaterials;
 class MacLectureMaterialsPanelModel;
 
@@ -168,6 +169,8 @@ public:
         // The lecture side panel's materials (each lecture's materials model, with the slide
         // requests above); none: the panel shows its tabs only.
         LectureResourcesRegistry *lectureResources = nullptr;
+        // A lecture's flashcards and practice models; none: those tabs stay empty.
+        LectureStudyRegistry *lectureStudy = nullptr;
     };
 
     SessionDetailViewModel(SessionRowData row, std::optional<SessionDetailTab> initialTab,

@@ -4,9 +4,14 @@
 // <build>/screenshots/classes-<state>.png.
 #include "TovrinQmlPlugins.h"
 
+#include "FakeAccount.h"
+#include "Gate.h"
 #include "ScreenHarness.h"
+#include "backend/NativeCaptureError.h"
+#include "classes/LectureResourcesModel.h"
 #include "classes/LectureStudyViewModel.h"
 #include "classes/MacLecturePanelTab.h"
+#include "services/TutorStudyRouter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,10 +32,30 @@ QJsonObject material(const QString &forTranscript)
         return QJsonObject{{u"title"_s, title}, {u"explanation"_s, text}, {u"evidence"_s, text}};
     };
     auto task = [](const QString &id, const QString &title, const QString &instructions, bool done) {
-        return QJsonObject{{u"id"_s, id}, {u"title"_s, title}, {u"instructions"_s, instructions},
-                           {u"dueText"_s, u"Monday"_s}, {u"done"_s, done}};
+        return QJsonObject{{u"id"_s, id},         {u"title"_s, title}, {u"instructions"_s, instructions},
+                           {u"dueText"_s, u"Monday"_s}, {u"done"_s, done}, {u"kind"_s, u"homework"_s},
+                           {u"evidence"_s, u"Problem set two is due Monday."_s}};
+    };
+    auto hint = [](const QString &detail, const QString &quote, bool review) {
+        QJsonObject row{{u"detail"_s, detail}, {u"evidence"_s, u"This will be on the exam, so know the median."_s},
+                        {u"assessmentQuote"_s, quote}, {u"sourceSection"_s, u"Part 2"_s}};
+        if (review)
+            row.insert(u"verification"_s, u"needs_review"_s);
+        return row;
     };
     return {{u"sourceFingerprint"_s, NativeSessionRecord::lectureTranscriptFingerprint(forTranscript)},
+            {u"examHints"_s,
+             QJsonArray{hint(u"Explicit exam hint: Mean versus median\nThe professor said the midterm asks when the "
+                             u"median beats the mean.\nPossible question: When is the median the better summary?\n"
+                             u"Prepare: Compute both for a skewed sample."_s,
+                             u"This will be on the exam."_s, false),
+                        hint(u"Exam topic: Sampling"_s, u"Sampling comes up on the quiz, I think."_s, true)}},
+            {u"stressedTopics"_s,
+             QJsonArray{QJsonObject{{u"id"_s, u"t1"_s},
+                                    {u"title"_s, u"Samples are not populations"_s},
+                                    {u"point"_s, u"Every statistic describes the sample it came from."_s},
+                                    {u"quote"_s, u"Never confuse the two."_s},
+                                    {u"section"_s, u"Part 1"_s}}}},
             {u"sections"_s,
              QJsonArray{section(u"Samples and populations"_s, u"A sample is the part of a population we measure."_s),
                         section(u"Mean and median"_s,
@@ -57,6 +82,38 @@ NativeSessionRecord lecture()
 class TestLectureScreens : public QObject
 {
     Q_OBJECT
+
+    // A lecture's materials model with `documents` files; its preparation held on `held`, failing,
+    // or answering at once.
+    static std::unique_ptr<LectureResourcesModel> materials(FakeAccount *account, int documents,
+                                                            const QString &prepare, TestGate *held)
+    {
+        account->signIn(u"u1"_s, u"token-1"_s);
+        NativeLectureResources listed;
+        listed.revision = 1;
+        for (int i = 0; i < documents; ++i) {
+            NativeLectureDocument d;
+            d.id = u"d"_s + QString::number(i);
+            d.name = u"Week "_s + QString::number(i + 1) + u".pdf"_s;
+            d.format = u"pdf"_s;
+            listed.documents.append(d);
+        }
+        LectureResourcesModel::Services services;
+        services.list = [listed](QString, QString, QString) -> QCoro::Task<NativeLectureResources> {
+            co_return NativeLectureResources(listed);
+        };
+        services.prepare = [listed, prepare, held](QString, QString, QString, std::optional<QString>, bool,
+                                                   QString) -> QCoro::Task<NativeLectureResources> {
+            if (prepare == u"fail"_s)
+                throw NativeCaptureError::server(u"The slides could not be read."_s);
+            co_await held->wait();
+            co_return NativeLectureResources(listed);
+        };
+        services.progress = [](QString, QString, qint64, QString) -> QCoro::Task<NativeLectureResourceUpdate> {
+            co_return NativeLectureResourceUpdate{};
+        };
+        return std::make_unique<LectureResourcesModel>(u"lec-1"_s, u"u1"_s, account, services);
+    }
 
     LectureStudyViewModel model;
     ScreenHarness screens{u"classes"_s};
@@ -121,6 +178,54 @@ private slots:
         QVERIFY(screens.screenshot(u"study-generate"_s));
     }
 
+    // The tasks tab: count line, a source block opened, a check-off handed to the host.
+    void tasksTab()
+    {
+        auto in = owner();
+        in.record->studyMaterialData = QJsonDocument(material(transcript)).toJson(QJsonDocument::Compact);
+        QVERIFY(showStudy(in, u"Actions"_s));
+        QVERIFY(screens.isShown(u"lecture-actions"_s));
+        QSignalSpy toggles(&model, &LectureStudyViewModel::toggleRequested);
+        QVERIFY(screens.click(screens.find(u"lecture-action-ps2"_s)));
+        QCOMPARE(toggles.size(), 1);
+        QCOMPARE(toggles.first().first().value<NativeLectureMaterial::Action>().id, u"ps2"_s);
+
+        QVERIFY(!screens.isShown(u"lecture-source-open"_s));
+        QVERIFY(screens.click(screens.find(u"lecture-source-toggle"_s)));
+        QCOMPARE(model.openSources(), QStringList{u"ps2"_s});
+        QTRY_VERIFY(screens.isShown(u"lecture-source-open"_s));
+        QSignalSpy sources(&model, &LectureStudyViewModel::sourceRequested);
+        QVERIFY(screens.click(screens.find(u"lecture-source-open"_s)));
+        QCOMPARE(sources.size(), 1);
+        QCOMPARE(sources.first().first().toString(), u"Problem set two is due Monday."_s);
+        QVERIFY(screens.screenshot(u"study-tasks"_s));
+        model.toggleSource(u"ps2"_s);
+    }
+
+    // The exam hints tab: an explicit hint with its practice box, a stressed topic and the
+    // passages that need review; the tutor buttons ask the router.
+    void examHintsTab()
+    {
+        TutorStudyRouter router(nullptr);
+        model.setTutorRouter(&router);
+        auto in = owner();
+        in.record->studyMaterialData = QJsonDocument(material(transcript)).toJson(QJsonDocument::Compact);
+        QVERIFY(showStudy(in, u"Exam hints"_s));
+        QVERIFY(screens.isShown(u"lecture-exam-hint"_s));
+        QVERIFY(screens.isShown(u"lecture-stressed-topic"_s));
+        QVERIFY(screens.isShown(u"lecture-hints-review"_s));
+        QVERIFY(screens.click(screens.find(u"lecture-practice-hint"_s)));
+        QVERIFY(router.request());
+        QCOMPARE(router.request()->start, u"hint:lec-1:0"_s);
+        QVERIFY(screens.click(screens.find(u"lecture-learn-topic"_s)));
+        QCOMPARE(router.request()->start, u"stressed:lec-1:t1"_s);
+        QVERIFY(screens.click(screens.find(u"lecture-source-toggle"_s)));
+        QTRY_VERIFY(screens.isShown(u"lecture-source-open"_s));
+        QVERIFY(screens.screenshot(u"study-exam-hints"_s));
+        model.toggleSource(u"exam-hint-0"_s);
+        model.setTutorRouter(nullptr);
+    }
+
     void readOnly()
     {
         auto in = owner();
@@ -147,6 +252,71 @@ private slots:
         in.notesState.resumeAt = QDateTime::currentDateTimeUtc().addSecs(20);
         QVERIFY(showStudy(in, u"Study notes"_s));
         QVERIFY(screens.screenshot(u"study-generating-waiting"_s));
+    }
+
+    // The materials bar over a lecture's materials model: its texts, the preparation's status
+    // line, the failure with "Retry" for managers only, and the open request.
+    void materialsBar_data()
+    {
+        QTest::addColumn<int>("documents");
+        QTest::addColumn<bool>("canManage");
+        QTest::addColumn<QString>("prepare"); // "", "hold" or "fail"
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("line"); // the object shown under the card, or ""
+        QTest::newRow("empty, manager") << 0 << true << QString() << u"Slides and class notes"_s
+                                        << u"Add slides / PDF"_s << QString();
+        QTest::newRow("empty, viewer") << 0 << false << QString() << u"Slides and class notes"_s
+                                       << u"View materials"_s << QString();
+        QTest::newRow("two files") << 2 << false << QString() << u"2 files"_s << u"View materials"_s << QString();
+        QTest::newRow("preparing") << 1 << true << u"hold"_s << u"1 file"_s << u"View materials"_s
+                                   << u"lecture-materials-status"_s;
+        QTest::newRow("failed") << 1 << true << u"fail"_s << u"1 file"_s << u"View materials"_s
+                                << u"lecture-materials-failure"_s;
+    }
+    void materialsBar()
+    {
+        QFETCH(int, documents);
+        QFETCH(bool, canManage);
+        QFETCH(QString, prepare);
+        QFETCH(QString, subtitle);
+        QFETCH(QString, button);
+        QFETCH(QString, line);
+        FakeAccount account;
+        TestGate held;
+        auto resources = materials(&account, documents, prepare, &held);
+        QVERIFY(screens.load(u"Tovrin.Classes"_s, u"MacLectureMaterialsBar"_s,
+                             {{u"resources"_s, QVariant::fromValue(resources.get())},
+                              {u"canManage"_s, canManage},
+                              {u"loadKey"_s, u"lec-1|fp"_s}},
+                             {640, 160}));
+        QTRY_VERIFY(resources->loaded());
+        if (!line.isEmpty())
+            QTRY_VERIFY(screens.isShown(line));
+        QCOMPARE(screens.find(u"lectureMaterialsSubtitle"_s)->property("text").toString(), subtitle);
+        QCOMPARE(screens.root()->property("buttonTitle").toString(), button);
+        for (const QString &other : {u"lecture-materials-status"_s, u"lecture-materials-failure"_s})
+            QCOMPARE(screens.isShown(other), other == line);
+        if (line == u"lecture-materials-failure"_s)
+            QVERIFY(screens.isShown(u"lecture-materials-retry"_s));
+        QSignalSpy opened(screens.root(), SIGNAL(openRequested()));
+        QVERIFY(screens.click(screens.find(u"lecture-materials-open"_s)));
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(screens.screenshot(u"materials-bar-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u',')));
+        held.open();
+        QVERIFY(screens.reset());
+        if (line != u"lecture-materials-failure"_s)
+            return;
+
+        // Someone who cannot manage sees the failure without "Retry".
+        QVERIFY(screens.load(u"Tovrin.Classes"_s, u"MacLectureMaterialsBar"_s,
+                             {{u"resources"_s, QVariant::fromValue(resources.get())},
+                              {u"canManage"_s, false},
+                              {u"loadKey"_s, u"lec-1|fp"_s}},
+                             {640, 160}));
+        QVERIFY(screens.isShown(u"lecture-materials-failure"_s));
+        QVERIFY(!screens.isShown(u"lecture-materials-retry"_s));
+        QVERIFY(screens.screenshot(u"materials-bar-failed-viewer"_s));
     }
 
     void sidePanelFaces_data()

@@ -203,146 +203,456 @@ Flickable {
             }
         }
 
-        // The notes tab's materials bar: opens the side panel on the lecture's materials.
-        MacLectureMaterialsBar {
-            visible: root.model.showsMaterialsBar
+        // The study notes (or the notes written so far), with the lecture materials bar.
+        LectureNotesTab {
+            visible: root.model.contentKind === "notes" || root.model.contentKind === "partialNotes"
             width: page.width
-            subtitle: root.model.materialsSubtitle
-            buttonTitle: root.model.materialsButtonTitle
-            onOpenRequested: root.model.showMaterials()
+            notes: root.model.notes
+            materialsBar: root.model.contentKind === "notes" ? materialsBarComponent : null
         }
 
-        // The study notes: one card per section.
-        Repeater {
-            model: root.model.contentKind === "notes" || root.model.contentKind === "partialNotes"
-                   ? root.model.sections : null
-            delegate: Rectangle {
-                id: section
-                required property string title
-                required property string explanation
-                required property string evidence
-                required property bool checking
+        // The class tasks.
+        Column {
+            objectName: "lecture-actions"
+            visible: root.model.contentKind === "actions"
+            width: page.width
+            spacing: 20
+
+            LectureMetaRow {
+                visible: root.model.actionsCountLine.length > 0
                 width: page.width
-                height: sectionColumn.implicitHeight + 36
-                radius: 20
-                color: TovrinColor.card
-                Column {
-                    id: sectionColumn
-                    x: 18
-                    y: 18
-                    width: parent.width - 36
-                    spacing: 10
-                    Text {
+                text: root.model.actionsCountLine
+            }
+            Text {
+                visible: !root.model.canEdit
+                width: page.width
+                text: root.model.readOnlyMessage
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                font: TovrinFont.font(12)
+                color: TovrinColor.secondaryText
+            }
+            LectureEmptyText {
+                visible: root.model.actionsCountLine.length === 0
+                width: page.width
+                text: "No class tasks were found in this lecture."
+            }
+            Repeater {
+                model: root.model.contentKind === "actions" ? root.model.actions : null
+                delegate: LectureStudyPanel {
+                    id: task
+                    required property string actionId
+                    required property string title
+                    required property string instructions
+                    required property string kind
+                    required property string dueLine
+                    required property string conflictLine
+                    required property string evidence
+                    required property bool done
+                    required property bool saving
+                    required property bool toggleEnabled
+                    required property string accessibleName
+                    width: page.width
+
+                    Row {
                         width: parent.width
-                        text: section.title
+                        spacing: 12
+                        PressableStyle {
+                            objectName: "lecture-action-" + task.actionId
+                            width: 28
+                            height: 28
+                            enabled: task.toggleEnabled
+                            Accessible.role: Accessible.Button
+                            Accessible.name: task.accessibleName
+                            onClicked: root.model.toggle(task.actionId)
+                            contentItem: Item {
+                                BusyIndicator {
+                                    anchors.fill: parent
+                                    visible: task.saving
+                                    running: visible
+                                }
+                                TovrinIcon {
+                                    anchors.centerIn: parent
+                                    width: 20
+                                    height: 20
+                                    visible: !task.saving
+                                    name: task.done ? "checkmark.circle.fill" : "circle"
+                                    color: task.done ? TovrinColor.limeDark : TovrinColor.secondaryText
+                                }
+                            }
+                        }
+                        Column {
+                            width: parent.width - 40
+                            spacing: 6
+                            Text {
+                                width: parent.width
+                                text: task.title
+                                textFormat: Text.PlainText
+                                wrapMode: Text.WordWrap
+                                font: Qt.font({ family: TovrinFont.font(17).family, pixelSize: 17,
+                                                weight: Font.DemiBold, strikeout: task.done })
+                                color: task.done ? TovrinColor.secondaryText : TovrinColor.text
+                            }
+                            StudyText {
+                                visible: task.instructions.length > 0
+                                width: parent.width
+                                text: task.instructions
+                                fontSize: 15
+                                color: TovrinColor.secondaryText
+                            }
+                            Row {
+                                spacing: 8
+                                Rectangle {
+                                    visible: task.kind.length > 0
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: kindText.implicitWidth + 16
+                                    height: kindText.implicitHeight + 6
+                                    radius: height / 2
+                                    color: TovrinColor.softChip
+                                    Text {
+                                        id: kindText
+                                        anchors.centerIn: parent
+                                        text: task.kind
+                                        textFormat: Text.PlainText
+                                        font: TovrinFont.font(12, Font.Medium)
+                                        color: TovrinColor.text
+                                    }
+                                }
+                                TovrinIcon {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 12
+                                    height: 12
+                                    name: "calendar"
+                                    color: TovrinColor.secondaryText
+                                }
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: task.dueLine
+                                    textFormat: Text.PlainText
+                                    font: TovrinFont.font(12)
+                                    color: TovrinColor.secondaryText
+                                }
+                            }
+                            Text {
+                                visible: task.conflictLine.length > 0
+                                width: parent.width
+                                text: task.conflictLine
+                                textFormat: Text.PlainText
+                                wrapMode: Text.WordWrap
+                                font: TovrinFont.font(12)
+                                color: TovrinColor.secondaryText
+                            }
+                        }
+                    }
+                    LectureStudySourceBlock {
+                        visible: task.evidence.length > 0
+                        width: parent.width
+                        open: root.model.openSources.indexOf(task.actionId) >= 0
+                        source: task.evidence
+                        onToggled: root.model.toggleSource(task.actionId)
+                        onOpenInTranscript: text => root.model.source(text)
+                    }
+                }
+            }
+        }
+
+        // The exam hints, the topics the professor stressed and the passages to read.
+        Column {
+            objectName: "lecture-exam-hints"
+            visible: root.model.contentKind === "examHints"
+            width: page.width
+            spacing: 20
+
+            LectureMetaRow {
+                visible: root.model.hintsCountLine.length > 0
+                width: page.width
+                text: root.model.hintsCountLine
+            }
+            LectureEmptyText {
+                visible: root.model.showsHintsEmpty
+                width: page.width
+                text: "No exam hints in this lecture"
+            }
+            Repeater {
+                model: root.model.contentKind === "examHints" ? root.model.examHints : null
+                delegate: LectureStudyPanel {
+                    id: hint
+                    required property string hintId
+                    required property string title
+                    required property string body
+                    required property string question
+                    required property string preparation
+                    required property string quote
+                    required property string evidence
+                    required property string section
+                    required property bool showsSource
+                    objectName: "lecture-exam-hint"
+                    width: page.width
+
+                    Rectangle {
+                        width: chipText.implicitWidth + 20
+                        height: chipText.implicitHeight + 10
+                        radius: height / 2
+                        color: TovrinColor.paleLime
+                        Text {
+                            id: chipText
+                            anchors.centerIn: parent
+                            text: "Exam hint"
+                            textFormat: Text.PlainText
+                            font: TovrinFont.font(12, Font.DemiBold)
+                            color: TovrinColor.text
+                        }
+                    }
+                    Text {
+                        visible: hint.title.length > 0
+                        width: parent.width
+                        text: hint.title
                         textFormat: Text.PlainText
                         wrapMode: Text.WordWrap
+                        font: TovrinFont.font(20, Font.DemiBold)
+                        color: TovrinColor.text
+                    }
+                    LectureLabeled {
+                        visible: hint.body.length > 0
+                        width: parent.width
+                        caption: "What the professor said"
+                        StudyText {
+                            width: parent.width
+                            text: hint.body
+                        }
+                    }
+                    Rectangle {
+                        visible: hint.question.length > 0
+                        width: parent.width
+                        height: practiceBox.implicitHeight + 28
+                        radius: 14
+                        color: Qt.alpha(TovrinColor.paleLime, 0.55)
+                        Column {
+                            id: practiceBox
+                            x: 14
+                            y: 14
+                            width: parent.width - 28
+                            spacing: 8
+                            Text {
+                                text: "Probable question"
+                                textFormat: Text.PlainText
+                                font: TovrinFont.font(12, Font.DemiBold)
+                                color: TovrinColor.secondaryText
+                            }
+                            StudyText {
+                                width: parent.width
+                                text: hint.question
+                                fontWeight: Font.Medium
+                            }
+                            Item {
+                                width: 1
+                                height: 2
+                            }
+                            TutorCapsule {
+                                objectName: "lecture-practice-hint"
+                                title: "Practice with Tovrin"
+                                iconName: "sparkles"
+                                onClicked: root.model.practiceHint(hint.hintId)
+                            }
+                        }
+                    }
+                    LectureLabeled {
+                        visible: hint.preparation.length > 0
+                        width: parent.width
+                        caption: "What to prepare"
+                        StudyText {
+                            width: parent.width
+                            text: hint.preparation
+                        }
+                    }
+                    LectureStudySourceBlock {
+                        visible: hint.showsSource
+                        width: parent.width
+                        open: root.model.openSources.indexOf(hint.hintId) >= 0
+                        source: hint.evidence
+                        quote: hint.quote
+                        label: hint.section
+                        onToggled: root.model.toggleSource(hint.hintId)
+                        onOpenInTranscript: text => root.model.source(text)
+                    }
+                }
+            }
+
+            Text {
+                visible: root.model.hasStressedTopics
+                topPadding: 6
+                text: "Professor stressed"
+                textFormat: Text.PlainText
+                font: TovrinFont.font(20, Font.DemiBold)
+                color: TovrinColor.text
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Repeater {
+                model: root.model.contentKind === "examHints" ? root.model.stressedTopics : null
+                delegate: LectureStudyPanel {
+                    id: topic
+                    required property string topicId
+                    required property string title
+                    required property string point
+                    required property string quote
+                    required property string section
+                    objectName: "lecture-stressed-topic"
+                    width: page.width
+
+                    Rectangle {
+                        width: stressedChip.implicitWidth + 16
+                        height: stressedChip.implicitHeight + 6
+                        radius: height / 2
+                        color: TovrinColor.softChip
+                        Text {
+                            id: stressedChip
+                            anchors.centerIn: parent
+                            text: "Professor stressed"
+                            textFormat: Text.PlainText
+                            font: TovrinFont.font(12, Font.DemiBold)
+                            color: TovrinColor.text
+                        }
+                    }
+                    Text {
+                        visible: topic.title.length > 0
+                        width: parent.width
+                        text: topic.title
+                        textFormat: Text.PlainText
+                        wrapMode: Text.WordWrap
+                        font: TovrinFont.font(20, Font.DemiBold)
+                        color: TovrinColor.text
+                    }
+                    StudyText {
+                        visible: topic.point.length > 0
+                        width: parent.width
+                        text: topic.point
+                    }
+                    LectureQuoteBlock {
+                        visible: topic.quote.length > 0
+                        width: parent.width
+                        passage: topic.quote
+                        label: topic.section
+                    }
+                    TutorCapsule {
+                        objectName: "lecture-learn-topic"
+                        title: "Learn with Tovrin"
+                        iconName: "graduationcap"
+                        onClicked: root.model.learnStressedTopic(topic.topicId)
+                    }
+                }
+            }
+
+            LectureStudyPanel {
+                objectName: "lecture-hints-review"
+                visible: root.model.reviewText.length > 0
+                width: page.width
+                Row {
+                    spacing: 8
+                    TovrinIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 17
+                        height: 17
+                        name: "exclamationmark.bubble"
+                        color: TovrinColor.text
+                    }
+                    Text {
+                        text: root.model.reviewTitle
+                        textFormat: Text.PlainText
                         font: TovrinFont.font(17, Font.DemiBold)
                         color: TovrinColor.text
                     }
-                    Text {
-                        visible: section.checking
-                        text: "Checking against the transcript"
-                        textFormat: Text.PlainText
-                        font: TovrinFont.font(12)
-                        color: TovrinColor.secondaryText
-                    }
-                    Text {
-                        width: parent.width
-                        text: section.explanation
-                        textFormat: Text.PlainText
-                        wrapMode: Text.WordWrap
-                        font: TovrinFont.font(15)
-                        color: TovrinColor.text
-                    }
-                    CapsuleButton {
-                        visible: section.evidence.length > 0
-                        title: "Show in transcript"
-                        onClicked: root.model.source(section.evidence)
+                }
+                Text {
+                    width: parent.width
+                    text: root.model.reviewText
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WordWrap
+                    font: TovrinFont.font(15)
+                    color: TovrinColor.secondaryText
+                }
+                Repeater {
+                    model: root.model.contentKind === "examHints" ? root.model.reviewHints : null
+                    delegate: LectureQuoteBlock {
+                        required property string quote
+                        required property string section
+                        width: parent ? parent.width : 0
+                        passage: quote
+                        label: section
                     }
                 }
             }
         }
 
-        // The tasks from the lecture.
-        Repeater {
-            model: root.model.contentKind === "actions" ? root.model.actions : null
-            delegate: Rectangle {
-                id: task
-                required property string actionId
-                required property string title
-                required property string detail
-                required property bool done
-                required property bool saving
-                required property bool toggleEnabled
+        // Practice and flashcards: their own views over the lecture's models.
+        Loader {
+            objectName: "lecture-practice"
+            active: root.model.contentKind === "practice"
+            visible: active
+            width: page.width
+            sourceComponent: LecturePracticeTab {
                 width: page.width
-                height: Math.max(56, taskColumn.implicitHeight + 28)
-                radius: 16
-                color: TovrinColor.card
-
-                PressableStyle {
-                    id: check
-                    x: 16
-                    y: 16
-                    width: 22
-                    height: 22
-                    enabled: task.toggleEnabled
-                    Accessible.role: Accessible.CheckBox
-                    Accessible.checkable: true
-                    Accessible.checked: task.done
-                    Accessible.name: (task.done ? "Mark as not done: " : "Mark as done: ") + task.title
-                    onClicked: root.model.toggle(task.actionId)
-                    contentItem: Item {
-                        BusyIndicator {
-                            anchors.fill: parent
-                            visible: task.saving
-                            running: visible
-                        }
-                        TovrinIcon {
-                            anchors.centerIn: parent
-                            width: 12
-                            height: 12
-                            visible: task.done && !task.saving
-                            name: "checkmark"
-                            color: TovrinColor.onPrimaryAction
-                        }
-                    }
-                    background: Rectangle {
-                        radius: 11
-                        visible: !task.saving
-                        color: task.done ? TovrinColor.primaryAction : "transparent"
-                        border.width: task.done ? 0 : 1.5
-                        border.color: TovrinColor.secondaryText
-                        opacity: check.enabled || task.done ? 1 : 0.5
-                    }
-                }
-                Column {
-                    id: taskColumn
-                    anchors.left: check.right
-                    anchors.leftMargin: 12
-                    anchors.right: parent.right
-                    anchors.rightMargin: 16
-                    y: 14
-                    spacing: 4
-                    Text {
-                        width: parent.width
-                        text: task.title
-                        textFormat: Text.PlainText
-                        wrapMode: Text.WordWrap
-                        font: TovrinFont.font(15, Font.Medium)
-                        color: task.done ? TovrinColor.secondaryText : TovrinColor.text
-                    }
-                    Text {
-                        visible: task.detail.length > 0
-                        width: parent.width
-                        text: task.detail
-                        textFormat: Text.PlainText
-                        wrapMode: Text.WordWrap
-                        font: TovrinFont.font(13)
-                        color: TovrinColor.secondaryText
-                    }
-                }
+                sessionId: root.model.sessionId
+                model: root.model.practice
+                notesVersion: root.model.notesVersion
+                onAsk: text => root.model.ask(text)
             }
+        }
+        Loader {
+            objectName: "lecture-flashcards"
+            active: root.model.contentKind === "flashcards"
+            visible: active
+            width: page.width
+            sourceComponent: LectureFlashcardsTab {
+                width: page.width
+                sessionId: root.model.sessionId
+                model: root.model.flashcards
+                notesVersion: root.model.notesVersion
+            }
+        }
+    }
+
+    Component {
+        id: materialsBarComponent
+        MacLectureMaterialsBar {
+            resources: root.model.resources
+            canManage: root.model.canManageMaterials
+            loadKey: root.model.materialsLoadKey
+            onOpenRequested: root.model.showMaterials()
+        }
+    }
+
+    // The capsule of the tutor buttons.
+    component TutorCapsule: PressableStyle {
+        id: capsule
+        property string title
+        property string iconName
+        leftPadding: 12
+        rightPadding: 12
+        topPadding: 7
+        bottomPadding: 7
+        Accessible.role: Accessible.Button
+        Accessible.name: title
+        contentItem: Row {
+            spacing: 6
+            TovrinIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 13
+                height: 13
+                name: capsule.iconName
+                color: TovrinColor.text
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: capsule.title
+                textFormat: Text.PlainText
+                font: TovrinFont.font(13, Font.DemiBold)
+                color: TovrinColor.text
+            }
+        }
+        background: Rectangle {
+            radius: height / 2
+            color: TovrinColor.background
         }
     }
 }

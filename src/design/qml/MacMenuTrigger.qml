@@ -4,7 +4,7 @@ import QtQuick.Controls.Basic
 
 // An invisible overlay that opens a menu; lay it over an icon so the icon's whole area opens
 // it. `items` is a function returning the entries, asked afresh on every opening:
-// {title, systemImage, action} for an entry, {title, systemImage, children: [...]} for a
+// {title, systemImage, action, enabled (true when left out)} for an entry, {title, systemImage, children: [...]} for a
 // submenu, and null for a separator line.
 Item {
     id: root
@@ -54,6 +54,7 @@ Item {
                 m.addItem(itemComponent.createObject(m.contentItem, {
                     text: entry.title || "",
                     iconName: entry.systemImage || "",
+                    enabled: entry.enabled !== false,
                     run: entry.action || null
                 }))
             }

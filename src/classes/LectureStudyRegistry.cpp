@@ -1,0 +1,53 @@
+#include "classes/LectureStudyRegistry.h"
+
+#include "backend/AccountSession.h"
+
+#include <QQmlEngine>
+
+LectureStudyRegistry::LectureStudyRegistry(AccountSession *account, Factory services, QObject *parent)
+    : QObject(parent), m_account(account), m_services(std::move(services))
+{
+    if (account) {
+        m_userId = account->userId();
+        connect(account, &AccountSession::changed, this, [this] {
+            const QString user = m_account ? m_account->userId() : QString();
+            if (user == m_userId)
+                return;
+            m_userId = user;
+            forgetAccount();
+        });
+    }
+}
+
+LectureFlashcardsModel *LectureStudyRegistry::flashcards(const QString &sessionId)
+{
+    if (LectureFlashcardsModel *known = m_flashcards.value(sessionId))
+        return known;
+    auto *made = new LectureFlashcardsModel(sessionId, m_account, m_services ? m_services() : LectureStudyServices{},
+                                            this);
+    QQmlEngine::setObjectOwnership(made, QQmlEngine::CppOwnership);
+    m_flashcards.insert(sessionId, made);
+    return made;
+}
+
+LecturePracticeModel *LectureStudyRegistry::practice(const QString &sessionId)
+{
+    if (LecturePracticeModel *known = m_practice.value(sessionId))
+        return known;
+    auto *made = new LecturePracticeModel(sessionId, m_account, m_services ? m_services() : LectureStudyServices{},
+                                          this);
+    QQmlEngine::setObjectOwnership(made, QQmlEngine::CppOwnership);
+    m_practice.insert(sessionId, made);
+    return made;
+}
+
+void LectureStudyRegistry::forgetAccount()
+{
+    // The models given out stay alive for the views still showing them, but hear nothing more.
+    for (LectureFlashcardsModel *model : std::as_const(m_flashcards))
+        model->forgetAccount();
+    for (LecturePracticeModel *model : std::as_const(m_practice))
+        model->forgetAccount();
+    m_flashcards.clear();
+    m_practice.clear();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QString>
+#include <functional>
+
+// What the flashcards and practice models reach of the backend and the account store.
+struct LectureStudyServices
+{
+    // One POST to the product backend: path, body, access token, time-out in seconds and the
+    // sentence for a refusal without one of its own. TovrinNativeCaptureAPI::requestJSON when
+    // empty.
+    std::function<QCoro::Task<QJsonObject>(QString path, QJsonObject body, QString token, double timeout,
+                                           QString fallback)>
+        request;
+    // The account's once-per-launch start, finished before a load reads the token; nothing when
+    // empty.
+    std::function<QCoro::Task<>()> bootstrap;
+};
+
+#include <QFuture>
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+// Joins the automatic loads of one model by their load key ("sessionId|notesVersion"). The load
+// runs in a task of its own: a caller that stops waiting never stops the request.
+class LectureLoadJoin
+{
+public:
+    // Returns once the model holds the key's data or the load for the key has ended (whatever
+    // its outcome). `loadedFor` reads the key of the last successful load; `begin` is called
+    // right before a new load starts and returns that load.
+    static QCoro::Task<> join(QPointer<QObject> owner, std::shared_ptr<LectureLoadJoin> self, QString key,
+                              std::function<QString()> loadedFor, std::function<QCoro::Task<>()> begin);
+
+    // The key of the load now running; empty when none.
+    QString runningKey() const { return m_running ? m_running->key : QString(); }
+
+private:
+    struct Flight
+    {
+        QString key;
+        QFuture<void> done;
+    };
+    std::shared_ptr<Flight> m_running;
+};
