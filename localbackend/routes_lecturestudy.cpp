@@ -403,7 +403,8 @@ void lectureStudyDemo(LocalBackend &b, const QJsonObject &session, const QString
     if (practice && !practice->value(QStringLiteral("items")).toArray().isEmpty()) {
         const QJsonObject first = practice->value(QStringLiteral("items")).toArray().first().toObject();
         const QStringList keys = keyWords(text(first, "answer"));
-        const QString answer = keys.isEmpty() ? text(first, "answer") : QStringLiteral("It is about ") + keys.first() + QLatin1Char('.');
+        const QString answer = keys.isEmpty() ? text(first, "answer")
+                                              : QStringLiteral("Something about ") + keys.mid(0, 3).join(QStringLiteral(", ")) + QLatin1Char('.');
         b.state().table(attemptsTable).upsert(QJsonObject{
             {QStringLiteral("id"), progressKey(sessionId, userId)},
             {QStringLiteral("questions"), QJsonObject{{text(first, "id"), graded(first, answer, {})}}}});
