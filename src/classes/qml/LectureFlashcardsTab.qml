@@ -37,16 +37,17 @@ Item {
     Component.onCompleted: load()
 
     component KindBadge: Rectangle {
+        id: kindBadge
         property string badge
         property bool examHint
         implicitWidth: badgeText.implicitWidth + 14
         implicitHeight: badgeText.implicitHeight + 6
         radius: height / 2
-        color: examHint ? TovrinColor.paleYellow : TovrinColor.softChip
+        color: kindBadge.examHint ? TovrinColor.paleYellow : TovrinColor.softChip
         Text {
             id: badgeText
             anchors.centerIn: parent
-            text: parent.badge
+            text: kindBadge.badge
             textFormat: Text.PlainText
             font.pixelSize: 10
             font.bold: true
