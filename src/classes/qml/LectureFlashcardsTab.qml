@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -235,7 +237,7 @@ Item {
                         Accessible.role: Accessible.Button
                         Accessible.name: modelData.title
                         Accessible.onPressAction: ratingButton.clicked()
-                        onClicked: if (tab.model) tab.model.startRate(tab.sessionId, modelData.value)
+                        onClicked: if (tab.model) tab.model.startRate(tab.sessionId, ratingButton.modelData.value)
                         background: Rectangle {
                             radius: 12
                             color: ratingButton.modelData.fill
