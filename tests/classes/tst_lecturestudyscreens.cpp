@@ -9,6 +9,7 @@
 #include "Gate.h"
 #include "ScreenHarness.h"
 #include "WaitTask.h"
+#include "backend/NativeCaptureError.h"
 #include "classes/LectureStudyRegistry.h"
 
 #include <QJsonArray>
