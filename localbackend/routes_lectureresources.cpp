@@ -131,6 +131,13 @@ int pptxSlides(const QByteArray &data)
 
 } // namespace
 
+// Whether the caller may read the lecture session (its owner, a share's recipient or a member
+// of its project or class); the flashcards and practice routes ask the same.
+bool lectureSessionReadable(LocalBackend &b, const QJsonObject &session, const Request &req)
+{
+    return mayRead(b, session, req);
+}
+
 // A slide deck drawn without text (the backend has no fonts without a display): per slide a
 // title bar, lines of body text and a small chart, in a colour of its own.
 QByteArray lectureSlideDeck(int pages)

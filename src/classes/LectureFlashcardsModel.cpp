@@ -44,8 +44,7 @@ LectureFlashcardsModel::LectureFlashcardsModel(QString sessionId, AccountSession
                                                LectureStudyServices services, QObject *parent)
     : QObject(parent),
       m_sessionId(std::move(sessionId)),
-      m_account(account),
-      m_services(std::move(services)),
+      m_requests(std::make_shared<LectureStudyRequests>(account, std::move(services))),
       m_cards([](const LectureFlashcard &card) { return card.id; },
               {
                   {"cardId", [](const LectureFlashcard &c) { return QVariant(c.id); }},
@@ -150,29 +149,6 @@ QString LectureFlashcardsModel::studyTitle() const
     return fresh >= 1 ? u"Study new cards"_s : u"Study again"_s;
 }
 
-QString LectureFlashcardsModel::userId() const
-{
-    return m_account ? m_account->userId() : QString();
-}
-
-QString LectureFlashcardsModel::token() const
-{
-    return m_account ? m_account->storedAccessToken() : QString();
-}
-
-bool LectureFlashcardsModel::stale(quint64 epoch, const QString &userId) const
-{
-    return epoch != m_epoch || userId != this->userId();
-}
-
-QCoro::Task<QJsonObject> LectureFlashcardsModel::request(QString path, QJsonObject body, QString token,
-                                                         double timeout, QString fallback)
-{
-    if (m_services.request)
-        return m_services.request(std::move(path), std::move(body), std::move(token), timeout, std::move(fallback));
-    return TovrinNativeCaptureAPI::requestJSON(path, u"POST"_s, body, token, timeout, fallback);
-}
-
 void LectureFlashcardsModel::setMessage(const QString &message)
 {
     if (m_message == message)
@@ -224,29 +200,20 @@ QCoro::Task<> LectureFlashcardsModel::load(QString sessionId, bool regenerate)
     m_loading = true;
     emit stateChanged();
     Tasks::Guard guard(this);
-    const quint64 epoch = m_epoch;
-    if (m_services.bootstrap) {
-        QCoro::Task<> bootstrap = m_services.bootstrap();
-        co_await guard(std::move(bootstrap));
-    }
-    const QString user = userId();
     const QJsonObject body = TovrinNativeCaptureAPI::lectureStudyBody(sessionId, regenerate);
-    QCoro::Task<QJsonObject> sending =
-        request(u"/api/lecture-flashcards"_s, body, token(), loadTimeout, u"Flashcards could not load. Try again."_s);
-    const auto sent = co_await guard(Tasks::attempt(std::move(sending)));
+    QCoro::Task<LectureStudyRequests::Sent> sending = LectureStudyRequests::send(
+        m_requests, u"/api/lecture-flashcards"_s, body, loadTimeout, u"Flashcards could not load. Try again."_s, true);
+    const LectureStudyRequests::Sent sent = co_await guard(std::move(sending));
     m_loading = false;
-    if (stale(epoch, user)) {
-        emit stateChanged();
-        co_return;
+    if (!sent.stale) {
+        if (sent.reply) {
+            apply(*sent.reply, true);
+            m_loadedFor = Reply::loadKey(sessionId, m_notesVersion);
+            m_message.clear();
+        } else {
+            m_message = Tasks::messageFor(sent.error);
+        }
     }
-    if (!sent) {
-        m_message = Tasks::messageFor(sent.error);
-        emit stateChanged();
-        co_return;
-    }
-    apply(*sent.value, true);
-    m_loadedFor = Reply::loadKey(sessionId, m_notesVersion);
-    m_message.clear();
     emit stateChanged();
 }
 
@@ -260,26 +227,22 @@ QCoro::Task<> LectureFlashcardsModel::rate(QString sessionId, QString rating)
     m_rating = true;
     emit stateChanged();
     Tasks::Guard guard(this);
-    const quint64 epoch = m_epoch;
-    const QString user = userId();
     const QJsonObject body{{u"sessionId"_s, sessionId}, {u"cardId"_s, card->id}, {u"rating"_s, rating}};
-    QCoro::Task<QJsonObject> sending =
-        request(u"/api/lecture-flashcard-review"_s, body, token(), reviewTimeout, u"The review could not be saved."_s);
-    const auto sent = co_await guard(Tasks::attempt(std::move(sending)));
+    QCoro::Task<LectureStudyRequests::Sent> sending = LectureStudyRequests::send(
+        m_requests, u"/api/lecture-flashcard-review"_s, body, reviewTimeout, u"The review could not be saved."_s, false);
+    const LectureStudyRequests::Sent sent = co_await guard(std::move(sending));
     m_rating = false;
-    if (stale(epoch, user)) {
+    if (sent.stale || !sent.reply) {
+        if (!sent.stale)
+            m_message = Tasks::messageFor(sent.error);
         emit stateChanged();
         co_return;
     }
-    if (!sent) {
-        m_message = Tasks::messageFor(sent.error);
-        emit stateChanged();
-        co_return;
-    }
-    apply(*sent.value, false);
+    apply(*sent.reply, false);
     // The rated card leaves the pass: at the position on show when it is still there, else
     // wherever the pass now holds it; a pass replaced meanwhile without it stays as it is.
-    qsizetype at = (m_index < m_queue.size() && m_queue.at(m_index) == card->id) ? m_index : m_queue.indexOf(card->id);
+    const qsizetype at =
+        (m_index < m_queue.size() && m_queue.at(m_index) == card->id) ? m_index : m_queue.indexOf(card->id);
     if (at >= 0) {
         m_queue.removeAt(at);
         if (rating == "again"_L1)
@@ -369,5 +332,5 @@ void LectureFlashcardsModel::startRate(const QString &sessionId, const QString &
 
 void LectureFlashcardsModel::forgetAccount()
 {
-    ++m_epoch;
+    m_requests->forgetAccount();
 }

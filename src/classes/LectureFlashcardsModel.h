@@ -142,15 +142,9 @@ signals:
 private:
     void apply(const QJsonObject &reply, bool resetQueue);
     void setMessage(const QString &message);
-    bool stale(quint64 epoch, const QString &userId) const;
-    QString userId() const;
-    QString token() const;
-    QCoro::Task<QJsonObject> request(QString path, QJsonObject body, QString token, double timeout,
-                                     QString fallback);
 
     QString m_sessionId;
-    QPointer<AccountSession> m_account;
-    LectureStudyServices m_services;
+    std::shared_ptr<LectureStudyRequests> m_requests;
 
     KeyedListModel<LectureFlashcard> m_cards;
     QHash<QString, QJsonObject> m_progress;
@@ -167,5 +161,4 @@ private:
     QString m_loadedFor;
     std::shared_ptr<LectureLoadJoin> m_join = std::make_shared<LectureLoadJoin>();
     QString m_notesVersion;
-    quint64 m_epoch = 0;
 };

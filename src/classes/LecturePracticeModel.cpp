@@ -89,8 +89,7 @@ LecturePracticeModel::LecturePracticeModel(QString sessionId, AccountSession *ac
                                            LectureStudyServices services, QObject *parent)
     : QObject(parent),
       m_sessionId(std::move(sessionId)),
-      m_account(account),
-      m_services(std::move(services)),
+      m_requests(std::make_shared<LectureStudyRequests>(account, std::move(services))),
       m_rows([](const Row &row) { return row.item.id; },
              {
                  {"questionId", [](const Row &r) { return QVariant(r.item.id); }},
@@ -212,29 +211,6 @@ QString LecturePracticeModel::askText(const QString &questionId) const
     return {};
 }
 
-QString LecturePracticeModel::userId() const
-{
-    return m_account ? m_account->userId() : QString();
-}
-
-QString LecturePracticeModel::token() const
-{
-    return m_account ? m_account->storedAccessToken() : QString();
-}
-
-bool LecturePracticeModel::stale(quint64 epoch, const QString &userId) const
-{
-    return epoch != m_epoch || userId != this->userId();
-}
-
-QCoro::Task<QJsonObject> LecturePracticeModel::request(QString path, QJsonObject body, QString token,
-                                                       double timeout, QString fallback)
-{
-    if (m_services.request)
-        return m_services.request(std::move(path), std::move(body), std::move(token), timeout, std::move(fallback));
-    return TovrinNativeCaptureAPI::requestJSON(path, u"POST"_s, body, token, timeout, fallback);
-}
-
 void LecturePracticeModel::apply(const QJsonObject &reply)
 {
     m_items.clear();
@@ -271,31 +247,22 @@ QCoro::Task<> LecturePracticeModel::load(QString sessionId, bool regenerate)
     m_loading = true;
     emit stateChanged();
     Tasks::Guard guard(this);
-    const quint64 epoch = m_epoch;
-    if (m_services.bootstrap) {
-        QCoro::Task<> bootstrap = m_services.bootstrap();
-        co_await guard(std::move(bootstrap));
-    }
-    const QString user = userId();
     const QJsonObject body = TovrinNativeCaptureAPI::lectureStudyBody(sessionId, regenerate);
-    QCoro::Task<QJsonObject> sending =
-        request(u"/api/lecture-practice"_s, body, token(), loadTimeout, u"Practice could not load. Try again."_s);
-    const auto sent = co_await guard(Tasks::attempt(std::move(sending)));
+    QCoro::Task<LectureStudyRequests::Sent> sending = LectureStudyRequests::send(
+        m_requests, u"/api/lecture-practice"_s, body, loadTimeout, u"Practice could not load. Try again."_s, true);
+    const LectureStudyRequests::Sent sent = co_await guard(std::move(sending));
     m_loading = false;
-    if (stale(epoch, user)) {
-        emit stateChanged();
-        co_return;
+    if (!sent.stale) {
+        if (sent.reply) {
+            apply(*sent.reply);
+            m_loadedFor = Reply::loadKey(sessionId, m_notesVersion);
+            m_loaded = true;
+            m_message.clear();
+            refreshRows();
+        } else {
+            m_message = Tasks::messageFor(sent.error);
+        }
     }
-    if (!sent) {
-        m_message = Tasks::messageFor(sent.error);
-        emit stateChanged();
-        co_return;
-    }
-    apply(*sent.value);
-    m_loadedFor = Reply::loadKey(sessionId, m_notesVersion);
-    m_loaded = true;
-    m_message.clear();
-    refreshRows();
     emit stateChanged();
 }
 
@@ -308,16 +275,14 @@ QCoro::Task<> LecturePracticeModel::grade(QString sessionId, LecturePracticeItem
     refreshRows();
     emit stateChanged();
     Tasks::Guard guard(this);
-    const quint64 epoch = m_epoch;
-    const QString user = userId();
     const QJsonObject body{{u"sessionId"_s, sessionId}, {u"questionId"_s, item.id}, {u"answer"_s, answer}};
-    QCoro::Task<QJsonObject> sending = request(u"/api/lecture-practice-grade"_s, body, token(), gradeTimeout,
-                                               u"The answer could not be graded."_s);
-    const auto sent = co_await guard(Tasks::attempt(std::move(sending)));
+    QCoro::Task<LectureStudyRequests::Sent> sending = LectureStudyRequests::send(
+        m_requests, u"/api/lecture-practice-grade"_s, body, gradeTimeout, u"The answer could not be graded."_s, false);
+    const LectureStudyRequests::Sent sent = co_await guard(std::move(sending));
     m_grading.clear();
-    if (!stale(epoch, user)) {
-        if (sent) {
-            apply(*sent.value);
+    if (!sent.stale) {
+        if (sent.reply) {
+            apply(*sent.reply);
             m_retrying.remove(item.id);
             m_message.clear();
         } else {
@@ -349,5 +314,5 @@ void LecturePracticeModel::startGrade(const QString &sessionId, const QString &q
 
 void LecturePracticeModel::forgetAccount()
 {
-    ++m_epoch;
+    m_requests->forgetAccount();
 }

@@ -162,15 +162,9 @@ private:
     void apply(const QJsonObject &reply);
     void refreshRows();
     void setMessage(const QString &message);
-    bool stale(quint64 epoch, const QString &userId) const;
-    QString userId() const;
-    QString token() const;
-    QCoro::Task<QJsonObject> request(QString path, QJsonObject body, QString token, double timeout,
-                                     QString fallback);
 
     QString m_sessionId;
-    QPointer<AccountSession> m_account;
-    LectureStudyServices m_services;
+    std::shared_ptr<LectureStudyRequests> m_requests;
 
     QList<LecturePracticeItem> m_items;
     QHash<QString, LecturePracticeAttempt> m_attempts;
@@ -190,5 +184,4 @@ private:
     QString m_loadedFor;
     std::shared_ptr<LectureLoadJoin> m_join = std::make_shared<LectureLoadJoin>();
     QString m_notesVersion;
-    quint64 m_epoch = 0;
 };

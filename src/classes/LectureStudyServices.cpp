@@ -1,5 +1,7 @@
 #include "classes/LectureStudyServices.h"
 
+#include "backend/AccountSession.h"
+#include "backend/api/TovrinNativeCaptureAPICore.h"
 #include "platform/Tasks.h"
 
 #include <QCoroFuture>
@@ -54,4 +56,37 @@ QCoro::Task<> LectureLoadJoin::join(QPointer<QObject> owner, std::shared_ptr<Lec
             self->m_running.reset();
         co_return;
     }
+}
+
+LectureStudyRequests::LectureStudyRequests(AccountSession *account, LectureStudyServices services)
+    : m_account(account), m_services(std::move(services))
+{
+}
+
+QString LectureStudyRequests::userId() const
+{
+    return m_account ? m_account->userId() : QString();
+}
+
+QCoro::Task<LectureStudyRequests::Sent> LectureStudyRequests::send(std::shared_ptr<LectureStudyRequests> self,
+                                                                    QString path, QJsonObject body, double timeout,
+                                                                    QString fallback, bool bootstrap)
+{
+    const quint64 epoch = self->m_epoch;
+    if (bootstrap && self->m_services.bootstrap) {
+        QCoro::Task<> starting = self->m_services.bootstrap();
+        co_await std::move(starting);
+    }
+    const QString user = self->userId();
+    const QString token = self->m_account ? self->m_account->storedAccessToken() : QString();
+    QCoro::Task<QJsonObject> sending =
+        self->m_services.request
+            ? self->m_services.request(std::move(path), std::move(body), token, timeout, std::move(fallback))
+            : TovrinNativeCaptureAPI::requestJSON(path, QStringLiteral("POST"), body, token, timeout, fallback);
+    Tasks::Attempt<QJsonObject> attempt = co_await Tasks::attempt(std::move(sending));
+    Sent sent;
+    sent.reply = std::move(attempt.value);
+    sent.error = attempt.error;
+    sent.stale = epoch != self->m_epoch || user != self->userId();
+    co_return sent;
 }

@@ -22,7 +22,39 @@ struct LectureStudyServices
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
+#include <exception>
 #include <memory>
+#include <optional>
+
+class AccountSession;
+
+// Sends the requests of one study model for the account it belongs to. A reply is marked stale
+// when the account changed while it was on its way (another user, or forgetAccount()): such a
+// reply is never stored.
+class LectureStudyRequests
+{
+public:
+    struct Sent
+    {
+        std::optional<QJsonObject> reply; // none when the request failed
+        std::exception_ptr error;
+        bool stale = false;
+    };
+
+    LectureStudyRequests(AccountSession *account, LectureStudyServices services);
+
+    // One POST with the stored access token; with `bootstrap`, after the account's start.
+    static QCoro::Task<Sent> send(std::shared_ptr<LectureStudyRequests> self, QString path, QJsonObject body,
+                                  double timeout, QString fallback, bool bootstrap);
+    void forgetAccount() { ++m_epoch; }
+
+private:
+    QString userId() const;
+
+    QPointer<AccountSession> m_account;
+    LectureStudyServices m_services;
+    quint64 m_epoch = 0;
+};
 
 // Joins the automatic loads of one model by their load key ("sessionId|notesVersion"). The load
 // runs in a task of its own: a caller that stops waiting never stops the request.

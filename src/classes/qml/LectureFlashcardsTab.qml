@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -37,16 +39,17 @@ Item {
     Component.onCompleted: load()
 
     component KindBadge: Rectangle {
+        id: kindBadge
         property string badge
         property bool examHint
         implicitWidth: badgeText.implicitWidth + 14
         implicitHeight: badgeText.implicitHeight + 6
         radius: height / 2
-        color: examHint ? TovrinColor.paleYellow : TovrinColor.softChip
+        color: kindBadge.examHint ? TovrinColor.paleYellow : TovrinColor.softChip
         Text {
             id: badgeText
             anchors.centerIn: parent
-            text: parent.badge
+            text: kindBadge.badge
             textFormat: Text.PlainText
             font.pixelSize: 10
             font.bold: true
@@ -234,7 +237,7 @@ Item {
                         Accessible.role: Accessible.Button
                         Accessible.name: modelData.title
                         Accessible.onPressAction: ratingButton.clicked()
-                        onClicked: if (tab.model) tab.model.startRate(tab.sessionId, modelData.value)
+                        onClicked: if (tab.model) tab.model.startRate(tab.sessionId, ratingButton.modelData.value)
                         background: Rectangle {
                             radius: 12
                             color: ratingButton.modelData.fill

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -81,7 +83,7 @@ Item {
             model: list.points
             delegate: Text {
                 required property string modelData
-                width: list.width
+                width: parent ? parent.width : 0
                 text: "\u2022 " + modelData
                 textFormat: Text.PlainText
                 font: TovrinFont.font(12)
