@@ -13,12 +13,12 @@ Item {
 
     readonly property bool rich: StudyTextRules.rich(text)
 
-    implicitWidth: rich ? renderer.item ? renderer.item.implicitWidth : 0 : native.implicitWidth
-    implicitHeight: rich ? (renderer.item ? renderer.item.implicitHeight : 0) : native.implicitHeight
+    implicitWidth: rich ? (renderer.item ? renderer.item.implicitWidth : 0) : inlineText.implicitWidth
+    implicitHeight: rich ? (renderer.item ? renderer.item.implicitHeight : 0) : inlineText.implicitHeight
     Accessible.ignored: true
 
     Text {
-        id: native
+        id: inlineText
         visible: !root.rich
         width: root.width
         text: root.rich ? "" : StudyTextRules.inlineHtml(root.text)
@@ -32,7 +32,7 @@ Item {
         Accessible.name: root.text
         FontMetrics {
             id: fontMetrics
-            font: native.font
+            font: inlineText.font
         }
     }
 
