@@ -160,7 +160,7 @@ class TestLectureNotesScreens : public QObject
 
     // The notes of the sample lecture over materials that answer `listed`; page images are
     // drawn as tinted slides with their number.
-    bool show(const QString &search = {}, QSize size = {760, 1500})
+    bool show(const QString &search = {}, QSize size = {760, 2400})
     {
         account.signIn(u"u1"_s, u"token-1"_s);
         LectureResourcesModel::Services s;
@@ -224,10 +224,17 @@ private slots:
         // The block starts closed; its header opens it with the figure, three thumbnails and
         // chips for the other pages.
         QVERIFY(!screens.isShown(u"lectureInClassThumb"_s));
-        QVERIFY(screens.click(screens.find(u"lectureInClassHeader"_s)));
+        QQuickItem *header = nullptr;
+        for (QQuickItem *item : screens.findAll(u"lectureInClassHeader"_s)) {
+            if (item->isVisible())
+                header = item;
+        }
+        QVERIFY(header);
+        QVERIFY(screens.click(header));
         QTRY_COMPARE(screens.findAll(u"lectureInClassThumb"_s).size(), 3);
         QCOMPARE(screens.findAll(u"lectureInClassMore"_s).size(), 2);
-        QVERIFY(screens.isShown(u"lectureInClassStale"_s));
+        const auto stale = screens.findAll(u"lectureInClassStale"_s);
+        QVERIFY(std::any_of(stale.begin(), stale.end(), [](QQuickItem *item) { return item->isVisible(); }));
         QTRY_VERIFY(imagesShown(u"lectureSlideImage"_s));
         QVERIFY(screens.screenshot(u"notes-classview"_s));
 

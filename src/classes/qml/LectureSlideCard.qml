@@ -70,7 +70,7 @@ AbstractButton {
         Repeater {
             model: control.card.pieces
             delegate: Loader {
-                id: piece
+                id: pieceLoader
                 required property var modelData
                 Layout.fillWidth: true
                 sourceComponent: modelData.kind === "figure" ? figure
@@ -79,15 +79,15 @@ AbstractButton {
                 Component {
                     id: figure
                     LectureSlideFigure {
-                        width: piece.width
+                        width: pieceLoader.width
                         notes: control.notes
-                        piece: piece.modelData
+                        piece: pieceLoader.modelData
                     }
                 }
                 Component {
                     id: quote
                     Item {
-                        width: piece.width
+                        width: pieceLoader.width
                         implicitHeight: quoteText.implicitHeight + 2
                         Rectangle {
                             y: 2
@@ -101,7 +101,7 @@ AbstractButton {
                             x: 10
                             y: 2
                             width: parent.width - 10
-                            text: piece.modelData.quote
+                            text: pieceLoader.modelData.quote
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             font.family: TovrinFont.font(15).family
@@ -114,8 +114,8 @@ AbstractButton {
                 Component {
                     id: rich
                     ChatRichText {
-                        width: piece.width
-                        markdown: piece.modelData.markdown
+                        width: pieceLoader.width
+                        markdown: pieceLoader.modelData.markdown
                         fontSize: 16
                         mode: "study"
                     }
