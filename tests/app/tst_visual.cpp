@@ -77,7 +77,7 @@ private slots:
         QVERIFY(harness.load(QStringLiteral("Tovrin.App"), QStringLiteral("MacRootView"), properties, QSize(1320, 880)));
         QObject *root = harness.rootObject();
         const auto made = [root](const char *name) { return root->findChild<QObject *>(QString::fromLatin1(name)); };
-        QVERIFY(!made("gateSheet") && !made("termsSheet") && !made("settingsPanel"));
+        QVERIFY(!made("gateSheet") && !made("termsSheet") && !made("settingsOverlay"));
 
         model->setInputs({.signedIn = true, .needsAgeConfirmation = true});
         QTRY_VERIFY_WITH_TIMEOUT(made("gateSheet") && made("gateSheet")->property("opened").toBool(), hangGuardMs);
@@ -85,9 +85,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!made("gateSheet"), hangGuardMs);
 
         MacSettings::shared().setOpen(true);
-        QTRY_VERIFY_WITH_TIMEOUT(made("settingsPanel") && made("settingsPanel")->property("opened").toBool(), hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(made("settingsOverlay") && made("settingsOverlay")->property("shown").toBool(), hangGuardMs);
         MacSettings::shared().setOpen(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!made("settingsPanel")->property("visible").toBool(), hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!made("settingsOverlay")->property("visible").toBool(), hangGuardMs);
     }
 
     void mainWindowShape()

@@ -103,17 +103,16 @@ Item {
 
     // Not over the update-required screen. Once made it stays, so it closes with its own fade.
     Loader {
-        id: settingsPanel
-        property bool shown: MacSettings.isOpen && root.model.showsSettingsOverlay
+        id: settingsOverlay
         property bool made: false
         anchors.fill: parent
-        active: shown || made
+        active: root.model.showsSettingsOverlay && (MacSettings.isOpen || made)
         onLoaded: made = true
-        source: "qrc:/Tovrin/Settings/SettingsPanel.qml"
+        source: "qrc:/Tovrin/Settings/MacSettingsOverlay.qml"
         Binding {
-            target: settingsPanel.item
-            property: "visible"
-            value: settingsPanel.shown
+            target: settingsOverlay.item
+            property: "signedIn"
+            value: root.model.signedIn
         }
     }
 

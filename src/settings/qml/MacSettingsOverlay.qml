@@ -1,0 +1,62 @@
+import QtQuick
+import Tovrin.Design
+import Tovrin.Services
+import Tovrin.Settings
+
+// The layer over the whole window that holds the settings panel above a dimmed backdrop while
+// the panel is open and the account signed in. A click around the panel, Escape (once no sheet
+// of a pane is open above it) and signing out close it.
+Item {
+    id: overlay
+    objectName: "settingsOverlay"
+    property alias signedIn: rules.signedIn
+    readonly property bool shown: rules.shown
+    readonly property MacSettingsPanel panel: panelItem
+
+    visible: opacity > 0
+    opacity: shown ? 1 : 0
+    Behavior on opacity {
+        NumberAnimation { duration: overlay.shown ? 160 : 120; easing.type: Easing.OutQuad }
+    }
+
+    MacSettingsOverlayModel { id: rules }
+
+    Rectangle {
+        objectName: "settingsBackdrop"
+        anchors.fill: parent
+        color: Qt.rgba(0, 0, 0, 0.2)
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+            acceptedButtons: Qt.AllButtons
+            onClicked: rules.close()
+            onWheel: wheel => wheel.accepted = true
+        }
+    }
+
+    MacSettingsPanel {
+        id: panelItem
+        readonly property size fitted: MacSettingsOverlayModel.panelSize(Qt.size(overlay.width, overlay.height))
+        width: fitted.width
+        height: fitted.height
+        anchors.centerIn: parent
+        appVersion: rules.appVersion
+        scale: overlay.shown ? 1 : 0.98
+        Behavior on scale {
+            NumberAnimation { duration: overlay.shown ? 160 : 120; easing.type: Easing.OutQuad }
+        }
+        // Clicks on the panel stay the panel's own.
+        MouseArea {
+            anchors.fill: parent
+            z: -1
+            acceptedButtons: Qt.AllButtons
+        }
+    }
+
+    // A sheet open above the panel takes Escape first.
+    Shortcut {
+        sequences: [StandardKey.Cancel]
+        enabled: overlay.shown
+        onActivated: rules.close()
+    }
+}

@@ -1,0 +1,259 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tovrin.Design
+import Tovrin.Services
+import Tovrin.Settings
+
+// The settings panel: the navigation of pages on the left, the selected page's pane on the
+// right and the application's version under the navigation. Every change of page discards the
+// shown pane with all its state and builds the new one from scratch.
+Item {
+    id: panel
+    objectName: "settingsPanel"
+    // "Tovrin for Linux " and the version; filled by whoever places the panel.
+    property string appVersion: ""
+    readonly property string pageName: MacSettings.pageName
+    // The pane now shown (for tests and focus).
+    readonly property Item pane: paneLoader.item
+    // The page the shown pane was built for; set only when a pane is built.
+    property string shownPage: ""
+
+    Accessible.role: Accessible.Dialog
+    Accessible.name: "Settings"
+
+    // A soft shadow 12 points below the panel, fading out over 28 points.
+    Repeater {
+        model: 7
+        delegate: Rectangle {
+            required property int index
+            readonly property real spread: (index + 1) * 4
+            x: -spread / 2
+            y: 12 - spread / 2
+            width: panel.width + spread
+            height: panel.height + spread
+            radius: 14 + spread / 2
+            color: "black"
+            opacity: 0.16 / 7
+        }
+    }
+
+    Rectangle {
+        id: frame
+        anchors.fill: parent
+        radius: 14
+        color: TovrinColor.background
+        clip: true
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.margins: 1
+            spacing: 0
+
+            // The navigation column.
+            Rectangle {
+                objectName: "settingsNav"
+                Layout.preferredWidth: 228
+                Layout.fillHeight: true
+                color: Qt.rgba(TovrinColor.backgroundWarm.r, TovrinColor.backgroundWarm.g,
+                               TovrinColor.backgroundWarm.b, 0.6)
+
+                ColumnLayout {
+                    anchors.fill: parent
+                    spacing: 0
+
+                    Flickable {
+                        id: navScroll
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        clip: true
+                        contentWidth: width
+                        contentHeight: navColumn.implicitHeight + 18
+                        boundsBehavior: Flickable.StopAtBounds
+
+                        ColumnLayout {
+                            id: navColumn
+                            x: 12
+                            y: 6
+                            width: navScroll.width - 24
+                            spacing: 0
+
+                            Repeater {
+                                model: MacSettings.groups
+                                delegate: ColumnLayout {
+                                    id: group
+                                    required property var modelData
+                                    spacing: 0
+                                    Layout.fillWidth: true
+
+                                    Text {
+                                        text: group.modelData.title
+                                        textFormat: Text.PlainText
+                                        font: TovrinFont.font(12)
+                                        color: TovrinColor.secondaryText
+                                        Layout.leftMargin: 10
+                                        Layout.rightMargin: 10
+                                        Layout.topMargin: 18
+                                        Layout.bottomMargin: 6
+                                        Accessible.role: Accessible.Heading
+                                        Accessible.name: text
+                                    }
+                                    Repeater {
+                                        model: group.modelData.pages
+                                        delegate: MacSettingsNavRow {
+                                            required property var modelData
+                                            objectName: "navRow-" + modelData.id
+                                            pageId: modelData.id
+                                            title: modelData.title
+                                            icon: modelData.icon
+                                            isSelected: MacSettings.pageName === modelData.id
+                                            onActivated: MacSettings.selectPageNamed(pageId)
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+
+                    TextEdit {
+                        objectName: "settingsFooter"
+                        text: "Tovrin for Linux " + panel.appVersion
+                        readOnly: true
+                        selectByMouse: true
+                        textFormat: TextEdit.PlainText
+                        font: TovrinFont.font(11.5)
+                        color: TovrinColor.secondaryText
+                        selectedTextColor: TovrinColor.onPrimaryAction
+                        selectionColor: TovrinColor.primaryAction
+                        wrapMode: TextEdit.Wrap
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 22
+                        Layout.rightMargin: 22
+                        Layout.topMargin: 14
+                        Layout.bottomMargin: 14
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                }
+            }
+
+            Rectangle {
+                Layout.preferredWidth: 1
+                Layout.fillHeight: true
+                color: TovrinColor.separator
+            }
+
+            // The pane area.
+            Item {
+                id: paneArea
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                readonly property bool legal: panel.isLegal(panel.shownPage)
+
+                Flickable {
+                    id: paneScroll
+                    objectName: "settingsPaneScroll"
+                    anchors.fill: parent
+                    visible: !paneArea.legal
+                    clip: true
+                    contentWidth: width
+                    contentHeight: paneHolder.height + 72
+                    boundsBehavior: Flickable.StopAtBounds
+                    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+                    Item {
+                        id: paneHolder
+                        x: 40
+                        y: 32
+                        width: Math.min(720, paneScroll.width - 80)
+                        height: paneLoader.item && !paneArea.legal ? paneLoader.item.implicitHeight : 0
+                    }
+                }
+                Item {
+                    id: legalHolder
+                    anchors.fill: parent
+                    visible: paneArea.legal
+                }
+
+                Loader {
+                    id: paneLoader
+                    parent: paneArea.legal ? legalHolder : paneHolder
+                    width: parent ? parent.width : 0
+                    height: paneArea.legal && parent ? parent.height : (item ? item.implicitHeight : 0)
+                }
+            }
+        }
+    }
+
+    // The outline, drawn inside the rounded edge over everything else.
+    Rectangle {
+        anchors.fill: parent
+        radius: 14
+        color: "transparent"
+        border.width: 1
+        border.color: TovrinColor.border
+    }
+
+    Item {
+        id: closeButton
+        objectName: "settingsCloseButton"
+        width: 28
+        height: 28
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.topMargin: 14
+        anchors.rightMargin: 14
+        Accessible.role: Accessible.Button
+        Accessible.name: "Close settings"
+        Accessible.onPressAction: MacSettings.closePanel()
+
+        TovrinIcon {
+            anchors.centerIn: parent
+            width: 13
+            height: 13
+            name: "xmark"
+            color: TovrinColor.secondaryText
+        }
+        MouseArea {
+            id: closeMouse
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: MacSettings.closePanel()
+        }
+        ToolTip.visible: closeMouse.containsMouse
+        ToolTip.delay: 600
+        ToolTip.text: "Close (Esc)"
+    }
+
+    function isLegal(id: string): bool {
+        return ["terms", "privacy", "cookies", "refunds", "copyright", "accessibility"].indexOf(id) >= 0
+    }
+
+    function paneFor(id: string): Component {
+        switch (id) {
+        case "account": return accountPane
+        case "calendars": return calendarsPane
+        case "notifications": return notificationsPane
+        case "recording": return recordingPane
+        case "help": return helpPane
+        default: return panel.isLegal(id) ? legalPane : null
+        }
+    }
+
+    // Each page change starts the pane over, also between two legal pages.
+    function rebuild() {
+        paneLoader.sourceComponent = null
+        paneScroll.contentY = 0
+        panel.shownPage = panel.pageName
+        paneLoader.sourceComponent = panel.paneFor(panel.pageName)
+    }
+    onPageNameChanged: rebuild()
+    Component.onCompleted: rebuild()
+
+    Component { id: accountPane; SettingsAccountPane {} }
+    Component { id: calendarsPane; SettingsCalendarsPane {} }
+    Component { id: notificationsPane; SettingsNotificationsPane {} }
+    Component { id: recordingPane; SettingsRecordingPane {} }
+    Component { id: helpPane; SettingsHelpPane {} }
+    Component { id: legalPane; SettingsLegalPane { pageId: panel.shownPage } }
+}

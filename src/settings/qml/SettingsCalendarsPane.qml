@@ -1,0 +1,1 @@
+import QtQuick; Item { implicitHeight: 0 } // replaced by the calendars pane

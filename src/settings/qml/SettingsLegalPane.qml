@@ -1,0 +1,1 @@
+import QtQuick; Item { property string pageId } // replaced by the legal pane

@@ -1,0 +1,1 @@
+import QtQuick; SettingsNotificationsPage { implicitHeight: 320 } // replaced by the notifications pane
