@@ -41,14 +41,13 @@ MacNotificationSettingsModel::MacNotificationSettingsModel(QObject *parent)
 
 MacNotificationSettingsModel::MacNotificationSettingsModel(MacNotifications &notifications,
                                                            MacNotificationInbox &inbox, QObject *parent)
-    : QObject(parent), m_notifications(notifications), m_inbox(inbox)
+    : QObject(parent), m_notifications(notifications)
 {
+    setInbox(&inbox);
     for (auto signal : {&MacNotifications::enabledChanged, &MacNotifications::recordingAlertsChanged,
                         &MacNotifications::saveAlertsChanged, &MacNotifications::soundChanged,
                         &MacNotifications::authorizationChanged, &MacNotifications::busyChanged})
         connect(&m_notifications, signal, this, &MacNotificationSettingsModel::localChanged);
-    connect(&m_inbox, &MacNotificationInbox::prefsChanged, this, &MacNotificationSettingsModel::prefsChanged);
-    connect(&m_inbox, &MacNotificationInbox::prefsMessageChanged, this, &MacNotificationSettingsModel::prefsChanged);
     // A permission changed in the desktop's settings shows on return.
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -74,6 +73,23 @@ void MacNotificationSettingsModel::setAccount(AccountStore *account)
     emit accountStateChanged();
 }
 
+void MacNotificationSettingsModel::setInbox(MacNotificationInbox *inbox)
+{
+    if (m_inbox == inbox)
+        return;
+    for (const auto &connection : std::as_const(m_inboxChanges))
+        QObject::disconnect(connection);
+    m_inboxChanges.clear();
+    m_inbox = inbox;
+    if (inbox) {
+        m_inboxChanges << connect(inbox, &MacNotificationInbox::prefsChanged, this,
+                                  &MacNotificationSettingsModel::prefsChanged);
+        m_inboxChanges << connect(inbox, &MacNotificationInbox::prefsMessageChanged, this,
+                                  &MacNotificationSettingsModel::prefsChanged);
+    }
+    emit prefsChanged();
+}
+
 bool MacNotificationSettingsModel::permissionUndecided() const
 {
     return m_notifications.authorization() == MacNotifications::Authorization::NotDetermined;
@@ -86,7 +102,7 @@ QVariantList MacNotificationSettingsModel::inboxRows() const
         out << QVariantMap{{QStringLiteral("title"), row.title},
                            {QStringLiteral("kind"), row.kind},
                            {QStringLiteral("channel"), row.channel},
-                           {QStringLiteral("on"), m_inbox.pref(row.kind, row.channel)}};
+                           {QStringLiteral("on"), m_inbox ? m_inbox->pref(row.kind, row.channel) : true}};
     return out;
 }
 
@@ -100,7 +116,8 @@ QCoro::Task<> MacNotificationSettingsModel::refreshThenLoad()
     // Tied to the pane: when it goes away the preferences are not read.
     Tasks::Guard guard(this);
     co_await guard(m_notifications.refresh());
-    co_await m_inbox.loadPrefs();
+    if (QPointer<MacNotificationInbox> inbox = m_inbox)
+        co_await inbox->loadPrefs();
 }
 
 void MacNotificationSettingsModel::appear()
@@ -119,7 +136,7 @@ void MacNotificationSettingsModel::setInboxPref(const QString &kind, const QStri
 {
     if (!prefsLoaded())
         return;
-    m_inbox.startSetPref(kind, channel, on);
+    m_inbox->startSetPref(kind, channel, on);
 }
 
 void MacNotificationSettingsModel::setEmail(bool on)

@@ -17,6 +17,8 @@ class MacNotificationSettingsModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(AccountStore *account READ account WRITE setAccount NOTIFY accountChanged)
+    // The server's notification inbox; the application's unless one is handed in.
+    Q_PROPERTY(MacNotificationInbox *inbox READ inbox WRITE setInbox NOTIFY prefsChanged)
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY localChanged)
     Q_PROPERTY(bool recordingAlerts READ recordingAlerts WRITE setRecordingAlerts NOTIFY localChanged)
     Q_PROPERTY(bool saveAlerts READ saveAlerts WRITE setSaveAlerts NOTIFY localChanged)
@@ -51,6 +53,8 @@ public:
 
     AccountStore *account() const { return m_account; }
     void setAccount(AccountStore *account);
+    MacNotificationInbox *inbox() const { return m_inbox; }
+    void setInbox(MacNotificationInbox *inbox);
 
     bool enabled() const { return m_notifications.enabled(); }
     bool recordingAlerts() const { return m_notifications.recordingAlerts(); }
@@ -64,8 +68,8 @@ public:
     bool permissionUndecided() const;
     bool permissionBusy() const { return m_notifications.busy(); }
 
-    bool prefsLoaded() const { return m_inbox.prefs().has_value(); }
-    QString prefsMessage() const { return m_inbox.prefsMessage(); }
+    bool prefsLoaded() const { return m_inbox && m_inbox->prefs().has_value(); }
+    QString prefsMessage() const { return m_inbox ? m_inbox->prefsMessage() : QString(); }
     QVariantList inboxRows() const;
 
     bool emailOn() const { return m_account && m_account->preferences().notifications; }
@@ -89,7 +93,8 @@ private:
     QCoro::Task<> refreshThenLoad();
 
     MacNotifications &m_notifications;
-    MacNotificationInbox &m_inbox;
+    QPointer<MacNotificationInbox> m_inbox;
+    QList<QMetaObject::Connection> m_inboxChanges;
     QPointer<AccountStore> m_account;
     QMetaObject::Connection m_stateChanges;
     QMetaObject::Connection m_messageChanges;

@@ -13,6 +13,24 @@ MacRecordingSettingsModel::MacRecordingSettingsModel(Defaults &defaults, LoginIt
     readLoginStatus();
 }
 
+namespace {
+QPointer<MeetingMonitor> &registeredMonitor()
+{
+    static QPointer<MeetingMonitor> monitor;
+    return monitor;
+}
+} // namespace
+
+MeetingMonitor *MacRecordingSettingsModel::applicationMonitor()
+{
+    return registeredMonitor();
+}
+
+void MacRecordingSettingsModel::setApplicationMonitor(MeetingMonitor *monitor)
+{
+    registeredMonitor() = monitor;
+}
+
 void MacRecordingSettingsModel::setMonitor(MeetingMonitor *monitor)
 {
     if (m_monitor == monitor)

@@ -20,6 +20,8 @@ class MacRecordingSettingsModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(MeetingMonitor *monitor READ monitor WRITE setMonitor NOTIFY monitorChanged)
+    // The monitor the application registered; none in a test that registered none.
+    Q_PROPERTY(MeetingMonitor *applicationMonitor READ applicationMonitor CONSTANT)
     // The button text of the monitor's current choice.
     Q_PROPERTY(QString settingTitle READ settingTitle NOTIFY settingChanged)
     // Each choice: {id, buttonTitle, menuTitle, isCurrent}.
@@ -40,6 +42,9 @@ public:
     MacRecordingSettingsModel(Defaults &defaults, LoginItem &loginItem, QObject *parent = nullptr);
 
     MeetingMonitor *monitor() const { return m_monitor; }
+    static MeetingMonitor *applicationMonitor();
+    // The composition root registers the application's monitor for the pane.
+    static void setApplicationMonitor(MeetingMonitor *monitor);
     void setMonitor(MeetingMonitor *monitor);
 
     AutoRecordSetting setting() const;

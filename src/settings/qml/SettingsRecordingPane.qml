@@ -1,1 +1,159 @@
-import QtQuick; Item { implicitHeight: 0 } // replaced by the recording pane
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tovrin.Design
+import Tovrin.Meetings
+import Tovrin.Settings
+
+// Choices about capturing on this computer: what happens when a call starts, which meeting
+// applications are watched, opening at log-in and the computer's audio in lectures.
+ColumnLayout {
+    id: pane
+    objectName: "settingsRecordingPane"
+    // The application's meeting monitor unless one is handed in.
+    property MeetingMonitor monitor: model.applicationMonitor
+    spacing: 0
+
+    MacRecordingSettingsModel {
+        id: model
+        monitor: pane.monitor
+    }
+
+    SettingsSection {
+        title: "Meetings"
+
+        SettingsRow {
+            title: "When a meeting starts"
+            detail: "Noticed when a watched app starts using the microphone."
+
+            AbstractButton {
+                id: menuButton
+                objectName: "autoRecordMenuButton"
+                text: model.settingTitle
+                enabled: pane.monitor !== null
+                implicitHeight: 30
+                implicitWidth: buttonRow.implicitWidth + 24
+                Accessible.role: Accessible.ButtonMenu
+                Accessible.name: "When a meeting starts, " + text
+                onClicked: autoRecordMenu.open()
+                background: Rectangle {
+                    radius: 8
+                    color: TovrinColor.softChip
+                    opacity: menuButton.down ? 0.8 : 1
+                }
+                contentItem: Item {
+                    RowLayout {
+                        id: buttonRow
+                        anchors.centerIn: parent
+                        spacing: 6
+                        Text {
+                            text: menuButton.text
+                            textFormat: Text.PlainText
+                            font: MacType.body
+                            color: TovrinColor.text
+                        }
+                        TovrinIcon {
+                            name: "chevron.down"
+                            color: TovrinColor.text
+                            Layout.preferredWidth: 10
+                            Layout.preferredHeight: 10
+                        }
+                    }
+                }
+
+                Menu {
+                    id: autoRecordMenu
+                    objectName: "autoRecordMenu"
+                    y: menuButton.height + 4
+                    Repeater {
+                        model: model.choices
+                        delegate: MenuItem {
+                            required property var modelData
+                            objectName: "autoRecord-" + modelData.id
+                            text: modelData.menuTitle
+                            checkable: true
+                            checked: modelData.isCurrent
+                            onTriggered: model.choose(modelData.id)
+                        }
+                    }
+                }
+            }
+        }
+        SettingsDivider {}
+        SettingsRow {
+            title: "Open Tovrin when I log in"
+            detail: model.loginDetail
+            detailColor: model.loginError !== "" ? TovrinColor.systemRed : TovrinColor.secondaryText
+
+            SettingsSwitch {
+                objectName: "loginSwitch"
+                isOn: model.opensAtLogin
+                accessibleName: "Open Tovrin when I log in"
+                onFlipped: (on) => model.setOpensAtLogin(on)
+            }
+        }
+    }
+
+    SettingsSection {
+        title: "Watch for meetings in"
+
+        GridLayout {
+            objectName: "watchedApps"
+            columns: 2
+            columnSpacing: 32
+            rowSpacing: 0
+            Layout.fillWidth: true
+
+            Repeater {
+                model: model.apps
+                delegate: ColumnLayout {
+                    id: cell
+                    required property var modelData
+                    spacing: 0
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 10
+                    Layout.preferredWidth: 10
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 42
+                        Text {
+                            text: cell.modelData.name
+                            textFormat: Text.PlainText
+                            font: MacType.body
+                            color: TovrinColor.text
+                            maximumLineCount: 1
+                            elide: Text.ElideRight
+                            Layout.fillWidth: true
+                            Layout.rightMargin: 8
+                        }
+                        SettingsSwitch {
+                            objectName: "watch-" + cell.modelData.id
+                            enabled: pane.monitor !== null
+                            isOn: cell.modelData.watched
+                            accessibleName: cell.modelData.name
+                            onFlipped: (on) => model.setWatched(cell.modelData.id, on)
+                        }
+                    }
+                    SettingsDivider {}
+                }
+            }
+        }
+    }
+
+    SettingsSection {
+        title: "Lectures"
+
+        SettingsRow {
+            title: "Record the computer's audio too"
+            detail: "For online classes."
+
+            SettingsSwitch {
+                objectName: "lectureAudioSwitch"
+                isOn: model.lectureIncludesComputerAudio
+                accessibleName: "Record the computer's audio too"
+                onFlipped: (on) => model.lectureIncludesComputerAudio = on
+            }
+        }
+    }
+}
