@@ -57,6 +57,13 @@ MacLegalPageModel::Decision MacLegalPageModel::decide(const QUrl &pageURL, const
     return Decision::allow;
 }
 
+void MacLegalPageModel::openInBrowser() const
+{
+    const QUrl address = browserURL();
+    if (!address.isEmpty())
+        UrlOpener::open(address);
+}
+
 bool MacLegalPageModel::allowNavigation(const QUrl &target, bool clickedLink)
 {
     switch (decide(url(), target, clickedLink)) {

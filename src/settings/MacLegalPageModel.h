@@ -47,6 +47,8 @@ public:
 
     // The web view asks before every navigation; false cancels it (after opening the browser
     // where the rule says so).
+    // Opens the document's public page in the browser.
+    Q_INVOKABLE void openInBrowser() const;
     Q_INVOKABLE bool allowNavigation(const QUrl &target, bool clickedLink);
     // The view began loading: the time limit starts.
     Q_INVOKABLE void started();

@@ -7,6 +7,7 @@
 #include "platform/Defaults.h"
 #include "platform/LoginItem.h"
 #include "settings/MacCalendarSettingsModel.h"
+#include "settings/MacLanguageValueButtonModel.h"
 #include "settings/MacLegalPageModel.h"
 #include "settings/MacNotificationSettingsModel.h"
 #include "settings/MacRecordingSettingsModel.h"
@@ -372,6 +373,30 @@ private slots:
         done.timedOut();
         QCOMPARE(doneStop.size(), 0);
         QVERIFY(!done.failed());
+    }
+
+    // The value button: each tap and choice clicks; a choice goes to the owner (also the one in
+    // force) and the menu closes a moment later.
+    void languageValueButton()
+    {
+        int clicks = 0;
+        MacLanguageValueButtonModel button([&] { ++clicks; });
+        button.setCurrent(QStringLiteral("DE"));
+        QCOMPARE(button.current(), QStringLiteral("DE"));
+        QCOMPARE(button.label(), NativeContentLanguage::label(QStringLiteral("de")));
+        QVERIFY(button.label() != QStringLiteral("DE"));
+
+        QSignalSpy picked(&button, &MacLanguageValueButtonModel::picked);
+        QSignalSpy closed(&button, &MacLanguageValueButtonModel::isOpenChanged);
+        button.tap();
+        QVERIFY(button.isOpen());
+        button.pick(QStringLiteral("DE"));
+        QCOMPARE(picked.size(), 1);
+        QCOMPARE(picked.first().first().toString(), QStringLiteral("DE"));
+        QVERIFY(button.isOpen());
+        QVERIFY(closed.wait());
+        QVERIFY(!button.isOpen());
+        QCOMPARE(clicks, 2);
     }
 
     // Every sample of the click is the formula's value truncated toward zero.

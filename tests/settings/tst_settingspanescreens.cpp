@@ -6,6 +6,7 @@
 
 #include "ScreenHarness.h"
 #include "account/AccountStore.h"
+#include "design/TovrinClick.h"
 #include "meetings/detection/MeetingMonitor.h"
 #include "platform/BundleInfo.h"
 #include "platform/Clock.h"
@@ -88,6 +89,7 @@ private slots:
         // No web application base: the legal documents have no embedded address.
         bundle = std::make_unique<BundleInfo>(dir.filePath(QStringLiteral("none.ini")), keys);
         BundleInfo::setShared(*bundle);
+        TovrinClick::setPlayer([] {});
     }
 
     void cleanup()
@@ -203,6 +205,33 @@ private slots:
         QVERIFY(screens.find(QStringLiteral("helpOpenLink"))->isEnabled());
         QVERIFY(screens.find(QStringLiteral("supportEmailLink"))->isEnabled());
         QVERIFY(screens.screenshot(QStringLiteral("help")));
+    }
+
+    // A code that differs from every row only by case marks no row, while the button still
+    // names the language; a choice goes to the owner.
+    void languageValueMenu()
+    {
+        QVERIFY(screens.loadQml(R"(
+            import QtQuick
+            import Tovrin.Settings
+            Item {
+                property string chosen: ""
+                MacLanguageValueButton {
+                    x: 380; y: 12
+                    current: "DE"
+                    onPicked: (code) => parent.chosen = code
+                }
+            })", {}, {560, 560}));
+        QQuickItem *button = screens.find(QStringLiteral("languageValueButton"));
+        QCOMPARE(button->property("text").toString(), NativeContentLanguage::label(QStringLiteral("de")));
+        QVERIFY(screens.click(button));
+        QTRY_VERIFY(screens.isShown(QStringLiteral("contentLanguageMenu")));
+        for (QQuickItem *check : screens.findAll(QStringLiteral("languageCheck")))
+            QCOMPARE(check->opacity(), 0.0);
+        QVERIFY(screens.screenshot(QStringLiteral("language-value-menu")));
+        QVERIFY(screens.click(screens.find(QStringLiteral("language-fr"))));
+        QCOMPARE(screens.root()->property("chosen").toString(), QStringLiteral("fr"));
+        QTRY_VERIFY(!screens.isShown(QStringLiteral("contentLanguageMenu")));
     }
 
     // Without an address to load, the document fails at once and offers the public page.

@@ -15,7 +15,7 @@ ColumnLayout {
     spacing: 0
 
     MacCalendarSettingsModel {
-        id: model
+        id: calendars
         account: pane.account
     }
 
@@ -23,7 +23,7 @@ ColumnLayout {
         title: "Calendars"
 
         Repeater {
-            model: model.rows
+            model: calendars.rows
             delegate: ColumnLayout {
                 id: entry
                 required property var modelData
@@ -68,7 +68,7 @@ ColumnLayout {
                             text: "Disconnect"
                             enabled: entry.modelData.disconnectEnabled
                             Accessible.name: "Disconnect " + entry.modelData.title
-                            onClicked: model.disconnectProvider(entry.modelData.id)
+                            onClicked: calendars.disconnectProvider(entry.modelData.id)
                         }
                         MacButtonStyle {
                             id: mainButton
@@ -77,7 +77,7 @@ ColumnLayout {
                             text: entry.modelData.buttonTitle
                             enabled: entry.modelData.buttonEnabled
                             Accessible.name: text + ", " + entry.modelData.title
-                            onClicked: model.press(entry.modelData.id)
+                            onClicked: calendars.press(entry.modelData.id)
                             contentItem: RowLayout {
                                 spacing: 6
                                 AccountSpinner {
@@ -104,7 +104,7 @@ ColumnLayout {
 
         Text {
             objectName: "calendarsNote"
-            text: model.note
+            text: calendars.note
             textFormat: Text.PlainText
             font: TovrinFont.font(12.5)
             color: TovrinColor.secondaryText

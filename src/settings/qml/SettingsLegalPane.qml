@@ -62,7 +62,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             Accessible.role: Accessible.Link
             Accessible.name: text
-            onClicked: Qt.openUrlExternally(pane.model.browserURL)
+            onClicked: pane.model.openInBrowser()
         }
     }
 

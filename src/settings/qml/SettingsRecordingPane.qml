@@ -11,11 +11,11 @@ ColumnLayout {
     id: pane
     objectName: "settingsRecordingPane"
     // The application's meeting monitor unless one is handed in.
-    property MeetingMonitor monitor: model.applicationMonitor
+    property MeetingMonitor monitor: recording.applicationMonitor
     spacing: 0
 
     MacRecordingSettingsModel {
-        id: model
+        id: recording
         monitor: pane.monitor
     }
 
@@ -29,7 +29,7 @@ ColumnLayout {
             AbstractButton {
                 id: menuButton
                 objectName: "autoRecordMenuButton"
-                text: model.settingTitle
+                text: recording.settingTitle
                 enabled: pane.monitor !== null
                 implicitHeight: 30
                 implicitWidth: buttonRow.implicitWidth + 24
@@ -66,14 +66,14 @@ ColumnLayout {
                     objectName: "autoRecordMenu"
                     y: menuButton.height + 4
                     Repeater {
-                        model: model.choices
+                        model: recording.choices
                         delegate: MenuItem {
                             required property var modelData
                             objectName: "autoRecord-" + modelData.id
                             text: modelData.menuTitle
                             checkable: true
                             checked: modelData.isCurrent
-                            onTriggered: model.choose(modelData.id)
+                            onTriggered: recording.choose(modelData.id)
                         }
                     }
                 }
@@ -82,14 +82,14 @@ ColumnLayout {
         SettingsDivider {}
         SettingsRow {
             title: "Open Tovrin when I log in"
-            detail: model.loginDetail
-            detailColor: model.loginError !== "" ? TovrinColor.systemRed : TovrinColor.secondaryText
+            detail: recording.loginDetail
+            detailColor: recording.loginError !== "" ? TovrinColor.systemRed : TovrinColor.secondaryText
 
             SettingsSwitch {
                 objectName: "loginSwitch"
-                isOn: model.opensAtLogin
+                isOn: recording.opensAtLogin
                 accessibleName: "Open Tovrin when I log in"
-                onFlipped: (on) => model.setOpensAtLogin(on)
+                onFlipped: (on) => recording.setOpensAtLogin(on)
             }
         }
     }
@@ -105,7 +105,7 @@ ColumnLayout {
             Layout.fillWidth: true
 
             Repeater {
-                model: model.apps
+                model: recording.apps
                 delegate: ColumnLayout {
                     id: cell
                     required property var modelData
@@ -132,7 +132,7 @@ ColumnLayout {
                             enabled: pane.monitor !== null
                             isOn: cell.modelData.watched
                             accessibleName: cell.modelData.name
-                            onFlipped: (on) => model.setWatched(cell.modelData.id, on)
+                            onFlipped: (on) => recording.setWatched(cell.modelData.id, on)
                         }
                     }
                     SettingsDivider {}
@@ -150,9 +150,9 @@ ColumnLayout {
 
             SettingsSwitch {
                 objectName: "lectureAudioSwitch"
-                isOn: model.lectureIncludesComputerAudio
+                isOn: recording.lectureIncludesComputerAudio
                 accessibleName: "Record the computer's audio too"
-                onFlipped: (on) => model.lectureIncludesComputerAudio = on
+                onFlipped: (on) => recording.lectureIncludesComputerAudio = on
             }
         }
     }
