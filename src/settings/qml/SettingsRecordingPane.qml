@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -68,12 +70,13 @@ ColumnLayout {
                     Repeater {
                         model: recording.choices
                         delegate: MenuItem {
+                            id: choice
                             required property var modelData
-                            objectName: "autoRecord-" + modelData.id
-                            text: modelData.menuTitle
+                            objectName: "autoRecord-" + choice.modelData.id
+                            text: choice.modelData.menuTitle
                             checkable: true
-                            checked: modelData.isCurrent
-                            onTriggered: recording.choose(modelData.id)
+                            checked: choice.modelData.isCurrent
+                            onTriggered: recording.choose(choice.modelData.id)
                         }
                     }
                 }
