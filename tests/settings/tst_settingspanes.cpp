@@ -44,7 +44,9 @@ struct Monitor
     QTemporaryDir dir;
     Defaults defaults{dir.filePath(QStringLiteral("defaults.ini"))};
     std::unique_ptr<MeetingMonitor> monitor;
-    Monitor()
+    Monitor() { start(); }
+    // A new monitor over the stored defaults.
+    void start()
     {
         MeetingMonitor::Dependencies deps;
         deps.defaults = &defaults;
@@ -220,7 +222,7 @@ private slots:
     {
         Monitor m;
         m.defaults.setValue(QStringLiteral("meetingIgnoredApps"), QStringList{QStringLiteral("com.example.gone")});
-        m.monitor = std::make_unique<MeetingMonitor>(MeetingMonitor::Dependencies{.defaults = &m.defaults});
+        m.start();
         QTemporaryDir home;
         XdgAutostartLoginItem item(home.path(), QStringLiteral("tovrin"), QStringLiteral("/usr/bin/tovrin"));
         MacRecordingSettingsModel pane(m.defaults, item);

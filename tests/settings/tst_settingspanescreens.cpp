@@ -170,7 +170,9 @@ private slots:
         XdgAutostartLoginItem item(home.path(), QStringLiteral("tovrin"), QStringLiteral("/usr/bin/tovrin"));
         LoginItem::setMainApp(&item);
         Defaults monitorDefaults(home.filePath(QStringLiteral("monitor.ini")));
-        MeetingMonitor monitor(MeetingMonitor::Dependencies{.defaults = &monitorDefaults});
+        MeetingMonitor::Dependencies deps;
+        deps.defaults = &monitorDefaults;
+        MeetingMonitor monitor(deps);
         QVERIFY(screens.load(QStringLiteral("Tovrin.Settings"), QStringLiteral("SettingsRecordingPane"),
                              {{"monitor", QVariant::fromValue<QObject *>(&monitor)}}, {640, 760}));
         QCOMPARE(text(QStringLiteral("autoRecordMenuButton")), QStringLiteral("Ask every time"));
