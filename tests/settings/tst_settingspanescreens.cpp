@@ -151,8 +151,8 @@ private slots:
         QQuickItem *serverCard = screens.find(QStringLiteral("serverCard"));
         QVERIFY(serverCard);
         QVERIFY(!serverCard->isEnabled());
-        for (const QString &name : {"pref-collaboration-push", "pref-recordings-push", "pref-calendar-push", "pref-collaboration-email"})
-            QVERIFY2(screens.find(name)->property("checked").toBool(), qPrintable(name));
+        for (const char *name : {"pref-collaboration-push", "pref-recordings-push", "pref-calendar-push", "pref-collaboration-email"})
+            QVERIFY2(screens.find(QLatin1String(name))->property("checked").toBool(), name);
         QCOMPARE(text(QStringLiteral("emailCaption")), QStringLiteral("Synced with your Tovrin account."));
         QVERIFY(screens.find(QStringLiteral("alertsCard"))->isEnabled());
         QVERIFY(screens.screenshot(QStringLiteral("notifications")));

@@ -41,4 +41,7 @@ ColumnLayout {
             }
         }
     }
+
+    // Extra height given to the pane stays below its content.
+    Item { Layout.fillHeight: true }
 }

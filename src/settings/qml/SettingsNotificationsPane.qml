@@ -185,4 +185,7 @@ ColumnLayout {
             Accessible.name: text
         }
     }
+
+    // Extra height given to the pane stays below its content.
+    Item { Layout.fillHeight: true }
 }

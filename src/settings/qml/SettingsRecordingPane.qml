@@ -159,4 +159,7 @@ ColumnLayout {
             }
         }
     }
+
+    // Extra height given to the pane stays below its content.
+    Item { Layout.fillHeight: true }
 }

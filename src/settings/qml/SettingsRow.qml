@@ -57,6 +57,9 @@ Item {
             id: trailingBox
             spacing: 8
             Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
+            // A nested layout would take a share of the spare width and leave its views short of
+            // the trailing edge.
+            Layout.fillWidth: false
             // The title keeps at least a third of the row.
             Layout.maximumWidth: Math.max(0, row.width * 2 / 3 - layout.spacing)
         }
