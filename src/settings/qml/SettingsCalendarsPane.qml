@@ -22,6 +22,7 @@ ColumnLayout {
     }
 
     SettingsSection {
+        Layout.fillHeight: false
         title: "Calendars"
 
         Repeater {

@@ -12,6 +12,7 @@ ColumnLayout {
     spacing: 0
 
     SettingsSection {
+        Layout.fillHeight: false
         title: "Help"
 
         SettingsRow {

@@ -22,6 +22,7 @@ ColumnLayout {
     }
 
     SettingsSection {
+        Layout.fillHeight: false
         title: "Meetings"
 
         SettingsRow {
@@ -98,6 +99,7 @@ ColumnLayout {
     }
 
     SettingsSection {
+        Layout.fillHeight: false
         title: "Watch for meetings in"
 
         GridLayout {
@@ -145,6 +147,7 @@ ColumnLayout {
     }
 
     SettingsSection {
+        Layout.fillHeight: false
         title: "Lectures"
 
         SettingsRow {
