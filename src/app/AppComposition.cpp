@@ -25,6 +25,7 @@
 #include "meetings/UpcomingMeetingsStore.h"
 #include "meetings/detection/MeetingMonitor.h"
 #include "meetings/detection/MeetingMonitorHost.h"
+#include "settings/MacRecordingSettingsModel.h"
 #include "backend/TovrinConfiguration.h"
 #include "platform/BundleInfo.h"
 #include "services/RecentActivityStore.h"
@@ -220,6 +221,8 @@ AppComposition::AppComposition(QObject *parent)
     m_meetingMonitor = new MeetingMonitorHost(*m_model, m_recorder, *m_defaults, *m_clock,
                                               TovrinConfiguration::fromBundle(BundleInfo::shared()),
                                               URLSessionTransport::shared(), this);
+    // The recording pane of the settings shows and changes its choices.
+    MacRecordingSettingsModel::setApplicationMonitor(m_meetingMonitor->monitor());
 
     // Local notifications; the receiver of clicks on our notices exists from launch on, since
     // the "RECORD" action of "MEETING_SOON" notices is offered with every such notice.

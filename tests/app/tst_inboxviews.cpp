@@ -63,7 +63,11 @@ class TestInboxViews : public QObject
         // The settings pages live in their own module, the bell and list with the inbox.
         const QString module = type.startsWith(QLatin1String("Settings")) ? QStringLiteral("Tovrin.Settings")
                                                                           : QStringLiteral("Tovrin.Services");
-        if (!screens.load(module, type, {{"inbox", QVariant::fromValue<QObject *>(inbox.get())}}))
+        QVariantMap properties{{"inbox", QVariant::fromValue<QObject *>(inbox.get())}};
+        // The notifications pane without an account: only the server's switches are tried here.
+        if (module == QLatin1String("Tovrin.Settings"))
+            properties.insert(QStringLiteral("account"), QVariant::fromValue<QObject *>(nullptr));
+        if (!screens.load(module, type, properties))
             return false;
         // The bell sits where the header puts it; the page fills its window.
         root = screens.root();
@@ -264,17 +268,18 @@ private slots:
         QTRY_VERIFY(!isShown("notificationList"));
     }
 
-    // The settings page shows the server's switches and changes one on the server.
+    // The notifications pane shows the server's switches and changes one on the server.
     void settingsPage()
     {
-        const QJsonObject stored{{"calendar", QJsonObject{{"email", false}}}};
+        const QJsonObject stored{{"calendar", QJsonObject{{"push", false}}}};
         server->on("GET", "/api/notifications/settings", FakeReply::json(QJsonObject{{"prefs", stored}}));
         server->on("POST", "/api/notifications/settings", FakeReply::json(QJsonObject{
-            {"prefs", QJsonObject{{"calendar", QJsonObject{{"email", false}}}, {"recordings", QJsonObject{{"push", false}}}}}}));
-        QVERIFY(show("SettingsNotificationsPage", {520, 360}));
-        QTRY_VERIFY(find("pref-calendar-email") && inbox->prefs());
-        QVERIFY(!checked("pref-calendar-email"));
-        QVERIFY(checked("pref-calendar-push"));
+            {"prefs", QJsonObject{{"calendar", QJsonObject{{"push", false}}}, {"recordings", QJsonObject{{"push", false}}}}}}));
+        QVERIFY(show("SettingsNotificationsPane", {620, 980}));
+        QTRY_VERIFY(find("pref-calendar-push") && inbox->prefs());
+        QTRY_VERIFY(find("serverCard")->isEnabled());
+        QVERIFY(!checked("pref-calendar-push"));
+        QVERIFY(checked("pref-recordings-push"));
         screenshot("settings");
 
         click(find("pref-recordings-push"));
@@ -288,7 +293,7 @@ private slots:
         server->on("POST", "/api/notifications/settings", FakeReply::json(QJsonObject{{"error", "Not now."}}, 500));
         auto refetched = std::make_shared<ReplyGate>();
         server->on("GET", "/api/notifications/settings").handle([refetched](const RecordedRequest &) {
-            return FakeReply::json(QJsonObject{{"prefs", QJsonObject{{"calendar", QJsonObject{{"email", false}}}}}}).heldBy(refetched);
+            return FakeReply::json(QJsonObject{{"prefs", QJsonObject{{"calendar", QJsonObject{{"push", false}}}}}}).heldBy(refetched);
         });
         click(find("pref-collaboration-email"));
         QTRY_VERIFY(isShown("prefsMessage"));

@@ -1,26 +1,62 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Basic
+import QtQuick.Layouts
 import Tovrin.Design
 import Tovrin.Settings
 
-// A compact button with the content language in force; choosing another hands its code to the
-// owner through pick(code).
+// A compact button naming the content language in force; its menu hands a new choice to the
+// owner through picked(code).
 MacButtonStyle {
     id: button
     objectName: "languageValueButton"
-    property string current: ""
-    signal pick(string code)
+    property alias current: buttonModel.current
+    readonly property alias model: buttonModel
+    signal picked(string code)
 
     kind: "secondary"
-    text: button.current === "" ? "Same as the recording" : button.current
-    onClicked: popover.open()
+    compact: true
+    text: buttonModel.label
+    Accessible.role: Accessible.ButtonMenu
+    Accessible.name: "Content language, " + buttonModel.label
+    onClicked: buttonModel.tap()
+
+    MacLanguageValueButtonModel {
+        id: buttonModel
+        onPicked: function (code) { button.picked(code) }
+    }
+
+    contentItem: RowLayout {
+        spacing: 6
+        TovrinIcon {
+            name: "globe"
+            color: TovrinColor.text
+            Layout.preferredWidth: 11
+            Layout.preferredHeight: 11
+        }
+        Text {
+            text: buttonModel.label
+            textFormat: Text.PlainText
+            font: button.font
+            color: TovrinColor.text
+            maximumLineCount: 1
+        }
+        TovrinIcon {
+            name: "chevron.down"
+            color: TovrinColor.text
+            Layout.preferredWidth: 9
+            Layout.preferredHeight: 9
+        }
+    }
 
     Popup {
         id: popover
+        objectName: "languageValuePopover"
         x: button.width - width
-        y: button.height + 6
+        y: button.height + 8
         padding: 0
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+        onClosed: buttonModel.isOpen = false
         background: Rectangle {
             radius: 12
             color: TovrinColor.card
@@ -28,11 +64,17 @@ MacButtonStyle {
             border.color: TovrinColor.border
         }
         contentItem: MacContentLanguageMenu {
-            current: button.current
-            onPicked: function (code) {
+            current: buttonModel.current
+            onPicked: function (code) { buttonModel.pick(code) }
+        }
+    }
+    Connections {
+        target: buttonModel
+        function onIsOpenChanged() {
+            if (buttonModel.isOpen)
+                popover.open()
+            else
                 popover.close()
-                button.pick(code)
-            }
         }
     }
 }

@@ -100,7 +100,7 @@ ColumnLayout {
             title: "Content language"
             MacLanguageValueButton {
                 current: pane.model.contentLanguage
-                onPick: code => pane.model.setContentLanguage(code)
+                onPicked: code => pane.model.setContentLanguage(code)
             }
         }
         SettingsDivider {}

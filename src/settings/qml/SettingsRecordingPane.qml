@@ -1,1 +1,168 @@
-import QtQuick; Item { implicitHeight: 0 } // replaced by the recording pane
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tovrin.Design
+import Tovrin.Meetings
+import Tovrin.Settings
+
+// Choices about capturing on this computer: what happens when a call starts, which meeting
+// applications are watched, opening at log-in and the computer's audio in lectures.
+ColumnLayout {
+    id: pane
+    objectName: "settingsRecordingPane"
+    // The application's meeting monitor unless one is handed in.
+    property MeetingMonitor monitor: recording.applicationMonitor
+    spacing: 0
+
+    MacRecordingSettingsModel {
+        id: recording
+        monitor: pane.monitor
+    }
+
+    SettingsSection {
+        Layout.fillHeight: false
+        title: "Meetings"
+
+        SettingsRow {
+            title: "When a meeting starts"
+            detail: "Noticed when a watched app starts using the microphone."
+
+            AbstractButton {
+                id: menuButton
+                objectName: "autoRecordMenuButton"
+                text: recording.settingTitle
+                enabled: pane.monitor !== null
+                implicitHeight: 30
+                implicitWidth: buttonRow.implicitWidth + 24
+                Accessible.role: Accessible.ButtonMenu
+                Accessible.name: "When a meeting starts, " + text
+                onClicked: autoRecordMenu.open()
+                background: Rectangle {
+                    radius: 8
+                    color: TovrinColor.softChip
+                    opacity: menuButton.down ? 0.8 : 1
+                }
+                contentItem: Item {
+                    RowLayout {
+                        id: buttonRow
+                        anchors.centerIn: parent
+                        spacing: 6
+                        Text {
+                            text: menuButton.text
+                            textFormat: Text.PlainText
+                            font: MacType.body
+                            color: TovrinColor.text
+                        }
+                        TovrinIcon {
+                            name: "chevron.down"
+                            color: TovrinColor.text
+                            Layout.preferredWidth: 10
+                            Layout.preferredHeight: 10
+                        }
+                    }
+                }
+
+                Menu {
+                    id: autoRecordMenu
+                    objectName: "autoRecordMenu"
+                    y: menuButton.height + 4
+                    Repeater {
+                        model: recording.choices
+                        delegate: MenuItem {
+                            id: choice
+                            required property var modelData
+                            objectName: "autoRecord-" + choice.modelData.id
+                            text: choice.modelData.menuTitle
+                            checkable: true
+                            checked: choice.modelData.isCurrent
+                            onTriggered: recording.choose(choice.modelData.id)
+                        }
+                    }
+                }
+            }
+        }
+        SettingsDivider {}
+        SettingsRow {
+            title: "Open Tovrin when I log in"
+            detail: recording.loginDetail
+            detailColor: recording.loginError !== "" ? TovrinColor.systemRed : TovrinColor.secondaryText
+
+            SettingsSwitch {
+                objectName: "loginSwitch"
+                isOn: recording.opensAtLogin
+                accessibleName: "Open Tovrin when I log in"
+                onFlipped: (on) => recording.setOpensAtLogin(on)
+            }
+        }
+    }
+
+    SettingsSection {
+        Layout.fillHeight: false
+        title: "Watch for meetings in"
+
+        GridLayout {
+            objectName: "watchedApps"
+            columns: 2
+            columnSpacing: 32
+            rowSpacing: 0
+            Layout.fillWidth: true
+
+            Repeater {
+                model: recording.apps
+                delegate: ColumnLayout {
+                    id: cell
+                    required property var modelData
+                    spacing: 0
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 10
+                    Layout.preferredWidth: 10
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 42
+                        Text {
+                            text: cell.modelData.name
+                            textFormat: Text.PlainText
+                            font: MacType.body
+                            color: TovrinColor.text
+                            maximumLineCount: 1
+                            elide: Text.ElideRight
+                            Layout.fillWidth: true
+                            Layout.rightMargin: 8
+                        }
+                        SettingsSwitch {
+                            objectName: "watch-" + cell.modelData.id
+                            enabled: pane.monitor !== null
+                            isOn: cell.modelData.watched
+                            accessibleName: cell.modelData.name
+                            onFlipped: (on) => recording.setWatched(cell.modelData.id, on)
+                        }
+                    }
+                    SettingsDivider {}
+                }
+            }
+        }
+    }
+
+    SettingsSection {
+        Layout.fillHeight: false
+        title: "Lectures"
+
+        SettingsRow {
+            title: "Record the computer's audio too"
+            detail: "For online classes."
+
+            SettingsSwitch {
+                objectName: "lectureAudioSwitch"
+                isOn: recording.lectureIncludesComputerAudio
+                accessibleName: "Record the computer's audio too"
+                onFlipped: (on) => recording.lectureIncludesComputerAudio = on
+            }
+        }
+    }
+
+    // Extra height given to the pane stays below its content.
+    Item { Layout.fillHeight: true }
+}

@@ -60,6 +60,9 @@ Item {
             spacing: 8
             Layout.fillWidth: false
             Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
+            // A nested layout would take a share of the spare width and leave its views short of
+            // the trailing edge.
+            Layout.fillWidth: false
             // The title keeps at least a third of the row.
             Layout.maximumWidth: Math.max(0, row.width * 2 / 3 - layout.spacing)
         }

@@ -13,6 +13,9 @@ Switch {
 
     checked: isOn
     padding: 0
+    // The track is the whole control: no label beside it.
+    implicitWidth: indicator.implicitWidth
+    implicitHeight: indicator.implicitHeight
     text: ""
     Accessible.name: accessibleName
     onToggled: {
