@@ -259,7 +259,7 @@ Item {
                                         onOpenMeeting: sessionId => root.model.openMeetingById(sessionId)
                                     }
                                 }
-                                onOpenMeeting: (sessionId, seconds) => root.model.openMeetingById(sessionId)
+                                onOpenMeeting: (sessionId, seconds) => root.model.openMeetingById(sessionId, seconds)
                             }
                         }
                         // The contributions tab; its Reply and Edit open the ask sheets below.
@@ -306,6 +306,7 @@ Item {
                         }
                         // The class workspace; it takes root.model.classMenuAction and clears it.
                         Loader {
+                            id: classSlot
                             objectName: "classWorkspaceSlot"
                             active: root.model.isClass
                             visible: active
@@ -369,13 +370,56 @@ Item {
                     }
                 }
             }
-            // Slot: the class tutor and the lecture side panel, once the class workspace gives a
-            // lecture; until then the hint below.
+            // The class tutor: the Ask chat of the lecture the class page works on, made afresh for
+            // each lecture; without a lecture, the hint.
+            Loader {
+                id: classTutor
+                objectName: "classTutorSlot"
+                anchors.fill: parent
+                // The lecture the chat was made for; a new lecture makes a new chat.
+                property string lectureId: ""
+                active: root.model.isClass && lectureId !== ""
+                visible: active
+                sourceComponent: Item {
+                    objectName: "classTutorPanel"
+                    readonly property SessionAskViewModel chat: tutorChat
+                    SessionAskViewModel {
+                        id: tutorChat
+                        account: root.model.account
+                        sessionStore: root.model.sessionStore
+                        projectStore: root.model.projectStore // qmllint disable type
+                        classProjectId: root.classPage?.projectId ?? ""
+                        lectureId: classTutor.lectureId
+                        sessionId: classTutor.lectureId
+                        sessionTitle: root.classPage?.tutorSessionTitle ?? ""
+                        initialDraft: root.classPage?.tutorDraftRequest ?? ""
+                    }
+                    SessionAskView {
+                        anchors.fill: parent
+                        model: tutorChat
+                        inPanel: true
+                    }
+                    // A hand-over for this lecture puts its question into the composer.
+                    Connections {
+                        target: root.classPage
+                        function onTutorTargetChanged() {
+                            const draft = root.classPage?.tutorDraftRequest ?? ""
+                            if (draft !== "" && root.classPage?.tutorLectureId === classTutor.lectureId)
+                                tutorChat.draft = draft
+                        }
+                    }
+                }
+            }
+            // Another lecture gets a chat of its own.
+            Connections {
+                target: root.classPage
+                function onTutorTargetChanged() { classTutor.lectureId = root.classPage?.tutorLectureId ?? "" }
+            }
             Text {
                 objectName: "classTutorHint"
                 anchors.fill: parent
                 anchors.margins: 24
-                visible: root.model.isClass
+                visible: root.model.isClass && !classTutor.active
                 text: "Add a lecture to ask the class tutor."
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -388,6 +432,10 @@ Item {
             }
         }
     }
+
+    // The class page's model while a class is shown.
+    readonly property ClassSeriesWorkspaceModel classPage: (classSlot.item as ClassSeriesWorkspace)?.model ?? null
+    onClassPageChanged: classTutor.lectureId = root.classPage?.tutorLectureId ?? ""
 
     // Menu entries call back into the model by their action names.
     function wrapActions(list) {
