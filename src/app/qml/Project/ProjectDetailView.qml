@@ -413,7 +413,7 @@ Item {
             // Another lecture gets a chat of its own.
             Connections {
                 target: root.classPage
-                function onTutorTargetChanged() { classTutor.lectureId = root.classPage?.tutorLectureId ?? "" }
+                function onTutorTargetChanged() { root.followTutorLecture() }
             }
             Text {
                 objectName: "classTutorHint"
@@ -435,7 +435,15 @@ Item {
 
     // The class page's model while a class is shown.
     readonly property ClassSeriesWorkspaceModel classPage: (classSlot.item as ClassSeriesWorkspace)?.model ?? null
-    onClassPageChanged: classTutor.lectureId = root.classPage?.tutorLectureId ?? ""
+    onClassPageChanged: root.followTutorLecture()
+    // A new lecture gets a new chat: the slot lets the old one go before it makes the next.
+    function followTutorLecture() {
+        const lecture = root.classPage?.tutorLectureId ?? ""
+        if (lecture === classTutor.lectureId)
+            return
+        classTutor.lectureId = ""
+        classTutor.lectureId = lecture
+    }
 
     // Menu entries call back into the model by their action names.
     function wrapActions(list) {
