@@ -22,6 +22,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QTest>
+#include <cmath>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -112,6 +113,8 @@ private slots:
         QVERIFY(left.x() > 0);
         QVERIFY(std::abs(left.y()) <= view->height() / 3);
         QVERIFY(screens.screenshot(u"reader-e2e"_s));
+        // The screen goes before the models it shows.
+        QVERIFY2(screens.reset(), "warnings while showing the screen (listed above)");
     }
 
     void cleanup() { QVERIFY2(screens.reset(), "warnings while showing the screen (listed above)"); }
