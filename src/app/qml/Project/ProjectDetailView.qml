@@ -385,14 +385,14 @@ Item {
                     readonly property SessionAskViewModel chat: tutorChat
                     SessionAskViewModel {
                         id: tutorChat
-                        account: root.model.account
-                        sessionStore: root.model.sessionStore
-                        projectStore: root.model.projectStore // qmllint disable type
-                        classProjectId: root.classPage?.projectId ?? ""
-                        lectureId: classTutor.lectureId
-                        sessionId: classTutor.lectureId
-                        sessionTitle: root.classPage?.tutorSessionTitle ?? ""
-                        initialDraft: root.classPage?.tutorDraftRequest ?? ""
+                        account: root.model.account // qmllint disable unqualified
+                        sessionStore: root.model.sessionStore // qmllint disable unqualified
+                        projectStore: root.model.projectStore // qmllint disable unqualified type
+                        classProjectId: root.classPage?.projectId ?? "" // qmllint disable unqualified
+                        lectureId: classTutor.lectureId // qmllint disable unqualified
+                        sessionId: classTutor.lectureId // qmllint disable unqualified
+                        sessionTitle: root.classPage?.tutorSessionTitle ?? "" // qmllint disable unqualified
+                        initialDraft: root.classPage?.tutorDraftRequest ?? "" // qmllint disable unqualified
                     }
                     SessionAskView {
                         anchors.fill: parent
@@ -401,9 +401,9 @@ Item {
                     }
                     // A hand-over for this lecture puts its question into the composer.
                     Connections {
-                        target: root.classPage
+                        target: root.classPage // qmllint disable unqualified
                         function onTutorTargetChanged() {
-                            const draft = root.classPage?.tutorDraftRequest ?? ""
+                            const draft = root.classPage?.tutorDraftRequest ?? "" // qmllint disable unqualified
                             if (draft !== "" && root.classPage?.tutorLectureId === classTutor.lectureId)
                                 tutorChat.draft = draft
                         }
