@@ -106,6 +106,7 @@ QJsonObject classReply(LocalBackend &b, const QJsonObject &project, const ClassA
 {
     QJsonArray sessions;
     QJsonObject materials;
+    QJsonArray guideSections;
     for (const QJsonObject &row : lectureRows(b, project)) {
         QJsonObject session = dataOf(row);
         const QString id = text(row, "id");
@@ -120,6 +121,18 @@ QJsonObject classReply(LocalBackend &b, const QJsonObject &project, const ClassA
         const QString contributor = text(session, "contributedByUserId");
         session.insert(QStringLiteral("contributedByUserId"), contributor.isEmpty() ? text(row, "user_id") : contributor);
         sessions.append(session);
+        // The exam guide: one section per lecture with exam hints, naming each hint by its
+        // place in that lecture's list; the app keeps the explicit, reviewed ones.
+        const QJsonArray examHints = material.toObject().value(QStringLiteral("examHints")).toArray();
+        if (!examHints.isEmpty()) {
+            QJsonArray hints;
+            for (qsizetype i = 0; i < examHints.size(); ++i)
+                hints.append(QJsonObject{{QStringLiteral("lectureId"), id}, {QStringLiteral("index"), qint64(i)}});
+            const QString title = text(session, "title");
+            guideSections.append(QJsonObject{{QStringLiteral("key"), id},
+                                             {QStringLiteral("label"), title.isEmpty() ? QStringLiteral("Untitled lecture") : title},
+                                             {QStringLiteral("hints"), hints}});
+        }
     }
     return QJsonObject{
         {QStringLiteral("workspace"), QJsonObject{{QStringLiteral("projectId"), text(project, "id")},
@@ -128,6 +141,7 @@ QJsonObject classReply(LocalBackend &b, const QJsonObject &project, const ClassA
         {QStringLiteral("sessions"), sessions},
         {QStringLiteral("permissions"), QJsonObject{{QStringLiteral("canEdit"), access.canEdit},
                                                     {QStringLiteral("canManage"), access.canManage}}},
+        {QStringLiteral("examGuide"), QJsonObject{{QStringLiteral("sections"), guideSections}}},
     };
 }
 

@@ -108,6 +108,11 @@ class ClassSeriesWorkspaceModel : public QObject
     Q_PROPERTY(QString libraryEmptyText READ libraryEmptyText NOTIFY changed)
     Q_PROPERTY(bool libraryRowsEnabled READ libraryRowsEnabled NOTIFY changed)
 
+    // The class tutor chat the host shows beside the page: the lecture it works on ("" for none),
+    // that lecture's session row, and the question a hand-over puts into its composer.
+    Q_PROPERTY(QString tutorLectureId READ tutorLectureId NOTIFY tutorTargetChanged)
+    Q_PROPERTY(QString tutorSessionTitle READ tutorSessionTitle NOTIFY tutorTargetChanged)
+    Q_PROPERTY(QString tutorDraftRequest READ tutorDraftRequest NOTIFY tutorTargetChanged)
     Q_PROPERTY(bool showRemove READ showRemove WRITE setShowRemove NOTIFY changed)
     Q_PROPERTY(bool showMembers READ showMembers WRITE setShowMembers NOTIFY changed)
     Q_MOC_INCLUDE("projects/ProjectMembersViewModel.h")
@@ -241,6 +246,14 @@ public:
     LectureStudyViewModel *study() { return &m_study; }
     QAbstractItemModel *allActionRows() { return &m_allActionRows; }
     const std::optional<ClassTutorTarget> &tutorTarget() const { return m_tutorTarget; }
+    QString tutorLectureId() const { return m_tutorTarget ? m_tutorTarget->lectureId : QString(); }
+    QString tutorSessionTitle() const { return m_tutorTarget ? m_tutorTarget->session.title : QString(); }
+    // The draft of a hand-over that opens the chat; "" otherwise.
+    QString tutorDraftRequest() const
+    {
+        const auto request = m_tutorTarget ? m_tutorTarget->draftRequest() : std::nullopt;
+        return request ? request->first : QString();
+    }
 
     // ---- Library ----
     bool showLibrary() const { return m_showLibrary; }

@@ -40,21 +40,22 @@ using EpochRef = LectureResourcesModel::EpochRef;
 
 } // namespace
 
-// Runs a step of a model's work, then stops the work when the model went away or its account
-// ended meanwhile, so a late reply is never stored.
+// Runs a step of a model's work, then stops the work when the model went away (the guard) or
+// its account ended meanwhile, so a late reply is never stored.
 template<typename T>
 static QCoro::Task<T> within(QPointer<QObject> owner, std::shared_ptr<LectureResourcesModel::Epoch> epoch,
                              QCoro::Task<T> task)
 {
+    const Tasks::Guard guard(owner.data());
     std::exception_ptr failure;
     if constexpr (std::is_void_v<T>) {
         try {
-            co_await std::move(task);
+            co_await guard(std::move(task));
+        } catch (const Tasks::ObjectGone &) {
+            throw;
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!owner)
-            throw Tasks::ObjectGone();
         if (epoch->ended)
             throw AccountEnded();
         if (failure)
@@ -62,12 +63,12 @@ static QCoro::Task<T> within(QPointer<QObject> owner, std::shared_ptr<LectureRes
     } else {
         std::optional<T> value;
         try {
-            value.emplace(co_await std::move(task));
+            value.emplace(co_await guard(std::move(task)));
+        } catch (const Tasks::ObjectGone &) {
+            throw;
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!owner)
-            throw Tasks::ObjectGone();
         if (epoch->ended)
             throw AccountEnded();
         if (failure)

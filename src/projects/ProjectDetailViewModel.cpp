@@ -279,9 +279,12 @@ void ProjectDetailViewModel::openSession(const QString &sessionId, const QString
         pushSession(sessionId, title);
 }
 
-void ProjectDetailViewModel::openMeetingById(const QString &sessionId)
+void ProjectDetailViewModel::openMeetingById(const QString &sessionId, double seconds)
 {
-    Tasks::launch(openMeeting(sessionId, std::nullopt), this);
+    std::optional<TranscriptJump> jump;
+    if (seconds >= 0)
+        jump = TranscriptJump::make(sessionId, seconds);
+    Tasks::launch(openMeeting(sessionId, jump), this);
 }
 
 QCoro::Task<> ProjectDetailViewModel::pause(int ms)

@@ -155,8 +155,9 @@ public:
     Q_INVOKABLE void back();
     // A child view's session row: pushed on top of the screen.
     Q_INVOKABLE void openSession(const QString &sessionId, const QString &title = {});
-    // The weekly overview's meeting: found (reloading the list once when missing), then pushed.
-    Q_INVOKABLE void openMeetingById(const QString &sessionId);
+    // The weekly overview's meeting: found (reloading the list once when missing), then pushed;
+    // at that time of its transcript when seconds is not negative.
+    Q_INVOKABLE void openMeetingById(const QString &sessionId, double seconds = -1);
     // The delete confirmation's destructive button.
     Q_INVOKABLE void confirmDelete();
     // The information sheet's language choice.

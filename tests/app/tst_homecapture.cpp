@@ -1,6 +1,7 @@
 // The home screen's capture entry without a window: the guards of a new capture, the purpose
 // sheet's answers and what follows them, the import's own steps, a finished capture filed and
 // opened, and the status line cleared when the session it follows is done.
+#include "Gate.h"
 #include "FakeAccount.h"
 #include "TempFolders.h"
 #include "app/home/HomeCapture.h"
@@ -18,14 +19,6 @@
 #include <QTest>
 
 namespace {
-
-// Holds an import in its duration reading until opened.
-class Gate : public QObject
-{
-    Q_OBJECT
-signals:
-    void opened();
-};
 
 struct BeginCall
 {
@@ -63,7 +56,7 @@ class TestHomeCapture : public QObject
         NativeSessionStore sessions{clock, defaults, temp.path("ListCache")};
         FakeAudioBackend audio;
         NativeRecordingInbox inbox{temp.path("InboxRecordings"), &account, clock};
-        Gate gate;
+        TestGate gate;
         bool holdImports = false;
         double measuredMs = 1000.5;
         bool microphone = true;
@@ -89,7 +82,7 @@ class TestHomeCapture : public QObject
             deps.microphoneAllows = [this]() -> QCoro::Task<bool> { co_return microphone; };
             deps.mediaDurationMs = [this](QString) -> QCoro::Task<double> {
                 if (holdImports)
-                    co_await qCoro(&gate, &Gate::opened);
+                    co_await gate.wait();
                 co_return measuredMs;
             };
             deps.beginCapture = [this](AccountSession *, bool requireSignedIn, QString filePath, QString fileName,
@@ -164,7 +157,7 @@ private slots:
         QCOMPARE(c.captureStatusText(), status);
         QVERIFY(!c.showSignInRequired());
         if (state == QLatin1String("importing"))
-            emit f.gate.opened();
+            f.gate.open();
     }
 
     void purposeSheetAnswers_data()
@@ -236,7 +229,7 @@ private slots:
         Tasks::launch(c.handleAudioImport(file), &c);
         QCOMPARE(c.captureStatusText(), QStringLiteral("Uploading audio and saving session."));
         waitTask(c.handleAudioImport(f.temp.path("other.wav")));
-        emit f.gate.opened();
+        f.gate.open();
         QTRY_VERIFY(!c.isUploadingAudio());
         QCOMPARE(f.calls.size(), 1);
         const BeginCall call = f.calls.first();

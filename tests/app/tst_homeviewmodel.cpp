@@ -4,6 +4,7 @@
 #include "FakeAccount.h"
 #include "app/NavigationRoutes.h"
 #include "app/home/HomeViewModel.h"
+#include "classes/MacClassLectures.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "design/NotificationCenter.h"
 #include "navigation/Navigator.h"
@@ -20,6 +21,7 @@
 #include <QCoroSignal>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
@@ -89,6 +91,11 @@ struct Nav
     FakeAccount account;
     QStringList visits;
     QList<QStringList> clearedWith;
+    // The sidebar's class store, where the class add requests go.
+    QTemporaryDir classFolder;
+    ManualClock classClock;
+    Defaults classDefaults{classFolder.filePath("defaults.ini")};
+    MacClassLectures classes{classClock, classDefaults};
     std::unique_ptr<HomeViewModel> model;
 
     explicit Nav(AppModel *appModel = nullptr, ManualClock *clock = nullptr)
@@ -98,6 +105,7 @@ struct Nav
         d.navigator = &navigator;
         d.account = &account;
         d.tutorRouter = &router;
+        d.classes = &classes;
         d.model = appModel;
         d.clock = clock;
         d.markSessionVisit = [this](const SessionRowData &row, const QDateTime &at) {
@@ -239,6 +247,12 @@ private slots:
             QFAIL("unknown operation");
 
         QCOMPARE(fields(m), expectedFields);
+        // An add request waits in the class store for the class page; nothing else posts one.
+        const auto request = nav.classes.addRequest();
+        if (verb == "add")
+            QCOMPARE(request, std::optional(MacClassLectures::AddRequest{arg, "recordLecture"}));
+        else
+            QVERIFY(!request);
         QCOMPARE(m.navigationEpoch() - epoch, epochRise);
         QCOMPARE(pages(nav.navigator), expectedPages);
     }

@@ -6,6 +6,10 @@
 
 #include "FakeAccount.h"
 #include "ScreenHarness.h"
+#include "TempFolders.h"
+#include "backend/api/NativeResponseCache.h"
+#include "chat/SessionAskViewModel.h"
+#include "classes/NativeClassSeries.h"
 #include "app/AppServices.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "design/TovrinClick.h"
@@ -272,6 +276,51 @@ private slots:
         QCOMPARE(page->property("selected").toString(), QString());
         screens.root()->setProperty("openLecture", QStringLiteral("lecture-9"));
         QCOMPARE(page->property("selected").toString(), QStringLiteral("lecture-9"));
+    }
+
+    // The side panel's class tutor works on the lecture the class page shows: each lecture gets
+    // its own chat with the class context, and a question handed over lands in its composer.
+    void classTutorFollowsTheLecture()
+    {
+        TempFolders folders;
+        const QByteArray reply = R"({"workspace": {"revision": 3, "lectures": {}},
+            "permissions": {"canEdit": true, "canManage": true},
+            "sessions": [{"id": "lec-1", "title": "Membranes", "date": "2025-03-01T09:00:00Z"},
+                         {"id": "lec-2", "title": "Mitosis", "date": "2025-03-08T09:00:00Z"}]})";
+        NativeResponseCache::write(reply, NativeClassSeriesAPI::cacheKey(QStringLiteral("p1"), QStringLiteral("me-id")));
+        QVERIFY(show(project("class_series", true)));
+        QTRY_VERIFY(screens.isShown(QStringLiteral("classTutorPanel")));
+        QVERIFY(!screens.isShown(QStringLiteral("classTutorHint")));
+        auto chat = [this] {
+            QQuickItem *panel = screens.find(QStringLiteral("classTutorPanel"));
+            return panel ? panel->property("chat").value<SessionAskViewModel *>() : nullptr;
+        };
+        QVERIFY(chat());
+        QVERIFY(chat()->classContext());
+        QCOMPARE(chat()->classContext()->project.id, QStringLiteral("p1"));
+        QCOMPARE(chat()->classContext()->lectureId, QStringLiteral("lec-1"));
+        QCOMPARE(chat()->sessionId(), QStringLiteral("lec-1"));
+        QCOMPARE(chat()->rowTitle(), QStringLiteral("Membranes"));
+        QVERIFY(screens.screenshot(QStringLiteral("project-class-tutor")));
+
+        auto *slot = screens.find(QStringLiteral("classWorkspaceSlot"));
+        auto *page = slot->property("item").value<QQuickItem *>()->property("model").value<QObject *>();
+        QVERIFY(page);
+        QVERIFY(QMetaObject::invokeMethod(page, "openLecture", Q_ARG(QString, QStringLiteral("lec-2"))));
+        QTRY_VERIFY(chat() && chat()->lectureId() == QStringLiteral("lec-2"));
+        QCOMPARE(chat()->classContext()->lectureId, QStringLiteral("lec-2"));
+        QCOMPARE(chat()->draft(), QString());
+
+        // The study view's "ask" hands the question over twice; each time it reaches the composer.
+        auto *study = page->property("study").value<QObject *>();
+        QVERIFY(study);
+        const QString question = QStringLiteral("Which phase comes after metaphase?");
+        QVERIFY(QMetaObject::invokeMethod(study, "askRequested", Q_ARG(QString, question)));
+        QTRY_COMPARE(chat()->draft(), question);
+        chat()->setDraft(QString());
+        QVERIFY(QMetaObject::invokeMethod(study, "askRequested", Q_ARG(QString, question)));
+        QTRY_COMPARE(chat()->draft(), question);
+        QCOMPARE(chat()->lectureId(), QStringLiteral("lec-2"));
     }
 
     void noSnapshot()

@@ -1,4 +1,5 @@
 // The session store: reload rules, per-account cache, removed rows and captures in flight.
+#include "Gate.h"
 #include "FakeAccount.h"
 #include "backend/NativeCaptureError.h"
 #include "backend/models/NativeLenientReaders.h"
@@ -43,21 +44,6 @@ QStringList ids(const QList<NativeSessionRecord> &list)
     return out;
 }
 
-// Opens when told; loads wait on it.
-class Gate : public QObject
-{
-    Q_OBJECT
-public:
-    bool closed = false;
-    void open()
-    {
-        closed = false;
-        emit opened();
-    }
-signals:
-    void opened();
-};
-
 // A scripted backend: each load takes the next answer (a list or an error).
 struct Backend
 {
@@ -68,7 +54,7 @@ struct Backend
     };
     std::deque<Answer> answers;
     int loads = 0;
-    Gate gate;
+    TestGate gate{true};
     QStringList deleted;
     bool deleteFails = false;
     std::pair<int, QJsonObject> retryReply{200, {}};
@@ -77,8 +63,7 @@ struct Backend
     QCoro::Task<QList<NativeSessionRecord>> load(QString)
     {
         ++loads;
-        if (gate.closed)
-            co_await qCoro(&gate, &Gate::opened);
+        co_await gate.wait();
         Answer a = answers.empty() ? Answer{} : answers.front();
         if (!answers.empty())
             answers.pop_front();
@@ -257,7 +242,7 @@ private slots:
     {
         answer({session("first", now())});
         answer({session("second", now())});
-        backend->gate.closed = true;
+        backend->gate.isOpen = false;
         bool firstDone = false, forcedDone = false;
         Tasks::launch(store->reload(currentToken, false), nullptr, [&] { firstDone = true; });
         QTRY_COMPARE(backend->loads, 1);
@@ -277,7 +262,7 @@ private slots:
     void resultArrivingAfterClearIsDropped()
     {
         answer({session("late", now())});
-        backend->gate.closed = true;
+        backend->gate.isOpen = false;
         Tasks::launch(store->reload(currentToken, false), nullptr);
         QTRY_COMPARE(backend->loads, 1);
         store->clear();
@@ -439,7 +424,7 @@ private slots:
     void lateResultOfASignedOutAccountIsDropped()
     {
         answer({session("u1-row", now())});
-        backend->gate.closed = true;
+        backend->gate.isOpen = false;
         Tasks::launch(store->reload(currentToken, true), nullptr);
         QTRY_COMPARE(backend->loads, 1);
         // Sign-out and a second account signing in before the first load answers.

@@ -2,6 +2,7 @@
 // mention picker; project thread with people and meetings and a read-only composer; the
 // delete, report and block dialogs), and the screen rules (mention query, Return rule, send
 // button) against a thread with scripted replies.
+#include "Gate.h"
 #include "FakeAccount.h"
 #include "ScreenHarness.h"
 #include "support/WaitTask.h"
@@ -34,14 +35,6 @@ NativeDiscussionMessage msg(const QString &id, const QString &author, const QStr
     return m;
 }
 
-// Holds a send until the test lets it go.
-class Gate : public QObject
-{
-    Q_OBJECT
-signals:
-    void opened();
-};
-
 } // namespace
 
 class TestDiscussionScreens : public QObject
@@ -56,7 +49,7 @@ class TestDiscussionScreens : public QObject
     std::optional<NativeCaptureError> readFailure;
     std::optional<NativeCaptureError> removeFailure;
     QStringList posted;
-    Gate gate;
+    TestGate gate;
     bool holdPosts = false;
     // The thread outlives its screen: it goes after the screen in cleanup().
     std::unique_ptr<DiscussionThreadModel> threadModel;
@@ -85,7 +78,7 @@ class TestDiscussionScreens : public QObject
         d.services.post = [this](QString, QString, QString body, QString) -> QCoro::Task<NativeDiscussionMessage> {
             posted << body;
             if (holdPosts)
-                co_await qCoro(&gate, &Gate::opened);
+                co_await gate.wait();
             co_return msg(QStringLiteral("saved-%1").arg(posted.size()), "me", "Me", "2026-03-05T15:59:00Z", body, true);
         };
         d.services.remove = [this](QString, QString, QString, QString) -> QCoro::Task<> {
@@ -224,7 +217,7 @@ private slots:
         QCOMPARE(thread.draft(), QStringLiteral("Thanks @"));
 
         holdPosts = false;
-        emit gate.opened();
+        gate.open();
         QTRY_VERIFY(!thread.isSending());
     }
 

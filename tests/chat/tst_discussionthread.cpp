@@ -1,6 +1,7 @@
 // The discussion threads' rules (merge, cursor, report and block) and their models against
 // scripted backend calls: the live loop with its back-off on an injected clock, sending,
 // deleting, reporting and blocking, and replies that end after a switch to another thread.
+#include "Gate.h"
 #include "FakeAccount.h"
 #include "backend/NativeCaptureError.h"
 #include "chat/DiscussionThread.h"
@@ -51,38 +52,29 @@ QStringList ids(const QList<Message> &messages)
     return list;
 }
 
-class Latch : public QObject
-{
-    Q_OBJECT
-signals:
-    void opened();
-};
-
 // Holds calls back until the test opens them, first come first opened.
-class Gate : public QObject
+class HeldCalls
 {
-    Q_OBJECT
 public:
     QCoro::Task<> pass()
     {
-        auto *latch = new Latch;
-        m_latches.push_back(latch);
+        auto gate = std::make_shared<TestGate>();
+        m_gates.push_back(gate);
         ++waiting;
-        co_await qCoro(latch, &Latch::opened);
-        latch->deleteLater();
+        co_await gate->wait();
     }
     void open()
     {
-        QVERIFY(!m_latches.empty());
-        Latch *latch = m_latches.front();
-        m_latches.pop_front();
+        QVERIFY(!m_gates.empty());
+        const std::shared_ptr<TestGate> gate = m_gates.front();
+        m_gates.pop_front();
         --waiting;
-        emit latch->opened();
+        gate->open();
     }
     int waiting = 0;
 
 private:
-    std::deque<Latch *> m_latches;
+    std::deque<std::shared_ptr<TestGate>> m_gates;
 };
 
 // One connection of the scripted stream: its events, then how it ends.
@@ -102,7 +94,7 @@ struct Backend
     int connects = 0;
     QList<qint64> sleeps;
     ManualClock clock;
-    Gate *gate = nullptr; // reads, posts and deletes wait here when set
+    HeldCalls *gate = nullptr; // reads, posts and deletes wait here when set
     std::optional<QString> failWith; // the next post, delete, report or block fails so
     QStringList posted;
     QStringList removed;
@@ -461,7 +453,7 @@ private slots:
     void sendingShowsAtOnceAndStaysLast()
     {
         Backend backend;
-        Gate gate;
+        HeldCalls gate;
         SessionDiscussionViewModel model(backend.deps(&account));
         model.setSessionId("s1");
         backend.reply = [](QString, QString) { return Read{msgs({"m1@2025-03-04T11:00:00Z"}), {}, {}, {}}; };
@@ -516,7 +508,7 @@ private slots:
         QCOMPARE(model.status(), QStringLiteral("Your message was not sent."));
         QVERIFY(!model.isSending());
 
-        Gate gate;
+        HeldCalls gate;
         backend.gate = &gate;
         backend.failWith = QStringLiteral("Your message was not sent.");
         model.send();
@@ -609,7 +601,7 @@ private slots:
     void repliesForAnEarlierThreadAreDropped()
     {
         Backend backend;
-        Gate gate;
+        HeldCalls gate;
         SessionDiscussionViewModel model(backend.deps(&account));
         model.setSessionId("s1");
         backend.reply = [](QString thread, QString) { return Read{msgs({thread + "-m@2025-03-04T09:00:00Z"}), {}, {}, {}}; };

@@ -12,3 +12,7 @@ endif()
 if(TARGET tst_lecturestudy_e2e)
   add_dependencies(tst_lecturestudy_e2e tovrin-localbackend)
 endif()
+# The reader's end-to-end test runs the local backend binary.
+if(TARGET tst_lecturereader_e2e)
+  add_dependencies(tst_lecturereader_e2e tovrin-localbackend)
+endif()

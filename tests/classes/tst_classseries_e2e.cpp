@@ -6,6 +6,7 @@
 #include "support/WaitTask.h"
 
 #include "backend/NativeCaptureError.h"
+#include "classes/ClassSeriesWorkspaceModel.h"
 #include "classes/MacClassLectures.h"
 #include "classes/NativeClassSeries.h"
 #include "classes/NativeLectureMaterial.h"
@@ -107,9 +108,18 @@ private slots:
         QVERIFY(!full.stale);
         QVERIFY(opened.lectures.at(2).stale);
         QCOMPARE(full.contributedByUserId, me);
-        // Of three hints one is explicit and reviewed; two topics were stressed.
+        // The backend's exam guide has a section for the lecture with hints; of its three hints
+        // one is explicit and reviewed, and the exam sheet row counts it. Two topics were stressed.
+        QCOMPARE(opened.examGuide.sections.size(), 1);
+        QCOMPARE(opened.examGuide.sections.first().key, full.record.id);
+        QCOMPARE(opened.examGuide.sections.first().label, QStringLiteral("Membrane transport"));
         QCOMPARE(opened.examGuide.total, qint64(1));
         QCOMPARE(opened.examGuide.sections.first().cards.first().id(), full.record.id + "#0");
+        {
+            ClassSeriesWorkspaceModel page({}, row, opened);
+            QCOMPARE(page.examHintTotal(), 1);
+            QCOMPARE(page.examLinkLabel(), QStringLiteral("Exam sheet, 1 hints from every lecture"));
+        }
         QCOMPARE(NativeClassStressedTopic::merged(opened.lectures).size(), 2);
         const NativeLectureMaterial material = NativeLectureMaterial::fromData(full.record.studyMaterialData);
         QVERIFY(material.layout().structured);

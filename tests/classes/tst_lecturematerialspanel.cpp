@@ -1,6 +1,7 @@
 // The materials tab's rules over a lecture's real materials model with scripted backend calls:
 // who manages, the status line, the cards' texts, slide requests taken now or after the load,
 // the file-picker offer, the add zone's drop, and the remove confirmation.
+#include "Gate.h"
 #include "FakeAccount.h"
 #include "backend/NativeCaptureError.h"
 #include "classes/LectureResourcesModel.h"
@@ -29,26 +30,6 @@ NativeLectureDocument doc(const QString &id, const QString &name, const QString 
     return d;
 }
 
-// Holds the list request until opened; opening before the request arrives lets it through.
-class Gate : public QObject
-{
-    Q_OBJECT
-public:
-    bool isOpen = false;
-    void open()
-    {
-        isOpen = true;
-        emit opened();
-    }
-    QCoro::Task<> pass()
-    {
-        if (!isOpen)
-            co_await qCoro(this, &Gate::opened);
-    }
-signals:
-    void opened();
-};
-
 } // namespace
 
 class TestLectureMaterialsPanel : public QObject
@@ -56,7 +37,7 @@ class TestLectureMaterialsPanel : public QObject
     Q_OBJECT
 
     FakeAccount account;
-    Gate gate;
+    TestGate gate;
     bool holdList = false;
     QString listFailure;
     NativeLectureResources listed;
@@ -81,7 +62,7 @@ class TestLectureMaterialsPanel : public QObject
         LectureResourcesModel::Services services;
         services.list = [this](QString, QString, QString) -> QCoro::Task<NativeLectureResources> {
             if (holdList)
-                co_await gate.pass();
+                co_await gate.wait();
             if (!listFailure.isEmpty())
                 throw NativeCaptureError::server(listFailure);
             co_return NativeLectureResources(listed);

@@ -2,6 +2,7 @@
 // (loading, error, shown with a real PDF, turned to a requested page, a failed save in its top
 // bar) and the side panel's materials tab for the owner, for someone else and while a file
 // uploads, with its document cards. Each state goes to <build>/screenshots/classes-<state>.png.
+#include "Gate.h"
 #include "TovrinQmlPlugins.h"
 
 #include "FakeAccount.h"
@@ -52,20 +53,6 @@ QByteArray makeDeck(int pages)
     return bytes;
 }
 
-class Gate : public QObject
-{
-    Q_OBJECT
-public:
-    bool isOpen = false;
-    QCoro::Task<> pass()
-    {
-        if (!isOpen)
-            co_await qCoro(this, &Gate::opened);
-    }
-signals:
-    void opened();
-};
-
 NativeLectureDocument material(const QString &id, const QString &name, const QString &format, qint64 pages,
                                qint64 bytes)
 {
@@ -86,7 +73,7 @@ class TestLectureMaterialsScreens : public QObject
     Q_OBJECT
 
     ScreenHarness screens{u"classes"_s};
-    Gate gate;
+    TestGate gate;
     bool hold = false;
     QString failure;
     QString destination;
@@ -94,7 +81,7 @@ class TestLectureMaterialsScreens : public QObject
     // Live until the screen showing them has closed.
     std::unique_ptr<MacMaterialReaderModel> shownReader;
     FakeAccount account;
-    Gate uploadGate;
+    TestGate uploadGate;
     std::unique_ptr<LectureResourcesModel> resources;
     std::unique_ptr<MacLectureMaterials> slides;
     std::unique_ptr<MacLectureMaterialsPanelModel> panel;
@@ -113,7 +100,7 @@ class TestLectureMaterialsScreens : public QObject
         };
         services.upload = [this, listed](QString, QString, QString, QByteArray, QString,
                                          QString) -> QCoro::Task<QPair<NativeLectureResources, QString>> {
-            co_await uploadGate.pass();
+            co_await uploadGate.wait();
             co_return QPair<NativeLectureResources, QString>(listed, QString());
         };
         services.wait = [](qint64) -> QCoro::Task<> { co_return; };
@@ -142,7 +129,7 @@ class TestLectureMaterialsScreens : public QObject
         MacMaterialReaderModel::Deps deps;
         deps.fetch = [this](QString, bool) -> QCoro::Task<QByteArray> {
             if (hold)
-                co_await qCoro(&gate, &Gate::opened);
+                co_await gate.wait();
             if (!failure.isEmpty())
                 throw NativeCaptureError::server(failure);
             co_return makeDeck(4);
@@ -202,7 +189,7 @@ private slots:
         QVERIFY(!screens.find(u"lecture-reader-next"_s)->isEnabled());
         QVERIFY(screens.screenshot(u"reader-"_s + (fails ? u"error"_s : u"loading"_s)));
         if (!fails) {
-            emit gate.opened();
+            gate.open();
             QTRY_VERIFY(screens.isShown(u"lecture-reader-document"_s));
         }
     }
@@ -315,8 +302,7 @@ private slots:
         QVERIFY(!screens.find(u"lecture-materials-drop-zone"_s)->isEnabled());
         QVERIFY(!screens.find(u"lecture-material-remove"_s)->isEnabled());
         QVERIFY(screens.screenshot(u"sidepanel-uploading"_s));
-        uploadGate.isOpen = true;
-        emit uploadGate.opened();
+        uploadGate.open();
         QTRY_VERIFY(!resources->uploadingFiles());
     }
 };

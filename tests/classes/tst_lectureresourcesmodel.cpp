@@ -3,6 +3,7 @@
 // the batch checks, removal, page images with one request per key, the end of the account; and
 // the slide-open requests with their forwarder.
 
+#include "Gate.h"
 #include "backend/NativeCaptureError.h"
 #include "classes/LectureResourcesModel.h"
 #include "classes/MacLectureMaterials.h"
@@ -22,26 +23,11 @@
 
 namespace {
 
-// Holds an answer back until the test lets it go.
-class Gate : public QObject
-{
-    Q_OBJECT
-public:
-    bool isOpen = false;
-    void open()
-    {
-        isOpen = true;
-        emit opened();
-    }
-signals:
-    void opened();
-};
-
 template<typename T>
-QCoro::Task<T> answer(std::shared_ptr<Gate> gate, std::function<T()> result)
+QCoro::Task<T> answer(std::shared_ptr<TestGate> gate, std::function<T()> result)
 {
-    if (gate && !gate->isOpen)
-        co_await qCoro(gate.get(), &Gate::opened);
+    if (gate)
+        co_await gate->wait();
     co_return result();
 }
 
@@ -67,18 +53,18 @@ struct Backend
     struct Step
     {
         std::function<NativeLectureResources()> result;
-        std::shared_ptr<Gate> gate;
+        std::shared_ptr<TestGate> gate;
     };
     QStringList calls;
     std::deque<Step> lists, prepares, removes;
     std::deque<std::function<QPair<NativeLectureResources, QString>()>> uploads;
     std::deque<std::function<NativeLectureResourceUpdate()>> progress;
     std::function<QImage(QString box)> image = [](QString) { return QImage(1000, 750, QImage::Format_RGB32); };
-    std::shared_ptr<Gate> imageGate;
-    std::shared_ptr<Gate> uploadGate;
+    std::shared_ptr<TestGate> imageGate;
+    std::shared_ptr<TestGate> uploadGate;
     QStringList uploadTypes;
     QList<qint64> waits;
-    std::deque<QPair<qint64, std::shared_ptr<Gate>>> pendingWaits;
+    std::deque<QPair<qint64, std::shared_ptr<TestGate>>> pendingWaits;
 
     template<typename T>
     static T next(std::deque<T> &queue)
@@ -124,9 +110,9 @@ struct Backend
         };
         s.wait = [this](qint64 ms) -> QCoro::Task<> {
             waits.append(ms);
-            auto gate = std::make_shared<Gate>();
+            auto gate = std::make_shared<TestGate>();
             pendingWaits.push_back({ms, gate});
-            co_await qCoro(gate.get(), &Gate::opened);
+            co_await gate->wait();
         };
         return s;
     }
@@ -261,7 +247,7 @@ private slots:
 
     void loadIfNeededWaitsOutOtherWork()
     {
-        auto gate = std::make_shared<Gate>();
+        auto gate = std::make_shared<TestGate>();
         backend->lists = {{gives(materials(1, 1)), gate}};
         make();
         auto running = model->load(false);
@@ -273,7 +259,7 @@ private slots:
         QVERIFY(!model->loading());
 
         // While a preparation runs (busy), neither a load nor another preparation starts.
-        auto held = std::make_shared<Gate>();
+        auto held = std::make_shared<TestGate>();
         backend->prepares = {{gives(materials(2, 1)), held}};
         auto preparing = model->autoPrepare(false);
         QVERIFY(model->busy());
@@ -355,7 +341,7 @@ private slots:
 
     void watcherFollowsOnlyItsStep()
     {
-        auto held = std::make_shared<Gate>();
+        auto held = std::make_shared<TestGate>();
         backend->lists = {{gives(materials(1, 1)), nullptr}};
         backend->prepares = {{gives(materials(3, 1, true)), held}};
         NativeLectureResourceUpdate unrelated;
@@ -438,7 +424,7 @@ private slots:
     // Files dropped while a preparation runs wait for it instead of being lost.
     void batchWaitsWhileBusy()
     {
-        auto held = std::make_shared<Gate>();
+        auto held = std::make_shared<TestGate>();
         backend->lists = {{gives(materials(1, 1)), nullptr}};
         backend->prepares = {{gives(materials(2, 1, true)), held}};
         backend->uploads = {[] { return qMakePair(materials(3, 2, true), QString()); }};
@@ -466,7 +452,7 @@ private slots:
         backend->prepares = {{gives(materials(3, 1, true)), nullptr}};
         make();
         waitTask(model->load(false));
-        backend->uploadGate = std::make_shared<Gate>();
+        backend->uploadGate = std::make_shared<TestGate>();
         auto uploading = model->upload("a.pdf", "x", "application/pdf");
         QCOMPARE(model->status(), QString("Saving a.pdf\u2026"));
         backend->uploadGate->open();
@@ -494,7 +480,7 @@ private slots:
 
     void pageImagesShareOneRequest()
     {
-        backend->imageGate = std::make_shared<Gate>();
+        backend->imageGate = std::make_shared<TestGate>();
         make();
         auto first = model->image("d", 3, false, std::nullopt);
         auto second = model->image("d", 3, true, std::nullopt);
@@ -548,7 +534,7 @@ private slots:
     void accountEndDropsLateReplies()
     {
         LectureResourcesRegistry registry(account, [this] { return backend->services(); });
-        auto gate = std::make_shared<Gate>();
+        auto gate = std::make_shared<TestGate>();
         backend->lists = {{gives(materials(1, 1, true)), nullptr}};
         LectureResourcesModel *shared = registry.model("s1", "owner");
         waitTask(shared->load(false));

@@ -288,6 +288,45 @@ private slots:
         QCOMPARE(navigator.current().tab, QString());
     }
 
+    // The weekly overview opens a meeting by id, at a time of its transcript when it gives one
+    // (fractions of a second kept).
+    void openMeetingByIdKeepsTheTime_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("pushed");
+        QTest::newRow("a time") << 75.5 << "s1|Transcript|75.5";
+        QTest::newRow("the start") << 0.0 << "s1|Transcript|0";
+        QTest::newRow("no time") << -1.0 << "s1||";
+    }
+    void openMeetingByIdKeepsTheTime()
+    {
+        QFETCH(double, seconds);
+        QFETCH(QString, pushed);
+        QTemporaryDir dir;
+        ManualClock clock;
+        Defaults defaults(dir.filePath("defaults.ini"));
+        Navigator navigator;
+        NativeSessionStore sessions(clock, defaults, dir.path());
+        sessions.services().loadSessions = [](QString) -> QCoro::Task<QList<NativeSessionRecord>> {
+            NativeSessionRecord r;
+            r.id = "s1";
+            r.title = "Standup";
+            co_return QList<NativeSessionRecord>{r};
+        };
+        waitTask(sessions.reload("tok", true));
+        ProjectDetailViewModel::Dependencies deps;
+        deps.account = &account;
+        deps.sessions = &sessions;
+        deps.navigator = &navigator;
+        deps.pause = [](int) -> QCoro::Task<> { co_return; };
+        ProjectDetailViewModel model(deps, row("P"), {});
+        model.openMeetingById("s1", seconds);
+        QTRY_COMPARE(navigator.depth(), 2);
+        const Destination top = navigator.current();
+        QCOMPARE(QStringList({top.id, top.tab, top.timeOffset ? QString::number(*top.timeOffset) : QString()}).join("|"),
+                 pushed);
+    }
+
     // ---- The information sheet
 
     void infoHeights_data()

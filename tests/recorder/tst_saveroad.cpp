@@ -3,6 +3,7 @@
 // hand-off, a result not saved, offline, a failure and its retry, leaving while the audio is
 // finalized or while it is handed over, a double stop, and the recording screen's start, leave
 // and sign-in rules.
+#include "Gate.h"
 #include "FakeAccount.h"
 #include "TempFolders.h"
 #include "backend/NativeCaptureError.h"
@@ -27,26 +28,6 @@
     } while (false)
 
 namespace {
-
-// Holds a step until opened.
-class Gate : public QObject
-{
-    Q_OBJECT
-public:
-    bool closed = false;
-    QCoro::Task<> pass()
-    {
-        if (closed)
-            co_await qCoro(this, &Gate::opened);
-    }
-    void open()
-    {
-        closed = false;
-        emit opened();
-    }
-signals:
-    void opened();
-};
 
 NativeCaptureResult placeholderResult(const QString &captureId)
 {
@@ -84,9 +65,9 @@ class TestSaveRoad : public QObject
         ManualClock clock;
         FakeAudioBackend audio;
         NativeRecordingInbox inbox{temp.path("InboxRecordings"), &account, clock};
-        Gate finalizeGate;
-        Gate completionGate;
-        Gate startGate;
+        TestGate finalizeGate{true};
+        TestGate completionGate{true};
+        TestGate startGate{true};
         int finalizeCalls = 0;
         QList<bool> requireSignedIn;
         // Answers of the completion, in turn; an exception is thrown.
@@ -100,7 +81,7 @@ class TestSaveRoad : public QObject
         {
             return [this](NativeAudioRecording recording) -> QCoro::Task<NativeAudioRecording> {
                 ++finalizeCalls;
-                co_await finalizeGate.pass();
+                co_await finalizeGate.wait();
                 co_return co_await inbox.finalize(std::move(recording));
             };
         }
@@ -109,7 +90,7 @@ class TestSaveRoad : public QObject
             return [this](AccountSession *, bool require, QString, QString, QString, qint64, QString,
                           NativeCapturePurpose, NativeAudioOrigin) -> QCoro::Task<NativeCaptureResult> {
                 requireSignedIn.append(require);
-                co_await completionGate.pass();
+                co_await completionGate.wait();
                 if (answers.isEmpty())
                     throw NativeCaptureError::server(QStringLiteral("unexpected call"));
                 co_return answers.takeFirst()();
@@ -138,7 +119,7 @@ class TestSaveRoad : public QObject
             d.clock = &clock;
             d.beginCapture = completion();
             d.finalize = finalize();
-            d.startDelay = [this]() -> QCoro::Task<> { co_await startGate.pass(); };
+            d.startDelay = [this]() -> QCoro::Task<> { co_await startGate.wait(); };
             auto model = std::make_unique<RecordingViewModel>(
                 purpose, d, [this](const NativeCaptureResult &r) { completed.append(r); });
             QObject::connect(model.get(), &RecordingViewModel::dismiss, model.get(), [this] { ++closed; });
@@ -359,7 +340,7 @@ private slots:
         screen->appeared();
         QTRY_VERIFY(screen->audio()->isRecording());
         f.speak();
-        f.finalizeGate.closed = true;
+        f.finalizeGate.isOpen = false;
         QSignalSpy ended(screen->saveRoad(), &RecordingSaveRoad::saveEnded);
         screen->saveRoad()->startSave();
         QTRY_COMPARE(f.finalizeCalls, 1);
@@ -418,7 +399,7 @@ private slots:
             f.speak();
             road = screen->saveRoad();
         }
-        f.completionGate.closed = true;
+        f.completionGate.isOpen = false;
         QSignalSpy ended(road, &RecordingSaveRoad::saveEnded);
         road->startSave();
         QTRY_COMPARE(f.requireSignedIn.size(), 1);
@@ -443,7 +424,7 @@ private slots:
         // Left within the pause: nothing recorded, nothing tracked, closed at once.
         {
             Fixture f;
-            f.startGate.closed = true;
+            f.startGate.isOpen = false;
             auto screen = f.screen();
             screen->appeared();
             screen->requestLeave();

@@ -1,6 +1,7 @@
 // The card of unsaved in-window recordings: its rows and texts as tables, a save from the card
 // over a scripted completion (signed out, held elsewhere, twice at once, saved, not fully saved,
 // offline, failed), the deleted-capture mark lifted, the delete confirmation, and the card shown.
+#include "Gate.h"
 #include "TovrinQmlPlugins.h"
 
 #include "FakeAccount.h"
@@ -19,25 +20,6 @@
 #include <QTest>
 
 namespace {
-
-class Gate : public QObject
-{
-    Q_OBJECT
-public:
-    bool closed = false;
-    QCoro::Task<> pass()
-    {
-        if (closed)
-            co_await qCoro(this, &Gate::opened);
-    }
-    void open()
-    {
-        closed = false;
-        emit opened();
-    }
-signals:
-    void opened();
-};
 
 NativeStoredRecording stored(const QString &name, NativeCapturePurpose purpose, double seconds,
                              std::optional<bool> interrupted = std::nullopt)
@@ -66,7 +48,7 @@ class TestUnsavedCard : public QObject
         Defaults defaults{temp.path("defaults.ini")};
         NativeSessionStore sessions{clock, defaults, temp.path("ListCache")};
         NativeRecordingInbox inbox{temp.path("InboxRecordings"), &account, clock};
-        Gate gate;
+        TestGate gate{true};
         QList<QString> sent; // file names handed to the completion
         std::function<NativeCaptureResult()> answer;
         std::unique_ptr<UnsavedRecordingsCardModel> card;
@@ -86,7 +68,7 @@ class TestUnsavedCard : public QObject
                 if (!requireSignedIn)
                     throw NativeCaptureError::server(QStringLiteral("the card always requires the sign-in"));
                 sent.append(fileName);
-                co_await gate.pass();
+                co_await gate.wait();
                 co_return answer();
             };
             card = std::make_unique<UnsavedRecordingsCardModel>(d);
@@ -198,7 +180,7 @@ private slots:
                                                                        NativeCapturePurpose::Meeting);
         f.sessions.setDeletedCaptureIds({captureId, QStringLiteral("other")});
         f.answer = []() -> NativeCaptureResult { throw NativeCaptureError::server(QStringLiteral("Server is busy.")); };
-        f.gate.closed = true;
+        f.gate.isOpen = false;
         QSignalSpy ended(f.card.get(), &UnsavedRecordingsCardModel::workEnded);
         f.card->save(name);
         f.card->save(name); // a second press while the first runs
@@ -276,7 +258,7 @@ private slots:
         f.keep(NativeCapturePurpose::Meeting, 12.7);
         const QString lecture = f.keep(NativeCapturePurpose::Lecture, 3725);
         f.keep(NativeCapturePurpose::Meeting, 0);
-        f.gate.closed = true;
+        f.gate.isOpen = false;
         f.answer = [] { return NativeCaptureResult(); };
         f.card->save(lecture);
         QTRY_COMPARE(f.sent.size(), 1);

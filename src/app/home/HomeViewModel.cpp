@@ -2,6 +2,7 @@
 
 #include "account/AccountStore.h"
 #include "app/AppServices.h"
+#include "classes/MacClassLectures.h"
 #include "app/home/HomeCapture.h"
 #include "app/home/HomeNeedsAttention.h"
 #include "meetings/UpcomingMeetingsStore.h"
@@ -41,6 +42,7 @@ HomeViewModel::HomeViewModel(QObject *parent) : HomeViewModel([] {
     d.projects = services.projectStore();
     d.model = services.model();
     d.tutorRouter = &TutorStudyRouter::shared();
+    d.classes = services.classLectures();
     if (store) {
         QPointer<AccountStore> account(store);
         d.bootstrapAccount = [account]() -> QCoro::Task<> {
@@ -444,16 +446,8 @@ void HomeViewModel::openClassAdd(const ProjectRowData &project, const QString &a
             openFromSidebar(std::nullopt, project);
         m_examsProjectID.reset();
     });
-    m_classAddRequest = {{QStringLiteral("projectID"), project.id}, {QStringLiteral("action"), action}};
-    emit classAddRequestChanged();
-}
-
-void HomeViewModel::takeClassAddRequest()
-{
-    if (m_classAddRequest.isEmpty())
-        return;
-    m_classAddRequest.clear();
-    emit classAddRequestChanged();
+    if (m_deps.classes)
+        m_deps.classes->setAddRequest(MacClassLectures::AddRequest{project.id, action});
 }
 
 void HomeViewModel::closeDeleted(const QString &id)

@@ -20,6 +20,7 @@ class AccountSession;
 class AppModel;
 class HomeCapture;
 class HomeNeedsAttention;
+class MacClassLectures;
 class Clock;
 class NativeSessionStore;
 class ProjectCloudStore;
@@ -61,7 +62,6 @@ class HomeViewModel : public QObject, public NavigationHost
     Q_PROPERTY(QVariant openedProjectID READ openedProjectIDVariant NOTIFY navigationChanged)
     Q_PROPERTY(QVariant openedClassExamsID READ openedClassExamsIDVariant NOTIFY navigationChanged)
     Q_PROPERTY(QVariant openedClassLectureID READ openedClassLectureIDVariant NOTIFY navigationChanged)
-    Q_PROPERTY(QVariantMap classAddRequest READ classAddRequest NOTIFY classAddRequestChanged)
     Q_PROPERTY(bool showsLanguageButton READ showsLanguageButton NOTIFY languageButtonChanged)
     Q_PROPERTY(bool showSignInRequired READ showSignInRequired NOTIFY signInRequiredChanged)
     Q_PROPERTY(QString signInRequiredMessage READ signInRequiredMessage NOTIFY signInRequiredChanged)
@@ -80,6 +80,7 @@ public:
         ProjectCloudStore *projects = nullptr;
         AppModel *model = nullptr;             // none: no recordings to open
         TutorStudyRouter *tutorRouter = nullptr; // none: no tutor requests
+        MacClassLectures *classes = nullptr;     // none: no class add requests
         const Clock *clock = nullptr;          // Clock::shared() when null
         // The account store's one-time start-up and its account refresh; nothing when empty.
         std::function<QCoro::Task<>()> bootstrapAccount;
@@ -118,7 +119,6 @@ public:
     std::optional<QString> openedProjectID() const;
     std::optional<QString> openedClassExamsID() const;
     std::optional<QString> openedClassLectureID() const;
-    QVariantMap classAddRequest() const { return m_classAddRequest; }
     bool showsLanguageButton() const;
     bool showSignInRequired() const { return m_showSignInRequired; }
     QString signInRequiredMessage() const { return m_signInRequiredMessage; }
@@ -132,7 +132,8 @@ public:
     void openFromSidebar(const std::optional<SessionRowData> &session, const std::optional<ProjectRowData> &project);
     void openClassExams(const ProjectRowData &project);
     void openClassLecture(const ProjectRowData &project, const QString &lectureID);
-    // action: "addLecture", "recordLecture" or "uploadAudio" (the class page takes the request).
+    // action: "addLecture", "recordLecture" or "uploadAudio": posted to the sidebar's class store,
+    // where the class page takes it.
     void openClassAdd(const ProjectRowData &project, const QString &action);
     Q_INVOKABLE void closeDeleted(const QString &id);
     Q_INVOKABLE void openTutor();
@@ -155,7 +156,6 @@ public:
     Q_INVOKABLE void clearSelectedSession() { setSelectedSession(std::nullopt); }
     Q_INVOKABLE void clearSelectedProject() { setSelectedProject(std::nullopt); }
     // The class page took the add request.
-    Q_INVOKABLE void takeClassAddRequest();
     // The tutor page's end action: the tutor destination leaves; a tutor session ("tutor-" id)
     // shown in place of the session screen leaves by clearing the selected session.
     Q_INVOKABLE void endTutor() { setShowTutor(false); }
@@ -196,7 +196,6 @@ public:
 signals:
     void navigationChanged();
     void showAccountChanged();
-    void classAddRequestChanged();
     void languageButtonChanged();
     void signInRequiredChanged();
     void isSyncingChanged();
@@ -245,7 +244,6 @@ private:
     std::optional<QString> m_examsProjectID;
     QString m_classLectureID;
     QString m_classLectureTitle;
-    QVariantMap m_classAddRequest;
     bool m_showSignInRequired = false;
     QString m_signInRequiredMessage = defaultSignInMessage;
     QList<Field> m_order;

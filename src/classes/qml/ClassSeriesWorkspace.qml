@@ -68,7 +68,7 @@ ColumnLayout {
             visible: root.model.statusKind === "refreshing"
             Layout.preferredWidth: 12
             Layout.preferredHeight: 12
-            name: "arrow.clockwise"
+            name: "arrow.triangle.2.circlepath"
             color: TovrinColor.secondaryText
         }
         Text {
@@ -159,7 +159,7 @@ ColumnLayout {
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: 34
             Layout.preferredHeight: 34
-            name: "book"
+            name: "books.vertical"
             color: TovrinColor.secondaryText
         }
         Text {

@@ -259,7 +259,7 @@ Item {
                                         onOpenMeeting: sessionId => root.model.openMeetingById(sessionId)
                                     }
                                 }
-                                onOpenMeeting: (sessionId, seconds) => root.model.openMeetingById(sessionId)
+                                onOpenMeeting: (sessionId, seconds) => root.model.openMeetingById(sessionId, seconds)
                             }
                         }
                         // The contributions tab; its Reply and Edit open the ask sheets below.
@@ -306,6 +306,7 @@ Item {
                         }
                         // The class workspace; it takes root.model.classMenuAction and clears it.
                         Loader {
+                            id: classSlot
                             objectName: "classWorkspaceSlot"
                             active: root.model.isClass
                             visible: active
@@ -369,13 +370,56 @@ Item {
                     }
                 }
             }
-            // Slot: the class tutor and the lecture side panel, once the class workspace gives a
-            // lecture; until then the hint below.
+            // The class tutor: the Ask chat of the lecture the class page works on, made afresh for
+            // each lecture; without a lecture, the hint.
+            Loader {
+                id: classTutor
+                objectName: "classTutorSlot"
+                anchors.fill: parent
+                // The lecture the chat was made for; a new lecture makes a new chat.
+                property string lectureId: ""
+                active: root.model.isClass && lectureId !== ""
+                visible: active
+                sourceComponent: Item {
+                    objectName: "classTutorPanel"
+                    readonly property SessionAskViewModel chat: tutorChat
+                    SessionAskViewModel {
+                        id: tutorChat
+                        account: root.model.account // qmllint disable unqualified
+                        sessionStore: root.model.sessionStore // qmllint disable unqualified
+                        projectStore: root.model.projectStore // qmllint disable unqualified type
+                        classProjectId: root.classPage?.projectId ?? "" // qmllint disable unqualified
+                        lectureId: classTutor.lectureId // qmllint disable unqualified
+                        sessionId: classTutor.lectureId // qmllint disable unqualified
+                        sessionTitle: root.classPage?.tutorSessionTitle ?? "" // qmllint disable unqualified
+                        initialDraft: root.classPage?.tutorDraftRequest ?? "" // qmllint disable unqualified
+                    }
+                    SessionAskView {
+                        anchors.fill: parent
+                        model: tutorChat
+                        inPanel: true
+                    }
+                    // A hand-over for this lecture puts its question into the composer.
+                    Connections {
+                        target: root.classPage // qmllint disable unqualified
+                        function onTutorTargetChanged() {
+                            const draft = root.classPage?.tutorDraftRequest ?? "" // qmllint disable unqualified
+                            if (draft !== "" && root.classPage?.tutorLectureId === classTutor.lectureId)
+                                tutorChat.draft = draft
+                        }
+                    }
+                }
+            }
+            // Another lecture gets a chat of its own.
+            Connections {
+                target: root.classPage
+                function onTutorTargetChanged() { root.followTutorLecture() }
+            }
             Text {
                 objectName: "classTutorHint"
                 anchors.fill: parent
                 anchors.margins: 24
-                visible: root.model.isClass
+                visible: root.model.isClass && !classTutor.active
                 text: "Add a lecture to ask the class tutor."
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -387,6 +431,18 @@ Item {
                 Accessible.name: text
             }
         }
+    }
+
+    // The class page's model while a class is shown.
+    readonly property ClassSeriesWorkspaceModel classPage: (classSlot.item as ClassSeriesWorkspace)?.model ?? null
+    onClassPageChanged: root.followTutorLecture()
+    // A new lecture gets a new chat: the slot lets the old one go before it makes the next.
+    function followTutorLecture() {
+        const lecture = root.classPage?.tutorLectureId ?? ""
+        if (lecture === classTutor.lectureId)
+            return
+        classTutor.lectureId = ""
+        classTutor.lectureId = lecture
     }
 
     // Menu entries call back into the model by their action names.
