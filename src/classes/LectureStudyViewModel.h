@@ -6,6 +6,7 @@
 #include "classes/LectureResourcesModel.h"
 #include "classes/NativeLectureMaterial.h"
 #include "platform/KeyedListModel.h"
+#include "services/TutorStudyRouter.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -25,7 +26,6 @@ class LectureStudyRegistry;
 class LectureFlashcardsModel;
 class LecturePracticeModel;
 class NotificationCenter;
-class TutorStudyRouter;
 
 // The rules of one lecture's study page: which generation card shows, its texts, the notes tab's
 // model, the tasks, exam hints and stressed topics of the material, and the page's view state

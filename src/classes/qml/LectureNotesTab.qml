@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -157,9 +159,10 @@ ColumnLayout {
         objectName: "lectureNotesTopics"
         Layout.fillWidth: true
         spacing: 0
-        visible: root.notes.rows.count > 0
+        visible: topicRows.count > 0
 
         Repeater {
+            id: topicRows
             model: root.notes.rows
             delegate: Loader {
                 id: row
@@ -229,7 +232,7 @@ ColumnLayout {
                             objectName: "lectureAfterClass"
                             y: 20
                             width: parent.width
-                            implicitHeight: afterRow.implicitHeight + 28
+                            implicitHeight: implicitBackgroundHeight + 28
                             padding: 0
                             Accessible.role: Accessible.Button
                             Accessible.name: row.title
@@ -237,7 +240,6 @@ ColumnLayout {
                             onClicked: root.notes.toggleAfterClass()
                             contentItem: Item {}
                             background: RowLayout {
-                                id: afterRow
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: parent.width
                                 Text {

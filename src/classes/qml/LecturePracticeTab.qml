@@ -596,7 +596,8 @@ Item {
                             text: card.evidence
                             textFormat: TextEdit.PlainText
                             wrapMode: TextEdit.Wrap
-                            font: TovrinFont.font(12)
+                            font.family: TovrinFont.font(12).family
+                            font.pixelSize: 12
                             font.italic: true
                             color: TovrinColor.secondaryText
                         }

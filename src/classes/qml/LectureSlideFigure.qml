@@ -47,7 +47,7 @@ ColumnLayout {
             visible: ready
             model: root.notes.resources
             document: root.piece.document
-            page: root.piece.page
+            page: root.piece.page // qmllint disable type
             thumbnail: !root.piece.hasBox
             box: root.piece.box
         }

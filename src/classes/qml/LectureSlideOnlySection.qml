@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -27,7 +29,7 @@ Rectangle {
         AbstractButton {
             objectName: "lectureSlideOnlyHeader"
             Layout.fillWidth: true
-            implicitHeight: labelColumn.implicitHeight
+            implicitHeight: implicitBackgroundHeight
             padding: 0
             focusPolicy: Qt.TabFocus
             Accessible.role: Accessible.Button
@@ -38,7 +40,6 @@ Rectangle {
             background: RowLayout {
                 spacing: 10
                 ColumnLayout {
-                    id: labelColumn
                     Layout.fillWidth: true
                     spacing: 3
                     Text {

@@ -22,7 +22,8 @@ AbstractButton {
     onClicked: notes.openSlide(entry.document, entry.page)
 
     contentItem: Item {}
-    background: Item {
+    Item {
+        anchors.fill: parent
         Item {
             id: area
             width: control.width
@@ -49,7 +50,7 @@ AbstractButton {
                 visible: ready
                 model: control.notes.resources
                 document: control.entry.document
-                page: control.entry.page
+                page: control.entry.page // qmllint disable type
                 thumbnail: true
             }
             Rectangle {

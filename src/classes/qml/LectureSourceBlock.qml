@@ -25,7 +25,8 @@ ColumnLayout {
         Accessible.name: root.open ? "Hide lecture source" : "Show lecture source"
         onClicked: root.notes.toggleSource(root.blockId)
         contentItem: Item {}
-        background: Item {
+        Item {
+            anchors.fill: parent
             Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
@@ -97,7 +98,7 @@ ColumnLayout {
         objectName: "lectureOpenInTranscript"
         visible: root.open
         implicitHeight: 44
-        implicitWidth: transcriptRow.implicitWidth
+        implicitWidth: implicitBackgroundWidth
         padding: 0
         focusPolicy: Qt.TabFocus
         Accessible.role: Accessible.Button
@@ -105,7 +106,6 @@ ColumnLayout {
         onClicked: root.notes.showSource(root.source)
         contentItem: Item {}
         background: Row {
-            id: transcriptRow
             spacing: 6
             anchors.verticalCenter: parent.verticalCenter
             TovrinIcon {

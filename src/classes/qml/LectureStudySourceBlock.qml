@@ -25,7 +25,9 @@ Column {
         Accessible.role: Accessible.Button
         Accessible.name: block.open ? "Hide lecture source" : "Show lecture source"
         onClicked: block.toggled()
-        contentItem: Item {
+        contentItem: Item {}
+        Item {
+            anchors.fill: parent
             Rectangle {
                 id: chip
                 anchors.verticalCenter: parent.verticalCenter
@@ -84,7 +86,9 @@ Column {
         Accessible.role: Accessible.Button
         Accessible.name: "Open in transcript"
         onClicked: block.openInTranscript(block.source)
-        contentItem: Item {
+        contentItem: Item {}
+        Item {
+            anchors.fill: parent
             Row {
                 id: openRow
                 anchors.verticalCenter: parent.verticalCenter

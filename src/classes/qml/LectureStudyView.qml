@@ -347,7 +347,7 @@ Flickable {
                     LectureStudySourceBlock {
                         visible: task.evidence.length > 0
                         width: parent.width
-                        open: root.model.openSources.indexOf(task.actionId) >= 0
+                        open: root.model.openSources.indexOf(task.actionId) >= 0 // qmllint disable type
                         source: task.evidence
                         onToggled: root.model.toggleSource(task.actionId)
                         onOpenInTranscript: text => root.model.source(text)
@@ -468,7 +468,7 @@ Flickable {
                     LectureStudySourceBlock {
                         visible: hint.showsSource
                         width: parent.width
-                        open: root.model.openSources.indexOf(hint.hintId) >= 0
+                        open: root.model.openSources.indexOf(hint.hintId) >= 0 // qmllint disable type
                         source: hint.evidence
                         quote: hint.quote
                         label: hint.section

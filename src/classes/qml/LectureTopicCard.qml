@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -34,7 +36,8 @@ ColumnLayout {
             Accessible.description: root.expanded ? "Expanded" : "Collapsed"
             onClicked: root.notes.toggleTopic(root.card.id)
             contentItem: Item {}
-            background: Item {
+            Item {
+                anchors.fill: parent
                 RowLayout {
                     id: headerRow
                     anchors.left: parent.left

@@ -1,6 +1,7 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
-import Tovrin.Design
 import Tovrin.Classes
 
 // A topic's text woven with its slides: runs of note text, and between them cards of the slide

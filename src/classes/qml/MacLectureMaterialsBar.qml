@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tovrin.Design
+import Tovrin.Classes
 
 // The compact card of the notes tab that names the lecture's materials and opens the side panel
 // on them, with the preparation's status line or its last failure below. Showing the bar loads

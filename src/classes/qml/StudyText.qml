@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Tovrin.Design
 import Tovrin.Classes
@@ -13,8 +15,8 @@ Item {
 
     readonly property bool rich: StudyTextRules.rich(text)
 
-    implicitWidth: rich ? (renderer.item ? renderer.item.implicitWidth : 0) : inlineText.implicitWidth
-    implicitHeight: rich ? (renderer.item ? renderer.item.implicitHeight : 0) : inlineText.implicitHeight
+    implicitWidth: rich ? ((renderer.item as Item)?.implicitWidth ?? 0) : inlineText.implicitWidth
+    implicitHeight: rich ? ((renderer.item as Item)?.implicitHeight ?? 0) : inlineText.implicitHeight
     Accessible.ignored: true
 
     Text {

@@ -28,7 +28,9 @@ Popup {
 
     onOpened: sheet.model.appear()
 
-    contentItem: MacSheet {
+    // A child of the popup's own content item, filling it.
+    MacSheet {
+        anchors.fill: parent
         title: "Blocked people"
         Accessible.role: Accessible.Dialog
         Accessible.name: "Blocked people"

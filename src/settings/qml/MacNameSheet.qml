@@ -32,7 +32,9 @@ Popup {
         function onCloseRequested() { sheet.closeRequested() }
     }
 
-    contentItem: MacSheet {
+    // A child of the popup's own content item, filling it.
+    MacSheet {
+        anchors.fill: parent
         title: "Name"
         Accessible.role: Accessible.Dialog
         Accessible.name: "Name"

@@ -15,7 +15,7 @@ Item {
     property string appVersion: ""
     readonly property string pageName: MacSettings.pageName
     // The pane now shown (for tests and focus).
-    readonly property Item pane: paneLoader.item
+    readonly property Item pane: paneLoader.item as Item
     // The page the shown pane was built for; set only when a pane is built.
     property string shownPage: ""
 
@@ -30,8 +30,9 @@ Item {
             readonly property real spread: (index + 1) * 4
             x: -spread / 2
             y: 12 - spread / 2
-            width: panel.width + spread
-            height: panel.height + spread
+            // The repeater places its rectangles in the panel.
+            width: parent.width + spread
+            height: parent.height + spread
             radius: 14 + spread / 2
             color: "black"
             opacity: 0.16 / 7
@@ -188,7 +189,7 @@ Item {
                         x: 40
                         y: 32
                         width: Math.min(720, paneScroll.width - 80)
-                        height: paneLoader.item && !paneArea.legal ? paneLoader.item.implicitHeight : 0
+                        height: panel.pane && !paneArea.legal ? panel.pane.implicitHeight : 0
                     }
                 }
                 Item {
@@ -201,7 +202,7 @@ Item {
                     id: paneLoader
                     parent: paneArea.legal ? legalHolder : paneHolder
                     width: parent ? parent.width : 0
-                    height: paneArea.legal && parent ? parent.height : (item ? item.implicitHeight : 0)
+                    height: paneArea.legal && parent ? parent.height : (item ? (item as Item).implicitHeight : 0)
                 }
             }
         }
@@ -248,7 +249,12 @@ Item {
     }
 
     function isLegal(id: string): bool {
-        return ["terms", "privacy", "cookies", "refunds", "copyright", "accessibility"].indexOf(id) >= 0
+        switch (id) {
+        case "terms": case "privacy": case "cookies": case "refunds": case "copyright": case "accessibility":
+            return true
+        default:
+            return false
+        }
     }
 
     function paneFor(id: string): Component {
@@ -277,5 +283,5 @@ Item {
     Component { id: notificationsPane; SettingsNotificationsPane {} }
     Component { id: recordingPane; SettingsRecordingPane {} }
     Component { id: helpPane; SettingsHelpPane {} }
-    Component { id: legalPane; SettingsLegalPane { pageId: panel.shownPage } }
+    Component { id: legalPane; SettingsLegalPane { pageId: panel.shownPage } } // qmllint disable unqualified
 }

@@ -235,20 +235,22 @@ ColumnLayout {
         sourceComponent: pane.sheet === "name" ? nameSheet : pane.sheet === "blocked" ? blockedSheet : null
         onLoaded: (item as Popup).open()
     }
+    // The sheets are made in this pane's context (the file is not component-bound), so they
+    // reach it by id.
     Component {
         id: nameSheet
         MacNameSheet {
-            model: pane.account.nameEditModel()
-            onCloseRequested: pane.sheet = ""
-            onClosed: pane.sheet = ""
+            model: pane.account.nameEditModel() // qmllint disable unqualified
+            onCloseRequested: pane.sheet = "" // qmllint disable unqualified
+            onClosed: pane.sheet = "" // qmllint disable unqualified
         }
     }
     Component {
         id: blockedSheet
         MacBlockedPeopleSheet {
-            model: pane.account.blockedPeopleModel()
-            onCloseRequested: pane.sheet = ""
-            onClosed: pane.sheet = ""
+            model: pane.account.blockedPeopleModel() // qmllint disable unqualified
+            onCloseRequested: pane.sheet = "" // qmllint disable unqualified
+            onClosed: pane.sheet = "" // qmllint disable unqualified
         }
     }
 }

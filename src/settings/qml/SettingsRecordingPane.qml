@@ -35,7 +35,7 @@ ColumnLayout {
                 text: recording.settingTitle
                 enabled: pane.monitor !== null
                 implicitHeight: 30
-                implicitWidth: buttonRow.implicitWidth + 24
+                implicitWidth: implicitContentWidth + 24
                 Accessible.role: Accessible.ButtonMenu
                 Accessible.name: "When a meeting starts, " + text
                 onClicked: autoRecordMenu.open()
@@ -45,8 +45,9 @@ ColumnLayout {
                     opacity: menuButton.down ? 0.8 : 1
                 }
                 contentItem: Item {
+                    // As wide as the centred row.
+                    implicitWidth: childrenRect.width
                     RowLayout {
-                        id: buttonRow
                         anchors.centerIn: parent
                         spacing: 6
                         Text {

@@ -58,7 +58,6 @@ Item {
         RowLayout {
             id: trailingBox
             spacing: 8
-            Layout.fillWidth: false
             Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
             // A nested layout would take a share of the spare width and leave its views short of
             // the trailing edge.

@@ -22,7 +22,7 @@ Item {
         const coordinator = page.model.coordinator
         webView.source = ""
         // Loaded by address, so the web engine comes with the first tutor shown.
-        if (coordinator && page.model.webViewSource.toString() !== "")
+        if (coordinator && String(page.model.webViewSource) !== "")
             webView.setSource(page.model.webViewSource, { coordinator: coordinator })
     }
 
