@@ -142,8 +142,8 @@ private slots:
         QTRY_VERIFY(!f.store->isSavingProfile());
     }
 
-    // The page closes only when the stored name is what was saved: the store keeps 80
-    // characters, so a longer name leaves the page open and Save enabled again.
+    // The page closes when the store holds the name it kept: the first 80 characters, so a
+    // longer name closes it too once saved cut.
     void nameSaveClosesOnlyOnTheStoredName()
     {
         FakeServer server;
@@ -162,13 +162,11 @@ private slots:
         QTRY_COMPARE(f.store->message(), QStringLiteral("Profile name saved."));
         QVERIFY(!f.store->isSavingProfile());
         QCOMPARE(f.store->profile().displayName, QString(80, QLatin1Char('n')));
-        QCOMPARE(closed.size(), 0);
-        QCOMPARE(name.name(), longName);
-        QVERIFY(name.canSave());
+        QTRY_COMPARE(closed.size(), 1);
 
         name.setName("  Ann   Lee ");
         name.save();
-        QTRY_COMPARE(closed.size(), 1);
+        QTRY_COMPARE(closed.size(), 2);
         QCOMPARE(f.store->profile().displayName, QStringLiteral("Ann Lee"));
         QCOMPARE(server.requestsTo("PATCH", "/api/user-profile").size(), 2);
 

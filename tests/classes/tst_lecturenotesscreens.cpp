@@ -43,8 +43,9 @@ Rectangle {
             notes: host.notes
             materialsBar: Component {
                 MacLectureMaterialsBar {
-                    subtitle: "1 file"
-                    buttonTitle: "View materials"
+                    resources: null
+                    canManage: false
+                    loadKey: ""
                 }
             }
         }

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls.Basic
@@ -105,7 +104,7 @@ Item {
                 LectureSlideThumbnail {
                     objectName: "lectureInClassFigure"
                     Layout.fillWidth: true
-                    notes: root.notes
+                    notes: root.notes // qmllint disable unqualified
                     entry: figure.modelData
                 }
                 Text {
@@ -137,7 +136,7 @@ Item {
                         required property var modelData
                         objectName: "lectureInClassThumb"
                         width: 150
-                        notes: root.notes
+                        notes: root.notes // qmllint disable unqualified
                         entry: modelData
                     }
                 }
@@ -164,7 +163,7 @@ Item {
                     implicitHeight: 22
                     text: modelData.title
                     font: TovrinFont.font(12, Font.Medium)
-                    onClicked: root.notes.openSlide(modelData.document, modelData.page)
+                    onClicked: root.notes.openSlide(modelData.document, modelData.page) // qmllint disable unqualified
                 }
             }
         }

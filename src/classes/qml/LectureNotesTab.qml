@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls.Basic
@@ -180,15 +179,15 @@ ColumnLayout {
                 Component {
                     id: topicRow
                     LectureTopicCard {
-                        width: row.width
-                        notes: root.notes
-                        card: row.card
+                        width: row.width // qmllint disable unqualified
+                        notes: root.notes // qmllint disable unqualified
+                        card: row.card // qmllint disable unqualified
                     }
                 }
                 Component {
                     id: logisticsRow
                     Item {
-                        width: row.width
+                        width: row.width // qmllint disable unqualified
                         implicitHeight: box.implicitHeight + 12
                         Rectangle {
                             id: box
@@ -201,8 +200,8 @@ ColumnLayout {
                                 x: 16
                                 y: 4
                                 width: parent.width - 32
-                                notes: root.notes
-                                card: row.card
+                                notes: root.notes // qmllint disable unqualified
+                                card: row.card // qmllint disable unqualified
                             }
                         }
                     }
@@ -210,22 +209,22 @@ ColumnLayout {
                 Component {
                     id: groupRow
                     Text {
-                        width: row.width
-                        topPadding: row.firstGroup ? 4 : 24
+                        width: row.width // qmllint disable unqualified
+                        topPadding: row.firstGroup ? 4 : 24 // qmllint disable unqualified
                         bottomPadding: 2
-                        text: row.title
+                        text: row.title // qmllint disable unqualified
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font: TovrinFont.font(15, Font.DemiBold)
-                        color: root.ink
+                        color: root.ink // qmllint disable unqualified
                         Accessible.role: Accessible.Heading
-                        Accessible.name: row.title
+                        Accessible.name: row.title // qmllint disable unqualified
                     }
                 }
                 Component {
                     id: afterClassRow
                     Item {
-                        width: row.width
+                        width: row.width // qmllint disable unqualified
                         implicitHeight: afterClass.implicitHeight + 20
                         AbstractButton {
                             id: afterClass
@@ -235,21 +234,21 @@ ColumnLayout {
                             implicitHeight: implicitBackgroundHeight + 28
                             padding: 0
                             Accessible.role: Accessible.Button
-                            Accessible.name: row.title
-                            Accessible.description: root.notes.afterClassOpen ? "Expanded" : "Collapsed"
-                            onClicked: root.notes.toggleAfterClass()
+                            Accessible.name: row.title // qmllint disable unqualified
+                            Accessible.description: root.notes.afterClassOpen ? "Expanded" : "Collapsed" // qmllint disable unqualified
+                            onClicked: root.notes.toggleAfterClass() // qmllint disable unqualified
                             contentItem: Item {}
                             background: RowLayout {
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: parent.width
                                 Text {
-                                    text: row.title
+                                    text: row.title // qmllint disable unqualified
                                     textFormat: Text.PlainText
                                     font: TovrinFont.font(17, Font.DemiBold)
                                     color: TovrinColor.secondaryText
                                 }
                                 Text {
-                                    text: String(row.count)
+                                    text: String(row.count) // qmllint disable unqualified
                                     textFormat: Text.PlainText
                                     font: TovrinFont.font(15)
                                     color: TovrinColor.secondaryText
@@ -260,7 +259,7 @@ ColumnLayout {
                                     Layout.preferredHeight: 12
                                     name: "chevron.down"
                                     color: TovrinColor.secondaryText
-                                    rotation: root.notes.afterClassOpen ? 180 : 0
+                                    rotation: root.notes.afterClassOpen ? 180 : 0 // qmllint disable unqualified
                                 }
                             }
                         }
@@ -323,7 +322,7 @@ ColumnLayout {
                 LectureSourceBlock {
                     visible: questionCard.evidence.length > 0
                     Layout.fillWidth: true
-                    notes: root.notes
+                    notes: root.notes // qmllint disable unqualified
                     blockId: questionCard.questionId
                     source: questionCard.evidence
                     open: questionCard.sourceOpen

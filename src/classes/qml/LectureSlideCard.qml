@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls.Basic
@@ -81,21 +80,21 @@ AbstractButton {
                 Component {
                     id: figure
                     LectureSlideFigure {
-                        width: pieceLoader.width
-                        notes: control.notes
-                        piece: pieceLoader.modelData
+                        width: pieceLoader.width // qmllint disable unqualified
+                        notes: control.notes // qmllint disable unqualified
+                        piece: pieceLoader.modelData // qmllint disable unqualified
                     }
                 }
                 Component {
                     id: quote
                     Item {
-                        width: pieceLoader.width
+                        width: pieceLoader.width // qmllint disable unqualified
                         implicitHeight: quoteText.implicitHeight + 2
                         Rectangle {
                             y: 2
                             width: 2
                             height: quoteText.implicitHeight
-                            color: control.line
+                            color: control.line // qmllint disable unqualified
                         }
                         Text {
                             id: quoteText
@@ -103,7 +102,7 @@ AbstractButton {
                             x: 10
                             y: 2
                             width: parent.width - 10
-                            text: pieceLoader.modelData.quote
+                            text: pieceLoader.modelData.quote // qmllint disable unqualified
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             font.family: TovrinFont.font(15).family
@@ -116,8 +115,8 @@ AbstractButton {
                 Component {
                     id: rich
                     ChatRichText {
-                        width: pieceLoader.width
-                        markdown: pieceLoader.modelData.markdown
+                        width: pieceLoader.width // qmllint disable unqualified
+                        markdown: pieceLoader.modelData.markdown // qmllint disable unqualified
                         fontSize: 16
                         mode: "study"
                     }

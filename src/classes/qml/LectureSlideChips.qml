@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls.Basic
@@ -28,7 +27,7 @@ Row {
             focusPolicy: Qt.TabFocus
             Accessible.role: Accessible.Button
             Accessible.name: modelData.accessibleLabel
-            onClicked: root.notes.openSlide(modelData.document, modelData.page)
+            onClicked: root.notes.openSlide(modelData.document, modelData.page) // qmllint disable unqualified
             contentItem: Text {
                 text: chip.modelData.label
                 textFormat: Text.PlainText

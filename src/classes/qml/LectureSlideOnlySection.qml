@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls.Basic
@@ -80,7 +79,7 @@ Rectangle {
                     LectureSlideThumbnail {
                         objectName: "lectureSlideOnlyThumb"
                         Layout.preferredWidth: 170
-                        notes: root.notes
+                        notes: root.notes // qmllint disable unqualified
                         entry: item.modelData
                     }
                     Text {

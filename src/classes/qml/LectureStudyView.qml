@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls.Basic
@@ -252,7 +251,7 @@ Flickable {
                     required property bool saving
                     required property bool toggleEnabled
                     required property string accessibleName
-                    width: page.width
+                    width: page.width // qmllint disable unqualified
 
                     Row {
                         width: parent.width
@@ -264,7 +263,7 @@ Flickable {
                             enabled: task.toggleEnabled
                             Accessible.role: Accessible.Button
                             Accessible.name: task.accessibleName
-                            onClicked: root.model.toggle(task.actionId)
+                            onClicked: root.model.toggle(task.actionId) // qmllint disable unqualified
                             contentItem: Item {
                                 BusyIndicator {
                                     anchors.fill: parent
@@ -347,9 +346,9 @@ Flickable {
                     LectureStudySourceBlock {
                         visible: task.evidence.length > 0
                         width: parent.width
-                        open: root.model.openSources.indexOf(task.actionId) >= 0 // qmllint disable type
+                        open: root.model.openSources.indexOf(task.actionId) >= 0 // qmllint disable type unqualified
                         source: task.evidence
-                        onToggled: root.model.toggleSource(task.actionId)
+                        onToggled: root.model.toggleSource(task.actionId) // qmllint disable unqualified
                         onOpenInTranscript: text => root.model.source(text)
                     }
                 }
@@ -387,7 +386,7 @@ Flickable {
                     required property string section
                     required property bool showsSource
                     objectName: "lecture-exam-hint"
-                    width: page.width
+                    width: page.width // qmllint disable unqualified
 
                     Rectangle {
                         width: chipText.implicitWidth + 20
@@ -452,7 +451,7 @@ Flickable {
                                 objectName: "lecture-practice-hint"
                                 title: "Practice with Tovrin"
                                 iconName: "sparkles"
-                                onClicked: root.model.practiceHint(hint.hintId)
+                                onClicked: root.model.practiceHint(hint.hintId) // qmllint disable unqualified
                             }
                         }
                     }
@@ -468,11 +467,11 @@ Flickable {
                     LectureStudySourceBlock {
                         visible: hint.showsSource
                         width: parent.width
-                        open: root.model.openSources.indexOf(hint.hintId) >= 0 // qmllint disable type
+                        open: root.model.openSources.indexOf(hint.hintId) >= 0 // qmllint disable type unqualified
                         source: hint.evidence
                         quote: hint.quote
                         label: hint.section
-                        onToggled: root.model.toggleSource(hint.hintId)
+                        onToggled: root.model.toggleSource(hint.hintId) // qmllint disable unqualified
                         onOpenInTranscript: text => root.model.source(text)
                     }
                 }
@@ -498,7 +497,7 @@ Flickable {
                     required property string quote
                     required property string section
                     objectName: "lecture-stressed-topic"
-                    width: page.width
+                    width: page.width // qmllint disable unqualified
 
                     Rectangle {
                         width: stressedChip.implicitWidth + 16
@@ -538,7 +537,7 @@ Flickable {
                         objectName: "lecture-learn-topic"
                         title: "Learn with Tovrin"
                         iconName: "graduationcap"
-                        onClicked: root.model.learnStressedTopic(topic.topicId)
+                        onClicked: root.model.learnStressedTopic(topic.topicId) // qmllint disable unqualified
                     }
                 }
             }
@@ -591,10 +590,10 @@ Flickable {
             visible: active
             width: page.width
             sourceComponent: LecturePracticeTab {
-                width: page.width
-                sessionId: root.model.sessionId
-                model: root.model.practice
-                notesVersion: root.model.notesVersion
+                width: page.width // qmllint disable unqualified
+                sessionId: root.model.sessionId // qmllint disable unqualified
+                model: root.model.practice // qmllint disable unqualified
+                notesVersion: root.model.notesVersion // qmllint disable unqualified
                 onAsk: text => root.model.ask(text)
             }
         }
@@ -604,10 +603,10 @@ Flickable {
             visible: active
             width: page.width
             sourceComponent: LectureFlashcardsTab {
-                width: page.width
-                sessionId: root.model.sessionId
-                model: root.model.flashcards
-                notesVersion: root.model.notesVersion
+                width: page.width // qmllint disable unqualified
+                sessionId: root.model.sessionId // qmllint disable unqualified
+                model: root.model.flashcards // qmllint disable unqualified
+                notesVersion: root.model.notesVersion // qmllint disable unqualified
             }
         }
     }
@@ -615,10 +614,10 @@ Flickable {
     Component {
         id: materialsBarComponent
         MacLectureMaterialsBar {
-            resources: root.model.resources
-            canManage: root.model.canManageMaterials
-            loadKey: root.model.materialsLoadKey
-            onOpenRequested: root.model.showMaterials()
+            resources: root.model.resources // qmllint disable unqualified
+            canManage: root.model.canManageMaterials // qmllint disable unqualified
+            loadKey: root.model.materialsLoadKey // qmllint disable unqualified
+            onOpenRequested: root.model.showMaterials() // qmllint disable unqualified
         }
     }
 

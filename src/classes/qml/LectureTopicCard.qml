@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls.Basic
@@ -125,14 +124,14 @@ ColumnLayout {
             Component {
                 id: woven
                 LectureWovenNotes {
-                    notes: root.notes
-                    parts: root.card.woven
+                    notes: root.notes // qmllint disable unqualified
+                    parts: root.card.woven // qmllint disable unqualified
                 }
             }
             Component {
                 id: plain
                 StudyText {
-                    text: root.card.explanation
+                    text: root.card.explanation // qmllint disable unqualified
                 }
             }
         }

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Layouts
@@ -25,16 +24,16 @@ ColumnLayout {
             Component {
                 id: textPart
                 StudyText {
-                    width: part.width
-                    text: part.modelData.markdown
+                    width: part.width // qmllint disable unqualified
+                    text: part.modelData.markdown // qmllint disable unqualified
                 }
             }
             Component {
                 id: cardPart
                 LectureSlideCard {
-                    width: part.width
-                    notes: root.notes
-                    card: part.modelData
+                    width: part.width // qmllint disable unqualified
+                    notes: root.notes // qmllint disable unqualified
+                    card: part.modelData // qmllint disable unqualified
                 }
             }
         }

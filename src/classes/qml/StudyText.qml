@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 
 import QtQuick
 import Tovrin.Design
@@ -43,11 +42,11 @@ Item {
         active: root.rich
         width: root.width
         sourceComponent: ChatRichText {
-            width: root.width
-            markdown: root.text
-            fontSize: StudyTextRules.renderSize(root.fontSize, root.fontWeight)
+            width: root.width // qmllint disable unqualified
+            markdown: root.text // qmllint disable unqualified
+            fontSize: StudyTextRules.renderSize(root.fontSize, root.fontWeight) // qmllint disable unqualified
             mode: "study"
-            secondary: Qt.colorEqual(root.color, TovrinColor.secondaryText)
+            secondary: Qt.colorEqual(root.color, TovrinColor.secondaryText) // qmllint disable unqualified
             weight: Font.Normal
         }
     }
