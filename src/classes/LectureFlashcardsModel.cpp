@@ -185,12 +185,14 @@ QCoro::Task<> LectureFlashcardsModel::loadIfNeeded(QString sessionId, QString no
 {
     const QString key = Reply::loadKey(sessionId, notesVersion);
     QPointer<LectureFlashcardsModel> self(this);
-    co_await LectureLoadJoin::join(
+    // Built before the await: GCC 12 mishandles temporaries inside a co_await expression.
+    QCoro::Task<> joining = LectureLoadJoin::join(
         QPointer<QObject>(this), m_join, key, [self] { return self ? self->m_loadedFor : QString(); },
         [self, sessionId, notesVersion]() -> QCoro::Task<> {
             self->m_notesVersion = notesVersion;
             return self->load(sessionId, false);
         });
+    co_await std::move(joining);
 }
 
 QCoro::Task<> LectureFlashcardsModel::load(QString sessionId, bool regenerate)

@@ -308,13 +308,17 @@ private slots:
         if (line != u"lecture-materials-failure"_s)
             return;
 
-        // Someone who cannot manage sees the failure without "Retry".
+        // Someone who cannot manage sees a failure (here of a preparation a manager started
+        // elsewhere) without "Retry"; the viewer's own load starts none.
         QVERIFY(screens.load(u"Tovrin.Classes"_s, u"MacLectureMaterialsBar"_s,
                              {{u"resources"_s, QVariant::fromValue(resources.get())},
                               {u"canManage"_s, false},
                               {u"loadKey"_s, u"lec-1|fp"_s}},
                              {640, 160}));
-        QVERIFY(screens.isShown(u"lecture-materials-failure"_s));
+        QTRY_VERIFY(!resources->loading());
+        QVERIFY(!screens.isShown(u"lecture-materials-failure"_s));
+        resources->retryPreparation();
+        QTRY_VERIFY(screens.isShown(u"lecture-materials-failure"_s));
         QVERIFY(!screens.isShown(u"lecture-materials-retry"_s));
         QVERIFY(screens.screenshot(u"materials-bar-failed-viewer"_s));
     }

@@ -212,14 +212,36 @@ bool ScreenHarness::isShown(const QString &name) const
     return item && item->isVisible();
 }
 
+void ScreenHarness::scrollIntoView(QQuickItem *item)
+{
+    for (QQuickItem *view = item->parentItem(); view; view = view->parentItem()) {
+        if (!view->inherits("QQuickFlickable"))
+            continue;
+        const QRectF shown(QPointF(), view->size());
+        const QRectF area = item->mapRectToItem(view, QRectF(QPointF(), item->size()));
+        const auto axis = [view](const char *property, qreal start, qreal end, qreal length) {
+            if (start >= 0 && end <= length)
+                return;
+            const qreal at = view->property(property).toReal();
+            view->setProperty(property, start < 0 || end - start > length ? at + start : at + end - length);
+        };
+        axis("contentY", area.top(), area.bottom(), shown.height());
+        axis("contentX", area.left(), area.right(), shown.width());
+    }
+}
+
 bool ScreenHarness::click(QQuickItem *item)
 {
     if (!item || !m_window)
         return false;
-    // Layouts settle on the next frame: wait until the item lies inside the window.
+    // Layouts settle on the next frame: wait until the item lies inside the window, scrolling
+    // the views it sits in as a user would.
     const auto centre = [item] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); };
     const bool placed = QTest::qWaitFor([&] {
-        return item->width() > 0 && QRectF(QPointF(), m_window->size()).contains(centre());
+        if (item->width() <= 0)
+            return false;
+        scrollIntoView(item);
+        return QRectF(QPointF(), m_window->size()).contains(centre());
     });
     if (!placed) {
         qWarning("%s never lay inside the window", qPrintable(item->objectName()));

@@ -60,8 +60,11 @@ public:
     QQuickItem *find(const QString &name, QQuickItem *under = nullptr) const;
     QList<QQuickItem *> findAll(const QString &name, QQuickItem *under = nullptr) const;
     bool isShown(const QString &name) const;
-    // Waits until the item is laid out inside the window, then clicks its centre.
+    // Waits until the item is laid out inside the window (scrolled into view), then clicks its
+    // centre.
     bool click(QQuickItem *item);
+    // Scrolls every view the item sits in so that it shows, nearest edge first.
+    static void scrollIntoView(QQuickItem *item);
 
     // Saves the window as <build>/screenshots/<area>-<state>.png. False, with the reason on the
     // log, when it could not be saved or when the screen has warned so far.

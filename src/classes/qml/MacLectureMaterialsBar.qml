@@ -31,9 +31,16 @@ ColumnLayout {
 
     spacing: 8
 
+    // The model and key of the last load the bar started: one load per appearance and per key.
+    property LectureResourcesModel loadedModel: null
+    property string loadedKey: ""
+
     function load() {
-        if (bar.resources)
-            bar.resources.startLoadIfNeeded(bar.canManage);
+        if (!bar.resources || (bar.loadedModel === bar.resources && bar.loadedKey === bar.loadKey))
+            return;
+        bar.loadedModel = bar.resources;
+        bar.loadedKey = bar.loadKey;
+        bar.resources.startLoadIfNeeded(bar.canManage);
     }
     onLoadKeyChanged: load()
     onResourcesChanged: load()

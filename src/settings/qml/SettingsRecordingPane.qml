@@ -46,7 +46,8 @@ ColumnLayout {
                 }
                 contentItem: Item {
                     // As wide as the centred row.
-                    implicitWidth: childrenRect.width
+                    implicitWidth: children[0].implicitWidth
+                    implicitHeight: children[0].implicitHeight
                     RowLayout {
                         anchors.centerIn: parent
                         spacing: 6
