@@ -369,8 +369,11 @@ static RouteRegistration reg("projecttimeline", [](LocalBackend &b) {
             return Reply::error(404, QStringLiteral("This meeting is not in the project."));
         if (contributor.isEmpty() && session)
             contributor = text(*session, "user_id");
-        if (!mayRemove(access, contributor, req.userId))
-            return Reply::error(403, QStringLiteral("Only the project's admins or the person who added it can remove this meeting."));
+        if (!mayRemove(access, contributor, req.userId)) {
+            const bool inClass = text(dataOf(*access.project), "projectType") == QLatin1String("class_series");
+            return Reply::error(403, inClass ? QStringLiteral("Only the class's admins or the person who added it can remove this lecture.")
+                                             : QStringLiteral("Only the project's admins or the person who added it can remove this meeting."));
+        }
         if (session) {
             QJsonObject data = dataOf(*session);
             data.remove(QStringLiteral("projectId"));

@@ -306,6 +306,11 @@ AppComposition::AppComposition(QObject *parent)
     m_classes = new MacClassLectures(*m_clock, *m_defaults, {}, this);
     m_classes->followAccount(m_account);
     m_services->setClassLectures(m_classes);
+    // A deleted session leaves the class lists that held it as a lecture.
+    m_sessionDelete->dependencies().lectureRemoved = [classes = QPointer<MacClassLectures>(m_classes)](QString sessionId) {
+        if (classes)
+            classes->removed(sessionId);
+    };
     // A saved recording joins its class there, and leaves whatever class listed it before.
     m_model->setClassJoining(
         [](QStringList sessionIds, QString projectId, QString ownerUserId, QString token) {

@@ -179,8 +179,8 @@ void ClassSeriesWorkspaceModel::setProject(const ProjectRowData &project)
     if (project == m_project)
         return;
     const bool another = project.id != m_project.id;
-    if (another && m_classes && !m_preview)
-        m_classes->setWorkspaceClassID(std::nullopt);
+    if (another)
+        forgetShownClass();
     m_project = project;
     if (another) {
         reset();
@@ -199,7 +199,8 @@ void ClassSeriesWorkspaceModel::reset()
     ++m_generation;
     m_response.reset();
     m_lastKey.clear();
-    m_selected.clear();
+    // The host's lecture, if any, is the one the new class opens with.
+    m_selected = m_hostLecture;
     m_tab = studyNotes;
     m_busy = false;
     m_loadWhenFree = false;
@@ -216,9 +217,12 @@ void ClassSeriesWorkspaceModel::reset()
     m_sourceQuery.reset();
     m_allActions = false;
     m_showMembers = false;
+    const bool wasExams = m_page == Page::examHints;
     m_page = Page::lectures;
     m_tutorTarget.reset();
     emit tutorTargetChanged();
+    if (wasExams)
+        emit showingExamsChanged(false);
 }
 
 // ---- Derived values -------------------------------------------------------------------------
@@ -886,6 +890,7 @@ void ClassSeriesWorkspaceModel::transcriptJumpRequested(const TranscriptJump &ju
 
 void ClassSeriesWorkspaceModel::openLecture(const QString &sessionId)
 {
+    m_hostLecture = sessionId;
     const NativeClassSeriesResponse *c = shown();
     if (sessionId.isEmpty() || sessionId == m_selected || !c || !hasLectureWithId(*c, sessionId)) {
         // Before the class is shown the request is kept as the selection to open with.
@@ -960,7 +965,13 @@ void ClassSeriesWorkspaceModel::appeared()
 
 void ClassSeriesWorkspaceModel::disappeared()
 {
-    if (m_classes && !m_preview)
+    forgetShownClass();
+}
+
+void ClassSeriesWorkspaceModel::forgetShownClass()
+{
+    // Only this page's own class: another page may have appeared meanwhile.
+    if (m_classes && !m_preview && m_classes->workspaceClassID() == m_project.id)
         m_classes->setWorkspaceClassID(std::nullopt);
 }
 

@@ -330,6 +330,8 @@ signals:
     void openSessionRequested(const SessionRowData &row);
 
 private:
+    // The store stops naming this page's class as the one on show.
+    void forgetShownClass();
     struct LibraryRow
     {
         QString id;
@@ -398,6 +400,7 @@ private:
 
     std::optional<NativeClassSeriesResponse> m_response;
     QString m_selected;
+    QString m_hostLecture; // the lecture the host asked for last
     QString m_tab;
     bool m_busy = false;
     bool m_loadWhenFree = false;

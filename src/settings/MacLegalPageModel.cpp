@@ -99,6 +99,13 @@ void MacLegalPageModel::failedToLoad()
     emit stateChanged();
 }
 
+void MacLegalPageModel::stopped()
+{
+    m_timeout.stop();
+    if (m_loading)
+        failedToLoad();
+}
+
 void MacLegalPageModel::timedOut()
 {
     if (!m_loading)

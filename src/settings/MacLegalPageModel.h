@@ -54,6 +54,9 @@ public:
     Q_INVOKABLE void started();
     Q_INVOKABLE void finished();
     Q_INVOKABLE void failedToLoad();
+    // A load ended without a page: a navigation the view turned away (a link opened in the
+    // browser) keeps the document on show; only a first load cut short fails the pane.
+    Q_INVOKABLE void stopped();
     // The time limit passed with the document still loading (the timer, or tests).
     void timedOut();
 

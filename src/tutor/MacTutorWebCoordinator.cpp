@@ -171,6 +171,9 @@ void MacTutorWebCoordinator::updateToken(const QString &token)
     if (m_tornDown || token.isEmpty() || token == m_lastToken)
         return;
     m_lastToken = token;
+    // Renewed while the web view is still on its way: the page starts with this one.
+    if (!m_port)
+        m_initialToken = token;
     handOver(token);
 }
 

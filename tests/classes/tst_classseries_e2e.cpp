@@ -190,7 +190,7 @@ private slots:
         // Removal: refused to the teammate, who did not add the lecture; the manager may.
         const QJsonObject removal{{"projectId", row.id}, {"sessionId", outside}};
         QCOMPARE(refusalOf(NativeClassSeriesAPI::request("api/project-session-remove", "POST", removal, theirToken, 45)),
-                 QString("Only the project's admins or the person who added it can remove this meeting."));
+                 QString("Only the class's admins or the person who added it can remove this lecture."));
         const QJsonObject removed =
             waitTask(NativeClassSeriesAPI::request("api/project-session-remove", "POST", removal, token, 45));
         QCOMPARE(removed.value("removed"), QJsonValue(true));

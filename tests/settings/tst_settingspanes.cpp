@@ -357,9 +357,20 @@ private slots:
         shown.started();
         shown.finished();
         QVERIFY(!shown.loading() && !shown.failed());
+        // A clicked link sent to the browser: the view starts, then stops that navigation; the
+        // document stays.
+        shown.started();
+        shown.stopped();
+        QVERIFY(!shown.loading() && !shown.failed());
         // A failing later navigation still fails the pane.
         shown.failedToLoad();
         QVERIFY(shown.failed());
+        // A first load cut short shows the failure.
+        MacLegalPageModel cut;
+        cut.setPage(QStringLiteral("privacy"));
+        cut.started();
+        cut.stopped();
+        QVERIFY(!cut.loading() && cut.failed());
 
         MacLegalPageModel slow;
         slow.setPage(QStringLiteral("terms"));

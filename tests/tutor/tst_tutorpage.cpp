@@ -221,6 +221,15 @@ private slots:
         QTest::qWait(0);
         QCOMPARE(port.calls(u"tovrinTutorSetToken"_s).size(), 1);
         QCOMPARE(account.refreshCalls, 0);
+
+        // A token renewed before the web view attaches is the one the page starts with.
+        MacTutorWebCoordinator early(kPage, u"tok-old"_s, webDeps());
+        early.updateToken(u"tok-new"_s);
+        QVERIFY(early.documentStartScript().contains(u"\"tok-new\""_s));
+        FakePort later;
+        early.attachPort(&later, &later);
+        early.updateToken(u"tok-new"_s);
+        QVERIFY(later.calls(u"tovrinTutorSetToken"_s).isEmpty());
     }
 
     // "needsToken" renews; a failed renewal falls back to the stored token; empty sends nothing.

@@ -4,12 +4,14 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tovrin.Design
+import Tovrin.Services
 import Tovrin.Classes
 
 // The exam sheet of a class: what the professor said about the exam across its lectures, with
 // a cram start for the whole sheet.
 ColumnLayout {
     id: root
+    objectName: "class-exam-hints-page"
     required property ClassSeriesWorkspaceModel model
     spacing: 18
     Accessible.role: Accessible.Pane
@@ -68,33 +70,11 @@ ColumnLayout {
                     color: TovrinColor.secondaryText
                 }
             }
-            AbstractButton {
+            LearnWithTovrinButton {
                 objectName: "examCramStart"
-                implicitWidth: implicitContentWidth + 24
-                implicitHeight: 28
-                Accessible.role: Accessible.Button
-                Accessible.name: "Start"
-                ToolTip.visible: hovered
-                ToolTip.text: "Learn only this sheet with Tovrin, one item at a time"
-                onClicked: root.model.learn("")
-                background: Rectangle { radius: 14; color: TovrinColor.softChip }
-                contentItem: Row {
-                    spacing: 6
-                    leftPadding: 12
-                    TovrinIcon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 14
-                        height: 14
-                        name: "graduationcap"
-                        color: TovrinColor.text
-                    }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: "Start"
-                        font: TovrinFont.font(12.5, Font.DemiBold)
-                        color: TovrinColor.text
-                    }
-                }
+                title: "Start"
+                help: "Learn only this sheet with Tovrin, one item at a time"
+                onActivated: root.model.learn("")
             }
         }
     }
@@ -110,7 +90,7 @@ ColumnLayout {
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: 30
             Layout.preferredHeight: 30
-            name: root.model.lectureCount === 0 ? "book" : "list.clipboard"
+            name: root.model.lectureCount === 0 ? "books.vertical" : "list.clipboard"
             color: TovrinColor.secondaryText
         }
         Text {
@@ -213,14 +193,11 @@ ColumnLayout {
                     font: TovrinFont.font(20, Font.DemiBold)
                     color: TovrinColor.text
                 }
-                Text {
+                StudyText {
                     visible: card.body !== ""
                     Layout.fillWidth: true
                     text: card.body
-                    textFormat: Text.PlainText
-                    wrapMode: Text.WordWrap
-                    font: TovrinFont.font(17)
-                    color: TovrinColor.text
+                    fontSize: 17
                 }
                 ClassPracticeButton {
                     visible: card.kind === "stressed"
@@ -240,18 +217,27 @@ ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
                         Text {
+                            id: quoteText
                             visible: card.quote !== ""
                             Layout.fillWidth: true
                             text: "\u201C" + card.quote + "\u201D"
                             textFormat: Text.PlainText
                             wrapMode: Text.WordWrap
-                            font: TovrinFont.font(15)
+                            font.family: TovrinFont.font(15).family
+                            font.pixelSize: 15
+                            font.italic: true
+                            lineHeightMode: Text.FixedHeight
+                            lineHeight: Math.ceil(quoteMetrics.lineSpacing + 3)
                             color: TovrinColor.secondaryText
+                            FontMetrics {
+                                id: quoteMetrics
+                                font: quoteText.font
+                            }
                         }
                         AbstractButton {
                             objectName: "examSourceButton"
+                            Layout.fillWidth: true
                             implicitHeight: 44
-                            implicitWidth: implicitContentWidth
                             Accessible.role: Accessible.Button
                             Accessible.name: card.sourceLine
                             Accessible.description: "Opens the transcript where this was said"
@@ -259,17 +245,17 @@ ColumnLayout {
                             background: Item {}
                             contentItem: Row {
                                 spacing: 6
-                                Text {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: card.sourceLine
-                                    font: TovrinFont.font(13, Font.Medium)
-                                    color: TovrinColor.secondaryText
-                                }
                                 TovrinIcon {
                                     anchors.verticalCenter: parent.verticalCenter
                                     width: 11
                                     height: 11
                                     name: "arrow.up.right"
+                                    color: TovrinColor.secondaryText
+                                }
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: card.sourceLine
+                                    font: TovrinFont.font(13, Font.Medium)
                                     color: TovrinColor.secondaryText
                                 }
                             }
@@ -293,13 +279,11 @@ ColumnLayout {
                             font: TovrinFont.font(12, Font.DemiBold)
                             color: TovrinColor.secondaryText
                         }
-                        Text {
+                        StudyText {
                             Layout.fillWidth: true
                             text: card.question
-                            textFormat: Text.PlainText
-                            wrapMode: Text.WordWrap
-                            font: TovrinFont.font(17, Font.Medium)
-                            color: TovrinColor.text
+                            fontSize: 17
+                            fontWeight: Font.Medium
                         }
                         ClassPracticeButton {
                             onClicked: root.model.learn(card.start)
@@ -315,13 +299,10 @@ ColumnLayout {
                         font: TovrinFont.font(12, Font.DemiBold)
                         color: TovrinColor.secondaryText
                     }
-                    Text {
+                    StudyText {
                         Layout.fillWidth: true
                         text: card.preparation
-                        textFormat: Text.PlainText
-                        wrapMode: Text.WordWrap
-                        font: TovrinFont.font(17)
-                        color: TovrinColor.text
+                        fontSize: 17
                     }
                 }
             }

@@ -221,7 +221,7 @@ Item {
         title: "Choose slides or readings, PDF or PPTX"
         acceptLabel: "Add"
         fileMode: FileDialog.OpenFiles
-        nameFilters: ["PDF or PPTX (*.pdf *.pptx)"]
+        nameFilters: ["PDF or PPTX (*.pdf *.PDF *.pptx *.PPTX)"] // the dialogs match patterns case-sensitively
         onAccepted: root.model.filesChosen(picker.selectedFiles)
     }
     Connections {

@@ -32,6 +32,8 @@ WebEngineView {
             web.legal.started()
         else if (info.status === WebEngineView.LoadSucceededStatus)
             web.legal.finished()
+        else if (info.status === WebEngineView.LoadStoppedStatus)
+            web.legal.stopped()
         else
             web.legal.failedToLoad()
     }

@@ -334,6 +334,15 @@ Item {
                                         classPage.model.openLecture(root.openLecture) // qmllint disable unqualified
                                     }
                                 }
+                                // The sidebar asks again for the lecture this page shows: it is
+                                // chosen again, whatever the page moved to since.
+                                Connections {
+                                    target: root.navigator // qmllint disable unqualified
+                                    function onReopened(key: int, destination: destination) {
+                                        if (key === root.pageKey && destination.kind === Destination.Lecture) // qmllint disable unqualified
+                                            classPage.model.openLecture(destination.id) // qmllint disable unqualified
+                                    }
+                                }
                             }
                         }
                     }
