@@ -138,6 +138,15 @@ class TestProjectScreens : public QObject
         QQuickItem *item = screens.find(name);
         return item && item->isEnabled();
     }
+    // The saved copy of class p1 with two lectures, which the class page shows first.
+    static void saveTwoLectureClass()
+    {
+        const QByteArray reply = R"({"workspace": {"revision": 3, "lectures": {}},
+            "permissions": {"canEdit": true, "canManage": true},
+            "sessions": [{"id": "lec-1", "title": "Membranes", "date": "2025-03-01T09:00:00Z"},
+                         {"id": "lec-2", "title": "Mitosis", "date": "2025-03-08T09:00:00Z"}]})";
+        NativeResponseCache::write(reply, NativeClassSeriesAPI::cacheKey(QStringLiteral("p1"), QStringLiteral("me-id")));
+    }
     // A component of the screen shown alone, filling a window of its own size.
     bool showAlone(const QString &type, const QVariantMap &properties, QSize size)
     {
@@ -287,11 +296,7 @@ private slots:
     void classTutorFollowsTheLecture()
     {
         TempFolders folders;
-        const QByteArray reply = R"({"workspace": {"revision": 3, "lectures": {}},
-            "permissions": {"canEdit": true, "canManage": true},
-            "sessions": [{"id": "lec-1", "title": "Membranes", "date": "2025-03-01T09:00:00Z"},
-                         {"id": "lec-2", "title": "Mitosis", "date": "2025-03-08T09:00:00Z"}]})";
-        NativeResponseCache::write(reply, NativeClassSeriesAPI::cacheKey(QStringLiteral("p1"), QStringLiteral("me-id")));
+        saveTwoLectureClass();
         QVERIFY(show(project("class_series", true)));
         QTRY_VERIFY(screens.isShown(QStringLiteral("classTutorPanel")));
         QVERIFY(!screens.isShown(QStringLiteral("classTutorHint")));
@@ -333,11 +338,7 @@ private slots:
     void classLecturePanel()
     {
         TempFolders folders;
-        const QByteArray reply = R"({"workspace": {"revision": 3, "lectures": {}},
-            "permissions": {"canEdit": true, "canManage": true},
-            "sessions": [{"id": "lec-1", "title": "Membranes", "date": "2025-03-01T09:00:00Z"},
-                         {"id": "lec-2", "title": "Mitosis", "date": "2025-03-08T09:00:00Z"}]})";
-        NativeResponseCache::write(reply, NativeClassSeriesAPI::cacheKey(QStringLiteral("p1"), QStringLiteral("me-id")));
+        saveTwoLectureClass();
         LectureResourcesModel::Services services;
         services.list = [](QString, QString, QString) -> QCoro::Task<NativeLectureResources> {
             co_return NativeLectureResources::empty();
