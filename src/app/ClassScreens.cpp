@@ -61,6 +61,7 @@ ClassSeriesWorkspaceModel *ClassScreens::workspace(ProjectDetailViewModel *scree
     deps.tutor = &TutorStudyRouter::shared();
     deps.lectureResources = services.lectureResourcesRegistry();
     deps.lectureStudy = services.lectureStudy();
+    deps.lectureMaterials = services.lectureMaterials();
 
     ClassSeriesWorkspaceModel::Services &s = deps.services;
     QPointer<AccountSession> signedIn = services.account();

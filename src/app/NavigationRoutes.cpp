@@ -7,6 +7,16 @@
 
 #include <QMetaEnum>
 
+namespace {
+
+bool showsProjectOrClass(const Navigator &navigator)
+{
+    const Destination::Kind shown = navigator.current().kind;
+    return shown == Destination::Kind::Project || shown == Destination::Kind::Class;
+}
+
+} // namespace
+
 void NavigationRoutes::openRecording(Navigator &navigator, AppModel &model)
 {
     const std::optional<SessionRowData> row = model.recordingToOpen();
@@ -49,14 +59,18 @@ void NavigationRoutes::connect(Navigator &navigator, AppModel &model, Notificati
     QObject::connect(&notices, &NotificationCenter::transcriptTimeLinkTapped, &navigator,
                      [&navigator](const TranscriptJump &jump) {
                          // The project and class screens open the link's session themselves.
-                         const Destination::Kind shown = navigator.current().kind;
-                         if (shown == Destination::Kind::Project || shown == Destination::Kind::Class)
+                         if (showsProjectOrClass(navigator))
                              return;
                          Destination d = Destination::session(jump.sessionId, QStringLiteral("Transcript"));
                          d.timeOffset = jump.seconds;
                          navigator.open(d);
                      });
-    // The page itself comes from the lecture's materials; the link opens the lecture's session.
+    // The page itself comes from the lecture's materials; the link opens the lecture's session,
+    // except over a project or class screen, whose class page shows the page in its own panel.
     QObject::connect(&notices, &NotificationCenter::lectureSlideLinkTapped, &navigator,
-                     [&navigator](const LectureSlideLink &link) { navigator.open(Destination::session(link.sessionId)); });
+                     [&navigator](const LectureSlideLink &link) {
+                         if (showsProjectOrClass(navigator))
+                             return;
+                         navigator.open(Destination::session(link.sessionId));
+                     });
 }

@@ -3,7 +3,11 @@
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
 #include "backend/stores/NativeSessionStore.h"
+#include "classes/LectureResourcesModel.h"
 #include "classes/MacClassLectures.h"
+#include "classes/MacLectureMaterials.h"
+#include "classes/MacLectureMaterialsPanelModel.h"
+#include "classes/MacLecturePanelTab.h"
 #include "design/NotificationCenter.h"
 #include "design/TranscriptTime.h"
 #include "platform/Tasks.h"
@@ -142,6 +146,29 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
     if (m_sessions)
         connect(m_sessions, &NativeSessionStore::isLoadingChanged, this, &ClassSeriesWorkspaceModel::changed);
 
+    // The side panel around the class tutor: its materials face follows the tutor's lecture, and
+    // a request to show that lecture's materials turns the panel to them.
+    if (m_deps.lectureResources) {
+        MacLectureMaterialsPanelModel::Deps materials;
+        materials.account = m_deps.account;
+        materials.slides = m_deps.lectureMaterials;
+        materials.notices = m_deps.notices;
+        m_tutorMaterials = new MacLectureMaterialsPanelModel(materials, NativeSessionRecord{}, this);
+        connect(this, &ClassSeriesWorkspaceModel::tutorTargetChanged, this,
+                &ClassSeriesWorkspaceModel::updateTutorMaterials);
+        connect(this, &ClassSeriesWorkspaceModel::changed, this, &ClassSeriesWorkspaceModel::updateTutorMaterials);
+    }
+    if (m_deps.notices)
+        connect(m_deps.notices, &NotificationCenter::showLectureMaterials, this, [this](const QString &sessionId) {
+            if (!sessionId.isEmpty() && sessionId == tutorLectureId())
+                setClassPanelTab(int(MacLecturePanelTab::Materials));
+        });
+    // While the page lives, a slide link without an owner takes the owner of the class's lecture.
+    if (m_deps.lectureMaterials)
+        new LectureSlideViewer(m_deps.lectureMaterials, [this](const QString &sessionId) {
+            return lectureOwner(sessionId);
+        }, this);
+
     connect(&m_study, &LectureStudyViewModel::generateRequested, this, [this] {
         if (const NativeClassLecture *l = lecture())
             launch(load(QJsonObject{{u"action"_s, u"generate"_s}, {u"sessionId"_s, l->record.id}}));
@@ -220,6 +247,7 @@ void ClassSeriesWorkspaceModel::reset()
     const bool wasExams = m_page == Page::examHints;
     m_page = Page::lectures;
     m_tutorTarget.reset();
+    setClassPanelTab(int(MacLecturePanelTab::Tutor));
     emit tutorTargetChanged();
     if (wasExams)
         emit showingExamsChanged(false);
@@ -819,7 +847,36 @@ void ClassSeriesWorkspaceModel::handTutorUp(bool opens)
         t.opens = opens;
         m_tutorTarget = t;
     }
+    // A question handed to the tutor is shown in its chat.
+    if (opens && m_tutorTarget)
+        setClassPanelTab(int(MacLecturePanelTab::Tutor));
     emit tutorTargetChanged();
+}
+
+void ClassSeriesWorkspaceModel::setClassPanelTab(int tab)
+{
+    if (tab == m_classPanelTab)
+        return;
+    m_classPanelTab = tab;
+    emit classPanelTabChanged();
+}
+
+void ClassSeriesWorkspaceModel::updateTutorMaterials()
+{
+    if (!m_tutorMaterials || !m_deps.lectureResources)
+        return;
+    const NativeClassSeriesResponse *c = shown();
+    const QString id = tutorLectureId();
+    if (!c || id.isEmpty())
+        return;
+    for (const NativeClassLecture &l : c->lectures) {
+        if (l.record.id != id)
+            continue;
+        m_tutorMaterials->setResources(m_deps.lectureResources->model(l.record.id, l.record.ownerUserId));
+        if (!(m_tutorMaterials->record() == l.record))
+            m_tutorMaterials->setRecord(l.record);
+        return;
+    }
 }
 
 void ClassSeriesWorkspaceModel::retitleTutor()

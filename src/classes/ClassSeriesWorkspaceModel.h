@@ -29,6 +29,9 @@ class TutorStudyRouter;
 struct TranscriptJump;
 class LectureResourcesRegistry;
 class LectureStudyRegistry;
+class LectureSlideViewer;
+class MacLectureMaterials;
+class MacLectureMaterialsPanelModel;
 
 // The lecture the class tutor chat works on, with the question to put into its composer.
 struct ClassTutorTarget
@@ -113,9 +116,15 @@ class ClassSeriesWorkspaceModel : public QObject
     Q_PROPERTY(QString tutorLectureId READ tutorLectureId NOTIFY tutorTargetChanged)
     Q_PROPERTY(QString tutorSessionTitle READ tutorSessionTitle NOTIFY tutorTargetChanged)
     Q_PROPERTY(QString tutorDraftRequest READ tutorDraftRequest NOTIFY tutorTargetChanged)
+    Q_PROPERTY(QString tutorOwnerUserId READ tutorOwnerUserId NOTIFY tutorTargetChanged)
+    // The face of the lecture side panel around the class tutor (MacLecturePanel::Tab), and the
+    // materials of the tutor's lecture on its other face (null without a materials registry).
+    Q_PROPERTY(int classPanelTab READ classPanelTab WRITE setClassPanelTab NOTIFY classPanelTabChanged)
+    Q_PROPERTY(MacLectureMaterialsPanelModel *tutorMaterials READ tutorMaterials CONSTANT)
     Q_PROPERTY(bool showRemove READ showRemove WRITE setShowRemove NOTIFY changed)
     Q_PROPERTY(bool showMembers READ showMembers WRITE setShowMembers NOTIFY changed)
     Q_MOC_INCLUDE("projects/ProjectMembersViewModel.h")
+    Q_MOC_INCLUDE("classes/MacLectureMaterialsPanelModel.h")
 
 public:
     // The page's choice between the lecture page and the exam sheet.
@@ -173,6 +182,8 @@ public:
         LectureResourcesRegistry *lectureResources = nullptr;
         // Each lecture's flashcards and practice models.
         LectureStudyRegistry *lectureStudy = nullptr;
+        // The slide requests: the page forwards slide links to them while it lives.
+        MacLectureMaterials *lectureMaterials = nullptr;
         Services services;
     };
 
@@ -254,6 +265,10 @@ public:
         const auto request = m_tutorTarget ? m_tutorTarget->draftRequest() : std::nullopt;
         return request ? request->first : QString();
     }
+    QString tutorOwnerUserId() const { return m_tutorTarget ? lectureOwner(m_tutorTarget->lectureId) : QString(); }
+    int classPanelTab() const { return m_classPanelTab; }
+    void setClassPanelTab(int tab);
+    MacLectureMaterialsPanelModel *tutorMaterials() const { return m_tutorMaterials; }
 
     // ---- Library ----
     bool showLibrary() const { return m_showLibrary; }
@@ -327,6 +342,7 @@ signals:
     void selectedChanged(const QString &sessionId);
     // The host's class tutor chat target (none: no lecture chosen).
     void tutorTargetChanged();
+    void classPanelTabChanged();
     void openSessionRequested(const SessionRowData &row);
 
 private:
@@ -383,6 +399,7 @@ private:
     void refreshDerived();
     void handTutorUp(bool opens);
     void retitleTutor();
+    void updateTutorMaterials();
     void launch(QCoro::Task<> task);
     QCoro::Task<> requireSession();
     QString token() const;
@@ -420,6 +437,8 @@ private:
     Page m_page = Page::lectures;
     std::optional<ClassTutorTarget> m_tutorTarget;
     QString m_lastKey;
+    int m_classPanelTab = 1; // the tutor face
+    MacLectureMaterialsPanelModel *m_tutorMaterials = nullptr;
 
     LectureStudyViewModel m_study;
     KeyedListModel<LibraryRow> m_libraryRows;

@@ -156,6 +156,7 @@ private slots:
         QCOMPARE(shown.timeOffset, std::optional<double>(3));
     }
 
+    // A slide link opens its lecture's session, but not over a project or class screen.
     void slideLinkOpensTheLecturesSession()
     {
         Fixture f;
@@ -170,6 +171,17 @@ private slots:
         LectureSlideNavigator::open(link);
         QCOMPARE(f.navigator.depth(), 3);
         QCOMPARE(f.navigator.current().id, QString("lec-2"));
+
+        // Over a project or class screen the page's own side panel takes the link.
+        f.navigator.open(Destination::project("p1"));
+        link.sessionId = "lec-3";
+        LectureSlideNavigator::open(link);
+        QCOMPARE(f.navigator.depth(), 4);
+        QCOMPARE(f.navigator.current().kind, Destination::Kind::Project);
+        f.navigator.open(Destination::of(Destination::Kind::Class, "c1"));
+        LectureSlideNavigator::open(link);
+        QCOMPARE(f.navigator.depth(), 5);
+        QCOMPARE(f.navigator.current().kind, Destination::Kind::Class);
     }
 
     void settingsPageOpensThePanel_data()

@@ -9,6 +9,9 @@
 #include "TempFolders.h"
 #include "backend/api/NativeResponseCache.h"
 #include "chat/SessionAskViewModel.h"
+#include "classes/LectureResourcesModel.h"
+#include "classes/MacLectureMaterials.h"
+#include "classes/MacLecturePanelTab.h"
 #include "classes/NativeClassSeries.h"
 #include "app/AppServices.h"
 #include "backend/stores/NativeSessionStore.h"
@@ -25,6 +28,7 @@
 #include "services/RecentActivityStore.h"
 
 #include <QAccessible>
+#include <QScopeGuard>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QSignalSpy>
@@ -133,6 +137,15 @@ class TestProjectScreens : public QObject
     {
         QQuickItem *item = screens.find(name);
         return item && item->isEnabled();
+    }
+    // The saved copy of class p1 with two lectures, which the class page shows first.
+    static void saveTwoLectureClass()
+    {
+        const QByteArray reply = R"({"workspace": {"revision": 3, "lectures": {}},
+            "permissions": {"canEdit": true, "canManage": true},
+            "sessions": [{"id": "lec-1", "title": "Membranes", "date": "2025-03-01T09:00:00Z"},
+                         {"id": "lec-2", "title": "Mitosis", "date": "2025-03-08T09:00:00Z"}]})";
+        NativeResponseCache::write(reply, NativeClassSeriesAPI::cacheKey(QStringLiteral("p1"), QStringLiteral("me-id")));
     }
     // A component of the screen shown alone, filling a window of its own size.
     bool showAlone(const QString &type, const QVariantMap &properties, QSize size)
@@ -283,11 +296,7 @@ private slots:
     void classTutorFollowsTheLecture()
     {
         TempFolders folders;
-        const QByteArray reply = R"({"workspace": {"revision": 3, "lectures": {}},
-            "permissions": {"canEdit": true, "canManage": true},
-            "sessions": [{"id": "lec-1", "title": "Membranes", "date": "2025-03-01T09:00:00Z"},
-                         {"id": "lec-2", "title": "Mitosis", "date": "2025-03-08T09:00:00Z"}]})";
-        NativeResponseCache::write(reply, NativeClassSeriesAPI::cacheKey(QStringLiteral("p1"), QStringLiteral("me-id")));
+        saveTwoLectureClass();
         QVERIFY(show(project("class_series", true)));
         QTRY_VERIFY(screens.isShown(QStringLiteral("classTutorPanel")));
         QVERIFY(!screens.isShown(QStringLiteral("classTutorHint")));
@@ -321,6 +330,72 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(study, "askRequested", Q_ARG(QString, question)));
         QTRY_COMPARE(chat()->draft(), question);
         QCOMPARE(chat()->lectureId(), QStringLiteral("lec-2"));
+    }
+
+    // The class tutor sits in the lecture side panel: a request to show the lecture's materials
+    // turns the panel to them, and a slide tapped on the class page waits there for the reader
+    // without leaving the page.
+    void classLecturePanel()
+    {
+        TempFolders folders;
+        saveTwoLectureClass();
+        LectureResourcesModel::Services services;
+        services.list = [](QString, QString, QString) -> QCoro::Task<NativeLectureResources> {
+            co_return NativeLectureResources::empty();
+        };
+        LectureResourcesRegistry registry(&account, [services] { return services; });
+        MacLectureMaterials requests(NotificationCenter::shared(), &account);
+        AppServices::shared().setLectureMaterials(&registry, &requests);
+        const auto restore = qScopeGuard([] { AppServices::shared().setLectureMaterials(nullptr, nullptr); });
+
+        QVERIFY(show(project("class_series", true)));
+        QTRY_VERIFY(screens.isShown(QStringLiteral("classTutorPanel")));
+        auto *slot = screens.find(QStringLiteral("classWorkspaceSlot"));
+        auto *page = slot->property("item").value<QQuickItem *>()->property("model").value<QObject *>();
+        QVERIFY(page);
+        QCOMPARE(page->property("tutorLectureId").toString(), QStringLiteral("lec-1"));
+        auto panelTab = [page] { return page->property("classPanelTab").toInt(); };
+        auto showsTutor = [this] {
+            QQuickItem *panel = screens.find(QStringLiteral("classLecturePanel"));
+            return panel && panel->property("showsTutor").toBool();
+        };
+        QCOMPARE(panelTab(), int(MacLecturePanelTab::Tutor));
+        QVERIFY(showsTutor());
+        QVERIFY(screens.screenshot(QStringLiteral("project-class-panel-tutor")));
+
+        // Only the tutor's own lecture counts.
+        emit NotificationCenter::shared().showLectureMaterials(QStringLiteral("lec-2"));
+        emit NotificationCenter::shared().showLectureMaterials(QString());
+        QCOMPARE(panelTab(), int(MacLecturePanelTab::Tutor));
+        emit NotificationCenter::shared().showLectureMaterials(QStringLiteral("lec-1"));
+        QCOMPARE(panelTab(), int(MacLecturePanelTab::Materials));
+        QTRY_VERIFY(!showsTutor());
+        QTRY_VERIFY(screens.isShown(QStringLiteral("lectureMaterialsPanel")));
+        QVERIFY(screens.screenshot(QStringLiteral("project-class-panel-materials")));
+
+        // A question handed to the tutor turns the panel back to the chat.
+        auto *study = page->property("study").value<QObject *>();
+        QVERIFY(QMetaObject::invokeMethod(study, "askRequested", Q_ARG(QString, QStringLiteral("Why?"))));
+        QCOMPARE(panelTab(), int(MacLecturePanelTab::Tutor));
+        QTRY_VERIFY(showsTutor());
+
+        // A slide tap: the page's forwarder keeps the request for the lecture (its materials do
+        // not list the document, so it waits) and turns the panel to the materials; nothing is
+        // pushed over the class page.
+        QSignalSpy stack(&navigator, &Navigator::stackChanged);
+        LectureSlideLink link;
+        link.sessionId = QStringLiteral("lec-1");
+        link.documentId = QStringLiteral("doc-9");
+        link.page = 3;
+        LectureSlideNavigator::open(link);
+        QCOMPARE(panelTab(), int(MacLecturePanelTab::Materials));
+        QTRY_VERIFY(!showsTutor());
+        QVERIFY(requests.hasSlide(QStringLiteral("lec-1")));
+        const MacSlideRequest waiting = requests.takeSlide(QStringLiteral("lec-1"));
+        QCOMPARE(waiting.documentId, QStringLiteral("doc-9"));
+        QCOMPARE(waiting.page, 3);
+        QCOMPARE(stack.size(), 0);
+        QCOMPARE(navigator.depth(), 1);
     }
 
     void noSnapshot()

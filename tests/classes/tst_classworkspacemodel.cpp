@@ -8,7 +8,11 @@
 #include "backend/NativeCaptureError.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "classes/ClassSeriesWorkspaceModel.h"
+#include "classes/LectureResourcesModel.h"
 #include "classes/MacClassLectures.h"
+#include "classes/MacLectureMaterials.h"
+#include "classes/MacLectureMaterialsPanelModel.h"
+#include "classes/MacLecturePanelTab.h"
 #include "design/NotificationCenter.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -149,6 +153,9 @@ class TestClassWorkspaceModel : public QObject
     std::unique_ptr<TutorStudyRouter> tutor;
     QList<NativeSessionRecord> listed;
     Road road;
+    // The lecture side panel's materials and the slide requests, when a test gives them.
+    LectureResourcesRegistry *materials = nullptr;
+    MacLectureMaterials *slideRequests = nullptr;
 
     std::unique_ptr<ClassSeriesWorkspaceModel> page(ProjectRowData row = project(u"c1"_s),
                                                     ClassSeriesWorkspaceModel::Services extra = {})
@@ -159,6 +166,8 @@ class TestClassWorkspaceModel : public QObject
         deps.classes = sidebar.get();
         deps.notices = notices;
         deps.tutor = tutor.get();
+        deps.lectureResources = materials;
+        deps.lectureMaterials = slideRequests;
         deps.services = road.services();
         if (extra.mediaDurationMs)
             deps.services.mediaDurationMs = extra.mediaDurationMs;
@@ -194,6 +203,8 @@ private slots:
         tutor = std::make_unique<TutorStudyRouter>(nullptr);
         road = Road();
         listed.clear();
+        materials = nullptr;
+        slideRequests = nullptr;
     }
 
     // A read asked for while another runs is dropped: one request, no message, the flags of
@@ -602,6 +613,58 @@ private slots:
         QCOMPARE(model->message(), u"Add a lecture to ask the class tutor."_s);
         QCOMPARE(model->mainArea(), u"empty"_s);
         QCOMPARE(model->lectureCountText(), u"0 lectures"_s);
+    }
+
+    // The side panel around the class tutor: its materials follow the tutor's lecture; a request
+    // to show materials, or a slide link, turns it to them only for that lecture; a question for
+    // the tutor turns it back; another class starts on the tutor.
+    void lecturePanelFollowsTheTutor()
+    {
+        LectureResourcesRegistry registry(account.get());
+        MacLectureMaterials requests(*notices, account.get());
+        materials = &registry;
+        slideRequests = &requests;
+        road.classes[u"c1"_s] = klass(1, {u"a"_s, u"b"_s});
+        auto model = page();
+        waitTask(model->load());
+        const auto tab = [&model] { return MacLecturePanelTab(model->classPanelTab()); };
+        QVERIFY(model->tutorMaterials());
+        QCOMPARE(model->tutorLectureId(), u"a"_s);
+        QCOMPARE(model->tutorMaterials()->record().id, u"a"_s);
+        QCOMPARE(tab(), MacLecturePanelTab::Tutor);
+        model->openLecture(u"b"_s);
+        QCOMPARE(model->tutorMaterials()->record().id, u"b"_s);
+        QCOMPARE(model->tutorOwnerUserId(), u"me"_s);
+
+        emit notices->showLectureMaterials(u"a"_s);
+        QCOMPARE(tab(), MacLecturePanelTab::Tutor);
+        emit notices->showLectureMaterials(u"b"_s);
+        QCOMPARE(tab(), MacLecturePanelTab::Materials);
+        model->askTutor();
+        QCOMPARE(tab(), MacLecturePanelTab::Tutor);
+
+        // A link of another lecture of the class waits for that lecture; one of the tutor's
+        // lecture opens the materials.
+        LectureSlideLink link;
+        link.sessionId = u"a"_s;
+        link.documentId = u"d1"_s;
+        link.page = 2;
+        LectureSlideNavigator::open(link);
+        QVERIFY(requests.hasSlide(u"a"_s));
+        QCOMPARE(tab(), MacLecturePanelTab::Tutor);
+        link.sessionId = u"b"_s;
+        LectureSlideNavigator::open(link);
+        QVERIFY(requests.hasSlide(u"b"_s));
+        QCOMPARE(tab(), MacLecturePanelTab::Materials);
+
+        road.classes[u"c2"_s] = klass(1, {u"z"_s});
+        model->setProject(project(u"c2"_s));
+        QCOMPARE(tab(), MacLecturePanelTab::Tutor);
+        model.reset();
+        // Without a page nothing forwards the links.
+        link.sessionId = u"z"_s;
+        LectureSlideNavigator::open(link);
+        QVERIFY(!requests.hasSlide(u"z"_s));
     }
 
     // The sidebar's add request for this class opens the library once the page may edit it;

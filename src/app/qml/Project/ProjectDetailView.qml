@@ -379,8 +379,9 @@ Item {
                     }
                 }
             }
-            // The class tutor: the Ask chat of the lecture the class page works on, made afresh for
-            // each lecture; without a lecture, the hint.
+            // The class tutor: the lecture side panel of the lecture the class page works on, its
+            // Ask chat on one face and its materials on the other, made afresh for each lecture;
+            // without a lecture, the hint.
             Loader {
                 id: classTutor
                 objectName: "classTutorSlot"
@@ -389,7 +390,22 @@ Item {
                 property string lectureId: ""
                 active: root.model.isClass && lectureId !== ""
                 visible: active
-                sourceComponent: Item {
+                sourceComponent: MacLectureSidePanel {
+                    objectName: "classLecturePanel"
+                    sessionId: classTutor.lectureId // qmllint disable unqualified
+                    ownerUserId: root.classPage?.tutorOwnerUserId ?? "" // qmllint disable unqualified
+                    materials: root.classPage?.tutorMaterials ?? null // qmllint disable unqualified
+                    tab: root.classPage?.classPanelTab ?? MacLecturePanel.Tutor // qmllint disable unqualified
+                    onTabChosen: function (tab) {
+                        if (root.classPage) // qmllint disable unqualified
+                            root.classPage.classPanelTab = tab // qmllint disable unqualified
+                    }
+                    tutor: classTutorChat // qmllint disable unqualified
+                }
+            }
+            Component {
+                id: classTutorChat
+                Item {
                     objectName: "classTutorPanel"
                     readonly property SessionAskViewModel chat: tutorChat
                     SessionAskViewModel {
@@ -407,6 +423,7 @@ Item {
                         anchors.fill: parent
                         model: tutorChat
                         inPanel: true
+                        headerTabs: classPanelTabs // qmllint disable unqualified
                     }
                     // A hand-over for this lecture puts its question into the composer.
                     Connections {
@@ -416,6 +433,17 @@ Item {
                             if (draft !== "" && root.classPage?.tutorLectureId === classTutor.lectureId)
                                 tutorChat.draft = draft
                         }
+                    }
+                }
+            }
+            // The panel's tabs in the header of the tutor chat.
+            Component {
+                id: classPanelTabs
+                MacPanelTabs {
+                    tab: root.classPage?.classPanelTab ?? MacLecturePanel.Tutor // qmllint disable unqualified
+                    onChosen: (value) => {
+                        if (root.classPage) // qmllint disable unqualified
+                            root.classPage.classPanelTab = value // qmllint disable unqualified
                     }
                 }
             }
