@@ -22,6 +22,7 @@
 #include <QCoroSignal>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -568,6 +569,37 @@ private slots:
         QCOMPARE(model->accessNote(), u"Shared class · Read-only"_s);
         QVERIFY(road.attaches.size() == 1);
         QCOMPARE(sidebar->classes().value(u"c1"_s).lectures.size(), 1);
+    }
+
+    // A page given another class opens it on the lecture its host asks for, tells the host it
+    // left the exam sheet, and names only its own class as the one on show.
+    void anotherClassFollowsTheHost()
+    {
+        road.classes[u"c1"_s] = klass(1, {u"a"_s});
+        road.classes[u"c2"_s] = klass(7, {u"x"_s, u"y"_s});
+        auto model = page(project(u"c1"_s));
+        model->appeared();
+        QTRY_VERIFY(model->hasClass());
+        QCOMPARE(sidebar->workspaceClassID(), std::optional<QString>(u"c1"_s));
+        model->setShowingExams(true);
+        QSignalSpy exams(model.get(), &ClassSeriesWorkspaceModel::showingExamsChanged);
+        // The host asks for a lecture of the next class before the class itself changes.
+        model->openLecture(u"y"_s);
+        QCOMPARE(model->selected(), u"a"_s);
+        model->setProject(project(u"c2"_s));
+        QCOMPARE(exams.size(), 1);
+        QCOMPARE(exams.first().first().toBool(), false);
+        QTRY_VERIFY(model->hasClass());
+        QCOMPARE(model->selected(), u"y"_s);
+
+        // Another page of the same store now shows its class: this one going away leaves it.
+        QTRY_COMPARE(sidebar->workspaceClassID(), std::optional<QString>(u"c2"_s));
+        sidebar->setWorkspaceClassID(u"c9"_s);
+        model->disappeared();
+        QCOMPARE(sidebar->workspaceClassID(), std::optional<QString>(u"c9"_s));
+        sidebar->setWorkspaceClassID(u"c2"_s);
+        model->disappeared();
+        QCOMPARE(sidebar->workspaceClassID(), std::nullopt);
     }
 
     // The exam sheet's starts become class cram requests; quoted moments open that lecture's

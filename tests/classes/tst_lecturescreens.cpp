@@ -303,6 +303,15 @@ private slots:
         QVERIFY(screens.click(screens.find(u"lecture-materials-open"_s)));
         QCOMPARE(opened.size(), 1);
         QVERIFY(screens.screenshot(u"materials-bar-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u',')));
+        if (prepare == u"hold"_s) {
+            // The bar goes away while the preparation runs: the preparation still ends as the
+            // model's own work, without a cancellation taken for a failure.
+            QVERIFY(screens.reset());
+            held.open();
+            QTRY_VERIFY(!resources->busy());
+            QCOMPARE(resources->error(), QString());
+            return;
+        }
         held.open();
         QVERIFY(screens.reset());
         if (line != u"lecture-materials-failure"_s)
