@@ -13,18 +13,35 @@ struct Page
     const char *path;
     const char *title;
     const char *body;
+    bool legal = false;
 };
 
 const Page pages[] = {
-    {"terms", "Terms of Service", "These terms govern the use of Tovrin on this local test server."},
-    {"privacy", "Privacy Policy", "This local server keeps your data in its state folder and sends nothing elsewhere."},
-    {"cookies", "Cookie Policy", "This local server sets no cookies."},
-    {"refunds", "Refund Policy", "Nothing is sold on this local server."},
-    {"copyright", "Copyright Policy", "Report material that infringes your rights to support."},
-    {"accessibility", "Accessibility", "Tovrin aims to work with screen readers and keyboard navigation."},
+    {"terms", "Terms of Service", "These terms govern the use of Tovrin on this local test server.", true},
+    {"privacy", "Privacy Policy", "This local server keeps your data in its state folder and sends nothing elsewhere.", true},
+    {"cookies", "Cookie Policy", "This local server sets no cookies.", true},
+    {"refunds", "Refund Policy", "Nothing is sold on this local server.", true},
+    {"copyright", "Copyright Policy", "Report material that infringes your rights to support.", true},
+    {"accessibility", "Accessibility", "Tovrin aims to work with screen readers and keyboard navigation.", true},
     {"support", "Help & support", "Answers to common questions about recording, saving and sharing."},
     {"signup-help.html", "Sign-up help", "If your registration was refused and you believe this is a mistake, contact support."},
 };
+
+// Under every legal document: the other legal documents of the same site (relative links, so
+// the embeddable forms link to each other) and the company's contact page on another host.
+QByteArray legalFooter(const Page &shown)
+{
+    QByteArray links;
+    for (const Page &page : pages) {
+        if (!page.legal || &page == &shown)
+            continue;
+        if (!links.isEmpty())
+            links += QByteArrayLiteral(" \xC2\xB7 ");
+        links += QByteArrayLiteral("<a href=\"") + page.path + QByteArrayLiteral("\">") + page.title + QByteArrayLiteral("</a>");
+    }
+    return QByteArrayLiteral("<footer><nav>") + links
+        + QByteArrayLiteral("</nav><p>Questions? <a href=\"https://tovrin.example/contact\">Contact us</a></p></footer>");
+}
 
 Reply pageReply(const QString &name, bool embedded)
 {
@@ -34,7 +51,8 @@ Reply pageReply(const QString &name, bool embedded)
         const QByteArray html = QByteArrayLiteral("<!doctype html><html><head><meta charset=\"utf-8\"><title>")
             + page.title + QByteArrayLiteral("</title></head><body") + (embedded ? " class=\"embed\"" : "")
             + QByteArrayLiteral("><h1>") + page.title + QByteArrayLiteral("</h1><p>") + page.body
-            + QByteArrayLiteral("</p></body></html>\n");
+            + QByteArrayLiteral("</p>") + (page.legal ? legalFooter(page) : QByteArray())
+            + QByteArrayLiteral("</body></html>\n");
         return Reply::bytes(html, "text/html; charset=utf-8");
     }
     return Reply::error(404, QStringLiteral("No such page."));
