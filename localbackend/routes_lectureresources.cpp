@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QPainter>
 #include <QPdfDocument>
@@ -215,6 +216,67 @@ QJsonObject lectureResourcesAdd(LocalBackend &b, const QString &sessionId, const
     return row;
 }
 
+// The class view of the prepared documents: per topic of the notes, what its slides add (a
+// narrative with an equation on the first topic and a figure on each), where they disagree with
+// the lecture, and its pages; the last page of the first document counts as never shown in class.
+static QJsonObject lectureClassView(const QJsonArray &documents, int topics)
+{
+    QJsonArray sections;
+    QJsonArray slideOnly;
+    for (int topic = 0; topic < topics; ++topic) {
+        QJsonArray pages;
+        QJsonArray figures;
+        QJsonArray equations;
+        QString narrative = QStringLiteral("The slides put this topic in one picture. {{fig:f%1}}").arg(topic);
+        for (const QJsonValue &value : documents) {
+            const QJsonObject doc = value.toObject();
+            const QString id = doc.value(QStringLiteral("id")).toString();
+            const int count = qMax(1, int(doc.value(QStringLiteral("pageCount")).toInteger()));
+            for (int page = 1; page <= count; ++page) {
+                if ((page - 1) * topics / count != topic)
+                    continue;
+                pages.append(QJsonObject{{QStringLiteral("document"), id}, {QStringLiteral("page"), page},
+                                         {QStringLiteral("format"), doc.value(QStringLiteral("format")).toString()},
+                                         {QStringLiteral("name"), doc.value(QStringLiteral("name")).toString()}});
+                if (figures.isEmpty())
+                    figures.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("f%1").arg(topic)},
+                                               {QStringLiteral("caption"), QStringLiteral("The chart on this slide")},
+                                               {QStringLiteral("description"), QStringLiteral("Bars of the sample, tallest first.")},
+                                               {QStringLiteral("document"), id}, {QStringLiteral("page"), page}});
+            }
+        }
+        if (topic == 0 && !pages.isEmpty()) {
+            const QJsonObject first = pages.first().toObject();
+            equations.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("e0")}, {QStringLiteral("label"), QStringLiteral("Sample mean")},
+                                         {QStringLiteral("latex"), QStringLiteral("\\bar{x} = \\frac{1}{n}\\sum_{i=1}^{n} x_i")},
+                                         {QStringLiteral("document"), first.value(QStringLiteral("document"))},
+                                         {QStringLiteral("page"), first.value(QStringLiteral("page"))}});
+            narrative += QStringLiteral(" The mean is written as {{eq:e0}}.");
+        }
+        QJsonObject section{{QStringLiteral("topic"), topic}, {QStringLiteral("narrative"), narrative},
+                            {QStringLiteral("equations"), equations}, {QStringLiteral("figures"), figures},
+                            {QStringLiteral("pages"), pages}};
+        if (topic == 0)
+            section.insert(QStringLiteral("conflicts"),
+                           QJsonArray{QStringLiteral("The slides round to two places; the lecture used three.")});
+        sections.append(section);
+    }
+    if (!documents.isEmpty()) {
+        const QJsonObject doc = documents.first().toObject();
+        const int count = qMax(1, int(doc.value(QStringLiteral("pageCount")).toInteger()));
+        slideOnly.append(QJsonObject{
+            {QStringLiteral("document"), QJsonObject{{QStringLiteral("id"), doc.value(QStringLiteral("id"))},
+                                                     {QStringLiteral("name"), doc.value(QStringLiteral("name"))},
+                                                     {QStringLiteral("format"), doc.value(QStringLiteral("format"))}}},
+            {QStringLiteral("page"), count},
+            {QStringLiteral("title"), QStringLiteral("Further reading")},
+            {QStringLiteral("summary"), QStringLiteral("Books and articles for the week, not discussed in class.")}});
+    }
+    return QJsonObject{{QStringLiteral("stale"), false}, {QStringLiteral("complete"), true},
+                       {QStringLiteral("generatedAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+                       {QStringLiteral("topics"), sections}, {QStringLiteral("slideOnly"), slideOnly}};
+}
+
 // The end of the "slide-notes" step: every document read, matched to the topics of the notes and
 // woven in as chips and pieces; the revision goes up.
 QJsonObject lectureResourcesPrepared(LocalBackend &b, const QString &sessionId)
@@ -269,6 +331,7 @@ QJsonObject lectureResourcesPrepared(LocalBackend &b, const QString &sessionId)
                                       {QStringLiteral("segments"), segments.at(topic)}});
     row.insert(QStringLiteral("documents"), documents);
     row.insert(QStringLiteral("slideNotes"), QJsonObject{{QStringLiteral("current"), true}, {QStringLiteral("topics"), noteTopics}});
+    row.insert(QStringLiteral("classView"), lectureClassView(documents, topics));
     row.insert(QStringLiteral("revision"), row.value(QStringLiteral("revision")).toInteger() + 1);
     row.remove(QStringLiteral("running"));
     store(b, row);

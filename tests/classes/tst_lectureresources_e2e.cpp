@@ -81,6 +81,17 @@ private slots:
             QCOMPARE(deck.pageCount, 4);
             QVERIFY(deck.visionCurrent);
             QVERIFY(model.resources().slideNotes && model.resources().slideNotes->current);
+            // The class view: a section per topic with its pages, an equation and a figure placed
+            // in the first one's narrative, and the deck's last page as slides-only.
+            const auto &view = model.resources().classView;
+            QVERIFY(view && !view->topics.isEmpty());
+            const auto first = view->section(0);
+            QVERIFY(first && !first->pages.isEmpty() && first->conflicts.size() == 1);
+            QVERIFY(std::any_of(first->parts.begin(), first->parts.end(), [](const NativeClassViewPart &p) {
+                return std::holds_alternative<NativeClassViewEquation>(p.value);
+            }));
+            QCOMPARE(view->slideOnly.size(), 1);
+            QCOMPARE(view->slideOnly.first().page, 4);
             const auto thumb = waitTask(model.image(deck.id, 2, true, std::nullopt));
             QVERIFY(thumb);
             QCOMPARE(thumb->width(), 480);
