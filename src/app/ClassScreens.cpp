@@ -10,6 +10,7 @@
 #include "projects/ProjectDetailViewModel.h"
 #include "projects/ProjectMembersViewModel.h"
 #include "services/TutorStudyRouter.h"
+#include "sessions/transcript/ClassLectureTranscriptModel.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -140,4 +141,15 @@ ClassSeriesWorkspaceModel *ClassScreens::workspace(ProjectDetailViewModel *scree
                              host->openSession(row.id, row.title);
                      });
     return model;
+}
+
+ClassLectureTranscriptModel *ClassScreens::transcript(ClassSeriesWorkspaceModel *page, QObject *owner) const
+{
+    if (!page)
+        return nullptr;
+    AppServices &services = AppServices::shared();
+    ClassLectureTranscriptModel::Dependencies deps;
+    deps.account = services.account();
+    deps.sessions = services.sessionStore();
+    return new ClassLectureTranscriptModel(page, std::move(deps), owner);
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+class ClassLectureTranscriptModel;
 class ClassSeriesWorkspaceModel;
 class ProjectDetailViewModel;
 
@@ -15,6 +16,7 @@ class ClassScreens : public QObject
     QML_SINGLETON
     Q_MOC_INCLUDE("classes/ClassSeriesWorkspaceModel.h")
     Q_MOC_INCLUDE("projects/ProjectDetailViewModel.h")
+    Q_MOC_INCLUDE("sessions/transcript/ClassLectureTranscriptModel.h")
 
 public:
     using QObject::QObject;
@@ -22,4 +24,6 @@ public:
     // The page of the class that `screen` shows; it follows the screen's project row, menu
     // commands and page choice. `owner` owns the result.
     Q_INVOKABLE ClassSeriesWorkspaceModel *workspace(ProjectDetailViewModel *screen, QObject *owner) const;
+    // The transcript of the lecture chosen on `page`, with its playback. `owner` owns the result.
+    Q_INVOKABLE ClassLectureTranscriptModel *transcript(ClassSeriesWorkspaceModel *page, QObject *owner) const;
 };

@@ -99,6 +99,7 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
     , m_project(std::move(project))
     , m_preview(std::move(preview))
     , m_tab(studyNotes)
+    , m_playbackTab(studyNotes)
     , m_libraryRows([](const LibraryRow &r) { return r.id; },
                     {{"sessionId", [](const LibraryRow &r) { return r.id; }},
                      {"title", [](const LibraryRow &r) { return r.title; }},
@@ -242,6 +243,8 @@ void ClassSeriesWorkspaceModel::reset()
     m_showRemove = false;
     m_tutorDraft.clear();
     m_sourceQuery.reset();
+    m_transcriptJump.reset();
+    emit playbackStopRequested();
     m_allActions = false;
     m_showMembers = false;
     const bool wasExams = m_page == Page::examHints;
@@ -552,6 +555,7 @@ void ClassSeriesWorkspaceModel::setSelected(const QString &id)
         return;
     const QString before = lecture() ? lecture()->record.id : QString();
     m_selected = id;
+    emit playbackStopRequested();
     emit selectedChanged(id);
     const QString after = lecture() ? lecture()->record.id : QString();
     if (before != after)
@@ -653,6 +657,12 @@ void ClassSeriesWorkspaceModel::setMessage(const QString &message)
 
 void ClassSeriesWorkspaceModel::refreshDerived()
 {
+    // Leaving the transcript tab ends its playback.
+    if (m_tab != m_playbackTab) {
+        m_playbackTab = m_tab;
+        if (m_tab != transcriptTab)
+            emit playbackStopRequested();
+    }
     // The study view of the chosen lecture.
     LectureStudyViewModel::Inputs in;
     if (const NativeClassLecture *l = lecture()) {
@@ -941,6 +951,7 @@ void ClassSeriesWorkspaceModel::transcriptJumpRequested(const TranscriptJump &ju
     setShowingExams(false);
     setSelected(jump.sessionId);
     m_sourceQuery.reset();
+    m_transcriptJump = jump;
     m_tab = transcriptTab;
     emit changed();
 }
@@ -1022,6 +1033,7 @@ void ClassSeriesWorkspaceModel::appeared()
 
 void ClassSeriesWorkspaceModel::disappeared()
 {
+    emit playbackStopRequested();
     forgetShownClass();
 }
 
@@ -1319,6 +1331,7 @@ QCoro::Task<> ClassSeriesWorkspaceModel::remove(QString sessionId)
         emit changed();
         co_return;
     }
+    emit playbackStopRequested();
     setMessage(removedText);
     const auto read = co_await guard(Tasks::attempt(readClass()));
     if (!current(gen))

@@ -5,6 +5,7 @@
 #include "backend/stores/SessionRowData.h"
 #include "classes/LectureStudyViewModel.h"
 #include "classes/NativeClassSeries.h"
+#include "design/TranscriptTime.h"
 #include "platform/KeyedListModel.h"
 #include "projects/ProjectRecords.h"
 
@@ -26,7 +27,6 @@ class NativeSessionStore;
 class NotificationCenter;
 class ProjectMembersViewModel;
 class TutorStudyRouter;
-struct TranscriptJump;
 class LectureResourcesRegistry;
 class LectureStudyRegistry;
 class LectureSlideViewer;
@@ -236,6 +236,10 @@ public:
     QString lectureTime() const;
     QString lectureTranscript() const;
     QString sourceQuery() const { return m_sourceQuery.value_or(QString()); }
+    // The quoted text the transcript reveals (none: nothing asked for).
+    const std::optional<QString> &transcriptSourceQuery() const { return m_sourceQuery; }
+    // The last followed transcript time link of a lecture of this class.
+    const std::optional<TranscriptJump> &transcriptJump() const { return m_transcriptJump; }
     bool canRemoveSelected() const;
     bool allActions() const { return m_allActions; }
     void setAllActions(bool all);
@@ -340,6 +344,9 @@ signals:
     void projectChanged();
     void showingExamsChanged(bool exams);
     void selectedChanged(const QString &sessionId);
+    // The lecture's playback ends: another lecture or tab was chosen, the lecture was removed,
+    // or the page went away.
+    void playbackStopRequested();
     // The host's class tutor chat target (none: no lecture chosen).
     void tutorTargetChanged();
     void classPanelTabChanged();
@@ -432,6 +439,8 @@ private:
     bool m_showRemove = false;
     QString m_tutorDraft;
     std::optional<QString> m_sourceQuery;
+    std::optional<TranscriptJump> m_transcriptJump;
+    QString m_playbackTab; // the tab the playback rule saw last
     bool m_allActions = false;
     bool m_showMembers = false;
     Page m_page = Page::lectures;

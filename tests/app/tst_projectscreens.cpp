@@ -332,6 +332,45 @@ private slots:
         QCOMPARE(chat()->lectureId(), QStringLiteral("lec-2"));
     }
 
+    // The class page's Transcript tab shows the chosen lecture's transcript card as the session
+    // screen does; a time link of the other lecture opens that lecture's card at its row.
+    void classTranscript()
+    {
+        TempFolders folders;
+        const QByteArray reply = R"({"workspace": {"revision": 3, "lectures": {}},
+            "permissions": {"canEdit": true, "canManage": true},
+            "sessions": [{"id": "lec-1", "title": "Membranes", "date": "2025-03-01T09:00:00Z",
+                          "capturePurpose": "lecture", "transcriptSegments": [
+                {"speaker": "Speaker 1", "start": 0, "end": 12, "text": "Today we look at the cell membrane."},
+                {"speaker": "Speaker 1", "start": 12, "end": 30, "text": "It is a bilayer of phospholipids with their tails facing inwards."},
+                {"speaker": "Speaker 2", "start": 30, "end": 41, "text": "Does cholesterol sit between the tails?"},
+                {"speaker": "Speaker 1", "start": 41, "end": 60, "text": "Yes, and it keeps the membrane fluid when it gets cold."}]},
+                         {"id": "lec-2", "title": "Mitosis", "date": "2025-03-08T09:00:00Z",
+                          "capturePurpose": "lecture", "transcriptSegments": [
+                {"speaker": "Speaker 1", "start": 0, "end": 20, "text": "Mitosis has four phases."},
+                {"speaker": "Speaker 1", "start": 20, "end": 40, "text": "Metaphase lines the chromosomes up."}]}]})";
+        NativeResponseCache::write(reply, NativeClassSeriesAPI::cacheKey(QStringLiteral("p1"), QStringLiteral("me-id")));
+        QVERIFY(show(project("class_series", true)));
+        QTRY_VERIFY(screens.isShown(QStringLiteral("classTab-Transcript")));
+        QVERIFY(screens.click(screens.find(QStringLiteral("classTab-Transcript"))));
+        QTRY_VERIFY(screens.isShown(QStringLiteral("transcriptCard")));
+        QVERIFY(!screens.isShown(QStringLiteral("classTranscript")));
+        QTRY_VERIFY(hasText(QStringLiteral("Today we look at the cell membrane.")));
+        // The card gets a real height inside the scrolling page: its list shows rows.
+        QQuickItem *pane = screens.find(QStringLiteral("classLectureTranscriptPane"));
+        QVERIFY(pane && pane->height() >= 360);
+        QVERIFY(screens.screenshot(QStringLiteral("project-class-transcript")));
+
+        emit NotificationCenter::shared().transcriptTimeLinkTapped(TranscriptJump::make(QStringLiteral("lec-2"), 25));
+        QTRY_VERIFY(hasText(QStringLiteral("Metaphase lines the chromosomes up.")));
+        QVERIFY(!hasText(QStringLiteral("Today we look at the cell membrane.")));
+        auto *transcript = pane->property("model").value<QObject *>();
+        QVERIFY(transcript);
+        QCOMPARE(transcript->property("sessionId").toString(), QStringLiteral("lec-2"));
+        auto *card = transcript->property("card").value<QObject *>();
+        QVERIFY(card && !card->property("foundRowId").toString().isEmpty());
+    }
+
     // The class tutor sits in the lecture side panel: a request to show the lecture's materials
     // turns the panel to them, and a slide tapped on the class page waits there for the reader
     // without leaving the page.

@@ -415,9 +415,12 @@ private slots:
         waitTask(model->load());
         model->askRemoveSelected();
         QVERIFY(model->showRemove());
+        // A confirmed removal ends the lecture's playback; a refused one leaves it.
+        QSignalSpy stops(model.get(), &ClassSeriesWorkspaceModel::playbackStopRequested);
         model->confirmRemove();
         QTRY_COMPARE(road.requests.size(), 1);
         QTRY_VERIFY(!model->busy());
+        QCOMPARE(stops.isEmpty(), reply.value(u"removed"_s) != QJsonValue(true));
         QCOMPARE(road.requests.first(), (QJsonObject{{u"path"_s, u"api/project-session-remove"_s},
                                                      {u"projectId"_s, u"c1"_s},
                                                      {u"ownerUserId"_s, u"teacher"_s},

@@ -15,6 +15,9 @@ ColumnLayout {
     required property ClassSeriesWorkspaceModel model
     // The members content of the class (the host builds it: it belongs to the project screen).
     property Component membersContent: null
+    // The chosen lecture's transcript (the host builds it: it belongs to the sessions area);
+    // without it the page shows the lecture's plain transcript text.
+    property Component transcriptContent: null
     property bool reduceMotion: false
 
     spacing: 18
@@ -313,9 +316,17 @@ ColumnLayout {
             }
 
             // The transcript of the chosen lecture.
+            Loader {
+                objectName: "classTranscriptSlot"
+                active: root.transcriptContent !== null && root.model.tab === "Transcript"
+                visible: active
+                Layout.fillWidth: true
+                Layout.preferredHeight: (item as Item)?.implicitHeight ?? 0
+                sourceComponent: root.transcriptContent
+            }
             ClassLectureTranscript {
                 objectName: "classTranscript"
-                visible: root.model.tab === "Transcript"
+                visible: root.transcriptContent === null && root.model.tab === "Transcript"
                 Layout.fillWidth: true
                 transcript: visible ? root.model.lectureTranscript : ""
                 sourceQuery: root.model.sourceQuery

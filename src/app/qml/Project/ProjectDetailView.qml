@@ -7,6 +7,7 @@ import Tovrin.Classes
 import Tovrin.Design
 import Tovrin.Navigation
 import Tovrin.Projects
+import Tovrin.Sessions
 
 // The tabs' views are components that reach the screen and its model by id.
 // qmllint disable unqualified
@@ -320,6 +321,16 @@ Item {
                                         id: classMembers
                                         // Owned by this content, so it goes when the class page's sheet closes.
                                         model: ProjectScreens.members(root.model, classMembers) // qmllint disable unqualified
+                                    }
+                                }
+                                transcriptContent: Component {
+                                    ClassLectureTranscriptPane {
+                                        id: lectureTranscript
+                                        // As tall as the screen's viewport, so its list scrolls
+                                        // inside it; owned by this content, so playback ends
+                                        // with the transcript tab.
+                                        implicitHeight: Math.max(360, scroller.height - 36) // qmllint disable unqualified
+                                        model: ClassScreens.transcript(classPage.model, lectureTranscript) // qmllint disable unqualified
                                     }
                                 }
                                 id: classPage
