@@ -15,8 +15,10 @@ Item {
         property TranscriptCardModel card: null
         anchors.fill: parent
         active: false
+        // This pane is built from a component handed over by the class page's host, so its own
+        // component reaches the loader by id (no bound components here).
         sourceComponent: SessionTranscriptContent {
-            model: content.card
+            model: content.card // qmllint disable unqualified
         }
     }
     function rebuild() {
