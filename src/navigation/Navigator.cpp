@@ -111,6 +111,28 @@ void Navigator::reset()
     emit stackChanged();
 }
 
+void Navigator::retarget(int key, const Destination &destination)
+{
+    if (destination.isPresented() || destination.kind == Destination::Kind::Home)
+        return;
+    if (m_host) {
+        const int before = m_retargeting;
+        m_retargeting = key;
+        m_host->hostRetarget(key, destination);
+        m_retargeting = before;
+        return;
+    }
+    for (qsizetype i = 1; i < m_entries.size(); ++i) {
+        if (m_entries[i].key != key)
+            continue;
+        if (m_entries[i].destination == destination)
+            return;
+        m_entries[i].destination = destination;
+        emit stackChanged();
+        return;
+    }
+}
+
 void Navigator::setStack(const QList<Entry> &entries)
 {
     if (entries.isEmpty() || entries == m_entries)
@@ -119,7 +141,7 @@ void Navigator::setStack(const QList<Entry> &entries)
     m_entries = entries;
     emit stackChanged();
     const Entry &top = m_entries.constLast();
-    if (top.key == topBefore.key && top.destination != topBefore.destination)
+    if (top.key == topBefore.key && top.destination != topBefore.destination && top.key != m_retargeting)
         emit reopened(top.key, top.destination);
 }
 

@@ -19,6 +19,9 @@ public:
     // Takes the page with this key off the stack; false when none has it.
     virtual bool hostDismiss(int key) = 0;
     virtual void hostReset() = 0;
+    // The page with this key moved on by itself (another lecture of its class, its exam sheet):
+    // the host records the destination it now shows, without opening anything.
+    virtual void hostRetarget(int key, const Destination &destination) = 0;
 };
 
 // The signed-in window's stack of screens, as data: home at the bottom, the shown screen on
@@ -61,6 +64,11 @@ public:
     Q_INVOKABLE bool dismiss(int key);
     // Home only (the account ended).
     Q_INVOKABLE void reset();
+    // The page with this key now shows another place of its own (a class page choosing another
+    // lecture or its exam sheet): the stack records it so the sidebar and a later return agree,
+    // and the page, which made the move, is not told through reopened(). Nothing when no page
+    // has the key.
+    Q_INVOKABLE void retarget(int key, const Destination &destination);
 
     // While a host is set, open, openAtRoot, back, dismiss and reset are its to answer (the
     // settings are still presented here). The host must outlive its registration.
@@ -77,6 +85,13 @@ public:
                                         const QString &title = {}) const
     {
         return Destination::of(kind, id, tab, title);
+    }
+    Q_INVOKABLE Destination lectureDestination(const QString &classId, const QString &lectureId,
+                                               const QString &title = {}) const
+    {
+        Destination d = Destination::lecture(classId, lectureId);
+        d.title = title;
+        return d;
     }
 
     QVariantList stackVariant() const;
@@ -98,4 +113,6 @@ private:
     QList<Entry> m_entries;
     int m_nextKey = 1;
     NavigationHost *m_host = nullptr;
+    // The page whose own move the host is writing back: not told of it through reopened().
+    int m_retargeting = -1;
 };

@@ -370,6 +370,48 @@ private slots:
         QCOMPARE(pages(nav.navigator), expectedPages);
     }
 
+    // The class page's own moves (another lecture, its exam sheet, no lecture left) become the
+    // class field's lecture and exam choice, on the same page: the sidebar marks what it shows.
+    void classPageMovesAreRecorded()
+    {
+        Nav nav;
+        HomeViewModel &m = *nav.model;
+        nav.navigator.openAtRoot(Destination::lecture("c1", "l1"));
+        nav.navigator.open(Destination::session("s1"));
+        const int classKey = nav.navigator.entries()[1].key;
+        QSignalSpy reopened(&nav.navigator, &Navigator::reopened);
+        auto lecture = [](const QString &id, const QString &title) {
+            Destination d = Destination::lecture("c1", id);
+            d.title = title;
+            return d;
+        };
+
+        nav.navigator.retarget(classKey, lecture("l2", "Week 2"));
+        QCOMPARE(fields(m), QString("tab=0 session=s1 project=c1 lecture=l2"));
+        QCOMPARE(pages(nav.navigator), QString("Home > Lecture:c1/l2#brain > Session:s1"));
+        QCOMPARE(nav.navigator.entries()[1].key, classKey);
+        QCOMPARE(nav.navigator.stack()[1].title, QString("Week 2"));
+        nav.navigator.retarget(classKey, Destination::of(Destination::Kind::Class, "c1", "exams"));
+        QCOMPARE(m.openedClassExamsID(), std::optional<QString>("c1"));
+        nav.navigator.retarget(classKey, lecture("l3", "Week 3"));
+        QVERIFY(!m.openedClassExamsID());
+        QCOMPARE(m.openedClassLectureID(), std::optional<QString>("l3"));
+        // Another class's place, or another page's key, changes nothing.
+        nav.navigator.retarget(classKey, Destination::lecture("c2", "x"));
+        nav.navigator.retarget(nav.navigator.entries()[2].key, lecture("l9", "Week 9"));
+        QCOMPARE(fields(m), QString("tab=0 session=s1 project=c1 lecture=l3"));
+        // The class with no lecture left.
+        nav.navigator.retarget(classKey, Destination::of(Destination::Kind::Class, "c1"));
+        QCOMPARE(fields(m), QString("tab=0 session=s1 project=c1"));
+        QCOMPARE(pages(nav.navigator), QString("Home > Class:c1#brain > Session:s1"));
+        QCOMPARE(reopened.count(), 0);
+
+        // A plain project is no class page.
+        nav.navigator.openAtRoot(Destination::project("p1"));
+        nav.navigator.retarget(nav.navigator.entries()[1].key, Destination::lecture("p1", "l1"));
+        QCOMPARE(fields(m), QString("tab=0 project=p1"));
+    }
+
     // A page's Back (the navigator's dismiss by key) clears its own field only; the pages over
     // it keep their keys (and so their screens).
     void dismissClearsTheField()

@@ -291,6 +291,49 @@ private slots:
         QCOMPARE(page->property("selected").toString(), QStringLiteral("lecture-9"));
     }
 
+    // The class page's own moves reach its place on the stack, so the sidebar marks what the
+    // page shows; the sidebar's exam sheet and lecture rows move the page in place.
+    void classPageKeepsTheStackInStep()
+    {
+        TempFolders folders;
+        saveTwoLectureClass();
+        navigator.open(Destination::lecture(QStringLiteral("p1"), QStringLiteral("lec-1")));
+        const int key = navigator.entries().constLast().key;
+        QVERIFY(show(project("class_series", true)));
+        screens.root()->setProperty("pageKey", key);
+        screens.root()->setProperty("openLecture", QStringLiteral("lec-1"));
+        auto *slot = screens.find(QStringLiteral("classWorkspaceSlot"));
+        QTRY_VERIFY(slot && slot->property("item").value<QQuickItem *>());
+        auto *page = slot->property("item").value<QQuickItem *>()->property("model").value<QObject *>();
+        QVERIFY(page);
+        QTRY_COMPARE(page->property("lectureTitle").toString(), QStringLiteral("Membranes"));
+        QSignalSpy reopened(&navigator, &Navigator::reopened);
+
+        QVERIFY(QMetaObject::invokeMethod(page, "openLecture", Q_ARG(QString, QStringLiteral("lec-2"))));
+        QCOMPARE(navigator.depth(), 2);
+        QCOMPARE(navigator.entries().constLast().key, key);
+        QCOMPARE(navigator.current().kind, Destination::Kind::Lecture);
+        QCOMPARE(navigator.current().id, QStringLiteral("lec-2"));
+        QCOMPARE(navigator.current().title, QStringLiteral("Mitosis"));
+        QVERIFY(page->setProperty("showingExams", true));
+        QCOMPARE(navigator.current().kind, Destination::Kind::Class);
+        QCOMPARE(navigator.current().tab, QStringLiteral("exams"));
+        QCOMPARE(reopened.count(), 0);
+
+        // The sidebar's lecture row for the lecture shown before the sheet closes the sheet.
+        QList<Navigator::Entry> entries = navigator.entries();
+        entries.last().destination = Destination::lecture(QStringLiteral("p1"), QStringLiteral("lec-2"));
+        navigator.setStack(entries);
+        QCOMPARE(page->property("showingExams").toBool(), false);
+        QCOMPARE(page->property("selected").toString(), QStringLiteral("lec-2"));
+        QTRY_VERIFY(screens.isShown(QStringLiteral("classWorkspaceSlot")));
+        // Its exam sheet row opens the sheet on the page already shown.
+        entries.last().destination = Destination::of(Destination::Kind::Class, QStringLiteral("p1"), QStringLiteral("exams"));
+        navigator.setStack(entries);
+        QCOMPARE(page->property("showingExams").toBool(), true);
+        QCOMPARE(model->onExamHints(), true);
+    }
+
     // The side panel's class tutor works on the lecture the class page shows: each lecture gets
     // its own chat with the class context, and a question handed over lands in its composer.
     void classTutorFollowsTheLecture()

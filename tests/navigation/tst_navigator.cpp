@@ -178,6 +178,62 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(describe(navigator), QString("Home"));
     }
+
+    // A page that moves on by itself (a class page choosing another lecture) is recorded where it
+    // stands, under the pages pushed over it too, and is not told of its own move.
+    void retargetRecordsThePagesOwnMove()
+    {
+        Navigator navigator;
+        navigator.open(parse("Lecture:c1/l1"));
+        const int classKey = navigator.entries().last().key;
+        navigator.open(parse("Session:s1"));
+        QSignalSpy reopened(&navigator, &Navigator::reopened);
+        QSignalSpy changed(&navigator, &Navigator::stackChanged);
+
+        navigator.retarget(classKey, parse("Lecture:c1/l2"));
+        QCOMPARE(describe(navigator), QString("Home > Lecture:c1/l2 > Session:s1"));
+        QCOMPARE(navigator.entries()[1].key, classKey); // the same page, not a new one
+        navigator.retarget(classKey, parse("Lecture:c1/l2"));
+        navigator.retarget(4711, parse("Lecture:c1/l3")); // no page has the key
+        navigator.retarget(classKey, Destination());      // home is no page's own place
+        navigator.retarget(classKey, Destination::of(Destination::Kind::SettingsPage));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(describe(navigator), QString("Home > Lecture:c1/l2 > Session:s1"));
+        QCOMPARE(reopened.count(), 0);
+    }
+
+    // With a host the host records the move; the stack it writes back does not tell the page.
+    void retargetGoesThroughTheHost()
+    {
+        struct Host : NavigationHost
+        {
+            Navigator *navigator = nullptr;
+            QList<QPair<int, Destination>> retargets;
+            bool hostOpen(const Destination &) override { return false; }
+            bool hostOpenAtRoot(const Destination &) override { return false; }
+            bool hostDismiss(int) override { return false; }
+            void hostReset() override {}
+            void hostRetarget(int key, const Destination &d) override
+            {
+                retargets.append({key, d});
+                navigator->setStack({navigator->entries().constFirst(), {key, d}});
+            }
+        } host;
+        Navigator navigator;
+        host.navigator = &navigator;
+        navigator.setStack({{0, Destination()}, {7, parse("Lecture:c1/l1")}});
+        navigator.setHost(&host);
+        QSignalSpy reopened(&navigator, &Navigator::reopened);
+
+        navigator.retarget(7, parse("Class:c1#exams"));
+        QCOMPARE(host.retargets.size(), 1);
+        QCOMPARE(host.retargets[0].first, 7);
+        QCOMPARE(describe(navigator), QString("Home > Class:c1#exams"));
+        QCOMPARE(reopened.count(), 0);
+        // The host's own changes still tell the page.
+        navigator.setStack({{0, Destination()}, {7, parse("Lecture:c1/l3")}});
+        QCOMPARE(reopened.count(), 1);
+    }
 };
 
 QTEST_MAIN(TestNavigator)

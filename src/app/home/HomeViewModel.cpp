@@ -864,3 +864,28 @@ void HomeViewModel::hostReset()
 {
     select(AppTab::Home);
 }
+
+void HomeViewModel::hostRetarget(int key, const Destination &d)
+{
+    // Only the class page moves on by itself: to another of its lectures, to its exam sheet or,
+    // with no lecture left, to the class alone.
+    const qsizetype at = m_keys.indexOf(key);
+    if (at < 0 || m_order[at] != Field::project || !m_selectedProject || !m_selectedProject->isClass())
+        return;
+    const QString projectID = d.kind == Destination::Kind::Lecture ? d.parentId : d.id;
+    if (projectID != m_selectedProject->id)
+        return;
+    apply([&] {
+        if (d.kind == Destination::Kind::Lecture) {
+            m_examsProjectID.reset();
+            m_classLectureID = d.id;
+            m_classLectureTitle = d.title;
+        } else if (d.kind == Destination::Kind::Class && d.tab == QLatin1String("exams")) {
+            m_examsProjectID = projectID;
+        } else if (d.kind == Destination::Kind::Class) {
+            m_examsProjectID.reset();
+            m_classLectureID.clear();
+            m_classLectureTitle.clear();
+        }
+    });
+}

@@ -183,6 +183,7 @@ public:
     bool hostOpenAtRoot(const Destination &destination) override;
     bool hostDismiss(int key) override;
     void hostReset() override;
+    void hostRetarget(int key, const Destination &destination) override;
 
     QVariant tutorStudyVariant() const;
     QVariant selectedSessionVariant() const;

@@ -347,12 +347,40 @@ Item {
                                 }
                                 // The sidebar asks again for the lecture this page shows: it is
                                 // chosen again, whatever the page moved to since.
+                                // The sidebar's exam sheet row for this class opens the sheet
+                                // in place; a lecture row closes it.
                                 Connections {
                                     target: root.navigator // qmllint disable unqualified
                                     function onReopened(key: int, destination: destination) {
-                                        if (key === root.pageKey && destination.kind === Destination.Lecture) // qmllint disable unqualified
+                                        if (key !== root.pageKey) // qmllint disable unqualified
+                                            return
+                                        if (destination.kind === Destination.Lecture) {
+                                            classPage.model.showingExams = false
                                             classPage.model.openLecture(destination.id) // qmllint disable unqualified
+                                        } else if (destination.kind === Destination.Class && destination.tab === "exams") {
+                                            classPage.model.showingExams = true
+                                        }
                                     }
+                                }
+                                // What the page moves to by itself (a lecture from the exam
+                                // sheet, an attached or removed lecture, the exam sheet) goes
+                                // back to the stack, so the sidebar marks what the page shows.
+                                function retarget() {
+                                    const nav = root.navigator // qmllint disable unqualified
+                                    const m = classPage.model
+                                    if (!nav || root.pageKey < 0 || m.projectId === "") // qmllint disable unqualified
+                                        return
+                                    if (m.showingExams)
+                                        nav.retarget(root.pageKey, nav.destination(Destination.Class, m.projectId, "exams", root.model.shownTitle)) // qmllint disable unqualified
+                                    else if (m.selected !== "")
+                                        nav.retarget(root.pageKey, nav.lectureDestination(m.projectId, m.selected, m.lectureTitle)) // qmllint disable unqualified
+                                    else
+                                        nav.retarget(root.pageKey, nav.destination(Destination.Class, m.projectId, "", root.model.shownTitle)) // qmllint disable unqualified
+                                }
+                                Connections {
+                                    target: classPage.model
+                                    function onSelectedChanged() { classPage.retarget() }
+                                    function onShowingExamsChanged() { classPage.retarget() }
                                 }
                             }
                         }
