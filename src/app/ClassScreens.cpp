@@ -30,7 +30,7 @@ void chooseRecording(std::function<void(QString)> chosen)
         for (const QMimeType &type : QMimeDatabase().allMimeTypes())
             if (type.name().startsWith("audio/"_L1) || type.name().startsWith("video/"_L1))
                 for (const QString &suffix : type.suffixes())
-                    patterns << u"*."_s + suffix;
+                    patterns << u"*."_s + suffix << u"*."_s + suffix.toUpper();
         patterns.removeDuplicates();
         auto *dialog = new QFileDialog(QApplication::activeWindow(), u"Choose a lecture recording"_s);
         dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -5,12 +5,14 @@
 #include "ApiTestHelpers.h"
 #include "support/TempFolders.h"
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
+#include "backend/api/TovrinNativeCaptureAPIImport.h"
 #include "platform/Folders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimeZone>
 
@@ -337,6 +339,23 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, expected);
         QCOMPARE(mimeType("/tmp/" + file, "fallback/x"), expected);
+    }
+
+    // The import dialog's filter shows a file whatever the case of its suffix.
+    void importFilterTakesEitherCase()
+    {
+        const QStringList filters = importNameFilters();
+        QCOMPARE(filters.size(), 1);
+        const QString filter = filters.first();
+        const QString inside = filter.section('(', 1).chopped(1);
+        const QStringList patterns = inside.split(' ');
+        for (const QString &name : {u"MOV01.MOV"_qs, u"talk.m4a"_qs, u"Memo.M4A"_qs, u"lecture.webm"_qs}) {
+            const bool shown = std::any_of(patterns.cbegin(), patterns.cend(), [&](const QString &p) {
+                return QRegularExpression(QRegularExpression::wildcardToRegularExpression(p)).match(name).hasMatch();
+            });
+            QVERIFY2(shown, qPrintable(name));
+        }
+        QVERIFY(!patterns.contains(u"*.pdf"_qs));
     }
 
     void durations()

@@ -41,8 +41,17 @@ bool FileImporterFlag::close()
 
 QStringList importNameFilters()
 {
-    return {u"Audio and video files (*.aac *.aif *.aiff *.amr *.caf *.flac *.m4a *.mp3 *.oga *.ogg *.opus *.wav "
-            u"*.weba *.wma *.3gp *.avi *.m4v *.mkv *.mov *.mp4 *.mpeg *.mpg *.ogv *.webm *.wmv)"_s};
+    static const QStringList suffixes{u"aac"_s, u"aif"_s, u"aiff"_s, u"amr"_s, u"caf"_s, u"flac"_s, u"m4a"_s,
+                                      u"mp3"_s, u"oga"_s, u"ogg"_s, u"opus"_s, u"wav"_s, u"weba"_s, u"wma"_s,
+                                      u"3gp"_s, u"avi"_s, u"m4v"_s, u"mkv"_s, u"mov"_s, u"mp4"_s, u"mpeg"_s,
+                                      u"mpg"_s, u"ogv"_s, u"webm"_s, u"wmv"_s};
+    // The file dialogs match patterns case-sensitively: a camera's "MOV01.MOV" must show too.
+    QStringList patterns;
+    for (const QString &suffix : suffixes)
+        patterns << u"*."_s + suffix;
+    for (const QString &suffix : suffixes)
+        patterns << u"*."_s + suffix.toUpper();
+    return {u"Audio and video files ("_s + patterns.join(u' ') + u')'};
 }
 
 QString importStartText(AccountSession *account)
