@@ -197,6 +197,26 @@ private slots:
         QTRY_COMPARE(depth(), 1);
     }
 
+    // A class page that moves to another lecture by itself keeps its screen: the stack records
+    // the lecture and its title, and the sidebar marks that lecture.
+    void aPagesOwnMoveKeepsItsScreen()
+    {
+        Destination lecture = Destination::lecture("c1", "l1");
+        lecture.title = "Membranes";
+        navigator.openAtRoot(lecture);
+        QTRY_COMPARE(depth(), 2);
+        QQuickItem *page = shown();
+        Destination next = Destination::lecture("c1", "l2");
+        next.title = "Mitosis";
+        navigator.retarget(navigator.entries().constLast().key, next);
+        QCOMPARE(depth(), 2);
+        QCOMPARE(shown(), page);
+        QCOMPARE(shownTitle(), QString("Mitosis"));
+        QCOMPARE(model->openedClassLectureID(), std::optional<QString>("l2"));
+        navigator.reset();
+        QTRY_COMPARE(depth(), 1);
+    }
+
     // Sidebar 292 wide, a 1-pixel separator from the window's top edge, the detail 28 pixels
     // below it, root pages in a centred column at most 728 wide; a resize changes only the detail.
     void shellLayout()
