@@ -94,9 +94,6 @@ public:
     void stopLoading() override;
     void release() override;
 
-    // Whether the view is held open past the item it was shown in.
-    bool keepsPage() const { return m_keeping; }
-
 signals:
     void changed();
 

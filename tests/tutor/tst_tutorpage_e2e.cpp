@@ -137,6 +137,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!reportsOf(u"loaded"_s, {{"origin", tutorOrigin()}}).isEmpty(), hangGuardMs);
         const QJsonObject loaded = reportsOf(u"loaded"_s, {{"origin", tutorOrigin()}}).first();
         QCOMPARE(loaded.value("frame").toString(), u"main"_s);
+        // The view fills the item the page shows it in.
+        auto *shown = qobject_cast<QQuickItem *>(webView());
+        QVERIFY(shown && shown->isVisible());
+        QVERIFY(shown->width() > 800 && shown->height() > 400);
         QCOMPARE(loaded.value("injected").toString(), u"token"_s);
         QCOMPARE(loaded.value("who").toString(), backend.demoEmail);
         QVERIFY(loaded.value("shim").toBool());
