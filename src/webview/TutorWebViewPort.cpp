@@ -177,9 +177,9 @@ void TutorWebViewPort::ownerGoing()
 
 void TutorWebViewPort::holdContext()
 {
-    // The view reports a script's result through its QML engine, found through its context.
-    // Its document's context can go with the item that showed it (while the view is made in a
-    // context of its own, the item's destruction still clears it); the port's context stands in.
+    // The view hands a script's result over through the QML engine it finds through its own
+    // context, which the destruction of the item that showed it clears (although the view was
+    // made under a context of its own): that context stands in.
     if (m_view && m_context && !qmlEngine(m_view.data()))
         QQmlEngine::setContextForObject(m_view.data(), m_context.data());
 }
