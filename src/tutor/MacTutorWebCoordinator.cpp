@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QMimeDatabase>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -352,19 +353,36 @@ void MacTutorWebCoordinator::teardown()
 {
     if (m_tornDown)
         return;
-    const bool attached = m_port && m_portLifetime;
-    if (attached)
-        m_port->runJavaScript(u"window.tovrinTutor?.leave?.();"_s);
-    ++m_micRequest;
-    dropMicrophone();
     m_tornDown = true;
-    m_proxy->detach();
-    if (attached) {
-        m_port->removeMessageHandlers();
-        m_port->stopLoading();
-    }
+    TutorWebPort *port = m_portLifetime ? m_port : nullptr;
+    QPointer<QObject> lifetime = m_portLifetime;
     m_port = nullptr;
     m_portLifetime.clear();
+    m_proxy->detach();
+
+    std::function<void()> close;
+    if (port) {
+        // The rest of the goodbye belongs to the view, not to this coordinator: it happens once,
+        // after the page's call has run or after the cap, whichever comes first.
+        auto done = std::make_shared<bool>(false);
+        close = [port, lifetime, done] {
+            if (*done || !lifetime)
+                return;
+            *done = true;
+            port->removeMessageHandlers();
+            port->stopLoading();
+            port->release();
+        };
+        port->runJavaScript(u"window.tovrinTutor?.leave?.();"_s, close);
+    }
+    ++m_micRequest;
+    dropMicrophone();
+    if (!port)
+        return;
+    if (m_deps.leaveCap)
+        m_deps.leaveCap(lifetime, close);
+    else
+        QTimer::singleShot(kLeaveCap, lifetime.data(), close);
 }
 
 void MacTutorWebCoordinator::stopLoading()

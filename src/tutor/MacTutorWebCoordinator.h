@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -62,7 +63,13 @@ public:
         std::function<void(std::function<void(bool granted)>)> askMicrophone;
         // Opens a link outside the application.
         std::function<void(const QUrl &)> openExternally;
+        // Runs `action` once a page being left has had its time to say goodbye (kLeaveCap),
+        // unless `context` is gone by then; a timer when not given.
+        std::function<void(QObject *context, std::function<void()> action)> leaveCap;
     };
+
+    // How long a page being left may take over its goodbye before the view stops it anyway.
+    static constexpr std::chrono::milliseconds kLeaveCap{5000};
 
     MacTutorWebCoordinator(QUrl url, QString token, Dependencies deps, QObject *parent = nullptr);
     ~MacTutorWebCoordinator() override;
@@ -88,6 +95,7 @@ public:
     // TutorWebHost
     QString documentStartScript() const override;
     void attachPort(TutorWebPort *port, QObject *lifetime) override;
+    void viewClosing() override { teardown(); }
 
     // A newer token of the page's account: handed over when it is new and not empty.
     void updateToken(const QString &token);
@@ -106,8 +114,10 @@ public:
     Q_INVOKABLE void requestMicrophoneCapture(const QUrl &securityOrigin);
     // A navigation of the main frame ended.
     Q_INVOKABLE void loadFinished(bool succeeded);
-    // The view is going away: tells the page, stops the microphone, stops taking messages and
-    // stops loading, in that order.
+    // The view is going away: tells the page and stops the microphone at once, then, once the
+    // page's goodbye has run (or after kLeaveCap), stops its messages and stops loading it and
+    // lets the view close. Messages the page posts meanwhile are not taken. The coordinator may
+    // be deleted right after this call: the rest runs without it.
     Q_INVOKABLE void teardown();
     // The page took too long: stop loading it.
     void stopLoading();

@@ -1,9 +1,14 @@
 #include "TutorWebViewPort.h"
 
 #include <QFile>
+#include <QJSEngine>
+#include <QLoggingCategory>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QUrl>
 #include <QVariant>
-#include <QLoggingCategory>
 #include <QWebEngineScript>
 
 using namespace Qt::StringLiterals;
@@ -48,6 +53,23 @@ TutorWebProfile::TutorWebProfile(QObject *parent)
 {
 }
 
+TutorWebProfile::~TutorWebProfile()
+{
+    // Pages still held close before the profile they run in.
+    QList<QPointer<QObject>> held;
+    for (QObject *child : children())
+        if (child != m_profile)
+            held << child;
+    for (const QPointer<QObject> &page : held)
+        delete page.data();
+    delete m_profile;
+}
+
+void TutorWebProfile::keep(QObject *page)
+{
+    page->setParent(this);
+}
+
 QQuickWebEngineProfile *TutorWebProfile::profile()
 {
     if (!m_profile) {
@@ -59,6 +81,20 @@ QQuickWebEngineProfile *TutorWebProfile::profile()
         m_profile->setPersistentCookiesPolicy(QQuickWebEngineProfile::NoPersistentCookies);
     }
     return m_profile;
+}
+
+TutorScriptResult::TutorScriptResult(TutorWebViewPort *port, int id)
+    : QObject(port)
+    , m_port(port)
+    , m_id(id)
+{
+    QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
+}
+
+void TutorScriptResult::ran()
+{
+    deleteLater();
+    m_port->scriptRan(m_id);
 }
 
 TutorWebViewPort::TutorWebViewPort(QObject *parent)
@@ -85,11 +121,11 @@ QString TutorWebViewPort::shimScript()
     return text + QString::fromUtf8(kShim);
 }
 
-void TutorWebViewPort::setView(QObject *view)
+void TutorWebViewPort::setPage(const QUrl &page)
 {
-    if (m_view == view)
+    if (m_page == page)
         return;
-    m_view = view;
+    m_page = page;
     emit changed();
     setUp();
 }
@@ -106,19 +142,80 @@ void TutorWebViewPort::setHost(QObject *host)
 void TutorWebViewPort::componentComplete()
 {
     m_complete = true;
-    setUp();
+    m_engine = qjsEngine(this);
+    // The item that holds this port and the view: as it goes, the page is told first.
+    m_owner = parent();
+    if (m_owner)
+        connect(m_owner, &QObject::destroyed, this, &TutorWebViewPort::ownerGoing, Qt::DirectConnection);
+    // Made once the item that holds this port is complete, not in the middle of its creation, so
+    // the view belongs to nothing of that item's.
+    QMetaObject::invokeMethod(this, &TutorWebViewPort::setUp, Qt::QueuedConnection);
+}
+
+void TutorWebViewPort::ownerGoing()
+{
+    // Runs in the owner's destructor, before its children go: the host says goodbye to the page,
+    // which may need the page open a while longer.
+    holdContext();
+    if (auto *host = qobject_cast<TutorWebHost *>(m_host.data()))
+        host->viewClosing();
+    if (m_pending.isEmpty() || m_released || !m_view)
+        return;
+    m_keeping = true;
+    // Out of the owner's hands and out of sight; this port is not the script engine's to collect.
+    QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
+    if (auto *item = qobject_cast<QQuickItem *>(m_view.data())) {
+        item->setVisible(false);
+        item->setParentItem(nullptr);
+    }
+    auto *profile = m_view->property("profile").value<QQuickWebEngineProfile *>();
+    if (auto *holder = profile ? qobject_cast<TutorWebProfile *>(profile->parent()) : nullptr)
+        holder->keep(this);
+    else
+        setParent(nullptr);
+}
+
+void TutorWebViewPort::holdContext()
+{
+    // The view hands a script's result over through the QML engine it finds through its own
+    // context, which the destruction of the item that showed it clears (although the view was
+    // made under a context of its own): that context stands in.
+    if (m_view && m_context && !qmlEngine(m_view.data()))
+        QQmlEngine::setContextForObject(m_view.data(), m_context.data());
 }
 
 void TutorWebViewPort::setUp()
 {
-    if (!m_complete || m_attached || !m_view || !m_host)
+    if (!m_complete || m_attached || m_view || m_page.isEmpty() || !m_host)
         return;
     auto *host = qobject_cast<TutorWebHost *>(m_host.data());
-    QObject *scripts = m_view->property("userScripts").value<QObject *>();
-    if (!host || !scripts) {
-        qCWarning(tutorWebLog) << "The tutor's web view has no coordinator or no user scripts.";
+    auto *engine = qmlEngine(this);
+    if (!host || !engine) {
+        qCWarning(tutorWebLog) << "The tutor's web view has no coordinator or no engine.";
         return;
     }
+    // Its own context, under the engine's: the view outlives the item that showed it while the
+    // page says goodbye.
+    QQmlComponent page(engine, m_page);
+    auto *context = new QQmlContext(engine->rootContext());
+    QObject *view = page.createWithInitialProperties({{u"coordinator"_s, QVariant::fromValue(m_host.data())}},
+                                                     context);
+    auto *item = qobject_cast<QQuickItem *>(view);
+    QObject *scripts = item ? item->property("userScripts").value<QObject *>() : nullptr;
+    if (!scripts) {
+        qCWarning(tutorWebLog) << "The tutor's web view could not be made:" << page.errorString();
+        delete view;
+        delete context;
+        return;
+    }
+    context->setParent(view);
+    m_context = context;
+    QJSEngine::setObjectOwnership(view, QJSEngine::CppOwnership);
+    view->setParent(this);
+    item->setParentItem(qobject_cast<QQuickItem *>(parent()));
+    m_view = view;
+    emit changed();
+
     QWebEngineScript script;
     script.setName(u"tovrinTutor"_s);
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
@@ -144,6 +241,43 @@ void TutorWebViewPort::runJavaScript(const QString &script)
 {
     if (m_view)
         QMetaObject::invokeMethod(m_view, "runJavaScript", Q_ARG(QString, script));
+}
+
+void TutorWebViewPort::runJavaScript(const QString &script, std::function<void()> ran)
+{
+    // Without a view or an engine the script cannot run, and `ran` never comes.
+    if (!m_view || !m_engine || m_released)
+        return;
+    holdContext();
+    const int id = ++m_lastScript;
+    auto *result = new TutorScriptResult(this, id);
+    const QJSValue wrap = m_engine->evaluate(u"(function (result) { return function () { result.ran(); }; })"_s);
+    const QJSValue callback = wrap.isCallable() ? wrap.call({m_engine->newQObject(result)}) : QJSValue();
+    if (!callback.isCallable()) {
+        qCWarning(tutorWebLog) << "A script for the tutor page could not be given its callback.";
+        delete result;
+        return;
+    }
+    m_pending.insert(id, std::move(ran));
+    QMetaObject::invokeMethod(m_view, "runJavaScript", Q_ARG(QString, script), Q_ARG(QJSValue, callback));
+}
+
+void TutorWebViewPort::scriptRan(int id)
+{
+    const std::function<void()> ran = m_pending.take(id);
+    if (ran)
+        ran();
+    // A page held only for its scripts closes once they have all run.
+    if (m_keeping && m_pending.isEmpty())
+        release();
+}
+
+void TutorWebViewPort::release()
+{
+    m_pending.clear();
+    if (m_keeping && !m_released)
+        deleteLater();
+    m_released = true;
 }
 
 void TutorWebViewPort::removeMessageHandlers()

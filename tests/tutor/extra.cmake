@@ -4,8 +4,6 @@
 if(TARGET tst_tutorpage_e2e)
   add_dependencies(tst_tutorpage_e2e tovrin-localbackend tovrin_webview)
   target_compile_definitions(tst_tutorpage_e2e PRIVATE TOVRIN_ONDEMAND_QML_DIR="${TOVRIN_ONDEMAND_QML_DIR}")
-  # Alone: under a full parallel run the page's leave call can be cut off by the teardown that
-  # follows it (the view stops loading right after the call is queued).
-  set_tests_properties(tst_tutorpage_e2e PROPERTIES TIMEOUT 240 RESOURCE_LOCK sound-server RUN_SERIAL TRUE)
+  set_tests_properties(tst_tutorpage_e2e PROPERTIES TIMEOUT 240 RESOURCE_LOCK sound-server)
   set_property(TEST tst_tutorpage_e2e APPEND PROPERTY LABELS realaudio)
 endif()

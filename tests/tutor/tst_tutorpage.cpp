@@ -29,15 +29,23 @@ class FakePort : public QObject, public TutorWebPort
 public:
     QUrl frame = kPage;
     QStringList scripts;
-    QStringList steps; // "script", "handlers", "stop", in order
+    QStringList steps; // "script", "handlers", "stop", "release", in order
+    // The callbacks of the scripts run with one, for the test to answer.
+    QList<std::function<void()>> ran;
     QUrl mainFrameUrl() const override { return frame; }
     void runJavaScript(const QString &script) override
     {
         scripts << script;
         steps << u"script"_s;
     }
+    void runJavaScript(const QString &script, std::function<void()> done) override
+    {
+        runJavaScript(script);
+        ran << std::move(done);
+    }
     void removeMessageHandlers() override { steps << u"handlers"_s; }
     void stopLoading() override { steps << u"stop"_s; }
+    void release() override { steps << u"release"_s; }
 
     QStringList calls(const QString &function) const
     {
@@ -71,6 +79,8 @@ class TestTutorPage : public QObject
     std::unique_ptr<FakeAudioBackend> audio;
     Asker asker;
     QList<QUrl> opened;
+    // The caps on a page's goodbye, for the test to let run out.
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> caps;
 
     MacTutorWebCoordinator::Dependencies webDeps()
     {
@@ -79,6 +89,9 @@ class TestTutorPage : public QObject
         deps.makeMicrophone = [this] { return std::make_unique<TutorMicrophone>(audio.get()); };
         deps.askMicrophone = [this](std::function<void(bool)> answer) { asker.pending << std::move(answer); };
         deps.openExternally = [this](const QUrl &url) { opened << url; };
+        deps.leaveCap = [this](QObject *context, std::function<void()> action) {
+            caps << std::make_pair(QPointer<QObject>(context), std::move(action));
+        };
         return deps;
     }
 
@@ -112,6 +125,7 @@ private slots:
         audio = std::make_unique<FakeAudioBackend>();
         asker.pending.clear();
         opened.clear();
+        caps.clear();
     }
 
     void address_data()
@@ -467,6 +481,7 @@ private slots:
 
     void teardownOrder()
     {
+        const QStringList closed{u"script"_s, u"handlers"_s, u"stop"_s, u"release"_s};
         FakePort port;
         auto c = coordinator(port);
         c->receive(message(u"micStart"_s));
@@ -474,15 +489,63 @@ private slots:
         port.steps.clear();
         port.scripts.clear();
         c->teardown();
-        QCOMPARE(port.steps, (QStringList{u"script"_s, u"handlers"_s, u"stop"_s}));
+        // The page is told and the microphone stops at once; the page keeps its view until its
+        // goodbye has run.
+        QCOMPARE(port.steps, QStringList{u"script"_s});
         QCOMPARE(port.scripts, QStringList{u"window.tovrinTutor?.leave?.();"_s});
+        QCOMPARE(port.ran.size(), 1);
         QVERIFY(!c->relaying());
         QVERIFY(!microphone());
-        // Nothing reaches it afterwards.
+        // Nothing reaches it afterwards, and a second teardown does nothing.
         qobject_cast<TutorScriptProxy *>(c->proxy())->postMessage(message(u"micStart"_s));
         c->updateToken(u"tok-9"_s);
+        c->teardown();
+        c->viewClosing();
         QCOMPARE(port.scripts.size(), 1);
         QCOMPARE(asker.pending.size(), 1);
+        QCOMPARE(caps.size(), 1);
+        // The coordinator may go before the page answers (its page model lets it go at once).
+        c.reset();
+        QCOMPARE(port.steps, QStringList{u"script"_s});
+        port.ran.first()();
+        QCOMPARE(port.steps, closed);
+        // The cap running out later, or the answer coming twice, closes nothing again.
+        caps.first().second();
+        port.ran.first()();
+        QCOMPARE(port.steps, closed);
+    }
+
+    void leaveCappedWhenThePageNeverAnswers()
+    {
+        const QStringList closed{u"script"_s, u"handlers"_s, u"stop"_s, u"release"_s};
+        FakePort port;
+        auto c = coordinator(port);
+        port.steps.clear();
+        c->teardown();
+        QCOMPARE(caps.size(), 1);
+        QCOMPARE(caps.first().first.data(), &port);
+        QCOMPARE(port.steps, QStringList{u"script"_s});
+        caps.first().second();
+        QCOMPARE(port.steps, closed);
+        // A late answer changes nothing.
+        port.ran.first()();
+        QCOMPARE(port.steps, closed);
+
+        // A view that went away on its own is not touched again.
+        FakePort other;
+        auto lifetime = std::make_unique<QObject>();
+        auto d = std::make_unique<MacTutorWebCoordinator>(kPage, u"tok-1"_s, webDeps());
+        d->attachPort(&other, lifetime.get());
+        d->teardown();
+        lifetime.reset();
+        caps.last().second();
+        other.ran.first()();
+        QCOMPARE(other.steps, QStringList{u"script"_s});
+
+        // Never attached: nothing to tell and nothing to wait for.
+        auto e = std::make_unique<MacTutorWebCoordinator>(kPage, u"tok-1"_s, webDeps());
+        e->teardown();
+        QCOMPARE(caps.size(), 2);
     }
 
     // The page model: the first token makes the web view; later ones are handed over.
@@ -547,7 +610,9 @@ private slots:
         QCOMPARE(page.identity(), u"1-"_s);
         QVERIFY(page.coordinator() != old.data());
         QVERIFY(old->isTornDown());
-        QCOMPARE(port.steps.last(), u"stop"_s);
+        QCOMPARE(port.steps.last(), u"script"_s);
+        port.ran.last()();
+        QCOMPARE(port.steps.last(), u"release"_s);
         // A late report of the old view changes nothing.
         QVERIFY(old);
         old->loadFinished(false);

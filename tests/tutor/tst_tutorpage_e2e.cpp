@@ -34,6 +34,7 @@ class TestTutorPageEndToEnd : public QObject
     std::unique_ptr<QQuickView> view;
     QList<QUrl> opened;
     int permissionAsks = 0;
+    QStringList warnings;
 
     QString tutorOrigin() const { return MacTutorWebCoordinator::originOf(backend.baseUrl); }
     // The same server under another host name: another origin.
@@ -60,7 +61,8 @@ class TestTutorPageEndToEnd : public QObject
     QObject *webView() const
     {
         QObject *loader = view->rootObject()->findChild<QObject *>(u"tutorWebView"_s);
-        return loader ? loader->property("item").value<QObject *>() : nullptr;
+        QObject *item = loader ? loader->property("item").value<QObject *>() : nullptr;
+        return item ? item->findChild<QObject *>(u"tutorWebEngineView"_s) : nullptr;
     }
     void run(const QString &script)
     {
@@ -108,8 +110,7 @@ private slots:
         // The web view module loads with the first tutor shown, as in the application.
         view->engine()->addImportPath(TOVRIN_ONDEMAND_QML_DIR);
         view->engine()->addImportPath(u"qrc:/"_s);
-        QStringList warnings;
-        connect(view->engine(), &QQmlEngine::warnings, this, [&warnings](const QList<QQmlError> &list) {
+        connect(view->engine(), &QQmlEngine::warnings, this, [this](const QList<QQmlError> &list) {
             for (const auto &w : list)
                 warnings << w.toString();
         });
@@ -136,6 +137,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!reportsOf(u"loaded"_s, {{"origin", tutorOrigin()}}).isEmpty(), hangGuardMs);
         const QJsonObject loaded = reportsOf(u"loaded"_s, {{"origin", tutorOrigin()}}).first();
         QCOMPARE(loaded.value("frame").toString(), u"main"_s);
+        // The view fills the item the page shows it in.
+        auto *shown = qobject_cast<QQuickItem *>(webView());
+        QVERIFY(shown && shown->isVisible());
+        QVERIFY(shown->width() > 800 && shown->height() > 400);
         QCOMPARE(loaded.value("injected").toString(), u"token"_s);
         QCOMPARE(loaded.value("who").toString(), backend.demoEmail);
         QVERIFY(loaded.value("shim").toBool());
@@ -228,9 +233,18 @@ private slots:
         QSignalSpy ended(model.get(), &MacTutorPageModel::ended);
         run(u"document.getElementById('end').click();"_s);
         QTRY_VERIFY_WITH_TIMEOUT(ended.size() == 1, hangGuardMs);
-        // Leaving the page tells it so.
+        // Leaving the page tells it so, although its view goes at once.
         model->tryAgain();
         QTRY_VERIFY_WITH_TIMEOUT(!reportsOf(u"leave"_s).isEmpty(), hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->loading(), hangGuardMs);
+        QVERIFY(!model->failed());
+
+        // The host leaves the page altogether: the page hears it too.
+        QVERIFY(reportsOf(u"leave"_s).size() == 1);
+        view->setSource(QUrl());
+        model.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(reportsOf(u"leave"_s).size() == 2, hangGuardMs);
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
 };
 
