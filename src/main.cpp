@@ -1,5 +1,7 @@
 #include "TovrinQmlPlugins.h"
 
+#include "account/AccountStore.h"
+
 #include "app/AccountBoundary.h"
 #include "app/AppComposition.h"
 #include "app/AppDelegate.h"
@@ -7,6 +9,7 @@
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "platform/ondemand/FFmpegOnDemand.h"
+#include "platform/Defaults.h"
 #include "platform/ondemand/PulseOnDemand.h"
 
 #include <QApplication>
@@ -67,6 +70,9 @@ int main(int argc, char *argv[])
     }
     if (!instance.listen())
         qWarning("Could not listen for later launches: they will start their own window.");
+    // Signed in, the stored tokens decide the first screen: their Secret Service read runs on a
+    // worker thread beside the rest of the start.
+    AccountStore::prefetchStoredTokens(Defaults::shared());
 
     // Everything process-wide, in one place and one order.
     AppComposition composition;
