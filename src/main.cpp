@@ -1,5 +1,7 @@
 #include "TovrinQmlPlugins.h"
 
+#include "account/AccountStore.h"
+
 #include "app/AccountBoundary.h"
 #include "app/AppComposition.h"
 #include "app/AppDelegate.h"
@@ -7,12 +9,17 @@
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "platform/ondemand/FFmpegOnDemand.h"
+#include "platform/Defaults.h"
+#include "platform/SecretPrefetch.h"
 #include "platform/ondemand/PulseOnDemand.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSessionManager>
 #include <QThread>
 #include <QTimer>
@@ -42,6 +49,11 @@ int main(int argc, char *argv[])
     // with the window's, which is settled before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // Signed in, the stored tokens decide the first screen: their Secret Service read (a key
+    // exchange and D-Bus round trips) runs on a worker thread from here, beside the application
+    // object's start. Whatever way main ends, it waits for that read first.
+    AccountStore::prefetchStoredTokens(Defaults::shared());
+    const auto prefetchSettled = qScopeGuard([] { SecretPrefetch::settle(); });
     QApplication app(argc, argv);
     // Closing the window leaves Tovrin in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -67,6 +79,12 @@ int main(int argc, char *argv[])
     }
     if (!instance.listen())
         qWarning("Could not listen for later launches: they will start their own window.");
+    // The first text laid out would read the system's font list (fontconfig over every installed
+    // font): a worker thread reads it now, beside the rest of the start. The font database is
+    // shared and locked, so the window's first text takes the list or waits for it.
+    const QPointer<QThread> fontList = QThread::create([] { QFontDatabase::families(); });
+    QObject::connect(fontList, &QThread::finished, fontList, &QObject::deleteLater);
+    fontList->start();
 
     // Everything process-wide, in one place and one order.
     AppComposition composition;
@@ -102,7 +120,10 @@ int main(int argc, char *argv[])
     // URLs this first process was started with.
     if (!urls.isEmpty())
         QTimer::singleShot(0, &delegate, [&delegate, urls] { delegate.openURLs(urls); });
-    if (delegate.hasTerminated())
+    if (delegate.hasTerminated()) {
+        if (fontList)
+            fontList->wait();
         return 0; // a signal during start-up already took the quit road
+    }
     return app.exec();
 }

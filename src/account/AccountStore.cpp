@@ -9,6 +9,7 @@
 #include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/SecretPrefetch.h"
 #include "platform/SecretStore.h"
 #include "platform/Tasks.h"
 
@@ -223,6 +224,17 @@ void AccountStore::writeConsentAccounts()
 }
 
 // ---- Secret store
+
+void AccountStore::prefetchStoredTokens(Defaults &defaults)
+{
+    const QVariant storedProfile = defaults.value(profileKey);
+    if (!storedProfile.isValid())
+        return;
+    const auto profile = NativeAccountProfile::fromJson(QJsonDocument::fromJson(storedProfile.toByteArray()).object());
+    if (!profile || profile->email.isEmpty())
+        return;
+    SecretPrefetch::start(keychainService, {accessTokenAccount, refreshTokenAccount});
+}
 
 std::optional<QString> AccountStore::keychainRead(const QString &account)
 {

@@ -297,6 +297,10 @@ public:
     static const QString accessTokenAccount;
     static const QString refreshTokenAccount;
     static const QString keychainService;
+
+    // Starts reading the two stored tokens on a worker thread when a profile is kept (a
+    // signed-out start does not ask the secret store); the first reads take the result.
+    static void prefetchStoredTokens(Defaults &defaults);
     static const QString oauthRedirectURL;
 
 signals:

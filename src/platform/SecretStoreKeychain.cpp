@@ -1,4 +1,5 @@
 #include "SecretStore.h"
+#include "SecretPrefetch.h"
 
 #include <QEventLoop>
 #include <QPointer>
@@ -28,6 +29,11 @@ QKeychain::Error runJob(QKeychain::Job &job)
 
 SecretLookup KeychainSecretStore::read(const QString &service, const QString &account)
 {
+    // An item read ahead at start-up is taken once; after that, and for any other answer, the
+    // store is asked.
+    if (std::optional<SecretLookup> prefetched = SecretPrefetch::take(service, account))
+        return std::move(*prefetched);
+    SecretPrefetch::settle();
     QKeychain::ReadPasswordJob job(service);
     job.setKey(account);
     switch (runJob(job)) {
@@ -42,6 +48,8 @@ SecretLookup KeychainSecretStore::read(const QString &service, const QString &ac
 
 bool KeychainSecretStore::write(const QString &service, const QString &account, const QByteArray &data)
 {
+    SecretPrefetch::forget(service, account);
+    SecretPrefetch::settle();
     QKeychain::WritePasswordJob job(service);
     job.setKey(account);
     job.setBinaryData(data);
@@ -50,6 +58,8 @@ bool KeychainSecretStore::write(const QString &service, const QString &account, 
 
 bool KeychainSecretStore::remove(const QString &service, const QString &account)
 {
+    SecretPrefetch::forget(service, account);
+    SecretPrefetch::settle();
     QKeychain::DeletePasswordJob job(service);
     job.setKey(account);
     const QKeychain::Error error = runJob(job);

@@ -1,4 +1,5 @@
 #include "backend/auth/SessionStore.h"
+#include "platform/SecretPrefetch.h"
 #include "platform/SecretStore.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,11 @@ bool haveSessionBus()
 // Run as a child with a session bus address that leads nowhere: print what a read gives.
 int probeWithoutSecretService()
 {
+    // A read ahead that fails leaves the answer to the store's own read.
+    SecretPrefetch::start("tovrin.test.absent", {"session"});
+    const SecretLookup direct = SecretPrefetch::readDirect("tovrin.test.absent", "session");
+    if (direct.status != SecretLookup::Status::Failed)
+        return 2;
     KeychainSecretStore store;
     const SecretLookup lookup = store.read("tovrin.test.absent", "session");
     const bool wrote = store.write("tovrin.test.absent", "session", "x");
@@ -151,6 +157,42 @@ private slots:
         store.clear();
         QCOMPARE(store.lookup().state, KeychainSessionStore::Lookup::State::NoSession);
         QVERIFY(secrets.remove(service, "session")); // already gone: still fine
+    }
+
+    // The start-up read ahead reads what the store's own jobs wrote, is taken once, and gives way
+    // to the store after a write; items it cannot vouch for are read the ordinary way.
+    void prefetchAgreesWithTheStore()
+    {
+        if (!haveSessionBus())
+            QSKIP("no session bus: run under scripts/with-test-services");
+        if (!SecretPrefetch::secretServiceIsTheBackend())
+            QSKIP("this desktop keeps its secrets in KWallet");
+        KeychainSecretStore secrets;
+        const QString service = "tovrin.test." + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QByteArray token("eyJhbGciOi.\xc3\xa9t-token");
+        const QByteArray binary("\x00\x01{json}\xff", 9);
+        QVERIFY(secrets.write(service, "access", token));
+        QVERIFY(secrets.write(service, "binary", binary));
+
+        // Read directly: the same bytes, and absence told apart from failure.
+        QCOMPARE(SecretPrefetch::readDirect(service, "access").data, token);
+        QCOMPARE(SecretPrefetch::readDirect(service, "binary").data, binary);
+        QCOMPARE(SecretPrefetch::readDirect(service, "absent").status, SecretLookup::Status::NotFound);
+
+        SecretPrefetch::start(service, {"access", "binary", "absent", "rewritten"});
+        QVERIFY(secrets.write(service, "rewritten", "after")); // written while the read ahead runs
+        // Taken from the read ahead once; the next read asks the store and agrees.
+        const std::optional<SecretLookup> taken = SecretPrefetch::take(service, "access");
+        QVERIFY(taken && taken->isFound());
+        QCOMPARE(taken->data, token);
+        QVERIFY(!SecretPrefetch::take(service, "access"));
+        QCOMPARE(secrets.read(service, "access").data, token);
+        QCOMPARE(secrets.read(service, "binary").data, binary);
+        QCOMPARE(secrets.read(service, "absent").status, SecretLookup::Status::NotFound);
+        QCOMPARE(secrets.read(service, "rewritten").data, "after");
+        QVERIFY(!SecretPrefetch::take(service, "rewritten"));
+        for (const char *account : {"access", "binary", "rewritten"})
+            QVERIFY(secrets.remove(service, account));
     }
 
     // Without any Secret Service a read fails instead of reading as "no item", and nothing is
