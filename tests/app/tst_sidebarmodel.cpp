@@ -140,6 +140,7 @@ class TestSidebarModel : public QObject
         };
         auto &p = deps.pieces;
         p.shortTime = [](const QDateTime &date, const QDateTime &now) { return QString::number(date.secsTo(now) / 3600) + "h"; };
+        p.fullDate = [](const QDateTime &date) { return date.toUTC().toString(Qt::ISODate); };
         p.track = [this](const QString &id) { log << "track " + id; };
         p.followLive = [this](const QString &id) { log << "live " + id; };
         p.loadInbox = [this]() -> QCoro::Task<> { log << "inbox"; co_return; };
@@ -272,6 +273,11 @@ private slots:
         const SidebarRow pinned = model.sessionRowList().at(1);
         QVERIFY(pinned.isPinned && pinned.canDelete);
         QCOMPARE(pinned.detail, QString("26h"));
+        // The hover text, written when the row view asks for it.
+        QAbstractItemModel *sessionRows = model.sessionRows();
+        const int tooltipRole = sessionRows->roleNames().key("tooltip");
+        QCOMPARE(sessionRows->index(1, 0).data(tooltipRole).toString(), QString("Session s3\nMeeting · 2026-03-01T10:00:00Z"));
+        QCOMPARE(sessionRows->index(0, 0).data(tooltipRole), QVariant(upload.tooltip));
         QVERIFY(model.sessionRowList().at(3).canDelete); // someone else's: leave the share
         QCOMPARE(model.sessionsMinHeight(), 93);
         QCOMPARE(model.sessionsMaxHeight(), 124);
@@ -289,7 +295,8 @@ private slots:
         const SidebarRow untitled = model.projectRowList().at(5);
         QCOMPARE(untitled.title, QString("Untitled lecture"));
         QCOMPARE(untitled.leading, QString("2"));
-        QCOMPARE(untitled.tooltip, QString("Lecture 2 · Untitled lecture"));
+        QCOMPARE(model.projectRows()->index(5, 0).data(model.projectRows()->roleNames().key("tooltip")).toString(),
+                 QString("Lecture 2 · Untitled lecture"));
         QCOMPARE(untitled.dragPayload, QString("tovrin-class-lecture:c1|l2"));
         QVERIFY(!model.projectRowList().at(6).canDelete); // another owner's lecture
         QCOMPARE(navigator->current().kind, Destination::Kind::Class);

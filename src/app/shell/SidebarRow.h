@@ -1,6 +1,21 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
+#include <optional>
+
+// What a session row's hover text says, kept as parts: the text itself, with its dates written
+// out in the user's locale, is made only when a row view asks for it (writing two dates for each
+// of a thousand rows was most of a list rebuild).
+struct SessionTooltip
+{
+    QString title;
+    QString kindWord;
+    std::optional<QDateTime> created;
+    std::optional<QDateTime> shared;
+    QString sharedBy;
+    bool operator==(const SessionTooltip &) const = default;
+};
 
 // One row of a sidebar list as the row view draws it; every field is plain so a list update
 // compares rows by value.
@@ -17,6 +32,7 @@ struct SidebarRow
     QString leading;
     QString detail;
     QString tooltip;
+    std::optional<SessionTooltip> sessionTooltip; // a session's, in place of tooltip
     bool isItem = true;
     bool isChild = false;
     bool isNew = false;

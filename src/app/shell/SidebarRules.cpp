@@ -169,19 +169,30 @@ RowDates rowDates(const NativeSessionRecord &record,
     return dates;
 }
 
+SessionTooltip sessionTooltipParts(const NativeSessionRecord &record, const RowDates &dates)
+{
+    return SessionTooltip{sessionTitle(record), sessionKindWord(record), dates.created, dates.shared,
+                          record.sharedByEmail};
+}
+
+QString sessionTooltip(const SessionTooltip &parts, const std::function<QString(const QDateTime &)> &fullDate)
+{
+    QString text = parts.title + QLatin1Char('\n') + parts.kindWord;
+    if (parts.created)
+        text += QStringLiteral(" · ") + fullDate(*parts.created);
+    if (parts.shared) {
+        text += QStringLiteral("\nShared");
+        if (!parts.sharedBy.isEmpty())
+            text += QStringLiteral(" by ") + parts.sharedBy;
+        text += QStringLiteral(" · ") + fullDate(*parts.shared);
+    }
+    return text;
+}
+
 QString sessionTooltip(const NativeSessionRecord &record, const RowDates &dates,
                        const std::function<QString(const QDateTime &)> &fullDate)
 {
-    QString text = sessionTitle(record) + QLatin1Char('\n') + sessionKindWord(record);
-    if (dates.created)
-        text += QStringLiteral(" · ") + fullDate(*dates.created);
-    if (dates.shared) {
-        text += QStringLiteral("\nShared");
-        if (!record.sharedByEmail.isEmpty())
-            text += QStringLiteral(" by ") + record.sharedByEmail;
-        text += QStringLiteral(" · ") + fullDate(*dates.shared);
-    }
-    return text;
+    return sessionTooltip(sessionTooltipParts(record, dates), fullDate);
 }
 
 std::optional<QString> revealOnNewFirst(const std::optional<QString> &oldFirst, const std::optional<QString> &newFirst,

@@ -3,6 +3,7 @@
 #include "backend/models/NativeSessionRecord.h"
 #include "projects/ProjectRecords.h"
 #include "recorder/RecordingManifest.h"
+#include "app/shell/SidebarRow.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -72,6 +73,8 @@ struct RowDates
 RowDates rowDates(const NativeSessionRecord &record,
                   const std::function<std::optional<QDateTime>(const QString &)> &readCreated,
                   const std::function<std::optional<QDateTime>(const QString &)> &readShared);
+SessionTooltip sessionTooltipParts(const NativeSessionRecord &record, const RowDates &dates);
+QString sessionTooltip(const SessionTooltip &parts, const std::function<QString(const QDateTime &)> &fullDate);
 QString sessionTooltip(const NativeSessionRecord &record, const RowDates &dates,
                        const std::function<QString(const QDateTime &)> &fullDate);
 

@@ -28,7 +28,16 @@ std::function<TovrinMacSidebarModel::Dependencies()> &applicationDependencies()
     return make;
 }
 
-QList<KeyedListModel<SidebarRow>::Role> rowRoles()
+using FullDate = std::function<QString(const QDateTime &)>;
+
+FullDate fullDateOr(const FullDate &given)
+{
+    if (given)
+        return given;
+    return [](const QDateTime &d) { return QLocale::system().toString(d.toLocalTime(), QLocale::LongFormat); };
+}
+
+QList<KeyedListModel<SidebarRow>::Role> rowRoles(const FullDate &fullDate)
 {
     using R = SidebarRow;
     return {
@@ -40,7 +49,10 @@ QList<KeyedListModel<SidebarRow>::Role> rowRoles()
         {"symbol", [](const R &r) { return QVariant(r.icon); }},
         {"leading", [](const R &r) { return QVariant(r.leading); }},
         {"detail", [](const R &r) { return QVariant(r.detail); }},
-        {"tooltip", [](const R &r) { return QVariant(r.tooltip); }},
+        {"tooltip",
+         [fullDate](const R &r) {
+             return QVariant(r.sessionTooltip ? SidebarRules::sessionTooltip(*r.sessionTooltip, fullDate) : r.tooltip);
+         }},
         {"isItem", [](const R &r) { return QVariant(r.isItem); }},
         {"isChild", [](const R &r) { return QVariant(r.isChild); }},
         {"isNew", [](const R &r) { return QVariant(r.isNew); }},
@@ -78,8 +90,8 @@ TovrinMacSidebarModel::TovrinMacSidebarModel(QObject *parent)
 TovrinMacSidebarModel::TovrinMacSidebarModel(Dependencies dependencies, QObject *parent)
     : QObject(parent),
       m_deps(std::move(dependencies)),
-      m_sessionRows([](const SidebarRow &r) { return r.key; }, rowRoles()),
-      m_projectRows([](const SidebarRow &r) { return r.key; }, rowRoles())
+      m_sessionRows([](const SidebarRow &r) { return r.key; }, rowRoles(fullDateOr(m_deps.pieces.fullDate))),
+      m_projectRows([](const SidebarRow &r) { return r.key; }, rowRoles(fullDateOr(m_deps.pieces.fullDate)))
 {
     if (!m_deps.wait)
         m_deps.wait = [](qint64 ms) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); };
@@ -372,7 +384,6 @@ QList<SidebarRow> TovrinMacSidebarModel::buildSessionRows(const QDateTime &curre
     }
     const auto readCreated = p.createdDate ? p.createdDate : [](const QString &text) { return NativeSessionRecord::date(text); };
     const auto readShared = p.sharedDate ? p.sharedDate : [](const QString &text) { return NativeSessionRecord::date(text); };
-    const auto fullDate = p.fullDate ? p.fullDate : [](const QDateTime &d) { return QLocale::system().toString(d.toLocalTime(), QLocale::LongFormat); };
     for (const NativeSessionRecord &s : std::as_const(ordered)) {
         const SidebarRules::RowDates dates = SidebarRules::rowDates(s, readCreated, readShared);
         SidebarRow row;
@@ -383,7 +394,7 @@ QList<SidebarRow> TovrinMacSidebarModel::buildSessionRows(const QDateTime &curre
         row.icon = SidebarRules::sessionIcon(s);
         if (dates.row && p.shortTime)
             row.detail = p.shortTime(*dates.row, current);
-        row.tooltip = SidebarRules::sessionTooltip(s, dates, fullDate);
+        row.sessionTooltip = SidebarRules::sessionTooltipParts(s, dates);
         row.isNew = p.isNew && p.isNew(s.id, dates.row);
         row.isLoading = SidebarRules::sessionIsLoading(s);
         row.isSelected = opened == s.id;
