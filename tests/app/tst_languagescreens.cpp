@@ -103,6 +103,9 @@ private slots:
     {
         QTRY_VERIFY(screens.isShown(QStringLiteral("languageButton")));
         QVERIFY(screens.screenshot(QStringLiteral("home-language-button")));
+        // The closed menu has no rows yet: the languages' own names need the fonts of five more
+        // scripts, which the home screen would otherwise load before its first frame.
+        QVERIFY(!screens.find(QStringLiteral("language-hi")));
 
         QVERIFY(press(QStringLiteral("languageButton")));
         QTRY_VERIFY(screens.isShown(QStringLiteral("contentLanguageMenu")));

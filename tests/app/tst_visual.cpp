@@ -7,7 +7,11 @@
 #include "app/MacRootViewModel.h"
 #include "services/MacSettings.h"
 
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QQuickStyle>
 #include <QTest>
 
@@ -88,6 +92,36 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(made("settingsOverlay") && made("settingsOverlay")->property("shown").toBool(), hangGuardMs);
         MacSettings::shared().setOpen(false);
         QTRY_VERIFY_WITH_TIMEOUT(!made("settingsOverlay")->property("visible").toBool(), hangGuardMs);
+    }
+
+    // The model's first answer arrives while the view is being made, and completion asks again:
+    // each screen is still made once (it was made twice, the first copy thrown away at once).
+    void rootViewMakesItsScreenOnce_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("sign-in page") << false;
+        QTest::newRow("home") << true;
+    }
+    void rootViewMakesItsScreenOnce()
+    {
+        QFETCH(bool, signedIn);
+        // A first load gives the engine the services the screens read.
+        QVERIFY(harness.loadQml("import QtQuick\nItem {}"));
+        auto *model = new MacRootViewModel(this);
+        QQmlComponent component(harness.engine());
+        component.setData("import Tovrin.App\nMacRootView { width: 1320; height: 880 }", QUrl());
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QObject> view(component.beginCreate(harness.engine()->rootContext()));
+        QVERIFY(view);
+        auto *content = view->findChild<QObject *>(QStringLiteral("rootContent"));
+        QVERIFY(content);
+        QSignalSpy loaded(content, SIGNAL(loaded()));
+        component.setInitialProperties(view.get(), {{"model", QVariant::fromValue<QObject *>(model)}, {"bootstrap", false}});
+        model->setInputs({.signedIn = signedIn});
+        component.completeCreate();
+        QCoreApplication::processEvents();
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(content->property("screenName").toString(), signedIn ? QStringLiteral("home") : QStringLiteral("signIn"));
     }
 
     void mainWindowShape()

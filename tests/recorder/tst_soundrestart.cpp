@@ -89,10 +89,15 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(micBefore.state(), QProcess::NotRunning, hangGuardMs);
         QTRY_COMPARE_WITH_TIMEOUT(speakersBefore.state(), QProcess::NotRunning, hangGuardMs);
 
-        // The server is back with its devices: new tones, 3 s into the microphone and 6 s into
-        // the speakers (computer audio reconnects on its own schedule, 2 s and then 4 s apart).
+        // The server is back with its devices. Each new tone starts once the recorder's stream is
+        // on its device again (computer audio reconnects on its own schedule, 2 s and then 4 s
+        // apart; on a busy machine either can take longer than a tone lasts): 3 s into the
+        // microphone and 6 s into the speakers.
+        QTRY_COMPARE_WITH_TIMEOUT(sourceOfStream(microphone), QStringLiteral("virtmic"), hangGuardMs);
         QProcess micAfter, speakersAfter;
         play(micAfter, QStringLiteral("micsink"), tone(660, 3));
+        QTRY_COMPARE_WITH_TIMEOUT(sourceOfStream(QStringLiteral("Computer audio")), QStringLiteral("speakers.monitor"),
+                                  hangGuardMs);
         play(speakersAfter, QStringLiteral("speakers"), tone(1500, 6));
         QTRY_COMPARE_WITH_TIMEOUT(micAfter.state(), QProcess::NotRunning, 20000);
         QCOMPARE(micAfter.exitCode(), 0);
@@ -110,8 +115,7 @@ private slots:
         const auto systemTrack = readTrack(systemFile);
         QVERIFY(findTone(toneProfile(micTrack, 440), 0.25).seconds() >= 0.5);
         QVERIFY(findTone(toneProfile(systemTrack, 1000), 0.25).seconds() >= 0.5);
-        // The new tone starts half a second after the server is back (the file's lead-in); the
-        // microphone is back within a second of the server, so at most about half of it is lost.
+        // The new tone starts half a second after the microphone is back (the file's lead-in).
         const ToneSpan micAfterSpan = findTone(toneProfile(micTrack, 660), 0.25);
         // (A server under load may drop a buffer or two inside the tone: count what is there.)
         const double micAfterHeard = micAfterSpan.seconds() - micAfterSpan.quietInside * 0.02;

@@ -36,7 +36,13 @@ Item {
         // signed-in shell, its lists, ...) would load with the window, shown or not.
         // The home view's model lives as long as the home view it was made for.
         property HomeViewModel homeModel: null
+        // The screen last asked for: the model's first answer arrives while the window is being
+        // made and completion asks again, which must not make the same screen a second time.
+        property int shownScreen: -1
         function show() {
+            if (screen === shownScreen)
+                return
+            shownScreen = screen
             const previousHomeModel = homeModel
             homeModel = null
             if (screen === MacRootViewModel.Home) {

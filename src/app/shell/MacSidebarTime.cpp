@@ -3,6 +3,8 @@
 #include "backend/models/NativeLenientReaders.h"
 #include "platform/LocalizedDateFormat.h"
 
+#include <QHash>
+
 namespace MacSidebarTime {
 
 std::optional<QDateTime> date(const QString &text)
@@ -12,6 +14,27 @@ std::optional<QDateTime> date(const QString &text)
         return std::nullopt;
     return parsed;
 }
+
+namespace {
+
+// A weekday or a short date depends only on the calendar day, and a list of a thousand rows
+// names far fewer days than that: each day's text is written once per locale and zone.
+QString dayText(const QDateTime &date, const QDate &day, const QString &skeleton, const QTimeZone &zone,
+                const QLocale &locale)
+{
+    thread_local QHash<QString, QString> written;
+    const QString key = skeleton + QLatin1Char('|') + QString::number(day.toJulianDay()) + QLatin1Char('|')
+        + locale.name() + QLatin1Char('|') + QString::fromUtf8(zone.id());
+    if (const auto found = written.constFind(key); found != written.cend())
+        return *found;
+    if (written.size() > 4096)
+        written.clear();
+    const QString text = LocalizedDateFormat::format(date, skeleton, locale, zone);
+    written.insert(key, text);
+    return text;
+}
+
+} // namespace
 
 QString shortText(const QDateTime &date, const QDateTime &now, const QTimeZone &zone, const QLocale &locale)
 {
@@ -27,10 +50,10 @@ QString shortText(const QDateTime &date, const QDateTime &now, const QTimeZone &
     if (day == today.addDays(-1))
         return QStringLiteral("Yesterday");
     if (age < 518400)
-        return LocalizedDateFormat::format(date, QStringLiteral("EEE"), locale, zone);
+        return dayText(date, day, QStringLiteral("EEE"), zone, locale);
     if (day.year() == today.year())
-        return LocalizedDateFormat::format(date, QStringLiteral("MMMd"), locale, zone);
-    return LocalizedDateFormat::format(date, QStringLiteral("MMMdyyyy"), locale, zone);
+        return dayText(date, day, QStringLiteral("MMMd"), zone, locale);
+    return dayText(date, day, QStringLiteral("MMMdyyyy"), zone, locale);
 }
 
 QString fullDate(const QDateTime &date, const QTimeZone &zone, const QLocale &locale)

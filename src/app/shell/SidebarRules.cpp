@@ -30,7 +30,8 @@ bool sessionIsLoading(const NativeSessionRecord &session)
 {
     if ((session.serverCaptureId || session.pendingCaptureId) && !session.captureFailure)
         return true;
-    return session.rowData().status == SessionRowStatus::Processing;
+    // Only the status: the whole row (its time and length written out) is not needed here.
+    return session.status() == SessionRowStatus::Processing;
 }
 
 bool anythingLoading(const QList<RecordingManifest> &uploading, const QList<NativeSessionRecord> &sessions)

@@ -16,8 +16,18 @@ Item {
     implicitWidth: 276
     implicitHeight: column.implicitHeight + 16
 
+    // The rows are made the first time the menu shows: the languages' own names need fonts for
+    // five more scripts, which a closed menu should not load on the way to the window's first frame.
+    property bool shownOnce: false
+
     // Each showing starts with nothing hovered.
-    onVisibleChanged: if (!visible) menuModel.leave(menuModel.hovered)
+    onVisibleChanged: {
+        if (visible)
+            shownOnce = true
+        else
+            menuModel.leave(menuModel.hovered)
+    }
+    Component.onCompleted: if (visible) shownOnce = true
 
     MacContentLanguageMenuModel {
         id: menuModel
@@ -46,7 +56,7 @@ Item {
         }
 
         Repeater {
-            model: menuModel.rows
+            model: menu.shownOnce ? menuModel.rows : null
             delegate: Column {
                 id: entry
                 required property string code

@@ -1,7 +1,9 @@
 import QtQuick
 
 // The sun by day and the moon by night above the greeting; a change of daypart fades from
-// one picture to the other. Decoration only: not exposed to assistive technologies.
+// one picture to the other. Decoration only: not exposed to assistive technologies. The
+// pictures are read and drawn off the main thread (the SVG reader's plugin with them), so the
+// window's first frame does not wait for them.
 Item {
     id: art
     property bool isDaytime: true
@@ -18,6 +20,7 @@ Item {
         sourceSize.height: 168
         fillMode: Image.PreserveAspectFit
         smooth: true
+        asynchronous: true
         opacity: art.isDaytime ? 1 : 0
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 600; easing.type: Easing.InOutQuad } }
@@ -30,6 +33,7 @@ Item {
         sourceSize.height: 168
         fillMode: Image.PreserveAspectFit
         smooth: true
+        asynchronous: true
         opacity: art.isDaytime ? 0 : 1
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 600; easing.type: Easing.InOutQuad } }
