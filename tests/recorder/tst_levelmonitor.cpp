@@ -156,9 +156,16 @@ private slots:
         auto pushAndRead = [&](Tone &tone, int blocks) {
             for (int i = 0; i < blocks; ++i) {
                 f.push(tone.block());
-                const AdtsFrames frames = AdtsFrames::read(readFile(path));
-                QVERIFY2(frames.valid, qPrintable(frames.problem));
-                QCOMPARE(frames.trailingBytes, 0);
+                // The writer thread may be inside a frame's write when the file is read (the
+                // kernel shows a write's first pages before its last), and a block can make
+                // more than one frame: the file is whole again once a write returns. A frame
+                // left torn never is.
+                bool sawWhole = false;
+                const auto whole = [&path] {
+                    const AdtsFrames frames = AdtsFrames::read(readFile(path));
+                    return frames.valid && frames.trailingBytes == 0;
+                };
+                QTRY_VERIFY_WITH_TIMEOUT(sawWhole = sawWhole || whole(), hangGuardMs);
                 ++reads;
             }
         };

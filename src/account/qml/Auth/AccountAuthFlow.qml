@@ -188,55 +188,34 @@ Item {
                     }
                 }
 
-                EmailForm {
+                // The other steps are made when first shown: the window's first frame is the
+                // welcome step's alone. Once made, a step stays, as its fields' state does.
+                StepLoader {
                     id: signInStep
                     objectName: "signInStep"
-                    model: root.model
-                    creating: false
-                    visible: stepHost.current === signInStep
-                    anchors.fill: parent
+                    shown: stepHost.current === signInStep
+                    sourceComponent: EmailForm {
+                        model: root.model // qmllint disable unqualified
+                        creating: false
+                    }
                 }
-                EmailForm {
+                StepLoader {
                     id: createStep
                     objectName: "createStep"
-                    model: root.model
-                    creating: true
-                    visible: stepHost.current === createStep
-                    anchors.fill: parent
+                    shown: stepHost.current === createStep
+                    sourceComponent: EmailForm {
+                        model: root.model // qmllint disable unqualified
+                        creating: true
+                    }
                 }
 
-                ColumnLayout {
+                StepLoader {
                     id: forgotStep
                     objectName: "forgotStep"
-                    visible: stepHost.current === forgotStep
-                    anchors.fill: parent
-                    spacing: 0
-                    FormTitle { title: "Reset your password" }
-                    AccountAuthTextField {
-                        objectName: "emailField"
-                        label: "Email address"
-                        kind: "email"
-                        field: "email"
-                        focusField: root.model.focusField
-                        enterKeyType: Qt.EnterKeySend
-                        text: root.account.email
-                        onTextChanged: if (root.account.email !== text) root.account.email = text
-                        onFocusTaken: root.model.focusField = field
-                        onSubmitted: root.model.sendPasswordReset()
-                        Layout.fillWidth: true
+                    shown: stepHost.current === forgotStep
+                    sourceComponent: ForgotForm {
+                        model: root.model // qmllint disable unqualified
                     }
-                    AccountAuthButton {
-                        objectName: "resetButton"
-                        title: busy ? "Sending" : "Send reset link"
-                        style: "primary"
-                        busy: root.account.isSendingPasswordReset
-                        enabled: !root.account.isAuthenticating
-                        Layout.fillWidth: true
-                        Layout.topMargin: 26
-                        onClicked: root.model.sendPasswordReset()
-                    }
-                    StatusLine { objectName: "statusLine"; model: root.model; line: root.model.statusText }
-                    Item { Layout.fillHeight: true; Layout.minimumHeight: 28 }
                 }
             }
         }
@@ -245,6 +224,17 @@ Item {
     Component.onCompleted: root.model.appeared = true
 
     // ---- Pieces every step uses
+
+    component StepLoader: Loader {
+        // Whether this is the current step.
+        property bool shown: false
+        property bool made: false
+        onShownChanged: if (shown) made = true
+        Component.onCompleted: if (shown) made = true
+        active: shown || made
+        visible: shown
+        anchors.fill: parent
+    }
 
     component StatusLine: Text {
         required property AccountAuthFlowModel model
@@ -274,6 +264,41 @@ Item {
 
     // ---- Welcome
 
+
+    // ---- Password reset
+
+    component ForgotForm: ColumnLayout {
+        id: forgot
+        required property AccountAuthFlowModel model
+        readonly property AccountStore account: forgot.model.account
+        spacing: 0
+        FormTitle { title: "Reset your password" }
+        AccountAuthTextField {
+            objectName: "emailField"
+            label: "Email address"
+            kind: "email"
+            field: "email"
+            focusField: forgot.model.focusField
+            enterKeyType: Qt.EnterKeySend
+            text: forgot.account.email
+            onTextChanged: if (forgot.account.email !== text) forgot.account.email = text
+            onFocusTaken: forgot.model.focusField = field
+            onSubmitted: forgot.model.sendPasswordReset()
+            Layout.fillWidth: true
+        }
+        AccountAuthButton {
+            objectName: "resetButton"
+            title: busy ? "Sending" : "Send reset link"
+            style: "primary"
+            busy: forgot.account.isSendingPasswordReset
+            enabled: !forgot.account.isAuthenticating
+            Layout.fillWidth: true
+            Layout.topMargin: 26
+            onClicked: forgot.model.sendPasswordReset()
+        }
+        StatusLine { objectName: "statusLine"; model: forgot.model; line: forgot.model.statusText }
+        Item { Layout.fillHeight: true; Layout.minimumHeight: 28 }
+    }
 
     // ---- E-mail sign-in and sign-up
 
