@@ -6,7 +6,9 @@
 #include "app/AppComposition.h"
 #include "app/AppDelegate.h"
 #include "app/FirstFrame.h"
+#include "app/MacRootViewModel.h"
 #include "app/MainWindow.h"
+#include "app/QmlWarmUp.h"
 #include "app/SingleInstance.h"
 #include "platform/ondemand/FFmpegOnDemand.h"
 #include "platform/Defaults.h"
@@ -23,6 +25,8 @@
 #include <QSessionManager>
 #include <QThread>
 #include <QTimer>
+
+#include <optional>
 
 namespace {
 
@@ -52,7 +56,7 @@ int main(int argc, char *argv[])
     // Signed in, the stored tokens decide the first screen: their Secret Service read (a key
     // exchange and D-Bus round trips) runs on a worker thread from here, beside the application
     // object's start. Whatever way main ends, it waits for that read first.
-    AccountStore::prefetchStoredTokens(Defaults::shared());
+    const bool signedInLikely = AccountStore::prefetchStoredTokens(Defaults::shared());
     const auto prefetchSettled = qScopeGuard([] { SecretPrefetch::settle(); });
     QApplication app(argc, argv);
     // Closing the window leaves Tovrin in the tray.
@@ -86,9 +90,21 @@ int main(int argc, char *argv[])
     QObject::connect(fontList, &QThread::finished, fontList, &QObject::deleteLater);
     fontList->start();
 
+    // The window's QML (the window, its root view and the screen it will most likely show) loads
+    // on the engine's own thread while the composition below is made. The composition is made
+    // after the engine but outlives it: what the window's screens make uses its services.
+    std::optional<AppComposition> composition;
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QCoreApplication::applicationDirPath() + QStringLiteral("/" TOVRIN_ONDEMAND_QML_RELATIVE));
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QmlWarmUp::dropFileSelector(engine);
+    const QUrl mainUrl(QStringLiteral("qrc:/Tovrin/App/Main.qml"));
+    QmlWarmUp::start(engine, {mainUrl, MacRootViewModel::screenAddress(signedInLikely ? MacRootViewModel::Screen::Home
+                                                                                      : MacRootViewModel::Screen::SignIn)});
+
     // Everything process-wide, in one place and one order.
-    AppComposition composition;
-    AppDelegate &delegate = composition.delegate();
+    composition.emplace();
+    AppDelegate &delegate = composition->delegate();
     QObject::connect(&instance, &SingleInstance::activated, &delegate, [&delegate](const QList<QUrl> &handed) {
         MainWindow::show();
         delegate.openURLs(handed);
@@ -97,25 +113,21 @@ int main(int argc, char *argv[])
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate, [&delegate](QSessionManager &) {
         delegate.requestQuit();
     });
-    composition.start();
+    composition->start();
     // The recorder's sound server and codec libraries load in the background once the window is up.
     FirstFrame::after(&app, [] {
         PulseOnDemand::preload();
         FFmpegOnDemand::preload();
     });
 
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QCoreApplication::applicationDirPath() + QStringLiteral("/" TOVRIN_ONDEMAND_QML_RELATIVE));
-    engine.addImportPath(QStringLiteral("qrc:/"));
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    const QUrl mainUrl(QStringLiteral("qrc:/Tovrin/App/Main.qml"));
     MainWindow::open = [&engine, mainUrl] { engine.load(mainUrl); };
     FirstFrame::watch(engine);
     engine.load(mainUrl);
     // The tray icon (an SVG decoded, a status notifier registered) waits for the window.
-    FirstFrame::after(&app, [&composition] { composition.showTray(); });
-    FirstFrame::after(&app, [&composition, &engine] { composition.startMeetingMonitor(&engine); });
+    FirstFrame::after(&app, [&composition] { composition->showTray(); });
+    FirstFrame::after(&app, [&composition, &engine] { composition->startMeetingMonitor(&engine); });
 
     // URLs this first process was started with.
     if (!urls.isEmpty())

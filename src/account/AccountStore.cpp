@@ -225,15 +225,16 @@ void AccountStore::writeConsentAccounts()
 
 // ---- Secret store
 
-void AccountStore::prefetchStoredTokens(Defaults &defaults)
+bool AccountStore::prefetchStoredTokens(Defaults &defaults)
 {
     const QVariant storedProfile = defaults.value(profileKey);
     if (!storedProfile.isValid())
-        return;
+        return false;
     const auto profile = NativeAccountProfile::fromJson(QJsonDocument::fromJson(storedProfile.toByteArray()).object());
     if (!profile || profile->email.isEmpty())
-        return;
+        return false;
     SecretPrefetch::start(keychainService, {accessTokenAccount, refreshTokenAccount});
+    return true;
 }
 
 std::optional<QString> AccountStore::keychainRead(const QString &account)

@@ -299,8 +299,9 @@ public:
     static const QString keychainService;
 
     // Starts reading the two stored tokens on a worker thread when a profile is kept (a
-    // signed-out start does not ask the secret store); the first reads take the result.
-    static void prefetchStoredTokens(Defaults &defaults);
+    // signed-out start does not ask the secret store); the first reads take the result. True
+    // when it started, which is when the start will most likely show the signed-in window.
+    static bool prefetchStoredTokens(Defaults &defaults);
     static const QString oauthRedirectURL;
 
 signals:

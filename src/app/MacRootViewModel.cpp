@@ -2,6 +2,21 @@
 
 MacRootViewModel::MacRootViewModel(QObject *parent) : QObject(parent) {}
 
+QUrl MacRootViewModel::screenAddress(Screen screen)
+{
+    switch (screen) {
+    case Screen::UpdateRequired:
+        return QUrl(QStringLiteral("qrc:/Tovrin/App/MacUpdateRequiredView.qml"));
+    case Screen::Permissions:
+        return QUrl(QStringLiteral("qrc:/Tovrin/App/PermissionsView.qml"));
+    case Screen::Home:
+        return QUrl(QStringLiteral("qrc:/Tovrin/App/HomeView.qml"));
+    case Screen::SignIn:
+        break;
+    }
+    return QUrl(QStringLiteral("qrc:/Tovrin/Account/AccountView.qml"));
+}
+
 MacRootViewModel::Decision MacRootViewModel::decide(const Inputs &in)
 {
     Decision d;

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QQmlEngine>
+#include <QUrl>
 
 // Which screen fills the main window and which account sheet stands over it: a pure function
 // of the updater, the recorder, the permissions setup and the account.
@@ -52,6 +53,9 @@ public:
     explicit MacRootViewModel(QObject *parent = nullptr);
 
     static Decision decide(const Inputs &in);
+    // The QML file that shows a screen: the root view loads it by this address when the screen
+    // is chosen, and the start compiles the likely one ahead.
+    Q_INVOKABLE static QUrl screenAddress(MacRootViewModel::Screen screen);
 
     void setInputs(const Inputs &in);
     bool updateRequired() const { return m_in.updateRequired; }

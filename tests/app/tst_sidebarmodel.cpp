@@ -8,6 +8,7 @@
 #include "support/WaitTask.h"
 
 #include "app/shell/LiveAccountChannel.h"
+#include "app/shell/SidebarCreateModel.h"
 #include "app/shell/TovrinMacSidebarModel.h"
 #include "backend/NativeCaptureError.h"
 #include "backend/models/NativeLenientReaders.h"
@@ -568,6 +569,28 @@ private slots:
         QQuickItem *list = screens.find("sessionsList");
         QCOMPARE(list->height(), 4.0 * 31);
         QVERIFY(screens.screenshot("sidebar-full"));
+    }
+
+    // The create sheet is made the first time the model asks for it, and kept.
+    void screenCreateSheet()
+    {
+        loadStores();
+        shown = std::make_unique<TovrinMacSidebarModel>(dependencies());
+        TovrinMacSidebarModel &model = *shown;
+        QVERIFY(show(model));
+        QTRY_VERIFY(screens.find("sessionRow:s1"));
+        QVERIFY(!screens.rootObject()->findChild<QObject *>("createProjectPopup"));
+
+        model.creator()->setShowCreate(true);
+        QObject *create = screens.rootObject()->findChild<QObject *>("createProjectPopup");
+        QVERIFY(create);
+        QTRY_VERIFY(create->property("opened").toBool());
+        model.creator()->setShowCreate(false);
+        QTRY_VERIFY(!create->property("visible").toBool());
+        model.creator()->setShowCreate(true);
+        QCOMPARE(screens.rootObject()->findChild<QObject *>("createProjectPopup"), create);
+        QTRY_VERIFY(create->property("opened").toBool());
+        model.creator()->setShowCreate(false);
     }
 };
 

@@ -7,13 +7,44 @@
 #include "app/MacRootViewModel.h"
 #include "services/MacSettings.h"
 
+#include <QFile>
+#include <QMutex>
+#include <QQmlAbstractUrlInterceptor>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QQuickStyle>
 #include <QTest>
+
+namespace {
+
+// The names of the QML files an engine loads (its loader thread asks too).
+class LoadedFiles : public QQmlAbstractUrlInterceptor
+{
+public:
+    QUrl intercept(const QUrl &url, DataType type) override
+    {
+        if (type == QmlFile) {
+            const QMutexLocker lock(&m_mutex);
+            m_names.insert(url.fileName());
+        }
+        return url;
+    }
+    QSet<QString> names()
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_names;
+    }
+
+private:
+    QMutex m_mutex;
+    QSet<QString> m_names;
+};
+
+} // namespace
 
 class TestVisual : public QObject
 {
@@ -122,6 +153,59 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(loaded.count(), 1);
         QCOMPARE(content->property("screenName").toString(), signedIn ? QStringLiteral("home") : QStringLiteral("signIn"));
+    }
+
+    // What a screen opens later (other pages, sheets, menus, dialogs) is loaded by address when
+    // first needed: none of its QML is loaded with the screen the window starts with.
+    void rootViewLoadsOnlyWhatItShows_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("notLoaded");
+        QTest::newRow("sign-in page") << false << "AccountView.qml"
+                                      << QStringList{"AccountPageHost.qml", "AccountSignedInPage.qml", "HomeView.qml"};
+        QTest::newRow("home") << true << "HomeView.qml"
+                              << QStringList{"HomeCaptureDialogs.qml", "HomeSignInAlert.qml", "MacNotificationList.qml",
+                                             "MacMenuParts.qml", "MacLocalRecordingMenu.qml",
+                                             "MacLocalRecordingDeleteDialog.qml", "CreateProjectPopup.qml",
+                                             "AccountView.qml"};
+    }
+    void rootViewLoadsOnlyWhatItShows()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, notLoaded);
+        // A first load gives the engine the services the screens read; the root view and its
+        // screen are the engine's first QML after it.
+        QVERIFY(harness.loadQml("import QtQuick\nItem {}"));
+        LoadedFiles loaded;
+        harness.engine()->addUrlInterceptor(&loaded);
+        const auto removeInterceptor = qScopeGuard([&] { harness.engine()->removeUrlInterceptor(&loaded); });
+        auto *model = new MacRootViewModel(this);
+        model->setInputs({.signedIn = signedIn});
+        QQmlComponent component(harness.engine());
+        component.setData("import Tovrin.App\nMacRootView { width: 1320; height: 880; bootstrap: false }", QUrl());
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QObject> view(
+            component.createWithInitialProperties({{"model", QVariant::fromValue<QObject *>(model)}}));
+        QVERIFY(view);
+        QCoreApplication::processEvents();
+
+        const QSet<QString> names = loaded.names();
+        QVERIFY2(names.contains(shown), qPrintable(names.values().join(QLatin1Char(' '))));
+        for (const QString &name : notLoaded)
+            QVERIFY2(!names.contains(name), qPrintable(name + QStringLiteral(" was loaded with the screen")));
+    }
+
+    // Each screen's address is a file the application carries.
+    void screenAddresses()
+    {
+        using Screen = MacRootViewModel::Screen;
+        for (Screen screen : {Screen::UpdateRequired, Screen::Permissions, Screen::Home, Screen::SignIn}) {
+            const QUrl address = MacRootViewModel::screenAddress(screen);
+            QCOMPARE(address.scheme(), QStringLiteral("qrc"));
+            QVERIFY2(QFile::exists(QLatin1Char(':') + address.path()), qPrintable(address.toString()));
+        }
     }
 
     void mainWindowShape()

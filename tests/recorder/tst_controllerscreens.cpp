@@ -41,6 +41,23 @@ int visibleNamed(QQuickItem *item, const QString &name)
     return count;
 }
 
+// The application model a recordings list reads and calls.
+class ListAppModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList visibleRecordings MEMBER visibleRecordings CONSTANT)
+    Q_PROPERTY(QVariantMap uploadStatus MEMBER uploadStatus CONSTANT)
+public:
+    QVariantList visibleRecordings;
+    QVariantMap uploadStatus;
+    QStringList deleted;
+    QStringList revealed;
+    Q_INVOKABLE void deleteRecording(const QString &id) { deleted.append(id); }
+    Q_INVOKABLE void revealAudio(const QString &id) { revealed.append(id); }
+    Q_INVOKABLE void openSession(const QVariant &) {}
+    Q_INVOKABLE void saveNow(const QString &) {}
+};
+
 } // namespace
 
 class TestControllerScreens : public QObject
@@ -286,6 +303,44 @@ private slots:
         QVERIFY(save && save->isVisible());
         QCOMPARE(save->property("title").toString(), QStringLiteral("Save"));
         QVERIFY(screens.screenshot(QStringLiteral("list-rows")));
+        QVERIFY2(screens.reset(), "warnings while showing the screens (listed above)");
+    }
+
+    // A row's "…" menu and its delete confirmation are made when first opened; the menu's entry
+    // asks for the confirmation, whose destructive button deletes the recording.
+    void recordingRowMenuAndDelete()
+    {
+        ScreenHarness screens(QStringLiteral("recorder"));
+        ListAppModel model;
+        model.visibleRecordings = {QVariant::fromValue(recording(RecordingState::ready))};
+        QVERIFY(screens.loadQml("import QtQuick\nimport Tovrin.Recorder\n"
+                                "MacLocalRecordingsList { width: 520; height: 300; inCard: true; unsavedOnly: true }",
+                                {{"appModel", QVariant::fromValue<QObject *>(&model)}}));
+        auto *row = screens.find(QStringLiteral("menuButton"))->parentItem();
+        QVERIFY(row);
+        QVERIFY(!row->findChild<QObject *>(QStringLiteral("deleteEntry")));
+        QVERIFY(!row->findChild<QObject *>(QStringLiteral("deleteDialog")));
+
+        QVERIFY(screens.click(screens.find(QStringLiteral("menuButton"))));
+        auto *menu = row->property("menu").value<QObject *>();
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        auto *entry = menu->findChild<QObject *>(QStringLiteral("deleteEntry"));
+        QVERIFY(entry);
+        QTRY_VERIFY(entry->property("visible").toBool());
+        QMetaObject::invokeMethod(entry, "triggered");
+
+        auto *dialog = row->findChild<QObject *>(QStringLiteral("deleteDialog"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QCOMPARE(dialog->property("title").toString(), QStringLiteral("Delete this recording?"));
+        QVERIFY(screens.screenshot(QStringLiteral("row-delete-confirmation")));
+        auto *destructive = dialog->findChild<QQuickItem *>(QStringLiteral("destructiveButton"));
+        QVERIFY(destructive);
+        QCOMPARE(destructive->property("text").toString(), QStringLiteral("Delete recording"));
+        QMetaObject::invokeMethod(destructive, "clicked");
+        QCOMPARE(model.deleted, QStringList{recording(RecordingState::ready).id});
+        QTRY_VERIFY(!dialog->property("visible").toBool());
         QVERIFY2(screens.reset(), "warnings while showing the screens (listed above)");
     }
 };

@@ -45,16 +45,14 @@ Item {
             shownScreen = screen
             const previousHomeModel = homeModel
             homeModel = null
+            const address = root.model.screenAddress(screen)
             if (screen === MacRootViewModel.Home) {
                 homeModel = homeModelComponent.createObject(content)
-                setSource("HomeView.qml", { navigator: AppServices.navigator, loadsInbox: root.bootstrap,
-                                            model: homeModel })
-            } else if (screen === MacRootViewModel.UpdateRequired)
-                setSource("MacUpdateRequiredView.qml")
-            else if (screen === MacRootViewModel.Permissions)
-                setSource("PermissionsView.qml")
-            else
-                setSource("qrc:/Tovrin/Account/AccountView.qml")
+                setSource(address, { navigator: AppServices.navigator, loadsInbox: root.bootstrap,
+                                     model: homeModel })
+            } else {
+                setSource(address)
+            }
             if (previousHomeModel)
                 previousHomeModel.destroy()
         }

@@ -1,6 +1,6 @@
 import QtQuick
+import QtQuick.Templates as T
 import Tovrin.Design
-import QtQuick.Controls.Basic
 
 // An invisible overlay that opens a menu; lay it over an icon so the icon's whole area opens
 // it. `items` is a function returning the entries, asked afresh on every opening:
@@ -11,7 +11,7 @@ Item {
     property string label
     property var items: function () { return [] }
     // The open menu, while one is open.
-    property Menu menu: null
+    property T.Menu menu: null
 
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: label
@@ -40,18 +40,27 @@ Item {
         m.popup(root, 0, root.height + 4)
     }
 
+    // The menu's parts come from a file of their own, loaded with the first menu a trigger opens:
+    // a screen full of triggers does not load the menu's types with itself.
+    property var parts: null
+    function menuParts() {
+        if (!parts)
+            parts = Qt.createComponent("MacMenuParts.qml").createObject(root)
+        return parts
+    }
+
     function buildMenu(list, owner) {
-        const m = menuComponent.createObject(owner)
+        const m = root.menuParts().menu.createObject(owner)
         for (let i = 0; i < list.length; ++i) {
             const entry = list[i]
             if (entry === null || entry === undefined) {
-                m.addItem(separatorComponent.createObject(m.contentItem))
+                m.addItem(root.menuParts().separator.createObject(m.contentItem))
             } else if (Array.isArray(entry.children)) {
                 const sub = buildMenu(entry.children, m)
                 sub.title = entry.title || ""
                 m.addMenu(sub)
             } else {
-                m.addItem(itemComponent.createObject(m.contentItem, {
+                m.addItem(root.menuParts().item.createObject(m.contentItem, {
                     text: entry.title || "",
                     iconName: entry.systemImage || "",
                     enabled: entry.enabled !== false,
@@ -60,34 +69,5 @@ Item {
             }
         }
         return m
-    }
-
-    Component {
-        id: menuComponent
-        Menu {
-            palette.window: TovrinColor.cardRaised
-            palette.windowText: TovrinColor.text
-            font: MacType.body
-        }
-    }
-    Component {
-        id: itemComponent
-        MenuItem {
-            property string iconName
-            property var run: null
-            icon.source: DesignRules.iconUrl(iconName)
-            icon.color: TovrinColor.text
-            icon.width: 14
-            icon.height: 14
-            onTriggered: {
-                const action = run
-                if (typeof action === "function")
-                    action()
-            }
-        }
-    }
-    Component {
-        id: separatorComponent
-        MenuSeparator {}
     }
 }

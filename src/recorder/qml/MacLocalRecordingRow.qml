@@ -151,11 +151,12 @@ RowLayout {
     }
 
     PressableStyle {
+        id: menuButton
         objectName: "menuButton"
         implicitWidth: 28
         implicitHeight: 44
         Accessible.name: "Session actions"
-        onClicked: menu.popup()
+        onClicked: row.openMenu()
         contentItem: Text {
             text: "\u2026"
             textFormat: Text.PlainText
@@ -164,52 +165,19 @@ RowLayout {
             font: TovrinFont.font(16, Font.DemiBold)
             color: TovrinColor.secondaryText
         }
-        Menu {
-            id: menu
-            MenuItem {
-                text: row.recording ? RecorderViewRules.menuEntry(row.recording) : ""
-                onTriggered: row.saved ? row.appModel.openSession(row.recording) : row.appModel.revealAudio(row.recording.id)
-            }
-            MenuSeparator {}
-            MenuItem {
-                objectName: "deleteEntry"
-                text: "Delete from this computer\u2026"
-                enabled: !row.hasStatus
-                onTriggered: row.confirmingDelete = true
-            }
-        }
     }
 
-    Dialog {
-        id: confirm
-        objectName: "deleteDialog"
-        modal: true
-        width: 360
-        visible: row.confirmingDelete
-        title: RecorderViewRules.deleteTitle(row.saved)
-        onClosed: row.confirmingDelete = false
-        contentItem: Text {
-            text: RecorderViewRules.deleteMessage(row.saved)
-            textFormat: Text.PlainText
-            wrapMode: Text.WordWrap
-            font: TovrinFont.font(13)
-            color: TovrinColor.text
-        }
-        footer: DialogButtonBox {
-            Button {
-                text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
-            }
-            Button {
-                objectName: "destructiveButton"
-                text: RecorderViewRules.deleteButton(row.saved)
-                palette.buttonText: TovrinColor.systemRed
-                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole // qmllint disable type
-                onClicked: {
-                    row.appModel.deleteRecording(row.recording.id)
-                    confirm.close()
-                }
-            }
-        }
+    // The menu and the delete confirmation are made the first time they are opened, from files
+    // of their own: a list of rows does not load their types, or make them, with itself.
+    property var menu: null
+    function openMenu() {
+        if (!row.menu)
+            row.menu = Qt.createComponent("MacLocalRecordingMenu.qml").createObject(menuButton, { row: row })
+        row.menu.popup()
+    }
+    property var confirmDialog: null
+    onConfirmingDeleteChanged: {
+        if (row.confirmingDelete && !row.confirmDialog)
+            row.confirmDialog = Qt.createComponent("MacLocalRecordingDeleteDialog.qml").createObject(row, { row: row })
     }
 }

@@ -78,13 +78,12 @@ Item {
             radius: 10
             border.color: TovrinColor.border
         }
-        // The list lives only while shown, so each opening loads the inbox again.
+        // The list lives only while shown, so each opening loads the inbox again. It is loaded
+        // by address when first shown: its types do not load with the bell.
         contentItem: Loader {
             active: popover.visible
-            sourceComponent: MacNotificationList {
-                inbox: bell.inbox // qmllint disable unqualified
-                close: function () { bell.isOpen = false }
-            }
+            Component.onCompleted: setSource("MacNotificationList.qml",
+                                             { inbox: bell.inbox, close: function () { bell.isOpen = false } })
         }
     }
 }

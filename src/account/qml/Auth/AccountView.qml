@@ -37,9 +37,13 @@ Item {
         active: opacity > 0
         opacity: root.signedIn ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 250 } }
-        sourceComponent: AccountSignedInPage {
-            model: AccountPageViewModel {}
-            onBack: root.back() // qmllint disable unqualified
-        }
+        // By address: the account page's types load when it is first shown, not with the
+        // sign-in flow.
+        source: "qrc:/Tovrin/Account/AccountPageHost.qml"
+    }
+    Connections {
+        target: page.item
+        ignoreUnknownSignals: true
+        function onBack() { root.back() }
     }
 }

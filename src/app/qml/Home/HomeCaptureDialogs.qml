@@ -28,6 +28,13 @@ Item {
                 fileDialog.open()
         }
     }
+    // Made when the capture first asks for a dialog: what it asked for before is open at once.
+    Component.onCompleted: {
+        if (root.capture.captureAction !== "")
+            purposePopup.open()
+        if (root.capture.showFileImporter)
+            fileDialog.open()
+    }
 
     Popup {
         id: purposePopup

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
-import QtQuick.Layouts
 import Tovrin.App
 import Tovrin.Design
 import Tovrin.Meetings
@@ -134,12 +133,17 @@ Item {
         navigator: root.navigator
     }
 
-    // The purpose sheet and the file dialog of the capture entry.
-    Loader {
-        active: root.model.capture !== null
-        sourceComponent: HomeCaptureDialogs {
-            capture: root.model.capture // qmllint disable unqualified
-        }
+    // The capture entry's dialogs (the purpose sheet, the file dialog, the sign-in alert) are
+    // made the first time the capture asks for one, and kept: the file dialog brings in Qt Quick
+    // Dialogs, which nothing else on the home screen needs.
+    OnDemandLoader {
+        id: captureDialogs
+        readonly property HomeCapture capture: root.model.capture
+        address: "qrc:/Tovrin/App/HomeCaptureDialogs.qml"
+        wanted: captureDialogs.capture !== null && (captureDialogs.capture.captureAction !== ""
+                                                    || captureDialogs.capture.showFileImporter
+                                                    || captureDialogs.capture.showSignInRequired)
+        properties: ({ capture: captureDialogs.capture })
     }
 
     // The needs-attention list, while its model asks for it.
@@ -168,61 +172,11 @@ Item {
         }
     }
 
-    Dialog {
-        id: signInAlert
-        objectName: "signInRequiredAlert"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        width: 380
-        padding: 20
-        visible: root.model.showSignInRequired
-        closePolicy: Popup.CloseOnEscape
-        onClosed: root.model.dismissSignInRequired()
-        background: Rectangle { color: TovrinColor.background; radius: 12; border.color: TovrinColor.border }
-        contentItem: ColumnLayout {
-            spacing: 14
-            Accessible.role: Accessible.AlertMessage
-            Accessible.name: "Sign in first"
-            Text {
-                text: "Sign in first"
-                textFormat: Text.PlainText
-                font: TovrinFont.font(15, Font.DemiBold)
-                color: TovrinColor.text
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
-            }
-            Text {
-                objectName: "signInRequiredMessage"
-                text: root.model.signInRequiredMessage
-                textFormat: Text.PlainText
-                wrapMode: Text.WordWrap
-                font: TovrinFont.font(13, Font.Normal)
-                color: TovrinColor.secondaryText
-                Layout.fillWidth: true
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
-            RowLayout {
-                spacing: 10
-                Layout.alignment: Qt.AlignRight
-                MacButtonStyle {
-                    objectName: "signInRequiredCancel"
-                    kind: "secondary"
-                    compact: true
-                    text: "Cancel"
-                    Accessible.name: text
-                    onClicked: root.model.dismissSignInRequired()
-                }
-                MacButtonStyle {
-                    objectName: "signInRequiredSignIn"
-                    compact: true
-                    text: "Sign in"
-                    Accessible.name: text
-                    onClicked: root.model.signInFromAlert()
-                }
-            }
-        }
+    // The sign-in alert, made the first time the model asks for it and then kept.
+    OnDemandLoader {
+        address: "qrc:/Tovrin/App/HomeSignInAlert.qml"
+        wanted: root.model.showSignInRequired
+        properties: ({ model: root.model })
     }
 
     Component {

@@ -4,7 +4,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import QtQml.Models
 import Tovrin.App
 import Tovrin.Design
 import Tovrin.Services
@@ -444,11 +443,10 @@ Rectangle {
         }
     }
 
-    // The new project or class sheet.
-    Instantiator {
-        active: root.model.creator !== null
-        delegate: CreateProjectPopup {
-            creator: root.model.creator
-        }
+    // The new project or class sheet, made the first time it is asked for and then kept.
+    OnDemandLoader {
+        address: "qrc:/Tovrin/App/CreateProjectPopup.qml"
+        wanted: root.model.creator !== null && root.model.creator.showCreate
+        properties: ({ creator: root.model.creator })
     }
 }

@@ -1,0 +1,8 @@
+import QtQuick
+import Tovrin.Account
+
+// The account page over a view model of its own: what the account screen loads, by address,
+// once signed in.
+AccountSignedInPage {
+    model: AccountPageViewModel {}
+}

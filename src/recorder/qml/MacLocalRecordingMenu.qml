@@ -1,0 +1,20 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tovrin.Recorder
+
+// A local recording's actions, from its row's "…" button.
+Menu {
+    id: menu
+    required property MacLocalRecordingRow row
+    MenuItem {
+        text: menu.row.recording ? RecorderViewRules.menuEntry(menu.row.recording) : ""
+        onTriggered: menu.row.saved ? menu.row.appModel.openSession(menu.row.recording) : menu.row.appModel.revealAudio(menu.row.recording.id)
+    }
+    MenuSeparator {}
+    MenuItem {
+        objectName: "deleteEntry"
+        text: "Delete from this computer\u2026"
+        enabled: !menu.row.hasStatus
+        onTriggered: menu.row.confirmingDelete = true
+    }
+}
