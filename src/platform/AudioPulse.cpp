@@ -274,6 +274,7 @@ private:
     mutable std::mutex m_nameMutex;
     QString m_source;
     bool m_stopping = false;
+    bool m_resolving = false; // connect_locked() reads the defaults itself
     bool m_failedReported = false;
 
     // Timestamps: a running count of frames from an anchor on the monotonic clock.
@@ -281,8 +282,39 @@ private:
     double m_anchor = 0;
     qint64 m_framesSinceAnchor = 0;
 
-    // With the loop locked: resolves the source by name and connects to it.
+    // With the loop locked: follows changes of the server's defaults, resolves the source by
+    // name and connects to it. The defaults are read once more when the stream is up: one that
+    // changed while connecting (before the subscription took hold, or while its news was on the
+    // way) is acted on here, and every later change reaches onServerInfo.
     std::optional<AudioError> connect_locked()
+    {
+        m_resolving = true;
+        pa_context_set_subscribe_callback(m_conn->context, &PulseCapture::onSubscribe, this);
+        m_conn->wait(pa_context_subscribe(
+            m_conn->context, pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SERVER),
+            [](pa_context *, int, void *user) {
+                pa_threaded_mainloop_signal(static_cast<PulseCapture *>(user)->m_conn->loop, 0);
+            },
+            this));
+        std::optional<AudioError> error;
+        for (int attempt = 1;; ++attempt) {
+            error = connectOnce_locked();
+            if (error || attempt == 3)
+                break;
+            const auto names = m_conn->serverNames();
+            const bool moved = m_options.target == AudioTarget::DefaultSinkMonitor
+                                   ? names.defaultSink != m_defaultSink
+                                   : names.defaultSource != m_defaultSource;
+            if (!names.ok || !moved)
+                break;
+            dropStream_locked();
+        }
+        m_resolving = false;
+        return error;
+    }
+
+    // With the loop locked: one try of the above.
+    std::optional<AudioError> connectOnce_locked()
     {
         const auto names = m_conn->serverNames();
         if (!names.ok)
@@ -312,14 +344,6 @@ private:
         }
         if (source.isEmpty() || !sourceExists(source))
             return AudioError(AudioError::Kind::NoDevice, QStringLiteral("No such audio device."));
-
-        pa_context_set_subscribe_callback(m_conn->context, &PulseCapture::onSubscribe, this);
-        m_conn->wait(pa_context_subscribe(
-            m_conn->context, pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SERVER),
-            [](pa_context *, int, void *user) {
-                pa_threaded_mainloop_signal(static_cast<PulseCapture *>(user)->m_conn->loop, 0);
-            },
-            this));
 
         QString problem;
         if (!connectStream_locked(source, &problem, true))
@@ -616,7 +640,7 @@ private:
     static void onServerInfo(pa_context *c, const pa_server_info *info, void *user)
     {
         auto *self = static_cast<PulseCapture *>(user);
-        if (!info || self->m_stopping)
+        if (!info || self->m_stopping || self->m_resolving)
             return;
         const QString sink = QString::fromUtf8(info->default_sink_name ? info->default_sink_name : "");
         const QString source = QString::fromUtf8(info->default_source_name ? info->default_source_name : "");

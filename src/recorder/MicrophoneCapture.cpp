@@ -66,7 +66,14 @@ std::shared_ptr<AudioCaptureStream> MicrophoneCapture::makeStream()
     stream->setEventHandler([self, raw](AudioEvent, const QString &) {
         QMetaObject::invokeMethod(
             self, [self, raw] {
-                if (self && self->m_stream.get() == raw && self->onConfigurationChange)
+                if (!self)
+                    return;
+                if (self->m_attempt && self->m_attempt->stream == raw) {
+                    // Still connecting: acted on once the stream is taken on.
+                    self->m_attempt->changed = true;
+                    return;
+                }
+                if (self->m_stream.get() == raw && self->onConfigurationChange)
                     self->onConfigurationChange();
             },
             Qt::QueuedConnection);
@@ -104,6 +111,7 @@ QCoro::Task<> MicrophoneCapture::restart(int serverWaitMs)
     auto attempt = std::make_shared<Attempt>();
     m_attempt = attempt;
     std::shared_ptr<AudioCaptureStream> stream = makeStream();
+    attempt->stream = stream.get();
     AudioBackend *audio = &backend();
     // Connecting waits for the server; keep that off the main thread.
     // (Named future: gcc 12 mishandles temporaries inside co_await expressions.)
@@ -142,4 +150,14 @@ QCoro::Task<> MicrophoneCapture::restart(int serverWaitMs)
     if (failure)
         rethrowStartFailure(failure);
     self->m_stream = std::move(stream);
+    if (attempt->changed) {
+        // The default input changed, or the stream ended, while it was connecting.
+        AudioCaptureStream *raw = self->m_stream.get();
+        QMetaObject::invokeMethod(
+            self, [self, raw] {
+                if (self && self->m_stream.get() == raw && self->onConfigurationChange)
+                    self->onConfigurationChange();
+            },
+            Qt::QueuedConnection);
+    }
 }

@@ -39,6 +39,10 @@ private:
     struct Attempt
     {
         std::atomic<bool> cancelled{false};
+        // On the main thread: the stream being connected, and whether it reported a change or
+        // its end meanwhile.
+        AudioCaptureStream *stream = nullptr;
+        bool changed = false;
     };
 
     AudioBackend &backend() const;

@@ -2,6 +2,7 @@
 // stack view follows the navigator the model writes, an opening rebuilds the stack, a stand-in
 // page shows its title and its Back removes only that page, the sign-in-required alert, and
 // nothing warns on the way.
+#include "ScreenHarness.h"
 #include "TovrinQmlPlugins.h"
 
 #include "app/home/HomeViewModel.h"
@@ -94,6 +95,7 @@ private slots:
     void initTestCase()
     {
         QQuickStyle::setStyle(QStringLiteral("Basic"));
+        settleSceneGraphBackend();
         previousHandler = qInstallMessageHandler(collect);
         engine.addImportPath(QStringLiteral("qrc:/"));
         // The sidebar reads what is shown from the same navigator.

@@ -3,6 +3,7 @@
 // Test helpers for real audio: tone files, tone detection and reading track files.
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QtEndian>
 
 #include "recorder/PCMTrackWriter.h"
@@ -97,6 +99,21 @@ inline QString sourceOfStream(const QString &streamName)
         }
     }
     return {};
+}
+
+// Waits until the stream of this name records from the expected source, and returns the source
+// it records from then, or at the end of the wait. The wait is bounded on the wall clock: every
+// look runs the server's tools, which take a while on a busy machine, so a QTRY_* loop that
+// counts its own steps would run far past its bound before it reported.
+inline QString waitForStreamSource(const QString &streamName, const QString &expected, int timeoutMs = hangGuardMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        const QString seen = sourceOfStream(streamName);
+        if (seen == expected || deadline.hasExpired())
+            return seen;
+        QTest::qWait(50);
+    }
 }
 
 // The frames a track holds from one host time to another, rounded up.

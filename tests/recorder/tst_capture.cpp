@@ -141,7 +141,7 @@ private slots:
         QVERIFY(!module.isEmpty());
         run(QStringLiteral("pactl"), {QStringLiteral("set-default-sink"), QStringLiteral("elsewhere")});
         const QString computerAudio = QStringLiteral("Computer audio");
-        QTRY_COMPARE_WITH_TIMEOUT(sourceOfStream(computerAudio), QStringLiteral("elsewhere.monitor"), hangGuardMs);
+        QCOMPARE(waitForStreamSource(computerAudio, QStringLiteral("elsewhere.monitor")), QStringLiteral("elsewhere.monitor"));
         QCOMPARE(controller.notice(), QString());
         QProcess p1;
         play(p1, QStringLiteral("elsewhere"), tone(700, 1));
@@ -151,7 +151,7 @@ private slots:
         run(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module});
         const QString fallback = run(QStringLiteral("pactl"), {QStringLiteral("get-default-sink")});
         QVERIFY(!fallback.isEmpty() && fallback != QLatin1String("elsewhere"));
-        QTRY_COMPARE_WITH_TIMEOUT(sourceOfStream(computerAudio), fallback + QStringLiteral(".monitor"), hangGuardMs);
+        QCOMPARE(waitForStreamSource(computerAudio, fallback + QStringLiteral(".monitor")), fallback + QStringLiteral(".monitor"));
         QCOMPARE(controller.notice(), QString());
         QProcess p2;
         play(p2, fallback, tone(1500, 1));

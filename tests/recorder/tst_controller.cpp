@@ -390,21 +390,35 @@ private slots:
         QCOMPARE(m_audio->starts(AudioTarget::DefaultSinkMonitor), 8);
     }
 
-    // A stream that ends the moment a reconnect has connected it, before the reconnect has taken
-    // it on, still counts as an interruption: the controller reconnects once more.
+    // A stream that ends, or whose default device changes, the moment a reconnect has connected
+    // it, before the reconnect has taken it on, is not forgotten: the controller reconnects once
+    // more.
+    void interruptionWhileReconnecting_data()
+    {
+        QTest::addColumn<bool>("microphone");
+        QTest::addColumn<AudioEvent>("event");
+        QTest::newRow("computer audio ends") << false << AudioEvent::Failed;
+        QTest::newRow("microphone ends") << true << AudioEvent::Failed;
+        QTest::newRow("default input changes") << true << AudioEvent::DeviceChanged;
+    }
     void interruptionWhileReconnecting()
     {
+        QFETCH(bool, microphone);
+        QFETCH(AudioEvent, event);
+        const AudioTarget target = microphone ? AudioTarget::DefaultSource : AudioTarget::DefaultSinkMonitor;
         QVERIFY(start(true));
-        bool endedOnce = false;
-        m_audio->afterStart = [&endedOnce](FakeAudioCapture *capture) {
-            if (capture->options().target == AudioTarget::DefaultSinkMonitor && !std::exchange(endedOnce, true))
-                capture->raise(AudioEvent::Failed);
+        bool raisedOnce = false;
+        m_audio->afterStart = [&raisedOnce, target, event](FakeAudioCapture *capture) {
+            if (capture->options().target == target && !std::exchange(raisedOnce, true))
+                capture->raise(event);
         };
-        monitor()->raise(AudioEvent::Failed);
-        QTRY_COMPARE(m_audio->starts(AudioTarget::DefaultSinkMonitor), 3);
+        (microphone ? mic() : monitor())->raise(AudioEvent::Failed);
+        QTRY_COMPARE(m_audio->starts(target), 3);
         QTRY_COMPARE(controller().notice(), QString());
-        QVERIFY(monitor());
-        QCOMPARE(m_audio->starts(AudioTarget::DefaultSinkMonitor), 3);
+        QTRY_VERIFY(!controller().isRestartingMicrophone());
+        QVERIFY(microphone ? mic() : monitor());
+        QTest::qWait(50);
+        QCOMPARE(m_audio->starts(target), 3);
         m_audio->afterStart = nullptr;
     }
 

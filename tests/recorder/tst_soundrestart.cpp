@@ -74,7 +74,7 @@ private slots:
         play(micBefore, QStringLiteral("micsink"), tone(440, 6));
         play(speakersBefore, QStringLiteral("speakers"), tone(1000, 6));
         const QString microphone = QStringLiteral("Microphone");
-        QTRY_COMPARE_WITH_TIMEOUT(sourceOfStream(microphone), QStringLiteral("virtmic"), hangGuardMs);
+        QCOMPARE(waitForStreamSource(microphone, QStringLiteral("virtmic")), QStringLiteral("virtmic"));
         // Both tracks hold half a second of their tone before the server goes.
         const QString micFile = folder + QStringLiteral("/mic.pcm");
         const QString systemFile = folder + QStringLiteral("/system.pcm");
@@ -93,11 +93,10 @@ private slots:
         // on its device again (computer audio reconnects on its own schedule, 2 s and then 4 s
         // apart; on a busy machine either can take longer than a tone lasts): 3 s into the
         // microphone and 6 s into the speakers.
-        QTRY_COMPARE_WITH_TIMEOUT(sourceOfStream(microphone), QStringLiteral("virtmic"), hangGuardMs);
+        QCOMPARE(waitForStreamSource(microphone, QStringLiteral("virtmic")), QStringLiteral("virtmic"));
         QProcess micAfter, speakersAfter;
         play(micAfter, QStringLiteral("micsink"), tone(660, 3));
-        QTRY_COMPARE_WITH_TIMEOUT(sourceOfStream(QStringLiteral("Computer audio")), QStringLiteral("speakers.monitor"),
-                                  hangGuardMs);
+        QCOMPARE(waitForStreamSource(QStringLiteral("Computer audio"), QStringLiteral("speakers.monitor")), QStringLiteral("speakers.monitor"));
         play(speakersAfter, QStringLiteral("speakers"), tone(1500, 6));
         QTRY_COMPARE_WITH_TIMEOUT(micAfter.state(), QProcess::NotRunning, 20000);
         QCOMPARE(micAfter.exitCode(), 0);

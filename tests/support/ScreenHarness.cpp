@@ -57,9 +57,20 @@ void collectTree(QQuickItem *item, const QString &name, QList<QQuickItem *> &fou
 
 } // namespace
 
+void settleSceneGraphBackend()
+{
+    static const bool settled = [] {
+        // A window's render loop is made, with the backend, when the window is.
+        QQuickWindow window;
+        return true;
+    }();
+    Q_UNUSED(settled);
+}
+
 ScreenHarness::ScreenHarness(QString area)
     : m_area(std::move(area))
 {
+    settleSceneGraphBackend();
 }
 
 ScreenHarness::~ScreenHarness()

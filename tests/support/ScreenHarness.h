@@ -17,6 +17,12 @@
 
 class QQmlEngine;
 
+// Makes the scene graph choose its backend (the software one under ctest) on this thread, before
+// any QML loads an image: Qt 6.4 makes that choice once, unguarded, and the image reader thread
+// that gets there first leaves a window made meanwhile on the OpenGL backend, which has no
+// context offscreen. Cheap to call again.
+void settleSceneGraphBackend();
+
 // Shows one screen offscreen for a screens test: loads a type of one of our QML modules with
 // initial properties, records every warning while it lives (a screen that warns fails its
 // test), saves <build>/screenshots/<area>-<state>.png for a person to look at, and finds items
