@@ -168,7 +168,10 @@ private slots:
                               << QStringList{"HomeCaptureDialogs.qml", "HomeSignInAlert.qml", "MacNotificationList.qml",
                                              "MacMenuParts.qml", "MacLocalRecordingMenu.qml",
                                              "MacLocalRecordingDeleteDialog.qml", "CreateProjectPopup.qml",
-                                             "AccountView.qml"};
+                                             "AccountView.qml", "SessionsListPage.qml", "SessionDetailPage.qml",
+                                             "ProjectsPage.qml", "ProjectDetailPage.qml", "HomeCalendarPage.qml",
+                                             "UpcomingMeetingsView.qml", "HomeTutorPage.qml", "MacTutorPage.qml",
+                                             "NavigationStandInPage.qml", "TovrinLinkNoticeDialog.qml"};
     }
     void rootViewLoadsOnlyWhatItShows()
     {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Tovrin.App
 import Tovrin.Design
 
@@ -18,29 +17,10 @@ Item {
         id: opener
     }
 
-    Dialog {
-        id: alert
-        objectName: "linkNotice"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        width: 380
-        visible: root.links.notice !== ""
-        onClosed: root.links.notice = ""
-        contentItem: Text {
-            objectName: "linkNoticeText"
-            text: root.links.notice
-            textFormat: Text.PlainText
-            wrapMode: Text.WordWrap
-            font: TovrinFont.font(13, Font.DemiBold)
-            color: TovrinColor.text
-        }
-        footer: DialogButtonBox {
-            Button {
-                objectName: "linkNoticeOK"
-                text: "OK"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
-            }
-        }
+    // The notice, made the first time there is one and then kept.
+    OnDemandLoader {
+        address: "qrc:/Tovrin/App/TovrinLinkNoticeDialog.qml"
+        wanted: root.links.notice !== ""
+        properties: ({ links: root.links })
     }
 }

@@ -29,30 +29,43 @@ Item {
         case Destination.Home:
             return { component: homePage, properties: {} }
         case Destination.Sessions:
-            return { component: sessionsPage,
+            return { component: root.page("SessionsListPage"),
                      properties: { navigator: root.navigator, pageKey: key, isRootTab: isRoot } }
         case Destination.Projects:
-            return { component: projectsPage,
+            return { component: root.page("ProjectsPage"),
                      properties: { navigator: root.navigator, pageKey: key, isRootTab: isRoot } }
         case Destination.Calendar:
-            return { component: calendarPage, properties: {} }
+            return { component: root.page("HomeCalendarPage"), properties: {} }
         case Destination.Session:
             // A tutor session ("tutor-" ids) belongs to the tutor page.
             if (!destination.id.startsWith("tutor-"))
-                return { component: sessionPage,
+                return { component: root.page("SessionDetailPage"),
                          properties: { navigator: root.navigator, pageKey: key, destination: destination } }
-            return { component: tutorSessionPage, properties: { sessionID: destination.id } }
+            return { component: root.page("HomeTutorPage"), properties: { home: root.model, sessionID: destination.id } }
         case Destination.Tutor:
-            return { component: tutorPage, properties: {} }
+            return { component: root.page("HomeTutorPage"), properties: { home: root.model } }
         case Destination.Project:
         case Destination.Class:
         case Destination.Lecture: // the class page, at that lecture
-            return { component: projectPage,
+            return { component: root.page("ProjectDetailPage"),
                      properties: { navigator: root.navigator, pageKey: key, destination: destination } }
         default:
-            return { component: standInPage,
+            return { component: root.page("NavigationStandInPage"),
                      properties: { navigator: root.navigator, pageKey: key, title: root.titleOf(destination) } }
         }
+    }
+    // The pages other than home, by file name in this module: each is compiled the first time it
+    // is opened rather than with the window, and its component kept.
+    property var pageComponents: ({})
+    function page(name) {
+        let component = root.pageComponents[name]
+        if (!component) {
+            component = Qt.createComponent("qrc:/Tovrin/App/" + name + ".qml", Component.PreferSynchronous, root)
+            if (component.status === Component.Error)
+                console.error(component.errorString())
+            root.pageComponents[name] = component
+        }
+        return component
     }
     function titleOf(destination) {
         if (destination.title !== "")
@@ -212,37 +225,6 @@ Item {
                 visible: root.model.showsLanguageButton // qmllint disable unqualified
                 account: AppServices.accountStore
             }
-        }
-    }
-    Component { id: standInPage; NavigationStandInPage {} }
-    // The tutor, as its destination and in place of a tutor session: ending it leaves it.
-    Component {
-        id: tutorPage
-        MacTutorPage {
-            id: tutor
-            model: TutorScreens.studyPage(root.model, tutor) // qmllint disable unqualified
-            onEnded: root.model.endTutor() // qmllint disable unqualified
-        }
-    }
-    Component {
-        id: tutorSessionPage
-        MacTutorPage {
-            id: tutorSession
-            required property string sessionID
-            model: TutorScreens.sessionPage(tutorSession.sessionID, tutorSession) // qmllint disable unqualified
-            onEnded: root.model.endTutorSession() // qmllint disable unqualified
-        }
-    }
-    Component { id: sessionPage; SessionDetailPage {} }
-    Component { id: projectPage; ProjectDetailPage {} }
-    Component { id: sessionsPage; SessionsListPage {} }
-    Component { id: projectsPage; ProjectsPage {} }
-    // The calendar over a view model of its own, owned by the page.
-    Component {
-        id: calendarPage
-        UpcomingMeetingsView {
-            id: calendarView
-            model: MeetingScreens.calendar(calendarView)
         }
     }
 

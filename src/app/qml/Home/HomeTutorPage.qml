@@ -1,0 +1,18 @@
+import QtQuick
+import Tovrin.App
+import Tovrin.Tutor
+
+// The tutor as a page of the signed-in window: the study page, or with a session id that tutor
+// session. Ending it leaves it.
+MacTutorPage {
+    id: page
+    required property HomeViewModel home
+    property string sessionID: ""
+    model: page.sessionID === "" ? TutorScreens.studyPage(page.home, page) : TutorScreens.sessionPage(page.sessionID, page)
+    onEnded: {
+        if (page.sessionID === "")
+            page.home.endTutor()
+        else
+            page.home.endTutorSession()
+    }
+}
