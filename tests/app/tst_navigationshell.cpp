@@ -2,9 +2,11 @@
 // stack view follows the navigator the model writes, an opening rebuilds the stack, a stand-in
 // page shows its title and its Back removes only that page, the sign-in-required alert, and
 // nothing warns on the way.
+#include "FakeAccount.h"
 #include "ScreenHarness.h"
 #include "TovrinQmlPlugins.h"
 
+#include "app/AppServices.h"
 #include "app/home/HomeViewModel.h"
 #include "app/shell/TovrinMacSidebarModel.h"
 #include "navigation/Navigator.h"
@@ -76,6 +78,9 @@ class TestNavigationShell : public QObject
     std::unique_ptr<QQuickItem> shell;
     Navigator navigator;
     std::unique_ptr<HomeViewModel> model;
+    // The account the pages read (the calendar reads its token when made), in place of the
+    // secret store's.
+    FakeAccount account;
 
     static SessionRowData kickoff()
     {
@@ -96,6 +101,8 @@ private slots:
     {
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         settleSceneGraphBackend();
+        account.signIn(QStringLiteral("user-1"), QStringLiteral("token-1"), QStringLiteral("a@example.com"));
+        AppServices::shared().setAccount(&account);
         previousHandler = qInstallMessageHandler(collect);
         engine.addImportPath(QStringLiteral("qrc:/"));
         // The sidebar reads what is shown from the same navigator.
@@ -126,6 +133,7 @@ private slots:
         shell.reset();
         window.reset();
         model.reset();
+        AppServices::shared().setAccount(nullptr);
         qInstallMessageHandler(previousHandler);
         QMutexLocker lock(&messagesMutex);
         for (const QString &w : std::as_const(warnings))
