@@ -66,15 +66,8 @@ std::shared_ptr<AudioCaptureStream> MicrophoneCapture::makeStream()
     stream->setEventHandler([self, raw](AudioEvent, const QString &) {
         QMetaObject::invokeMethod(
             self, [self, raw] {
-                if (!self)
-                    return;
-                if (self->m_attempt && self->m_attempt->stream == raw) {
-                    // Still connecting: acted on once the stream is taken on.
-                    self->m_attempt->changed = true;
-                    return;
-                }
-                if (self->m_stream.get() == raw && self->onConfigurationChange)
-                    self->onConfigurationChange();
+                if (self)
+                    self->streamReported(raw);
             },
             Qt::QueuedConnection);
     });
@@ -155,9 +148,20 @@ QCoro::Task<> MicrophoneCapture::restart(int serverWaitMs)
         AudioCaptureStream *raw = self->m_stream.get();
         QMetaObject::invokeMethod(
             self, [self, raw] {
-                if (self && self->m_stream.get() == raw && self->onConfigurationChange)
-                    self->onConfigurationChange();
+                if (self)
+                    self->streamReported(raw);
             },
             Qt::QueuedConnection);
     }
+}
+
+void MicrophoneCapture::streamReported(AudioCaptureStream *raw)
+{
+    if (m_attempt && m_attempt->stream == raw) {
+        // Still connecting: acted on once the stream is taken on.
+        m_attempt->changed = true;
+        return;
+    }
+    if (m_stream.get() == raw && onConfigurationChange)
+        onConfigurationChange();
 }

@@ -47,6 +47,8 @@ private:
 
     AudioBackend &backend() const;
     std::shared_ptr<AudioCaptureStream> makeStream();
+    // On the main thread: a stream of ours reported a change of input or its end.
+    void streamReported(AudioCaptureStream *raw);
 
     std::shared_ptr<CapturePipeline> m_pipeline;
     AudioBackend *m_backend;
