@@ -12,6 +12,7 @@
 #include "app/SingleInstance.h"
 #include "platform/ondemand/FFmpegOnDemand.h"
 #include "platform/Defaults.h"
+#include "platform/Launch.h"
 #include "platform/SecretPrefetch.h"
 #include "platform/ondemand/PulseOnDemand.h"
 
@@ -46,6 +47,8 @@ QList<QUrl> urlArguments(const QStringList &arguments)
 
 int main(int argc, char *argv[])
 {
+    // Before any thread starts: what the launcher set for this process only leaves the environment.
+    Launch::takeOver();
     QApplication::setApplicationName(QStringLiteral("Tovrin"));
     QApplication::setOrganizationName(QStringLiteral("Tovrin"));
     QApplication::setDesktopFileName(QStringLiteral("tovrin"));
@@ -114,6 +117,8 @@ int main(int argc, char *argv[])
         delegate.requestQuit();
     });
     composition->start();
+    // The heap's large start-up steps end with the first frame.
+    FirstFrame::after(&app, [] { Launch::startupDone(); });
     // The recorder's sound server and codec libraries load in the background once the window is up.
     FirstFrame::after(&app, [] {
         PulseOnDemand::preload();

@@ -1,5 +1,7 @@
 #include "platform/LoginItem.h"
 
+#include "platform/Launch.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -46,7 +48,7 @@ LoginItem &LoginItem::mainApp()
         if (id.isEmpty())
             id = QCoreApplication::applicationName().toLower();
         return new XdgAutostartLoginItem(XdgAutostartLoginItem::userConfigHome(), id,
-                                         QCoreApplication::applicationFilePath());
+                                         Launch::programPath());
     }();
     return *item;
 }

@@ -1,6 +1,6 @@
-// Start-up time: exec to the first rendered frame of the real tovrin binary, signed out and
-// signed in (1,000 cached sessions), against a one-Text Qt Quick window built the same way
-// (startup_minimal). The programs run one after the other, in turn, each in a fresh home, and
+// Start-up time: exec to the first rendered frame of the real tovrin program (bin/tovrin, the
+// launcher, and the application it starts), signed out and signed in (1,000 cached sessions),
+// against a one-Text Qt Quick window built the same way (startup_minimal). The programs run one after the other, in turn, each in a fresh home, and
 // print their first frame through FirstFrame (TOVRIN_EXIT_AFTER_FIRST_FRAME); the time counted
 // here runs from the start of the process to that line. Each run has its own runtime folder on a
 // tmpfs, as on a desktop.
@@ -331,7 +331,7 @@ int main(int argc, char *argv[])
                                                              : QStringLiteral("signIn");
     };
 
-    if (const QStringList early = librariesLoadedAtStart(QStringLiteral(TOVRIN_APP)); !early.isEmpty()) {
+    if (const QStringList early = librariesLoadedAtStart(QStringLiteral(TOVRIN_APP_MAIN)); !early.isEmpty()) {
         std::printf("tovrin loads at start what it should load on first use: %s\n", qPrintable(early.join(u", ")));
         return 1;
     }

@@ -1,0 +1,58 @@
+// bin/tovrin: starts the application, bin/tovrin-app beside it, with the C library's allocator
+// set for a quick start. glibc reads these settings only when a process starts, before any of
+// its code runs, so they are given here:
+//  - glibc.malloc.hugetlb=1: the heap asks the kernel for transparent huge pages, so building
+//    the first window faults memory in 2 MiB at a time rather than 4 KiB;
+//  - glibc.malloc.top_pad: the heap grows in large steps while the window is built (the
+//    application sets glibc's default back once its first frame is up).
+// Settings the caller gives in GLIBC_TUNABLES come after these and win. The application hands
+// the caller's own value on to the processes it starts (TOVRIN_CALLER_TUNABLES), and learns
+// where this launcher is (TOVRIN_LAUNCHER_PATH) for what must start it again, like autostart.
+//
+// Only the C library is used here: this program runs before every start of the window.
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+constexpr char startTunables[] = "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=33554432";
+constexpr char applicationName[] = "tovrin-app";
+
+} // namespace
+
+int main(int, char *argv[])
+{
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) {
+        std::fprintf(stderr, "tovrin: cannot find its own program: %s\n", std::strerror(errno));
+        return 127;
+    }
+    self[length] = '\0';
+    const char *slash = std::strrchr(self, '/');
+    char application[PATH_MAX + sizeof applicationName];
+    std::snprintf(application, sizeof application, "%.*s/%s", static_cast<int>(slash - self), self,
+                  applicationName);
+
+    const char *caller = std::getenv("GLIBC_TUNABLES");
+    const size_t callerLength = caller ? std::strlen(caller) : 0;
+    char *tunables = static_cast<char *>(std::malloc(sizeof startTunables + callerLength + 1));
+    if (!tunables)
+        return 127;
+    if (callerLength > 0)
+        std::snprintf(tunables, sizeof startTunables + callerLength + 1, "%s:%s", startTunables, caller);
+    else
+        std::snprintf(tunables, sizeof startTunables, "%s", startTunables);
+    if (setenv("TOVRIN_CALLER_TUNABLES", caller ? caller : "", 1) != 0
+        || setenv("TOVRIN_LAUNCHER_PATH", self, 1) != 0 || setenv("GLIBC_TUNABLES", tunables, 1) != 0) {
+        std::fprintf(stderr, "tovrin: cannot set the environment: %s\n", std::strerror(errno));
+        return 127;
+    }
+    execv(application, argv);
+    std::fprintf(stderr, "tovrin: cannot start %s: %s\n", application, std::strerror(errno));
+    return 127;
+}

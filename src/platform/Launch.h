@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// What bin/tovrin, the launcher, hands the application it starts: the allocator settings it
+// gave this process (GLIBC_TUNABLES) and its own place. Without the launcher (tests, a start of
+// bin/tovrin-app by hand) there is nothing to take over.
+namespace Launch {
+
+// First thing in main, before any thread starts: the processes this one starts get the
+// caller's own GLIBC_TUNABLES again, and the launcher's variables leave the environment.
+void takeOver();
+
+// Once the first window is up: the heap grows in glibc's ordinary steps again, so memory
+// freed later goes back to the system as usual.
+void startupDone();
+
+// The program that starts Tovrin (what autostart must run): the launcher when it started this
+// process, else this executable.
+QString programPath();
+
+} // namespace Launch

@@ -1,0 +1,148 @@
+#include "platform/Launch.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// bin/tovrin, the launcher, and what the application takes over from it.
+class TestLaunch : public QObject
+{
+    Q_OBJECT
+
+    static constexpr char startTunables[] = "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=33554432";
+
+    // The launcher copied into a fresh folder, beside a stand-in application that writes what it
+    // was started with: its arguments, then the variables the launcher sets.
+    struct Install
+    {
+        QTemporaryDir dir;
+        QString launcher() const { return dir.filePath(QStringLiteral("tovrin")); }
+        QString report() const { return dir.filePath(QStringLiteral("report")); }
+    };
+
+    static bool install(Install &install, bool withApplication)
+    {
+        if (!install.dir.isValid() || !QFile::copy(QStringLiteral(TOVRIN_LAUNCHER), install.launcher()))
+            return false;
+        if (!withApplication)
+            return true;
+        QFile app(install.dir.filePath(QStringLiteral("tovrin-app")));
+        if (!app.open(QIODevice::WriteOnly))
+            return false;
+        app.write("#!/bin/sh\n"
+                  "{ for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done\n"
+                  "  printf 'GLIBC_TUNABLES=%s\\n' \"${GLIBC_TUNABLES-<unset>}\"\n"
+                  "  printf 'TOVRIN_CALLER_TUNABLES=%s\\n' \"${TOVRIN_CALLER_TUNABLES-<unset>}\"\n"
+                  "  printf 'TOVRIN_LAUNCHER_PATH=%s\\n' \"${TOVRIN_LAUNCHER_PATH-<unset>}\"\n"
+                  "} > \"$(dirname \"$0\")/report\"\n"
+                  "exit 7\n");
+        app.close();
+        return app.setPermissions(app.permissions() | QFileDevice::ExeOwner);
+    }
+
+private slots:
+    // Started without the launcher (as these tests are): nothing to take over.
+    void withoutLauncher()
+    {
+        qputenv("GLIBC_TUNABLES", "glibc.malloc.check=0");
+        qunsetenv("TOVRIN_CALLER_TUNABLES");
+        Launch::takeOver();
+        QCOMPARE(qgetenv("GLIBC_TUNABLES"), QByteArray("glibc.malloc.check=0"));
+        QCOMPARE(Launch::programPath(), QCoreApplication::applicationFilePath());
+        Launch::startupDone();
+        qunsetenv("GLIBC_TUNABLES");
+    }
+
+    void launcherStartsTheApplicationBesideIt_data()
+    {
+        QTest::addColumn<QByteArray>("caller"); // "-": GLIBC_TUNABLES not set
+        QTest::addColumn<QByteArray>("given");
+        QTest::newRow("caller sets none") << QByteArray("-") << QByteArray(startTunables);
+        QTest::newRow("caller's own come after and win")
+            << QByteArray("glibc.malloc.top_pad=0") << QByteArray(startTunables) + ":glibc.malloc.top_pad=0";
+        QTest::newRow("caller's empty value") << QByteArray("") << QByteArray(startTunables);
+    }
+    void launcherStartsTheApplicationBesideIt()
+    {
+        QFETCH(QByteArray, caller);
+        QFETCH(QByteArray, given);
+        Install dir;
+        QVERIFY(install(dir, true));
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("GLIBC_TUNABLES"));
+        if (caller != "-")
+            env.insert(QStringLiteral("GLIBC_TUNABLES"), QString::fromUtf8(caller));
+        process.setProcessEnvironment(env);
+        process.start(dir.launcher(), {QStringLiteral("tovrin://open?id=1"), QStringLiteral("two words")});
+        QVERIFY(process.waitForFinished(hangGuardMs));
+        // The application's own exit status is the launch's.
+        QCOMPARE(process.exitCode(), 7);
+
+        QFile report(dir.report());
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = report.readAll().split('\n');
+        const QByteArray callerSeen = caller == "-" ? QByteArray() : caller;
+        const QList<QByteArray> expected{
+            "arg=tovrin://open?id=1",
+            "arg=two words",
+            "GLIBC_TUNABLES=" + given,
+            "TOVRIN_CALLER_TUNABLES=" + callerSeen,
+            "TOVRIN_LAUNCHER_PATH=" + QFileInfo(dir.launcher()).canonicalFilePath().toUtf8(),
+        };
+        QCOMPARE(lines.mid(0, expected.size()), expected);
+    }
+
+    void launcherWithoutApplication()
+    {
+        Install dir;
+        QVERIFY(install(dir, false));
+        QProcess process;
+        process.start(dir.launcher(), {});
+        QVERIFY(process.waitForFinished(hangGuardMs));
+        QCOMPARE(process.exitCode(), 127);
+        const QString error = QString::fromLocal8Bit(process.readAllStandardError());
+        QVERIFY2(error.contains(QStringLiteral("cannot start")) && error.contains(QStringLiteral("tovrin-app")),
+                 qPrintable(error));
+    }
+
+    // The application gives the processes it starts the caller's own settings back, and keeps
+    // the launcher's place for autostart.
+    void takeOver_data()
+    {
+        QTest::addColumn<QByteArray>("caller");
+        QTest::addColumn<bool>("tunablesSet");
+        QTest::newRow("caller had none") << QByteArray() << false;
+        QTest::newRow("caller had some") << QByteArray("glibc.malloc.check=0") << true;
+    }
+    void takeOver()
+    {
+        QFETCH(QByteArray, caller);
+        QFETCH(bool, tunablesSet);
+        QTemporaryDir dir;
+        const QString launcher = dir.filePath(QStringLiteral("tovrin"));
+        QVERIFY(QFile::copy(QStringLiteral(TOVRIN_LAUNCHER), launcher));
+        qputenv("GLIBC_TUNABLES", QByteArray(startTunables) + (caller.isEmpty() ? "" : ":" + caller));
+        qputenv("TOVRIN_CALLER_TUNABLES", caller);
+        qputenv("TOVRIN_LAUNCHER_PATH", launcher.toLocal8Bit());
+
+        Launch::takeOver();
+        QCOMPARE(qEnvironmentVariableIsSet("GLIBC_TUNABLES"), tunablesSet);
+        QCOMPARE(qgetenv("GLIBC_TUNABLES"), caller);
+        QVERIFY(!qEnvironmentVariableIsSet("TOVRIN_CALLER_TUNABLES"));
+        QVERIFY(!qEnvironmentVariableIsSet("TOVRIN_LAUNCHER_PATH"));
+        QCOMPARE(Launch::programPath(), launcher);
+        Launch::startupDone();
+
+        // A launcher that is gone by now (an update moved the program): this executable.
+        QVERIFY(QFile::remove(launcher));
+        QCOMPARE(Launch::programPath(), QCoreApplication::applicationFilePath());
+        qunsetenv("GLIBC_TUNABLES");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLaunch)
+#include "tst_launch.moc"
