@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr char startTunables[] = "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=33554432";
+constexpr char startTunables[] = "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=16777216";
 constexpr char applicationName[] = "tovrin-app";
 
 } // namespace
