@@ -182,7 +182,7 @@ struct Case
 {
     QString name;
     QString program;
-    QString templateHome; // copied afresh for each run; empty for a bare home
+    QString templateHome; // the warm-up run starts in it, the timed runs in copies; empty for a bare home
     bool signedIn = false;
     QList<double> times;
 };
@@ -198,15 +198,19 @@ QString memoryFolder()
     return QDir::tempPath();
 }
 
-Run runOnce(const Case &c, const QString &scratch)
+// The warm-up run starts in the case's home itself, and every timed run in a fresh copy of what
+// it left there: a returning user's home, where what a first start writes once (the time the
+// new-sessions count starts from, for one) is already written.
+Run runOnce(const Case &c, const QString &scratch, bool warmUp)
 {
     Run run;
     QTemporaryDir dir(scratch + QStringLiteral("/run-XXXXXX"));
     dir.setAutoRemove(!qEnvironmentVariableIsSet("TOVRIN_BENCH_KEEP"));
     // The runtime folder lives in memory on a desktop (the instance lock and socket are there).
     QTemporaryDir runtime(memoryFolder() + QStringLiteral("/tovrin-bench-XXXXXX"));
-    Home home{dir.path(), runtime.isValid() ? runtime.path() : QString()};
-    if (!c.templateHome.isEmpty())
+    const bool inTemplate = warmUp && !c.templateHome.isEmpty();
+    Home home{inTemplate ? c.templateHome : dir.path(), runtime.isValid() ? runtime.path() : QString()};
+    if (!c.templateHome.isEmpty() && !inTemplate)
         copyTree(c.templateHome, home.root);
     home.make();
     if (c.signedIn && !writeTokens()) {
@@ -341,7 +345,7 @@ int main(int argc, char *argv[])
     int failures = 0;
     for (int r = 0; r < total; ++r) {
         for (Case &c : cases) {
-            const Run run = runOnce(c, scratch.path());
+            const Run run = runOnce(c, scratch.path(), !smoke && r == 0);
             QString problem = run.failure;
             if (problem.isEmpty() && run.screen != expectedScreen(c))
                 problem = QStringLiteral("showed \"%1\" instead of \"%2\"").arg(run.screen, expectedScreen(c));
