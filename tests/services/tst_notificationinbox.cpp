@@ -18,7 +18,6 @@
 #include <QAbstractItemModelTester>
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMetaType>
 #include <QDBusMessage>
 #include <QJsonArray>
@@ -27,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -443,14 +443,26 @@ private slots:
         // Only this process's signals: other tests on the shared bus send their own counts.
         QVERIFY(bus.connect(bus.baseService(), QString(), DBusLauncherEntry::Interface, "Update", &receiver,
                             SLOT(take(QDBusMessage))));
-        // A round trip to the bus: the match rule above is in place before the counts go out.
-        QVERIFY(bus.interface()->isServiceRegistered(bus.baseService()).value());
+        // A probe count goes out until one comes back: the match rule is then in place, and
+        // whatever this process sent before has come in ahead of it (the bus keeps one sender's
+        // messages in order) and is set aside. Probes still under way are left out below.
         DBusLauncherEntry entry;
+        constexpr qint64 probe = 7;
+        const auto countOf = [](const QDBusMessage &m) {
+            return qdbus_cast<QVariantMap>(m.arguments().value(1)).value("count").toLongLong();
+        };
+        QTRY_VERIFY((entry.setCount(probe),
+                     std::any_of(receiver.got.cbegin(), receiver.got.cend(),
+                                 [&](const QDBusMessage &m) { return countOf(m) == probe; })));
+        receiver.got.clear();
         for (qint64 count : {0, 1, 120})
             entry.setCount(count);
-        QTRY_COMPARE(receiver.got.size(), 3);
+        QList<QDBusMessage> got;
+        QTRY_COMPARE((got = receiver.got, got.removeIf([&](const QDBusMessage &m) { return countOf(m) == probe; }),
+                      got.size()),
+                     3);
         for (int i = 0; i < 3; ++i) {
-            const QDBusMessage &m = receiver.got[i];
+            const QDBusMessage &m = got[i];
             QCOMPARE(m.path(), QStringLiteral("/com/tovrin/LauncherEntry"));
             QCOMPARE(m.arguments().value(0).toString(), QStringLiteral("application://tovrin.desktop"));
             const QVariantMap props = qdbus_cast<QVariantMap>(m.arguments().value(1));
