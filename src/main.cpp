@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -61,7 +62,16 @@ int main(int argc, char *argv[])
     // object's start. Whatever way main ends, it waits for that read first.
     const bool signedInLikely = AccountStore::prefetchStoredTokens(Defaults::shared());
     const auto prefetchSettled = qScopeGuard([] { SecretPrefetch::settle(); });
-    QApplication app(argc, argv);
+    // On X11 the window's class names its program by file name, tovrin-app behind the launcher;
+    // the desktop entry and docks know the windows as "tovrin". A "-name" of the caller's own
+    // comes later and wins; other platforms leave the two arguments unread.
+    static char nameOption[] = "-name";
+    static char instanceName[] = "tovrin";
+    std::vector<char *> qtArguments(argv, argv + argc);
+    qtArguments.insert(qtArguments.begin() + 1, {nameOption, instanceName});
+    int qtArgumentCount = static_cast<int>(qtArguments.size());
+    qtArguments.push_back(nullptr);
+    QApplication app(qtArgumentCount, qtArguments.data());
     // Closing the window leaves Tovrin in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
