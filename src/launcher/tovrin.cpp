@@ -39,14 +39,12 @@ int main(int, char *argv[])
                   applicationName);
 
     const char *caller = std::getenv("GLIBC_TUNABLES");
-    const size_t callerLength = caller ? std::strlen(caller) : 0;
-    char *tunables = static_cast<char *>(std::malloc(sizeof startTunables + callerLength + 1));
+    const bool callerSets = caller && *caller;
+    const size_t size = sizeof startTunables + (callerSets ? std::strlen(caller) + 1 : 0);
+    char *tunables = static_cast<char *>(std::malloc(size));
     if (!tunables)
         return 127;
-    if (callerLength > 0)
-        std::snprintf(tunables, sizeof startTunables + callerLength + 1, "%s:%s", startTunables, caller);
-    else
-        std::snprintf(tunables, sizeof startTunables, "%s", startTunables);
+    std::snprintf(tunables, size, "%s%s%s", startTunables, callerSets ? ":" : "", callerSets ? caller : "");
     if (setenv("TOVRIN_CALLER_TUNABLES", caller ? caller : "", 1) != 0
         || setenv("TOVRIN_LAUNCHER_PATH", self, 1) != 0 || setenv("GLIBC_TUNABLES", tunables, 1) != 0) {
         std::fprintf(stderr, "tovrin: cannot set the environment: %s\n", std::strerror(errno));
