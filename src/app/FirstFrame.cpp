@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <ctime>
 #include <unistd.h>
 
@@ -22,11 +23,12 @@ struct Pending
 };
 
 bool firstFrameShown = false;
+bool contentFrameShown = false;
 bool deferredRan = false;
 bool watching = false;
 QList<Pending> pending;
 
-// Longest wait for a first frame before deferred work runs anyway (a window kept hidden).
+// Longest wait for the window's content before deferred work runs anyway (a window kept hidden).
 constexpr int graceMs = 10000;
 
 void runPending()
@@ -41,16 +43,31 @@ void runPending()
     }
 }
 
-void reached(QQuickWindow *window, qint64 atMs)
+// The window's screen, named for the benchmark, when it has a root view.
+QByteArray screenName(const QQuickWindow *window)
+{
+    const QObject *content = window ? window->findChild<QObject *>(QStringLiteral("rootContent")) : nullptr;
+    return content ? content->property("screenName").toString().toUtf8() : QByteArray();
+}
+
+void firstFrame(qint64 atMs)
 {
     if (firstFrameShown)
         return;
     firstFrameShown = true;
     if (qEnvironmentVariableIsSet("TOVRIN_EXIT_AFTER_FIRST_FRAME")) {
-        // Also which screen the root view shows, so the benchmark knows what it timed.
-        const QObject *content = window ? window->findChild<QObject *>(QStringLiteral("rootContent")) : nullptr;
-        const QByteArray screen = content ? content->property("screenName").toString().toUtf8() : QByteArray();
-        std::printf("first frame %lld %s\n", static_cast<long long>(atMs), screen.constData());
+        std::printf("first frame %lld\n", static_cast<long long>(atMs));
+        std::fflush(stdout);
+    }
+}
+
+void contentFrame(QQuickWindow *window, qint64 atMs)
+{
+    if (contentFrameShown)
+        return;
+    contentFrameShown = true;
+    if (qEnvironmentVariableIsSet("TOVRIN_EXIT_AFTER_FIRST_FRAME")) {
+        std::printf("content frame %lld %s\n", static_cast<long long>(atMs), screenName(window).constData());
         std::fflush(stdout);
         // Ends at once: an orderly quit would stop the nested loops of secret-store calls still
         // under way, which is not what is measured here.
@@ -58,6 +75,32 @@ void reached(QQuickWindow *window, qint64 atMs)
     }
     // Deferred work starts on the next turn of the loop, after this frame's swap returns.
     QTimer::singleShot(0, qApp, runPending);
+}
+
+// What the watch knows of the window's frames. Synchronising and swapping happen on the render
+// thread with the threaded loop; the main thread is blocked while a frame synchronises.
+struct Frames
+{
+    QPointer<QObject> rootContent;
+    bool lookedUp = false;
+    bool contentSynchronised = false;
+    bool firstSwapped = false;
+    QMetaObject::Connection synchronising;
+    QMetaObject::Connection swapped;
+};
+
+// Whether the frame being synchronised holds the window's content: the item of its root view's
+// loader ("rootContent"), which may still be compiling when the window first draws. A window
+// without one has its content from the start.
+bool holdsContent(QQuickWindow *window, Frames &frames)
+{
+    if (!frames.lookedUp) {
+        frames.lookedUp = true;
+        frames.rootContent = window->findChild<QObject *>(QStringLiteral("rootContent"));
+        if (!frames.rootContent)
+            return true;
+    }
+    return frames.rootContent && frames.rootContent->property("item").value<QObject *>() != nullptr;
 }
 
 // A window can draw its first frame while the engine is still creating it (an expose that
@@ -70,14 +113,31 @@ public:
         if (event->type() == QEvent::Show && !firstFrameShown) {
             if (auto *window = qobject_cast<QQuickWindow *>(object)) {
                 qApp->removeEventFilter(this);
-                // Counted where it happens (the render thread, with the threaded loop).
-                QObject::connect(
-                    window, &QQuickWindow::frameSwapped, window,
-                    [window = QPointer<QQuickWindow>(window)] {
-                        const qint64 at = FirstFrame::msSinceProcessStart();
-                        QMetaObject::invokeMethod(qApp, [window, at] { reached(window, at); }, Qt::QueuedConnection);
+                auto frames = std::make_shared<Frames>();
+                frames->synchronising = QObject::connect(
+                    window, &QQuickWindow::beforeSynchronizing, window,
+                    [window, frames] {
+                        if (!frames->contentSynchronised)
+                            frames->contentSynchronised = holdsContent(window, *frames);
                     },
-                    static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+                    Qt::DirectConnection);
+                // Counted where it happens (the render thread, with the threaded loop).
+                frames->swapped = QObject::connect(
+                    window, &QQuickWindow::frameSwapped, window,
+                    [guarded = QPointer<QQuickWindow>(window), frames] {
+                        const qint64 at = FirstFrame::msSinceProcessStart();
+                        if (!frames->firstSwapped) {
+                            frames->firstSwapped = true;
+                            QMetaObject::invokeMethod(qApp, [at] { firstFrame(at); }, Qt::QueuedConnection);
+                        }
+                        if (frames->contentSynchronised) {
+                            QObject::disconnect(frames->synchronising);
+                            QObject::disconnect(frames->swapped);
+                            QMetaObject::invokeMethod(qApp, [guarded, at] { contentFrame(guarded, at); },
+                                                      Qt::QueuedConnection);
+                        }
+                    },
+                    Qt::DirectConnection);
             }
         }
         return false;

@@ -16,7 +16,7 @@ void dropFileSelector(QQmlApplicationEngine &engine);
 
 // Starts loading these files, and every type and module they use, on the engine's loader
 // thread. A later load of the same address takes the finished types or waits for the rest
-// instead of starting over. What was loaded is held until the first frame.
+// instead of starting over. What was loaded is held until the window shows its content.
 void start(QQmlEngine &engine, const QList<QUrl> &addresses);
 
 } // namespace QmlWarmUp

@@ -92,6 +92,9 @@ private slots:
         QFETCH(QVariantMap, properties);
         QFETCH(QSize, size);
         QVERIFY(harness.load(QStringLiteral("Tovrin.App"), type, properties, size));
+        // The window makes its screen once compiled.
+        if (auto *content = harness.rootObject()->findChild<QObject *>(QStringLiteral("rootContent")))
+            QTRY_VERIFY_WITH_TIMEOUT(content->property("item").value<QObject *>(), hangGuardMs);
         // The sign-in flow fades its buttons in once; the picture is of the settled screen.
         if (auto *buttons = harness.rootObject()->findChild<QQuickItem *>(QStringLiteral("providerButtons")))
             QTRY_COMPARE_WITH_TIMEOUT(buttons->opacity(), 1.0, hangGuardMs);
@@ -153,6 +156,55 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(loaded.count(), 1);
         QCOMPARE(content->property("screenName").toString(), signedIn ? QStringLiteral("home") : QStringLiteral("signIn"));
+    }
+
+    // Compiling ahead, as the window does: the view draws the shell's outline while the home
+    // screen compiles and makes it once; a screen asked for meanwhile takes its place, and the
+    // one it replaced is never made.
+    void compilingAheadMakesTheLastScreenAsked_data()
+    {
+        QTest::addColumn<bool>("signsOutWhileCompiling");
+        QTest::newRow("home") << false;
+        QTest::newRow("signed out meanwhile") << true;
+    }
+    void compilingAheadMakesTheLastScreenAsked()
+    {
+        QFETCH(bool, signsOutWhileCompiling);
+        QVERIFY(harness.loadQml("import QtQuick\nItem {}"));
+        // Nothing compiled before: each screen compiles on the engine's thread.
+        harness.engine()->clearComponentCache();
+        auto *model = new MacRootViewModel(this);
+        model->setInputs({.signedIn = true});
+        QQmlComponent component(harness.engine());
+        component.setData("import Tovrin.App\nMacRootView { width: 1320; height: 880; bootstrap: false; compilesScreensAhead: true }",
+                          QUrl());
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QObject> view(component.beginCreate(harness.engine()->rootContext()));
+        QVERIFY(view);
+        auto *content = view->findChild<QObject *>(QStringLiteral("rootContent"));
+        auto *outline = view->findChild<QQuickItem *>(QStringLiteral("shellOutline"));
+        QVERIFY(content && outline);
+        QSignalSpy loaded(content, SIGNAL(loaded()));
+        component.setInitialProperties(view.get(), {{"model", QVariant::fromValue<QObject *>(model)}});
+        component.completeCreate();
+
+        QVERIFY(!content->property("item").value<QObject *>());
+        QVERIFY(outline->isVisible());
+        if (signsOutWhileCompiling)
+            model->setInputs({});
+        QTRY_VERIFY_WITH_TIMEOUT(content->property("item").value<QObject *>(), hangGuardMs);
+        // The home screen's compilation, when it was left behind, has ended too.
+        QQmlComponent home(harness.engine(), MacRootViewModel::screenAddress(MacRootViewModel::Screen::Home),
+                           QQmlComponent::Asynchronous);
+        QTRY_VERIFY_WITH_TIMEOUT(!home.isLoading(), hangGuardMs);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(content->property("screenName").toString(),
+                 signsOutWhileCompiling ? QStringLiteral("signIn") : QStringLiteral("home"));
+        const QObject *screen = content->property("item").value<QObject *>();
+        QCOMPARE(screen->findChild<QObject *>(QStringLiteral("appShell")) != nullptr, !signsOutWhileCompiling);
+        QVERIFY(!outline->isVisible());
     }
 
     // What a screen opens later (other pages, sheets, menus, dialogs) is loaded by address when

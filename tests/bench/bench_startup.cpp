@@ -1,14 +1,16 @@
 // Start-up time: exec to the first rendered frame of the real tovrin program (bin/tovrin, the
 // launcher, and the application it starts), signed out and signed in (1,000 cached sessions),
-// against a one-Text Qt Quick window built the same way (startup_minimal). The programs run one after the other, in turn, each in a fresh home, and
-// print their first frame through FirstFrame (TOVRIN_EXIT_AFTER_FIRST_FRAME); the time counted
-// here runs from the start of the process to that line. Each run has its own runtime folder on a
-// tmpfs, as on a desktop.
+// against a one-Text Qt Quick window built the same way (startup_minimal), and exec to the first
+// frame that holds the window's screen (tovrin's first frames can come while it still compiles;
+// the one-Text window's first frame is its content). The programs run one after the other, in
+// turn, each in a fresh home, and print both frames through FirstFrame
+// (TOVRIN_EXIT_AFTER_FIRST_FRAME); the times counted here run from the start of the process to
+// each line. Each run has its own runtime folder on a tmpfs, as on a desktop.
 //
 //   bench_startup [--runs N]     N timed runs of each (default 15) after one warm-up run each;
 //                                prints every run, then medians and ratios
-//   bench_startup --smoke        one run of each; checks that each reaches its first frame on
-//                                the screen it should, and that tovrin starts without the
+//   bench_startup --smoke        one run of each; checks that each reaches its first frame and
+//                                then its content, the screen it should, and that tovrin starts without the
 //                                libraries it loads on first use (ctest runs this; no timing check)
 //
 // The signed-in case keeps its tokens in the Secret Service: run it under
@@ -172,9 +174,10 @@ void copyTree(const QString &from, const QString &to)
 
 struct Run
 {
-    double wallMs = 0;       // process start to the "first frame" line, measured here
-    qint64 selfMs = -1;      // the same as the process counts it (10 ms steps)
-    QString screen;          // the root view's screen at that frame, when it has one
+    double wallMs = 0;        // process start to the "first frame" line, measured here
+    double contentWallMs = 0; // process start to the "content frame" line
+    qint64 selfMs = -1;       // the first frame as the process counts it (10 ms steps)
+    QString screen;           // the root view's screen in the content frame, when it has one
     QString failure;
 };
 
@@ -185,6 +188,7 @@ struct Case
     QString templateHome; // the warm-up run starts in it, the timed runs in copies; empty for a bare home
     bool signedIn = false;
     QList<double> times;
+    QList<double> contentTimes;
 };
 
 // A tmpfs to hold the runtime folders: the caller's runtime folder when it is one, else /dev/shm.
@@ -226,15 +230,18 @@ Run runOnce(const Case &c, const QString &scratch, bool warmUp)
     clock.start();
     process.start();
     QByteArray out;
-    while (true) {
-        const int newline = out.indexOf('\n', out.indexOf("first frame"));
-        if (out.contains("first frame") && newline >= 0)
-            break;
+    const auto lineOf = [&out](const char *label) {
+        const qsizetype at = out.indexOf(label);
+        return at >= 0 && out.indexOf('\n', at) >= 0 ? out.mid(at).split('\n').first() : QByteArray();
+    };
+    // Each line is timed as it arrives.
+    while (lineOf("content frame").isEmpty()) {
         if (!process.waitForReadyRead(60000)) {
             out += process.readAllStandardOutput();
-            if (out.contains("first frame") && out.indexOf('\n', out.indexOf("first frame")) >= 0)
+            if (!lineOf("content frame").isEmpty())
                 break;
-            run.failure = QStringLiteral("no first frame (%1, exit %2): %3")
+            run.failure = QStringLiteral("no %1 (%2, exit %3): %4")
+                              .arg(lineOf("first frame").isEmpty() ? QStringLiteral("first frame") : QStringLiteral("content frame"))
                               .arg(process.state() == QProcess::NotRunning ? QStringLiteral("ended") : QStringLiteral("still running"))
                               .arg(process.exitStatus() == QProcess::CrashExit ? -1 : process.exitCode())
                               .arg(QString::fromLocal8Bit(process.readAllStandardError().right(2000)));
@@ -243,18 +250,24 @@ Run runOnce(const Case &c, const QString &scratch, bool warmUp)
             return run;
         }
         out += process.readAllStandardOutput();
+        const double now = clock.nsecsElapsed() / 1e6;
+        if (run.wallMs == 0 && !lineOf("first frame").isEmpty())
+            run.wallMs = now;
+        if (!lineOf("content frame").isEmpty())
+            run.contentWallMs = now;
     }
-    run.wallMs = clock.nsecsElapsed() / 1e6;
-    const QByteArray line = out.mid(out.indexOf("first frame")).split('\n').first();
-    const QList<QByteArray> words = line.split(' ');
-    run.selfMs = words.value(2).toLongLong();
-    run.screen = QString::fromUtf8(words.value(3));
+    if (run.wallMs == 0) {
+        run.failure = QStringLiteral("showed its content before its first frame");
+        return run;
+    }
+    run.selfMs = lineOf("first frame").split(' ').value(2).toLongLong();
+    run.screen = QString::fromUtf8(lineOf("content frame").split(' ').value(3));
     if (!process.waitForFinished(30000)) {
         process.kill();
         process.waitForFinished();
-        run.failure = QStringLiteral("did not quit after its first frame");
+        run.failure = QStringLiteral("did not quit after its content frame");
     } else if (process.exitStatus() != QProcess::NormalExit) {
-        run.failure = QStringLiteral("crashed after its first frame");
+        run.failure = QStringLiteral("crashed after its content frame");
     }
     return run;
 }
@@ -307,8 +320,8 @@ int main(int argc, char *argv[])
 
     QTemporaryDir scratch;
     scratch.setAutoRemove(!qEnvironmentVariableIsSet("TOVRIN_BENCH_KEEP"));
-    const Home signedOutHome{scratch.path() + QStringLiteral("/signed-out")};
-    const Home signedInHome{scratch.path() + QStringLiteral("/signed-in")};
+    const Home signedOutHome{scratch.path() + QStringLiteral("/signed-out"), {}};
+    const Home signedInHome{scratch.path() + QStringLiteral("/signed-in"), {}};
     signedOutHome.make();
     signedInHome.make();
     writeDefaults(signedOutHome, false);
@@ -319,16 +332,16 @@ int main(int argc, char *argv[])
     }
 
     QList<Case> cases{
-        {QStringLiteral("one-Text window"), QStringLiteral(STARTUP_MINIMAL), {}, false, {}},
-        {QStringLiteral("tovrin, signed out"), QStringLiteral(TOVRIN_APP), signedOutHome.root, false, {}},
+        {QStringLiteral("one-Text window"), QStringLiteral(STARTUP_MINIMAL), {}, false, {}, {}},
+        {QStringLiteral("tovrin, signed out"), QStringLiteral(TOVRIN_APP), signedOutHome.root, false, {}, {}},
     };
     if (writeTokens())
         cases.append({QStringLiteral("tovrin, signed in (1,000 sessions)"), QStringLiteral(TOVRIN_APP),
-                      signedInHome.root, true, {}});
+                      signedInHome.root, true, {}, {}});
     else
         std::printf("signed in: skipped, no Secret Service (run under scripts/with-test-services)\n");
 
-    // The screen each case must show at its first frame.
+    // The screen each case must show in its content frame.
     const auto expectedScreen = [](const Case &c) {
         return c.program == QLatin1String(STARTUP_MINIMAL) ? QString()
             : c.signedIn                                     ? QStringLiteral("home")
@@ -354,11 +367,14 @@ int main(int argc, char *argv[])
                 ++failures;
                 continue;
             }
-            std::printf("%-36s run %2d: %7.0f ms (its own count %lld ms)%s\n", qPrintable(c.name), r, run.wallMs,
-                        static_cast<long long>(run.selfMs), smoke || r > 0 ? "" : "  warm-up");
+            std::printf("%-36s run %2d: %7.0f ms, content %4.0f ms (its own count %lld ms)%s\n", qPrintable(c.name), r,
+                        run.wallMs, run.contentWallMs, static_cast<long long>(run.selfMs),
+                        smoke || r > 0 ? "" : "  warm-up");
             std::fflush(stdout);
-            if (smoke || r > 0)
+            if (smoke || r > 0) {
                 c.times.append(run.wallMs);
+                c.contentTimes.append(run.contentWallMs);
+            }
         }
     }
     if (failures)
@@ -366,9 +382,11 @@ int main(int argc, char *argv[])
     if (smoke)
         return 0;
 
+    // The one-Text window's first frame is its content: both columns are against it.
     const double base = median(cases.first().times);
-    std::printf("\nmedians of %d runs, exec to first frame:\n", runs);
+    std::printf("\nmedians of %d runs, exec to first frame | to the frame with the screen:\n", runs);
     for (const Case &c : cases)
-        std::printf("  %-36s %7.0f ms  %.2fx\n", qPrintable(c.name), median(c.times), median(c.times) / base);
+        std::printf("  %-36s %7.0f ms  %.2fx | %7.0f ms  %.2fx\n", qPrintable(c.name), median(c.times),
+                    median(c.times) / base, median(c.contentTimes), median(c.contentTimes) / base);
     return 0;
 }

@@ -13,6 +13,10 @@ Item {
     required property MacRootViewModel model
     // Starts the account's start-up when first shown (the tests leave it off).
     property bool bootstrap: true
+    // Compiles a screen on the engine's thread and makes it once compiled, so the window draws
+    // meanwhile; the screen it replaces stays until then (the window sets it, the tests leave
+    // it off and get each screen at once).
+    property bool compilesScreensAhead: false
 
     implicitWidth: 1320
     implicitHeight: 880
@@ -20,6 +24,25 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: TovrinColor.background
+    }
+
+    // Until the first screen is made: the signed-in shell's sidebar and separator where the
+    // home screen draws them, so the window's first frames already have its layout.
+    Item {
+        objectName: "shellOutline"
+        anchors.fill: parent
+        visible: content.item === null && content.screen === MacRootViewModel.Home
+        Rectangle {
+            width: 292
+            height: parent.height
+            color: Qt.rgba(TovrinColor.backgroundWarm.r, TovrinColor.backgroundWarm.g, TovrinColor.backgroundWarm.b, 0.6)
+        }
+        Rectangle {
+            x: 292
+            width: 1
+            height: parent.height
+            color: TovrinColor.separator
+        }
     }
 
     Loader {
@@ -39,14 +62,36 @@ Item {
         // The screen last asked for: the model's first answer arrives while the window is being
         // made and completion asks again, which must not make the same screen a second time.
         property int shownScreen: -1
+        // The compilation a screen waits for, when the view compiles ahead.
+        property Component compiling: null
         function show() {
             if (screen === shownScreen)
                 return
             shownScreen = screen
+            const address = root.model.screenAddress(screen)
+            const compiled = root.compilesScreensAhead ? Qt.createComponent(address, Component.Asynchronous, content) : null
+            if (compiled && compiled.status === Component.Loading) {
+                compiling = compiled
+                compiled.statusChanged.connect(function () {
+                    // A later screen took its place meanwhile.
+                    if (content.compiling !== compiled)
+                        return
+                    content.compiling = null
+                    content.make(address)
+                    compiled.destroy()
+                })
+                return
+            }
+            compiling = null
+            make(address)
+            // Kept until the loader holds its own reference to the compiled screen.
+            if (compiled)
+                compiled.destroy()
+        }
+        function make(address: url) {
             const previousHomeModel = homeModel
             homeModel = null
-            const address = root.model.screenAddress(screen)
-            if (screen === MacRootViewModel.Home) {
+            if (shownScreen === MacRootViewModel.Home) {
                 homeModel = homeModelComponent.createObject(content)
                 setSource(address, { navigator: AppServices.navigator, loadsInbox: root.bootstrap,
                                      model: homeModel })

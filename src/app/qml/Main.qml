@@ -43,6 +43,8 @@ ApplicationWindow {
 
     MacRootView {
         anchors.fill: parent
+        // The window draws while its first screen compiles.
+        compilesScreensAhead: true
         model: MacRootViewModel {
             updateRequired: MacUpdater.updateRequired
             recorderIdle: AppServices.recorderIdle
