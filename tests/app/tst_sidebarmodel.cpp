@@ -536,7 +536,8 @@ private slots:
         shown = std::make_unique<TovrinMacSidebarModel>(dependencies());
         TovrinMacSidebarModel &model = *shown;
         QVERIFY(show(model));
-        QCOMPARE(textOf("sessionsEmpty"), QString("No sessions yet"));
+        // Showing it reloads, which first reads the (missing) copy kept on this device.
+        QTRY_COMPARE(textOf("sessionsEmpty"), QString("No sessions yet"));
         QVERIFY(screens.isShown("projectsEmpty"));
         QCOMPARE(textOf("projectsEmpty"), QString());
         QVERIFY(screens.isShown("homeRow"));
@@ -547,6 +548,37 @@ private slots:
         loadStores();
         QTRY_COMPARE(textOf("projectsEmpty"), QString("No projects yet"));
         QVERIFY(screens.screenshot("sidebar-empty"));
+    }
+
+    // The list kept on this device is read on a worker thread at start: until it lands, the
+    // sessions section says nothing, not "No sessions yet" over the sessions it is about to show.
+    void saysNothingWhileTheDeviceCopyIsRead()
+    {
+        loadStores();
+        // A later start: a new store over the same folder, its list not read yet.
+        sessions = std::make_unique<NativeSessionStore>(clock, *defaults, folders->path("ListCache"));
+        sessions->setAccount(account.get());
+        shown = std::make_unique<TovrinMacSidebarModel>(dependencies());
+        TovrinMacSidebarModel &model = *shown;
+        QCOMPARE(model.sessionsEmptyText(), QString("No sessions yet"));
+        QList<std::pair<int, QString>> states;
+        connect(&model, &TovrinMacSidebarModel::listsChanged, this,
+                [&] { states.append({model.sessionsCount(), model.sessionsEmptyText()}); });
+
+        QCoro::Task<bool> restore = sessions->restoreCachedInBackground(account->accessToken);
+        QVERIFY(sessions->isReadingDeviceCopy());
+        QCOMPARE(model.sessionsCount(), 0);
+        QCOMPARE(model.sessionsEmptyText(), QString());
+        QVERIFY(waitTask(std::move(restore)));
+        QVERIFY(!sessions->isReadingDeviceCopy());
+        QVERIFY(model.sessionsCount() > 0);
+        // Never empty and "No sessions yet" on the way.
+        for (const auto &[count, text] : std::as_const(states))
+            QVERIFY2(count > 0 || text.isEmpty(), "\"No sessions yet\" showed over the list being read");
+
+        QVERIFY(show(model));
+        QVERIFY(!screens.isShown("sessionsEmpty"));
+        QVERIFY(screens.isShown("sessionsList"));
     }
 
     void screenFull()

@@ -150,6 +150,8 @@ void TovrinMacSidebarModel::connectSources()
             rebuildLists();
             followFirstSession();
         });
+        connect(m_deps.sessions, &NativeSessionStore::isReadingDeviceCopyChanged, this,
+                &TovrinMacSidebarModel::listsChanged);
     }
     if (m_deps.projects) {
         connect(m_deps.projects, &ProjectCloudStore::projectsChanged, this, [this] {
@@ -266,6 +268,13 @@ int TovrinMacSidebarModel::sessionsMaxHeight() const
 int TovrinMacSidebarModel::projectsMinHeight() const
 {
     return SidebarRules::heightBounds(m_projectsHeight, SidebarRules::projectsMin, -1).first;
+}
+
+QString TovrinMacSidebarModel::sessionsEmptyText() const
+{
+    if (m_deps.sessions && m_deps.sessions->isReadingDeviceCopy())
+        return QString();
+    return QStringLiteral("No sessions yet");
 }
 
 QString TovrinMacSidebarModel::projectsEmptyText() const

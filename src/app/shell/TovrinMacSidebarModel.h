@@ -40,6 +40,7 @@ class TovrinMacSidebarModel : public QObject
     Q_PROPERTY(QAbstractItemModel *sessionRows READ sessionRows CONSTANT)
     Q_PROPERTY(QAbstractItemModel *projectRows READ projectRows CONSTANT)
     Q_PROPERTY(int sessionsCount READ sessionsCount NOTIFY listsChanged)
+    Q_PROPERTY(QString sessionsEmptyText READ sessionsEmptyText NOTIFY listsChanged)
     Q_PROPERTY(int sessionsMinHeight READ sessionsMinHeight NOTIFY listsChanged)
     Q_PROPERTY(int sessionsMaxHeight READ sessionsMaxHeight NOTIFY listsChanged)
     Q_PROPERTY(int projectsCount READ projectsCount NOTIFY listsChanged)
@@ -122,6 +123,8 @@ public:
     const QList<SidebarRow> &sessionRowList() const { return m_sessionRows.records(); }
     const QList<SidebarRow> &projectRowList() const { return m_projectRows.records(); }
     int sessionsCount() const { return int(m_sessionRows.records().size()); }
+    // "No sessions yet", or nothing while the copy kept on this device is still being read.
+    QString sessionsEmptyText() const;
     int sessionsMinHeight() const;
     int sessionsMaxHeight() const;
     int projectsCount() const { return m_projectCount; }

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QQmlEngine>
 #include <QSaveFile>
 #include <QTimer>
@@ -424,6 +425,8 @@ QCoro::Task<bool> NativeSessionStore::restoreCachedInBackground(QString accessTo
     const bool wasLoading = m_isLoading;
     if (m_sessions.isEmpty())
         setLoading(true);
+    if (++m_deviceReads == 1)
+        emit isReadingDeviceCopyChanged();
     auto decoding = QtConcurrent::run([path]() -> std::optional<QList<NativeSessionRecord>> {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
@@ -438,6 +441,11 @@ QCoro::Task<bool> NativeSessionStore::restoreCachedInBackground(QString accessTo
     const std::optional<QList<NativeSessionRecord>> decoded = decoding.result();
     if (!self)
         co_return false;
+    // Ends with the copy in place, so the list never shows empty between the two.
+    const auto readEnded = qScopeGuard([this] {
+        if (--m_deviceReads == 0)
+            emit isReadingDeviceCopyChanged();
+    });
     setLoading(wasLoading);
     if (epoch != m_accountEpoch)
         co_return false;

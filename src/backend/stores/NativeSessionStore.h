@@ -84,6 +84,8 @@ public:
     const QList<NativeSessionRecord> &sessions() const { return m_sessions; }
     QVariantList sessionsVariant() const;
     bool isLoading() const { return m_isLoading; }
+    // The copy kept on this device is being read on a worker thread.
+    bool isReadingDeviceCopy() const { return m_deviceReads > 0; }
     QString message() const { return m_message; }
     QString lastLoadError() const { return m_lastLoadError; }
     QString activeCacheKey() const { return m_activeCacheKey; }
@@ -142,6 +144,7 @@ public:
 signals:
     void sessionsChanged();
     void isLoadingChanged();
+    void isReadingDeviceCopyChanged();
     void messageChanged();
     void lastLoadErrorChanged();
     void refreshEnded();
@@ -169,6 +172,7 @@ private:
 
     QList<NativeSessionRecord> m_sessions;
     bool m_isLoading = false;
+    int m_deviceReads = 0;
     QString m_message;
     QString m_lastLoadError;
     std::optional<QDateTime> m_lastLoadedAt;

@@ -149,7 +149,7 @@ Rectangle {
         EmptyLine {
             objectName: "sessionsEmpty"
             visible: root.model.sessionsCount === 0
-            text: "No sessions yet"
+            text: root.model.sessionsEmptyText
         }
         ListView {
             id: sessionsList
