@@ -32,13 +32,12 @@ Item {
         objectName: "shellOutline"
         anchors.fill: parent
         visible: content.item === null && content.screen === MacRootViewModel.Home
-        Rectangle {
-            width: 292
+        SidebarPanel {
+            id: outlinePanel
             height: parent.height
-            color: Qt.rgba(TovrinColor.backgroundWarm.r, TovrinColor.backgroundWarm.g, TovrinColor.backgroundWarm.b, 0.6)
         }
         Rectangle {
-            x: 292
+            x: outlinePanel.width
             width: 1
             height: parent.height
             color: TovrinColor.separator

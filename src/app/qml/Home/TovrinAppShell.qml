@@ -20,7 +20,6 @@ Item {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         anchors.left: parent.left
-        width: 292
         onSettingsRequested: MacSettings.openLast()
         Connections {
             target: sidebar.model

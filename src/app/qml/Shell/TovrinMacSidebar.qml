@@ -12,13 +12,11 @@ import Tovrin.Sessions
 // The signed-in window's left column: header, Home and Calendar, the sessions, the projects
 // and classes, the recording line and the account button. Its rules and its background work
 // live in the view model.
-Rectangle {
+SidebarPanel {
     id: root
     property TovrinMacSidebarModel model: TovrinMacSidebarModel {}
     // The settings panel opens from the account button.
     signal settingsRequested()
-
-    implicitWidth: 292
 
     // A font with letters set wider (or closer) apart.
     function spaced(base: font, spacing: real): font {
@@ -26,7 +24,6 @@ Rectangle {
         f.letterSpacing = spacing
         return f
     }
-    color: Qt.rgba(TovrinColor.backgroundWarm.r, TovrinColor.backgroundWarm.g, TovrinColor.backgroundWarm.b, 0.6)
 
     component SectionLabel: RowLayout {
         id: section
