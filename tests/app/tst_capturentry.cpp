@@ -308,9 +308,14 @@ private slots:
         QVERIFY(controls.cardsEnabled() && !controls.showsRecordingCard());
 
         f.audio.hasMonitor = false;
+        // The worker's answers may already be in when the start awaits them, so the whole start
+        // can run before recordMeeting() returns: the faces are read at each change of phase.
+        QList<bool> enabledByPhase;
+        connect(&controls, &MacHomeCaptureControlsModel::phaseChanged, &controls,
+                [&] { enabledByPhase.append(controls.cardsEnabled()); });
         controls.recordMeeting();
-        QVERIFY(!controls.cardsEnabled()); // starting
         QTRY_VERIFY(f.recorder->hasStartProblem());
+        QCOMPARE(enabledByPhase, (QList<bool>{false, true})); // starting, then idle again
         QVERIFY(controls.cardsEnabled() && !controls.showsRecordingCard());
         QSignalSpy problems(f.recorder.get(), &RecorderController::startProblemChanged);
         controls.retryWithMicrophoneOnly();
