@@ -168,6 +168,12 @@ bool AccountStore::isSignedIn()
     return !m_profile.email.isEmpty() && !storedAccessToken().isEmpty();
 }
 
+bool AccountStore::answersAtOnce()
+{
+    return m_profile.email.isEmpty() || m_cachedAccessToken
+           || !secretsOf(m_deps).readWaits(keychainService, accessTokenAccount);
+}
+
 bool AccountStore::isAuthenticating() const
 {
     return m_isSigningIn || m_isCreatingAccount || m_isOAuthSigningIn || m_isSendingPasswordReset;

@@ -154,6 +154,7 @@ public:
     std::optional<PendingProviderCalendar> pendingProviderCalendar() const { return m_pendingProviderCalendar; }
 
     bool isSignedIn() override;
+    bool answersAtOnce() override;
     QString userId() const override { return m_profile.id; }
     QString userEmail() const override { return m_profile.email; }
     QString userDisplayName() const override { return m_profile.displayName; }

@@ -26,6 +26,9 @@ public:
     // The token held now, without the network; empty when none.
     virtual QString storedAccessToken() = 0;
     virtual bool isSignedIn() = 0;
+    // Whether isSignedIn() answers without waiting: false at start-up while the stored token is
+    // still being read on a worker thread. The profile's texts below always answer at once.
+    virtual bool answersAtOnce() { return true; }
     // The signed-in profile; empty texts when there is none.
     virtual QString userId() const = 0;
     virtual QString userEmail() const = 0;

@@ -40,7 +40,11 @@ void MacClassLectures::followAccount(AccountSession *account)
     if (m_account)
         disconnect(m_account, nullptr, this, nullptr);
     m_account = account;
-    m_accountUserId = account && account->isSignedIn() ? account->userId() : QString();
+    // At start-up the account may still be reading its stored token: its stored user stands in
+    // for the signed-in one, which at worst makes a later sign-in of another user forget a cache
+    // that was empty anyway.
+    m_accountUserId =
+        account && (!account->answersAtOnce() || account->isSignedIn()) ? account->userId() : QString();
     if (!account)
         return;
     connect(account, &AccountSession::changed, this, [this] {

@@ -194,6 +194,14 @@ std::optional<SecretLookup> take(const QString &service, const QString &account)
     return answer;
 }
 
+bool isReading(const QString &service, const QString &account)
+{
+    State &s = state();
+    std::lock_guard lock(s.mutex);
+    const auto it = s.answers.constFind(qMakePair(service, account));
+    return s.running && it != s.answers.cend() && !it->has_value();
+}
+
 void forget(const QString &service, const QString &account)
 {
     State &s = state();

@@ -25,6 +25,9 @@ void start(const QString &service, const QStringList &accounts);
 // are still running. Without a prefetch for the item, returns at once.
 std::optional<SecretLookup> take(const QString &service, const QString &account);
 
+// Whether the read ahead of the item is still under way: a take() now would wait for it.
+bool isReading(const QString &service, const QString &account);
+
 // Drops a prefetched answer (the item is being written or removed).
 void forget(const QString &service, const QString &account);
 

@@ -32,6 +32,14 @@ public:
     virtual bool write(const QString &service, const QString &account, const QByteArray &data) = 0;
     // Deletes the item; an absent item counts as removed. False when the store failed.
     virtual bool remove(const QString &service, const QString &account) = 0;
+    // Whether read() would now wait for a read of the item that is already under way (the one
+    // read ahead at start-up).
+    virtual bool readWaits(const QString &service, const QString &account)
+    {
+        Q_UNUSED(service);
+        Q_UNUSED(account);
+        return false;
+    }
 
     // The process-wide store: the Secret Service unless a test installed another.
     static SecretStore &shared();
@@ -46,6 +54,7 @@ public:
     SecretLookup read(const QString &service, const QString &account) override;
     bool write(const QString &service, const QString &account, const QByteArray &data) override;
     bool remove(const QString &service, const QString &account) override;
+    bool readWaits(const QString &service, const QString &account) override;
 };
 
 // An in-memory store for tests; setFailing(true) makes every call fail like a store that is

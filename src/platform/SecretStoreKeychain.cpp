@@ -46,6 +46,11 @@ SecretLookup KeychainSecretStore::read(const QString &service, const QString &ac
     }
 }
 
+bool KeychainSecretStore::readWaits(const QString &service, const QString &account)
+{
+    return SecretPrefetch::isReading(service, account);
+}
+
 bool KeychainSecretStore::write(const QString &service, const QString &account, const QByteArray &data)
 {
     SecretPrefetch::forget(service, account);

@@ -77,9 +77,18 @@ AppModel::AppModel(Dependencies dependencies, QObject *parent) : QObject(parent)
     m_launchedAt = now();
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, &AppModel::saveDue);
-    m_profile = accountProfile();
-    if (m_deps.account)
+    // Who is signed in is read now when the account can tell at once; at start-up it may still be
+    // reading its stored token on a worker, and the window's first frame does not wait for that:
+    // the first use reads it then.
+    if (!m_deps.account || m_deps.account->answersAtOnce())
+        currentProfile();
+    if (m_deps.account) {
+        connect(m_deps.account, &AccountSession::changed, this, [this] {
+            if (!m_profileRead)
+                m_changedUnread = true;
+        });
         connect(m_deps.account, &AccountSession::changed, this, &AppModel::accountChanged, Qt::QueuedConnection);
+    }
     if (m_deps.recorder) {
         QPointer<AppModel> self(this);
         m_deps.recorder->onFinished = [self](const RecordingManifest &manifest) {
@@ -229,16 +238,31 @@ std::optional<AccountProfile> AppModel::accountProfile() const
     return AccountProfile{account->userId(), account->userEmail(), account->userDisplayName()};
 }
 
+const std::optional<AccountProfile> &AppModel::currentProfile() const
+{
+    if (!m_profileRead) {
+        m_profile = accountProfile();
+        m_profileRead = true;
+    }
+    return m_profile;
+}
+
 void AppModel::accountChanged()
 {
-    const std::optional<AccountProfile> next = accountProfile();
+    // A change that came before anything read the profile leaves its earlier value unknown: it is
+    // announced, and the signed-in or signed-out steps below run again (both are harmless when
+    // nothing changed).
+    const bool unknown = !m_profileRead || m_changedUnread;
+    m_changedUnread = false;
     const std::optional<AccountProfile> old = m_profile;
-    if (next == old)
-        return;
+    const std::optional<AccountProfile> next = accountProfile();
     m_profile = next;
+    m_profileRead = true;
+    if (!unknown && next == old)
+        return;
     emit profileChanged();
     emit recordingsChanged();
-    if (next && !old) {
+    if (next && (!old || unknown)) {
         savePendingAutomatically();
     } else if (!next) {
         m_retryTimer.stop();
@@ -259,7 +283,7 @@ void AppModel::recordingFinished(const RecordingManifest &manifest)
 {
     m_deps.library->update(manifest.id, [](RecordingManifest &m) { m.awaitingAutoSave = true; });
     reloadRecordings();
-    if (m_profile && m_profile->id == manifest.ownerUserId) {
+    if (currentProfile() && currentProfile()->id == manifest.ownerUserId) {
         m_recordingToOpen = showInSessions(manifest).rowData();
         emit recordingToOpenChanged();
     }
@@ -330,7 +354,7 @@ QCoro::Task<> AppModel::save(QString id)
     const std::optional<RecordingManifest> manifest = m_deps.library->manifest(id);
     if (!manifest || manifest->state != RecordingState::ready)
         co_return;
-    if (!m_profile || m_profile->id != manifest->ownerUserId)
+    if (!currentProfile() || currentProfile()->id != manifest->ownerUserId)
         co_return;
     if (isDeletedCapture(manifest->captureId))
         co_return;
@@ -587,9 +611,9 @@ void AppModel::queueForSaving(const QString &id)
 void AppModel::saveDue()
 {
     const QDateTime current = now();
-    if (m_profile) {
+    if (currentProfile()) {
         for (const RecordingManifest &m : m_deps.library->all()) {
-            if (m.state != RecordingState::ready || !m.awaitingAutoSave || m.ownerUserId != m_profile->id)
+            if (m.state != RecordingState::ready || !m.awaitingAutoSave || m.ownerUserId != currentProfile()->id)
                 continue;
             if ((m_retryDue.contains(m.id) && m_retryDue.value(m.id) > current) || m_queue.contains(m.id)
                 || m_uploadStatus.contains(m.id))
@@ -604,11 +628,11 @@ void AppModel::saveDue()
 
 void AppModel::savePendingAutomatically()
 {
-    if (!m_profile)
+    if (!currentProfile())
         return;
     QStringList joins;
     for (const RecordingManifest &m : m_deps.library->all()) {
-        if (m.ownerUserId != m_profile->id)
+        if (m.ownerUserId != currentProfile()->id)
             continue;
         if (m.state == RecordingState::ready && m.awaitingAutoSave && !m_queue.contains(m.id)
             && !m_uploadStatus.contains(m.id))
@@ -651,9 +675,9 @@ void AppModel::clearQueue()
 
 void AppModel::saveNow(const QString &id)
 {
-    if (!m_profile)
+    if (!currentProfile())
         return;
-    const AccountProfile profile = *m_profile;
+    const AccountProfile profile = *currentProfile();
     const auto manifest = m_deps.library->update(id, [&profile](RecordingManifest &m) {
         m.awaitingAutoSave = true;
         m.serverFailures = 0;
@@ -802,7 +826,7 @@ QCoro::Task<bool> AppModel::joinClassIfPending(QString id)
         co_return true;
     if (m->state != RecordingState::saved || m->sessionId.isEmpty())
         co_return false;
-    if (!m_profile || m_profile->id != m->ownerUserId)
+    if (!currentProfile() || currentProfile()->id != m->ownerUserId)
         co_return false;
     if (m_joiningClass.contains(id))
         co_return false;
@@ -849,10 +873,10 @@ void AppModel::signOut()
 QList<RecordingManifest> AppModel::visibleRecordings() const
 {
     QList<RecordingManifest> out;
-    if (!m_profile)
+    if (!currentProfile())
         return out;
     for (const RecordingManifest &m : m_recordings)
-        if (m.ownerUserId.isEmpty() || m.ownerUserId == m_profile->id)
+        if (m.ownerUserId.isEmpty() || m.ownerUserId == currentProfile()->id)
             out.append(m);
     return out;
 }
@@ -924,7 +948,7 @@ std::optional<RecordingCaptureProgress> AppModel::captureProgress(const QString 
 QCoro::Task<> AppModel::streamProgress(RecordingManifest manifest, qint64 frames, bool stopped)
 {
     QPointer<AppModel> self(this);
-    auto owned = [this, &manifest] { return m_profile && m_profile->id == manifest.ownerUserId; };
+    auto owned = [this, &manifest] { return currentProfile() && currentProfile()->id == manifest.ownerUserId; };
     if (!owned())
         co_return;
     const QString folder = m_deps.library->directory(manifest.id);
@@ -946,7 +970,7 @@ QCoro::Task<> AppModel::streamProgress(RecordingManifest manifest, qint64 frames
             if (!current || current->state != RecordingState::recording)
                 co_return;
         }
-        const QString owner = m_profile->id;
+        const QString owner = currentProfile()->id;
         CaptureStreamOutbox *outbox = CaptureStreamOutbox::open(outboxFolder, m_deps.backendURL, manifest.captureId, owner,
                                                                 QStringLiteral("macos"), purposeText(manifest),
                                                                 captureMode(manifest.mode), m_deps.uploader->session());

@@ -132,7 +132,7 @@ public:
     static AppModel *create(QQmlEngine *, QJSEngine *);
 
     // ---- Published state
-    std::optional<AccountProfile> profile() const { return m_profile; }
+    std::optional<AccountProfile> profile() const { return currentProfile(); }
     const QList<RecordingManifest> &recordings() const { return m_recordings; }
     const QHash<QString, UploadStatus> &uploadStatus() const { return m_uploadStatus; }
     bool isOnline() const { return m_isOnline; }
@@ -146,7 +146,7 @@ public:
 
     QVariantList recordingsVariant() const;
     QVariantMap uploadStatusVariant() const;
-    bool isSignedIn() const { return m_profile.has_value(); }
+    bool isSignedIn() const { return currentProfile().has_value(); }
     QVariant recordingToOpenVariant() const;
 
     // ---- Launch and account
@@ -217,6 +217,7 @@ signals:
 private:
     // The signed-in account's profile; absent when signed out or when it has no id.
     std::optional<AccountProfile> accountProfile() const;
+    const std::optional<AccountProfile> &currentProfile() const;
     QCoro::Task<> save(QString id);
     QCoro::Task<CaptureUploadResult> send(RecordingManifest manifest, QString audioURL, QString token);
     QCoro::Task<> succeeded(RecordingManifest manifest, CaptureUploadResult result);
@@ -233,7 +234,10 @@ private:
     void launchDrain();
 
     Dependencies m_deps;
-    std::optional<AccountProfile> m_profile;
+    // Read when first used (currentProfile); m_changedUnread: the account changed before that.
+    mutable std::optional<AccountProfile> m_profile;
+    mutable bool m_profileRead = false;
+    bool m_changedUnread = false;
     QList<RecordingManifest> m_recordings;
     QHash<QString, UploadStatus> m_uploadStatus;
     bool m_isOnline = true;

@@ -317,6 +317,37 @@ private slots:
         QCOMPARE(failure, QStringLiteral("Could not open your browser."));
     }
 
+    // A store made at start-up while its token is still read ahead on a worker: it says so until
+    // it holds the token, and a store that keeps no profile answers at once.
+    void answersAtOnceUnlessTheTokenIsStillRead()
+    {
+        struct ReadingAhead : MemorySecretStore
+        {
+            bool waits = true;
+            bool readWaits(const QString &, const QString &) override { return waits; }
+        };
+        AccountFixture f(QUrl(QStringLiteral("http://127.0.0.1:9")));
+        QVERIFY(f.store->answersAtOnce()); // nobody stored
+        f.signIn(QStringLiteral("a1"), QStringLiteral("r1"));
+        f.store.reset();
+
+        ReadingAhead secrets;
+        for (const QString &account : {AccountStore::accessTokenAccount, AccountStore::refreshTokenAccount})
+            secrets.write(AccountStore::keychainService, account, f.secrets.read(AccountStore::keychainService, account).data);
+        AccountStoreDependencies deps;
+        deps.bundle = &f.bundle;
+        deps.secrets = &secrets;
+        deps.defaults = f.defaults.get();
+        AccountStore restarted(deps);
+        QVERIFY(!restarted.answersAtOnce());
+        secrets.waits = false;
+        QVERIFY(restarted.answersAtOnce());
+        secrets.waits = true;
+        QVERIFY(restarted.isSignedIn()); // the token is held from here on
+        QVERIFY(restarted.answersAtOnce());
+        QCOMPARE(restarted.userId(), QStringLiteral("user-1"));
+    }
+
     void signUpChecks_data()
     {
         QTest::addColumn<QString>("email");

@@ -464,6 +464,20 @@ private slots:
         account.signOut();
         QVERIFY(store->classes().isEmpty());
         QVERIFY(!store->addRequest());
+
+        // Followed while the account still reads its token (start-up): the stored user stands in
+        // without waiting, so the same user's next sign-in keeps the classes.
+        FakeAccount starting;
+        starting.signIn("u3", "tok4");
+        starting.atOnce = false;
+        starting.signedInReads = 0;
+        store->followAccount(&starting);
+        QCOMPARE(starting.signedInReads, 0);
+        store->update(response(1, {"c"}), "c3");
+        starting.signIn("u3", "tok5");
+        QVERIFY(store->classes().contains("c3"));
+        starting.signIn("u4", "tok6");
+        QVERIFY(store->classes().isEmpty());
     }
 
     void movedAndRemovedLecturesLeaveTheirClasses()

@@ -181,11 +181,16 @@ private slots:
 
         SecretPrefetch::start(service, {"access", "binary", "absent", "rewritten"});
         QVERIFY(secrets.write(service, "rewritten", "after")); // written while the read ahead runs
+        QVERIFY(!secrets.readWaits(service, "rewritten")); // dropped: the store reads it itself
+        QVERIFY(!secrets.readWaits(service, "never-read-ahead"));
         // Taken from the read ahead once; the next read asks the store and agrees.
         const std::optional<SecretLookup> taken = SecretPrefetch::take(service, "access");
         QVERIFY(taken && taken->isFound());
         QCOMPARE(taken->data, token);
         QVERIFY(!SecretPrefetch::take(service, "access"));
+        QVERIFY(!secrets.readWaits(service, "access"));
+        SecretPrefetch::settle();
+        QVERIFY(!secrets.readWaits(service, "binary")); // landed
         QCOMPARE(secrets.read(service, "access").data, token);
         QCOMPARE(secrets.read(service, "binary").data, binary);
         QCOMPARE(secrets.read(service, "absent").status, SecretLookup::Status::NotFound);

@@ -41,7 +41,15 @@ public:
     QCoro::Task<QString> refreshedAccessToken() override;
     QCoro::Task<> requireSession() override;
     QString storedAccessToken() override { return accessToken; }
-    bool isSignedIn() override { return signedIn.value_or(!accessToken.isEmpty()); }
+    // False: the account is still reading its token, as at start-up; isSignedIn() counts its calls.
+    bool atOnce = true;
+    int signedInReads = 0;
+    bool isSignedIn() override
+    {
+        ++signedInReads;
+        return signedIn.value_or(!accessToken.isEmpty());
+    }
+    bool answersAtOnce() override { return atOnce; }
     QString userId() const override { return id; }
     QString userEmail() const override { return email; }
     QString userDisplayName() const override { return displayName; }

@@ -395,6 +395,43 @@ private slots:
         QTRY_COMPARE(f.manifest(m.id).state, RecordingState::saved);
     }
 
+    // At start-up the account may still be reading its stored token: the model asks who is signed
+    // in when that is first needed, not while it is made. A sign-in that comes before anything
+    // asked still counts as one: it is announced and what waited for it is saved, even when the
+    // profile was read between the change and its handling.
+    void profileReadWhenFirstNeeded()
+    {
+        Fixture f;
+        f.account.atOnce = false;
+        f.account.signOut();
+        f.account.signedInReads = 0;
+        AppModel &model = f.rebuild([](AppModel::Dependencies &) {});
+        QCOMPARE(f.account.signedInReads, 0);
+        RecordingManifest m = f.addRecording("user-1");
+        f.library.update(m.id, [](RecordingManifest &r) { r.awaitingAutoSave = true; });
+        f.server.on("POST", "/api/uploads/complete", FakeReply::json(saved("s")));
+        QSignalSpy profiles(&model, &AppModel::profileChanged);
+
+        f.signIn();
+        QCOMPARE(model.profile()->id, QStringLiteral("user-1")); // read after the change
+        QVERIFY(f.account.signedInReads > 0);
+        QTRY_COMPARE(profiles.count(), 1);
+        QTRY_COMPARE(f.manifest(m.id).state, RecordingState::saved);
+
+        // Known from then on: a sign-out is told as before.
+        f.account.signOut();
+        QTRY_COMPARE(profiles.count(), 2);
+        QVERIFY(!model.isSignedIn());
+
+        // Made while signed in and still reading: the first question gets the signed-in user.
+        f.signIn();
+        f.account.signedInReads = 0;
+        AppModel &later = f.rebuild([](AppModel::Dependencies &) {});
+        QCOMPARE(f.account.signedInReads, 0);
+        QVERIFY(later.isSignedIn());
+        QCOMPARE(later.profile()->email, QStringLiteral("a@example.com"));
+    }
+
     void saveNowAdoptsRecordingMadeSignedOut()
     {
         Fixture f;
