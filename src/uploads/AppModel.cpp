@@ -247,6 +247,12 @@ const std::optional<AccountProfile> &AppModel::currentProfile() const
     return m_profile;
 }
 
+bool AppModel::isCurrentUser(const QString &ownerUserId) const
+{
+    const std::optional<AccountProfile> &profile = currentProfile();
+    return profile && profile->id == ownerUserId;
+}
+
 void AppModel::accountChanged()
 {
     // A change that came before anything read the profile leaves its earlier value unknown: it is
@@ -283,7 +289,7 @@ void AppModel::recordingFinished(const RecordingManifest &manifest)
 {
     m_deps.library->update(manifest.id, [](RecordingManifest &m) { m.awaitingAutoSave = true; });
     reloadRecordings();
-    if (currentProfile() && currentProfile()->id == manifest.ownerUserId) {
+    if (isCurrentUser(manifest.ownerUserId)) {
         m_recordingToOpen = showInSessions(manifest).rowData();
         emit recordingToOpenChanged();
     }
@@ -354,7 +360,7 @@ QCoro::Task<> AppModel::save(QString id)
     const std::optional<RecordingManifest> manifest = m_deps.library->manifest(id);
     if (!manifest || manifest->state != RecordingState::ready)
         co_return;
-    if (!currentProfile() || currentProfile()->id != manifest->ownerUserId)
+    if (!isCurrentUser(manifest->ownerUserId))
         co_return;
     if (isDeletedCapture(manifest->captureId))
         co_return;
@@ -612,8 +618,9 @@ void AppModel::saveDue()
 {
     const QDateTime current = now();
     if (currentProfile()) {
+        const QString user = currentProfile()->id;
         for (const RecordingManifest &m : m_deps.library->all()) {
-            if (m.state != RecordingState::ready || !m.awaitingAutoSave || m.ownerUserId != currentProfile()->id)
+            if (m.state != RecordingState::ready || !m.awaitingAutoSave || m.ownerUserId != user)
                 continue;
             if ((m_retryDue.contains(m.id) && m_retryDue.value(m.id) > current) || m_queue.contains(m.id)
                 || m_uploadStatus.contains(m.id))
@@ -630,9 +637,10 @@ void AppModel::savePendingAutomatically()
 {
     if (!currentProfile())
         return;
+    const QString user = currentProfile()->id;
     QStringList joins;
     for (const RecordingManifest &m : m_deps.library->all()) {
-        if (m.ownerUserId != currentProfile()->id)
+        if (m.ownerUserId != user)
             continue;
         if (m.state == RecordingState::ready && m.awaitingAutoSave && !m_queue.contains(m.id)
             && !m_uploadStatus.contains(m.id))
@@ -826,7 +834,7 @@ QCoro::Task<bool> AppModel::joinClassIfPending(QString id)
         co_return true;
     if (m->state != RecordingState::saved || m->sessionId.isEmpty())
         co_return false;
-    if (!currentProfile() || currentProfile()->id != m->ownerUserId)
+    if (!isCurrentUser(m->ownerUserId))
         co_return false;
     if (m_joiningClass.contains(id))
         co_return false;
@@ -875,8 +883,9 @@ QList<RecordingManifest> AppModel::visibleRecordings() const
     QList<RecordingManifest> out;
     if (!currentProfile())
         return out;
+    const QString user = currentProfile()->id;
     for (const RecordingManifest &m : m_recordings)
-        if (m.ownerUserId.isEmpty() || m.ownerUserId == currentProfile()->id)
+        if (m.ownerUserId.isEmpty() || m.ownerUserId == user)
             out.append(m);
     return out;
 }
@@ -948,7 +957,7 @@ std::optional<RecordingCaptureProgress> AppModel::captureProgress(const QString 
 QCoro::Task<> AppModel::streamProgress(RecordingManifest manifest, qint64 frames, bool stopped)
 {
     QPointer<AppModel> self(this);
-    auto owned = [this, &manifest] { return currentProfile() && currentProfile()->id == manifest.ownerUserId; };
+    auto owned = [this, &manifest] { return isCurrentUser(manifest.ownerUserId); };
     if (!owned())
         co_return;
     const QString folder = m_deps.library->directory(manifest.id);
@@ -962,7 +971,7 @@ QCoro::Task<> AppModel::streamProgress(RecordingManifest manifest, qint64 frames
             co_return;
         if (!QFileInfo(outboxFolder).isDir()) {
             const bool enabled = co_await CaptureStreamOutbox::isEnabled(m_deps.backendURL, token, m_deps.uploader->session());
-            if (!self || !enabled)
+            if (!self || !enabled || !owned())
                 co_return;
         }
         if (!stopped) {
@@ -970,7 +979,7 @@ QCoro::Task<> AppModel::streamProgress(RecordingManifest manifest, qint64 frames
             if (!current || current->state != RecordingState::recording)
                 co_return;
         }
-        const QString owner = currentProfile()->id;
+        const QString owner = manifest.ownerUserId;
         CaptureStreamOutbox *outbox = CaptureStreamOutbox::open(outboxFolder, m_deps.backendURL, manifest.captureId, owner,
                                                                 QStringLiteral("macos"), purposeText(manifest),
                                                                 captureMode(manifest.mode), m_deps.uploader->session());

@@ -218,6 +218,8 @@ private:
     // The signed-in account's profile; absent when signed out or when it has no id.
     std::optional<AccountProfile> accountProfile() const;
     const std::optional<AccountProfile> &currentProfile() const;
+    // Signed in as the user who owns a recording.
+    bool isCurrentUser(const QString &ownerUserId) const;
     QCoro::Task<> save(QString id);
     QCoro::Task<CaptureUploadResult> send(RecordingManifest manifest, QString audioURL, QString token);
     QCoro::Task<> succeeded(RecordingManifest manifest, CaptureUploadResult result);

@@ -783,6 +783,27 @@ private slots:
         }
     }
 
+    // Signed out while the server is asked whether it takes streamed parts: nothing is begun for
+    // the user who left.
+    void signedOutWhileStreamingIsAsked()
+    {
+        Fixture f;
+        AppModel &model = f.rebuild([&f](AppModel::Dependencies &deps) { deps.backendURL = f.server.baseUrl(); });
+        auto gate = std::make_shared<ReplyGate>();
+        f.server.on("GET", "/api/recording-chunks", FakeReply::json(QJsonObject{{"enabled", true}}).heldBy(gate));
+        f.server.on("POST", "/api/recording-chunks", FakeReply::json(QJsonObject{{"chunkSeconds", 1}}));
+        RecordingManifest m = f.addRecording("user-1", RecordingMode::microphone, false);
+        m = *f.library.update(m.id, [](RecordingManifest &r) { r.state = RecordingState::recording; });
+        QCoro::Task<> streaming = model.streamProgress(m, 36'000, false);
+        QTRY_COMPARE(f.server.requestsTo("GET", "/api/recording-chunks").size(), 1);
+        f.account.signOut();
+        model.accountChanged();
+        gate->open();
+        waitTask(std::move(streaming));
+        QVERIFY(f.server.requestsTo("POST", "/api/recording-chunks").isEmpty());
+        QVERIFY(!QFileInfo::exists(f.library.directory(m.id) + "/capture-stream"));
+    }
+
     void joinClassRules()
     {
         Fixture f;
