@@ -306,6 +306,44 @@ private slots:
         QVERIFY2(screens.reset(), "warnings while showing the screens (listed above)");
     }
 
+    // A recording leaves the list in the same turn as the list's container is resized (a saved
+    // recording leaves the home screen's unsaved card while the screen lays out): the list lays
+    // out without the removed row.
+    void rowLeavesWhileTheListIsResized()
+    {
+        ScreenHarness screens(QStringLiteral("recorder"));
+        RecordingManifest first = recording(RecordingState::ready);
+        RecordingManifest second = recording(RecordingState::ready);
+        second.id = QStringLiteral("5b0e4c2a-7f1d-4a9e-8c3b-6d2f1e0a9b77");
+        QVariantMap model{{"visibleRecordings", QVariantList{QVariant::fromValue(first), QVariant::fromValue(second)}},
+                          {"uploadStatus", QVariantMap{}}};
+        QVERIFY(screens.loadQml("import QtQuick\nimport QtQuick.Layouts\nimport Tovrin.Recorder\n"
+                                "ColumnLayout { width: 520\n"
+                                "  MacLocalRecordingsList { objectName: \"list\"; Layout.fillWidth: true; inCard: true; unsavedOnly: true }\n"
+                                "}"));
+        QObject *list = screens.find(QStringLiteral("list"));
+        list->setProperty("appModel", model);
+        QVERIFY(!screens.grab().isNull());
+        QCOMPARE(visibleNamed(screens.root(), QStringLiteral("saveButton")), 2);
+
+        model[QStringLiteral("visibleRecordings")] = QVariantList{QVariant::fromValue(first)};
+        list->setProperty("appModel", model);
+        // The removed row is gone before the next frame lays the list out.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        screens.root()->setWidth(480);
+        QVERIFY(!screens.grab().isNull());
+        QCOMPARE(visibleNamed(screens.root(), QStringLiteral("saveButton")), 1);
+        // The last one leaves: the list shows its empty card.
+        model[QStringLiteral("visibleRecordings")] = QVariantList{};
+        list->setProperty("appModel", model);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        screens.root()->setWidth(500);
+        QVERIFY(!screens.grab().isNull());
+        QCOMPARE(visibleNamed(screens.root(), QStringLiteral("saveButton")), 0);
+        QVERIFY(screens.find(QStringLiteral("emptyCard"))->isVisible());
+        QVERIFY2(screens.reset(), "warnings while showing the screens (listed above)");
+    }
+
     // A row's "…" menu and its delete confirmation are made when first opened; the menu's entry
     // asks for the confirmation, whose destructive button deletes the recording.
     void recordingRowMenuAndDelete()

@@ -63,7 +63,9 @@ Item {
         implicitWidth: rows.implicitWidth + (list.inCard ? 32 : 0)
         implicitHeight: rows.implicitHeight + (list.inCard ? 12 : 0)
 
-        ColumnLayout {
+        // A column, not a layout: Qt Quick Layouts 6.4 can still hold a row the repeater has
+        // deleted and crash when the list is resized before it lays itself out again.
+        Column {
             id: rows
             objectName: "rows"
             anchors.fill: parent
@@ -79,7 +81,7 @@ Item {
                     id: entry
                     required property var recording
                     required property int index
-                    Layout.fillWidth: true
+                    width: rows.width // qmllint disable unqualified
                     spacing: 0
                     MacLocalRecordingRow {
                         Layout.fillWidth: true
@@ -103,7 +105,7 @@ Item {
                     id: failedEntry
                     required property var modelData
                     required property int index
-                    Layout.fillWidth: true
+                    width: rows.width // qmllint disable unqualified
                     spacing: 0
                     MacFailedSessionRow {
                         Layout.fillWidth: true
