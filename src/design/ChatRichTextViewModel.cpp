@@ -71,7 +71,9 @@ QString ChatRichTextViewModel::cacheKey(Mode mode, qreal fontSize, bool linksTim
 qreal ChatRichTextViewModel::frameHeight(std::optional<qreal> state, std::optional<qreal> cached, qreal fontSize)
 {
     const qreal h = state ? *state : cached ? *cached : 1.6 * fontSize;
-    return qMax<qreal>(1, h);
+    // A web view much taller than a texture ends the web engine; a longer answer scrolls inside
+    // its frame (the page turns its own scrolling on past the same height).
+    return qBound<qreal>(1, h, maxFrameHeight);
 }
 
 void ChatRichTextViewModel::setMarkdown(const QString &v)

@@ -38,6 +38,7 @@ public:
     static bool usesRenderedPath(const QString &text, Mode mode, bool linksTimes, bool pageAvailable);
     static QString cacheKey(Mode mode, qreal fontSize, bool linksTimes, const QString &markdown);
     // The height to lay the web view out at, never below 1.
+    static constexpr qreal maxFrameHeight = 16000;
     static qreal frameHeight(std::optional<qreal> state, std::optional<qreal> cached, qreal fontSize);
 
     QString markdown() const { return m_markdown; }

@@ -12,19 +12,12 @@ UrlOpener::Handler &handler()
 
 bool UrlOpener::isAllowedOutside(const QUrl &url)
 {
-    if (!url.isValid())
+    if (!url.isValid() || url.host().isEmpty())
         return false;
+    // Links come from received content (answers, messages, pages). The application's own schemes
+    // and its sign-in callback reach it only from the desktop, never from a link it was sent.
     const QString scheme = url.scheme().toLower();
-    static const QStringList allowed = {
-        QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
-        // The application's own link schemes come back to it through the desktop.
-        QStringLiteral("tovrin"), QStringLiteral("tovrin-meeting"), QStringLiteral("vantoq.native"),
-    };
-    if (!allowed.contains(scheme))
-        return false;
-    if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && url.host().isEmpty())
-        return false;
-    return true;
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
 bool UrlOpener::open(const QUrl &url)

@@ -3,8 +3,8 @@
 #include <QUrl>
 #include <functional>
 
-// Opening links outside the application. Only web and mail links and the application's own
-// schemes leave it; everything else (file:, javascript:, custom handlers) is refused.
+// Opening links from received content outside the application. Only web links (http, https)
+// leave it; everything else (mailto:, file:, javascript:, the application's own schemes) is refused.
 namespace UrlOpener {
 
 using Handler = std::function<void(const QUrl &)>;

@@ -197,7 +197,8 @@ void TestChatCoordinator::linkPolicy_data()
     QTest::addColumn<bool>("opensOutside");
     QTest::addColumn<bool>("slide");
     QTest::newRow("https") << "https://example.com/page" << true << false;
-    QTest::newRow("mailto") << "mailto:team@example.com" << true << false;
+    QTest::newRow("mailto") << "mailto:team@example.com" << false << false;
+    QTest::newRow("own scheme") << "tovrin://open?session=s1" << false << false;
     QTest::newRow("ftp") << "ftp://example.com/file" << false << false;
     QTest::newRow("javascript") << "javascript:alert(1)" << false << false;
     QTest::newRow("file") << "file:///etc/passwd" << false << false;

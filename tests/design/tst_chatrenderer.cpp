@@ -2,6 +2,7 @@
 // formula and a transcript time is rendered and reports its height; links reach the
 // application instead of navigating; the page can load nothing from outside its own folder.
 #include "TovrinQmlPlugins.h"
+#include "design/ChatRichTextViewModel.h"
 #include "design/NotificationCenter.h"
 #include "design/UrlOpener.h"
 
@@ -45,6 +46,7 @@ private slots:
     void linksReachTheApplication();
     void refusesRemoteAndLocalFiles();
     void darkAndSecondaryTones();
+    void hostileTextRendersInLinearTime();
 
 private:
     QJsonObject probe(const QString &script);
@@ -92,7 +94,7 @@ QJsonObject TestChatRenderer::probe(const QString &script)
     const bool done = QTest::qWaitFor([&] {
         result = m_root->property("probeResult");
         return result.isValid() && !result.isNull();
-    }, 10000);
+    }, hangGuardMs);
     if (!done)
         return {};
     return QJsonDocument::fromJson(result.toString().toUtf8()).object();
@@ -240,6 +242,51 @@ int main(int argc, char **argv)
     QQuickStyle::setStyle("Basic");
     TestChatRenderer test;
     return QTest::qExec(&test, argc, argv);
+}
+
+
+// Shapes that made the math scan or the Markdown step quadratic, and a run of formulas: a
+// megabyte of each becomes HTML within 100 ms (the best of three, so a busy machine does not
+// decide), the page lays it out without ending the web engine, and an ordinary long answer keeps
+// its mark-up.
+void TestChatRenderer::hostileTextRendersInLinearTime()
+{
+    m_answer->setProperty("markdown", QStringLiteral("A **short** answer."));
+    QTRY_VERIFY_WITH_TIMEOUT(m_answer->property("rendererView").value<QQuickItem *>(), hangGuardMs);
+    QObject *coordinator = m_answer->property("rendererView").value<QQuickItem *>()->property("coordinator").value<QObject *>();
+    QTRY_VERIFY_WITH_TIMEOUT(coordinator->property("isReady").toBool(), hangGuardMs);
+    const QJsonObject facts = probe(
+        "(function () {"
+        " function render(s) { window.tovrinRender(s, false, 15, 'chat', '', true, 600); }"
+        " function best(s) { var b = 1e9; for (var r = 0; r < 3; r++) {"
+        "   var t = performance.now(); window.tovrinMarkup(s); b = Math.min(b, performance.now() - t); } return b; }"
+        " var size = 1 << 20, times = {}, heights = [];"
+        " ['*a_', '![img](f', '\\\\(a', '\\\\[a', '$$a', '**a*b_', '[a](b ', '`a'].forEach(function (shape) {"
+        "   var text = shape.repeat(Math.ceil(size / shape.length)).slice(0, size);"
+        "   times[shape] = best(text);"
+        "   render(text); heights.push(document.getElementById('content').getBoundingClientRect().height); });"
+        " render('*a_'.repeat(100000));"
+        " var plain = document.getElementById('content').textContent.startsWith('*a_*a_');"
+        " var list = ''; for (var i = 0; i < 2000; i++) list += '- item **' + i + '** with [a link](https://example.com/' + i + ')\\n';"
+        " render(list);"
+        " var strong = document.querySelectorAll('#content li strong').length;"
+        " var links = document.querySelectorAll('#content li a').length;"
+        " return JSON.stringify({ times: times, tallest: Math.max.apply(null, heights), plain: plain, strong: strong, links: links });"
+        "})()");
+    QVERIFY(!facts.isEmpty());
+    const QJsonObject times = facts.value("times").toObject();
+    QCOMPARE(times.size(), 8);
+    for (auto it = times.begin(); it != times.end(); ++it)
+        QVERIFY2(it.value().toDouble() < 100, qPrintable(QStringLiteral("%1: %2 ms").arg(it.key()).arg(it.value().toDouble())));
+    // Rendered whole, such an answer is far taller than the frame the window gives it, and the
+    // page survives it (the frame is capped and the page scrolls inside it).
+    QVERIFY(facts.value("tallest").toDouble() > ChatRichTextViewModel::maxFrameHeight);
+    QTRY_COMPARE(m_answer->height(), ChatRichTextViewModel::maxFrameHeight);
+    // A block over its budget is shown as the text it is.
+    QVERIFY(facts.value("plain").toBool());
+    // Two thousand short list items are all within budget: every one keeps its bold and its link.
+    QCOMPARE(facts.value("strong").toInt(), 2000);
+    QCOMPARE(facts.value("links").toInt(), 2000);
 }
 
 #include "tst_chatrenderer.moc"

@@ -158,6 +158,8 @@ void TestDesignRules::cacheKeyAndHeights()
     QCOMPARE(ChatRichTextViewModel::frameHeight(0.0, std::nullopt, 15), 1.0);
     QCOMPARE(ChatRichTextViewModel::frameHeight(std::nullopt, 120.0, 15), 120.0);
     QCOMPARE(ChatRichTextViewModel::frameHeight(80.0, 120.0, 15), 80.0);
+    // A very long answer scrolls inside a frame the web engine can hold.
+    QCOMPARE(ChatRichTextViewModel::frameHeight(250000.0, std::nullopt, 15), ChatRichTextViewModel::maxFrameHeight);
 
     // Two views with the same text, mode, whole size and link setting share one height.
     ChatRichTextViewModel a, b;
@@ -340,9 +342,10 @@ void TestDesignRules::urlOpening_data()
     QTest::addColumn<bool>("allowed");
     QTest::newRow("https") << "https://example.com/a" << true;
     QTest::newRow("http upper") << "HTTP://example.com" << true;
-    QTest::newRow("mailto") << "mailto:a@b.c" << true;
-    QTest::newRow("own scheme") << "tovrin://open?session=1" << true;
-    QTest::newRow("meeting scheme") << "tovrin-meeting://open?id=3" << true;
+    QTest::newRow("mailto") << "mailto:a@b.c" << false;
+    QTest::newRow("own scheme") << "tovrin://open?session=1" << false;
+    QTest::newRow("meeting scheme") << "tovrin-meeting://open?id=3" << false;
+    QTest::newRow("sign-in callback") << "vantoq.native://auth/callback?code=x" << false;
     QTest::newRow("file") << "file:///etc/passwd" << false;
     QTest::newRow("javascript") << "javascript:alert(1)" << false;
     QTest::newRow("ftp") << "ftp://example.com" << false;

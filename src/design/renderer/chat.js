@@ -22,6 +22,51 @@
     return '<a href="' + md.utils.escapeHtml(src) + '">' + md.utils.escapeHtml(alt) + '</a>';
   };
 
+  // Inline mark-up is parsed per block (a paragraph, a list item, a heading). Its cost grows with
+  // a block's length times the mark-up characters in it, and hostile runs ("*a_*a_...",
+  // "![x](y![x](y...") make that quadratic; a block over its budget, and every block once the
+  // answer's budget is spent, is shown as the plain text it is.
+  var INLINE_BLOCK_BUDGET = 16e6, INLINE_TOTAL_BUDGET = 64e6;
+  var Token = md.core.State.prototype.Token;
+
+  function markupCount(text) {
+    var count = 0;
+    for (var i = 0; i < text.length; i++) {
+      switch (text.charCodeAt(i)) {
+        case 0x2A: case 0x5F: case 0x5B: case 0x5D: case 0x28: case 0x29:
+        case 0x60: case 0x3C: case 0x7E: case 0x21: case 0x5C: case 0x26:
+          count++;
+      }
+    }
+    return count;
+  }
+
+  function plainChildren(content) {
+    var children = [];
+    content.split('\n').forEach(function (line, index) {
+      if (index > 0) children.push(new Token('softbreak', 'br', 0));
+      var text = new Token('text', '', 0);
+      text.content = line;
+      children.push(text);
+    });
+    return children;
+  }
+
+  md.core.ruler.at('inline', function (state) {
+    var spent = 0;
+    state.tokens.forEach(function (token) {
+      if (token.type !== 'inline') return;
+      var cost = token.content.length * (markupCount(token.content) + 1);
+      if (cost <= INLINE_BLOCK_BUDGET && spent + cost <= INLINE_TOTAL_BUDGET) {
+        spent += cost;
+        token.children = [];
+        state.md.inline.parse(token.content, state.md, state.env, token.children);
+      } else {
+        token.children = plainChildren(token.content);
+      }
+    });
+  });
+
   var MATH_OPEN = '\uE000', MATH_CLOSE = '\uE001';
 
   // Takes the math out of the text before Markdown sees it (so "_" and "*" inside formulas
@@ -31,6 +76,17 @@
     var out = '';
     var i = 0;
     var n = text.length;
+    // The first occurrence of a closer at or after a position. The scan only moves forward, so
+    // each closer's last answer is reused until the scan passes it: an unclosed "\\(" costs one
+    // search, not one per opener.
+    var found = {};
+    function next(needle, from) {
+      var last = found[needle];
+      if (last && last.from <= from && (last.at < 0 || last.at >= from)) return last.at;
+      var at = text.indexOf(needle, from);
+      found[needle] = { from: from, at: at };
+      return at;
+    }
     function keep(tex, display) {
       formulas.push({ tex: tex, display: display });
       return MATH_OPEN + (formulas.length - 1) + MATH_CLOSE;
@@ -41,7 +97,7 @@
       // Fenced code blocks.
       if (atLineStart && (text.startsWith('```', i) || text.startsWith('~~~', i))) {
         var fence = text.substr(i, 3);
-        var end = text.indexOf('\n' + fence, i + 3);
+        var end = next('\n' + fence, i + 3);
         var stop = end < 0 ? n : text.indexOf('\n', end + 4);
         if (stop < 0) stop = n;
         out += text.slice(i, stop);
@@ -53,7 +109,7 @@
         var run = 1;
         while (text[i + run] === '`') run++;
         var ticks = text.substr(i, run);
-        var close = text.indexOf(ticks, i + run);
+        var close = next(ticks, i + run);
         if (close >= 0) {
           out += text.slice(i, close + run);
           i = close + run;
@@ -65,7 +121,7 @@
       }
       if (ch === '\\' && (text[i + 1] === '[' || text[i + 1] === '(')) {
         var closer = text[i + 1] === '[' ? '\\]' : '\\)';
-        var endMath = text.indexOf(closer, i + 2);
+        var endMath = next(closer, i + 2);
         if (endMath >= 0) {
           out += keep(text.slice(i + 2, endMath), text[i + 1] === '[');
           i = endMath + 2;
@@ -78,7 +134,7 @@
         continue;
       }
       if (ch === '$' && text[i + 1] === '$') {
-        var endDisplay = text.indexOf('$$', i + 2);
+        var endDisplay = next('$$', i + 2);
         if (endDisplay > i + 2) {
           out += keep(text.slice(i + 2, endDisplay), true);
           i = endDisplay + 2;
@@ -103,7 +159,7 @@
         }
       }
       if (ch === '\u27E6') {
-        var endBracket = text.indexOf('\u27E7', i + 1);
+        var endBracket = next('\u27E7', i + 1);
         if (endBracket > i + 1) {
           out += keep(text.slice(i + 1, endBracket), false);
           i = endBracket + 1;
@@ -147,8 +203,13 @@
     return nodes;
   }
 
+  // Typesetting costs about a tenth of a millisecond a formula: past this many, the rest of an
+  // answer's formulas are shown as the text they were written in.
+  var MAX_TYPESET_FORMULAS = 500;
+
   function insertMath(root, formulas) {
     var pattern = /\uE000(\d+)\uE001/g;
+    var typeset = 0;
     textNodes(root, function () { return false; }).forEach(function (node) {
       var value = node.nodeValue;
       if (value.indexOf(MATH_OPEN) < 0) return;
@@ -161,7 +222,11 @@
         var formula = formulas[Number(m[1])];
         if (formula) {
           var original = formula.display ? '$$' + formula.tex + '$$' : '$' + formula.tex + '$';
-          fragment.appendChild(mathElement(formula, original));
+          if (typeset++ < MAX_TYPESET_FORMULAS) {
+            fragment.appendChild(mathElement(formula, original));
+          } else {
+            fragment.appendChild(document.createTextNode(original));
+          }
         }
         last = m.index + m[0].length;
       }
@@ -213,11 +278,21 @@
   function reportHeight() {
     var content = document.getElementById('content');
     var height = content.getBoundingClientRect().height;
+    // The application caps the frame at this height (ChatRichTextViewModel::maxFrameHeight);
+    // past it the page scrolls itself.
+    document.documentElement.classList.toggle('tall', height > 16000);
     if (height !== lastHeight) {
       lastHeight = height;
       post('height', height);
     }
   }
+
+  // The answer's mark-up as HTML, its formulas left as placeholders for insertMath.
+  function toHTML(markdown) {
+    var extracted = extractMath(typeof markdown === 'string' ? markdown : '');
+    return { html: md.render(extracted.text), formulas: extracted.formulas };
+  }
+  window.tovrinMarkup = function (markdown) { return toHTML(markdown).html; };
 
   window.tovrinRender = function (markdown, dark, fontSize, mode, tone, times, maxSeconds) {
     var root = document.documentElement;
@@ -228,9 +303,9 @@
     root.style.setProperty('--size', (isFinite(size) && size > 0 ? size : 15) + 'px');
 
     var content = document.getElementById('content');
-    var extracted = extractMath(typeof markdown === 'string' ? markdown : '');
-    content.innerHTML = md.render(extracted.text);
-    insertMath(content, extracted.formulas);
+    var rendered = toHTML(markdown);
+    content.innerHTML = rendered.html;
+    insertMath(content, rendered.formulas);
     routeFragmentLinks(content);
     if (times === true && mode !== 'study') linkTimes(content, Number(maxSeconds) || 0);
     lastHeight = -1;
