@@ -120,7 +120,10 @@ const Page pages[] = {
      "<li>where the material is, as precisely as you can;</li>"
      "<li>your contact details and a statement that the notice is accurate.</li></ul>"
      "<h2>What happens next</h2><p>We review every notice, remove or disable access to material that "
-     "infringes, and tell the person who shared it. Accounts that infringe repeatedly are closed.</p>",
+     "infringes, and tell the person who shared it. Accounts that infringe repeatedly are closed.</p>"
+     "<h2>Counter-notices</h2><p>If your material was removed and you believe this was a mistake, you "
+     "may send a counter-notice explaining why. We restore the material unless the person who "
+     "reported it takes the matter further.</p>",
      true},
     {"accessibility", "Accessibility",
      "<p>Tovrin should work for everyone, whatever the way you use your computer.</p>"
