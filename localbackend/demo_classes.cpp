@@ -1,7 +1,8 @@
 // The demo class: the demo account's "Cell Biology" with a teammate who may add lectures, and
-// its three lectures as the class page shows them: the first as seeded, the second with full
-// study material (parts, explicit and to-review exam hints, stressed topics, dated tasks), the
-// third still without any.
+// its three lectures as the class page shows them: the first with its study notes written (as a
+// real backend leaves a lecture once its notes job has ended), the second with full study
+// material (parts, explicit and to-review exam hints, stressed topics, dated tasks), the third
+// still without any.
 
 #include "LocalBackend.h"
 #include "Accounts.h"
@@ -16,6 +17,11 @@ namespace {
 QJsonObject dataOf(const QJsonObject &row)
 {
     return row.value(QStringLiteral("data")).toObject();
+}
+
+QString fingerprintOf(const QString &transcript)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(transcript.trimmed().toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 QJsonObject fullMaterial(LocalBackend &b, const QString &transcript)
@@ -66,10 +72,69 @@ QJsonObject fullMaterial(LocalBackend &b, const QString &transcript)
         {QStringLiteral("professorQuestions"),
          QJsonArray{QJsonObject{{QStringLiteral("question"), QStringLiteral("Why can't ions cross the bilayer?")},
                                 {QStringLiteral("answer"), QStringLiteral("They are charged.")}}}},
-        {QStringLiteral("sourceFingerprint"),
-         QString::fromLatin1(QCryptographicHash::hash(transcript.trimmed().toUtf8(), QCryptographicHash::Sha256).toHex())},
+        {QStringLiteral("sourceFingerprint"), fingerprintOf(transcript)},
         {QStringLiteral("generatedAt"), b.nowText()},
     };
+}
+
+// The first lecture as it reads once its notes job has ended: a timed transcript and the
+// notes written from it (no exam hints or stressed topics: those are the second lecture's).
+void finishFirstLecture(LocalBackend &b, QJsonObject &data)
+{
+    const char *const said[] = {
+        "Today we start with the cell membrane, the boundary every living cell depends on.",
+        "It is a bilayer of phospholipids: the heads face the water on both sides and the tails hide inside.",
+        "Cholesterol sits between the tails and keeps the membrane fluid but not too fluid.",
+        "Proteins float in the bilayer like boats, which is why we call this the fluid mosaic model.",
+        "For next week, read chapter six and sketch the membrane with its proteins labelled.",
+    };
+    QJsonArray segments;
+    QStringList lines;
+    double at = 0;
+    for (const char *text : said) {
+        const QString line = QString::fromUtf8(text);
+        segments.append(QJsonObject{{QStringLiteral("speaker"), QStringLiteral("Speaker 1")},
+                                    {QStringLiteral("start"), at},
+                                    {QStringLiteral("end"), at + 40},
+                                    {QStringLiteral("text"), line},
+                                    {QStringLiteral("words"), QJsonArray{}}});
+        lines.append(QStringLiteral("Speaker 1: ") + line);
+        at += 40;
+    }
+    const QString transcript = lines.join(QLatin1Char('\n'));
+    const auto section = [](const char *title, const char *explanation, int part) {
+        return QJsonObject{{QStringLiteral("title"), QLatin1String(title)},
+                           {QStringLiteral("explanation"), QLatin1String(explanation)},
+                           {QStringLiteral("evidence"), QLatin1String(explanation)},
+                           {QStringLiteral("part"), part}};
+    };
+    const QJsonObject material{
+        {QStringLiteral("parts"), QJsonArray{QStringLiteral("Structure"), QStringLiteral("The fluid mosaic")}},
+        {QStringLiteral("sections"),
+         QJsonArray{section("The phospholipid bilayer",
+                            "Two layers of phospholipids: water-loving heads outside, water-fearing tails inside.", 0),
+                    section("Cholesterol", "Sits between the tails and keeps the membrane at the right fluidity.", 0),
+                    section("Membrane proteins", "Float in the bilayer; together they make the fluid mosaic.", 1)}},
+        {QStringLiteral("actions"),
+         QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("read-ch6")},
+                                {QStringLiteral("title"), QStringLiteral("Read chapter 6")},
+                                {QStringLiteral("kind"), QStringLiteral("reading")},
+                                {QStringLiteral("dueDate"), b.now().addDays(4).toUTC().date().toString(Qt::ISODate)},
+                                {QStringLiteral("done"), false}},
+                    QJsonObject{{QStringLiteral("id"), QStringLiteral("sketch-membrane")},
+                                {QStringLiteral("title"), QStringLiteral("Sketch the membrane with its proteins labelled")},
+                                {QStringLiteral("kind"), QStringLiteral("assignment")},
+                                {QStringLiteral("done"), true}}}},
+        {QStringLiteral("professorQuestions"),
+         QJsonArray{QJsonObject{{QStringLiteral("question"), QStringLiteral("Why do the tails face inwards?")},
+                                {QStringLiteral("answer"), QStringLiteral("They are hydrophobic and keep away from water.")}}}},
+        {QStringLiteral("sourceFingerprint"), fingerprintOf(transcript)},
+        {QStringLiteral("generatedAt"), b.nowText()},
+    };
+    data.insert(QStringLiteral("transcript"), transcript);
+    data.insert(QStringLiteral("transcriptSegments"), segments);
+    data.insert(QStringLiteral("durationMs"), at * 1000);
+    data.insert(QStringLiteral("studyMaterial"), material);
 }
 
 void seed(LocalBackend &b, const QJsonObject &account)
@@ -106,6 +171,8 @@ void seed(LocalBackend &b, const QJsonObject &account)
         order.append(row.value(QStringLiteral("id")));
         QJsonObject data = dataOf(row);
         data.insert(QStringLiteral("contributedByUserId"), me);
+        if (i == 0)
+            finishFirstLecture(b, data);
         if (i == 1) {
             const QString transcript = QStringLiteral(
                 "Speaker 1: Small uncharged molecules diffuse straight through the bilayer.\n"

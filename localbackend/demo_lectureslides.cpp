@@ -1,6 +1,7 @@
 // Demo slides: a small drawn PDF deck on one demo lecture, already read and woven into its
 // notes. The lecture is the demo account's lecture in a class (or project) with study material
-// when there is one, else its first lecture with study material, else its first lecture.
+// when there is one (the one with exam hints first), else its first lecture with study
+// material, else its first lecture.
 #include "LocalBackend.h"
 #include "State.h"
 
@@ -20,7 +21,8 @@ int rank(const QJsonObject &row)
     const bool inClass = !row.value(QStringLiteral("project_id")).toString().isEmpty()
                          || !data.value(QStringLiteral("project_id")).toString().isEmpty()
                          || !data.value(QStringLiteral("projectId")).toString().isEmpty();
-    return (material ? 2 : 0) + (inClass && material ? 1 : 0);
+    const bool hints = !data.value(QStringLiteral("studyMaterial")).toObject().value(QStringLiteral("examHints")).toArray().isEmpty();
+    return (material ? 4 : 0) + (inClass && material ? 2 : 0) + (inClass && hints ? 1 : 0);
 }
 
 void seed(LocalBackend &b, const QJsonObject &account)

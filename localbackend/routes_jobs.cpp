@@ -36,7 +36,6 @@ QJsonObject makeSession(LocalBackend &b, const QJsonObject &job)
     if (title.isEmpty())
         title = lecture ? QStringLiteral("Untitled lecture") : QStringLiteral("Untitled meeting");
     const qint64 durationMs = qint64(job.value(QStringLiteral("durationMs")).toDouble());
-    const qint64 size = qint64(job.value(QStringLiteral("size")).toDouble());
     const QString created = job.value(QStringLiteral("created_at")).toString();
     const QString line = QStringLiteral("This is the local stand-in transcript of the recording.");
     const QJsonArray segments{QJsonObject{{QStringLiteral("speaker"), QStringLiteral("Speaker 1")},
@@ -44,17 +43,24 @@ QJsonObject makeSession(LocalBackend &b, const QJsonObject &job)
                                           {QStringLiteral("end"), double(std::max<qint64>(durationMs, 1000)) / 1000.0},
                                           {QStringLiteral("text"), line},
                                           {QStringLiteral("words"), QJsonArray{}}}};
+    // Notes that read like those of a real meeting or lecture of that length.
+    const qint64 minutes = std::max<qint64>(1, (durationMs + 30'000) / 60'000);
+    const QString length = minutes == 1 ? QStringLiteral("a minute") : QStringLiteral("%1 minutes").arg(minutes);
+    const QJsonArray summary = lecture
+        ? QJsonArray{QStringLiteral("The lecture introduced the topic of the week and worked through two examples."),
+                     QStringLiteral("Over %1 it ended with the reading to do before the next session.").arg(length)}
+        : QJsonArray{QStringLiteral("The group went over where the work stands and agreed on the next steps."),
+                     QStringLiteral("In %1 everyone gave a short update and the follow-ups were shared out.").arg(length)};
     const QJsonObject insights{
         {QStringLiteral("title"), title},
-        {QStringLiteral("summary"),
-         QJsonArray{QStringLiteral("Notes of a recording of %1 seconds, made by the local backend.").arg(durationMs / 1000),
-                    QStringLiteral("The backend received %1 bytes of audio.").arg(size)}},
+        {QStringLiteral("summary"), summary},
         {QStringLiteral("actions"), QJsonArray{}},
         {QStringLiteral("decisions"), QJsonArray{}},
         {QStringLiteral("unresolvedQuestions"), QJsonArray{}},
         {QStringLiteral("deadlines"), QJsonArray{}},
-        {QStringLiteral("topics"), QJsonArray{QStringLiteral("Recording")}},
-        {QStringLiteral("startHere"), QStringLiteral("A recording saved through the local backend.")},
+        {QStringLiteral("topics"), QJsonArray{lecture ? QStringLiteral("Lecture") : QStringLiteral("Status update")}},
+        {QStringLiteral("startHere"), lecture ? QStringLiteral("Start with the reading set for the next session.")
+                                              : QStringLiteral("Start with the next steps everyone agreed on.")},
         {QStringLiteral("sessionId"), id},
     };
     const QJsonObject session{

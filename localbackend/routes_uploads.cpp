@@ -34,6 +34,29 @@ QJsonObject infoFrom(const QJsonObject &body, qint64 size)
                        {QStringLiteral("size"), double(size)}};
 }
 
+// The bytes of audio stored for a capture: the whole file when it was uploaded, else the parts
+// of its stream that storage holds (a streamed capture has no whole file).
+qint64 storedAudioBytes(LocalBackend &b, const QString &userId, const QString &captureId)
+{
+    const QFileInfo whole(StorageSigning::objectFile(b, bucket + QLatin1Char('/') + objectName(userId, captureId)));
+    if (whole.exists())
+        return whole.size();
+    const auto stream = b.state().table(QStringLiteral("recording_streams")).find(captureId);
+    if (!stream || stream->value(QStringLiteral("user_id")).toString() != userId)
+        return 0;
+    qint64 total = 0;
+    const QJsonObject parts = stream->value(QStringLiteral("parts")).toObject();
+    for (auto it = parts.begin(); it != parts.end(); ++it) {
+        const QString object = it.value().toObject().value(QStringLiteral("object")).toString();
+        if (!StorageSigning::isSafeObjectPath(object))
+            continue;
+        const QFileInfo part(StorageSigning::objectFile(b, object));
+        if (part.exists())
+            total += part.size();
+    }
+    return total;
+}
+
 } // namespace
 
 static RouteRegistration reg("uploads", [](LocalBackend &b) {
@@ -76,8 +99,7 @@ static RouteRegistration reg("uploads", [](LocalBackend &b) {
                 return Reply::json(QJsonObject{{QStringLiteral("uploadMissing"), true},
                                                {QStringLiteral("error"), QStringLiteral("Upload the audio first.")}},
                                    409);
-            const qint64 size = stored ? QFileInfo(file).size() : 0;
-            job = CaptureJobs::start(b, req.userId, captureId, infoFrom(body, size));
+            job = CaptureJobs::start(b, req.userId, captureId, infoFrom(body, storedAudioBytes(b, req.userId, captureId)));
             if (job.isEmpty())
                 return Reply::error(403, QStringLiteral("This capture belongs to another account."));
         }

@@ -73,7 +73,9 @@ class TestSettingsLegalEndToEnd : public QObject
     void clickLink(const QString &selector)
     {
         const QString before = title();
-        run(u"(function () { const r = document.querySelector('%1').getBoundingClientRect();"
+        // Scrolled to first, as a user would: the link may lie below the panel's fold.
+        run(u"(function () { const e = document.querySelector('%1'); e.scrollIntoView({ block: 'center' });"
+            " const r = e.getBoundingClientRect();"
             " document.title = 'box:' + [r.x, r.y, r.width, r.height].join(','); })();"_s.arg(selector));
         QTRY_VERIFY(title().startsWith(u"box:"_s));
         const QStringList box = title().mid(4).split(u',');

@@ -11,6 +11,7 @@
 #include "recorder/CaptureTestAudio.h"
 #include "tutor/MacTutorPageModel.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QQmlEngine>
@@ -151,6 +152,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(reportsOf(u"token"_s).size() == 1, hangGuardMs);
         QCOMPARE(reportsOf(u"token"_s).first().value("who").toString(), backend.demoEmail);
         QCOMPARE(account.refreshCalls, 1);
+        QDir().mkpath(TOVRIN_BINARY_DIR "/screenshots");
+        QVERIFY(view->grabWindow().save(TOVRIN_BINARY_DIR "/screenshots/tutor-web-signed-in.png"));
 
         // The same server under another host name: the injected global is empty and its asks
         // go unanswered.
