@@ -28,7 +28,7 @@ std::pair<QString, QStringList> FileChooser::splitNameFilter(const QString &filt
     static const QRegularExpression form(u"^(.*?)\\s*\\(([^()]*)\\)\\s*$"_s);
     const QRegularExpressionMatch match = form.match(filter);
     if (!match.hasMatch())
-        return {filter.trimmed(), filter.split(u' ', Qt::SkipEmptyParts)};
+        return {QString(), filter.split(u' ', Qt::SkipEmptyParts)};
     return {match.captured(1), match.captured(2).split(u' ', Qt::SkipEmptyParts)};
 }
 

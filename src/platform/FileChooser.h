@@ -34,7 +34,8 @@ using Chooser = std::function<void(const FileChooserRequest &, Chosen)>;
 QString nameFilter(const QString &label, const QStringList &suffixes);
 // The same filters with every "*.suffix" pattern also offered in the other case.
 QStringList withBothCases(const QStringList &filters);
-// "Label (*.a *.b)" as its label and its patterns; a filter without parentheses is all patterns.
+// "Label (*.a *.b)" as its label and its patterns; a filter without parentheses is all patterns
+// and no label.
 std::pair<QString, QStringList> splitNameFilter(const QString &filter);
 
 // Asks the chooser the picker service installed (patterns in both cases); `chosen` runs once,
