@@ -5,10 +5,12 @@
 #include "account/AccountNameEditViewModel.h"
 #include "account/AccountStore.h"
 #include "platform/BundleInfo.h"
+#include "platform/FileChooser.h"
 #include "platform/Tasks.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QSaveFile>
 
 AccountPageViewModel::AccountPageViewModel(AccountStore *account, const BundleInfo *bundle, QObject *parent)
@@ -170,6 +172,19 @@ void AccountPageViewModel::copyExport() const
 {
     if (auto *clipboard = QGuiApplication::clipboard())
         clipboard->setText(exportSummary());
+}
+
+void AccountPageViewModel::chooseExportFile()
+{
+    FileChooserRequest request;
+    request.mode = FileChooserRequest::Mode::SaveFile;
+    request.title = QStringLiteral("Save account summary");
+    request.nameFilters = {FileChooser::nameFilter(QStringLiteral("Text files"), {QStringLiteral("txt")})};
+    QPointer<AccountPageViewModel> self = this;
+    FileChooser::choose(request, [self](QList<QUrl> urls) {
+        if (self && !urls.isEmpty())
+            self->saveExport(urls.first());
+    });
 }
 
 bool AccountPageViewModel::saveExport(const QUrl &file)

@@ -78,6 +78,8 @@ public:
     Q_INVOKABLE void copyExport() const;
     // Writes the summary to a local file; a failure goes to the store's status line.
     Q_INVOKABLE bool saveExport(const QUrl &file);
+    // "Save as…": asks where (a text file), then saveExport.
+    Q_INVOKABLE void chooseExportFile();
 
 signals:
     void changed();

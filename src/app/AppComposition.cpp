@@ -8,6 +8,7 @@
 #include "app/shell/MacSidebarPins.h"
 #include "app/FirstFrame.h"
 #include "settings/SettingsServices.h"
+#include "services/FilePicker.h"
 #include "services/MacNotificationInbox.h"
 #include "services/MacNotifications.h"
 #include "services/NativeRecordingNotifier.h"
@@ -131,6 +132,9 @@ AppComposition::AppComposition(QObject *parent)
     m_network = NetworkPath::createSystem();
     if (m_network)
         m_network->setParent(this);
+
+    // Every file picker, also those of the areas below the services, asks the desktop's chooser.
+    FilePicker::install();
 
     // Updates first: a required update holds back recording.
     m_updater = &MacUpdater::shared();

@@ -9,13 +9,11 @@
 #include "projects/ProjectCloudStore.h"
 #include "projects/ProjectDetailViewModel.h"
 #include "projects/ProjectMembersViewModel.h"
+#include "services/FilePicker.h"
 #include "services/TutorStudyRouter.h"
 #include "sessions/transcript/ClassLectureTranscriptModel.h"
 
-#include <QApplication>
-#include <QFileDialog>
 #include <QMimeDatabase>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -25,25 +23,18 @@ namespace {
 // system's type database knows.
 void chooseRecording(std::function<void(QString)> chosen)
 {
-    QTimer::singleShot(0, qApp, [chosen = std::move(chosen)] {
-        QStringList patterns;
-        for (const QMimeType &type : QMimeDatabase().allMimeTypes())
-            if (type.name().startsWith("audio/"_L1) || type.name().startsWith("video/"_L1))
-                for (const QString &suffix : type.suffixes())
-                    patterns << u"*."_s + suffix << u"*."_s + suffix.toUpper();
-        patterns.removeDuplicates();
-        auto *dialog = new QFileDialog(QApplication::activeWindow(), u"Choose a lecture recording"_s);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setFileMode(QFileDialog::ExistingFile);
-        dialog->setNameFilter(u"Audio and video ("_s + patterns.join(u' ') + u')');
-        dialog->setLabelText(QFileDialog::Accept, u"Upload"_s);
-        dialog->setWindowModality(Qt::ApplicationModal);
-        QObject::connect(dialog, &QFileDialog::accepted, dialog, [dialog, chosen] {
-            const QStringList files = dialog->selectedFiles();
-            if (files.size() == 1 && chosen)
-                QTimer::singleShot(0, qApp, [chosen, path = files.first()] { chosen(path); });
-        });
-        dialog->open();
+    QStringList suffixes;
+    for (const QMimeType &type : QMimeDatabase().allMimeTypes())
+        if (type.name().startsWith("audio/"_L1) || type.name().startsWith("video/"_L1))
+            suffixes += type.suffixes();
+    suffixes.removeDuplicates();
+    FileChooserRequest request;
+    request.title = u"Choose a lecture recording"_s;
+    request.acceptLabel = u"Upload"_s;
+    request.nameFilters = {FileChooser::nameFilter(u"Audio and video"_s, suffixes)};
+    FilePicker::choose(request, [chosen = std::move(chosen)](QList<QUrl> urls) {
+        if (urls.size() == 1 && urls.first().isLocalFile() && chosen)
+            chosen(urls.first().toLocalFile());
     });
 }
 

@@ -1,4 +1,5 @@
 #include "chat/ProjectAttachmentReader.h"
+#include "platform/FileChooser.h"
 
 #include "backend/api/RawUploadHeaders.h"
 #include "backend/api/TovrinNativeCaptureAPICore.h"
@@ -196,18 +197,12 @@ QStringList allowedContentTypes()
 
 QStringList nameFilters()
 {
-    QStringList patterns;
-    for (const QString &kind : documentKinds() + imageKinds())
-        patterns << QStringLiteral("*.") + kind << QStringLiteral("*.") + kind.toUpper();
-    return {QStringLiteral("Documents and images (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')')};
+    return {FileChooser::nameFilter(QStringLiteral("Documents and images"), documentKinds() + imageKinds())};
 }
 
 QStringList imageNameFilters()
 {
-    QStringList patterns;
-    for (const QString &kind : imageKinds())
-        patterns << QStringLiteral("*.") + kind << QStringLiteral("*.") + kind.toUpper();
-    return {QStringLiteral("Images (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')')};
+    return {FileChooser::nameFilter(QStringLiteral("Images"), imageKinds())};
 }
 
 QSize scaledSize(int width, int height, double maxSide)

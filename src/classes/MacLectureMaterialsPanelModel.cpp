@@ -5,6 +5,7 @@
 #include "classes/MacLectureMaterials.h"
 #include "design/NotificationCenter.h"
 #include "platform/Tasks.h"
+#include "services/FilePicker.h"
 
 #include <QCoroTimer>
 #include <QFileInfo>
@@ -370,10 +371,25 @@ bool MacLectureMaterialsPanelModel::drop(const QList<QUrl> &urls)
     return true;
 }
 
+FileChooserRequest MacLectureMaterialsPanelModel::pickerRequest()
+{
+    FileChooserRequest request;
+    request.mode = FileChooserRequest::Mode::OpenFiles;
+    request.title = QStringLiteral("Choose slides or readings, PDF or PPTX");
+    request.acceptLabel = QStringLiteral("Add");
+    request.nameFilters = {FileChooser::nameFilter(QStringLiteral("PDF or PPTX"), {QStringLiteral("pdf"), QStringLiteral("pptx")})};
+    return request;
+}
+
 void MacLectureMaterialsPanelModel::chooseFiles()
 {
     if (!m_deps.resources || working())
         return;
+    QPointer<MacLectureMaterialsPanelModel> self = this;
+    FilePicker::choose(pickerRequest(), [self](QList<QUrl> urls) {
+        if (self)
+            self->filesChosen(urls);
+    });
     emit pickFilesRequested();
 }
 

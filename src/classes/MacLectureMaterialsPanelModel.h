@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileChooser.h"
 #include "backend/AccountSession.h"
 #include "backend/models/NativeLectureResources.h"
 #include "backend/models/NativeSessionRecord.h"
@@ -141,8 +142,10 @@ public:
     // refused (false) while the materials are busy or when it holds none of them.
     static QList<QUrl> acceptedFiles(const QList<QUrl> &urls);
     Q_INVOKABLE bool drop(const QList<QUrl> &urls);
-    // The picker: asks the view to open it, unless the materials are busy; the chosen files.
+    // The picker ("Add", PDF or PPTX, several files), unless the materials are busy; the chosen
+    // files go to filesChosen.
     Q_INVOKABLE void chooseFiles();
+    static FileChooserRequest pickerRequest();
     Q_INVOKABLE void filesChosen(const QList<QUrl> &urls);
 
     // The panel's scale for its width.
@@ -158,7 +161,7 @@ signals:
     void readingChanged();
     void requestChanged();
     void confirmRemoveChanged();
-    // The view opens the file picker ("Add", PDF or PPTX, several files).
+    // The file picker was opened.
     void pickFilesRequested();
 
 private:

@@ -1,4 +1,5 @@
 #include "projects/ProjectAskAPI.h"
+#include "platform/FileChooser.h"
 
 #include "backend/NativeCaptureError.h"
 #include "backend/api/RawUploadHeaders.h"
@@ -205,15 +206,13 @@ const QStringList &fileTypes()
 
 QStringList fileNameFilters()
 {
+    // The type database's patterns are lower case; "SCAN.PDF" must show too.
     const QMimeDatabase mimes;
-    QStringList patterns;
-    for (const QString &name : fileTypes()) {
-        for (const QString &pattern : mimes.mimeTypeForName(name).globPatterns()) {
-            if (!patterns.contains(pattern))
-                patterns.append(pattern);
-        }
-    }
-    return {QStringLiteral("Documents and images (%1)").arg(patterns.join(QLatin1Char(' ')))};
+    QStringList suffixes;
+    for (const QString &name : fileTypes())
+        suffixes += mimes.mimeTypeForName(name).suffixes();
+    suffixes.removeDuplicates();
+    return {FileChooser::nameFilter(QStringLiteral("Documents and images"), suffixes)};
 }
 
 QString contentType(const QString &localPath)

@@ -1,6 +1,7 @@
 #include "projects/ProjectAskReplySheetModel.h"
 
 #include "backend/AccountSession.h"
+#include "platform/FileChooser.h"
 #include "platform/Tasks.h"
 #include "projects/ProjectAskAPI.h"
 #include "projects/ProjectAsksStore.h"
@@ -120,6 +121,21 @@ void ProjectAskReplySheetModel::setFiles(QList<ProjectAskFile> files)
         rows.append({f.path, f.name, f.sizeLabel()});
     m_files.setRecords(rows);
     emit fieldsChanged();
+}
+
+void ProjectAskReplySheetModel::chooseFiles()
+{
+    if (!canAdd())
+        return;
+    FileChooserRequest request;
+    request.mode = FileChooserRequest::Mode::OpenFiles;
+    request.title = QStringLiteral("Add file");
+    request.nameFilters = nameFilters();
+    QPointer<ProjectAskReplySheetModel> self = this;
+    FileChooser::choose(request, [self](QList<QUrl> urls) {
+        if (self && !urls.isEmpty())
+            self->add(urls);
+    });
 }
 
 void ProjectAskReplySheetModel::add(const QList<QUrl> &urls)

@@ -67,6 +67,8 @@ public:
     QString hint() const;
     QStringList nameFilters() const;
 
+    // "Add file": the picker, then add() with what the user picked.
+    Q_INVOKABLE void chooseFiles();
     // Uploads the picked files one after another (the count limit first).
     Q_INVOKABLE void add(const QList<QUrl> &urls);
     QCoro::Task<> addFiles(QList<QUrl> urls);

@@ -1,29 +1,21 @@
 #include "services/MacOpenPanel.h"
 
-#include <QApplication>
-#include <QFileDialog>
+#include "services/FilePicker.h"
+
 #include <QJSEngine>
 #include <QPointer>
-#include <QTimer>
 
 void MacOpenPanel::chooseFiles(const QStringList &nameFilters, const QString &prompt,
                                std::function<void(QList<QUrl>)> chosen, const QString &directory)
 {
-    QTimer::singleShot(0, qApp, [nameFilters, prompt, chosen = std::move(chosen), directory] {
-        auto *dialog = new QFileDialog(QApplication::activeWindow());
-        if (!directory.isEmpty())
-            dialog->setDirectory(directory);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setFileMode(QFileDialog::ExistingFiles);
-        dialog->setNameFilters(nameFilters.isEmpty() ? QStringList{QStringLiteral("*")} : nameFilters);
-        dialog->setLabelText(QFileDialog::Accept, prompt);
-        dialog->setWindowModality(Qt::ApplicationModal);
-        QObject::connect(dialog, &QFileDialog::accepted, dialog, [dialog, chosen] {
-            const QList<QUrl> urls = dialog->selectedUrls();
-            if (!urls.isEmpty() && chosen)
-                QTimer::singleShot(0, qApp, [chosen, urls] { chosen(urls); });
-        });
-        dialog->open();
+    FileChooserRequest request;
+    request.mode = FileChooserRequest::Mode::OpenFiles;
+    request.acceptLabel = prompt;
+    request.nameFilters = nameFilters;
+    request.folder = directory;
+    FilePicker::choose(request, [chosen = std::move(chosen)](QList<QUrl> urls) {
+        if (!urls.isEmpty() && chosen)
+            chosen(std::move(urls));
     });
 }
 

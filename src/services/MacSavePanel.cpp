@@ -1,27 +1,35 @@
 #include "services/MacSavePanel.h"
 
-#include <QApplication>
+#include "services/FilePicker.h"
+
 #include <QCoroSignal>
-#include <QFileDialog>
+#include <QObject>
 #include <QPointer>
+
+namespace {
+// Carries the picker's answer to the awaiting coroutine.
+class SaveAnswer : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void answered(QString path);
+};
+} // namespace
 
 QCoro::Task<QString> MacSavePanel::chooseDestination(QString baseName, QStringList nameFilters)
 {
-    QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow());
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    if (!nameFilters.isEmpty())
-        dialog->setNameFilters(nameFilters);
-    dialog->selectFile(baseName);
-    dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
-    QString path;
-    if (dialog) {
-        const QStringList chosen = dialog->selectedFiles();
-        if (result == QDialog::Accepted && !chosen.isEmpty())
-            path = chosen.first();
-        dialog->deleteLater();
-    }
-    co_return path;
+    SaveAnswer answer;
+    FileChooserRequest request;
+    request.mode = FileChooserRequest::Mode::SaveFile;
+    request.nameFilters = nameFilters;
+    request.suggestedName = baseName;
+    QPointer<SaveAnswer> guard = &answer;
+    // The picker answers from the event loop, after the await below has begun.
+    FilePicker::choose(request, [guard](QList<QUrl> urls) {
+        if (guard)
+            emit guard->answered(urls.isEmpty() ? QString() : urls.first().toLocalFile());
+    });
+    co_return co_await qCoro(&answer, &SaveAnswer::answered);
 }
+
+#include "MacSavePanel.moc"

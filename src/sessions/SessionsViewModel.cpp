@@ -6,6 +6,7 @@
 #include "backend/stores/NativeSessionStore.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
+#include "services/FilePicker.h"
 #include "services/RecentActivityStore.h"
 #include "sessions/MacSessionDelete.h"
 
@@ -752,6 +753,31 @@ void SessionsViewModel::fileImporterClosed()
 {
     if (m_fileImporter.close())
         emit captureChanged();
+}
+
+FileChooserRequest SessionsViewModel::importRequest()
+{
+    FileChooserRequest request;
+    request.title = QStringLiteral("Choose an audio or video file");
+    request.nameFilters = fileImportNameFilters();
+    return request;
+}
+
+void SessionsViewModel::chooseImportFile()
+{
+    if (!m_fileImporter.isShown() || m_picking)
+        return;
+    m_picking = true;
+    QPointer<SessionsViewModel> self = this;
+    FilePicker::choose(importRequest(), [self](QList<QUrl> urls) {
+        if (!self)
+            return;
+        self->m_picking = false;
+        if (urls.isEmpty())
+            self->fileImporterClosed();
+        else
+            self->fileImporterAccepted(urls.first());
+    });
 }
 
 void SessionsViewModel::fileImporterAccepted(const QUrl &file)

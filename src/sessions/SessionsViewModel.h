@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileChooser.h"
 #include "backend/api/TovrinNativeCaptureAPIImport.h"
 #include "backend/models/NativeSessionRecord.h"
 #include "backend/stores/SessionRowData.h"
@@ -201,6 +202,10 @@ public:
     Q_INVOKABLE void purposeSheetDismissed();
     // The importer opens on a later turn of the event loop.
     void presentFileImporter();
+    // While the importer is shown: the picker (one audio or video file), then
+    // fileImporterAccepted or fileImporterClosed.
+    Q_INVOKABLE void chooseImportFile();
+    static FileChooserRequest importRequest();
     Q_INVOKABLE void fileImporterAccepted(const QUrl &file);
     Q_INVOKABLE void fileImporterClosed();
     QCoro::Task<> handleAudioImport(ImportResult result);
@@ -274,6 +279,7 @@ private:
     std::optional<NativeCaptureAction> m_confirmedCaptureAction;
     NativeCapturePurpose m_capturePurpose = NativeCapturePurpose::Meeting;
     TovrinNativeCaptureAPI::FileImporterFlag m_fileImporter;
+    bool m_picking = false;
     QString m_captureStatusText;
     bool m_isUploadingAudio = false;
 };

@@ -3,8 +3,10 @@
 #include "backend/AccountSession.h"
 #include "platform/Tasks.h"
 #include "recorder/TutorMicrophone.h"
+#include "services/FilePicker.h"
 
 #include <QCoreApplication>
+#include <QJSEngine>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -104,16 +106,42 @@ QStringList MacTutorWebCoordinator::fileNameFilters()
         "application/vnd.openxmlformats-officedocument.presentationml.presentation",
     };
     const QMimeDatabase types;
-    QStringList patterns;
+    QStringList suffixes;
     for (const char *name : names) {
         const QMimeType type = types.mimeTypeForName(QLatin1String(name));
         if (type.isValid())
-            patterns += type.globPatterns();
+            suffixes += type.suffixes();
     }
-    patterns.removeDuplicates();
-    if (patterns.isEmpty())
+    suffixes.removeDuplicates();
+    if (suffixes.isEmpty())
         return {};
-    return {u"Documents and images ("_s + patterns.join(u' ') + u')'};
+    // The type database's patterns are lower case; "IMG_0412.JPG" must show too.
+    return {FileChooser::nameFilter(u"Documents and images"_s, suffixes)};
+}
+
+void MacTutorWebCoordinator::chooseFiles(bool multiple, std::function<void(QStringList)> done)
+{
+    FileChooserRequest request;
+    request.mode = multiple ? FileChooserRequest::Mode::OpenFiles : FileChooserRequest::Mode::OpenFile;
+    request.title = u"Choose files for the tutor"_s;
+    request.nameFilters = fileNameFilters();
+    FilePicker::choose(request, [done = std::move(done)](QList<QUrl> urls) {
+        QStringList paths;
+        for (const QUrl &url : urls)
+            if (url.isLocalFile())
+                paths << url.toLocalFile();
+        if (done)
+            done(paths);
+    });
+}
+
+void MacTutorWebCoordinator::chooseFiles(bool multiple, const QJSValue &done)
+{
+    QPointer<QJSEngine> engine = qjsEngine(this);
+    chooseFiles(multiple, std::function<void(QStringList)>([engine, done](QStringList paths) mutable {
+                    if (engine && done.isCallable())
+                        done.call({engine->toScriptValue(paths)});
+                }));
 }
 
 QString MacTutorWebCoordinator::documentStartScript() const

@@ -4,6 +4,7 @@
 #include "tutor/TutorWebPort.h"
 
 #include <QCoroTask>
+#include <QJSValue>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -81,6 +82,10 @@ public:
     // The name filters of the page's file inputs: the types the system knows of those the
     // tutor takes.
     static QStringList fileNameFilters();
+    // A file input of the page: the picker, one file or several; `done` gets the picked local
+    // paths, none when the user cancelled.
+    static void chooseFiles(bool multiple, std::function<void(QStringList)> done);
+    Q_INVOKABLE void chooseFiles(bool multiple, const QJSValue &done);
     // The account's token (renewed first when `renew`); when that fails, the token as held
     // without renewal; empty when there is none.
     static QCoro::Task<QString> accountToken(QPointer<AccountSession> account, bool renew);

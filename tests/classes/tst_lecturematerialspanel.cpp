@@ -8,6 +8,7 @@
 #include "classes/MacLectureMaterials.h"
 #include "classes/MacLectureMaterialsPanelModel.h"
 #include "design/NotificationCenter.h"
+#include "services/FilePicker.h"
 
 #include <QCoroSignal>
 #include <QJsonArray>
@@ -90,6 +91,9 @@ class TestLectureMaterialsPanel : public QObject
 private slots:
     void init()
     {
+        // The picker's answer: nothing picked (no dialog opens in a test).
+        FilePicker::setFake([](const FileChooserRequest &) { return QList<QUrl>{}; });
+        FilePicker::clearCalls();
         account.signIn(u"u1"_s, u"token-1"_s);
         holdList = false;
         gate.isOpen = false;
@@ -231,6 +235,7 @@ private slots:
         // A manager's lecture without materials: the picker opens after a short pause.
         emit NotificationCenter::shared().showLectureMaterials(u"lec-1"_s);
         QTRY_COMPARE(picks.size(), 1);
+        QCOMPARE(FilePicker::calls().size(), 1);
         QCOMPARE(pickerWaits, 1);
         // Not for another lecture, and not while a slide request waits for this one.
         emit NotificationCenter::shared().showLectureMaterials(u"lec-2"_s);

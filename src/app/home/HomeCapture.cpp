@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
 #include "recorder/NativeMicrophoneAccess.h"
+#include "services/FilePicker.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -212,6 +213,31 @@ void HomeCapture::fileImporterClosed()
 {
     if (m_fileImporter.close())
         emit showFileImporterChanged();
+}
+
+FileChooserRequest HomeCapture::importRequest()
+{
+    FileChooserRequest request;
+    request.title = QStringLiteral("Choose an audio or video file");
+    request.nameFilters = fileImportNameFilters();
+    return request;
+}
+
+void HomeCapture::chooseImportFile()
+{
+    if (!m_fileImporter.isShown() || m_picking)
+        return;
+    m_picking = true;
+    QPointer<HomeCapture> self = this;
+    FilePicker::choose(importRequest(), [self](QList<QUrl> urls) {
+        if (!self)
+            return;
+        self->m_picking = false;
+        if (urls.isEmpty())
+            self->fileImporterClosed();
+        else
+            self->fileImporterAccepted(urls.first());
+    });
 }
 
 void HomeCapture::fileImporterAccepted(const QUrl &file)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileChooser.h"
 #include "backend/api/TovrinNativeCaptureAPIImport.h"
 #include "backend/models/NativeCaptureUploadJob.h"
 #include "backend/stores/SessionRowData.h"
@@ -117,6 +118,10 @@ public:
     void presentFileImporter();
     // The file dialog's answers. A file that is not local counts as the importer's error; a
     // cancelled dialog only closes.
+    // While the importer is shown: the picker (one audio or video file), then
+    // fileImporterAccepted or fileImporterClosed.
+    Q_INVOKABLE void chooseImportFile();
+    static FileChooserRequest importRequest();
     Q_INVOKABLE void fileImporterAccepted(const QUrl &file);
     Q_INVOKABLE void fileImporterClosed();
     QCoro::Task<> handleAudioImport(ImportResult result);
@@ -159,6 +164,7 @@ private:
     NativeCapturePurpose m_capturePurpose = NativeCapturePurpose::Meeting;
     QPointer<InlineRecordingSession> m_inlineRecording;
     TovrinNativeCaptureAPI::FileImporterFlag m_fileImporter;
+    bool m_picking = false;
     QString m_captureStatusText;
     std::optional<QString> m_captureStatusSessionID;
     bool m_isUploadingAudio = false;

@@ -1,4 +1,5 @@
 #include "backend/api/TovrinNativeCaptureAPIImport.h"
+#include "platform/FileChooser.h"
 
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
@@ -45,13 +46,8 @@ QStringList importNameFilters()
                                       u"mp3"_s, u"oga"_s, u"ogg"_s, u"opus"_s, u"wav"_s, u"weba"_s, u"wma"_s,
                                       u"3gp"_s, u"avi"_s, u"m4v"_s, u"mkv"_s, u"mov"_s, u"mp4"_s, u"mpeg"_s,
                                       u"mpg"_s, u"ogv"_s, u"webm"_s, u"wmv"_s};
-    // The file dialogs match patterns case-sensitively: a camera's "MOV01.MOV" must show too.
-    QStringList patterns;
-    for (const QString &suffix : suffixes)
-        patterns << u"*."_s + suffix;
-    for (const QString &suffix : suffixes)
-        patterns << u"*."_s + suffix.toUpper();
-    return {u"Audio and video files ("_s + patterns.join(u' ') + u')'};
+    // Either case: a camera's "MOV01.MOV" must show too.
+    return {FileChooser::nameFilter(u"Audio and video files"_s, suffixes)};
 }
 
 QString importStartText(AccountSession *account)

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Tovrin.Design
 import Tovrin.Classes
@@ -215,17 +214,4 @@ Item {
         }
     }
 
-    FileDialog {
-        id: picker
-        objectName: "lectureMaterialsPicker"
-        title: "Choose slides or readings, PDF or PPTX"
-        acceptLabel: "Add"
-        fileMode: FileDialog.OpenFiles
-        nameFilters: ["PDF or PPTX (*.pdf *.PDF *.pptx *.PPTX)"] // the dialogs match patterns case-sensitively
-        onAccepted: root.model.filesChosen(picker.selectedFiles)
-    }
-    Connections {
-        target: root.model
-        function onPickFilesRequested() { picker.open() }
-    }
 }

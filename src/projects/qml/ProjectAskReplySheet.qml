@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import Tovrin.Design
 import Tovrin.Projects
 import QtQuick.Controls.Basic
@@ -171,7 +170,7 @@ MacSheet {
                     kind: "secondary"
                     text: vm.addTitle
                     enabled: vm.canAdd
-                    onClicked: picker.open()
+                    onClicked: vm.chooseFiles()
                 }
                 Text {
                     text: vm.hint
@@ -255,15 +254,6 @@ MacSheet {
             onClicked: vm.send()
         }
     ]
-
-    FileDialog {
-        id: picker
-        objectName: "askReplyPicker"
-        title: "Add file"
-        fileMode: FileDialog.OpenFiles
-        nameFilters: vm.nameFilters
-        onAccepted: vm.add(picker.selectedFiles)
-    }
 
     component SectionTitle: Text {
         textFormat: Text.PlainText

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Tovrin.Design
 import Tovrin.Navigation
@@ -43,8 +42,8 @@ Item {
                 purposePopup.open()
             else
                 purposePopup.close()
-            if (root.model.showFileImporter && !fileDialog.visible)
-                fileDialog.open()
+            if (root.model.showFileImporter)
+                root.model.chooseImportFile()
         }
     }
 
@@ -513,16 +512,6 @@ Item {
             onCancel: root.model.cancelPurpose()
         }
         onClosed: root.model.purposeSheetDismissed()
-    }
-
-    FileDialog {
-        id: fileDialog
-        objectName: "captureFileDialog"
-        title: "Choose an audio or video file"
-        fileMode: FileDialog.OpenFile
-        nameFilters: root.model.fileImportNameFilters
-        onAccepted: root.model.fileImporterAccepted(fileDialog.selectedFile)
-        onRejected: root.model.fileImporterClosed()
     }
 
     // The delete or removal confirmation.

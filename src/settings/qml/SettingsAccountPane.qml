@@ -1,7 +1,6 @@
 
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Tovrin.Account
 import Tovrin.Design
@@ -198,16 +197,8 @@ ColumnLayout {
         }
         MenuItem {
             text: "Save as…"
-            onTriggered: exportDialog.open()
+            onTriggered: pane.account.chooseExportFile()
         }
-    }
-
-    FileDialog {
-        id: exportDialog
-        title: "Save account summary"
-        fileMode: FileDialog.SaveFile
-        nameFilters: ["Text files (*.txt)"]
-        onAccepted: pane.account.saveExport(selectedFile)
     }
 
     SettingsConfirmDialog {

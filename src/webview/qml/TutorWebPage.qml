@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import QtWebEngine
 import QtWebChannel
 import Tovrin.Tutor
@@ -71,24 +70,15 @@ WebEngineView {
             request.dialogReject()
             return
         }
-        files.request = request
-        files.fileMode = request.mode === FileDialogRequest.FileModeOpenMultiple ? FileDialog.OpenFiles : FileDialog.OpenFile
-        files.open()
-    }
-
-    FileDialog {
-        id: files
-        property var request: null
-        title: "Choose files for the tutor"
-        nameFilters: web.coordinator ? web.coordinator.fileNameFilters : []
-        onAccepted: {
-            const paths = files.selectedFiles.map((url) => decodeURIComponent(url.toString().replace(/^file:\/\//, "")))
-            files.request.dialogAccept(paths)
-            files.request = null
+        if (!web.coordinator) {
+            request.dialogReject()
+            return
         }
-        onRejected: {
-            files.request.dialogReject()
-            files.request = null
-        }
+        web.coordinator.chooseFiles(request.mode === FileDialogRequest.FileModeOpenMultiple, (paths) => {
+            if (paths.length > 0)
+                request.dialogAccept(paths)
+            else
+                request.dialogReject()
+        })
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Tovrin.Account
 import Tovrin.Design
@@ -344,16 +343,8 @@ Item {
         }
         MenuItem {
             text: "Save as…"
-            onTriggered: exportDialog.open()
+            onTriggered: root.model.chooseExportFile()
         }
-    }
-
-    FileDialog {
-        id: exportDialog
-        title: "Save account summary"
-        fileMode: FileDialog.SaveFile
-        nameFilters: ["Text files (*.txt)"]
-        onAccepted: root.model.saveExport(selectedFile)
     }
 
     Dialog {

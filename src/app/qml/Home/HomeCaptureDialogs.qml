@@ -1,11 +1,10 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import Tovrin.App
 import Tovrin.Design
 import Tovrin.Recorder
 
-// The home screen's capture dialogs over one HomeCapture: the purpose sheet, the file dialog
+// The home screen's capture dialogs over one HomeCapture: the purpose sheet, the file picker
 // for audio and video files, and the sign-in-required alert. Invisible itself; the host places
 // it once and opens what the capture asks for.
 Item {
@@ -25,7 +24,7 @@ Item {
         }
         function onShowFileImporterChanged() {
             if (root.capture.showFileImporter)
-                fileDialog.open()
+                root.capture.chooseImportFile()
         }
     }
     // Made when the capture first asks for a dialog: what it asked for before is open at once.
@@ -33,7 +32,7 @@ Item {
         if (root.capture.captureAction !== "")
             purposePopup.open()
         if (root.capture.showFileImporter)
-            fileDialog.open()
+            root.capture.chooseImportFile()
     }
 
     Popup {
@@ -59,16 +58,6 @@ Item {
             onCancel: root.capture.cancelPurpose()
         }
         onClosed: root.capture.purposeSheetDismissed()
-    }
-
-    FileDialog {
-        id: fileDialog
-        objectName: "captureFileDialog"
-        title: "Choose an audio or video file"
-        fileMode: FileDialog.OpenFile
-        nameFilters: root.capture.fileImportNameFilters
-        onAccepted: root.capture.fileImporterAccepted(selectedFile)
-        onRejected: root.capture.fileImporterClosed()
     }
 
     Dialog {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/FileChooser.h"
+
+#include <QList>
+#include <QUrl>
+
+#include <functional>
+
+// The application's one file picker: the desktop portal's chooser where a portal runs, else the
+// toolkit's widget dialog. Every screen asks through it (areas below this one through
+// FileChooser::choose, which reaches the same chooser once install() ran).
+namespace FilePicker {
+// `chosen` runs once, later, with the picked files; an empty list when cancelled.
+void choose(FileChooserRequest request, FileChooser::Chosen chosen);
+// Makes this picker the process's chooser (the composition root does it at start).
+void install();
+
+// Tests: every request goes to `fake` instead (recorded in calls()); the files it returns are
+// the user's choice, handed back from the event loop. A null fake brings the desktop back.
+using Fake = std::function<QList<QUrl>(const FileChooserRequest &)>;
+void setFake(Fake fake);
+QList<FileChooserRequest> calls();
+void clearCalls();
+} // namespace FilePicker
