@@ -504,6 +504,8 @@ private slots:
         QTRY_VERIFY(screens.isShown(QStringLiteral("projectTabs")));
         model->setShowProjectInfo(true);
         QTRY_VERIFY(screens.isShown(QStringLiteral("infoRow-Meetings")));
+        // The sheet's rows take their places when the window polishes.
+        QVERIFY(!screens.grab().isNull());
         QQuickItem *sheet = screens.find(QStringLiteral("projectInfoSheet"))->property("item").value<QQuickItem *>();
         QVERIFY(sheet);
         QCOMPARE(sheet->height(), height);

@@ -245,6 +245,8 @@ bool ScreenHarness::click(QQuickItem *item)
 {
     if (!item || !m_window)
         return false;
+    // A column places rows it has just been given when the window polishes, as a grab does.
+    m_window->grabWindow();
     // Layouts settle on the next frame: wait until the item lies inside the window, scrolling
     // the views it sits in as a user would.
     const auto centre = [item] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); };

@@ -58,33 +58,39 @@ Dialog {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        Repeater {
-            model: dialog.choices
-            delegate: Button {
-                id: choice
-                required property var modelData
-                objectName: "discussionChoice-" + modelData.id
-                Layout.fillWidth: true
-                text: modelData.title
-                font: TovrinFont.font(13.5, Font.Medium)
-                implicitHeight: 34
-                background: Rectangle {
-                    radius: 8
-                    color: TovrinColor.softChip
-                    opacity: choice.down ? 0.7 : 1
-                }
-                contentItem: Text {
-                    text: choice.text
-                    textFormat: Text.PlainText
-                    font: choice.font
-                    color: choice.modelData.destructive ? TovrinColor.systemRed : TovrinColor.text
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                }
-                onClicked: {
-                    const id = modelData.id
-                    dialog.close()
-                    dialog.chosen(id)
+        Column {
+            visible: choiceRows.count > 0
+            spacing: 8
+            Layout.fillWidth: true
+            Repeater {
+                id: choiceRows
+                model: dialog.choices
+                delegate: Button {
+                    id: choice
+                    required property var modelData
+                    objectName: "discussionChoice-" + modelData.id
+                    width: parent.width
+                    text: modelData.title
+                    font: TovrinFont.font(13.5, Font.Medium)
+                    implicitHeight: 34
+                    background: Rectangle {
+                        radius: 8
+                        color: TovrinColor.softChip
+                        opacity: choice.down ? 0.7 : 1
+                    }
+                    contentItem: Text {
+                        text: choice.text
+                        textFormat: Text.PlainText
+                        font: choice.font
+                        color: choice.modelData.destructive ? TovrinColor.systemRed : TovrinColor.text
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    onClicked: {
+                        const id = modelData.id
+                        dialog.close()
+                        dialog.chosen(id)
+                    }
                 }
             }
         }

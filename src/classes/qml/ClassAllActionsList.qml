@@ -7,7 +7,7 @@ import Tovrin.Design
 import Tovrin.Classes
 
 // The tasks of every lecture of the class, each lecture's title above its own.
-ColumnLayout {
+Column {
     id: root
     required property ClassSeriesWorkspaceModel model
     spacing: 8
@@ -23,13 +23,14 @@ ColumnLayout {
             required property string title
             required property string due
             required property bool done
-            Layout.fillWidth: true
-            Layout.topMargin: heading ? 10 : 0
-            implicitHeight: heading ? headingText.implicitHeight : Math.max(40, actionRow.implicitHeight + 16)
+            width: parent.width
+            // A lecture's heading keeps 10 above it.
+            implicitHeight: heading ? headingText.implicitHeight + 10 : Math.max(40, actionRow.implicitHeight + 16)
 
             Text {
                 id: headingText
                 visible: row.heading
+                y: 10
                 width: parent.width
                 text: row.lectureTitle
                 textFormat: Text.PlainText

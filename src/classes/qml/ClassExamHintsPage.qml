@@ -113,196 +113,203 @@ ColumnLayout {
     }
 
     // One card per exam hint.
-    Repeater {
-        model: root.model.examCards
-        delegate: Rectangle {
-            id: card
-            required property string kind
-            required property int count
-            required property string lectureId
-            required property string title
-            required property string body
-            required property string quote
-            required property string searchText
-            required property string sourceLine
-            required property string question
-            required property string preparation
-            required property string start
-            readonly property bool header: kind === "section" || kind === "stressedHeader"
-            visible: root.model.lectureCount > 0
-            Layout.fillWidth: true
-            Layout.topMargin: header ? 6 : 0
-            implicitHeight: header ? headerRow.implicitHeight : cardColumn.implicitHeight + 32
-            radius: 20
-            color: header ? "transparent" : TovrinColor.card
-            // A section's or the stressed topics' heading with its count.
-            Row {
-                id: headerRow
-                visible: card.header
-                spacing: 8
-                Accessible.role: Accessible.Heading
-                Accessible.name: card.title
-                Text {
-                    text: card.title
-                    textFormat: Text.PlainText
-                    font: TovrinFont.font(20, Font.DemiBold)
-                    color: TovrinColor.text
-                }
-                Text {
-                    anchors.baseline: parent.children[0].baseline
-                    text: card.count
-                    font: TovrinFont.font(15)
-                    color: TovrinColor.secondaryText
-                }
-            }
-            ColumnLayout {
-                id: cardColumn
-                visible: !card.header
-                x: 16
-                y: 16
-                width: parent.width - 32
-                spacing: 12
-                RowLayout {
+    Column {
+        visible: examRows.count > 0 && root.model.lectureCount > 0
+        spacing: 18
+        Layout.fillWidth: true
+        Repeater {
+            id: examRows
+            model: root.model.examCards
+            delegate: Rectangle {
+                id: card
+                required property string kind
+                required property int count
+                required property string lectureId
+                required property string title
+                required property string body
+                required property string quote
+                required property string searchText
+                required property string sourceLine
+                required property string question
+                required property string preparation
+                required property string start
+                readonly property bool header: kind === "section" || kind === "stressedHeader"
+                visible: root.model.lectureCount > 0
+                width: parent.width
+                // A heading keeps 6 above it, inside its transparent box.
+                implicitHeight: header ? headerRow.implicitHeight + 6 : cardColumn.implicitHeight + 32
+                radius: 20
+                color: header ? "transparent" : TovrinColor.card
+                // A section's or the stressed topics' heading with its count.
+                Row {
+                    id: headerRow
+                    y: 6
+                    visible: card.header
                     spacing: 8
-                    Rectangle {
-                        implicitWidth: chip.implicitWidth + 16
-                        implicitHeight: chip.implicitHeight + 6
-                        radius: height / 2
-                        color: card.kind === "hint" ? TovrinColor.paleLime : TovrinColor.softChip
-                        Text {
-                            id: chip
-                            anchors.centerIn: parent
-                            text: card.kind === "hint" ? "Exam hint" : "Professor stressed"
-                            font: TovrinFont.font(12, Font.DemiBold)
-                            color: TovrinColor.text
-                        }
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: card.title
+                    Text {
+                        text: card.title
+                        textFormat: Text.PlainText
+                        font: TovrinFont.font(20, Font.DemiBold)
+                        color: TovrinColor.text
                     }
                     Text {
-                        visible: card.kind === "stressed" && card.count >= 2
-                        text: card.count + " lectures"
-                        font: TovrinFont.font(13)
+                        anchors.baseline: parent.children[0].baseline
+                        text: card.count
+                        font: TovrinFont.font(15)
                         color: TovrinColor.secondaryText
                     }
                 }
-                Text {
-                    visible: card.title !== ""
-                    Layout.fillWidth: true
-                    text: card.title
-                    textFormat: Text.PlainText
-                    wrapMode: Text.WordWrap
-                    font: TovrinFont.font(20, Font.DemiBold)
-                    color: TovrinColor.text
-                }
-                StudyText {
-                    visible: card.body !== ""
-                    Layout.fillWidth: true
-                    text: card.body
-                    fontSize: 17
-                }
-                ClassPracticeButton {
-                    visible: card.kind === "stressed"
-                    onClicked: root.model.learn(card.start)
-                }
-                RowLayout {
-                    visible: card.kind === "hint"
-                    Layout.fillWidth: true
-                    spacing: 9
-                    Rectangle {
-                        Layout.fillHeight: true
-                        implicitWidth: 3
-                        radius: 1.5
-                        color: TovrinColor.separator
-                    }
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: 2
-                        Text {
-                            id: quoteText
-                            visible: card.quote !== ""
-                            Layout.fillWidth: true
-                            text: "\u201C" + card.quote + "\u201D"
-                            textFormat: Text.PlainText
-                            wrapMode: Text.WordWrap
-                            font.family: TovrinFont.font(15).family
-                            font.pixelSize: 15
-                            font.italic: true
-                            lineHeightMode: Text.FixedHeight
-                            lineHeight: Math.ceil(quoteMetrics.lineSpacing + 3)
-                            color: TovrinColor.secondaryText
-                            FontMetrics {
-                                id: quoteMetrics
-                                font: quoteText.font
-                            }
-                        }
-                        AbstractButton {
-                            objectName: "examSourceButton"
-                            Layout.fillWidth: true
-                            implicitHeight: 44
-                            Accessible.role: Accessible.Button
-                            Accessible.name: card.sourceLine
-                            Accessible.description: "Opens the transcript where this was said"
-                            onClicked: root.model.openMoment(card.lectureId, card.searchText)
-                            background: Item {}
-                            contentItem: Row {
-                                spacing: 6
-                                TovrinIcon {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: 11
-                                    height: 11
-                                    name: "arrow.up.right"
-                                    color: TovrinColor.secondaryText
-                                }
-                                Text {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: card.sourceLine
-                                    font: TovrinFont.font(13, Font.Medium)
-                                    color: TovrinColor.secondaryText
-                                }
-                            }
-                        }
-                    }
-                }
-                Rectangle {
-                    visible: card.question !== ""
-                    Layout.fillWidth: true
-                    implicitHeight: questionColumn.implicitHeight + 24
-                    radius: 14
-                    color: Qt.rgba(TovrinColor.paleLime.r, TovrinColor.paleLime.g, TovrinColor.paleLime.b, 0.55)
-                    ColumnLayout {
-                        id: questionColumn
-                        x: 12
-                        y: 12
-                        width: parent.width - 24
+                ColumnLayout {
+                    id: cardColumn
+                    visible: !card.header
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 12
+                    RowLayout {
                         spacing: 8
+                        Rectangle {
+                            implicitWidth: chip.implicitWidth + 16
+                            implicitHeight: chip.implicitHeight + 6
+                            radius: height / 2
+                            color: card.kind === "hint" ? TovrinColor.paleLime : TovrinColor.softChip
+                            Text {
+                                id: chip
+                                anchors.centerIn: parent
+                                text: card.kind === "hint" ? "Exam hint" : "Professor stressed"
+                                font: TovrinFont.font(12, Font.DemiBold)
+                                color: TovrinColor.text
+                            }
+                        }
                         Text {
-                            text: "Probable question"
+                            visible: card.kind === "stressed" && card.count >= 2
+                            text: card.count + " lectures"
+                            font: TovrinFont.font(13)
+                            color: TovrinColor.secondaryText
+                        }
+                    }
+                    Text {
+                        visible: card.title !== ""
+                        Layout.fillWidth: true
+                        text: card.title
+                        textFormat: Text.PlainText
+                        wrapMode: Text.WordWrap
+                        font: TovrinFont.font(20, Font.DemiBold)
+                        color: TovrinColor.text
+                    }
+                    StudyText {
+                        visible: card.body !== ""
+                        Layout.fillWidth: true
+                        text: card.body
+                        fontSize: 17
+                    }
+                    ClassPracticeButton {
+                        visible: card.kind === "stressed"
+                        onClicked: root.model.learn(card.start)
+                    }
+                    RowLayout {
+                        visible: card.kind === "hint"
+                        Layout.fillWidth: true
+                        spacing: 9
+                        Rectangle {
+                            Layout.fillHeight: true
+                            implicitWidth: 3
+                            radius: 1.5
+                            color: TovrinColor.separator
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Text {
+                                id: quoteText
+                                visible: card.quote !== ""
+                                Layout.fillWidth: true
+                                text: "\u201C" + card.quote + "\u201D"
+                                textFormat: Text.PlainText
+                                wrapMode: Text.WordWrap
+                                font.family: TovrinFont.font(15).family
+                                font.pixelSize: 15
+                                font.italic: true
+                                lineHeightMode: Text.FixedHeight
+                                lineHeight: Math.ceil(quoteMetrics.lineSpacing + 3)
+                                color: TovrinColor.secondaryText
+                                FontMetrics {
+                                    id: quoteMetrics
+                                    font: quoteText.font
+                                }
+                            }
+                            AbstractButton {
+                                objectName: "examSourceButton"
+                                Layout.fillWidth: true
+                                implicitHeight: 44
+                                Accessible.role: Accessible.Button
+                                Accessible.name: card.sourceLine
+                                Accessible.description: "Opens the transcript where this was said"
+                                onClicked: root.model.openMoment(card.lectureId, card.searchText)
+                                background: Item {}
+                                contentItem: Row {
+                                    spacing: 6
+                                    TovrinIcon {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: 11
+                                        height: 11
+                                        name: "arrow.up.right"
+                                        color: TovrinColor.secondaryText
+                                    }
+                                    Text {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: card.sourceLine
+                                        font: TovrinFont.font(13, Font.Medium)
+                                        color: TovrinColor.secondaryText
+                                    }
+                                }
+                            }
+                        }
+                    }
+                    Rectangle {
+                        visible: card.question !== ""
+                        Layout.fillWidth: true
+                        implicitHeight: questionColumn.implicitHeight + 24
+                        radius: 14
+                        color: Qt.rgba(TovrinColor.paleLime.r, TovrinColor.paleLime.g, TovrinColor.paleLime.b, 0.55)
+                        ColumnLayout {
+                            id: questionColumn
+                            x: 12
+                            y: 12
+                            width: parent.width - 24
+                            spacing: 8
+                            Text {
+                                text: "Probable question"
+                                font: TovrinFont.font(12, Font.DemiBold)
+                                color: TovrinColor.secondaryText
+                            }
+                            StudyText {
+                                Layout.fillWidth: true
+                                text: card.question
+                                fontSize: 17
+                                fontWeight: Font.Medium
+                            }
+                            ClassPracticeButton {
+                                onClicked: root.model.learn(card.start)
+                            }
+                        }
+                    }
+                    ColumnLayout {
+                        visible: card.preparation !== ""
+                        Layout.fillWidth: true
+                        spacing: 6
+                        Text {
+                            text: "Prepare"
                             font: TovrinFont.font(12, Font.DemiBold)
                             color: TovrinColor.secondaryText
                         }
                         StudyText {
                             Layout.fillWidth: true
-                            text: card.question
+                            text: card.preparation
                             fontSize: 17
-                            fontWeight: Font.Medium
                         }
-                        ClassPracticeButton {
-                            onClicked: root.model.learn(card.start)
-                        }
-                    }
-                }
-                ColumnLayout {
-                    visible: card.preparation !== ""
-                    Layout.fillWidth: true
-                    spacing: 6
-                    Text {
-                        text: "Prepare"
-                        font: TovrinFont.font(12, Font.DemiBold)
-                        color: TovrinColor.secondaryText
-                    }
-                    StudyText {
-                        Layout.fillWidth: true
-                        text: card.preparation
-                        fontSize: 17
                     }
                 }
             }

@@ -220,19 +220,20 @@ Item {
                 onClicked: if (tab.model) tab.model.flipped = true
             }
 
-            RowLayout {
+            Row {
                 objectName: "flashcardRatings"
                 visible: tab.model !== null && tab.model.flipped
                 width: parent.width
                 spacing: 8
                 Repeater {
+                    id: ratingRows
                     model: tab.ratings
                     delegate: AbstractButton {
                         id: ratingButton
                         required property var modelData
                         objectName: "flashcardRate-" + modelData.value
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
+                        // Equal widths across the row.
+                        width: (parent.width - 8 * (ratingRows.count - 1)) / Math.max(1, ratingRows.count)
                         implicitHeight: ratingColumn.implicitHeight + 20
                         Accessible.role: Accessible.Button
                         Accessible.name: modelData.title

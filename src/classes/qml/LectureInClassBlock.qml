@@ -94,27 +94,33 @@ Item {
             mode: "study"
         }
 
-        Repeater {
-            model: root.open && root.present ? root.block.figures : []
-            delegate: ColumnLayout {
-                id: figure
-                required property var modelData
-                Layout.fillWidth: true
-                spacing: 6
-                LectureSlideThumbnail {
-                    objectName: "lectureInClassFigure"
-                    Layout.fillWidth: true
-                    notes: root.notes // qmllint disable unqualified
-                    entry: figure.modelData
-                }
-                Text {
-                    Layout.fillWidth: true
-                    visible: text.length > 0
-                    text: figure.modelData.text
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font: TovrinFont.font(15)
-                    color: TovrinColor.text
+        Column {
+            visible: figureRows.count > 0
+            spacing: 12
+            Layout.fillWidth: true
+            Repeater {
+                id: figureRows
+                model: root.open && root.present ? root.block.figures : []
+                delegate: ColumnLayout {
+                    id: figure
+                    required property var modelData
+                    width: parent.width
+                    spacing: 6
+                    LectureSlideThumbnail {
+                        objectName: "lectureInClassFigure"
+                        Layout.fillWidth: true
+                        notes: root.notes // qmllint disable unqualified
+                        entry: figure.modelData
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        visible: text.length > 0
+                        text: figure.modelData.text
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: TovrinFont.font(15)
+                        color: TovrinColor.text
+                    }
                 }
             }
         }
@@ -186,16 +192,22 @@ Item {
                     font: TovrinFont.font(12, Font.DemiBold)
                     color: TovrinColor.text
                 }
-                Repeater {
-                    model: root.open && root.present ? root.block.conflicts : []
-                    delegate: Text {
-                        required property string modelData
-                        Layout.fillWidth: true
-                        text: modelData
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        font: TovrinFont.font(12)
-                        color: TovrinColor.text
+                Column {
+                    visible: conflictRows.count > 0
+                    spacing: 4
+                    Layout.fillWidth: true
+                    Repeater {
+                        id: conflictRows
+                        model: root.open && root.present ? root.block.conflicts : []
+                        delegate: Text {
+                            required property string modelData
+                            width: parent.width
+                            text: modelData
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font: TovrinFont.font(12)
+                            color: TovrinColor.text
+                        }
                     }
                 }
             }

@@ -154,7 +154,7 @@ ColumnLayout {
     }
 
     // The topics.
-    ColumnLayout {
+    Column {
         objectName: "lectureNotesTopics"
         Layout.fillWidth: true
         spacing: 0
@@ -171,7 +171,7 @@ ColumnLayout {
                 required property bool firstGroup
                 required property int count
                 required property var card
-                Layout.fillWidth: true
+                width: parent.width
                 sourceComponent: kind === "topic" ? topicRow
                                : kind === "logistics" ? logisticsRow
                                : kind === "groupTitle" ? groupRow : afterClassRow
@@ -289,43 +289,49 @@ ColumnLayout {
         Accessible.name: text
     }
 
-    Repeater {
-        model: root.notes.showsQuestions ? root.notes.questions : null
-        delegate: Rectangle {
-            id: questionCard
-            required property string questionId
-            required property string question
-            required property string answer
-            required property string evidence
-            required property bool sourceOpen
-            objectName: "lectureQuestion"
-            Layout.fillWidth: true
-            implicitHeight: questionColumn.implicitHeight + 36
-            radius: 20
-            color: TovrinColor.card
-            ColumnLayout {
-                id: questionColumn
-                x: 18
-                y: 18
-                width: parent.width - 36
-                spacing: 14
-                StudyText {
-                    Layout.fillWidth: true
-                    text: questionCard.question
-                    fontWeight: Font.DemiBold
-                }
-                StudyText {
-                    Layout.fillWidth: true
-                    text: questionCard.answer.length > 0 ? questionCard.answer : "No answer was captured in the lecture."
-                    color: questionCard.answer.length > 0 ? TovrinColor.text : TovrinColor.secondaryText
-                }
-                LectureSourceBlock {
-                    visible: questionCard.evidence.length > 0
-                    Layout.fillWidth: true
-                    notes: root.notes // qmllint disable unqualified
-                    blockId: questionCard.questionId
-                    source: questionCard.evidence
-                    open: questionCard.sourceOpen
+    Column {
+        visible: questionRows.count > 0
+        spacing: 20
+        Layout.fillWidth: true
+        Repeater {
+            id: questionRows
+            model: root.notes.showsQuestions ? root.notes.questions : null
+            delegate: Rectangle {
+                id: questionCard
+                required property string questionId
+                required property string question
+                required property string answer
+                required property string evidence
+                required property bool sourceOpen
+                objectName: "lectureQuestion"
+                width: parent.width
+                implicitHeight: questionColumn.implicitHeight + 36
+                radius: 20
+                color: TovrinColor.card
+                ColumnLayout {
+                    id: questionColumn
+                    x: 18
+                    y: 18
+                    width: parent.width - 36
+                    spacing: 14
+                    StudyText {
+                        Layout.fillWidth: true
+                        text: questionCard.question
+                        fontWeight: Font.DemiBold
+                    }
+                    StudyText {
+                        Layout.fillWidth: true
+                        text: questionCard.answer.length > 0 ? questionCard.answer : "No answer was captured in the lecture."
+                        color: questionCard.answer.length > 0 ? TovrinColor.text : TovrinColor.secondaryText
+                    }
+                    LectureSourceBlock {
+                        visible: questionCard.evidence.length > 0
+                        Layout.fillWidth: true
+                        notes: root.notes // qmllint disable unqualified
+                        blockId: questionCard.questionId
+                        source: questionCard.evidence
+                        open: questionCard.sourceOpen
+                    }
                 }
             }
         }

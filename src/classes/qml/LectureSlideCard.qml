@@ -68,57 +68,63 @@ AbstractButton {
             }
         }
 
-        Repeater {
-            model: control.card.pieces
-            delegate: Loader {
-                id: pieceLoader
-                required property var modelData
-                Layout.fillWidth: true
-                sourceComponent: modelData.kind === "figure" ? figure
-                               : modelData.kind === "quote" ? quote : rich
+        Column {
+            visible: pieceRows.count > 0
+            spacing: 6
+            Layout.fillWidth: true
+            Repeater {
+                id: pieceRows
+                model: control.card.pieces
+                delegate: Loader {
+                    id: pieceLoader
+                    required property var modelData
+                    width: parent.width
+                    sourceComponent: modelData.kind === "figure" ? figure
+                                   : modelData.kind === "quote" ? quote : rich
 
-                Component {
-                    id: figure
-                    LectureSlideFigure {
-                        width: pieceLoader.width // qmllint disable unqualified
-                        notes: control.notes // qmllint disable unqualified
-                        piece: pieceLoader.modelData // qmllint disable unqualified
-                    }
-                }
-                Component {
-                    id: quote
-                    Item {
-                        width: pieceLoader.width // qmllint disable unqualified
-                        implicitHeight: quoteText.implicitHeight + 2
-                        Rectangle {
-                            y: 2
-                            width: 2
-                            height: quoteText.implicitHeight
-                            color: control.line // qmllint disable unqualified
-                        }
-                        Text {
-                            id: quoteText
-                            objectName: "lectureSlideQuote"
-                            x: 10
-                            y: 2
-                            width: parent.width - 10
-                            text: pieceLoader.modelData.quote // qmllint disable unqualified
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            font.family: TovrinFont.font(15).family
-                            font.pixelSize: 15
-                            font.italic: true
-                            color: TovrinColor.secondaryText
+                    Component {
+                        id: figure
+                        LectureSlideFigure {
+                            width: pieceLoader.width // qmllint disable unqualified
+                            notes: control.notes // qmllint disable unqualified
+                            piece: pieceLoader.modelData // qmllint disable unqualified
                         }
                     }
-                }
-                Component {
-                    id: rich
-                    ChatRichText {
-                        width: pieceLoader.width // qmllint disable unqualified
-                        markdown: pieceLoader.modelData.markdown // qmllint disable unqualified
-                        fontSize: 16
-                        mode: "study"
+                    Component {
+                        id: quote
+                        Item {
+                            width: pieceLoader.width // qmllint disable unqualified
+                            implicitHeight: quoteText.implicitHeight + 2
+                            Rectangle {
+                                y: 2
+                                width: 2
+                                height: quoteText.implicitHeight
+                                color: control.line // qmllint disable unqualified
+                            }
+                            Text {
+                                id: quoteText
+                                objectName: "lectureSlideQuote"
+                                x: 10
+                                y: 2
+                                width: parent.width - 10
+                                text: pieceLoader.modelData.quote // qmllint disable unqualified
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                font.family: TovrinFont.font(15).family
+                                font.pixelSize: 15
+                                font.italic: true
+                                color: TovrinColor.secondaryText
+                            }
+                        }
+                    }
+                    Component {
+                        id: rich
+                        ChatRichText {
+                            width: pieceLoader.width // qmllint disable unqualified
+                            markdown: pieceLoader.modelData.markdown // qmllint disable unqualified
+                            fontSize: 16
+                            mode: "study"
+                        }
                     }
                 }
             }

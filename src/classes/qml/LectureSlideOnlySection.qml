@@ -64,7 +64,7 @@ Rectangle {
             }
         }
 
-        ColumnLayout {
+        Column {
             visible: root.expanded
             Layout.fillWidth: true
             Layout.topMargin: 12
@@ -74,7 +74,7 @@ Rectangle {
                 delegate: ColumnLayout {
                     id: item
                     required property var modelData
-                    Layout.fillWidth: true
+                    width: parent.width
                     spacing: 8
                     LectureSlideThumbnail {
                         objectName: "lectureSlideOnlyThumb"
@@ -106,16 +106,22 @@ Rectangle {
                         fontSize: 14
                         mode: "study"
                     }
-                    Repeater {
-                        model: item.modelData.figures
-                        delegate: Text {
-                            required property string modelData
-                            Layout.fillWidth: true
-                            text: modelData
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            font: TovrinFont.font(12)
-                            color: TovrinColor.secondaryText
+                    Column {
+                        visible: figureRows.count > 0
+                        spacing: 8
+                        Layout.fillWidth: true
+                        Repeater {
+                            id: figureRows
+                            model: item.modelData.figures
+                            delegate: Text {
+                                required property string modelData
+                                width: parent.width
+                                text: modelData
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                font: TovrinFont.font(12)
+                                color: TovrinColor.secondaryText
+                            }
                         }
                     }
                     Rectangle {

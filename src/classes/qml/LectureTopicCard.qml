@@ -136,42 +136,48 @@ ColumnLayout {
             }
         }
 
-        Repeater {
-            model: root.expanded ? root.card.examples : []
-            delegate: Rectangle {
-                id: example
-                required property string modelData
-                objectName: "lectureTopicExample"
-                Layout.fillWidth: true
-                implicitHeight: exampleColumn.implicitHeight + 28
-                radius: 14
-                color: TovrinColor.card
-                ColumnLayout {
-                    id: exampleColumn
-                    x: 14
-                    y: 14
-                    width: parent.width - 28
-                    spacing: 6
-                    Row {
-                        spacing: 5
-                        TovrinIcon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: 12
-                            height: 12
-                            name: "lightbulb"
-                            color: TovrinColor.secondaryText
+        Column {
+            visible: exampleRows.count > 0
+            spacing: 14
+            Layout.fillWidth: true
+            Repeater {
+                id: exampleRows
+                model: root.expanded ? root.card.examples : []
+                delegate: Rectangle {
+                    id: example
+                    required property string modelData
+                    objectName: "lectureTopicExample"
+                    width: parent.width
+                    implicitHeight: exampleColumn.implicitHeight + 28
+                    radius: 14
+                    color: TovrinColor.card
+                    ColumnLayout {
+                        id: exampleColumn
+                        x: 14
+                        y: 14
+                        width: parent.width - 28
+                        spacing: 6
+                        Row {
+                            spacing: 5
+                            TovrinIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 12
+                                height: 12
+                                name: "lightbulb"
+                                color: TovrinColor.secondaryText
+                            }
+                            Text {
+                                text: "Example"
+                                textFormat: Text.PlainText
+                                font: TovrinFont.font(12, Font.DemiBold)
+                                color: TovrinColor.secondaryText
+                            }
                         }
-                        Text {
-                            text: "Example"
-                            textFormat: Text.PlainText
-                            font: TovrinFont.font(12, Font.DemiBold)
-                            color: TovrinColor.secondaryText
+                        StudyText {
+                            Layout.fillWidth: true
+                            text: example.modelData
+                            fontSize: 15
                         }
-                    }
-                    StudyText {
-                        Layout.fillWidth: true
-                        text: example.modelData
-                        fontSize: 15
                     }
                 }
             }

@@ -1,11 +1,10 @@
 
 import QtQuick
-import QtQuick.Layouts
 import Tovrin.Classes
 
 // A topic's text woven with its slides: runs of note text, and between them cards of the slide
 // pieces (figures, quotations, formulas) that come from one page of one material.
-ColumnLayout {
+Column {
     id: root
     required property LectureNotesModel notes
     // [{kind: "text", key, markdown} | {kind: "card", key, label, document, page, hint, pieces}]
@@ -18,7 +17,7 @@ ColumnLayout {
         delegate: Loader {
             id: part
             required property var modelData
-            Layout.fillWidth: true
+            width: parent.width
             sourceComponent: modelData.kind === "card" ? cardPart : textPart
 
             Component {

@@ -147,7 +147,7 @@ Item {
                     }
                 }
 
-                ColumnLayout {
+                Column {
                     visible: root.model.hasDocuments
                     Layout.fillWidth: true
                     spacing: 12
@@ -155,7 +155,7 @@ Item {
                         model: root.model.documents
                         delegate: MacMaterialDocumentCard {
                             required property string documentId
-                            Layout.fillWidth: true
+                            width: parent.width
                             canManage: root.model.canManage // qmllint disable unqualified
                             removeEnabled: !root.model.working // qmllint disable unqualified
                             onRead: root.model.open(documentId) // qmllint disable unqualified

@@ -83,86 +83,98 @@ ColumnLayout {
         topPadding: 6
         bottomPadding: 6
     }
-    Repeater {
-        model: history.contributions.historyBlocks
-        delegate: ColumnLayout {
-            id: block
-            required property string memberId
-            required property string name
-            required property var days
-            required property var items
-            spacing: 8
-            Layout.fillWidth: true
-            Layout.topMargin: 4
-            Text {
-                text: block.name
-                textFormat: Text.PlainText
-                font: TovrinFont.font(13.5, Font.DemiBold)
-                color: TovrinColor.text
-            }
-            Rectangle {
-                visible: block.days.length > 0
-                color: TovrinColor.softChip
-                radius: 8
-                Layout.fillWidth: true
-                implicitHeight: strip.implicitHeight + 16
-                RowLayout {
-                    id: strip
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: 0
-                    Repeater {
-                        model: block.days
-                        delegate: Item {
-                            id: day
-                            required property var modelData
-                            Layout.fillWidth: true
-                            Layout.preferredWidth: 1
-                            implicitHeight: dayColumn.implicitHeight
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: day.modelData.accessibleName
-                            Column {
-                                id: dayColumn
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                spacing: 7
-                                Text {
+    Column {
+        // Each block keeps a gap of 4 above it over the spacing.
+        visible: blockRows.count > 0
+        spacing: 14
+        topPadding: 4
+        Layout.fillWidth: true
+        Repeater {
+            id: blockRows
+            model: history.contributions.historyBlocks
+            delegate: ColumnLayout {
+                id: block
+                required property string memberId
+                required property string name
+                required property var days
+                required property var items
+                spacing: 8
+                width: parent.width
+                Text {
+                    text: block.name
+                    textFormat: Text.PlainText
+                    font: TovrinFont.font(13.5, Font.DemiBold)
+                    color: TovrinColor.text
+                }
+                Rectangle {
+                    visible: block.days.length > 0
+                    color: TovrinColor.softChip
+                    radius: 8
+                    Layout.fillWidth: true
+                    implicitHeight: strip.implicitHeight + 16
+                    Row {
+                        id: strip
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 0
+                        Repeater {
+                            model: block.days
+                            delegate: Item {
+                                id: day
+                                required property var modelData
+                                width: strip.width / Math.max(1, block.days.length)
+                                implicitHeight: dayColumn.implicitHeight
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: day.modelData.accessibleName
+                                Column {
+                                    id: dayColumn
                                     anchors.horizontalCenter: parent.horizontalCenter
-                                    text: day.modelData.initial
-                                    textFormat: Text.PlainText
-                                    font: TovrinFont.font(11, Font.Normal)
-                                    color: TovrinColor.secondaryText
-                                }
-                                TovrinIcon {
-                                    anchors.horizontalCenter: parent.horizontalCenter
-                                    name: day.modelData.marked ? "checkmark.circle.fill" : "circle"
-                                    color: day.modelData.marked ? TovrinColor.text : TovrinColor.border
-                                    width: 14
-                                    height: 14
+                                    spacing: 7
+                                    Text {
+                                        anchors.horizontalCenter: parent.horizontalCenter
+                                        text: day.modelData.initial
+                                        textFormat: Text.PlainText
+                                        font: TovrinFont.font(11, Font.Normal)
+                                        color: TovrinColor.secondaryText
+                                    }
+                                    TovrinIcon {
+                                        anchors.horizontalCenter: parent.horizontalCenter
+                                        name: day.modelData.marked ? "checkmark.circle.fill" : "circle"
+                                        color: day.modelData.marked ? TovrinColor.text : TovrinColor.border
+                                        width: 14
+                                        height: 14
+                                    }
                                 }
                             }
                         }
                     }
                 }
-            }
-            Repeater {
-                model: block.items
-                delegate: Column {
-                    id: entry
-                    required property var modelData
-                    spacing: 1
+                Column {
+                    visible: itemRows.count > 0
+                    spacing: 8
                     Layout.fillWidth: true
-                    Text {
-                        text: entry.modelData.title
-                        textFormat: Text.PlainText
-                        font: MacType.body
-                        color: TovrinColor.text
-                    }
-                    Text {
-                        text: entry.modelData.dayLabel
-                        textFormat: Text.PlainText
-                        font: MacType.detail
-                        color: TovrinColor.secondaryText
+                    Repeater {
+                        id: itemRows
+                        model: block.items
+                        delegate: Column {
+                            id: entry
+                            required property var modelData
+                            spacing: 1
+                            width: parent.width
+                            Text {
+                                text: entry.modelData.title
+                                textFormat: Text.PlainText
+                                font: MacType.body
+                                color: TovrinColor.text
+                            }
+                            Text {
+                                text: entry.modelData.dayLabel
+                                textFormat: Text.PlainText
+                                font: MacType.detail
+                                color: TovrinColor.secondaryText
+                            }
+                        }
                     }
                 }
             }

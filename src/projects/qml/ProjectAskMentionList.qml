@@ -36,7 +36,7 @@ Item {
         border.width: 1
         border.color: TovrinColor.separator
 
-        ColumnLayout {
+        Column {
             id: rows
             anchors.fill: parent
             anchors.margins: 4
@@ -54,7 +54,7 @@ Item {
                     required property string email
                     readonly property bool highlighted: mentions.hovered.length > 0 ? mentions.hovered === memberId
                                                                                 : mentions.selected === index
-                    Layout.fillWidth: true
+                    width: parent.width
                     implicitWidth: implicitContentWidth + 16
                     implicitHeight: 32
                     leftPadding: 8

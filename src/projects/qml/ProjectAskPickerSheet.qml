@@ -30,7 +30,7 @@ MacSheet {
         contentHeight: rows.implicitHeight + 16
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
-    ColumnLayout {
+    Column {
         id: rows
         x: 14
         y: 8
@@ -48,7 +48,7 @@ MacSheet {
                 title: name
                 detail: email
                 isSelected: false
-                Layout.fillWidth: true
+                width: parent.width
                 Accessible.role: Accessible.Button
                 Accessible.name: name
                 Accessible.onPressAction: sheet.pick(memberId)

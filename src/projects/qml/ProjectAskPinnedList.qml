@@ -49,7 +49,7 @@ Rectangle {
             visible: pinnedRows.count > 0
             ScrollBar.vertical.policy: ScrollBar.AsNeeded
             contentWidth: availableWidth
-            ColumnLayout {
+            Column {
                 id: rows
                 width: parent.width
                 spacing: 2
@@ -64,7 +64,7 @@ Rectangle {
                         required property string tone
                         required property string title
                         required property string subtitle
-                        Layout.fillWidth: true
+                        width: parent.width
                         implicitHeight: rowLayout.implicitHeight + 16
                         radius: 8
                         color: list.hovered === askId ? TovrinColor.softChip : "transparent"

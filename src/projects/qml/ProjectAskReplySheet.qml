@@ -112,52 +112,58 @@ MacSheet {
                 Accessible.name: "Links"
             }
             SectionTitle { text: "Files" }
-            Repeater {
-                model: vm.files
-                delegate: RowLayout {
-                    id: fileRow
-                    objectName: "askReplyFile"
-                    required property string path
-                    required property string name
-                    required property string sizeLabel
-                    spacing: 6
-                    Layout.fillWidth: true
-                    TovrinIcon {
-                        name: "doc.text"
-                        color: TovrinColor.text
-                        Layout.preferredWidth: 13
-                        Layout.preferredHeight: 13
-                    }
-                    Text {
-                        text: fileRow.name
-                        textFormat: Text.PlainText
-                        font: MacType.body
-                        color: TovrinColor.text
-                        maximumLineCount: 1
-                        elide: Text.ElideMiddle
-                        Layout.fillWidth: true
-                    }
-                    Text {
-                        visible: fileRow.sizeLabel.length > 0
-                        text: fileRow.sizeLabel
-                        textFormat: Text.PlainText
-                        font: MacType.detail
-                        color: TovrinColor.secondaryText
-                    }
-                    AbstractButton {
-                        id: removeButton
-                        objectName: "askReplyRemove"
-                        text: "Remove"
-                        Accessible.role: Accessible.Button
-                        Accessible.name: "Remove " + fileRow.name
-                        Accessible.onPressAction: vm.removeFile(fileRow.path)
-                        onClicked: vm.removeFile(fileRow.path)
-                        background: null
-                        contentItem: Text {
-                            text: removeButton.text
+            Column {
+                visible: fileRows.count > 0
+                spacing: 10
+                Layout.fillWidth: true
+                Repeater {
+                    id: fileRows
+                    model: vm.files
+                    delegate: RowLayout {
+                        id: fileRow
+                        objectName: "askReplyFile"
+                        required property string path
+                        required property string name
+                        required property string sizeLabel
+                        spacing: 6
+                        width: parent.width
+                        TovrinIcon {
+                            name: "doc.text"
+                            color: TovrinColor.text
+                            Layout.preferredWidth: 13
+                            Layout.preferredHeight: 13
+                        }
+                        Text {
+                            text: fileRow.name
+                            textFormat: Text.PlainText
+                            font: MacType.body
+                            color: TovrinColor.text
+                            maximumLineCount: 1
+                            elide: Text.ElideMiddle
+                            Layout.fillWidth: true
+                        }
+                        Text {
+                            visible: fileRow.sizeLabel.length > 0
+                            text: fileRow.sizeLabel
                             textFormat: Text.PlainText
                             font: MacType.detail
                             color: TovrinColor.secondaryText
+                        }
+                        AbstractButton {
+                            id: removeButton
+                            objectName: "askReplyRemove"
+                            text: "Remove"
+                            Accessible.role: Accessible.Button
+                            Accessible.name: "Remove " + fileRow.name
+                            Accessible.onPressAction: vm.removeFile(fileRow.path)
+                            onClicked: vm.removeFile(fileRow.path)
+                            background: null
+                            contentItem: Text {
+                                text: removeButton.text
+                                textFormat: Text.PlainText
+                                font: MacType.detail
+                                color: TovrinColor.secondaryText
+                            }
                         }
                     }
                 }

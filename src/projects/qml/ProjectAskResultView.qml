@@ -38,97 +38,116 @@ ColumnLayout {
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
-    Repeater {
-        model: view.model.changes
-        delegate: RowLayout {
-            required property string modelData
-            spacing: 6
-            Layout.fillWidth: true
-            Text {
-                text: "\u2022"
-                font: MacType.body
-                color: TovrinColor.text
-                Layout.alignment: Qt.AlignTop
-            }
-            Text {
-                text: parent.modelData
-                textFormat: Text.PlainText
-                font: MacType.body
-                color: TovrinColor.text
-                wrapMode: Text.Wrap
-                Layout.fillWidth: true
-            }
-        }
-    }
-    Repeater {
-        model: view.model.links
-        delegate: AbstractButton {
-            id: link
-            objectName: "askResultLink"
-            required property string address
-            required property string title
-            Layout.fillWidth: true
-            Accessible.role: Accessible.Link
-            Accessible.name: title
-            Accessible.onPressAction: view.model.openLink(address)
-            onClicked: view.model.openLink(address)
-            background: null
-            contentItem: Text {
-                text: link.title
-                textFormat: Text.PlainText
-                font: MacType.body
-                color: TovrinColor.limeDark
-                maximumLineCount: 1
-                elide: Text.ElideRight
-            }
-            HoverHandler {
-                cursorShape: Qt.PointingHandCursor
-            }
-        }
-    }
-    Repeater {
-        model: view.model.files
-        delegate: AbstractButton {
-            id: file
-            objectName: "askResultFile"
-            required property string path
-            required property string name
-            required property string sizeLabel
-            enabled: view.model.opening.length === 0
-            opacity: enabled ? 1 : 0.6
-            Accessible.role: Accessible.Button
-            Accessible.name: name
-            Accessible.onPressAction: view.model.openFile(path)
-            onClicked: view.model.openFile(path)
-            background: null
-            contentItem: RowLayout {
+    Column {
+        visible: changeRows.count > 0
+        spacing: 8
+        Layout.fillWidth: true
+        Repeater {
+            id: changeRows
+            model: view.model.changes
+            delegate: RowLayout {
+                required property string modelData
                 spacing: 6
-                TovrinIcon {
-                    name: "doc.text"
+                width: parent.width
+                Text {
+                    text: "\u2022"
+                    font: MacType.body
                     color: TovrinColor.text
-                    Layout.preferredWidth: 12
-                    Layout.preferredHeight: 12
+                    Layout.alignment: Qt.AlignTop
                 }
                 Text {
-                    text: file.name
-                    textFormat: Text.PlainText
-                    font.family: MacType.body.family
-                    font.pixelSize: MacType.body.pixelSize
-                    font.underline: true
-                    color: TovrinColor.text
-                }
-                Text {
-                    visible: file.sizeLabel.length > 0
-                    text: file.sizeLabel
+                    text: parent.modelData
                     textFormat: Text.PlainText
                     font: MacType.body
-                    color: TovrinColor.secondaryText
+                    color: TovrinColor.text
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
                 }
-                BusyIndicator {
-                    visible: view.model.opening === file.path
-                    running: visible
-                    implicitWidth: 14
-                    implicitHeight: 14
+            }
+        }
+    }
+    Column {
+        visible: linkRows.count > 0
+        spacing: 8
+        Layout.fillWidth: true
+        Repeater {
+            id: linkRows
+            model: view.model.links
+            delegate: AbstractButton {
+                id: link
+                objectName: "askResultLink"
+                required property string address
+                required property string title
+                width: parent.width
+                Accessible.role: Accessible.Link
+                Accessible.name: title
+                Accessible.onPressAction: view.model.openLink(address)
+                onClicked: view.model.openLink(address)
+                background: null
+                contentItem: Text {
+                    text: link.title
+                    textFormat: Text.PlainText
+                    font: MacType.body
+                    color: TovrinColor.limeDark
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                }
+                HoverHandler {
+                    cursorShape: Qt.PointingHandCursor
+                }
+            }
+        }
+    }
+    Column {
+        visible: fileRows.count > 0
+        spacing: 8
+        Layout.fillWidth: true
+        Repeater {
+            id: fileRows
+            model: view.model.files
+            delegate: AbstractButton {
+                id: file
+                objectName: "askResultFile"
+                required property string path
+                required property string name
+                required property string sizeLabel
+                width: Math.min(implicitWidth, parent.width)
+                enabled: view.model.opening.length === 0
+                opacity: enabled ? 1 : 0.6
+                Accessible.role: Accessible.Button
+                Accessible.name: name
+                Accessible.onPressAction: view.model.openFile(path)
+                onClicked: view.model.openFile(path)
+                background: null
+                contentItem: RowLayout {
+                    spacing: 6
+                    TovrinIcon {
+                        name: "doc.text"
+                        color: TovrinColor.text
+                        Layout.preferredWidth: 12
+                        Layout.preferredHeight: 12
+                    }
+                    Text {
+                        text: file.name
+                        textFormat: Text.PlainText
+                        font.family: MacType.body.family
+                        font.pixelSize: MacType.body.pixelSize
+                        font.underline: true
+                        color: TovrinColor.text
+                    }
+                    Text {
+                        visible: file.sizeLabel.length > 0
+                        text: file.sizeLabel
+                        textFormat: Text.PlainText
+                        font: MacType.body
+                        color: TovrinColor.secondaryText
+                    }
+                    BusyIndicator {
+                        visible: view.model.opening === file.path
+                        running: visible
+                        implicitWidth: 14
+                        implicitHeight: 14
+                    }
                 }
             }
         }

@@ -409,13 +409,13 @@ Item {
                         }
                     }
                 }
-                ColumnLayout {
+                Column {
                     visible: archive.expanded
                     spacing: 0
                     Layout.fillWidth: true
                     Repeater {
                         model: vm.archivedTasks
-                        delegate: ContributionTaskRow { contributions: vm } // qmllint disable unqualified
+                        delegate: ContributionTaskRow { contributions: vm; width: parent.width } // qmllint disable unqualified
                     }
                 }
             }

@@ -76,14 +76,14 @@ ColumnLayout {
         Accessible.name: text
     }
 
-    ColumnLayout {
+    Column {
         Layout.fillWidth: true
         spacing: 1
         Text {
             objectName: "noMembers"
             visible: root.model.members.count === 0 // qmllint disable
-            Layout.topMargin: 8
-            Layout.bottomMargin: 8
+            topPadding: 8
+            bottomPadding: 8
             text: "No members yet"
             textFormat: Text.PlainText
             font: MacType.body
@@ -102,7 +102,7 @@ ColumnLayout {
                 required property bool canManage
                 required property string roleAction
                 objectName: "memberRow-" + memberId
-                Layout.fillWidth: true
+                width: parent.width
                 implicitHeight: Math.max(44, rowLayout.implicitHeight + 8)
                 HoverHandler { id: rowHover }
                 ToolTip.visible: rowHover.hovered

@@ -70,7 +70,7 @@ Item {
             }
 
             // The weeks, in the server's order.
-            ColumnLayout {
+            Column {
                 objectName: "weeklyWeeks"
                 visible: root.model.content === "weeks"
                 spacing: 24
@@ -82,7 +82,7 @@ Item {
                         required property string key
                         retrying: root.model.retrying
                         faint: root.faint
-                        Layout.fillWidth: true
+                        width: parent.width
                         onToggled: open => root.model.setWeekOpen(weekView.key, open)
                         onShowAllRequested: root.model.showAllProgress(weekView.key)
                         onEvidenceRequested: (section, index) => root.model.openEvidence(weekView.key, section, index)

@@ -48,43 +48,48 @@ MacSheet {
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
             }
-            Repeater {
-                model: root.passages
-                delegate: ColumnLayout {
-                    id: passage
-                    required property var modelData
-                    objectName: "evidencePassage"
-                    spacing: 4
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 24
-                    Layout.rightMargin: 24
-                    Text {
-                        visible: passage.modelData.details !== ""
-                        text: passage.modelData.details
-                        textFormat: Text.PlainText
-                        font: TovrinFont.font(12)
-                        color: TovrinColor.secondaryText
-                    }
-                    Item {
-                        implicitHeight: quote.implicitHeight
-                        Layout.fillWidth: true
-                        Rectangle {
-                            width: 2
-                            height: parent.height
-                            color: TovrinColor.border
+            Column {
+                visible: passageRows.count > 0
+                spacing: 14
+                Layout.fillWidth: true
+                Repeater {
+                    id: passageRows
+                    model: root.passages
+                    delegate: ColumnLayout {
+                        id: passage
+                        required property var modelData
+                        objectName: "evidencePassage"
+                        spacing: 4
+                        x: 24
+                        width: parent.width - 48
+                        Text {
+                            visible: passage.modelData.details !== ""
+                            text: passage.modelData.details
+                            textFormat: Text.PlainText
+                            font: TovrinFont.font(12)
+                            color: TovrinColor.secondaryText
                         }
-                        TextEdit {
-                            id: quote
-                            anchors.left: parent.left
-                            anchors.right: parent.right
-                            anchors.leftMargin: 10
-                            text: "\u201C" + passage.modelData.quote + "\u201D"
-                            textFormat: TextEdit.PlainText
-                            readOnly: true
-                            selectByMouse: true
-                            wrapMode: TextEdit.Wrap
-                            font: TovrinFont.font(13.5)
-                            color: TovrinColor.text
+                        Item {
+                            implicitHeight: quote.implicitHeight
+                            Layout.fillWidth: true
+                            Rectangle {
+                                width: 2
+                                height: parent.height
+                                color: TovrinColor.border
+                            }
+                            TextEdit {
+                                id: quote
+                                anchors.left: parent.left
+                                anchors.right: parent.right
+                                anchors.leftMargin: 10
+                                text: "\u201C" + passage.modelData.quote + "\u201D"
+                                textFormat: TextEdit.PlainText
+                                readOnly: true
+                                selectByMouse: true
+                                wrapMode: TextEdit.Wrap
+                                font: TovrinFont.font(13.5)
+                                color: TovrinColor.text
+                            }
                         }
                     }
                 }

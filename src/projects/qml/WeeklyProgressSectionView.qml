@@ -146,7 +146,7 @@ ColumnLayout {
                 color: root.faint
                 Layout.topMargin: 2
             }
-            ColumnLayout {
+            Column {
                 spacing: 0
                 Layout.fillWidth: true
                 Repeater {
@@ -156,6 +156,7 @@ ColumnLayout {
                         required property var modelData
                         required property int index
                         objectName: "progressRow"
+                        width: parent.width
                         source: progressRow.modelData.source
                         hasRefs: progressRow.modelData.hasRefs
                         faint: root.faint
@@ -202,7 +203,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Layout.topMargin: 2
             }
-            ColumnLayout {
+            Column {
                 spacing: 10
                 Layout.fillWidth: true
                 Layout.topMargin: 4
@@ -214,7 +215,7 @@ ColumnLayout {
                         required property int index
                         objectName: "changeRow"
                         implicitHeight: changeColumn.implicitHeight + 8
-                        Layout.fillWidth: true
+                        width: parent.width
                         Accessible.role: Accessible.Button
                         Accessible.name: "Before " + changeRow.modelData.before + ", after " + changeRow.modelData.after
                         Accessible.description: "Shows the quote from the meeting"
@@ -271,7 +272,7 @@ ColumnLayout {
                 color: root.faint
                 Layout.topMargin: 2
             }
-            ColumnLayout {
+            Column {
                 spacing: 0
                 Layout.fillWidth: true
                 Repeater {
@@ -281,6 +282,7 @@ ColumnLayout {
                         required property var modelData
                         required property int index
                         objectName: "nextRow"
+                        width: parent.width
                         source: nextRow.modelData.source
                         hasRefs: nextRow.modelData.hasRefs
                         faint: root.faint

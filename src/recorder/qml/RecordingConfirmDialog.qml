@@ -59,37 +59,43 @@ Dialog {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        Repeater {
-            model: dialog.choices
-            delegate: Button {
-                id: choice
-                required property var modelData
-                objectName: "recordingChoice-" + modelData.id
-                Layout.fillWidth: true
-                text: modelData.title
-                font: TovrinFont.font(13.5, modelData.role === "cancel" ? Font.DemiBold : Font.Medium)
-                implicitHeight: 34
-                Accessible.role: Accessible.Button
-                Accessible.name: text
-                background: Rectangle {
-                    radius: 8
-                    color: TovrinColor.softChip
-                    opacity: choice.down ? 0.7 : 1
-                }
-                contentItem: Text {
-                    text: choice.text
-                    textFormat: Text.PlainText
-                    font: choice.font
-                    color: choice.modelData.role === "destructive" ? TovrinColor.systemRed : TovrinColor.text
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                }
-                onClicked: {
-                    const id = choice.modelData.id
-                    const cancels = choice.modelData.role === "cancel"
-                    if (!cancels)
-                        dialog.chosen(id)
-                    dialog.close()
+        Column {
+            visible: choiceRows.count > 0
+            spacing: 8
+            Layout.fillWidth: true
+            Repeater {
+                id: choiceRows
+                model: dialog.choices
+                delegate: Button {
+                    id: choice
+                    required property var modelData
+                    objectName: "recordingChoice-" + modelData.id
+                    width: parent.width
+                    text: modelData.title
+                    font: TovrinFont.font(13.5, modelData.role === "cancel" ? Font.DemiBold : Font.Medium)
+                    implicitHeight: 34
+                    Accessible.role: Accessible.Button
+                    Accessible.name: text
+                    background: Rectangle {
+                        radius: 8
+                        color: TovrinColor.softChip
+                        opacity: choice.down ? 0.7 : 1
+                    }
+                    contentItem: Text {
+                        text: choice.text
+                        textFormat: Text.PlainText
+                        font: choice.font
+                        color: choice.modelData.role === "destructive" ? TovrinColor.systemRed : TovrinColor.text
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    onClicked: {
+                        const id = choice.modelData.id
+                        const cancels = choice.modelData.role === "cancel"
+                        if (!cancels)
+                            dialog.chosen(id)
+                        dialog.close()
+                    }
                 }
             }
         }

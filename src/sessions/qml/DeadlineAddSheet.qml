@@ -311,27 +311,31 @@ Rectangle {
                     color: TovrinColor.text
                     Layout.fillWidth: true
                 }
-                Repeater {
-                    model: [{ icon: "chevron.left", name: "Previous month", delta: -1 },
-                            { icon: "chevron.right", name: "Next month", delta: 1 }]
-                    AbstractButton {
-                        id: stepButton
-                        required property var modelData
-                        implicitWidth: 26
-                        implicitHeight: 26
-                        Accessible.role: Accessible.Button
-                        Accessible.name: modelData.name
-                        Accessible.onPressAction: clicked()
-                        contentItem: Item {
-                            TovrinIcon {
-                                anchors.centerIn: parent
-                                width: 12
-                                height: 12
-                                name: stepButton.modelData.icon
-                                color: TovrinColor.text
+                Row {
+                    // The layout's own default spacing.
+                    spacing: 5
+                    Repeater {
+                        model: [{ icon: "chevron.left", name: "Previous month", delta: -1 },
+                                { icon: "chevron.right", name: "Next month", delta: 1 }]
+                        AbstractButton {
+                            id: stepButton
+                            required property var modelData
+                            implicitWidth: 26
+                            implicitHeight: 26
+                            Accessible.role: Accessible.Button
+                            Accessible.name: modelData.name
+                            Accessible.onPressAction: clicked()
+                            contentItem: Item {
+                                TovrinIcon {
+                                    anchors.centerIn: parent
+                                    width: 12
+                                    height: 12
+                                    name: stepButton.modelData.icon
+                                    color: TovrinColor.text
+                                }
                             }
+                            onClicked: calendarPopup.step(stepButton.modelData.delta) // qmllint disable unqualified
                         }
-                        onClicked: calendarPopup.step(stepButton.modelData.delta) // qmllint disable unqualified
                     }
                 }
             }

@@ -64,7 +64,7 @@ Popup {
                 ScrollBar.vertical.policy: ScrollBar.AsNeeded
                 contentWidth: availableWidth
 
-                ColumnLayout {
+                Column {
                     width: scroll.availableWidth - 48
                     x: 24
                     spacing: 0
@@ -77,7 +77,7 @@ Popup {
                             required property string userId
                             required property string name
                             spacing: 0
-                            Layout.fillWidth: true
+                            width: parent.width
 
                             SettingsDivider { visible: person.index > 0 }
                             SettingsRow {

@@ -94,7 +94,7 @@ Item {
                         contentHeight: navColumn.implicitHeight + 18
                         boundsBehavior: Flickable.StopAtBounds
 
-                        ColumnLayout {
+                        Column {
                             id: navColumn
                             x: 12
                             y: 6
@@ -107,7 +107,7 @@ Item {
                                     id: group
                                     required property var modelData
                                     spacing: 0
-                                    Layout.fillWidth: true
+                                    width: parent.width
 
                                     Text {
                                         text: group.modelData.title
@@ -121,16 +121,20 @@ Item {
                                         Accessible.role: Accessible.Heading
                                         Accessible.name: text
                                     }
-                                    Repeater {
-                                        model: group.modelData.pages
-                                        delegate: MacSettingsNavRow {
-                                            required property var modelData
-                                            objectName: "navRow-" + modelData.id
-                                            pageId: modelData.id
-                                            title: modelData.title
-                                            icon: modelData.icon
-                                            isSelected: MacSettings.pageName === modelData.id
-                                            onActivated: MacSettings.selectPageNamed(pageId)
+                                    Column {
+                                        Layout.fillWidth: true
+                                        Repeater {
+                                            model: group.modelData.pages
+                                            delegate: MacSettingsNavRow {
+                                                required property var modelData
+                                                objectName: "navRow-" + modelData.id
+                                                width: parent.width
+                                                pageId: modelData.id
+                                                title: modelData.title
+                                                icon: modelData.icon
+                                                isSelected: MacSettings.pageName === modelData.id
+                                                onActivated: MacSettings.selectPageNamed(pageId)
+                                            }
                                         }
                                     }
                                 }

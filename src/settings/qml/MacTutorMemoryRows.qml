@@ -39,10 +39,13 @@ ColumnLayout {
         }
     }
 
-    ColumnLayout {
+    Column {
         objectName: "tutorMemoryLines"
         visible: !rows.model.isEmpty
-        spacing: 0
+        // Each line keeps 3 above and below it.
+        spacing: 6
+        topPadding: 3
+        bottomPadding: 3
         Layout.fillWidth: true
         Layout.bottomMargin: 8
 
@@ -52,9 +55,7 @@ ColumnLayout {
                 id: line
                 required property var modelData
                 spacing: 20
-                Layout.fillWidth: true
-                Layout.topMargin: 3
-                Layout.bottomMargin: 3
+                width: parent.width
 
                 Text {
                     text: line.modelData.label

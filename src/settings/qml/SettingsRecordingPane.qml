@@ -104,7 +104,7 @@ ColumnLayout {
         Layout.fillHeight: false
         title: "Watch for meetings in"
 
-        GridLayout {
+        Grid {
             objectName: "watchedApps"
             columns: 2
             columnSpacing: 32
@@ -117,9 +117,7 @@ ColumnLayout {
                     id: cell
                     required property var modelData
                     spacing: 0
-                    Layout.fillWidth: true
-                    Layout.minimumWidth: 10
-                    Layout.preferredWidth: 10
+                    width: (parent.width - 32) / 2
 
                     RowLayout {
                         Layout.fillWidth: true

@@ -73,111 +73,117 @@ Item {
                 }
             }
 
-            Repeater {
-                model: card.model.rows
-                delegate: ColumnLayout {
-                    id: row
-                    required property string fileName
-                    required property string line
-                    required property string dateText
-                    required property string statusKind
-                    required property string statusTitle
-                    required property string statusSymbol
-                    required property bool statusWarns
-                    required property string statusSpoken
-                    required property bool showsSpinner
-                    required property bool showsSave
-                    required property bool showsMenu
-                    readonly property color statusColor: statusWarns ? "#ff9500" : TovrinColor.limeDark
+            Column {
+                visible: recordingRows.count > 0
+                spacing: 12
+                Layout.fillWidth: true
+                Repeater {
+                    id: recordingRows
+                    model: card.model.rows
+                    delegate: ColumnLayout {
+                        id: row
+                        required property string fileName
+                        required property string line
+                        required property string dateText
+                        required property string statusKind
+                        required property string statusTitle
+                        required property string statusSymbol
+                        required property bool statusWarns
+                        required property string statusSpoken
+                        required property bool showsSpinner
+                        required property bool showsSave
+                        required property bool showsMenu
+                        readonly property color statusColor: statusWarns ? "#ff9500" : TovrinColor.limeDark
 
-                    spacing: 12
-                    Layout.fillWidth: true
-                    Rectangle {
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: 1
-                        color: Qt.alpha(TovrinColor.separator, 0.55)
-                    }
-                    RowLayout {
                         spacing: 12
-                        Layout.fillWidth: true
-                        ColumnLayout {
-                            spacing: 2
+                        width: parent.width
+                        Rectangle {
                             Layout.fillWidth: true
-                            Text {
-                                objectName: "unsavedLine"
-                                text: row.line
-                                textFormat: Text.PlainText
-                                font: TovrinFont.font(15, Font.Medium)
-                                color: TovrinColor.text
+                            Layout.preferredHeight: 1
+                            color: Qt.alpha(TovrinColor.separator, 0.55)
+                        }
+                        RowLayout {
+                            spacing: 12
+                            Layout.fillWidth: true
+                            ColumnLayout {
+                                spacing: 2
                                 Layout.fillWidth: true
-                                elide: Text.ElideRight
-                            }
-                            Text {
-                                visible: row.statusKind === ""
-                                text: row.dateText
-                                textFormat: Text.PlainText
-                                font: TovrinFont.font(13)
-                                color: TovrinColor.secondaryText
-                            }
-                            Row {
-                                visible: row.statusKind !== ""
-                                spacing: 5
-                                Accessible.role: Accessible.StaticText
-                                Accessible.name: row.statusSpoken
-                                TovrinIcon {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: 13
-                                    height: 13
-                                    name: row.statusSymbol
-                                    color: row.statusColor
+                                Text {
+                                    objectName: "unsavedLine"
+                                    text: row.line
+                                    textFormat: Text.PlainText
+                                    font: TovrinFont.font(15, Font.Medium)
+                                    color: TovrinColor.text
+                                    Layout.fillWidth: true
+                                    elide: Text.ElideRight
                                 }
                                 Text {
-                                    objectName: "unsavedStatus"
-                                    text: row.statusTitle
+                                    visible: row.statusKind === ""
+                                    text: row.dateText
                                     textFormat: Text.PlainText
-                                    font: TovrinFont.font(13, Font.Medium)
-                                    color: row.statusColor
+                                    font: TovrinFont.font(13)
+                                    color: TovrinColor.secondaryText
+                                }
+                                Row {
+                                    visible: row.statusKind !== ""
+                                    spacing: 5
+                                    Accessible.role: Accessible.StaticText
+                                    Accessible.name: row.statusSpoken
+                                    TovrinIcon {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: 13
+                                        height: 13
+                                        name: row.statusSymbol
+                                        color: row.statusColor
+                                    }
+                                    Text {
+                                        objectName: "unsavedStatus"
+                                        text: row.statusTitle
+                                        textFormat: Text.PlainText
+                                        font: TovrinFont.font(13, Font.Medium)
+                                        color: row.statusColor
+                                    }
                                 }
                             }
-                        }
-                        Item { Layout.preferredWidth: 8 }
-                        BusyIndicator {
-                            visible: row.showsSpinner
-                            running: row.showsSpinner
-                            Layout.preferredWidth: 32
-                            Layout.preferredHeight: 32
-                            Accessible.role: Accessible.Indicator
-                            Accessible.name: "Saving"
-                        }
-                        MacButtonStyle {
-                            id: saveButton
-                            objectName: "unsavedSave"
-                            visible: row.showsSave
-                            kind: "secondary"
-                            text: "Save"
-                            Accessible.role: Accessible.Button
-                            Accessible.name: text
-                            Accessible.onPressAction: saveButton.clicked()
-                            onClicked: card.model.save(row.fileName)
-                        }
-                        Item {
-                            visible: row.showsMenu
-                            Layout.preferredWidth: 32
-                            Layout.preferredHeight: 32
-                            TovrinIcon {
-                                anchors.centerIn: parent
-                                width: 16
-                                height: 16
-                                name: "ellipsis"
-                                color: TovrinColor.text
+                            Item { Layout.preferredWidth: 8 }
+                            BusyIndicator {
+                                visible: row.showsSpinner
+                                running: row.showsSpinner
+                                Layout.preferredWidth: 32
+                                Layout.preferredHeight: 32
+                                Accessible.role: Accessible.Indicator
+                                Accessible.name: "Saving"
                             }
-                            MacMenuTrigger {
-                                objectName: "unsavedMore"
-                                anchors.fill: parent
-                                label: "More options"
-                                items: function () {
-                                    return [{ title: "Delete Recording", systemImage: "trash",
-                                              action: function () { card.model.askDelete(row.fileName) } }]
+                            MacButtonStyle {
+                                id: saveButton
+                                objectName: "unsavedSave"
+                                visible: row.showsSave
+                                kind: "secondary"
+                                text: "Save"
+                                Accessible.role: Accessible.Button
+                                Accessible.name: text
+                                Accessible.onPressAction: saveButton.clicked()
+                                onClicked: card.model.save(row.fileName)
+                            }
+                            Item {
+                                visible: row.showsMenu
+                                Layout.preferredWidth: 32
+                                Layout.preferredHeight: 32
+                                TovrinIcon {
+                                    anchors.centerIn: parent
+                                    width: 16
+                                    height: 16
+                                    name: "ellipsis"
+                                    color: TovrinColor.text
+                                }
+                                MacMenuTrigger {
+                                    objectName: "unsavedMore"
+                                    anchors.fill: parent
+                                    label: "More options"
+                                    items: function () {
+                                        return [{ title: "Delete Recording", systemImage: "trash",
+                                                  action: function () { card.model.askDelete(row.fileName) } }]
+                                    }
                                 }
                             }
                         }

@@ -47,7 +47,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 Layout.fillWidth: true
             }
-            ColumnLayout {
+            Column {
                 spacing: 16
                 Layout.fillWidth: true
                 Repeater {
@@ -58,7 +58,7 @@ Item {
                         required property int index
                         objectName: "consentRow" + index
                         spacing: 14
-                        Layout.fillWidth: true
+                        width: parent.width
                         Item {
                             Layout.preferredWidth: 24
                             Layout.preferredHeight: 20

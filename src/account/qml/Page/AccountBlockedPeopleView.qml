@@ -34,7 +34,7 @@ AccountDetailPage {
         implicitHeight: list.implicitHeight
         Layout.fillWidth: true
 
-        ColumnLayout {
+        Column {
             id: list
             width: parent.width
             spacing: 0
@@ -47,7 +47,7 @@ AccountDetailPage {
                     required property string name
                     required property int index
                     spacing: 0
-                    Layout.fillWidth: true
+                    width: parent.width
                     AccountSettingsDivider { visible: person.index > 0 }
                     RowLayout {
                         spacing: 0

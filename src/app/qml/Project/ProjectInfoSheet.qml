@@ -29,95 +29,98 @@ MacSheet {
         anchors.topMargin: 8
         anchors.bottomMargin: 8
         spacing: 0
-        Repeater {
-            model: sheet.model.rows
-            delegate: ColumnLayout {
-                id: entry
-                required property var modelData
-                required property int index
-                readonly property bool isLanguage: modelData.icon === "globe"
-                Layout.fillWidth: true
-                spacing: 0
-                Rectangle {
-                    visible: entry.index > 0
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 30
-                    implicitHeight: 1
-                    color: TovrinColor.separator
-                    opacity: 0.55
-                }
-                AbstractButton {
-                    id: rowButton
-                    objectName: "infoRow-" + entry.modelData.title
-                    Layout.fillWidth: true
-                    implicitHeight: 34
-                    enabled: entry.isLanguage && sheet.model.choosesLanguage
-                    Accessible.role: enabled ? Accessible.Button : Accessible.StaticText
-                    Accessible.name: entry.isLanguage && sheet.model.choosesLanguage
-                                     ? "Content language, " + sheet.model.languageLabel
-                                     : entry.modelData.title + ", " + entry.modelData.value
-                    Accessible.onPressAction: rowButton.clicked()
-                    background: null
-                    onClicked: sheet.model.tapLanguage()
-                    contentItem: RowLayout {
-                        spacing: 10
-                        Item {
-                            implicitWidth: 20
-                            implicitHeight: 20
+        Column {
+            Layout.fillWidth: true
+            Repeater {
+                model: sheet.model.rows
+                delegate: ColumnLayout {
+                    id: entry
+                    required property var modelData
+                    required property int index
+                    readonly property bool isLanguage: modelData.icon === "globe"
+                    width: parent.width
+                    spacing: 0
+                    Rectangle {
+                        visible: entry.index > 0
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 30
+                        implicitHeight: 1
+                        color: TovrinColor.separator
+                        opacity: 0.55
+                    }
+                    AbstractButton {
+                        id: rowButton
+                        objectName: "infoRow-" + entry.modelData.title
+                        Layout.fillWidth: true
+                        implicitHeight: 34
+                        enabled: entry.isLanguage && sheet.model.choosesLanguage
+                        Accessible.role: enabled ? Accessible.Button : Accessible.StaticText
+                        Accessible.name: entry.isLanguage && sheet.model.choosesLanguage
+                                         ? "Content language, " + sheet.model.languageLabel
+                                         : entry.modelData.title + ", " + entry.modelData.value
+                        Accessible.onPressAction: rowButton.clicked()
+                        background: null
+                        onClicked: sheet.model.tapLanguage()
+                        contentItem: RowLayout {
+                            spacing: 10
+                            Item {
+                                implicitWidth: 20
+                                implicitHeight: 20
+                                TovrinIcon {
+                                    anchors.centerIn: parent
+                                    name: entry.modelData.icon
+                                    width: 14
+                                    height: 14
+                                    color: TovrinColor.secondaryText
+                                }
+                            }
+                            Text {
+                                text: entry.modelData.title
+                                textFormat: Text.PlainText
+                                font: MacType.body
+                                color: TovrinColor.text
+                            }
+                            Item { Layout.fillWidth: true }
+                            Text {
+                                // A picked language shows at once; the rows stay as they are, so
+                                // the open menu is not rebuilt under the pointer.
+                                text: entry.isLanguage ? sheet.model.languageLabel : entry.modelData.value
+                                textFormat: Text.PlainText
+                                font: MacType.body
+                                color: TovrinColor.secondaryText
+                                maximumLineCount: 1
+                                elide: Text.ElideRight
+                                Layout.maximumWidth: 220
+                            }
                             TovrinIcon {
-                                anchors.centerIn: parent
-                                name: entry.modelData.icon
-                                width: 14
-                                height: 14
+                                objectName: "infoChevron-" + entry.modelData.title
+                                visible: entry.modelData.chevron
+                                name: "chevron.up.chevron.down"
+                                width: 10
+                                height: 10
                                 color: TovrinColor.secondaryText
                             }
                         }
-                        Text {
-                            text: entry.modelData.title
-                            textFormat: Text.PlainText
-                            font: MacType.body
-                            color: TovrinColor.text
-                        }
-                        Item { Layout.fillWidth: true }
-                        Text {
-                            // A picked language shows at once; the rows stay as they are, so
-                            // the open menu is not rebuilt under the pointer.
-                            text: entry.isLanguage ? sheet.model.languageLabel : entry.modelData.value
-                            textFormat: Text.PlainText
-                            font: MacType.body
-                            color: TovrinColor.secondaryText
-                            maximumLineCount: 1
-                            elide: Text.ElideRight
-                            Layout.maximumWidth: 220
-                        }
-                        TovrinIcon {
-                            objectName: "infoChevron-" + entry.modelData.title
-                            visible: entry.modelData.chevron
-                            name: "chevron.up.chevron.down"
-                            width: 10
-                            height: 10
-                            color: TovrinColor.secondaryText
-                        }
-                    }
-                    Popup {
-                        objectName: entry.isLanguage ? "languagePopover" : ""
-                        visible: entry.isLanguage && sheet.model.showLanguage
-                        x: rowButton.width * 0.82 - width / 2
-                        y: rowButton.height
-                        // Kept inside the window: the list is taller than the room below the row.
-                        margins: 8
-                        padding: 0
-                        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
-                        onClosed: sheet.model.showLanguage = false
-                        background: Rectangle {
-                            radius: 10
-                            color: TovrinColor.background
-                            border.color: TovrinColor.border
-                            border.width: 0.5
-                        }
-                        contentItem: MacContentLanguageMenu {
-                            current: sheet.model.language
-                            onPicked: function (code) { sheet.model.pickLanguage(code) }
+                        Popup {
+                            objectName: entry.isLanguage ? "languagePopover" : ""
+                            visible: entry.isLanguage && sheet.model.showLanguage
+                            x: rowButton.width * 0.82 - width / 2
+                            y: rowButton.height
+                            // Kept inside the window: the list is taller than the room below the row.
+                            margins: 8
+                            padding: 0
+                            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+                            onClosed: sheet.model.showLanguage = false
+                            background: Rectangle {
+                                radius: 10
+                                color: TovrinColor.background
+                                border.color: TovrinColor.border
+                                border.width: 0.5
+                            }
+                            contentItem: MacContentLanguageMenu {
+                                current: sheet.model.language
+                                onPicked: function (code) { sheet.model.pickLanguage(code) }
+                            }
                         }
                     }
                 }

@@ -112,70 +112,76 @@ Rectangle {
                     color: TovrinColor.secondaryText
                 }
             }
-            Repeater {
-                model: root.members
-                delegate: AbstractButton {
-                    id: memberRow
-                    required property var modelData
-                    objectName: "taskMemberRow"
-                    Layout.fillWidth: true
-                    implicitHeight: 42 + 28
-                    Accessible.role: Accessible.Button
-                    Accessible.name: root.memberTitle(modelData)
-                    Accessible.onPressAction: root.selectMember(modelData)
-                    onClicked: root.selectMember(modelData)
-                    background: Rectangle {
-                        radius: 18
-                        color: TovrinColor.cardRaised
-                        border.width: 0.85
-                        border.color: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b, 0.74)
-                    }
-                    contentItem: RowLayout {
-                        spacing: 13
-                        anchors.margins: 14
-                        Rectangle {
-                            Layout.leftMargin: 14
-                            implicitWidth: 42
-                            implicitHeight: 42
-                            radius: 21
-                            color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.08)
-                            Text {
-                                objectName: "memberInitial"
-                                anchors.centerIn: parent
-                                text: ProjectTaskTexts.memberInitial(memberRow.modelData.email, memberRow.modelData.name)
-                                textFormat: Text.PlainText
-                                font: TovrinFont.font(15, Font.DemiBold)
-                                color: TovrinColor.text
-                            }
+            Column {
+                visible: memberRows.count > 0
+                spacing: 16
+                Layout.fillWidth: true
+                Repeater {
+                    id: memberRows
+                    model: root.members
+                    delegate: AbstractButton {
+                        id: memberRow
+                        required property var modelData
+                        objectName: "taskMemberRow"
+                        width: parent.width
+                        implicitHeight: 42 + 28
+                        Accessible.role: Accessible.Button
+                        Accessible.name: root.memberTitle(modelData)
+                        Accessible.onPressAction: root.selectMember(modelData)
+                        onClicked: root.selectMember(modelData)
+                        background: Rectangle {
+                            radius: 18
+                            color: TovrinColor.cardRaised
+                            border.width: 0.85
+                            border.color: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b, 0.74)
                         }
-                        ColumnLayout {
-                            spacing: 4
-                            Layout.fillWidth: true
-                            Text {
-                                objectName: "memberTitle"
-                                Layout.fillWidth: true
-                                text: root.memberTitle(memberRow.modelData)
-                                textFormat: Text.PlainText
-                                font: TovrinFont.font(16, Font.DemiBold)
-                                color: TovrinColor.text
-                                elide: Text.ElideRight
+                        contentItem: RowLayout {
+                            spacing: 13
+                            anchors.margins: 14
+                            Rectangle {
+                                Layout.leftMargin: 14
+                                implicitWidth: 42
+                                implicitHeight: 42
+                                radius: 21
+                                color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.08)
+                                Text {
+                                    objectName: "memberInitial"
+                                    anchors.centerIn: parent
+                                    text: ProjectTaskTexts.memberInitial(memberRow.modelData.email, memberRow.modelData.name)
+                                    textFormat: Text.PlainText
+                                    font: TovrinFont.font(15, Font.DemiBold)
+                                    color: TovrinColor.text
+                                }
                             }
-                            Text {
-                                objectName: "memberName"
+                            ColumnLayout {
+                                spacing: 4
                                 Layout.fillWidth: true
-                                text: memberRow.modelData.name
-                                textFormat: Text.PlainText
-                                font: TovrinFont.font(13.5)
+                                Text {
+                                    objectName: "memberTitle"
+                                    Layout.fillWidth: true
+                                    text: root.memberTitle(memberRow.modelData)
+                                    textFormat: Text.PlainText
+                                    font: TovrinFont.font(16, Font.DemiBold)
+                                    color: TovrinColor.text
+                                    elide: Text.ElideRight
+                                }
+                                Text {
+                                    objectName: "memberName"
+                                    Layout.fillWidth: true
+                                    text: memberRow.modelData.name
+                                    textFormat: Text.PlainText
+                                    font: TovrinFont.font(13.5)
+                                    color: TovrinColor.secondaryText
+                                    elide: Text.ElideRight
+                                }
+                            }
+                            TovrinIcon {
+                                Layout.rightMargin: 14
+                                name: "chevron.right"
+                                width: 15
+                                height: 15
                                 color: TovrinColor.secondaryText
-                                elide: Text.ElideRight
                             }
-                        }
-                        TovrinIcon {
-                            Layout.rightMargin: 14
-                            name: "chevron.right"
-                            width: 15
-                            height: 15
-                            color: TovrinColor.secondaryText
                         }
                     }
                 }

@@ -54,7 +54,7 @@ Rectangle {
             Accessible.name: text
         }
 
-        ColumnLayout {
+        Column {
             id: rows
             width: parent.width
             spacing: 0
@@ -69,7 +69,7 @@ Rectangle {
                     readonly property bool deletes: root.canDelete(modelData) // qmllint disable
                     readonly property bool busy: root.busyTaskId !== "" && root.busyTaskId === modelData.id
                     objectName: "taskRow"
-                    Layout.fillWidth: true
+                    width: parent.width
                     spacing: 0
                     RowLayout {
                         Layout.fillWidth: true

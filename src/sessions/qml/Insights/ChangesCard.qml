@@ -45,47 +45,50 @@ ColumnLayout {
             implicitHeight: 1
             color: Qt.alpha(TovrinColor.text, 0.12)
         }
-        Repeater {
-            model: card.rows
-            delegate: ColumnLayout {
-                id: changeRow
-                required property var modelData
-                required property int index
-                Layout.fillWidth: true
-                spacing: 0
-                Accessible.role: Accessible.StaticText
-                Accessible.name: changeRow.modelData.label
-                Rectangle {
-                    visible: changeRow.index > 0
-                    Layout.fillWidth: true
-                    implicitHeight: 1
-                    color: Qt.alpha(TovrinColor.text, 0.08)
-                }
-                RowLayout {
-                    Layout.fillWidth: true
-                    Layout.topMargin: 11
-                    Layout.bottomMargin: 11
-                    spacing: 16
-                    InsightText {
-                        Layout.preferredWidth: 150
-                        Layout.alignment: Qt.AlignTop
-                        text: changeRow.modelData.topic
-                        weight: Font.DemiBold
-                        Accessible.ignored: true
-                    }
-                    InsightText {
+        Column {
+            Layout.fillWidth: true
+            Repeater {
+                model: card.rows
+                delegate: ColumnLayout {
+                    id: changeRow
+                    required property var modelData
+                    required property int index
+                    width: parent.width
+                    spacing: 0
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: changeRow.modelData.label
+                    Rectangle {
+                        visible: changeRow.index > 0
                         Layout.fillWidth: true
-                        Layout.alignment: Qt.AlignTop
-                        text: changeRow.modelData.change
-                        Accessible.ignored: true
+                        implicitHeight: 1
+                        color: Qt.alpha(TovrinColor.text, 0.08)
                     }
-                    InsightText {
-                        objectName: "changeKind"
-                        Layout.alignment: Qt.AlignTop
-                        wrapMode: TextEdit.NoWrap
-                        text: changeRow.modelData.kind
-                        secondary: true
-                        Accessible.ignored: true
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Layout.topMargin: 11
+                        Layout.bottomMargin: 11
+                        spacing: 16
+                        InsightText {
+                            Layout.preferredWidth: 150
+                            Layout.alignment: Qt.AlignTop
+                            text: changeRow.modelData.topic
+                            weight: Font.DemiBold
+                            Accessible.ignored: true
+                        }
+                        InsightText {
+                            Layout.fillWidth: true
+                            Layout.alignment: Qt.AlignTop
+                            text: changeRow.modelData.change
+                            Accessible.ignored: true
+                        }
+                        InsightText {
+                            objectName: "changeKind"
+                            Layout.alignment: Qt.AlignTop
+                            wrapMode: TextEdit.NoWrap
+                            text: changeRow.modelData.kind
+                            secondary: true
+                            Accessible.ignored: true
+                        }
                     }
                 }
             }

@@ -78,30 +78,33 @@ ColumnLayout {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        Repeater {
-            model: card.model.items
-            delegate: ColumnLayout {
-                id: entry
-                required property var modelData
-                required property int index
-                Layout.fillWidth: true
-                spacing: 0
-                DeadlineChecklistRow {
-                    objectName: "deadlineRow"
-                    Layout.fillWidth: true
-                    title: entry.modelData.title
-                    dueLabel: entry.modelData.dueLabel
-                    isCompleted: entry.modelData.completed
-                    canToggle: card.canComplete // qmllint disable unqualified
-                    enabled: !entry.modelData.toggling
-                    onToggle: card.model.toggleItem(entry.modelData.id) // qmllint disable unqualified
-                }
-                Rectangle {
-                    visible: entry.index < card.model.items.length - 1 // qmllint disable unqualified
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 52
-                    implicitHeight: 1
-                    color: Qt.alpha(TovrinColor.separator, 0.45)
+        Column {
+            Layout.fillWidth: true
+            Repeater {
+                model: card.model.items
+                delegate: ColumnLayout {
+                    id: entry
+                    required property var modelData
+                    required property int index
+                    width: parent.width
+                    spacing: 0
+                    DeadlineChecklistRow {
+                        objectName: "deadlineRow"
+                        Layout.fillWidth: true
+                        title: entry.modelData.title
+                        dueLabel: entry.modelData.dueLabel
+                        isCompleted: entry.modelData.completed
+                        canToggle: card.canComplete // qmllint disable unqualified
+                        enabled: !entry.modelData.toggling
+                        onToggle: card.model.toggleItem(entry.modelData.id) // qmllint disable unqualified
+                    }
+                    Rectangle {
+                        visible: entry.index < card.model.items.length - 1 // qmllint disable unqualified
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 52
+                        implicitHeight: 1
+                        color: Qt.alpha(TovrinColor.separator, 0.45)
+                    }
                 }
             }
         }

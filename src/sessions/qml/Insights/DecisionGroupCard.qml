@@ -26,27 +26,33 @@ ColumnLayout {
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
-    Repeater {
-        model: card.rows.map(text => ({ text: text, symbol: card.symbol }))
-        delegate: RowLayout {
-            id: row
-            required property var modelData
-            Layout.fillWidth: true
-            spacing: 12
-            TovrinIcon {
-                Layout.alignment: Qt.AlignTop
-                Layout.topMargin: 3
-                Layout.preferredWidth: 16
-                Layout.preferredHeight: 16
-                name: row.modelData.symbol
-                color: TovrinColor.secondaryText
-                Accessible.ignored: true
-            }
-            InsightText {
-                objectName: "decisionRow"
-                Layout.fillWidth: true
-                text: row.modelData.text
-                size: 17
+    Column {
+        visible: decisionRows.count > 0
+        spacing: 16
+        Layout.fillWidth: true
+        Repeater {
+            id: decisionRows
+            model: card.rows.map(text => ({ text: text, symbol: card.symbol }))
+            delegate: RowLayout {
+                id: row
+                required property var modelData
+                width: parent.width
+                spacing: 12
+                TovrinIcon {
+                    Layout.alignment: Qt.AlignTop
+                    Layout.topMargin: 3
+                    Layout.preferredWidth: 16
+                    Layout.preferredHeight: 16
+                    name: row.modelData.symbol
+                    color: TovrinColor.secondaryText
+                    Accessible.ignored: true
+                }
+                InsightText {
+                    objectName: "decisionRow"
+                    Layout.fillWidth: true
+                    text: row.modelData.text
+                    size: 17
+                }
             }
         }
     }

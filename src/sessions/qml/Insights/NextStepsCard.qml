@@ -26,39 +26,46 @@ ColumnLayout {
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
-    Repeater {
-        model: card.actions
-        delegate: NumberedItem {
-            id: actionRow
-            required property var modelData
-            required property int index
-            number: index + 1
-            InsightText {
-                objectName: "actionTitle"
-                Layout.fillWidth: true
-                text: actionRow.modelData.title
-                weight: Font.DemiBold
-            }
-            InsightText {
-                visible: text.length > 0
-                Layout.fillWidth: true
-                text: actionRow.modelData.detail
-                secondary: true
-            }
-            RowLayout {
-                visible: actionRow.modelData.owner.length > 0
-                spacing: 5
-                TovrinIcon {
-                    Layout.preferredWidth: 12
-                    Layout.preferredHeight: 12
-                    name: "person"
-                    color: TovrinColor.secondaryText
+    Column {
+        visible: actionRows.count > 0
+        spacing: 18
+        Layout.fillWidth: true
+        Repeater {
+            id: actionRows
+            model: card.actions
+            delegate: NumberedItem {
+                id: actionRow
+                required property var modelData
+                required property int index
+                number: index + 1
+                width: parent.width
+                InsightText {
+                    objectName: "actionTitle"
+                    Layout.fillWidth: true
+                    text: actionRow.modelData.title
+                    weight: Font.DemiBold
                 }
                 InsightText {
-                    objectName: "actionOwner"
-                    text: actionRow.modelData.owner
-                    size: 12
+                    visible: text.length > 0
+                    Layout.fillWidth: true
+                    text: actionRow.modelData.detail
                     secondary: true
+                }
+                RowLayout {
+                    visible: actionRow.modelData.owner.length > 0
+                    spacing: 5
+                    TovrinIcon {
+                        Layout.preferredWidth: 12
+                        Layout.preferredHeight: 12
+                        name: "person"
+                        color: TovrinColor.secondaryText
+                    }
+                    InsightText {
+                        objectName: "actionOwner"
+                        text: actionRow.modelData.owner
+                        size: 12
+                        secondary: true
+                    }
                 }
             }
         }

@@ -14,22 +14,28 @@ ColumnLayout {
         title: card.title
         count: String(card.lines.length)
     }
-    Repeater {
-        model: card.lines
-        delegate: ColumnLayout {
-            id: lineItem
-            required property var modelData
-            Layout.fillWidth: true
-            spacing: 6
-            InsightText {
-                visible: lineItem.modelData.topic.length > 0
-                Layout.fillWidth: true
-                text: lineItem.modelData.topic
-                weight: Font.DemiBold
-            }
-            InsightText {
-                Layout.fillWidth: true
-                text: lineItem.modelData.change
+    Column {
+        visible: lineRows.count > 0
+        spacing: 18
+        Layout.fillWidth: true
+        Repeater {
+            id: lineRows
+            model: card.lines
+            delegate: ColumnLayout {
+                id: lineItem
+                required property var modelData
+                width: parent.width
+                spacing: 6
+                InsightText {
+                    visible: lineItem.modelData.topic.length > 0
+                    Layout.fillWidth: true
+                    text: lineItem.modelData.topic
+                    weight: Font.DemiBold
+                }
+                InsightText {
+                    Layout.fillWidth: true
+                    text: lineItem.modelData.change
+                }
             }
         }
     }

@@ -94,18 +94,24 @@ ColumnLayout {
         title: "Things to do"
         actions: root.model.actions
     }
-    Repeater {
-        model: root.model.layout === "sections" ? root.model.sections : []
-        delegate: ColumnLayout {
-            id: section
-            required property var modelData
-            Layout.fillWidth: true
-            spacing: 28
-            Divider {}
-            OverviewSectionCard {
-                Layout.fillWidth: true
-                title: section.modelData.title
-                lines: section.modelData.lines
+    Column {
+        visible: sectionRows.count > 0
+        spacing: 28
+        Layout.fillWidth: true
+        Repeater {
+            id: sectionRows
+            model: root.model.layout === "sections" ? root.model.sections : []
+            delegate: ColumnLayout {
+                id: section
+                required property var modelData
+                width: parent.width
+                spacing: 28
+                Divider {}
+                OverviewSectionCard {
+                    Layout.fillWidth: true
+                    title: section.modelData.title
+                    lines: section.modelData.lines
+                }
             }
         }
     }

@@ -28,18 +28,25 @@ ColumnLayout {
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
-    Repeater {
-        model: card.shown
-        delegate: NumberedItem {
-            id: takeawayRow
-            required property string modelData
-            required property int index
-            number: index + 1
-            InsightText {
-                objectName: "takeaway"
-                Layout.fillWidth: true
-                text: takeawayRow.modelData
-                size: 17
+    Column {
+        visible: takeawayRows.count > 0
+        spacing: 18
+        Layout.fillWidth: true
+        Repeater {
+            id: takeawayRows
+            model: card.shown
+            delegate: NumberedItem {
+                id: takeawayRow
+                required property string modelData
+                required property int index
+                number: index + 1
+                width: parent.width
+                InsightText {
+                    objectName: "takeaway"
+                    Layout.fillWidth: true
+                    text: takeawayRow.modelData
+                    size: 17
+                }
             }
         }
     }

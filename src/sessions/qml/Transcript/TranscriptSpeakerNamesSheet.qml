@@ -77,59 +77,65 @@ Rectangle {
                 width: scroller.width - 40
                 spacing: 20
 
-                Repeater {
-                    model: sheet.model.items
-                    delegate: ColumnLayout {
-                        id: item
-                        required property var modelData
-                        Layout.fillWidth: true
-                        spacing: 6
-                        Text {
-                            text: item.modelData.title
-                            textFormat: Text.PlainText
-                            font: TovrinFont.font(13, Font.DemiBold)
-                            color: TovrinColor.text
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: text
-                        }
-                        Text {
-                            visible: item.modelData.sample !== ""
-                            Layout.fillWidth: true
-                            text: "“" + item.modelData.sample + "”"
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            maximumLineCount: 2
-                            elide: Text.ElideRight
-                            font: TovrinFont.font(12.5, Font.Normal)
-                            color: TovrinColor.secondaryText
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: text
-                        }
-                        TextField {
-                            id: field
-                            objectName: "speakerName-" + item.modelData.label
-                            Layout.fillWidth: true
-                            implicitHeight: 46
-                            leftPadding: 14
-                            rightPadding: 14
-                            placeholderText: "Name"
-                            placeholderTextColor: TovrinColor.secondaryText
-                            text: item.modelData.name
-                            font: TovrinFont.font(15.5, Font.Normal)
-                            color: TovrinColor.text
-                            inputMethodHints: Qt.ImhNoPredictiveText
-                            Accessible.role: Accessible.EditableText
-                            Accessible.name: "Name for " + item.modelData.title
-                            background: Rectangle {
-                                radius: 14
-                                color: TovrinColor.cardRaised
-                                border.width: 0.8
-                                border.color: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b, 0.8)
+                Column {
+                    visible: itemRows.count > 0
+                    spacing: 20
+                    Layout.fillWidth: true
+                    Repeater {
+                        id: itemRows
+                        model: sheet.model.items
+                        delegate: ColumnLayout {
+                            id: item
+                            required property var modelData
+                            width: parent.width
+                            spacing: 6
+                            Text {
+                                text: item.modelData.title
+                                textFormat: Text.PlainText
+                                font: TovrinFont.font(13, Font.DemiBold)
+                                color: TovrinColor.text
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
                             }
-                            onTextEdited: {
-                                const kept = sheet.model.setName(item.modelData.label, field.text)
-                                if (kept !== field.text)
-                                    field.text = kept
+                            Text {
+                                visible: item.modelData.sample !== ""
+                                Layout.fillWidth: true
+                                text: "“" + item.modelData.sample + "”"
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
+                                elide: Text.ElideRight
+                                font: TovrinFont.font(12.5, Font.Normal)
+                                color: TovrinColor.secondaryText
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
+                            }
+                            TextField {
+                                id: field
+                                objectName: "speakerName-" + item.modelData.label
+                                Layout.fillWidth: true
+                                implicitHeight: 46
+                                leftPadding: 14
+                                rightPadding: 14
+                                placeholderText: "Name"
+                                placeholderTextColor: TovrinColor.secondaryText
+                                text: item.modelData.name
+                                font: TovrinFont.font(15.5, Font.Normal)
+                                color: TovrinColor.text
+                                inputMethodHints: Qt.ImhNoPredictiveText
+                                Accessible.role: Accessible.EditableText
+                                Accessible.name: "Name for " + item.modelData.title
+                                background: Rectangle {
+                                    radius: 14
+                                    color: TovrinColor.cardRaised
+                                    border.width: 0.8
+                                    border.color: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b, 0.8)
+                                }
+                                onTextEdited: {
+                                    const kept = sheet.model.setName(item.modelData.label, field.text)
+                                    if (kept !== field.text)
+                                        field.text = kept
+                                }
                             }
                         }
                     }
