@@ -9,10 +9,12 @@
 
 namespace {
 
+// A lecture opens on its class page, which is the project screen too.
 bool showsProjectOrClass(const Navigator &navigator)
 {
     const Destination::Kind shown = navigator.current().kind;
-    return shown == Destination::Kind::Project || shown == Destination::Kind::Class;
+    return shown == Destination::Kind::Project || shown == Destination::Kind::Class
+        || shown == Destination::Kind::Lecture;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "backend/models/NativeSessionRecord.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace MeetingDisplay {
@@ -24,6 +25,16 @@ std::optional<NativeMeetingRecord> firstOf(const QVariantList &meetings)
     if (meetings.isEmpty() || !meetings.first().canConvert<NativeMeetingRecord>())
         return std::nullopt;
     return meetings.first().value<NativeMeetingRecord>();
+}
+
+// The locale's short time with hour and minute only: the C locale's (and a few others') short
+// pattern carries the seconds too.
+QString shortTime(const QTime &time, const QLocale &locale)
+{
+    static const QRegularExpression seconds(QStringLiteral("[:.]?s+"));
+    QString pattern = locale.timeFormat(QLocale::ShortFormat);
+    pattern.remove(seconds);
+    return locale.toString(time, pattern.trimmed());
 }
 
 } // namespace
@@ -49,7 +60,7 @@ QString startTimeText(const NativeMeetingRecord &meeting, const QTimeZone &zone,
     const auto s = start(meeting);
     if (!s)
         return QStringLiteral("No time");
-    return locale.toString(s->toTimeZone(zone).time(), QLocale::ShortFormat);
+    return shortTime(s->toTimeZone(zone).time(), locale);
 }
 
 QString endTimeText(const NativeMeetingRecord &meeting, const QTimeZone &zone, const QLocale &locale)
@@ -58,7 +69,7 @@ QString endTimeText(const NativeMeetingRecord &meeting, const QTimeZone &zone, c
     const auto e = end(meeting);
     if (!s || !e || !(*e > *s))
         return {};
-    return locale.toString(e->toTimeZone(zone).time(), QLocale::ShortFormat);
+    return shortTime(e->toTimeZone(zone).time(), locale);
 }
 
 QString timeText(const NativeMeetingRecord &meeting, const QTimeZone &zone)

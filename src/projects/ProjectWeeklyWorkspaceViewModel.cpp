@@ -275,18 +275,27 @@ bool ProjectWeeklyWorkspaceViewModel::hasUpdatingWeek() const
                        });
 }
 
-QCoro::Task<> ProjectWeeklyWorkspaceViewModel::reloadWhileUpdating(std::shared_ptr<NativeCancellation> cancel)
+QCoro::Task<> ProjectWeeklyWorkspaceViewModel::reloadWhileUpdating(std::shared_ptr<NativeCancellation> cancel,
+                                                                   bool readFirst)
 {
     Tasks::Guard guard(this);
-    co_await guard(reload());
+    // The loop that ends is no longer running: a later reload that finds a week still being
+    // read starts another one (startReload).
+    const auto ended = [this, &cancel] {
+        if (m_loopCancel == cancel)
+            m_loopCancel.reset();
+    };
+    if (readFirst)
+        co_await guard(reload());
     for (int poll = 0; poll < maxPolls; ++poll) {
         if (cancel->isCancelled() || !hasUpdatingWeek())
-            co_return;
+            break;
         co_await guard(m_deps.sleep(pollPauseMs, cancel));
         if (cancel->isCancelled())
-            co_return;
+            break;
         co_await guard(reload());
     }
+    ended();
 }
 
 void ProjectWeeklyWorkspaceViewModel::appear()
@@ -302,13 +311,13 @@ void ProjectWeeklyWorkspaceViewModel::disappear()
     stopLoop();
 }
 
-void ProjectWeeklyWorkspaceViewModel::startLoop()
+void ProjectWeeklyWorkspaceViewModel::startLoop(bool readFirst)
 {
     stopLoop();
     m_loopKey = taskKey();
     m_loopCancel = std::make_shared<NativeCancellation>();
     ++m_loopsStarted;
-    Tasks::launch(reloadWhileUpdating(m_loopCancel), this);
+    Tasks::launch(reloadWhileUpdating(m_loopCancel, readFirst), this);
 }
 
 void ProjectWeeklyWorkspaceViewModel::stopLoop()
@@ -320,7 +329,16 @@ void ProjectWeeklyWorkspaceViewModel::stopLoop()
 
 void ProjectWeeklyWorkspaceViewModel::startReload()
 {
-    Tasks::launch(reload(), this);
+    // A reload of its own (the account's data changed, the unavailable card's retry) may find
+    // a week the server is reading again, for instance after a meeting joined the project.
+    // Without a loop the tab would say "Updating…" until it is shown anew, so while the tab is
+    // shown and no loop runs, one follows that week from here.
+    Tasks::launch([](ProjectWeeklyWorkspaceViewModel *self) -> QCoro::Task<> {
+        Tasks::Guard guard(self);
+        co_await guard(self->reload());
+        if (self->m_shown && !self->m_loopCancel && self->hasUpdatingWeek())
+            self->startLoop(false);
+    }(this), this);
 }
 
 void ProjectWeeklyWorkspaceViewModel::startRetry()

@@ -127,9 +127,10 @@ public:
     // Asks the server to read the failed meetings again; one at a time; never throws.
     QCoro::Task<> retry();
     // A reload, then up to 12 more 15 s apart while a week is still read without failures.
-    QCoro::Task<> reloadWhileUpdating(std::shared_ptr<NativeCancellation> cancel);
+    // readFirst false: the reply on show is fresh, so the loop starts with its pause.
+    QCoro::Task<> reloadWhileUpdating(std::shared_ptr<NativeCancellation> cancel, bool readFirst = true);
 
-    // The tab came on screen: the keyed loop starts (again only when its key changes).
+    // The tab came on screen: the keyed loop starts, unless one runs for the same key.
     Q_INVOKABLE void appear();
     // The tab left the screen: the keyed loop stops.
     Q_INVOKABLE void disappear();
@@ -163,7 +164,7 @@ signals:
     void openMeeting(const QString &sessionId, double seconds);
 
 private:
-    void startLoop();
+    void startLoop(bool readFirst = true);
     void stopLoop();
     void setResponse(WeeklyWorkspaceResponse response);
     void publish();

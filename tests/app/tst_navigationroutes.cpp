@@ -182,6 +182,13 @@ private slots:
         LectureSlideNavigator::open(link);
         QCOMPARE(f.navigator.depth(), 5);
         QCOMPARE(f.navigator.current().kind, Destination::Kind::Class);
+        // A lecture is its class page at that lecture: its thumbnails open in that page's panel.
+        Destination lecture = Destination::of(Destination::Kind::Lecture, "lec-3");
+        lecture.parentId = "c1";
+        f.navigator.open(lecture);
+        LectureSlideNavigator::open(link);
+        QCOMPARE(f.navigator.depth(), 6);
+        QCOMPARE(f.navigator.current().kind, Destination::Kind::Lecture);
     }
 
     void settingsPageOpensThePanel_data()

@@ -115,6 +115,27 @@ private slots:
         QVERIFY(screens.screenshot(QStringLiteral("ask-greeting-prompts")));
     }
 
+    // A lecture's longer prompts in a narrow side panel wrap: every chip shows whole, inside
+    // the panel and clear of the composer.
+    void lecturePromptsWrapInANarrowPanel()
+    {
+        NativeSessionRecord lecture = meeting();
+        lecture.capturePurpose = NativeCapturePurpose::Lecture;
+        makeModel(lecture);
+        QVERIFY(show({320, 760}));
+        QTRY_VERIFY(model->didLoadSavedHistory());
+        const QList<QQuickItem *> chips = screens.findAll(QStringLiteral("askPrompt"));
+        QCOMPARE(chips.size(), 3);
+        QQuickItem *view = screens.root();
+        QQuickItem *composer = screens.find(QStringLiteral("askField"));
+        for (QQuickItem *chip : chips) {
+            const QRectF box = chip->mapRectToItem(view, QRectF(0, 0, chip->width(), chip->height()));
+            QVERIFY2(box.left() >= 0 && box.right() <= view->width(), qPrintable(chip->property("title").toString()));
+            QVERIFY(box.bottom() < composer->mapToItem(view, QPointF(0, 0)).y());
+        }
+        QVERIFY(screens.screenshot(QStringLiteral("ask-lecture-prompts-narrow")));
+    }
+
     void answerWithSources()
     {
         makeModel(meeting());

@@ -390,6 +390,26 @@ private slots:
         QTRY_VERIFY(screens.isShown(u"askIntroCard"_s));
     }
 
+    // The composer's long placeholder wraps inside the field in a narrow panel: it ends before
+    // Send, and the empty field is tall enough to show every line of it.
+    void placeholderWrapsInsideTheField()
+    {
+        makeModel();
+        QVERIFY(show({340, 600}));
+        QQuickItem *hint = visibleItem(u"askPlaceholder"_s);
+        QVERIFY(hint);
+        QCOMPARE(hint->property("text").toString(), u"Ask a question, or @name to ask a teammate\u2026"_s);
+        QQuickItem *view = screens.root();
+        QQuickItem *send = visibleItem(u"askSendButton"_s);
+        const QRectF box = hint->mapRectToItem(view, QRectF(0, 0, hint->width(), hint->height()));
+        QVERIFY(box.right() <= send->mapToItem(view, QPointF(0, 0)).x());
+        QVERIFY(hint->property("lineCount").toInt() >= 2);
+        QQuickItem *field = hint->parentItem();
+        QQuickItem *scroller = field->parentItem()->parentItem();
+        QVERIFY(scroller->height() >= hint->height());
+        QVERIFY(screens.screenshot(u"projectask-placeholder-narrow"_s));
+    }
+
     void widePanelCentresTheContent()
     {
         makeModel();

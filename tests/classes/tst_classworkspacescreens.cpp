@@ -147,10 +147,10 @@ class TestClassWorkspaceScreens : public QObject
         return current.get();
     }
 
-    bool show(ClassSeriesWorkspaceModel *model)
+    bool show(ClassSeriesWorkspaceModel *model, QSize size = {860, 900})
     {
         return screens.load(u"Tovrin.Classes"_s, u"ClassSeriesWorkspace"_s,
-                            {{u"model"_s, QVariant::fromValue(model)}}, {860, 900});
+                            {{u"model"_s, QVariant::fromValue(model)}}, size);
     }
 
     QString textOf(const QString &name)
@@ -197,6 +197,30 @@ private slots:
         QVERIFY(screens.isShown(u"classNoLectures"_s));
         QVERIFY(!screens.isShown(u"classStudyArea"_s));
         QVERIFY(screens.screenshot(u"workspace-empty"_s));
+    }
+
+    // Beside the sidebar and the side panel the page is narrow: every tab still shows whole,
+    // on a second line when the first is full, and the current one in bold stays inside too.
+    void narrowPageKeepsEveryTabWhole()
+    {
+        ClassSeriesWorkspaceModel *model = page(klass(true, false));
+        waitTask(model->load());
+        QVERIFY(show(model, {480, 900}));
+        QQuickItem *view = screens.root();
+        const QStringList titles = model->property("tabTitles").toStringList();
+        QVERIFY(titles.size() >= 5);
+        QCOMPARE(titles.last(), u"Transcript"_s);
+        for (const QString &title : titles) {
+            QQuickItem *tab = screens.find(u"classTab-"_s + title);
+            QVERIFY2(tab, qPrintable(title));
+            const QRectF box = tab->mapRectToItem(view, QRectF(0, 0, tab->width(), tab->height()));
+            QVERIFY2(box.left() >= 0 && box.right() <= view->width(), qPrintable(title));
+        }
+        // The lecture pane starts below the last line of tabs.
+        QQuickItem *last = screens.find(u"classTab-Transcript"_s);
+        QVERIFY(screens.find(u"classLectureTitle"_s)->mapToItem(view, QPointF(0, 0)).y()
+                > last->mapToItem(view, QPointF(0, last->height())).y());
+        QVERIFY(screens.screenshot(u"workspace-narrow"_s));
     }
 
     void lectureWithNotes()

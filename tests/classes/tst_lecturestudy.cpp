@@ -1,6 +1,7 @@
 // The study material's readers, the source lookup and the study page's rules.
 #include "FakeAccount.h"
 #include "classes/LectureNotesModel.h"
+#include "classes/LectureNotesProgressRules.h"
 #include "classes/LectureResourcesModel.h"
 #include "classes/LectureStudyViewModel.h"
 #include "classes/NativeLectureMaterial.h"
@@ -97,6 +98,43 @@ class TestLectureStudy : public QObject
 {
     Q_OBJECT
 private slots:
+    // The notes progress card: the bar starts at 0.6 and stops at 0.94; parts past the total
+    // count as the total; without a total there is no parts text and the row is "in progress".
+    void notesProgressCard_data()
+    {
+        QTest::addColumn<int>("completed");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<double>("bar");
+        QTest::addColumn<QString>("parts");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("no total") << 0 << 0 << 0.6 << QString() << u"Writing study notes: in progress"_s;
+        QTest::newRow("parts but no total") << 3 << 0 << 0.6 << QString() << u"Writing study notes: in progress"_s;
+        QTest::newRow("three of seven") << 3 << 7 << 0.6 + 0.34 * 3 / 7 << u"3 of 7"_s << u"Writing study notes: 3 of 7 parts"_s;
+        QTest::newRow("all written") << 7 << 7 << 0.94 << u"7 of 7"_s << u"Writing study notes: 7 of 7 parts"_s;
+        QTest::newRow("more than the total") << 9 << 7 << 0.94 << u"7 of 7"_s << u"Writing study notes: 7 of 7 parts"_s;
+    }
+    void notesProgressCard()
+    {
+        QFETCH(int, completed);
+        QFETCH(int, total);
+        QFETCH(double, bar);
+        QFETCH(QString, parts);
+        QFETCH(QString, label);
+        QVERIFY(qFuzzyCompare(LectureNotesProgressRules::barFraction(completed, total), bar));
+        QCOMPARE(LectureNotesProgressRules::partsText(completed, total), parts);
+        QCOMPARE(LectureNotesProgressRules::stepLabel(u"Writing study notes"_s, u"active"_s, parts), label);
+    }
+    void notesProgressSteps()
+    {
+        QCOMPARE(LectureNotesProgressRules::stepLabel(u"Audio uploaded"_s, u"done"_s, {}), u"Audio uploaded: done"_s);
+        QCOMPARE(LectureNotesProgressRules::stepLabel(u"Saving to Sessions"_s, u"waiting"_s, {}), u"Saving to Sessions: waiting"_s);
+        const QDateTime now = QDateTime::fromString(u"2026-03-04T10:00:00Z"_s, Qt::ISODate);
+        QVERIFY(LectureNotesProgressRules::paused(now.addSecs(40), now));
+        QVERIFY(!LectureNotesProgressRules::paused(now, now));
+        QVERIFY(!LectureNotesProgressRules::paused(now.addSecs(-1), now));
+        QVERIFY(!LectureNotesProgressRules::paused(QDateTime(), now));
+    }
+
     void rowsAndTexts()
     {
         const NativeLectureMaterial m{QJsonObject{

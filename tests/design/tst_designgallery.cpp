@@ -8,12 +8,14 @@
 #include "design/TovrinColor.h"
 
 #include <QDir>
+#include <cmath>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickStyle>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -40,6 +42,8 @@ private slots:
     void rendersWithoutWarnings();
     void sheet();
     void buttons();
+    void offSwitchStandsOut_data();
+    void offSwitchStandsOut();
     void searchField();
     void rows();
     void initials();
@@ -133,6 +137,44 @@ void TestDesignGallery::buttons()
     QCOMPARE(primary->opacity(), 1.0);
     QTest::mouseRelease(m_view, Qt::LeftButton, {}, at);
     QCOMPARE(background->opacity(), 1.0);
+}
+
+void TestDesignGallery::offSwitchStandsOut_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// An off switch must read as a control: the strongest edge of its track, beside the knob,
+// stands out from the page by at least the 3:1 contrast asked of a control's boundary.
+void TestDesignGallery::offSwitchStandsOut()
+{
+    QFETCH(bool, dark);
+    TovrinColor::shared().setDark(dark);
+    const auto restore = qScopeGuard([] { TovrinColor::shared().setDark(false); });
+    QQuickItem *off = find(m_root, "switchOff");
+    QVERIFY(off);
+    const qreal ratio = m_view->devicePixelRatio();
+    const QImage shot = m_gallery.grab();
+    const auto luminance = [](QColor c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    // The page just left of the switch.
+    const QPointF beside = off->mapToScene(QPointF(-4, off->height() / 2)) * ratio;
+    const double page = luminance(QColor(shot.pixel(beside.toPoint())));
+    // The track to the right of the knob, where only the track and its edge are drawn.
+    const QRectF box = off->mapRectToScene(QRectF(off->height(), 0, off->width() - off->height(), off->height()));
+    double best = 1;
+    for (int y = int(box.top() * ratio); y < int(box.bottom() * ratio); ++y)
+        for (int x = int(box.left() * ratio); x < int(box.right() * ratio); ++x) {
+            const double l = luminance(QColor(shot.pixel(x, y)));
+            best = std::max(best, (std::max(l, page) + 0.05) / (std::min(l, page) + 0.05));
+        }
+    QVERIFY2(best >= 3.0, qPrintable(QString::number(best)));
+    if (dark)
+        QVERIFY(m_gallery.screenshot(QStringLiteral("gallery-dark")));
 }
 
 void TestDesignGallery::searchField()

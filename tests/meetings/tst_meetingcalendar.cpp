@@ -158,6 +158,10 @@ private slots:
         QCOMPARE(MeetingDisplay::startTimeText(m, berlin, en.locale), QStringLiteral("9:30 AM"));
         QCOMPARE(MeetingDisplay::endTimeText(m, berlin, QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("10:15"));
         QCOMPARE(MeetingDisplay::startTimeText(meeting("x", "2026-03-04 08:30:00Z"), berlin, en.locale), QStringLiteral("No time"));
+        // A locale whose short pattern has seconds (the C locale's "HH:mm:ss") shows none.
+        const auto odd = meeting("s", "2026-03-04T09:37:04Z", "2026-03-04T09:52:04Z");
+        QCOMPARE(MeetingDisplay::startTimeText(odd, berlin, QLocale::c()), QStringLiteral("10:37"));
+        QCOMPARE(MeetingDisplay::endTimeText(odd, berlin, QLocale::c()), QStringLiteral("10:52"));
     }
 
     // Days fall where the zone says; the end stands in for a missing start; undated meetings

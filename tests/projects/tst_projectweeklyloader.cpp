@@ -322,6 +322,34 @@ private slots:
         QCOMPARE(reads(), 2);
     }
 
+    // The loop on show found nothing to follow and ended; later a reload of the account's
+    // change finds the week read again (a meeting joined the project). While the tab is
+    // shown a loop follows it to its end, so "Updating…" goes; a hidden tab only reloads.
+    void laterReloadFollowsAWeekReadAgain()
+    {
+        server->on("GET", "/api/project-workspace")
+            .reply(FakeReply::json(reply(1, {week("w1", false)})))
+            .reply(FakeReply::json(reply(2, {week("w1", true)})))
+            .reply(FakeReply::json(reply(2, {week("w1", true)})))
+            .reply(FakeReply::json(reply(3, {week("w1", false)})));
+        auto vm = make(project("p1", "o1"));
+        vm->appear();
+        QTRY_VERIFY(reads() == 1 && !vm->busy());
+        QCOMPARE(vm->loopsStarted(), 1);
+
+        emit NotificationCenter::shared().tovrinAccountChanged();
+        QTRY_COMPARE(reads(), 4);
+        QTRY_VERIFY(!vm->busy());
+        QCOMPARE(vm->loopsStarted(), 2);
+        QCOMPARE(sleeper->waits.size(), 2);
+        QVERIFY(!vm->weeks()->records().at(0).week.value("updating").toBool());
+
+        // Shown again after the loop ended: the tab's task starts anew.
+        vm->disappear();
+        vm->appear();
+        QCOMPARE(vm->loopsStarted(), 3);
+    }
+
     void accountChangeReloadsOnce()
     {
         server->on("GET", "/api/project-workspace", FakeReply::json(reply(1, {week("w1", true)})));

@@ -88,7 +88,11 @@ Item {
         radius: 8
         color: TovrinColor.softChip
         readonly property real lineHeight: fontMetrics.lineSpacing
-        height: Math.min(field.contentHeight, 6 * lineHeight) + 14
+        // An empty field is as tall as its placeholder, which wraps rather than running under
+        // the Send button.
+        readonly property real textHeight: field.text.length === 0 ? Math.max(field.contentHeight, hint.implicitHeight)
+                                                                    : field.contentHeight
+        height: Math.min(textHeight, 6 * lineHeight) + 14
 
         FontMetrics { id: fontMetrics; font: MacType.body }
 
@@ -101,7 +105,7 @@ Item {
             anchors.bottomMargin: 7
             clip: true
             contentWidth: width
-            contentHeight: field.contentHeight
+            contentHeight: fieldBox.textHeight
             boundsBehavior: Flickable.StopAtBounds
             // Keep the cursor in view once the text scrolls.
             function ensureVisible(r) {
@@ -147,7 +151,11 @@ Item {
                 }
 
                 Text {
+                    id: hint
+                    objectName: "askPlaceholder"
                     visible: field.text.length === 0
+                    width: field.width
+                    wrapMode: Text.Wrap
                     text: root.placeholder
                     textFormat: Text.PlainText
                     font: MacType.body

@@ -180,25 +180,25 @@ Item {
                 font: TovrinFont.font(15)
                 color: TovrinColor.secondaryText
             }
-            Flickable {
+            // The prompts wrap onto a second line in a narrow panel: a sideways scroll row has
+            // no wheel to reach a chip cut off at the edge.
+            Item {
                 objectName: "askPrompts"
                 visible: !root.model.canClear
                 width: parent.width
                 height: visible ? promptRow.height + 2 + 24 * root.widthScale : 0
-                contentWidth: promptRow.width + 48 * root.widthScale
-                flickableDirection: Flickable.HorizontalFlick
-                boundsBehavior: Flickable.StopAtBounds
-                clip: true
-                Row {
+                Flow {
                     id: promptRow
                     x: 24 * root.widthScale
                     y: 2
+                    width: parent.width - 48 * root.widthScale
                     spacing: 8
                     Repeater {
                         model: root.model.prompts
                         delegate: PromptChip {
                             id: chip
                             required property string modelData
+                            objectName: "askPrompt"
                             title: modelData
                             enabled: !root.model.isSending && !root.model.isClearing
                             opacity: enabled ? 1 : 0.5

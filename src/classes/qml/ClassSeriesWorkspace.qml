@@ -183,44 +183,39 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 14
 
-        Flickable {
+        // The tabs wrap onto a second line in a narrow page rather than running past its edge.
+        Flow {
+            objectName: "classTabs"
             Layout.fillWidth: true
-            Layout.preferredHeight: 36
-            contentWidth: tabRow.implicitWidth
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
-            Row {
-                id: tabRow
-                spacing: 4
-                Repeater {
-                    model: root.model.tabTitles
-                    delegate: Rectangle {
-                        id: tabButton
-                        required property string modelData
-                        required property int index
-                        readonly property bool current: root.model.tabIndex === index
-                        objectName: "classTab-" + modelData
-                        width: tabText.implicitWidth + 28
-                        height: 36
-                        radius: 18
-                        color: current ? TovrinColor.cardRaised : "transparent"
-                        Accessible.role: Accessible.PageTab
-                        Accessible.name: modelData
-                        Accessible.selected: current
-                        Accessible.onPressAction: root.model.tabIndex = index
-                        Text {
-                            id: tabText
-                            anchors.centerIn: parent
-                            text: tabButton.modelData
-                            textFormat: Text.PlainText
-                            font: TovrinFont.font(15, tabButton.current ? Font.DemiBold : Font.Normal)
-                            color: tabButton.current ? TovrinColor.text : TovrinColor.secondaryText
-                        }
-                        MouseArea {
-                            anchors.fill: parent
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: root.model.tabIndex = tabButton.index
-                        }
+            spacing: 4
+            Repeater {
+                model: root.model.tabTitles
+                delegate: Rectangle {
+                    id: tabButton
+                    required property string modelData
+                    required property int index
+                    readonly property bool current: root.model.tabIndex === index
+                    objectName: "classTab-" + modelData
+                    width: tabText.implicitWidth + 28
+                    height: 36
+                    radius: 18
+                    color: current ? TovrinColor.cardRaised : "transparent"
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: modelData
+                    Accessible.selected: current
+                    Accessible.onPressAction: root.model.tabIndex = index
+                    Text {
+                        id: tabText
+                        anchors.centerIn: parent
+                        text: tabButton.modelData
+                        textFormat: Text.PlainText
+                        font: TovrinFont.font(15, tabButton.current ? Font.DemiBold : Font.Normal)
+                        color: tabButton.current ? TovrinColor.text : TovrinColor.secondaryText
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: root.model.tabIndex = tabButton.index
                     }
                 }
             }

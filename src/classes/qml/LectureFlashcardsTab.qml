@@ -210,13 +210,10 @@ Item {
                 }
             }
 
-            Button {
+            MacButtonStyle {
                 objectName: "flashcardShowAnswer"
                 visible: tab.model !== null && !tab.model.flipped
                 text: "Show answer"
-                font: TovrinFont.font(13, Font.DemiBold)
-                palette.button: TovrinColor.primaryAction
-                palette.buttonText: TovrinColor.onPrimaryAction
                 onClicked: if (tab.model) tab.model.flipped = true
             }
 
@@ -317,18 +314,15 @@ Item {
                 }
                 Row {
                     spacing: 8
-                    Button {
+                    MacButtonStyle {
                         objectName: "flashcardStudy"
                         text: tab.model ? tab.model.studyTitle : ""
-                        font: TovrinFont.font(13, Font.DemiBold)
-                        palette.button: TovrinColor.primaryAction
-                        palette.buttonText: TovrinColor.onPrimaryAction
                         onClicked: if (tab.model) tab.model.startNew()
                     }
-                    Button {
+                    MacButtonStyle {
                         objectName: "flashcardBrowse"
+                        kind: "secondary"
                         text: "Browse all cards"
-                        font: TovrinFont.font(13)
                         onClicked: if (tab.model) tab.model.browsing = true
                     }
                 }
@@ -427,11 +421,11 @@ Item {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        Button {
+        MacButtonStyle {
             objectName: "flashcardRetry"
             visible: tab.model !== null && tab.model.form === "failed"
+            kind: "secondary"
             text: "Try again"
-            font: TovrinFont.font(13)
             onClicked: if (tab.model) tab.model.startLoad(tab.sessionId, false)
         }
         Text {

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import Tovrin.Design
+import Tovrin.Classes
 import Tovrin.Uploads
 
 // Shown in place of a lecture's notes while the backend writes them: the steps, how many parts
@@ -17,9 +18,9 @@ Column {
     property bool reduceMotion: false
 
     // Paused is judged when the inputs change, not as time passes.
-    readonly property bool paused: !isNaN(resumeAt.getTime()) && resumeAt.getTime() > Date.now()
-    readonly property real barFraction: total < 1 ? 0.6 : 0.6 + 0.34 * Math.min(completed, total) / total
-    readonly property string partsText: total >= 1 ? Math.min(completed, total) + " of " + total : ""
+    readonly property bool paused: LectureNotesProgressRules.paused(resumeAt, new Date())
+    readonly property real barFraction: LectureNotesProgressRules.barFraction(completed, total)
+    readonly property string partsText: LectureNotesProgressRules.partsText(completed, total)
     readonly property bool hasHeartbeat: !isNaN(heartbeatAt.getTime())
 
     spacing: 20
@@ -78,10 +79,7 @@ Column {
                 width: root.width
                 height: Math.max(34, title.implicitHeight)
                 Accessible.role: Accessible.StaticText
-                Accessible.name: modelData.title + ": "
-                                 + (modelData.state === "done" ? "done"
-                                    : modelData.state === "waiting" ? "waiting"
-                                    : modelData.detail.length > 0 ? modelData.detail + " parts" : "in progress")
+                Accessible.name: LectureNotesProgressRules.stepLabel(modelData.title, modelData.state, modelData.detail)
 
                 Item {
                     id: mark

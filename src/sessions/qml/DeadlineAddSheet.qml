@@ -221,24 +221,15 @@ Rectangle {
                     color: TovrinColor.text
                     verticalAlignment: Text.AlignVCenter
                 }
-                indicator: Rectangle {
+                indicator: TovrinSwitchTrack {
                     x: timeSwitch.width - width - timeSwitch.rightPadding
                     y: (timeSwitch.height - height) / 2
                     implicitWidth: 40
                     implicitHeight: 24
-                    radius: 12
-                    color: timeSwitch.checked ? TovrinColor.limeDark : TovrinColor.softChip
-                    Behavior on color { ColorAnimation { duration: 160; easing.type: Easing.InOutQuad } }
-                    Rectangle {
-                        objectName: "deadlineAddTimeKnob"
-                        width: 20
-                        height: 20
-                        radius: 10
-                        y: 2
-                        x: timeSwitch.checked ? parent.width - width - 2 : 2
-                        color: "white"
-                        Behavior on x { NumberAnimation { duration: 160; easing.type: Easing.InOutQuad } }
-                    }
+                    on: timeSwitch.checked
+                    tint: TovrinColor.limeDark
+                    duration: 160
+                    knobName: "deadlineAddTimeKnob"
                 }
             }
             PickerRow {

@@ -24,24 +24,10 @@ Switch {
         checked = Qt.binding(() => toggle.isOn)
     }
     contentItem: Item {}
-    indicator: Rectangle {
-        implicitWidth: 32
-        implicitHeight: 19
+    indicator: TovrinSwitchTrack {
         x: toggle.leftPadding
         y: toggle.topPadding + (toggle.availableHeight - height) / 2
-        radius: height / 2
-        color: toggle.checked ? TovrinColor.primaryAction : TovrinColor.softChip
-        border.color: toggle.checked ? "transparent" : TovrinColor.border
-        opacity: toggle.enabled ? 1 : 0.5
-        Rectangle {
-            x: toggle.checked ? parent.width - width - 2 : 2
-            y: 2
-            width: parent.height - 4
-            height: width
-            radius: width / 2
-            color: "white"
-            border.color: TovrinColor.border
-            Behavior on x { NumberAnimation { duration: 120 } }
-        }
+        on: toggle.checked
+        enabledLook: toggle.enabled
     }
 }

@@ -37,6 +37,11 @@ TovrinPageBackground {
                 MacButtonStyle { text: "Compact"; kind: "primary"; compact: true }
                 MacButtonStyle { text: "Small"; kind: "secondary"; compact: true }
             }
+            Row {
+                spacing: 12
+                TovrinSwitchTrack { objectName: "switchOff" }
+                TovrinSwitchTrack { objectName: "switchOn"; on: true }
+            }
             Flow {
                 spacing: 8
                 Layout.preferredWidth: 420

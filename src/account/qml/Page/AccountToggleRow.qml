@@ -70,24 +70,14 @@ Item {
                 // The owner's value decides; keep following it.
                 checked = Qt.binding(() => row.isOn)
             }
-            indicator: Rectangle {
+            indicator: TovrinSwitchTrack {
                 implicitWidth: 42
                 implicitHeight: 26
                 x: toggle.leftPadding
                 y: parent.height / 2 - height / 2
-                radius: 13
-                color: toggle.checked ? "#34C759" : TovrinColor.softChip
-                opacity: toggle.enabled ? 1 : 0.5
-                Rectangle {
-                    x: toggle.checked ? parent.width - width - 2 : 2
-                    y: 2
-                    width: 22
-                    height: 22
-                    radius: 11
-                    color: "white"
-                    border.color: TovrinColor.border
-                    Behavior on x { NumberAnimation { duration: 120 } }
-                }
+                on: toggle.checked
+                tint: "#34C759"
+                enabledLook: toggle.enabled
             }
         }
     }
