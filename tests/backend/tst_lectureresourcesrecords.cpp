@@ -90,6 +90,11 @@ private slots:
         QTest::newRow("last kilobyte size") << qint64(1'048'575) << "1024 KB";
         QTest::newRow("one megabyte") << qint64(1'048'576) << "1.0 MB";
         QTest::newRow("a deck") << qint64(5'400'000) << "5.1 MB";
+        // 1.25 and 2.75 MB are exact: the tie goes to the even digit, as C's printf writes it.
+        QTest::newRow("tie down to even") << qint64(1'310'720) << "1.2 MB";
+        QTest::newRow("tie up to even") << qint64(2'883'584) << "2.8 MB";
+        QTest::newRow("just over a tie") << qint64(1'310'721) << "1.3 MB";
+        QTest::newRow("rounds into the next whole") << qint64(10'433'332) << "10.0 MB";
     }
     void sizeText()
     {
@@ -289,6 +294,10 @@ private slots:
             parse(R"({"kind": "figure", "document": "A", "page": 1, "box": {"x": 0.1, "y": 0.25, "w": 0.5}})"));
         QVERIFY(!noHeight->box);
         QVERIFY(!noHeight->boxQuery());
+        // Exact ties (1/32, 3/32) go to the even digit; a negative width moves the corner.
+        const auto ties = NativeSlidePiece::fromJSON(
+            parse(R"({"kind": "figure", "document": "A", "page": 1, "box": {"x": 0.5, "y": 0.03125, "w": -0.09375, "h": 0.5}})"));
+        QCOMPARE(ties->boxQuery(), std::optional<QString>("0.4062,0.0312,0.0938,0.5000"));
     }
 };
 

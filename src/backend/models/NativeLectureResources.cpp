@@ -1,4 +1,5 @@
 #include "backend/models/NativeLectureResources.h"
+#include "platform/FixedDecimal.h"
 
 #include <QHashFunctions>
 #include <QJsonArray>
@@ -369,7 +370,9 @@ std::optional<QString> NativeSlidePiece::boxQuery() const
     if (!box)
         return std::nullopt;
     const QRectF r = box->normalized();
-    return QString::asprintf("%.4f,%.4f,%.4f,%.4f", r.x(), r.y(), r.width(), r.height());
+    return QStringList{fixedDecimal(r.x(), 4), fixedDecimal(r.y(), 4), fixedDecimal(r.width(), 4),
+                       fixedDecimal(r.height(), 4)}
+        .join(u',');
 }
 
 std::optional<NativeSlideNotesTopic> NativeSlideNotesTopic::fromJSON(const QJsonObject &row)
@@ -458,7 +461,7 @@ std::optional<NativeLectureDocument> NativeLectureDocument::fromJSON(const QJson
 QString NativeLectureDocument::sizeText() const
 {
     if (bytes > 1'048'575)
-        return QString::asprintf("%.1f MB", double(bytes) / 1024.0 / 1024.0);
+        return fixedDecimal(double(bytes) / 1024.0 / 1024.0, 1) + u" MB"_s;
     const qint64 kilobytes = std::max<qint64>(1, qint64(std::round(double(bytes) / 1024.0)));
     return QString::number(kilobytes) + u" KB"_s;
 }
