@@ -106,6 +106,8 @@ Item {
             easing.type: Easing.OutQuad
             onStarted: list.autoScrolling = true
             onStopped: list.autoScrolling = false
+            // Rows measured while it ran moved the end: reach the end as it is now.
+            onFinished: if (list.followsLatest) Qt.callLater(list.scrollToEnd, false) // qmllint disable type
         }
         // Following changes only when the user moves the conversation, so an answer that grows
         // by more than the margin at once does not drop out of view. Before the panel is laid
