@@ -5,6 +5,13 @@ Navigator::Navigator(QObject *parent) : QObject(parent)
     m_entries.append({0, Destination()});
 }
 
+void Navigator::changed(int topKeyBefore)
+{
+    if (topKey() != topKeyBefore)
+        emit topKeyChanged();
+    emit stackChanged();
+}
+
 QList<Destination> Navigator::stack() const
 {
     QList<Destination> out;
@@ -52,8 +59,9 @@ bool Navigator::open(const Destination &destination)
         reopenTop(destination);
         return false;
     }
+    const int before = topKey();
     m_entries.append({m_nextKey++, destination});
-    emit stackChanged();
+    changed(before);
     return true;
 }
 
@@ -67,9 +75,10 @@ bool Navigator::openAtRoot(const Destination &destination)
         reopenTop(destination);
         return false;
     }
+    const int before = topKey();
     m_entries.resize(1);
     m_entries.append({m_nextKey++, destination});
-    emit stackChanged();
+    changed(before);
     return true;
 }
 
@@ -79,8 +88,9 @@ bool Navigator::back()
         return m_entries.size() >= 2 && m_host->hostDismiss(m_entries.constLast().key);
     if (m_entries.size() < 2)
         return false;
+    const int before = topKey();
     m_entries.removeLast();
-    emit stackChanged();
+    changed(before);
     return true;
 }
 
@@ -91,8 +101,9 @@ bool Navigator::dismiss(int key)
     // Home (key 0) is never dismissed.
     for (qsizetype i = 1; i < m_entries.size(); ++i) {
         if (m_entries[i].key == key) {
+            const int before = topKey();
             m_entries.removeAt(i);
-            emit stackChanged();
+            changed(before);
             return true;
         }
     }
@@ -107,8 +118,9 @@ void Navigator::reset()
     }
     if (m_entries.size() < 2)
         return;
+    const int before = topKey();
     m_entries.resize(1);
-    emit stackChanged();
+    changed(before);
 }
 
 void Navigator::retarget(int key, const Destination &destination)
@@ -139,7 +151,7 @@ void Navigator::setStack(const QList<Entry> &entries)
         return;
     const Entry topBefore = m_entries.constLast();
     m_entries = entries;
-    emit stackChanged();
+    changed(topBefore.key);
     const Entry &top = m_entries.constLast();
     if (top.key == topBefore.key && top.destination != topBefore.destination && top.key != m_retargeting)
         emit reopened(top.key, top.destination);

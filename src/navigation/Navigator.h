@@ -35,6 +35,7 @@ class Navigator : public QObject
     Q_PROPERTY(QVariantList keys READ keysVariant NOTIFY stackChanged)
     Q_PROPERTY(Destination current READ current NOTIFY stackChanged)
     Q_PROPERTY(int depth READ depth NOTIFY stackChanged)
+    Q_PROPERTY(int topKey READ topKey NOTIFY topKeyChanged)
 
 public:
     struct Entry
@@ -50,6 +51,8 @@ public:
     QList<Destination> stack() const;
     Destination current() const { return m_entries.constLast().destination; }
     int depth() const { return int(m_entries.size()); }
+    // The key of the page on top, the one on show (see PageLifecycle).
+    int topKey() const { return m_entries.constLast().key; }
 
     // Pushes the destination; true when a page was pushed. The destination already shown
     // pushes nothing: it takes the new tab, time and title and reopened() tells its page.
@@ -98,6 +101,9 @@ public:
     QVariantList keysVariant() const;
 
 signals:
+    // A new page is on top. Told before stackChanged, so the page that leaves the top hears
+    // that it disappeared while it is still there, before the stack view takes it away.
+    void topKeyChanged();
     void stackChanged();
     // The shown page was opened again, perhaps on another tab or time.
     void reopened(int key, const Destination &destination);
@@ -105,6 +111,8 @@ signals:
     void presented(const Destination &destination);
 
 private:
+    // After m_entries changed: topKeyChanged when the top's key is another, then stackChanged.
+    void changed(int topKeyBefore);
     // Home and the presented kinds, which never push; true when handled.
     bool openWithoutPush(const Destination &destination);
     // The shown page takes the destination's tab, time and title.

@@ -239,7 +239,14 @@ void ProjectDetailViewModel::appeared()
 {
     if (m_deps.markVisited)
         m_deps.markVisited(currentProject().id);
-    Tasks::launch(refreshProjectFromCloud(), this);
+    delete m_showing;
+    m_showing = new QObject(this);
+    Tasks::launch(refresh(m_showing, true), this);
+}
+
+void ProjectDetailViewModel::disappeared()
+{
+    delete m_showing;
 }
 
 void ProjectDetailViewModel::setOnExamHints(bool examHints)
@@ -395,15 +402,21 @@ QCoro::Task<> ProjectDetailViewModel::deleteProject()
 
 QCoro::Task<> ProjectDetailViewModel::refreshProjectFromCloud()
 {
+    return refresh(nullptr, false);
+}
+
+QCoro::Task<> ProjectDetailViewModel::refresh(QPointer<QObject> showing, bool bound)
+{
     Tasks::Guard guard(this);
+    const auto over = [&] { return !m_projects || (bound && !showing); };
     if (m_deps.bootstrap)
         co_await guard(Tasks::attempt(m_deps.bootstrap()));
-    if (!m_projects)
+    if (over())
         co_return;
     m_projects->restoreCached(token(), email());
     if (signedIn())
         co_await guard(Tasks::attempt(m_account->requireSession()));
-    if (!m_projects)
+    if (over())
         co_return;
     co_await guard(Tasks::attempt(m_projects->reload(token(), email(), true)));
 }

@@ -149,8 +149,10 @@ public:
     Q_INVOKABLE QVariantList optionsItems() const;
     Q_INVOKABLE void runOption(const QString &action);
 
-    // Every showing: the visit mark, then a forced refresh for as long as this model lives.
+    // Every showing: the visit mark, then a forced refresh that belongs to that showing.
     Q_INVOKABLE void appeared();
+    // Covered or gone: the showing's refresh takes no further step.
+    Q_INVOKABLE void disappeared();
     // The header's back button: the lectures page from the exam hints, else leaves the screen.
     Q_INVOKABLE void back();
     // A child view's session row: pushed on top of the screen.
@@ -187,6 +189,8 @@ signals:
     void dismissRequested();
 
 private:
+    // The refresh; with a showing, it stops before its next step once that showing has ended.
+    QCoro::Task<> refresh(QPointer<QObject> showing, bool bound);
     QString token() const;
     QString email() const;
     void setMessage(const QString &message);
@@ -194,6 +198,8 @@ private:
     QCoro::Task<> pause(int ms);
 
     Dependencies m_deps;
+    // Lives from a showing to its end; a refresh started by it checks it between its steps.
+    QPointer<QObject> m_showing;
     QPointer<AccountSession> m_account;
     QPointer<ProjectCloudStore> m_projects;
     QPointer<NativeSessionStore> m_sessions;

@@ -10,6 +10,11 @@
 #include "app/home/HomeViewModel.h"
 #include "app/shell/TovrinMacSidebarModel.h"
 #include "navigation/Navigator.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "projects/ProjectCloudStore.h"
+#include "projects/ProjectWeeklyWorkspaceViewModel.h"
+#include "services/RecentActivityStore.h"
 
 #include <QDir>
 #include <QImage>
@@ -19,6 +24,9 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -38,6 +46,20 @@ void collect(QtMsgType type, const QMessageLogContext &context, const QString &m
     if (previousHandler)
         previousHandler(type, context, message);
 }
+
+// Runs a step once, when the signal it is connected to first fires.
+class Once : public QObject
+{
+    Q_OBJECT
+public:
+    std::function<void()> step;
+public slots:
+    void fire()
+    {
+        if (step)
+            std::exchange(step, {})();
+    }
+};
 
 } // namespace
 
@@ -225,6 +247,87 @@ private slots:
         QCOMPARE(model->openedClassLectureID(), std::optional<QString>("l2"));
         navigator.reset();
         QTRY_COMPARE(depth(), 1);
+    }
+
+    // A move of the navigator while the stack view is still making a page (a click handled then,
+    // or the new page's own move) is followed once that page is made: not refused, not lost.
+    void aMoveDuringAPushIsFollowed()
+    {
+        Once during;
+        during.step = [this] { navigator.open(Destination::of(Destination::Kind::Calendar)); };
+        // The stack view tells its new depth from inside its push.
+        QVERIFY(connect(stackView(), SIGNAL(depthChanged()), &during, SLOT(fire())));
+        navigator.open(Destination::session("s1", {}, "Kickoff"));
+        QVERIFY(!during.step);
+        QCOMPARE(navigator.current().kind, Destination::Kind::Calendar);
+        QTRY_COMPARE(depth(), navigator.depth());
+        QCOMPARE(shownTitle(), QString("Calendar"));
+        QCOMPARE(shown()->property("pageKey").toInt(), navigator.topKey());
+        navigator.reset();
+        QTRY_COMPARE(depth(), 1);
+    }
+
+    // Each showing of a project (opened, uncovered when its meeting goes, the window back from
+    // hidden) marks the visit and reads the projects again even within the store's 15 seconds;
+    // a meeting pushed over it stops the Overview's polling, which starts again on return.
+    void projectShownMarksTheVisitAndRefreshes()
+    {
+        QTemporaryDir dir;
+        ManualClock clock;
+        Defaults defaults(dir.filePath("defaults.ini"));
+        RecentActivityStore recent(defaults, clock);
+        ProjectCloudStore projects(&clock, &defaults, dir.filePath("ListCache"));
+        projects.setAccount(&account);
+        int reads = 0;
+        projects.services().backendRows = [&](QString) -> QCoro::Task<ProjectRowsByTable> {
+            ++reads;
+            ProjectRowsByTable rows;
+            rows["tovrin_projects"].append(QJsonObject{{"id", "p1"}, {"name", "Launch"}, {"user_id", "user-1"}});
+            co_return rows;
+        };
+        AppServices::shared().setRecentActivity(&recent);
+        AppServices::shared().setProjectStore(&projects);
+        const auto restore = qScopeGuard([&] {
+            navigator.reset();
+            AppServices::shared().setRecentActivity(nullptr);
+            AppServices::shared().setProjectStore(nullptr);
+        });
+        QSignalSpy visits(&recent, &RecentActivityStore::visitsChanged);
+        const auto overviewLoops = [this] {
+            auto *overview = shown()->findChild<QQuickItem *>("projectWeeklyWorkspace");
+            auto *weekly = overview ? overview->property("model").value<ProjectWeeklyWorkspaceViewModel *>() : nullptr;
+            return weekly ? weekly->loopsStarted() : -1;
+        };
+
+        navigator.open(Destination::project("p1", {}, "Launch"));
+        QTRY_COMPARE(reads, 1);
+        QCOMPARE(visits.count(), 1);
+        QVERIFY(recent.projectVisit("p1"));
+        QTRY_COMPARE(overviewLoops(), 1);
+        QQuickItem *project = shown();
+
+        // Covered by a meeting: no visit, no read.
+        navigator.open(Destination::session("s1", {}, "Kickoff"));
+        QTRY_COMPARE(depth(), 3);
+        QCOMPARE(visits.count(), 1);
+        QCOMPARE(reads, 1);
+
+        // Back to the project: its second showing.
+        QVERIFY(navigator.back());
+        QTRY_COMPARE(depth(), 2);
+        QCOMPARE(shown(), project);
+        QTRY_COMPARE(reads, 2);
+        QCOMPARE(visits.count(), 2);
+        QCOMPARE(overviewLoops(), 2);
+
+        // The window hidden and shown again with the project on top: its third.
+        window->hide();
+        QCOMPARE(visits.count(), 2);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTRY_COMPARE(reads, 3);
+        QCOMPARE(visits.count(), 3);
+        QCOMPARE(overviewLoops(), 3);
     }
 
     // Sidebar 292 wide, a 1-pixel separator from the window's top edge, the detail 28 pixels

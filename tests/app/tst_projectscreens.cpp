@@ -29,6 +29,7 @@
 
 #include <QAccessible>
 #include <QScopeGuard>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QSignalSpy>
@@ -211,6 +212,22 @@ private slots:
             }
         }
         QVERIFY(screens.find(QStringLiteral("projectAskSlot"))->property("item").value<QQuickItem *>());
+
+        // Sessions and Files share a place but never an instance: each switch makes the list
+        // afresh, so no status line, sheet or selection of the other tab stays.
+        const auto listShown = [this] {
+            return screens.find(QStringLiteral("projectFilesSlot"))->property("item").value<QQuickItem *>();
+        };
+        model->setSelectedTab(ProjectDetailViewModel::Meetings);
+        QPointer<QQuickItem> meetings = listShown();
+        QVERIFY(meetings);
+        model->setSelectedTab(ProjectDetailViewModel::Files);
+        QVERIFY(listShown() && listShown() != meetings.data());
+        QCOMPARE(listShown()->property("showsAddButton").toBool(), true);
+        QPointer<QQuickItem> files = listShown();
+        model->setSelectedTab(ProjectDetailViewModel::Meetings);
+        QVERIFY(listShown() && listShown() != files.data());
+        QCOMPARE(listShown()->property("showsAddButton").toBool(), false);
         model->setSelectedTab(ProjectDetailViewModel::Files);
 
         // The options menu, built as it opens.

@@ -9,6 +9,9 @@ Item {
     id: page
     required property Navigator navigator
     required property int pageKey
+    // Shown while it is the navigator's top page.
+    PageLifecycle.navigator: page.navigator
+    PageLifecycle.pageKey: page.pageKey
     property bool isRootTab: false
     property string title: "Projects"
 

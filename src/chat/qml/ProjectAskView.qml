@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tovrin.Design
 import Tovrin.Chat
+import Tovrin.Navigation
 import Tovrin.Projects
 
 // The list's header, footer and delegates are components made by the list, which reach the
@@ -32,8 +33,9 @@ Item {
     Accessible.role: Accessible.Pane
     Accessible.name: "Ask Tovrin"
 
-    Component.onCompleted: root.model.loadSavedHistory()
-    onVisibleChanged: if (visible) root.model.loadSavedHistory()
+    // Each showing loads what the chat needs; covered or gone, a streamed answer stops.
+    PageLifecycle.onShown: root.model.loadSavedHistory()
+    PageLifecycle.onDisappeared: root.model.stop()
     Component.onDestruction: root.model.stop()
 
     // Jumps to the latest line of an ask and highlights it for 1.6 s; false when the chat has none.

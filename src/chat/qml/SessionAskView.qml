@@ -2,6 +2,7 @@
 import QtQuick
 import Tovrin.Design
 import Tovrin.Chat
+import Tovrin.Navigation
 
 // The list's header, footer and delegates are components made by the list, which reach the
 // screen's ids.
@@ -33,9 +34,10 @@ Item {
     Accessible.role: Accessible.Pane
     Accessible.name: "Ask Tovrin"
 
-    // The model loads the stored conversation once; a running answer stops when the screen goes.
-    Component.onCompleted: root.model.loadSavedHistory()
-    onVisibleChanged: if (visible) root.model.loadSavedHistory()
+    // Each showing runs the start-up (the model loads the stored conversation once); a running
+    // answer stops when the screen is covered or goes.
+    PageLifecycle.onShown: root.model.loadSavedHistory()
+    PageLifecycle.onDisappeared: root.model.stopAnswer()
     Component.onDestruction: root.model.stopAnswer()
 
     SessionAskAttachFlow {
@@ -104,6 +106,8 @@ Item {
             easing.type: Easing.OutQuad
             onStarted: list.autoScrolling = true
             onStopped: list.autoScrolling = false
+            // Rows measured while it ran moved the end: reach the end as it is now.
+            onFinished: if (list.followsLatest) Qt.callLater(list.scrollToEnd, false) // qmllint disable type
         }
         // Following changes only when the user moves the conversation, so an answer that grows
         // by more than the margin at once does not drop out of view. Before the panel is laid

@@ -5,6 +5,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tovrin.Design
+import Tovrin.Navigation
 import Tovrin.Projects
 
 // The Overview tab of a project: "Weekly progress" with an accessory at the end of its header
@@ -27,7 +28,10 @@ Item {
 
     implicitHeight: column.implicitHeight
 
-    Component.onCompleted: root.model.appear()
+    // The polling runs while the tab is on show: it stops when a meeting is pushed over the
+    // screen and starts again on the way back.
+    PageLifecycle.onShown: root.model.appear()
+    PageLifecycle.onDisappeared: root.model.disappear()
     Component.onDestruction: root.model.disappear()
 
     Connections {

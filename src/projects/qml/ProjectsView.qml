@@ -51,5 +51,6 @@ Item {
         creator: page.model.creator
     }
 
-    Component.onCompleted: page.model.appear()
+    // Each showing syncs the list (the tab selected, or the page uncovered).
+    PageLifecycle.onShown: page.model.appear()
 }

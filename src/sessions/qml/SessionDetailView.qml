@@ -181,6 +181,8 @@ Item {
                 ColumnLayout {
                     objectName: "sessionTranscriptColumn"
                     visible: root.model.content === SessionDetailViewModel.Transcript
+                    // Kept while another tab is chosen: on show only with its tab.
+                    PageLifecycle.active: visible
                     width: Math.min(680, contentArea.width - 48)
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.top: parent.top

@@ -1,5 +1,6 @@
 import QtQuick
 import Tovrin.App
+import Tovrin.Navigation
 import Tovrin.Tutor
 
 // The tutor as a page of the signed-in window: the study page, or with a session id that tutor
@@ -7,6 +8,11 @@ import Tovrin.Tutor
 MacTutorPage {
     id: page
     required property HomeViewModel home
+    property Navigator navigator: null
+    property int pageKey: -1
+    // Shown while it is the navigator's top page.
+    PageLifecycle.navigator: page.navigator
+    PageLifecycle.pageKey: page.pageKey
     property string sessionID: ""
     model: page.sessionID === "" ? TutorScreens.studyPage(page.home, page) : TutorScreens.sessionPage(page.sessionID, page)
     onEnded: {

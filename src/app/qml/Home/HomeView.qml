@@ -27,7 +27,7 @@ Item {
     function pageFor(destination, key, isRoot) {
         switch (destination.kind) {
         case Destination.Home:
-            return { component: homePage, properties: {} }
+            return { component: homePage, properties: { pageKey: key } }
         case Destination.Sessions:
             return { component: root.page("SessionsListPage"),
                      properties: { navigator: root.navigator, pageKey: key, isRootTab: isRoot } }
@@ -35,15 +35,16 @@ Item {
             return { component: root.page("ProjectsPage"),
                      properties: { navigator: root.navigator, pageKey: key, isRootTab: isRoot } }
         case Destination.Calendar:
-            return { component: root.page("HomeCalendarPage"), properties: {} }
+            return { component: root.page("HomeCalendarPage"), properties: { navigator: root.navigator, pageKey: key } }
         case Destination.Session:
             // A tutor session ("tutor-" ids) belongs to the tutor page.
             if (!destination.id.startsWith("tutor-"))
                 return { component: root.page("SessionDetailPage"),
                          properties: { navigator: root.navigator, pageKey: key, destination: destination } }
-            return { component: root.page("HomeTutorPage"), properties: { home: root.model, sessionID: destination.id } }
+            return { component: root.page("HomeTutorPage"),
+                     properties: { navigator: root.navigator, pageKey: key, home: root.model, sessionID: destination.id } }
         case Destination.Tutor:
-            return { component: root.page("HomeTutorPage"), properties: { home: root.model } }
+            return { component: root.page("HomeTutorPage"), properties: { navigator: root.navigator, pageKey: key, home: root.model } }
         case Destination.Project:
         case Destination.Class:
         case Destination.Lecture: // the class page, at that lecture
@@ -85,16 +86,36 @@ Item {
 
     // Keeps the pages both stacks share, pops the rest and pushes the navigator's new ones.
     // Without transitions: Qt 6.4's Basic ones left pushed pages undrawn offscreen.
+    // A page made by a push may move the navigator at once (a class page choosing its lecture, a
+    // click handled while the page is made): the stack view refuses an operation during its own
+    // push, so such a change waits for the running pass and is followed right after it.
+    property bool following: false
+    property bool followAgain: false
     function follow() {
+        if (root.following) {
+            root.followAgain = true
+            return
+        }
+        root.following = true
+        do {
+            root.followAgain = false
+            root.followOnce()
+        } while (root.followAgain)
+        root.following = false
+    }
+    function followOnce() {
         // Copies: a list property read from C++ stays a live view of it.
         const keys = Array.from(root.navigator.keys)
         const destinations = Array.from(root.navigator.stack)
         let same = 0
         while (same < keys.length && same < root.shownKeys.length && keys[same] === root.shownKeys[same])
             ++same
+        // What the stack view holds is written down before any page is made, so a pass that
+        // follows this one starts from it.
+        root.shownKeys = keys
         if (same === 0)
             stack.clear(StackView.Immediate)
-        else if (same < root.shownKeys.length)
+        else if (same < stack.depth)
             stack.pop(stack.get(same - 1, StackView.DontLoad), StackView.Immediate)
         for (let i = same; i < keys.length; ++i) {
             const page = root.pageFor(destinations[i], keys[i], i === 0)
@@ -107,7 +128,6 @@ Item {
             if (item && item.title !== undefined && destinations[j].kind !== Destination.Home)
                 item.title = root.titleOf(destinations[j])
         }
-        root.shownKeys = keys
     }
 
     TovrinPageBackground { anchors.fill: parent }
@@ -196,6 +216,9 @@ Item {
         id: homePage
         Item {
             id: home
+            property int pageKey: -1
+            PageLifecycle.navigator: root.navigator // qmllint disable unqualified
+            PageLifecycle.pageKey: home.pageKey
             HomeDashboard {
                 objectName: "homeDashboard"
                 width: Math.min(728, home.width)

@@ -8,6 +8,9 @@ Item {
     id: page
     required property Navigator navigator
     required property int pageKey
+    // Shown while it is the navigator's top page.
+    PageLifecycle.navigator: page.navigator
+    PageLifecycle.pageKey: page.pageKey
     required property var destination
     property string title: screen.title
 

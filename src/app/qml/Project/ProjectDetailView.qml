@@ -34,7 +34,10 @@ Item {
         if (root.navigator)
             root.navigator.dismiss(root.pageKey)
     }
-    Component.onCompleted: root.model.appeared()
+    // Each showing (opened, or uncovered when a meeting pushed over it goes) marks the visit and
+    // refreshes the project; its refresh ends when the screen is covered or goes.
+    PageLifecycle.onShown: root.model.appeared()
+    PageLifecycle.onDisappeared: root.model.disappeared()
     Connections {
         target: root.model
         function onDismissRequested() { root.close() }
@@ -281,7 +284,8 @@ Item {
                                 onEditRequested: askId => askSheets.open("edit", askId)
                             }
                         }
-                        // The Sessions and Files lists of the project's timeline.
+                        // The Sessions and Files lists of the project's timeline: each tab its
+                        // own instance, so a switch starts its sheets, status line and loading over.
                         Loader {
                             objectName: "projectFilesSlot"
                             readonly property bool showsFiles: root.model.selectedTab === ProjectDetailViewModel.Files
@@ -290,16 +294,35 @@ Item {
                             visible: active
                             Layout.fillWidth: true
                             Layout.preferredHeight: (item as Item)?.implicitHeight ?? 0
-                            sourceComponent: ProjectFilesContent {
+                            sourceComponent: showsFiles ? projectFilesList : projectMeetingsList
+                        }
+                        Component {
+                            id: projectMeetingsList
+                            ProjectFilesContent {
                                 model: ProjectFilesContentModel {
                                     account: root.model.account // qmllint disable unqualified
                                     projectStore: root.model.projectStore // qmllint disable unqualified
                                     sessionStore: root.model.sessionStore // qmllint disable unqualified
                                     project: root.model.project // qmllint disable
-                                    filter: root.model.selectedTab === ProjectDetailViewModel.Files // qmllint disable unqualified
-                                            ? ProjectFilesContentModel.Files : ProjectFilesContentModel.Meetings
+                                    filter: ProjectFilesContentModel.Meetings
                                 }
-                                showsAddButton: root.model.selectedTab === ProjectDetailViewModel.Files // qmllint disable unqualified
+                                showsAddButton: false
+                                showsList: true
+                                compactButton: false
+                                onOpenMeeting: sessionId => root.model.openMeetingById(sessionId)
+                            }
+                        }
+                        Component {
+                            id: projectFilesList
+                            ProjectFilesContent {
+                                model: ProjectFilesContentModel {
+                                    account: root.model.account // qmllint disable unqualified
+                                    projectStore: root.model.projectStore // qmllint disable unqualified
+                                    sessionStore: root.model.sessionStore // qmllint disable unqualified
+                                    project: root.model.project // qmllint disable
+                                    filter: ProjectFilesContentModel.Files
+                                }
+                                showsAddButton: true
                                 showsList: true
                                 compactButton: false
                                 onOpenMeeting: sessionId => root.model.openMeetingById(sessionId)

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Controls as T
 import QtQuick.Layouts
 import Tovrin.Design
+import Tovrin.Navigation
 import Tovrin.Sessions
 
 // A session's transcript: the header with the match count, the speaker filter and naming, the
@@ -15,8 +16,9 @@ ColumnLayout {
     objectName: "transcriptCard"
     spacing: 14
 
-    onVisibleChanged: visible ? card.model.appeared() : card.model.disappeared()
-    Component.onCompleted: if (visible) card.model.appeared()
+    // Comes on screen with its tab and page; covered, hidden or gone, its return button hides.
+    PageLifecycle.onShown: card.model.appeared()
+    PageLifecycle.onDisappeared: card.model.disappeared()
     Component.onDestruction: if (card.model) card.model.disappeared()
 
     // Header.
