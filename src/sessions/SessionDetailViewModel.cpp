@@ -852,8 +852,30 @@ QCoro::Task<> SessionDetailViewModel::pollTokenTask(quint64 run)
     co_await guard(watchMeetingNotes([this, run] { return m_visible && m_pollToken.run == run; }));
 }
 
+bool SessionDetailViewModel::followSavedCapture()
+{
+    if (!m_deps.sessions || !m_row.nativeSession || !m_row.nativeSession->pendingCaptureId)
+        return false;
+    const QString saved = m_deps.sessions->savedSessionFor(m_row.id);
+    if (saved.isEmpty())
+        return false;
+    for (const NativeSessionRecord &record : m_deps.sessions->sessions()) {
+        if (record.id == m_row.id)
+            return false; // the placeholder is still listed
+    }
+    for (const NativeSessionRecord &record : m_deps.sessions->sessions()) {
+        if (record.id == saved) {
+            m_row = record.rowData();
+            emit sessionIdChanged();
+            return true;
+        }
+    }
+    return false;
+}
+
 void SessionDetailViewModel::onStoreChanged()
 {
+    followSavedCapture();
     emit recordChanged();
     emit contentChanged();
     const auto record = currentRecord();

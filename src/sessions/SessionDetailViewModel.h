@@ -49,7 +49,8 @@ class SessionDetailViewModel : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("Built for one session by the window that opens it")
 
-    Q_PROPERTY(QString sessionId READ sessionId CONSTANT)
+    // The opening row's id; a capture in flight changes it once, to the session it was saved as.
+    Q_PROPERTY(QString sessionId READ sessionId NOTIFY sessionIdChanged)
     Q_PROPERTY(bool hasRecord READ hasRecord NOTIFY recordChanged)
     Q_PROPERTY(bool isLecture READ isLecture NOTIFY recordChanged)
     Q_PROPERTY(bool isProcessing READ isProcessing NOTIFY recordChanged)
@@ -305,6 +306,7 @@ signals:
     void transcriptJumpChanged();
     void lectureSourceQueryChanged();
     void lecturePanelTabChanged();
+    void sessionIdChanged();
     void reduceMotionChanged();
     // A delete or leave succeeded: the screen closes.
     void dismissRequested();
@@ -331,6 +333,8 @@ private:
     void setMessage(const QString &message);
     void setInviting(bool inviting);
     void correctTab();
+    // The opening row was a capture's placeholder and the store now holds its saved session.
+    bool followSavedCapture();
 
     SessionRowData m_row;
     Dependencies m_deps;

@@ -504,6 +504,45 @@ private slots:
         QCOMPARE(withoutRecord.lecturePanelTab(), int(MacLecturePanelTab::Tutor));
     }
 
+    // The screen opened at Stop shows the capture's placeholder; when the capture is saved as
+    // another row the screen follows it to its content without being opened again, whether the
+    // saved row arrives before or after the placeholder goes.
+    void followsASavedCapture_data()
+    {
+        QTest::addColumn<bool>("savedRowFirst");
+        QTest::newRow("saved row, then placeholder gone") << true;
+        QTest::newRow("placeholder gone, then saved row") << false;
+    }
+    void followsASavedCapture()
+    {
+        QFETCH(bool, savedRowFirst);
+        NativePlaceholderSource job;
+        job.captureId = "cap0123456789abcdef";
+        job.createdAt = clock.now();
+        const NativeSessionRecord placeholder = NativeSessionRecord::placeholder(job, "me");
+        store->upsertPlaceholder(placeholder);
+        VM vm(placeholder.rowData(), std::nullopt, std::nullopt, VM::Dependencies{account.get(), store.get()});
+        QVERIFY(vm.isProcessing());
+        QCOMPARE(vm.title(), QString("New meeting"));
+        QSignalSpy followed(&vm, &VM::sessionIdChanged);
+
+        NativeSessionRecord saved = rec("srv-1");
+        saved.title = "Untitled meeting";
+        saved.summary = {"The launch moves to May."};
+        if (savedRowFirst)
+            store->upsertCapture(saved, QString());
+        store->removePlaceholder(job.captureId, saved.id);
+        if (!savedRowFirst) {
+            QVERIFY(vm.isProcessing());
+            store->upsertCapture(saved, QString());
+        }
+        QCOMPARE(followed.size(), 1);
+        QCOMPARE(vm.sessionId(), QString("srv-1"));
+        QVERIFY(!vm.isProcessing());
+        QCOMPARE(vm.title(), QString("Untitled meeting"));
+        QCOMPARE(vm.currentRecord()->summary, saved.summary);
+    }
+
     // ---- Sharing ----------------------------------------------------------------------------
 
     void inviteRefusals_data()

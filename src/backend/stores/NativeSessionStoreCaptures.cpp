@@ -91,8 +91,10 @@ void NativeSessionStore::markCaptureDeleted(const QString &captureId)
     saveCacheIfPossible();
 }
 
-void NativeSessionStore::removePlaceholder(const QString &captureId)
+void NativeSessionStore::removePlaceholder(const QString &captureId, const QString &savedSessionId)
 {
+    if (!savedSessionId.isEmpty())
+        m_savedPlaceholders.insert(QStringLiteral("native-session-") + captureId, savedSessionId);
     removeRowsWhere([&captureId](const NativeSessionRecord &r) { return r.pendingCaptureId == captureId; });
     saveCacheIfPossible();
 }

@@ -281,9 +281,18 @@ Item {
             Layout.preferredWidth: chatPanel.panelWidth
             Layout.fillHeight: true
             Loader {
+                id: plainAsk
                 anchors.fill: parent
                 active: !root.model.usesLectureSidePanel
                 sourceComponent: askStandIn
+                // The chat belongs to one session: a capture saved as another builds it anew.
+                Connections {
+                    target: root.model
+                    function onSessionIdChanged() {
+                        plainAsk.active = false
+                        plainAsk.active = Qt.binding(() => !root.model.usesLectureSidePanel)
+                    }
+                }
             }
             MacLectureSidePanel {
                 objectName: "lectureSidePanel"
