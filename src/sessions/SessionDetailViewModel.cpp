@@ -158,8 +158,7 @@ SessionDetailViewModel::SessionDetailViewModel(SessionRowData row, std::optional
     m_lecture->studyView()->setResourcesRegistry(m_deps.lectureResources);
     m_lecture->studyView()->setTutorRouter(m_deps.tutor);
     m_lecture->studyView()->setStudyRegistry(m_deps.lectureStudy);
-    connect(m_lecture.get(), &SessionLectureController::askRequested, this,
-            [this] { setLecturePanelTab(int(MacLecturePanelTab::Tutor)); });
+    connect(m_lecture.get(), &SessionLectureController::askRequested, this, &SessionDetailViewModel::askTutor);
     connect(m_lecture.get(), &SessionLectureController::sourceRequested, this, [this](const QString &query) {
         m_lectureSourceQuery = query;
         emit lectureSourceQueryChanged();
@@ -900,6 +899,13 @@ bool SessionDetailViewModel::usesLectureSidePanel() const
 {
     const auto record = currentRecord();
     return record && record->isLecture() && !record->pendingCaptureId;
+}
+
+void SessionDetailViewModel::askTutor(const QString &text)
+{
+    m_tutorDraft = text;
+    emit tutorDraftRequested(text);
+    setLecturePanelTab(int(MacLecturePanelTab::Tutor));
 }
 
 void SessionDetailViewModel::setLecturePanelTab(int tab)

@@ -96,6 +96,8 @@ class SessionDetailViewModel : public QObject
     Q_MOC_INCLUDE("sessions/SessionLectureController.h")
     Q_PROPERTY(bool usesLectureSidePanel READ usesLectureSidePanel NOTIFY recordChanged)
     Q_PROPERTY(int lecturePanelTab READ lecturePanelTab WRITE setLecturePanelTab NOTIFY lecturePanelTabChanged)
+    // The text the last "Ask tutor" handed to the chat; an Ask view made later starts with it.
+    Q_PROPERTY(QString tutorDraft READ tutorDraft NOTIFY tutorDraftRequested)
     Q_PROPERTY(QString ownerUserId READ ownerUserId NOTIFY recordChanged)
     // The materials tab of the lecture side panel; none without the lecture materials.
     Q_PROPERTY(MacLectureMaterialsPanelModel *lectureMaterials READ lectureMaterials CONSTANT)
@@ -272,6 +274,9 @@ public:
     bool usesLectureSidePanel() const;
     int lecturePanelTab() const { return m_lecturePanelTab; }
     void setLecturePanelTab(int tab);
+    QString tutorDraft() const { return m_tutorDraft; }
+    // Hands a text to the tutor chat and brings the tutor face forward.
+    void askTutor(const QString &text);
     QString ownerUserId() const;
     CaptureProgressCardModel *progressCard() const { return m_progressCard.get(); }
     MacLectureMaterialsPanelModel *lectureMaterials() const { return m_lectureMaterials; }
@@ -307,6 +312,9 @@ signals:
     void lectureSourceQueryChanged();
     void lecturePanelTabChanged();
     void sessionIdChanged();
+    // Each ask is a new request, the same text as the last included: the open Ask view puts
+    // it into its composer again, replacing what was typed.
+    void tutorDraftRequested(const QString &text);
     void reduceMotionChanged();
     // A delete or leave succeeded: the screen closes.
     void dismissRequested();
@@ -362,6 +370,7 @@ private:
     QString m_lectureGenerationMessage;
     QString m_lectureSourceQuery;
     int m_lecturePanelTab = 1; // the tutor face
+    QString m_tutorDraft;
     std::unique_ptr<SessionLectureController> m_lecture;
     std::unique_ptr<SessionPlaybackCoordinator> m_playback;
     std::unique_ptr<TranscriptCardModel> m_transcriptCard;

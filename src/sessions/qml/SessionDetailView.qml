@@ -355,6 +355,15 @@ Item {
                 projectStore: root.model.projectStore // qmllint disable unqualified type
                 sessionId: root.model.sessionId // qmllint disable unqualified
                 sessionTitle: root.model.title // qmllint disable unqualified
+                initialDraft: root.model.tutorDraft // qmllint disable unqualified
+            }
+            // "Ask tutor" puts its text into the composer, also when it equals the last one.
+            Connections {
+                target: root.model // qmllint disable unqualified
+                function onTutorDraftRequested(text) {
+                    if (text !== "")
+                        askModel.draft = text
+                }
             }
             SessionAskView {
                 anchors.fill: parent
