@@ -865,6 +865,8 @@ bool SessionDetailViewModel::followSavedCapture()
     for (const NativeSessionRecord &record : m_deps.sessions->sessions()) {
         if (record.id == saved) {
             m_row = record.rowData();
+            if (m_lecture)
+                m_lecture->setRowRecord(record);
             emit sessionIdChanged();
             return true;
         }

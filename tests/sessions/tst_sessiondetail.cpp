@@ -510,24 +510,29 @@ private slots:
     void followsASavedCapture_data()
     {
         QTest::addColumn<bool>("savedRowFirst");
-        QTest::newRow("saved row, then placeholder gone") << true;
-        QTest::newRow("placeholder gone, then saved row") << false;
+        QTest::addColumn<bool>("isLecture");
+        QTest::newRow("saved row, then placeholder gone") << true << false;
+        QTest::newRow("placeholder gone, then saved row") << false << false;
+        QTest::newRow("lecture") << false << true;
     }
     void followsASavedCapture()
     {
         QFETCH(bool, savedRowFirst);
+        QFETCH(bool, isLecture);
         NativePlaceholderSource job;
+        if (isLecture)
+            job.purpose = NativeCapturePurpose::Lecture;
         job.captureId = "cap0123456789abcdef";
         job.createdAt = clock.now();
         const NativeSessionRecord placeholder = NativeSessionRecord::placeholder(job, "me");
         store->upsertPlaceholder(placeholder);
         VM vm(placeholder.rowData(), std::nullopt, std::nullopt, VM::Dependencies{account.get(), store.get()});
         QVERIFY(vm.isProcessing());
-        QCOMPARE(vm.title(), QString("New meeting"));
+        QCOMPARE(vm.title(), QString(isLecture ? "New lecture" : "New meeting"));
         QSignalSpy followed(&vm, &VM::sessionIdChanged);
 
-        NativeSessionRecord saved = rec("srv-1");
-        saved.title = "Untitled meeting";
+        NativeSessionRecord saved = isLecture ? lecture(rec("srv-1")) : rec("srv-1");
+        saved.title = isLecture ? "Untitled lecture" : "Untitled meeting";
         saved.summary = {"The launch moves to May."};
         if (savedRowFirst)
             store->upsertCapture(saved, QString());
@@ -539,8 +544,12 @@ private slots:
         QCOMPARE(followed.size(), 1);
         QCOMPARE(vm.sessionId(), QString("srv-1"));
         QVERIFY(!vm.isProcessing());
-        QCOMPARE(vm.title(), QString("Untitled meeting"));
+        QCOMPARE(vm.title(), saved.title);
         QCOMPARE(vm.currentRecord()->summary, saved.summary);
+        // The study page reads the saved lecture too, and the lecture side panel replaces the
+        // plain Ask view.
+        QCOMPARE(vm.lecture()->currentRecord()->id, saved.id);
+        QCOMPARE(vm.usesLectureSidePanel(), isLecture);
     }
 
     // ---- Sharing ----------------------------------------------------------------------------
