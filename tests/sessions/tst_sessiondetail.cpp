@@ -511,14 +511,17 @@ private slots:
     {
         QTest::addColumn<bool>("savedRowFirst");
         QTest::addColumn<bool>("isLecture");
-        QTest::newRow("saved row, then placeholder gone") << true << false;
-        QTest::newRow("placeholder gone, then saved row") << false << false;
-        QTest::newRow("lecture") << false << true;
+        QTest::addColumn<bool>("backendProcessing"); // the backend's row of the capture, still processing
+        QTest::newRow("saved row, then placeholder gone") << true << false << false;
+        QTest::newRow("placeholder gone, then saved row") << false << false << false;
+        QTest::newRow("lecture") << false << true << false;
+        QTest::newRow("backend's row while processing") << true << false << true;
     }
     void followsASavedCapture()
     {
         QFETCH(bool, savedRowFirst);
         QFETCH(bool, isLecture);
+        QFETCH(bool, backendProcessing);
         NativePlaceholderSource job;
         if (isLecture)
             job.purpose = NativeCapturePurpose::Lecture;
@@ -534,16 +537,19 @@ private slots:
         NativeSessionRecord saved = isLecture ? lecture(rec("srv-1")) : rec("srv-1");
         saved.title = isLecture ? "Untitled lecture" : "Untitled meeting";
         saved.summary = {"The launch moves to May."};
+        if (backendProcessing)
+            saved.serverCaptureId = job.captureId;
         if (savedRowFirst)
             store->upsertCapture(saved, QString());
-        store->removePlaceholder(job.captureId, saved.id);
+        if (!backendProcessing)
+            store->removePlaceholder(job.captureId, saved.id);
         if (!savedRowFirst) {
             QVERIFY(vm.isProcessing());
             store->upsertCapture(saved, QString());
         }
         QCOMPARE(followed.size(), 1);
         QCOMPARE(vm.sessionId(), QString("srv-1"));
-        QVERIFY(!vm.isProcessing());
+        QCOMPARE(vm.isProcessing(), backendProcessing);
         QCOMPARE(vm.title(), saved.title);
         QCOMPARE(vm.currentRecord()->summary, saved.summary);
         // The study page reads the saved lecture too, and the lecture side panel replaces the

@@ -119,7 +119,8 @@ public:
     // `savedSessionId`: the backend's row that took the placeholder's place, if any; a screen
     // opened on the placeholder follows it there (savedSessionFor).
     void removePlaceholder(const QString &captureId, const QString &savedSessionId = QString());
-    // The saved session that replaced this placeholder row; "" when none did.
+    // The backend's row that replaced this placeholder row (the saved session, or the row of
+    // the capture while the backend processes it); "" when none did.
     QString savedSessionFor(const QString &placeholderId) const { return m_savedPlaceholders.value(placeholderId); }
     // The user started this capture on purpose: capture ids come from file content, so an
     // earlier deleted capture of the same file must not refuse (or delete) the new one.
