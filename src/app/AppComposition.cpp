@@ -48,6 +48,7 @@
 #include "projects/ProjectCloudAPI.h"
 #include "projects/ProjectCloudStore.h"
 #include "projects/ProjectAsksStore.h"
+#include "app/ProjectScreens.h"
 #include "recorder/RecorderController.h"
 #include "recorder/RecordingLibrary.h"
 #include "uploads/AppModel.h"
@@ -280,6 +281,7 @@ AppComposition::AppComposition(QObject *parent)
                                    [account = m_account](const QString &tip, double until) { account->hideTip(tip, until); }},
                                   this);
     m_services->setAsksStore(m_asks);
+    m_services->setProjectMembership(ProjectScreens::membershipFor(*m_services, this));
     m_services->setNotificationInbox(m_inbox);
     m_services->setLinkInbox(m_links);
     m_services->setModel(m_model);

@@ -14,6 +14,7 @@
 #include "backend/stores/NativeSessionStore.h"
 #include "navigation/Navigator.h"
 #include "projects/ProjectAsksStore.h"
+#include "projects/ProjectMembership.h"
 #include "classes/MacClassLectures.h"
 #include "services/MacNotificationInbox.h"
 #include "recorder/NativeRecordingInbox.h"
@@ -35,6 +36,7 @@ class ReducedMotion;
 class NativeCaptureUploader;
 class ProjectCloudStore;
 class ProjectAsksStore;
+class ProjectMembership;
 
 // What the window's screens and their view models reach of the running application: the
 // signed-in account, the stores, the notification and link inboxes, the application model and
@@ -83,6 +85,10 @@ public:
     // The asks between teammates of every opened project; none in tests that set none.
     ProjectAsksStore *asksStore() const { return m_asksStore; }
     void setAsksStore(ProjectAsksStore *store) { m_asksStore = store; }
+    // The owner of membership writes, which outlive the sheet that starts them; none in tests
+    // that set none (the members sheet then makes one of its own).
+    ProjectMembership *projectMembership() const { return m_projectMembership; }
+    void setProjectMembership(ProjectMembership *membership) { m_projectMembership = membership; }
     // The classes and lectures the sidebar lists; none in tests that set none.
     MacClassLectures *classLectures() const { return m_classLectures; }
     void setClassLectures(MacClassLectures *store) { m_classLectures = store; }
@@ -198,6 +204,7 @@ private:
     QPointer<NativeSessionStore> m_sessionStore;
     QPointer<ProjectCloudStore> m_projectStore;
     QPointer<ProjectAsksStore> m_asksStore;
+    QPointer<ProjectMembership> m_projectMembership;
     QPointer<MacClassLectures> m_classLectures;
     QPointer<MacNotificationInbox> m_notificationInbox;
     QPointer<TovrinLinkInbox> m_linkInbox;

@@ -8,8 +8,17 @@
 #include "projects/ProjectCloudStore.h"
 #include "projects/ProjectDetailViewModel.h"
 #include "projects/ProjectMembersViewModel.h"
+#include "projects/ProjectMembership.h"
 #include "projects/ProjectsViewModel.h"
 #include "services/RecentActivityStore.h"
+
+// Services a test installs may come without one: the first project screen makes it for them.
+static ProjectMembership *membershipOf(AppServices &services)
+{
+    if (!services.projectMembership())
+        services.setProjectMembership(ProjectScreens::membershipFor(services, &services));
+    return services.projectMembership();
+}
 
 ProjectsViewModel *ProjectScreens::projectsPage(bool isRootTab, QObject *owner) const
 {
@@ -48,6 +57,7 @@ ProjectDetailViewModel *ProjectScreens::open(const QString &projectId, const QSt
     deps.sessions = services.sessionStore();
     deps.navigator = &services.navigator();
     deps.notices = &NotificationCenter::shared();
+    deps.membership = membershipOf(services);
     QPointer<AccountStore> store = services.accountStore();
     if (store && deps.account == store.data()) {
         deps.bootstrap = [store]() -> QCoro::Task<> {
@@ -73,12 +83,9 @@ ProjectDetailViewModel *ProjectScreens::open(const QString &projectId, const QSt
     return new ProjectDetailViewModel(std::move(deps), row, tab, owner);
 }
 
-ProjectMembersViewModel *ProjectScreens::members(ProjectDetailViewModel *screen, QObject *owner) const
+ProjectMembership *ProjectScreens::membershipFor(AppServices &services, QObject *parent)
 {
-    if (!screen)
-        return nullptr;
-    AppServices &services = AppServices::shared();
-    ProjectMembersViewModel::Dependencies deps;
+    ProjectMembership::Dependencies deps;
     deps.account = services.account();
     deps.projects = services.projectStore();
     QPointer<AccountStore> store = services.accountStore();
@@ -93,7 +100,17 @@ ProjectMembersViewModel *ProjectScreens::members(ProjectDetailViewModel *screen,
         };
     }
     deps.postAccountChanged = [] { emit NotificationCenter::shared().tovrinAccountChanged(); };
-    auto *members = new ProjectMembersViewModel(std::move(deps), screen->currentProject(), owner);
-    QObject::connect(members, &ProjectMembersViewModel::left, screen, &ProjectDetailViewModel::leftProject);
-    return members;
+    return new ProjectMembership(std::move(deps), parent);
+}
+
+ProjectMembersViewModel *ProjectScreens::members(ProjectDetailViewModel *screen, QObject *owner) const
+{
+    if (!screen)
+        return nullptr;
+    AppServices &services = AppServices::shared();
+    ProjectMembersViewModel::Dependencies deps;
+    deps.account = services.account();
+    deps.projects = services.projectStore();
+    deps.membership = membershipOf(services);
+    return new ProjectMembersViewModel(std::move(deps), screen->currentProject(), owner);
 }

@@ -3,8 +3,10 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+class AppServices;
 class ProjectDetailViewModel;
 class ProjectMembersViewModel;
+class ProjectMembership;
 class ProjectsViewModel;
 
 // Builds the projects page's view model from the running application's services, for the
@@ -28,6 +30,10 @@ public:
     // destination's ("discussion", "exams", ...). `owner` owns the result.
     Q_INVOKABLE ProjectDetailViewModel *open(const QString &projectId, const QString &tab, const QString &title,
                                              bool isClass, QObject *owner) const;
-    // The members sheet of that screen's project; leaving closes the sheet and the screen.
+    // The members sheet of that screen's project; its writes run on the services' membership
+    // owner, and leaving closes the screen (see open()).
     Q_INVOKABLE ProjectMembersViewModel *members(ProjectDetailViewModel *screen, QObject *owner) const;
+
+    // The owner of membership writes over these services' account and project store.
+    static ProjectMembership *membershipFor(AppServices &services, QObject *parent);
 };

@@ -59,6 +59,8 @@ void DiscussionScreenModel::setShowsMeetings(bool shows)
     m_showsMeetings = shows;
     emit showsMeetingsChanged();
     emit mentionChanged();
+    // The placeholder names the project or the session.
+    emit canSendChanged();
 }
 
 void DiscussionScreenModel::bump()

@@ -11,6 +11,7 @@
 #include "projects/ProjectCloudStore.h"
 #include "projects/ProjectInfoSheetModel.h"
 #include "projects/ProjectMembersViewModel.h"
+#include "projects/ProjectMembership.h"
 #include "projects/ProjectsBrowserModel.h"
 #include "projects/ProjectTimelineMutationAPI.h"
 
@@ -67,6 +68,11 @@ ProjectDetailViewModel::ProjectDetailViewModel(Dependencies deps, ProjectRowData
         connect(m_projects, &ProjectCloudStore::projectsChanged, this, &ProjectDetailViewModel::projectChanged);
     if (m_account)
         connect(m_account, &AccountSession::changed, this, &ProjectDetailViewModel::projectChanged);
+    if (m_deps.membership)
+        connect(m_deps.membership, &ProjectMembership::left, this, [this](const QString &projectId) {
+            if (projectId == m_opened.id)
+                leftProject();
+        });
     // A time link in a project chat answer opens its meeting here; a class has no such links.
     if (m_deps.notices) {
         connect(m_deps.notices, &NotificationCenter::transcriptTimeLinkTapped, this, [this](const TranscriptJump &jump) {

@@ -19,6 +19,7 @@ class Navigator;
 class NativeSessionStore;
 class NotificationCenter;
 class ProjectCloudStore;
+class ProjectMembership;
 class ProjectInfoSheetModel;
 
 // The screen of one project or class: the live row, the mode, the admin rule, the header's
@@ -79,6 +80,8 @@ public:
         NativeSessionStore *sessions = nullptr;
         Navigator *navigator = nullptr;
         NotificationCenter *notices = nullptr;
+        // Leaving the project there closes the screen, whether or not the members sheet is open.
+        ProjectMembership *membership = nullptr;
         // The account's start-up, once per account session.
         std::function<QCoro::Task<>()> bootstrap;
         // Records that the project was shown now.

@@ -1,12 +1,11 @@
 #include "projects/ProjectMembersViewModel.h"
 
 #include "backend/AccountSession.h"
-#include "backend/NativeCaptureError.h"
 #include "backend/models/NativeLenientReaders.h"
 #include "platform/Tasks.h"
 #include "projects/ProjectCloudStore.h"
 #include "projects/ProjectDetailViewModel.h"
-#include "projects/ProjectTimelineMutationAPI.h"
+#include "projects/ProjectMembership.h"
 
 #include <QRegularExpression>
 
@@ -34,6 +33,7 @@ ProjectMembersViewModel::ProjectMembersViewModel(Dependencies deps, ProjectRowDa
     , m_deps(std::move(deps))
     , m_account(m_deps.account)
     , m_projects(m_deps.projects)
+    , m_membership(m_deps.membership)
     , m_opened(std::move(project))
     , m_members([](const ProjectCloudMember &m) { return m.id; },
                 {{"memberId", [](const ProjectCloudMember &m) { return m.id; }},
@@ -59,6 +59,11 @@ ProjectMembersViewModel::ProjectMembersViewModel(Dependencies deps, ProjectRowDa
         connect(m_projects, &ProjectCloudStore::projectsChanged, this, changed);
     if (m_account)
         connect(m_account, &AccountSession::changed, this, changed);
+    if (m_membership)
+        connect(m_membership, &ProjectMembership::leavingChanged, this, [this](const QString &projectId) {
+            if (projectId == m_opened.id)
+                emit leavingChanged();
+        });
     refreshMembers();
 }
 
@@ -181,6 +186,11 @@ void ProjectMembersViewModel::setInviteName(const QString &text)
     emit formChanged();
 }
 
+bool ProjectMembersViewModel::isLeaving() const
+{
+    return m_membership && m_membership->isLeaving(m_opened.id);
+}
+
 bool ProjectMembersViewModel::canSendInvite() const
 {
     return !m_inviting && !isFull() && !m_inviteEmail.trimmed().isEmpty();
@@ -244,17 +254,6 @@ void ProjectMembersViewModel::confirmLeave()
     Tasks::launch(leave(), nullptr);
 }
 
-// The account's start-up and a renewal when due; then the stored token, which may be empty.
-QCoro::Task<QString> ProjectMembersViewModel::prepareAccount()
-{
-    Tasks::Guard guard(this);
-    if (m_deps.bootstrap)
-        co_await guard(Tasks::attempt(m_deps.bootstrap()));
-    if (m_account && m_account->isSignedIn())
-        co_await guard(Tasks::attempt(m_account->requireSession()));
-    co_return m_account ? m_account->storedAccessToken() : QString();
-}
-
 QCoro::Task<> ProjectMembersViewModel::inviteMember()
 {
     Tasks::Guard guard(this);
@@ -281,48 +280,14 @@ QCoro::Task<> ProjectMembersViewModel::inviteMember()
     m_inviting = true;
     emit formChanged();
     setStatus(QString());
-    const auto stop = [this](const QString &text) {
-        setStatus(text);
-        m_inviting = false;
-        emit formChanged();
-    };
-    co_await guard(prepareAccount());
-    if (m_account && (m_account->userId().isEmpty() || m_account->userEmail().isEmpty()) && m_deps.refreshAccount)
-        co_await guard(Tasks::attempt(m_deps.refreshAccount()));
-    if (!m_account || !m_account->isSignedIn()) {
-        stop(QStringLiteral("Sign in before inviting project members."));
-        co_return;
+    ProjectMembership::InviteOutcome outcome;
+    if (m_membership)
+        outcome = co_await guard(m_membership->invite(before, address, name));
+    setStatus(outcome.status);
+    if (outcome.added) {
+        m_inviteEmail.clear();
+        m_inviteName.clear();
     }
-    // The rights and the project are read again after the waits.
-    const ProjectRowData project = currentProject();
-    if (!ProjectDetailViewModel::isAdmin(project)) {
-        stop(QStringLiteral("Only a project admin can add members."));
-        co_return;
-    }
-    if (address == email().toLower()) {
-        stop(QStringLiteral("You are already on this project. Invite a different member email."));
-        co_return;
-    }
-    if (!m_projects) {
-        stop(QString());
-        co_return;
-    }
-    const auto result = co_await guard(Tasks::attempt(
-        m_projects->inviteMember(project, address, name, m_account->storedAccessToken(), email())));
-    if (!result) {
-        stop(TovrinNativeCaptureAPI::friendly(result.error));
-        co_return;
-    }
-    QString message;
-    if (!result.value->inviteWarning.isEmpty())
-        message = address + QStringLiteral(" was added, but the invite email could not be sent: ") + result.value->inviteWarning;
-    else if (!result.value->notice.isEmpty())
-        message = result.value->notice;
-    else
-        message = address + QStringLiteral(" was added.");
-    setStatus(message);
-    m_inviteEmail.clear();
-    m_inviteName.clear();
     m_inviting = false;
     emit formChanged();
 }
@@ -330,62 +295,23 @@ QCoro::Task<> ProjectMembersViewModel::inviteMember()
 QCoro::Task<> ProjectMembersViewModel::changeRole(ProjectCloudMember member)
 {
     Tasks::Guard guard(this);
-    const QString role = flippedRole(member.role);
-    const QString token = co_await guard(prepareAccount());
-    const auto sent = co_await guard(
-        Tasks::attempt(ProjectTimelineMutationAPI::changeMemberRole(currentProject(), member, role, token)));
-    if (!sent) {
-        setStatus(TovrinNativeCaptureAPI::friendly(sent.error));
-        co_return;
-    }
-    if (m_projects)
-        co_await guard(Tasks::attempt(m_projects->reload(token, email(), true)));
-    setStatus(member.name + (role == QLatin1String("admin") ? QStringLiteral(" is now a project admin.")
-                                                            : QStringLiteral(" is now a member.")));
+    if (m_membership)
+        setStatus(co_await guard(m_membership->changeRole(currentProject(), std::move(member))));
 }
 
 QCoro::Task<> ProjectMembersViewModel::remove(ProjectCloudMember member)
 {
     Tasks::Guard guard(this);
-    const QString token = co_await guard(prepareAccount());
-    const auto sent = co_await guard(Tasks::attempt(ProjectTimelineMutationAPI::removeMember(currentProject(), member, token)));
-    if (!sent) {
-        setStatus(TovrinNativeCaptureAPI::friendly(sent.error));
-        co_return;
-    }
-    if (m_projects)
-        co_await guard(Tasks::attempt(m_projects->reload(token, email(), true)));
-    setStatus(member.name + QStringLiteral(" was removed from the project."));
+    if (m_membership)
+        setStatus(co_await guard(m_membership->remove(currentProject(), std::move(member))));
 }
 
 QCoro::Task<> ProjectMembersViewModel::leave()
 {
     Tasks::Guard guard(this);
-    if (m_leaving)
+    if (!m_membership || isLeaving())
         co_return;
-    m_leaving = true;
-    emit leavingChanged();
-    const QString token = co_await guard(prepareAccount());
-    const ProjectRowData project = currentProject();
-    if (!m_account) {
-        m_leaving = false;
-        emit leavingChanged();
-        co_return;
-    }
-    const auto sent = co_await guard(Tasks::attempt(ProjectTimelineMutationAPI::leaveProject(project, *m_account, token)));
-    if (!sent) {
-        setStatus(TovrinNativeCaptureAPI::friendly(sent.error));
-        m_leaving = false;
-        emit leavingChanged();
-        co_return;
-    }
-    if (m_projects) {
-        m_projects->removeLocally(project.id);
-        co_await guard(Tasks::attempt(m_projects->reload(token, email(), true)));
-    }
-    if (m_deps.postAccountChanged)
-        m_deps.postAccountChanged();
-    emit left();
-    m_leaving = false;
-    emit leavingChanged();
+    const std::optional<QString> failure = co_await guard(m_membership->leave(currentProject()));
+    if (failure)
+        setStatus(*failure);
 }

@@ -13,11 +13,12 @@
 
 class AccountSession;
 class ProjectCloudStore;
+class ProjectMembership;
 
 // The members sheet of one project or class: the roster from the store's live row, the rules
-// of who may invite, manage and leave, and the invitation, role change, removal and leaving,
-// each reported on the one status line. Nothing changes locally before the backend agrees.
-// Main thread only.
+// of who may invite, manage and leave, and the form's checks. The writes themselves run on the
+// process-wide membership owner, so they finish when the sheet closes first; while it is open
+// each outcome shows on the one status line. Main thread only.
 class ProjectMembersViewModel : public QObject
 {
     Q_OBJECT
@@ -45,12 +46,8 @@ public:
     {
         AccountSession *account = nullptr;
         ProjectCloudStore *projects = nullptr;
-        // The account's start-up, once per account session.
-        std::function<QCoro::Task<>()> bootstrap;
-        // Reads the profile again.
-        std::function<QCoro::Task<>()> refreshAccount;
-        // "TovrinAccountChanged".
-        std::function<void()> postAccountChanged;
+        // Runs the invitation, role changes, removals and leaving.
+        ProjectMembership *membership = nullptr;
     };
 
     // Roles the list gives each member row: id, name, email, initials, detail, canManage, roleAction.
@@ -83,7 +80,7 @@ public:
     bool canSendInvite() const;
     QString status() const { return m_status; }
     bool isInvitingMember() const { return m_inviting; }
-    bool isLeaving() const { return m_leaving; }
+    bool isLeaving() const;
     bool showLeaveConfirm() const { return m_showLeaveConfirm; }
     void setShowLeaveConfirm(bool show);
     bool hasPendingRemove() const { return m_pendingRemove.has_value(); }
@@ -108,12 +105,9 @@ signals:
     void statusChanged();
     void leavingChanged();
     void pendingRemoveChanged();
-    // The user left the project (called once per leave).
-    void left();
 
 private:
     std::optional<ProjectCloudMember> memberById(const QString &id) const;
-    QCoro::Task<QString> prepareAccount();
     QString email() const;
     QString userId() const;
     void setStatus(const QString &status);
@@ -122,13 +116,13 @@ private:
     Dependencies m_deps;
     QPointer<AccountSession> m_account;
     QPointer<ProjectCloudStore> m_projects;
+    QPointer<ProjectMembership> m_membership;
     ProjectRowData m_opened;
     KeyedListModel<ProjectCloudMember> m_members;
     QString m_inviteEmail;
     QString m_inviteName;
     QString m_status;
     bool m_inviting = false;
-    bool m_leaving = false;
     bool m_showLeaveConfirm = false;
     std::optional<ProjectCloudMember> m_pendingRemove;
 };

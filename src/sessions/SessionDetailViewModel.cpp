@@ -158,8 +158,7 @@ SessionDetailViewModel::SessionDetailViewModel(SessionRowData row, std::optional
     m_lecture->studyView()->setResourcesRegistry(m_deps.lectureResources);
     m_lecture->studyView()->setTutorRouter(m_deps.tutor);
     m_lecture->studyView()->setStudyRegistry(m_deps.lectureStudy);
-    connect(m_lecture.get(), &SessionLectureController::askRequested, this,
-            [this] { setLecturePanelTab(int(MacLecturePanelTab::Tutor)); });
+    connect(m_lecture.get(), &SessionLectureController::askRequested, this, &SessionDetailViewModel::askTutor);
     connect(m_lecture.get(), &SessionLectureController::sourceRequested, this, [this](const QString &query) {
         m_lectureSourceQuery = query;
         emit lectureSourceQueryChanged();
@@ -852,8 +851,32 @@ QCoro::Task<> SessionDetailViewModel::pollTokenTask(quint64 run)
     co_await guard(watchMeetingNotes([this, run] { return m_visible && m_pollToken.run == run; }));
 }
 
+bool SessionDetailViewModel::followSavedCapture()
+{
+    if (!m_deps.sessions || !m_row.nativeSession || !m_row.nativeSession->pendingCaptureId)
+        return false;
+    const QString saved = m_deps.sessions->savedSessionFor(m_row.id);
+    if (saved.isEmpty())
+        return false;
+    for (const NativeSessionRecord &record : m_deps.sessions->sessions()) {
+        if (record.id == m_row.id)
+            return false; // the placeholder is still listed
+    }
+    for (const NativeSessionRecord &record : m_deps.sessions->sessions()) {
+        if (record.id == saved) {
+            m_row = record.rowData();
+            if (m_lecture)
+                m_lecture->setRowRecord(record);
+            emit sessionIdChanged();
+            return true;
+        }
+    }
+    return false;
+}
+
 void SessionDetailViewModel::onStoreChanged()
 {
+    followSavedCapture();
     emit recordChanged();
     emit contentChanged();
     const auto record = currentRecord();
@@ -878,6 +901,13 @@ bool SessionDetailViewModel::usesLectureSidePanel() const
 {
     const auto record = currentRecord();
     return record && record->isLecture() && !record->pendingCaptureId;
+}
+
+void SessionDetailViewModel::askTutor(const QString &text)
+{
+    m_tutorDraft = text;
+    emit tutorDraftRequested(text);
+    setLecturePanelTab(int(MacLecturePanelTab::Tutor));
 }
 
 void SessionDetailViewModel::setLecturePanelTab(int tab)

@@ -49,7 +49,8 @@ class SessionDetailViewModel : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("Built for one session by the window that opens it")
 
-    Q_PROPERTY(QString sessionId READ sessionId CONSTANT)
+    // The opening row's id; a capture in flight changes it once, to the session it was saved as.
+    Q_PROPERTY(QString sessionId READ sessionId NOTIFY sessionIdChanged)
     Q_PROPERTY(bool hasRecord READ hasRecord NOTIFY recordChanged)
     Q_PROPERTY(bool isLecture READ isLecture NOTIFY recordChanged)
     Q_PROPERTY(bool isProcessing READ isProcessing NOTIFY recordChanged)
@@ -95,6 +96,8 @@ class SessionDetailViewModel : public QObject
     Q_MOC_INCLUDE("sessions/SessionLectureController.h")
     Q_PROPERTY(bool usesLectureSidePanel READ usesLectureSidePanel NOTIFY recordChanged)
     Q_PROPERTY(int lecturePanelTab READ lecturePanelTab WRITE setLecturePanelTab NOTIFY lecturePanelTabChanged)
+    // The text the last "Ask tutor" handed to the chat; an Ask view made later starts with it.
+    Q_PROPERTY(QString tutorDraft READ tutorDraft NOTIFY tutorDraftRequested)
     Q_PROPERTY(QString ownerUserId READ ownerUserId NOTIFY recordChanged)
     // The materials tab of the lecture side panel; none without the lecture materials.
     Q_PROPERTY(MacLectureMaterialsPanelModel *lectureMaterials READ lectureMaterials CONSTANT)
@@ -271,6 +274,9 @@ public:
     bool usesLectureSidePanel() const;
     int lecturePanelTab() const { return m_lecturePanelTab; }
     void setLecturePanelTab(int tab);
+    QString tutorDraft() const { return m_tutorDraft; }
+    // Hands a text to the tutor chat and brings the tutor face forward.
+    void askTutor(const QString &text);
     QString ownerUserId() const;
     CaptureProgressCardModel *progressCard() const { return m_progressCard.get(); }
     MacLectureMaterialsPanelModel *lectureMaterials() const { return m_lectureMaterials; }
@@ -305,6 +311,10 @@ signals:
     void transcriptJumpChanged();
     void lectureSourceQueryChanged();
     void lecturePanelTabChanged();
+    void sessionIdChanged();
+    // Each ask is a new request, the same text as the last included: the open Ask view puts
+    // it into its composer again, replacing what was typed.
+    void tutorDraftRequested(const QString &text);
     void reduceMotionChanged();
     // A delete or leave succeeded: the screen closes.
     void dismissRequested();
@@ -331,6 +341,8 @@ private:
     void setMessage(const QString &message);
     void setInviting(bool inviting);
     void correctTab();
+    // The opening row was a capture's placeholder and the store now holds its saved session.
+    bool followSavedCapture();
 
     SessionRowData m_row;
     Dependencies m_deps;
@@ -358,6 +370,7 @@ private:
     QString m_lectureGenerationMessage;
     QString m_lectureSourceQuery;
     int m_lecturePanelTab = 1; // the tutor face
+    QString m_tutorDraft;
     std::unique_ptr<SessionLectureController> m_lecture;
     std::unique_ptr<SessionPlaybackCoordinator> m_playback;
     std::unique_ptr<TranscriptCardModel> m_transcriptCard;

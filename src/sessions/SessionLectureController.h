@@ -128,6 +128,12 @@ public:
     Q_INVOKABLE void cancelScreenRuns();
     // Recomputes the study page (call when the user's rights may have changed).
     Q_INVOKABLE void refreshStudyView();
+    // The screen's opening row became another (a capture saved as its session).
+    void setRowRecord(const NativeSessionRecord &record)
+    {
+        m_deps.rowRecord = record;
+        refreshStudyView();
+    }
 
 signals:
     void stateChanged();

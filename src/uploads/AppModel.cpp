@@ -484,7 +484,7 @@ QCoro::Task<> AppModel::succeeded(RecordingManifest manifest, CaptureUploadResul
     m_saveNoticesDelivered.remove(id + QStringLiteral(".stopped"));
     m_deps.library->dropAudio(id);
     if (result.sessionId != placeholderPrefix + manifest.captureId)
-        m_deps.sessions->removePlaceholder(manifest.captureId);
+        m_deps.sessions->removePlaceholder(manifest.captureId, result.sessionId);
     if (m_deps.postSaveNotice) {
         co_await m_deps.postSaveNotice(QStringLiteral("Recording saved"), QStringLiteral("Your recording is ready in Sessions."),
                                        QStringLiteral("tovrin.saved.") + id);

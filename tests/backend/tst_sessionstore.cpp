@@ -577,6 +577,31 @@ private slots:
         QVERIFY(!store->sessions().first().pendingCaptureId);
     }
 
+    // The backend's row of a capture in flight (it carries the capture id) takes the place of
+    // that capture's placeholder, and the placeholder does not come back; a new start of the
+    // same capture shows its placeholder again.
+    void backendRowOfACaptureReplacesItsPlaceholder()
+    {
+        NativePlaceholderSource job{"cap-streamed", "", 0, NativeCapturePurpose::Meeting, now(), "", std::nullopt};
+        const NativeSessionRecord placeholder = NativeSessionRecord::placeholder(job, "u1");
+        store->upsertPlaceholder(placeholder);
+        NativeSessionRecord processing = session("srv-7", now(), "u1");
+        processing.serverCaptureId = "cap-streamed";
+        store->upsertCapture(processing, QString());
+        QCOMPARE(store->sessions().size(), 1);
+        QCOMPARE(store->sessions().first().id, QString("srv-7"));
+        QCOMPARE(store->savedSessionFor(placeholder.id), QString("srv-7"));
+        store->upsertPlaceholder(placeholder);
+        QCOMPARE(store->sessions().size(), 1);
+        // Another capture's placeholder stays.
+        job.captureId = "cap-other";
+        store->upsertPlaceholder(NativeSessionRecord::placeholder(job, "u1"));
+        QCOMPARE(store->sessions().size(), 2);
+
+        store->allowCapture("cap-streamed");
+        QVERIFY(store->savedSessionFor(placeholder.id).isEmpty());
+    }
+
     void deletedCapturesAreStoredSorted()
     {
         store->markCaptureDeleted("b");

@@ -16,6 +16,7 @@
 
 #include <QCoroSignal>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -113,6 +114,11 @@ class TestDiscussionScreens : public QObject
             if (r->property("messageId").toString() == messageId)
                 return r;
         return nullptr;
+    }
+    void type(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(screens.window(), c.toLatin1());
     }
     QString text(const QString &name) { return screens.find(name) ? screens.find(name)->property("text").toString() : QString(); }
 
@@ -307,6 +313,45 @@ private slots:
         QVERIFY(!screens.find("discussionComposer")->property("canSend").toBool());
         QVERIFY(screens.screenshot("project-read-only"));
         reply = saved;
+    }
+
+    // The project screen names the project from its first frame, and a sent draft leaves the
+    // composer empty and still following the thread's draft.
+    void projectComposerAfterSend()
+    {
+        posted.clear();
+        DiscussionScreenModel screen;
+        auto *project = new ProjectDiscussionViewModel(deps(), nullptr);
+        threadModel.reset(project);
+        project->setProjectId("p1");
+        screen.setThread(project);
+        const QMetaProperty placeholder = screen.metaObject()->property(screen.metaObject()->indexOfProperty("placeholder"));
+        QSignalSpy placeholderNotified(&screen, placeholder.notifySignal());
+        screen.setShowsMeetings(true);
+        QCOMPARE(placeholderNotified.size(), 1);
+        QCOMPARE(screen.placeholder(), QStringLiteral("Message the project · @ to mention someone or a meeting"));
+
+        waitTask(project->load(true));
+        QVERIFY(screens.load(QStringLiteral("Tovrin.Chat"), QStringLiteral("ProjectDiscussionView"),
+                             {{"thread", QVariant::fromValue<QObject *>(project)}}, {760, 760}));
+        QCOMPARE(screens.find("discussionComposer")->property("placeholder").toString(),
+                 QStringLiteral("Message the project · @ to mention someone or a meeting"));
+
+        auto *field = screens.find("discussionComposerField");
+        field->forceActiveFocus();
+        type("Ship it");
+        QTRY_COMPARE(project->draft(), QStringLiteral("Ship it"));
+        QTest::keyClick(screens.window(), Qt::Key_Return);
+        QTRY_COMPARE(posted, QStringList{"Ship it"});
+        QTRY_VERIFY(!project->isSending());
+        QCOMPARE(project->draft(), QString());
+        QCOMPARE(field->property("text").toString(), QString());
+        // Typing again still reaches the thread, and the thread's own rewrite reaches the field.
+        type("Next");
+        QTRY_COMPARE(project->draft(), QStringLiteral("Next"));
+        project->setDraft(QString());
+        QCOMPARE(field->property("text").toString(), QString());
+        posted.clear();
     }
 
     void dialogs_data()

@@ -9,6 +9,7 @@
 #include "projects/ProjectCloudStore.h"
 #include "projects/ProjectDetailViewModel.h"
 #include "projects/ProjectMembersViewModel.h"
+#include "projects/ProjectMembership.h"
 #include "support/FakeAccount.h"
 #include "support/WaitTask.h"
 
@@ -49,6 +50,7 @@ class TestProjectMembersE2E : public QObject
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<Defaults> defaults;
     std::unique_ptr<ProjectCloudStore> store;
+    std::unique_ptr<ProjectMembership> membership;
     FakeAccount account;
     int accountNotices = 0;
 
@@ -57,7 +59,7 @@ class TestProjectMembersE2E : public QObject
         ProjectMembersViewModel::Dependencies deps;
         deps.account = &account;
         deps.projects = store.get();
-        deps.postAccountChanged = [this] { ++accountNotices; };
+        deps.membership = membership.get();
         return std::make_unique<ProjectMembersViewModel>(deps, row);
     }
     std::unique_ptr<ProjectDetailViewModel> screen(const ProjectRowData &row)
@@ -65,6 +67,7 @@ class TestProjectMembersE2E : public QObject
         ProjectDetailViewModel::Dependencies deps;
         deps.account = &account;
         deps.projects = store.get();
+        deps.membership = membership.get();
         return std::make_unique<ProjectDetailViewModel>(deps, row, QString());
     }
     std::optional<ProjectRowData> project(const QString &title) const { return named(store->projects(), title); }
@@ -93,6 +96,11 @@ private slots:
         account.signIn(demoId, demoToken, backend.demoEmail);
         store = std::make_unique<ProjectCloudStore>(&clock, defaults.get(), dir->filePath("ListCache"));
         store->setAccount(&account);
+        ProjectMembership::Dependencies deps;
+        deps.account = &account;
+        deps.projects = store.get();
+        deps.postAccountChanged = [this] { ++accountNotices; };
+        membership = std::make_unique<ProjectMembership>(deps);
         accountNotices = 0;
         waitTask(store->reload(demoToken, backend.demoEmail, true));
         QVERIFY(project("Product launch") && project("Field interviews"));
@@ -152,20 +160,73 @@ private slots:
     }
 
     // Leaving: the project goes from the list at once, the notice is posted once, and the
-    // sheet's host hears of it once; a second leave would be refused by the server.
+    // project screen closes once; a second sheet on the project shows the leave running.
     void memberLeaves()
     {
+        auto detail = screen(*project("Field interviews"));
+        QSignalSpy dismissed(detail.get(), &ProjectDetailViewModel::dismissRequested);
         auto sheet = members(*project("Field interviews"));
-        QSignalSpy left(sheet.get(), &ProjectMembersViewModel::left);
         sheet->setShowLeaveConfirm(true);
         sheet->confirmLeave();
         QVERIFY(!sheet->showLeaveConfirm());
         QVERIFY(sheet->isLeaving());
-        QTRY_COMPARE(left.size(), 1);
+        QVERIFY(members(*project("Field interviews"))->isLeaving());
+        QTRY_COMPARE(dismissed.size(), 1);
         QVERIFY(!sheet->isLeaving());
         QCOMPARE(accountNotices, 1);
         QVERIFY(!project("Field interviews"));
         QCOMPARE(sheet->status(), QString());
+    }
+
+    // The members sheet closes (its model goes) while its write is on the way: the write still
+    // ends as it would with the sheet open, and the store and the project screen follow it.
+    void sheetClosedMidRequest_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("projectTitle");
+        QTest::addColumn<QString>("memberName");
+        QTest::newRow("leave") << "leave" << "Field interviews" << "";
+        QTest::newRow("role change") << "role" << "Product launch" << "Priya Natarajan";
+        QTest::newRow("removal") << "remove" << "Product launch" << "Leo Hartmann";
+    }
+    void sheetClosedMidRequest()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, projectTitle);
+        QFETCH(QString, memberName);
+        const ProjectRowData opened = *project(projectTitle);
+        auto detail = screen(opened);
+        QSignalSpy dismissed(detail.get(), &ProjectDetailViewModel::dismissRequested);
+        QSignalSpy reloaded(store.get(), &ProjectCloudStore::projectsChanged);
+        auto sheet = members(opened);
+        const std::optional<ProjectCloudMember> member = memberNamed(opened, memberName);
+        if (action == "leave") {
+            sheet->setShowLeaveConfirm(true);
+            sheet->confirmLeave();
+        } else if (action == "role") {
+            sheet->changeRoleOf(member->id);
+        } else {
+            sheet->requestRemove(member->id);
+            sheet->closeRemove(true);
+        }
+        // "Done": the sheet goes before the backend has answered.
+        QCOMPARE(reloaded.size(), 0);
+        sheet.reset();
+
+        if (action == "leave") {
+            QTRY_COMPARE(dismissed.size(), 1);
+            QVERIFY(!project(projectTitle));
+            QCOMPARE(accountNotices, 1);
+            return;
+        }
+        if (action == "role") {
+            QTRY_COMPARE(memberNamed(detail->currentProject(), memberName)->role.toLower(), QString("member"));
+        } else {
+            QTRY_VERIFY(!memberNamed(detail->currentProject(), memberName));
+            QCOMPARE(detail->memberCount(), opened.cloud->members.size() - 1);
+        }
+        QCOMPARE(dismissed.size(), 0);
+        QCOMPARE(accountNotices, 0);
     }
 
     // Signed out, the writes fail before any request and nothing is reloaded.

@@ -504,6 +504,60 @@ private slots:
         QCOMPARE(withoutRecord.lecturePanelTab(), int(MacLecturePanelTab::Tutor));
     }
 
+    // The screen opened at Stop shows the capture's placeholder; when the capture is saved as
+    // another row the screen follows it to its content without being opened again, whether the
+    // saved row arrives before or after the placeholder goes.
+    void followsASavedCapture_data()
+    {
+        QTest::addColumn<bool>("savedRowFirst");
+        QTest::addColumn<bool>("isLecture");
+        QTest::addColumn<bool>("backendProcessing"); // the backend's row of the capture, still processing
+        QTest::newRow("saved row, then placeholder gone") << true << false << false;
+        QTest::newRow("placeholder gone, then saved row") << false << false << false;
+        QTest::newRow("lecture") << false << true << false;
+        QTest::newRow("backend's row while processing") << true << false << true;
+    }
+    void followsASavedCapture()
+    {
+        QFETCH(bool, savedRowFirst);
+        QFETCH(bool, isLecture);
+        QFETCH(bool, backendProcessing);
+        NativePlaceholderSource job;
+        if (isLecture)
+            job.purpose = NativeCapturePurpose::Lecture;
+        job.captureId = "cap0123456789abcdef";
+        job.createdAt = clock.now();
+        const NativeSessionRecord placeholder = NativeSessionRecord::placeholder(job, "me");
+        store->upsertPlaceholder(placeholder);
+        VM vm(placeholder.rowData(), std::nullopt, std::nullopt, VM::Dependencies{account.get(), store.get()});
+        QVERIFY(vm.isProcessing());
+        QCOMPARE(vm.title(), QString(isLecture ? "New lecture" : "New meeting"));
+        QSignalSpy followed(&vm, &VM::sessionIdChanged);
+
+        NativeSessionRecord saved = isLecture ? lecture(rec("srv-1")) : rec("srv-1");
+        saved.title = isLecture ? "Untitled lecture" : "Untitled meeting";
+        saved.summary = {"The launch moves to May."};
+        if (backendProcessing)
+            saved.serverCaptureId = job.captureId;
+        if (savedRowFirst)
+            store->upsertCapture(saved, QString());
+        if (!backendProcessing)
+            store->removePlaceholder(job.captureId, saved.id);
+        if (!savedRowFirst) {
+            QVERIFY(vm.isProcessing());
+            store->upsertCapture(saved, QString());
+        }
+        QCOMPARE(followed.size(), 1);
+        QCOMPARE(vm.sessionId(), QString("srv-1"));
+        QCOMPARE(vm.isProcessing(), backendProcessing);
+        QCOMPARE(vm.title(), saved.title);
+        QCOMPARE(vm.currentRecord()->summary, saved.summary);
+        // The study page reads the saved lecture too, and the lecture side panel replaces the
+        // plain Ask view.
+        QCOMPARE(vm.lecture()->currentRecord()->id, saved.id);
+        QCOMPARE(vm.usesLectureSidePanel(), isLecture);
+    }
+
     // ---- Sharing ----------------------------------------------------------------------------
 
     void inviteRefusals_data()

@@ -9,7 +9,9 @@
 #include "backend/stores/NativeSessionStore.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "classes/LectureStudyViewModel.h"
 #include "sessions/SessionDetailViewModel.h"
+#include "sessions/SessionLectureController.h"
 
 #include <QJsonDocument>
 #include <QQuickItem>
@@ -156,6 +158,36 @@ private slots:
         QVERIFY(screens.click(screens.find("session-tab-Discussion")));
         QCOMPARE(vm->selectedTab(), SessionDetailTab::Discussion);
         QVERIFY(screens.isShown("sessionDiscussion"));
+    }
+
+    // "Ask tutor" on the study page puts its text into the tutor's composer, bringing the tutor
+    // face forward; asking the same text again replaces what was typed meanwhile.
+    void askTutorFillsTheComposer()
+    {
+        NativeSessionRecord r = meeting();
+        r.title = "Cell membranes";
+        r.capturePurpose = NativeCapturePurpose::Lecture;
+        openScreen(rowOf(r));
+        QVERIFY(show());
+        QVERIFY(vm->usesLectureSidePanel());
+        vm->setLecturePanelTab(0);
+        const auto tutorChat = [this]() -> QObject * {
+            for (QObject *o : screens.rootObject()->findChildren<QObject *>())
+                if (o->inherits("SessionAskViewModel") && o->parent()->objectName() == "sessionAskPanel"
+                    && qobject_cast<QQuickItem *>(o->parent())->isVisible())
+                    return o;
+            return nullptr;
+        };
+        const QString question = QStringLiteral("Why does water cross the membrane?");
+        vm->lecture()->studyView()->ask(question);
+        QCOMPARE(vm->lecturePanelTab(), 1);
+        QTRY_VERIFY(tutorChat());
+        QTRY_COMPARE(tutorChat()->property("draft").toString(), question);
+
+        tutorChat()->setProperty("draft", QStringLiteral("something else"));
+        vm->lecture()->studyView()->ask(question);
+        QCOMPARE(tutorChat()->property("draft").toString(), question);
+        QVERIFY(screens.screenshot("session-lecture-ask-tutor"));
     }
 
     // A new selection scrolls to the centre of the bar with its animation; under reduced motion

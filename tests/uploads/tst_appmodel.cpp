@@ -278,6 +278,8 @@ private slots:
         QTRY_VERIFY(f.idle());
         QCOMPARE(savedId, QStringLiteral("server-session"));
         QVERIFY(f.sessions.sessions().isEmpty());
+        // A screen opened on the placeholder finds the saved session through the store.
+        QCOMPARE(f.sessions.savedSessionFor("native-session-" + m.captureId), QStringLiteral("server-session"));
         const QDir folder(f.library.directory(m.id));
         QCOMPARE(folder.entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{"manifest.json"});
     }

@@ -126,7 +126,7 @@ void useSessionList(NativeSessionStore *store)
             return;
         for (const NativeSessionRecord &row : list->sessions()) {
             if (row.pendingCaptureId == captureId && row.id != keepId) {
-                list->removePlaceholder(captureId);
+                list->removePlaceholder(captureId, keepId);
                 return;
             }
         }

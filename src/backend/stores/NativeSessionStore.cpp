@@ -193,6 +193,23 @@ void NativeSessionStore::setLastLoadError(const QString &error)
 
 void NativeSessionStore::publish(QList<NativeSessionRecord> list)
 {
+    // One capture is one row: the backend's row of a capture in flight (it carries the capture
+    // id) takes the place of that capture's placeholder.
+    QHash<QString, QString> backendRowOfCapture;
+    for (const NativeSessionRecord &r : std::as_const(list))
+        if (!r.pendingCaptureId && r.serverCaptureId && !r.serverCaptureId->isEmpty())
+            backendRowOfCapture.insert(*r.serverCaptureId, r.id);
+    if (!backendRowOfCapture.isEmpty()) {
+        list.removeIf([&](const NativeSessionRecord &r) {
+            const auto found = r.pendingCaptureId ? backendRowOfCapture.constFind(*r.pendingCaptureId)
+                                                  : backendRowOfCapture.constEnd();
+            if (found == backendRowOfCapture.constEnd() || *found == r.id)
+                return false;
+            m_savedPlaceholders.insert(r.id, *found);
+            return true;
+        });
+    }
+
     // Newest first; each order key is worked out once, not on every comparison.
     QList<std::pair<qint64, qsizetype>> keys;
     keys.reserve(list.size());
@@ -470,6 +487,7 @@ void NativeSessionStore::clear()
     m_lastLoadedKey.clear();
     m_lastLoadedAt.reset();
     m_recentlyDeleted.clear();
+    m_savedPlaceholders.clear();
     const bool wasRefreshing = m_isRefreshing;
     m_isRefreshing = false;
     m_reloadAgain = false;

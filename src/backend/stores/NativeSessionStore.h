@@ -116,7 +116,12 @@ public:
     void upsertCapture(const NativeSessionRecord &session, const QString &statusText);
     void markCaptureFailed(const QString &captureId, const QString &message);
     void markCaptureDeleted(const QString &captureId);
-    void removePlaceholder(const QString &captureId);
+    // `savedSessionId`: the backend's row that took the placeholder's place, if any; a screen
+    // opened on the placeholder follows it there (savedSessionFor).
+    void removePlaceholder(const QString &captureId, const QString &savedSessionId = QString());
+    // The backend's row that replaced this placeholder row (the saved session, or the row of
+    // the capture while the backend processes it); "" when none did.
+    QString savedSessionFor(const QString &placeholderId) const { return m_savedPlaceholders.value(placeholderId); }
     // The user started this capture on purpose: capture ids come from file content, so an
     // earlier deleted capture of the same file must not refuse (or delete) the new one.
     void allowCapture(const QString &captureId);
@@ -181,5 +186,6 @@ private:
     bool m_isRefreshing = false;
     bool m_reloadAgain = false;
     QHash<QString, QDateTime> m_recentlyDeleted;
+    QHash<QString, QString> m_savedPlaceholders; // placeholder row id -> saved session id
     quint64 m_accountEpoch = 0;
 };

@@ -36,6 +36,7 @@ void NativeSessionStore::setDeletedCaptureIds(const QSet<QString> &ids)
 
 void NativeSessionStore::allowCapture(const QString &captureId)
 {
+    m_savedPlaceholders.remove(QStringLiteral("native-session-") + captureId);
     QSet<QString> ids = deletedCaptureIds();
     if (ids.remove(captureId))
         setDeletedCaptureIds(ids);
@@ -47,6 +48,8 @@ void NativeSessionStore::upsertPlaceholder(const NativeSessionRecord &record)
         return;
     if (record.pendingCaptureId && deletedCaptureIds().contains(*record.pendingCaptureId))
         return;
+    if (m_savedPlaceholders.contains(record.id))
+        return; // the backend's row of this capture has already taken its place
     const auto existing = std::find_if(m_sessions.cbegin(), m_sessions.cend(),
                                        [&record](const auto &row) { return row.id == record.id; });
     if (existing != m_sessions.cend() && !existing->pendingCaptureId)
@@ -91,8 +94,10 @@ void NativeSessionStore::markCaptureDeleted(const QString &captureId)
     saveCacheIfPossible();
 }
 
-void NativeSessionStore::removePlaceholder(const QString &captureId)
+void NativeSessionStore::removePlaceholder(const QString &captureId, const QString &savedSessionId)
 {
+    if (!savedSessionId.isEmpty())
+        m_savedPlaceholders.insert(QStringLiteral("native-session-") + captureId, savedSessionId);
     removeRowsWhere([&captureId](const NativeSessionRecord &r) { return r.pendingCaptureId == captureId; });
     saveCacheIfPossible();
 }

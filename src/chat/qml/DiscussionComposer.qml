@@ -4,7 +4,9 @@ import QtQuick.Layouts
 import Tovrin.Design
 
 // The composer: a text field that grows from 1 to 5 lines and a round send button. Return asks
-// the screen to submit (which may pick a mention); the button always sends.
+// the screen to submit (which may pick a mention); the button always sends. `text` follows
+// the screen's draft; typing only reports `edited`, so that binding is never replaced and a
+// draft the screen empties (after a send) empties the field.
 Item {
     id: root
     property string text
@@ -14,6 +16,7 @@ Item {
     readonly property bool composerFocused: field.activeFocus
     signal submitted()
     signal sendClicked()
+    signal edited(string text)
 
     function focusField() { field.forceActiveFocus() }
     // Puts the caret at the end after the screen rewrote the text (a picked mention).
@@ -53,7 +56,7 @@ Item {
                     id: field
                     objectName: "discussionComposerField"
                     text: root.text
-                    onTextChanged: if (root.text !== text) root.text = text
+                    onTextChanged: if (root.text !== text) root.edited(text)
                     enabled: !root.readOnly
                     placeholderText: root.placeholder
                     placeholderTextColor: TovrinColor.secondaryText

@@ -198,7 +198,7 @@ Item {
             Layout.bottomMargin: 14
             Layout.topMargin: 6
             text: root.model.draft
-            onTextChanged: if (root.model.draft !== text) root.model.draft = text
+            onEdited: typed => root.model.draft = typed
             placeholder: screen.placeholder
             readOnly: !root.model.canPost
             canSend: screen.canSend

@@ -283,9 +283,18 @@ Item {
             Layout.preferredWidth: chatPanel.panelWidth
             Layout.fillHeight: true
             Loader {
+                id: plainAsk
                 anchors.fill: parent
                 active: !root.model.usesLectureSidePanel
                 sourceComponent: askStandIn
+                // The chat belongs to one session: a capture saved as another builds it anew.
+                Connections {
+                    target: root.model
+                    function onSessionIdChanged() {
+                        plainAsk.active = false
+                        plainAsk.active = Qt.binding(() => !root.model.usesLectureSidePanel)
+                    }
+                }
             }
             MacLectureSidePanel {
                 objectName: "lectureSidePanel"
@@ -348,6 +357,15 @@ Item {
                 projectStore: root.model.projectStore // qmllint disable unqualified type
                 sessionId: root.model.sessionId // qmllint disable unqualified
                 sessionTitle: root.model.title // qmllint disable unqualified
+                initialDraft: root.model.tutorDraft // qmllint disable unqualified
+            }
+            // "Ask tutor" puts its text into the composer, also when it equals the last one.
+            Connections {
+                target: root.model // qmllint disable unqualified
+                function onTutorDraftRequested(text) {
+                    if (text !== "")
+                        askModel.draft = text
+                }
             }
             SessionAskView {
                 anchors.fill: parent
