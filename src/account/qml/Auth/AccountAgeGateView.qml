@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tovrin.Account
 import Tovrin.Design
@@ -23,8 +24,12 @@ Item {
         anchors.fill: parent
         contentWidth: width
         contentHeight: column.implicitHeight + 32
+        objectName: "ageGateScroller"
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+        // A bar while the window is shorter than the content: without it nothing shows that
+        // the buttons lie further down.
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
         ColumnLayout {
             id: column
