@@ -33,7 +33,7 @@ Item {
             objectName: "hoverTip"
             delay: hover.delay
             text: hover.text
-            x: hover.side === "right" ? hover.width + 10 : (hover.width - width) / 2
+            x: hover.side === "right" ? hover.width + 16 : (hover.width - width) / 2
             y: hover.side === "right" ? (hover.height - height) / 2 : hover.height + 6
             Component.onCompleted: open()
         }

@@ -47,7 +47,7 @@ SidebarPanel {
             id: heading
             objectName: section.objectName + "Button"
             Layout.fillWidth: true
-            Layout.fillHeight: true
+            Layout.preferredHeight: 24
             hoverEnabled: true
             focusPolicy: Qt.TabFocus
             leftPadding: 6
