@@ -62,6 +62,16 @@ class TestShellScreens : public QObject
 
     bool showShell()
     {
+        prepareShell();
+        Shell &s = *shell;
+        return screens.load(QStringLiteral("Tovrin.App"), QStringLiteral("HomeView"),
+                            {{"navigator", QVariant::fromValue<QObject *>(&s.navigator)},
+                             {"model", QVariant::fromValue<QObject *>(s.home.get())},
+                             {"loadsInbox", false}},
+                            {1320, 880});
+    }
+    void prepareShell()
+    {
         shell = std::make_unique<Shell>();
         Shell &s = *shell;
         s.account.id = "me";
@@ -91,11 +101,6 @@ class TestShellScreens : public QObject
         deps.navigator = &s.navigator;
         deps.account = &s.account;
         s.home = std::make_unique<HomeViewModel>(deps);
-        return screens.load(QStringLiteral("Tovrin.App"), QStringLiteral("HomeView"),
-                            {{"navigator", QVariant::fromValue<QObject *>(&s.navigator)},
-                             {"model", QVariant::fromValue<QObject *>(s.home.get())},
-                             {"loadsInbox", false}},
-                            {1320, 880});
     }
     TovrinMacSidebarModel *sidebarModel() const
     {
@@ -316,12 +321,56 @@ private slots:
         QVERIFY(!sidebarModel()->deleteSheet());
     }
 
+    // A page's sheet dims the whole window, the sidebar and the strip under the title bar
+    // included, and takes the clicks there; it leaves with its page.
+    void pageSheetDimsTheWholeWindow()
+    {
+        prepareShell();
+        QVERIFY(screens.loadQml("import QtQuick\n"
+                                "import Tovrin.App\n"
+                                "import Tovrin.Design\n"
+                                "TovrinAppShell {\n"
+                                "  Item {\n"
+                                "    id: page\n"
+                                "    objectName: \"page\"\n"
+                                "    anchors.fill: parent\n"
+                                "    property bool sheetShown: false\n"
+                                "    MacSheetLayer {\n"
+                                "      host: page\n"
+                                "      shown: page.sheetShown\n"
+                                "      Rectangle { objectName: \"sheet\"; anchors.centerIn: parent; width: 320; height: 200; color: TovrinColor.background }\n"
+                                "    }\n"
+                                "  }\n"
+                                "}\n",
+                                {}, {1320, 880}));
+        QQuickItem *page = screens.find("page");
+        const QList<QPoint> outside{{100, 400}, {800, 10}, {800, 60}, {1300, 870}};
+        const QImage before = screens.grab();
+        page->setProperty("sheetShown", true);
+        QTRY_VERIFY(screens.isShown("sheet"));
+        const QImage after = screens.grab();
+        for (const QPoint &at : outside)
+            QVERIFY2(qGray(after.pixel(at)) + 30 < qGray(before.pixel(at)), qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
+        // Above the dimming, the sheet keeps its own colour.
+        QCOMPARE(QColor(after.pixel(660, 440)), screens.find("sheet")->property("color").value<QColor>());
+        QVERIFY(screens.screenshot("shell-sheet-dims-window"));
+
+        QVERIFY(screens.click(screens.find("calendarRow")));
+        QCOMPARE(shell->navigator.depth(), 1);
+
+        // A page pushed over it hides it, and its sheet with it.
+        page->setVisible(false);
+        QVERIFY(!screens.isShown("sheet"));
+        QVERIFY(!screens.isShown("sheetScrim"));
+    }
+
     // A row's tooltip is the design's own: sized to its words, beside the row in the detail's
     // margin, not a wide box over the page.
     void rowTooltipBesideTheRow()
     {
         QVERIFY(showShell());
         QQuickItem *row = screens.find("calendarRow");
+        QTest::mouseMove(screens.window(), QPoint(700, 600)); // the pointer comes from the page
         hover(row);
         QQuickItem *tip = nullptr;
         QTRY_VERIFY((tip = screens.find("hoverTip")) && tip->isVisible() && tip->opacity() == 1);

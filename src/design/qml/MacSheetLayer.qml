@@ -1,11 +1,11 @@
 import QtQuick
-import QtQuick.Controls
 import Tovrin.Design
 
-// Where a page's sheets show: lifted into the window's overlay, so the dimming covers the
-// whole window (the sidebar and the strip under the title bar too) and blocks clicks there;
-// the sheets inside are laid out in the whole window. It shows while `shown` and its page
-// (`host`) is visible, so a sheet never stays over a page pushed on top.
+// Where a page's sheets show: lifted to the top of the window's content, so the dimming covers
+// the whole window (the sidebar and the strip under the title bar too) and blocks clicks there;
+// the sheets inside are laid out in the whole window, and popups (menus, dialogs) still open
+// above them. It shows while `shown` and its page (`host`) is visible, so a sheet never stays
+// over a page pushed on top.
 //
 //   MacSheetLayer { host: root; shown: model.showInfo; InfoSheet { anchors.centerIn: parent; ... } }
 Item {
@@ -14,7 +14,10 @@ Item {
     property Item host: null
     default property alias content: holder.data
 
-    parent: Overlay.overlay
+    // The host's window, not this item's: this one has none until it is lifted.
+    readonly property Item windowContent: layer.host ? layer.host.Window.contentItem : null
+    parent: layer.windowContent ? layer.windowContent : layer.host
+    z: 1000
     anchors.fill: parent
     visible: layer.shown && (layer.host === null || layer.host.visible)
 

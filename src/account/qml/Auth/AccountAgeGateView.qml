@@ -27,9 +27,11 @@ Item {
         objectName: "ageGateScroller"
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        // A bar while the window is shorter than the content: without it nothing shows that
-        // the buttons lie further down.
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        // A bar, shown for as long as the window is shorter than the content: without it
+        // nothing tells that the buttons lie further down.
+        ScrollBar.vertical: ScrollBar {
+            policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
 
         ColumnLayout {
             id: column
