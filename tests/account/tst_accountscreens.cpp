@@ -10,6 +10,7 @@
 #include "account/AccountAuthFlowModel.h"
 #include "backend/auth/AgeGate.h"
 
+#include <QAccessible>
 #include <QQuickStyle>
 #include <QSignalSpy>
 #include <QTest>
@@ -96,9 +97,18 @@ private slots:
         QQuickItem *eye = screens.find(QStringLiteral("revealButton"), password);
         QVERIFY(input && eye);
         QCOMPARE(input->property("echoMode").toInt(), 2); // TextInput.Password
+        // Hidden, Qt names no password edit: the field's group carries the label and the entry
+        // describes itself by it.
+        QAccessibleInterface *entry = QAccessible::queryAccessibleInterface(input);
+        QAccessibleInterface *group = QAccessible::queryAccessibleInterface(password);
+        QCOMPARE(group->role(), QAccessible::Grouping);
+        QCOMPARE(group->text(QAccessible::Name), QStringLiteral("Password"));
+        QCOMPARE(entry->text(QAccessible::Description), QStringLiteral("Password"));
+        QVERIFY(entry->state().passwordEdit);
         QCOMPARE(eye->property("text").toString(), QStringLiteral("Show password"));
         QVERIFY(screens.click(eye));
         QCOMPARE(input->property("echoMode").toInt(), 0);
+        QCOMPARE(entry->text(QAccessible::Name), QStringLiteral("Password")); // shown, it is named
         QCOMPARE(eye->property("text").toString(), QStringLiteral("Hide password"));
         QVERIFY(!screens.find(QStringLiteral("revealButton"), screens.find(QStringLiteral("emailField")))->isVisible());
 
@@ -262,6 +272,35 @@ private slots:
         QVERIFY(screens.click(screens.find(QStringLiteral("continueButton"))));
         QTRY_COMPARE(textOf(QStringLiteral("statusLine")), QStringLiteral("Enter your date of birth."));
         QVERIFY(screens.screenshot(QStringLiteral("age-gate")));
+    }
+
+    // In a window of the smallest size the consent's buttons lie below its edge: a scroll bar
+    // shows, and scrolling reaches both.
+    void consentScrollsToItsButtons()
+    {
+        fixture->signIn(QStringLiteral("access"), QStringLiteral("refresh"));
+        auto &model = keep(new AIDataConsentViewModel(store()));
+        QVERIFY(screens.load(QStringLiteral("Tovrin.Account"), QStringLiteral("AIDataConsentView"),
+                             {{QStringLiteral("model"), object(&model)}}, QSize(960, 640)));
+        QQuickItem *scroller = screens.find(QStringLiteral("consentScroller"));
+        QQuickItem *agree = screens.find(QStringLiteral("agreeButton"));
+        QQuickItem *signOut = screens.find(QStringLiteral("signOutButton"));
+        QVERIFY(scroller && agree && signOut);
+        QTRY_VERIFY(scroller->property("contentHeight").toReal() > scroller->height());
+        QVERIFY(signOut->mapToScene(QPointF(0, signOut->height())).y() > 640);
+        QQuickItem *bar = nullptr;
+        for (QQuickItem *child : scroller->childItems())
+            if (child->inherits("QQuickScrollBar"))
+                bar = child;
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->isVisible() && bar->opacity() > 0.5 && bar->width() > 0);
+        QVERIFY(screens.screenshot(QStringLiteral("consent-small-window")));
+        ScreenHarness::scrollIntoView(signOut);
+        for (QQuickItem *button : {agree, signOut}) {
+            const QRectF at = button->mapRectToScene(QRectF(QPointF(), button->size()));
+            QVERIFY(QRectF(0, 0, 960, 640).contains(at));
+        }
+        QVERIFY(screens.screenshot(QStringLiteral("consent-small-window-scrolled")));
     }
 
     void consent()

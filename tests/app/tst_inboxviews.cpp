@@ -14,6 +14,7 @@
 #include "support/FakeServer.h"
 #include "support/WaitTask.h"
 
+#include <QAccessible>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickItem>
@@ -220,6 +221,50 @@ private slots:
         QTRY_COMPARE(server->requestsTo("POST", "/api/notifications/read").size(), 1);
         QCOMPARE(server->requestsTo("POST", "/api/notifications/read").first().json().object(),
                  QJsonObject({{"ids", QJsonArray{"u"}}}));
+    }
+
+    // Where the header puts it (the top right of a 292-pixel sidebar): the popover opens beside
+    // the bell, clear of the rows below and left of it; Escape closes it, and so does a click
+    // outside, which reaches nothing under it. "Mark all read" carries its name.
+    void popoverBesideTheBell()
+    {
+        server->on("GET", "/api/notifications", inboxReply({item("a", true, "Anna shared a session")}, 1));
+        QVERIFY(screens.loadQml("import QtQuick\n"
+                                "import Tovrin.Services\n"
+                                "Item {\n"
+                                "  id: scene\n"
+                                "  property MacNotificationInbox inbox\n"
+                                "  property int rowClicks: 0\n"
+                                "  MouseArea { objectName: \"rows\"; width: 292; height: parent.height; onClicked: scene.rowClicks++ }\n"
+                                "  MacNotificationBell { objectName: \"bell\"; x: 254; y: 54; inbox: scene.inbox }\n"
+                                "}\n",
+                                {{"inbox", QVariant::fromValue<QObject *>(inbox.get())}}, {1320, 880}));
+        QObject *scene = screens.rootObject();
+        QQuickItem *bell = find("bell");
+        const auto isOpen = [bell] { return bell->property("isOpen").toBool(); };
+
+        click(find("bellButton"));
+        QTRY_VERIFY(isShown("notificationList"));
+        QTRY_VERIFY(isShown("markAllReadButton"));
+        QQuickItem *list = find("notificationList");
+        QTRY_VERIFY(list->width() > 0);
+        QVERIFY(list->mapToScene(QPointF(0, 0)).x() >= 292);
+        QCOMPARE(QAccessible::queryAccessibleInterface(find("markAllReadButton"))->text(QAccessible::Name),
+                 QStringLiteral("Mark all read"));
+        screenshot("popover-beside-bell");
+
+        QTest::keyClick(screens.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!isOpen());
+        QTRY_VERIFY(!isShown("notificationList"));
+
+        click(find("bellButton"));
+        QTRY_VERIFY(isShown("notificationList"));
+        QTest::mouseClick(screens.window(), Qt::LeftButton, {}, QPoint(100, 300));
+        QTRY_VERIFY(!isOpen());
+        QCOMPARE(scene->property("rowClicks").toInt(), 0);
+        // Closed, the same click reaches the row.
+        QTest::mouseClick(screens.window(), Qt::LeftButton, {}, QPoint(100, 300));
+        QTRY_COMPARE(scene->property("rowClicks").toInt(), 1);
     }
 
     // "Mark all read" keeps the popover open and the dot goes before the server answers.

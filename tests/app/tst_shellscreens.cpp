@@ -1,14 +1,27 @@
 // The delete confirmation through the screen harness: each kind's words, the running removal
-// and a refused one shown under the message, driven by real clicks. PNGs go to
-// <build>/screenshots/app-shell-delete-<state>.png.
+// and a refused one shown under the message, driven by real clicks; then the signed-in window
+// itself (the home view with its sidebar): the section headings open their pages, a session is
+// deleted from its row's menu, and the sidebar's tooltips sit beside their rows. PNGs go to
+// <build>/screenshots/app-shell-<state>.png.
 #include "TovrinQmlPlugins.h"
 
+#include "FakeAccount.h"
 #include "ScreenHarness.h"
 
+#include "app/AppServices.h"
+#include "app/home/HomeViewModel.h"
+#include "app/shell/TovrinMacSidebarModel.h"
+#include "backend/stores/NativeSessionStore.h"
+#include "navigation/Navigator.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
 #include "sessions/MacDeleteConfirmSheetModel.h"
 #include "sessions/MacSidebarDeleteTarget.h"
 #include "support/FakeServer.h"
+#include "support/TempFolders.h"
+#include "support/WaitTask.h"
 
+#include <QAccessible>
 #include <QCoroSignal>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -27,13 +40,128 @@ class TestShellScreens : public QObject
                             {{"model", QVariant::fromValue<QObject *>(&model)}});
     }
     static QString textOf(QQuickItem *item) { return item ? item->property("text").toString() : QString(); }
+    static QString accessibleName(QQuickItem *item)
+    {
+        QAccessibleInterface *a = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        return a ? a->text(QAccessible::Name) : QString();
+    }
+
+    // The signed-in window over a session store fed by hand: one own session, "s1".
+    struct Shell
+    {
+        TempFolders folders;
+        Defaults defaults{folders.path("defaults.ini")};
+        ManualClock clock{QDateTime::fromString("2026-03-02T12:00:00Z", Qt::ISODate)};
+        FakeAccount account;
+        NativeSessionStore sessions{clock, defaults, folders.path("ListCache")};
+        Navigator navigator;
+        std::unique_ptr<HomeViewModel> home;
+        QStringList removed; // what the sidebar's removal was asked to remove
+    };
+    std::unique_ptr<Shell> shell;
+
+    bool showShell()
+    {
+        prepareShell();
+        Shell &s = *shell;
+        return screens.load(QStringLiteral("Tovrin.App"), QStringLiteral("HomeView"),
+                            {{"navigator", QVariant::fromValue<QObject *>(&s.navigator)},
+                             {"model", QVariant::fromValue<QObject *>(s.home.get())},
+                             {"loadsInbox", false}},
+                            {1320, 880});
+    }
+    void prepareShell()
+    {
+        shell = std::make_unique<Shell>();
+        Shell &s = *shell;
+        s.account.id = "me";
+        s.account.email = "me@example.com";
+        s.account.accessToken = unsignedToken("me");
+        s.sessions.setAccount(&s.account);
+        s.sessions.services().loadSessions = [](QString) -> QCoro::Task<QList<NativeSessionRecord>> {
+            co_return QList<NativeSessionRecord>{NativeSessionRecord::fromBackendSession(QJsonObject{
+                {"id", "s1"}, {"title", "Weekly planning"}, {"createdAt", "2026-03-01T10:00:00Z"}, {"ownerUserId", "me"}})};
+        };
+        waitTask(s.sessions.reload(s.account.accessToken, true));
+        AppServices::shared().setAccount(&s.account);
+        AppServices::shared().setSessionStore(&s.sessions);
+        TovrinMacSidebarModel::setApplicationDependencies([&s] {
+            TovrinMacSidebarModel::Dependencies d;
+            d.account = &s.account;
+            d.sessions = &s.sessions;
+            d.navigator = &s.navigator;
+            d.clock = &s.clock;
+            d.pieces.remove = [&s](MacSidebarDeleteTarget target) -> QCoro::Task<std::optional<QString>> {
+                s.removed << target.record.id;
+                co_return std::nullopt;
+            };
+            return d;
+        });
+        HomeViewModel::Dependencies deps;
+        deps.navigator = &s.navigator;
+        deps.account = &s.account;
+        s.home = std::make_unique<HomeViewModel>(deps);
+    }
+    TovrinMacSidebarModel *sidebarModel() const
+    {
+        return screens.find("sidebar")->property("model").value<TovrinMacSidebarModel *>();
+    }
+    void hover(QQuickItem *item)
+    {
+        QTest::mouseMove(screens.window(), item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+    // The visible menu entry with that text (menus carry no object names).
+    QQuickItem *menuEntry(const QString &text, QQuickItem *under = nullptr) const
+    {
+        if (!under)
+            under = screens.window()->contentItem();
+        if (under->inherits("QQuickMenuItem") && under->isVisible() && textOf(under) == text)
+            return under;
+        for (QQuickItem *child : under->childItems())
+            if (QQuickItem *found = menuEntry(text, child))
+                return found;
+        return nullptr;
+    }
+    // "More for Weekly planning", then "Delete": the confirmation over the window.
+    bool openDeleteFromRow()
+    {
+        QQuickItem *row = screens.find("sessionRow:s1");
+        if (!row)
+            return false;
+        hover(row);
+        QQuickItem *more = screens.find("rowMoreMenu", row);
+        if (!more || !QTest::qWaitFor([&] { return more->isVisible(); }) || !screens.click(more))
+            return false;
+        // The entries take their places once the menu has opened.
+        if (!QTest::qWaitFor([&] {
+                auto *menu = more->property("menu").value<QObject *>();
+                return menu && menu->property("opened").toBool();
+            }))
+            return false;
+        // The menu's list places its entries when the window polishes.
+        screens.grab();
+        QQuickItem *entry = menuEntry("Delete");
+        if (!entry || !screens.click(entry))
+            return false;
+        return QTest::qWaitFor([&] { return screens.isShown("sidebar-delete-confirm"); });
+    }
 
 private slots:
-    void initTestCase() { QQuickStyle::setStyle(QStringLiteral("Basic")); }
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        settleSceneGraphBackend();
+    }
     void cleanup()
     {
         QVERIFY(screens.reset());
         sheet.reset();
+        if (shell) {
+            AppServices::shared().setSessionStore(nullptr);
+            AppServices::shared().setAccount(nullptr);
+            TovrinMacSidebarModel::setApplicationDependencies({});
+            shell.reset();
+        }
     }
 
     void eachKind_data()
@@ -105,6 +233,158 @@ private slots:
         QCOMPARE(textOf(screens.find("deleteFailure")), QStringLiteral("Only the owner can delete this session."));
         QTRY_VERIFY(confirmButton->isEnabled());
         QVERIFY(screens.screenshot("shell-delete-failed"));
+    }
+
+    // The section headings are buttons that open their whole page at the root, as the tabs
+    // would; the chevron shows while the pointer is over one.
+    void headingsOpenTheirPages_data()
+    {
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("sessions") << "sessionsHeadingButton" << "All sessions" << int(Destination::Kind::Sessions) << "sessions";
+        QTest::newRow("projects") << "projectsHeadingButton" << "All projects" << int(Destination::Kind::Projects) << "projects";
+    }
+    void headingsOpenTheirPages()
+    {
+        QFETCH(QString, heading);
+        QFETCH(QString, name);
+        QFETCH(int, kind);
+        QFETCH(QString, page);
+        QVERIFY(showShell());
+        // Open something first: the heading replaces the whole stack.
+        shell->navigator.openAtRoot(Destination::of(Destination::Kind::Calendar));
+        QTRY_COMPARE(shell->navigator.depth(), 2);
+
+        QQuickItem *button = screens.find(heading);
+        QVERIFY(button && button->isVisible());
+        QCOMPARE(accessibleName(button), name);
+        QCOMPARE(button->height(), 24.0); // a heading's line, not a stretched block
+        QQuickItem *chevron = screens.find("sectionChevron", button);
+        QVERIFY(chevron && !chevron->isVisible());
+        hover(button);
+        QTRY_VERIFY(chevron->isVisible());
+        QVERIFY(screens.screenshot("shell-heading-" + page + "-hover"));
+
+        QVERIFY(screens.click(button));
+        QTRY_COMPARE(shell->navigator.depth(), 1);
+        QCOMPARE(int(shell->navigator.current().kind), kind);
+        QCOMPARE(shell->home->selectedTab(), kind == int(Destination::Kind::Sessions) ? AppTab::Sessions : AppTab::Projects);
+        QQuickItem *stack = screens.find("navigationStack");
+        auto *shown = stack->property("currentItem").value<QQuickItem *>();
+        QVERIFY(shown);
+        QTRY_COMPARE(shown->property("title").toString(), kind == int(Destination::Kind::Sessions) ? QString("Sessions") : QString("Projects"));
+        QVERIFY(shown->property("isRootTab").toBool());
+        QVERIFY(screens.screenshot("shell-heading-" + page + "-page"));
+    }
+
+    // The sheet opens from the row's menu in the real sidebar, shows its words and buttons, and
+    // closes by Escape and by Cancel without removing anything; a click beside it does nothing;
+    // Delete removes the session and closes it.
+    void deleteFromTheSidebar()
+    {
+        QVERIFY(showShell());
+        QVERIFY(openDeleteFromRow());
+        QQuickItem *confirm = screens.find("sidebar-delete-confirm");
+        QCOMPARE(textOf(confirm), QString("Delete"));
+        QCOMPARE(textOf(screens.find("sidebar-delete-cancel")), QString("Cancel"));
+        MacDeleteConfirmSheetModel *model = sidebarModel()->deleteSheet();
+        QVERIFY(model);
+        QCOMPARE(model->target().record.id, QString("s1"));
+        // The popup is the sheet's size, centred, not an empty window-sized box.
+        QQuickItem *popup = screens.find("deleteSheetPopup");
+        QVERIFY(popup && popup->width() < 400 && popup->height() < 400 && popup->height() > 100);
+        const QPointF centre = popup->mapToScene(QPointF(popup->width() / 2, popup->height() / 2));
+        QVERIFY(std::abs(centre.x() - 660) < 1 && std::abs(centre.y() - 440) < 1);
+        QVERIFY(screens.screenshot("shell-delete-from-sidebar"));
+
+        // A click beside the sheet (on the Calendar row) lands nowhere.
+        QTest::mouseClick(screens.window(), Qt::LeftButton, {},
+                          screens.find("calendarRow")->mapToScene(QPointF(40, 15)).toPoint());
+        QVERIFY(screens.isShown("sidebar-delete-confirm"));
+        QCOMPARE(shell->navigator.depth(), 1);
+
+        QTest::keyClick(screens.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!screens.isShown("sidebar-delete-confirm"));
+        QVERIFY(!sidebarModel()->deleteSheet());
+
+        QVERIFY(openDeleteFromRow());
+        QVERIFY(screens.click(screens.find("sidebar-delete-cancel")));
+        QTRY_VERIFY(!screens.isShown("sidebar-delete-confirm"));
+        QVERIFY(shell->removed.isEmpty());
+
+        QVERIFY(openDeleteFromRow());
+        QVERIFY(screens.click(screens.find("sidebar-delete-confirm")));
+        QTRY_COMPARE(shell->removed, QStringList{"s1"});
+        QTRY_VERIFY(!screens.isShown("sidebar-delete-confirm"));
+        QVERIFY(!sidebarModel()->deleteSheet());
+    }
+
+    // A page's sheet dims the whole window, the sidebar and the strip under the title bar
+    // included, and takes the clicks there; it leaves with its page.
+    void pageSheetDimsTheWholeWindow()
+    {
+        prepareShell();
+        QVERIFY(screens.loadQml("import QtQuick\n"
+                                "import Tovrin.App\n"
+                                "import Tovrin.Design\n"
+                                "TovrinAppShell {\n"
+                                "  Item {\n"
+                                "    id: page\n"
+                                "    objectName: \"page\"\n"
+                                "    anchors.fill: parent\n"
+                                "    property bool sheetShown: false\n"
+                                "    MacSheetLayer {\n"
+                                "      host: page\n"
+                                "      shown: page.sheetShown\n"
+                                "      Rectangle { objectName: \"sheet\"; anchors.centerIn: parent; width: 320; height: 200; color: TovrinColor.background }\n"
+                                "    }\n"
+                                "  }\n"
+                                "}\n",
+                                {}, {1320, 880}));
+        QQuickItem *page = screens.find("page");
+        const QList<QPoint> outside{{100, 400}, {800, 10}, {800, 60}, {1300, 870}};
+        const QImage before = screens.grab();
+        page->setProperty("sheetShown", true);
+        QTRY_VERIFY(screens.isShown("sheet"));
+        const QImage after = screens.grab();
+        for (const QPoint &at : outside)
+            QVERIFY2(qGray(after.pixel(at)) + 30 < qGray(before.pixel(at)), qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
+        // Above the dimming, the sheet keeps its own colour.
+        QCOMPARE(QColor(after.pixel(660, 440)), screens.find("sheet")->property("color").value<QColor>());
+        QVERIFY(screens.screenshot("shell-sheet-dims-window"));
+
+        QVERIFY(screens.click(screens.find("calendarRow")));
+        QCOMPARE(shell->navigator.depth(), 1);
+
+        // A page pushed over it hides it, and its sheet with it.
+        page->setVisible(false);
+        QVERIFY(!screens.isShown("sheet"));
+        QVERIFY(!screens.isShown("sheetScrim"));
+    }
+
+    // A row's tooltip is the design's own: sized to its words, beside the row in the detail's
+    // margin, not a wide box over the page.
+    void rowTooltipBesideTheRow()
+    {
+        QVERIFY(showShell());
+        QQuickItem *row = screens.find("calendarRow");
+        QTest::mouseMove(screens.window(), QPoint(700, 600)); // the pointer comes from the page
+        hover(row);
+        QQuickItem *tip = nullptr;
+        QTRY_VERIFY((tip = screens.find("hoverTip")) && tip->isVisible() && tip->opacity() == 1);
+        // The popup's item shows the words in its content.
+        const QList<QQuickItem *> parts = tip->childItems();
+        QVERIFY(std::any_of(parts.begin(), parts.end(), [](QQuickItem *part) { return textOf(part) == "Calendar"; }));
+        QVERIFY(tip->width() < 120);
+        const QRectF rowRect = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+        const QRectF tipRect = tip->mapRectToScene(QRectF(0, 0, tip->width(), tip->height()));
+        QVERIFY(tipRect.left() >= rowRect.right());
+        QVERIFY(tipRect.center().y() > rowRect.top() && tipRect.center().y() < rowRect.bottom());
+        QVERIFY(screens.screenshot("shell-row-tooltip"));
+        QTest::mouseMove(screens.window(), QPoint(700, 600));
+        QTRY_VERIFY(!screens.find("hoverTip"));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "app/MacRootViewModel.h"
 #include "services/MacSettings.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QMutex>
 #include <QQmlAbstractUrlInterceptor>
@@ -126,6 +127,31 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(made("settingsOverlay") && made("settingsOverlay")->property("shown").toBool(), hangGuardMs);
         MacSettings::shared().setOpen(false);
         QTRY_VERIFY_WITH_TIMEOUT(!made("settingsOverlay")->property("visible").toBool(), hangGuardMs);
+    }
+
+    // The AI-data gate fills the window (its content scrolls inside it); the permissions
+    // screen's button carries the words it shows.
+    void gateFillsTheWindowAndButtonsAreNamed()
+    {
+        auto *model = new MacRootViewModel(this);
+        model->setInputs({.signedIn = true, .needsAIConsent = true});
+        QVERIFY(harness.load(QStringLiteral("Tovrin.App"), QStringLiteral("MacRootView"),
+                             {{"model", QVariant::fromValue<QObject *>(model)}, {"bootstrap", false}}, QSize(960, 640)));
+        QTRY_VERIFY_WITH_TIMEOUT(harness.isShown(QStringLiteral("consentScroller")), hangGuardMs);
+        QQuickItem *gate = harness.find(QStringLiteral("gateSheet"));
+        QVERIFY(gate);
+        QCOMPARE(gate->mapRectToScene(QRectF(QPointF(), gate->size())), QRectF(0, 0, 960, 640));
+        QVERIFY(harness.screenshot(QStringLiteral("root-consent-gate-small")));
+        QVERIFY(harness.reset());
+
+        model->setInputs({.permissionsDone = false});
+        QVERIFY(harness.load(QStringLiteral("Tovrin.App"), QStringLiteral("MacRootView"),
+                             {{"model", QVariant::fromValue<QObject *>(model)}, {"bootstrap", false}}, QSize(1320, 880)));
+        QQuickItem *button = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((button = harness.find(QStringLiteral("continueButton"))), hangGuardMs);
+        const QString words = button->property("contentItem").value<QQuickItem *>()->property("text").toString();
+        QVERIFY(words == QLatin1String("Continue") || words == QLatin1String("Continue without these"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), words);
     }
 
     // The model's first answer arrives while the view is being made, and completion asks again:

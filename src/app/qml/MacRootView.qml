@@ -117,11 +117,13 @@ Item {
             visible: true
             modal: true
             closePolicy: Popup.NoAutoClose
-            anchors.centerIn: parent
-            width: 520
-            height: 640
+            // The gate fills the window: its content scrolls, so its buttons stay in reach.
+            x: 0
+            y: 0
+            width: parent ? parent.width : 0
+            height: parent ? parent.height : 0
             padding: 0
-            background: Rectangle { color: TovrinColor.background; radius: 12 }
+            background: Rectangle { color: TovrinColor.background }
             // Made afresh each time the sheet shows, so the age gate starts with an empty date.
             contentItem: Loader {
                 source: root.model.gateSheet === MacRootViewModel.AgeGate // qmllint disable unqualified

@@ -181,6 +181,9 @@ Item {
                 Layout.fillWidth: true
                 implicitHeight: 52
                 onClicked: root.permissions.finish()
+                Accessible.role: Accessible.Button
+                Accessible.name: root.permissions.allAllowed ? "Continue" : "Continue without these"
+                Accessible.onPressAction: root.permissions.finish()
                 background: Rectangle {
                     radius: 18
                     color: root.permissions.allAllowed ? TovrinColor.primaryAction : TovrinColor.card

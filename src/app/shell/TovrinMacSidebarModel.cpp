@@ -597,6 +597,16 @@ void TovrinMacSidebarModel::openCalendar()
     openAtRoot(int(Destination::Kind::Calendar), {});
 }
 
+void TovrinMacSidebarModel::openAllSessions()
+{
+    openAtRoot(int(Destination::Kind::Sessions), {}, {}, {}, QStringLiteral("Sessions"));
+}
+
+void TovrinMacSidebarModel::openAllProjects()
+{
+    openAtRoot(int(Destination::Kind::Projects), {}, {}, {}, QStringLiteral("Projects"));
+}
+
 void TovrinMacSidebarModel::activate(const QString &key)
 {
     const std::optional<SidebarRow> row = rowForKey(key);

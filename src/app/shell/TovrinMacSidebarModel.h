@@ -155,6 +155,9 @@ public:
     // ---- Row actions (rows are named by their key in their list)
     Q_INVOKABLE void goHome();
     Q_INVOKABLE void openCalendar();
+    // The section headings: the sessions page and the projects page, as their tabs open them.
+    Q_INVOKABLE void openAllSessions();
+    Q_INVOKABLE void openAllProjects();
     Q_INVOKABLE void activate(const QString &key);
     Q_INVOKABLE void toggleDisclosure(const QString &key);
     Q_INVOKABLE void togglePin(const QString &key);

@@ -181,15 +181,6 @@ Item {
         color: Qt.rgba(TovrinColor.separator.r, TovrinColor.separator.g, TovrinColor.separator.b, 0.55 * TovrinColor.separator.a)
     }
 
-    Component {
-        id: previewImage
-        ProjectFileImage {
-            path: row.imagePath
-            name: row.title
-            account: row.account
-        }
-    }
-
     Popup {
         id: contentPopup
         parent: Overlay.overlay
@@ -226,13 +217,25 @@ Item {
                         Layout.leftMargin: 24
                         Layout.rightMargin: 24
                     }
+                    // Made by address: Qt 6.4's Loader refuses a component declared in this
+                    // file (a bound component made in the loader's own context).
+                    // Made by address: Qt 6.4's Loader refuses a component declared in this
+                    // file (a bound component made in the loader's own context).
                     Loader {
-                        active: row.imagePath !== "" && row.showContent
-                        visible: active
+                        readonly property bool wanted: row.imagePath !== "" && row.showContent
+                        visible: wanted
                         Layout.fillWidth: true
                         Layout.leftMargin: 24
                         Layout.rightMargin: 24
-                        sourceComponent: previewImage
+                        function showPreview() {
+                            if (wanted)
+                                setSource("qrc:/Tovrin/Chat/ProjectFileImage.qml",
+                                          { path: row.imagePath, name: row.title, account: row.account })
+                            else
+                                source = ""
+                        }
+                        onWantedChanged: showPreview()
+                        Component.onCompleted: showPreview()
                     }
                     TextEdit {
                         objectName: "timelineContentText"

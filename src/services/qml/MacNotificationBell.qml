@@ -26,9 +26,12 @@ Item {
 
         Accessible.role: Accessible.Button
         Accessible.name: bell.accessibleLabel
-        ToolTip.visible: hovered
-        ToolTip.delay: 600
-        ToolTip.text: "Notifications"
+        MacHoverTip {
+            anchors.fill: parent
+            shown: button.hovered && !bell.isOpen
+            side: "below"
+            text: "Notifications"
+        }
 
         // A bell drawn at the 14-pixel symbol size, centred in the button.
         contentItem: Item {
@@ -65,19 +68,21 @@ Item {
 
     onIsOpenChanged: isOpen ? popover.open() : popover.close()
 
+    // Beside the bell rather than under it, so it leaves the sidebar's rows uncovered; modal
+    // (without dimming), so a click outside only closes it and never lands on what lies below.
     Popup {
         id: popover
         objectName: "notificationPopover"
-        y: bell.height + 6
-        x: Math.min(0, bell.width - width)
-        padding: 0
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+        x: bell.width + 12
+        y: 0
+        margins: 8
+        padding: 1
+        modal: true
+        dim: false
+        focus: true
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onClosed: bell.isOpen = false
-        background: Rectangle {
-            color: TovrinColor.background
-            radius: 10
-            border.color: TovrinColor.border
-        }
+        background: MacPopoverBackground { radius: 10 }
         // The list lives only while shown, so each opening loads the inbox again. It is loaded
         // by address when first shown: its types do not load with the bell.
         contentItem: Loader {

@@ -19,7 +19,8 @@ Rectangle {
 
     implicitWidth: 360
     implicitHeight: column.implicitHeight
-    color: TovrinColor.background
+    // The popover's face (the page colour, rounded, with its edge) shows through.
+    color: "transparent"
 
     function activate(item) {
         // The read mark does not wait for the server, and the popover is gone before the
@@ -64,6 +65,9 @@ Rectangle {
                     color: TovrinColor.secondaryText
                 }
                 onClicked: list.inbox.startMarkAllRead()
+                Accessible.role: Accessible.Button
+                Accessible.name: "Mark all read"
+                Accessible.onPressAction: list.inbox.startMarkAllRead()
             }
             AbstractButton {
                 objectName: "settingsButton"

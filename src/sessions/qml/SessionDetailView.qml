@@ -382,15 +382,14 @@ Item {
             onChosen: (value) => root.model.lecturePanelTab = value // qmllint disable unqualified
         }
     }
-    // The sheets, each over a dimmed screen.
-    Rectangle {
-        objectName: "sheetScrim"
-        anchors.fill: parent
-        visible: root.model.showSessionInfo || root.model.showSessionInvite || root.model.deleteSheet !== null
-        color: Qt.rgba(0, 0, 0, 0.25)
-        MouseArea { anchors.fill: parent }
+    // The sheets, each over the whole window dimmed (they sit in the layer).
+    MacSheetLayer {
+        id: sheetLayer
+        host: root
+        shown: root.model.showSessionInfo || root.model.showSessionInvite || root.model.deleteSheet !== null
     }
     SessionInfoSheet {
+        parent: sheetLayer
         objectName: "sessionInfoSheet"
         visible: root.model.showSessionInfo
         anchors.centerIn: parent
@@ -401,6 +400,7 @@ Item {
         onClose: root.model.showSessionInfo = false
     }
     SessionInviteSheet {
+        parent: sheetLayer
         objectName: "sessionInviteSheet"
         visible: root.model.showSessionInvite
         anchors.centerIn: parent
@@ -420,6 +420,7 @@ Item {
         onCancel: root.model.cancelInvite()
     }
     Loader {
+        parent: sheetLayer
         anchors.centerIn: parent
         active: root.model.deleteSheet !== null
         sourceComponent: MacDeleteConfirmSheet {

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 
 import QtQuick.Layouts
 import Tovrin.Account
@@ -24,8 +25,14 @@ Item {
         anchors.fill: parent
         contentWidth: width
         contentHeight: column.implicitHeight + 32
+        objectName: "consentScroller"
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+        // A bar, shown for as long as the window is shorter than the content: without it
+        // nothing tells that the buttons lie further down.
+        ScrollBar.vertical: ScrollBar {
+            policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
 
         ColumnLayout {
             id: column

@@ -29,6 +29,11 @@ AccountSoftField {
     implicitWidth: 392
     implicitHeight: 58
     active: root.focused
+    // Qt gives a password edit no accessible name (so nothing derived from its text leaks): a
+    // secret field is named by the group around its entry, and the entry describes itself.
+    Accessible.role: Accessible.Grouping
+    Accessible.name: root.label
+    Accessible.ignored: !root.secret
 
     // The form moves the focus here, or clears it.
     onFocusFieldChanged: {
@@ -84,6 +89,7 @@ AccountSoftField {
         onAccepted: root.submitted()
         Accessible.role: Accessible.EditableText
         Accessible.name: root.label
+        Accessible.description: root.label
         Accessible.passwordEdit: root.secret && !root.revealed
     }
 

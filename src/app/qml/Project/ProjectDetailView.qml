@@ -558,16 +558,15 @@ Item {
         })
     }
 
-    // The sheets, each over a dimmed screen.
-    Rectangle {
-        objectName: "sheetScrim"
-        anchors.fill: parent
-        visible: root.model.showProjectInfo || root.model.showProjectMembers
-        color: Qt.rgba(0, 0, 0, 0.25)
-        MouseArea { anchors.fill: parent }
+    // The sheets, each over the whole window dimmed (they sit in the layer).
+    MacSheetLayer {
+        id: sheetLayer
+        host: root
+        shown: root.model.showProjectInfo || root.model.showProjectMembers
     }
     Loader {
         objectName: "projectInfoSheet"
+        parent: sheetLayer
         active: root.model.showProjectInfo
         anchors.centerIn: parent
         sourceComponent: ProjectInfoSheet {
@@ -580,6 +579,7 @@ Item {
     }
     Loader {
         objectName: "projectMembersSheet"
+        parent: sheetLayer
         active: root.model.showProjectMembers
         anchors.centerIn: parent
         sourceComponent: MacSheet {
@@ -606,12 +606,12 @@ Item {
         }
     }
     // The ask sheets the contributions tab opens: a reply, or the edit of one's own ask.
-    Item {
+    MacSheetLayer {
         id: askSheets
-        anchors.fill: parent
+        host: root
         property string kind: ""
         property string askId: ""
-        visible: kind !== ""
+        shown: kind !== ""
         function open(sheetKind, id) {
             askSheets.askId = id
             askSheets.kind = sheetKind
@@ -621,11 +621,6 @@ Item {
             const tab = contributions.item as ProjectContributionsTab
             if (notice !== "" && tab)
                 tab.replyFinished(notice)
-        }
-        Rectangle {
-            anchors.fill: parent
-            color: Qt.rgba(0, 0, 0, 0.25)
-            MouseArea { anchors.fill: parent }
         }
         Loader {
             objectName: "askReplySheet"

@@ -56,9 +56,13 @@ AbstractButton {
     Accessible.selected: row.isSelected
     Accessible.onPressAction: row.clicked()
 
-    ToolTip.visible: hovered && !moreArea.containsMouse
-    ToolTip.delay: 800
-    ToolTip.text: row.tooltip !== "" ? row.tooltip : row.title
+    // The row's tooltip, beside the row (not over the page next to it).
+    MacHoverTip {
+        anchors.fill: parent
+        shown: row.hovered && !moreArea.containsMouse
+        delay: 800
+        text: row.tooltip !== "" ? row.tooltip : row.title
+    }
 
     background: Item {
         Rectangle {
@@ -192,9 +196,11 @@ AbstractButton {
             label: "More for " + row.title
             items: row.menuItems
         }
-        ToolTip.visible: moreArea.containsMouse
-        ToolTip.delay: 600
-        ToolTip.text: "More"
+        MacHoverTip {
+            anchors.fill: parent
+            shown: moreArea.containsMouse
+            text: "More"
+        }
     }
 
     // The chevron that shows or hides a class's lectures.
@@ -212,9 +218,12 @@ AbstractButton {
         Accessible.role: Accessible.Button
         Accessible.name: label
         Accessible.onPressAction: row.disclosureToggled()
-        ToolTip.visible: hovered
-        ToolTip.delay: 600
-        ToolTip.text: row.disclosure === 1 ? "Hide lectures" : "Show lectures"
+        MacHoverTip {
+            id: disclosureTip
+            anchors.fill: parent
+            text: row.disclosure === 1 ? "Hide lectures" : "Show lectures"
+        }
+        onHoveredChanged: disclosureTip.shown = hovered
         contentItem: Item {
             TovrinIcon {
                 anchors.centerIn: parent

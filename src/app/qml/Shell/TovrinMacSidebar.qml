@@ -25,30 +25,68 @@ SidebarPanel {
         return f
     }
 
+    // A section's heading: a button that opens the section's whole page, and an optional add
+    // button beside it.
     component SectionLabel: RowLayout {
         id: section
         property string title
+        // The heading button's name for a screen reader, and the page it opens.
+        property string openLabel
         property string addLabel
         property bool hasAdd: false
+        signal open()
         signal add()
         spacing: 6
         Layout.fillWidth: true
         Layout.preferredHeight: 24
         Layout.topMargin: 22
         Layout.bottomMargin: 4
-        Layout.leftMargin: 10
+        Layout.leftMargin: 4
         Layout.rightMargin: 4
-        Accessible.role: Accessible.Heading
-        Accessible.name: section.title
-        Text {
-            text: section.title.toUpperCase()
-            font: root.spaced(TovrinFont.font(11.5, Font.DemiBold), 0.9)
-            color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.5)
-        }
-        Item { Layout.fillWidth: true }
         AbstractButton {
+            id: heading
+            objectName: section.objectName + "Button"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 24
+            hoverEnabled: true
+            focusPolicy: Qt.TabFocus
+            leftPadding: 6
+            rightPadding: 6
+            onClicked: section.open()
+            Accessible.role: Accessible.Button
+            Accessible.name: section.openLabel
+            Accessible.onPressAction: section.open()
+            // The rows' own hover and pressed looks.
+            background: Rectangle {
+                radius: 6
+                readonly property color chip: TovrinColor.softChip
+                color: heading.down ? chip
+                     : heading.hovered ? Qt.rgba(chip.r, chip.g, chip.b, chip.a * 0.55)
+                     : "transparent"
+            }
+            contentItem: RowLayout {
+                spacing: 4
+                Text {
+                    text: section.title.toUpperCase()
+                    font: root.spaced(TovrinFont.font(11.5, Font.DemiBold), 0.9)
+                    color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.5)
+                }
+                TovrinIcon {
+                    objectName: "sectionChevron"
+                    visible: heading.hovered
+                    name: "chevron.right"
+                    implicitWidth: 9
+                    implicitHeight: 9
+                    color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.5)
+                }
+                Item { Layout.fillWidth: true }
+            }
+        }
+        AbstractButton {
+            id: addButton
             objectName: "sectionAdd"
             visible: section.hasAdd
+            hoverEnabled: true
             implicitWidth: 22
             implicitHeight: 22
             background: null
@@ -56,10 +94,12 @@ SidebarPanel {
             Accessible.role: Accessible.Button
             Accessible.name: section.addLabel !== "" ? section.addLabel : "Add"
             Accessible.onPressAction: section.add()
-            ToolTip.visible: hovered
-            ToolTip.delay: 600
-            ToolTip.text: Accessible.name
             contentItem: Item {
+                MacHoverTip {
+                    anchors.fill: parent
+                    shown: addButton.hovered
+                    text: addButton.Accessible.name
+                }
                 TovrinIcon {
                     anchors.centerIn: parent
                     name: "plus"
@@ -142,7 +182,12 @@ SidebarPanel {
             }
         }
 
-        SectionLabel { title: "Sessions" }
+        SectionLabel {
+            objectName: "sessionsHeading"
+            title: "Sessions"
+            openLabel: "All sessions"
+            onOpen: root.model.openAllSessions()
+        }
         EmptyLine {
             objectName: "sessionsEmpty"
             visible: root.model.sessionsCount === 0
@@ -199,7 +244,10 @@ SidebarPanel {
         }
 
         SectionLabel {
+            objectName: "projectsHeading"
             title: "Projects & classes"
+            openLabel: "All projects"
+            onOpen: root.model.openAllProjects()
             addLabel: "New folder"
             hasAdd: true
             onAdd: if (root.model.creator) root.model.creator.beginCreate()
@@ -316,9 +364,11 @@ SidebarPanel {
                             }
                         }
                         HoverHandler { id: addHover }
-                        ToolTip.visible: addHover.hovered
-                        ToolTip.delay: 600
-                        ToolTip.text: "Add a lecture"
+                        MacHoverTip {
+                            anchors.fill: parent
+                            shown: addHover.hovered
+                            text: "Add a lecture"
+                        }
                     }
                 }
             }
@@ -381,9 +431,11 @@ SidebarPanel {
             Accessible.role: Accessible.Button
             Accessible.name: "Account and settings"
             Accessible.onPressAction: root.settingsRequested()
-            ToolTip.visible: hovered
-            ToolTip.delay: 600
-            ToolTip.text: "Settings (Ctrl+,)"
+            MacHoverTip {
+                anchors.fill: parent
+                shown: accountButton.hovered
+                text: "Settings (Ctrl+,)"
+            }
             contentItem: RowLayout {
                 spacing: 10
                 Rectangle {
@@ -418,13 +470,15 @@ SidebarPanel {
         }
     }
 
-    // The one confirmation for deleting or leaving, over the window.
+    // The one confirmation for deleting or leaving, over the window. Escape and Cancel go
+    // through the sheet's model, which ignores them while a removal runs.
     Popup {
         id: deletePopup
         objectName: "deleteSheetPopup"
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        focus: true
         closePolicy: Popup.NoAutoClose
         padding: 0
         visible: root.model.deleteSheet !== null
@@ -432,11 +486,19 @@ SidebarPanel {
             radius: 12
             color: TovrinColor.background
         }
+        // Made by address: Qt 6.4's Loader refuses a component declared in this file (a bound
+        // component made in the loader's own context), and the popup showed empty.
         contentItem: Loader {
-            active: root.model.deleteSheet !== null
-            sourceComponent: MacDeleteConfirmSheet {
-                model: root.model.deleteSheet
+            readonly property MacDeleteConfirmSheetModel sheet: root.model.deleteSheet
+            focus: true
+            function showSheet() {
+                if (sheet !== null)
+                    setSource("qrc:/Tovrin/Sessions/MacDeleteConfirmSheet.qml", { model: sheet })
+                else
+                    source = ""
             }
+            onSheetChanged: showSheet()
+            Component.onCompleted: showSheet()
         }
     }
 
