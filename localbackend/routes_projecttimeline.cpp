@@ -1,9 +1,10 @@
 // A project's ordered timeline of meetings, files, notes and decisions, kept as the project
 // row's "display" "timeline" list (the form the apps read): inserts at a position, removal of a
 // note or decision, of a file and of a meeting. Every write needs the project's owner or an
-// active member; inserts need an editor (not a viewer) and only the caller's own sessions;
-// removals need an admin or the entry's contributor.
+// active member; inserts need an editor (not a viewer) and only sessions the caller may open
+// (own or shared with them); removals need an admin or the entry's contributor.
 #include "LocalBackend.h"
+#include "RowRules.h"
 #include "State.h"
 
 #include <QJsonArray>
@@ -197,22 +198,29 @@ static RouteRegistration reg("projecttimeline", [](LocalBackend &b) {
 
         QJsonArray added;
         if (type == QLatin1String("meeting")) {
+            // Any meeting the caller may open: their own, or one shared with them.
             Table &sessions = b.state().table(QStringLiteral("tovrin_sessions"));
-            QList<QJsonObject> own;
+            const RowRules::Caller caller{req.userId, req.userEmail};
+            QList<QJsonObject> chosen;
             for (const QJsonValue &value : body.value(QStringLiteral("sessionIds")).toArray()) {
-                const auto row = sessions.findOne({Condition::eq(QStringLiteral("id"), value.toString()),
-                                                   Condition::eq(QStringLiteral("user_id"), req.userId)});
+                const auto row = RowRules::maySeeSession(b, value.toString(), caller) ? sessions.find(value.toString())
+                                                                                      : std::nullopt;
                 if (!row)
-                    return Reply::error(403, QStringLiteral("Only your own meetings can be added."));
-                own.append(*row);
+                    return Reply::error(403, QStringLiteral("Only your own meetings and meetings shared with you can be added."));
+                chosen.append(*row);
             }
-            if (own.isEmpty())
+            if (chosen.isEmpty())
                 return Reply::error(400, QStringLiteral("Choose a meeting to add."));
-            for (const QJsonObject &session : std::as_const(own)) {
-                QJsonObject data = dataOf(session);
-                data.insert(QStringLiteral("projectId"), projectId);
-                sessions.update({Condition::eq(QStringLiteral("id"), text(session, "id"))},
-                                QJsonObject{{QStringLiteral("project_id"), projectId}, {QStringLiteral("data"), data}});
+            for (const QJsonObject &session : std::as_const(chosen)) {
+                // Only the caller's own session row is marked as the project's; a shared one stays
+                // as its owner keeps it and is listed in the timeline.
+                if (text(session, "user_id") == req.userId) {
+                    QJsonObject data = dataOf(session);
+                    data.insert(QStringLiteral("projectId"), projectId);
+                    sessions.update({Condition::eq(QStringLiteral("id"), text(session, "id")),
+                                     Condition::eq(QStringLiteral("user_id"), req.userId)},
+                                    QJsonObject{{QStringLiteral("project_id"), projectId}, {QStringLiteral("data"), data}});
+                }
                 added.append(meetingEntry(session, req.userId));
             }
         } else if (type == QLatin1String("file")) {
