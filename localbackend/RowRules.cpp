@@ -41,8 +41,12 @@ Verdict taken()
 QString projectOf(const QString &table, const QJsonObject &row)
 {
     QString project = text(row, QStringLiteral("project_id"));
-    if (project.isEmpty() && table == sessionsTable)
-        project = text(row.value(QStringLiteral("data")).toObject(), QStringLiteral("projectId"));
+    if (project.isEmpty() && table == sessionsTable) {
+        const QJsonObject data = row.value(QStringLiteral("data")).toObject();
+        project = text(data, QStringLiteral("projectId"));
+        if (project.isEmpty())
+            project = text(data, QStringLiteral("project_id"));
+    }
     return project;
 }
 
@@ -64,7 +68,7 @@ ProjectRole projectRole(LocalBackend &b, const QJsonObject &project, const Calle
     for (const QJsonObject &member : b.state().table(membersTable)
                                          .select({{Condition::eq(QStringLiteral("project_id"), text(project, QStringLiteral("id")))}})) {
         const QString status = text(member, QStringLiteral("status")).toLower();
-        if (status == QLatin1String("removed") || status == QLatin1String("revoked"))
+        if (status == QLatin1String("removed") || status == QLatin1String("revoked") || status == QLatin1String("left"))
             continue;
         const bool namesCaller = text(member, QStringLiteral("member_user_id")) == caller.userId
             || (!email.isEmpty() && text(member, QStringLiteral("email")).toLower() == email);

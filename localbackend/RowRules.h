@@ -32,7 +32,7 @@ struct Caller
 };
 
 // The caller's standing in a project. Members are rows of tovrin_project_members naming the
-// caller by account id or e-mail whose status is neither "removed" nor "revoked".
+// caller by account id or e-mail whose status is not "removed", "revoked" or "left".
 enum class ProjectRole { None, Viewer, Editor, Admin, Owner };
 ProjectRole projectRole(LocalBackend &b, const QString &projectId, const Caller &caller);
 ProjectRole projectRole(LocalBackend &b, const QJsonObject &project, const Caller &caller);

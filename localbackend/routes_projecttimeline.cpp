@@ -14,8 +14,6 @@
 
 #include <algorithm>
 
-// The project's owner, or a member row naming the user with the admin role (routes_projects.cpp).
-bool isProjectAdmin(LocalBackend &b, const QJsonObject &project, const QString &userId, const QString &userEmail);
 
 namespace {
 
@@ -27,23 +25,6 @@ QString newId()
 QString text(const QJsonObject &object, const char *key)
 {
     return object.value(QLatin1String(key)).toString();
-}
-
-// The user's member row of a project (not removed), if any.
-std::optional<QJsonObject> memberRow(LocalBackend &b, const QString &projectId, const QString &userId,
-                                     const QString &userEmail)
-{
-    const QString email = userEmail.trimmed().toLower();
-    for (const QJsonObject &member : b.state().table(QStringLiteral("tovrin_project_members"))
-                                         .select({{Condition::eq(QStringLiteral("project_id"), projectId)}})) {
-        const QString status = text(member, "status").trimmed().toLower();
-        if (status == QLatin1String("removed") || status == QLatin1String("revoked"))
-            continue;
-        if (text(member, "member_user_id") == userId
-            || (!email.isEmpty() && text(member, "email").trimmed().toLower() == email))
-            return member;
-    }
-    return std::nullopt;
 }
 
 struct Access
@@ -60,13 +41,10 @@ Access accessOf(LocalBackend &b, const Request &req, const QString &projectId)
     access.project = projectId.isEmpty() ? std::nullopt : b.state().table(QStringLiteral("tovrin_projects")).find(projectId);
     if (!access.project)
         return access;
-    const bool owner = text(*access.project, "user_id") == req.userId;
-    const auto member = memberRow(b, projectId, req.userId, req.userEmail);
-    access.isMember = owner || member.has_value();
-    const QString role = member ? text(*member, "role").trimmed().toLower() : QString();
-    access.canEdit = owner
-        || (member && role != QLatin1String("viewer") && role != QLatin1String("guest") && role != QLatin1String("read_only"));
-    access.isAdmin = isProjectAdmin(b, *access.project, req.userId, req.userEmail);
+    const RowRules::ProjectRole role = RowRules::projectRole(b, *access.project, {req.userId, req.userEmail});
+    access.isMember = role != RowRules::ProjectRole::None;
+    access.canEdit = role >= RowRules::ProjectRole::Editor;
+    access.isAdmin = role >= RowRules::ProjectRole::Admin;
     return access;
 }
 
