@@ -4,6 +4,7 @@
 #include "State.h"
 
 #include <QJsonArray>
+#include <QSet>
 
 // The ids of a project table's rows that the rows read shows the user; none for other tables
 // (routes_projects.cpp).
@@ -48,6 +49,37 @@ QString projectOf(const QString &table, const QJsonObject &row)
             project = text(data, QStringLiteral("project_id"));
     }
     return project;
+}
+
+// Tables only the product routes write (jobs, uploads, threads, asks, study material,
+// notifications): a hosted database gives signed-in users no write policy on them.
+bool routesOnly(const QString &table)
+{
+    static const QSet<QString> tables = {
+        QStringLiteral("capture_jobs"),
+        QStringLiteral("capture_job_failures"),
+        QStringLiteral("capture_uploads"),
+        QStringLiteral("recording_streams"),
+        QStringLiteral("app_versions"),
+        QStringLiteral("tovrin_demo_notes"),
+        QStringLiteral("tovrin_discussion_messages"),
+        QStringLiteral("tovrin_discussion_reports"),
+        QStringLiteral("tovrin_discussion_blocks"),
+        QStringLiteral("tovrin_project_handoffs"),
+        QStringLiteral("tovrin_project_handoff_files"),
+        QStringLiteral("tovrin_project_workspaces"),
+        QStringLiteral("tovrin_notifications"),
+        QStringLiteral("tovrin_push_devices"),
+        QStringLiteral("tovrin_calendar_connections"),
+        QStringLiteral("tovrin_tutor_profiles"),
+        QStringLiteral("tovrin_lecture_jobs"),
+        QStringLiteral("tovrin_lecture_resources"),
+        QStringLiteral("tovrin_lecture_flashcards"),
+        QStringLiteral("tovrin_lecture_flashcard_progress"),
+        QStringLiteral("tovrin_lecture_practice"),
+        QStringLiteral("tovrin_lecture_practice_attempts"),
+    };
+    return tables.contains(table);
 }
 
 bool changed(const QString &column, const QJsonObject &row, const std::optional<QJsonObject> &replaced)
@@ -112,6 +144,11 @@ bool maySeeSession(LocalBackend &b, const QString &sessionId, const Caller &call
                                      Condition::eq(QStringLiteral("owner_user_id"), session->value(QStringLiteral("user_id"))),
                                      Condition::eq(QStringLiteral("invited_email"), email)});
     return share && !share->value(QStringLiteral("removed_by_recipient")).toBool();
+}
+
+bool writableThroughRest(const QString &table)
+{
+    return !routesOnly(table);
 }
 
 QString ownerColumn(const QString &table)

@@ -5,6 +5,8 @@
 // interface asks here for every read and write; product routes that write a row under an id a
 // client chose, or that look up someone's standing in a project, ask here too.
 //
+// - Tables only the product routes write (jobs, uploads, threads, asks, study material,
+//   notifications) take no write through the REST interface (403).
 // - Every table's "id" is unique: a new row under a taken id is refused (409).
 // - A row is written only by its owner ("user_id"; "owner_user_id" for shares), and an upsert
 //   never takes over another account's row (403).
@@ -41,6 +43,9 @@ ProjectRole projectRole(LocalBackend &b, const QJsonObject &project, const Calle
 // their list.
 bool ownsSession(LocalBackend &b, const QString &sessionId, const Caller &caller);
 bool maySeeSession(LocalBackend &b, const QString &sessionId, const Caller &caller);
+
+// False for the tables only the product routes write.
+bool writableThroughRest(const QString &table);
 
 // The column naming a row's owner.
 QString ownerColumn(const QString &table);

@@ -165,6 +165,8 @@ static RouteRegistration reg("rest", [](LocalBackend &b) {
                 return Reply::json(QJsonObject{{"message", "Relation does not exist."}, {"code", "42P01"}}, 404);
             if (!p.error.isEmpty())
                 return Reply::json(QJsonObject{{"message", p.error}, {"hint", "Use eq., neq., gt., lt., in. or is."}}, 400);
+            if (req.method != "GET" && !RowRules::writableThroughRest(p.table))
+                return Reply::json(QJsonObject{{"message", "Row-level security refused the change."}, {"code", "42501"}}, 403);
             // A read sees the rows the caller may see; a change or delete reaches only the
             // caller's own rows (others' are left out, as a row policy leaves them out).
             p.where.prepend(req.method == "GET" ? RowRules::readableRows(b, p.table, callerOf(req))

@@ -75,6 +75,7 @@ class TestLocalBackendAccess : public QObject
         all += call(b, "GET", "/api/class-series?projectId=bee-cB&ownerUserId=" + b.id).body + "\n";
         all += call(b, "GET", "/api/session-share?sessionId=bee-sB1").body + "\n";
         all += call(b, "GET", "/api/project-handoffs?projectId=bee-pB").body + "\n";
+        all += call(b, "GET", "/api/project-discussion?projectId=bee-pB&ownerUserId=" + b.id).body + "\n";
         return all;
     }
 
@@ -129,6 +130,7 @@ class TestLocalBackendAccess : public QObject
             {"file remove", "POST", "/api/project-file-remove", {{"projectId", "bee-pB"}, {"fileId", "bee-fB"}}, 403},
             {"class attach", "POST", "/api/class-lecture-attach", {{"projectId", "bee-cB"}, {"sessionIds", QJsonArray{"ay-sA1"}}}, 403},
             {"class reorder", "POST", "/api/class-series", {{"projectId", "bee-cB"}, {"action", "reorder"}}, 403},
+            {"thread post", "POST", "/api/project-discussion", {{"projectId", "bee-pB"}, {"ownerUserId", owner}, {"body", "Mine"}}, 403},
             {"ask", "POST", "/api/project-handoffs", {{"projectId", "bee-pB"}, {"request", "Send me the deck"}}, 403},
             {"upload begin", "POST", "/api/uploads/begin", {{"captureId", "bee-cap-b"}, {"size", 10}}, 403},
             {"upload complete", "POST", "/api/uploads/complete", {{"captureId", "bee-cap-b"}}, 403},
@@ -164,7 +166,7 @@ private slots:
         QVERIFY(!a.id.isEmpty() && !b.id.isEmpty() && !c.id.isEmpty());
 
         // B's data: meetings with notes, a share, a project and a class with a member, files,
-        // chat, memory, a task, a stored timeline, an upload under way.
+        // chat, memory, a task, a stored timeline, a thread, an upload under way.
         const QList<std::pair<QString, QJsonObject>> rows = {
             {"tovrin_sessions", {{"id", "bee-sB1"}, {"title", "Board review"}, {"data", QJsonObject{{"title", "Board review"}, {"transcript", "B's words"}}}}},
             {"tovrin_sessions", {{"id", "bee-sB2"}, {"title", "Lecture 1"}, {"project_id", "bee-cB"}, {"data", QJsonObject{{"title", "Lecture 1"}, {"projectId", "bee-cB"}}}}},
@@ -188,6 +190,8 @@ private slots:
         QCOMPARE(call(b, "POST", "/api/session-share", QJsonObject{{"sessionId", "bee-sB1"}, {"email", "c@example.com"}}).status, 200);
         QCOMPARE(call(b, "POST", "/api/project-timeline-insert",
                       QJsonObject{{"projectId", "bee-pB"}, {"itemType", "note"}, {"text", "B's note"}}).status, 200);
+        QCOMPARE(call(b, "POST", "/api/project-discussion",
+                      QJsonObject{{"projectId", "bee-pB"}, {"ownerUserId", b.id}, {"body", "B's thread"}}).status, 200);
         QCOMPARE(call(b, "POST", "/api/uploads/begin", QJsonObject{{"captureId", "bee-cap-b"}, {"size", 10}}).status, 200);
         // A's own session, for the moves below.
         QCOMPARE(call(a, "POST", "/rest/v1/tovrin_sessions", QJsonObject{{"id", "ay-sA1"}, {"title", "A's meeting"}}).status, 201);
@@ -196,7 +200,8 @@ private slots:
     void noReadsOrWritesOfAnotherAccount()
     {
         const QByteArray before = whatBReads();
-        QVERIFY(before.contains("B's words") && before.contains("B's note") && before.contains("B's recap"));
+        QVERIFY(before.contains("B's words") && before.contains("B's note") && before.contains("B's recap")
+                && before.contains("B's thread"));
         aReadsNothingOfB("before");
         productRoutesRefuseA();
 
@@ -250,6 +255,11 @@ private slots:
             {"own session moved into B's class", "PATCH", "/rest/v1/tovrin_sessions?id=eq.ay-sA1", {{"project_id", "bee-cB"}}, {}, 403},
             {"invite into B's project", "POST", "/rest/v1/tovrin_project_invites",
              {{"project_id", "bee-pB"}, {"invite_code", "mine"}, {"invited_email", a.email}}, {}, 403},
+            {"message into B's thread", "POST", "/rest/v1/tovrin_discussion_messages",
+             {{"thread", "project:" + b.id + ":bee-pB"}, {"authorUserId", b.id}, {"body", "Forged"}}, {}, 403},
+            {"ask into B's project", "POST", "/rest/v1/tovrin_project_handoffs", {{"project_id", "bee-pB"}}, {}, 403},
+            {"flashcards under B's session id", "POST", "/rest/v1/tovrin_lecture_flashcards", {{"id", "bee-sB1"}}, {}, 403},
+            {"job for B's capture", "POST", "/rest/v1/capture_jobs", {{"id", "bee-cap-b"}}, {}, 403},
             {"batch with one refused row", "POST", "/rest/v1/tovrin_sessions",
              {}, {}, 409},
         };
