@@ -295,6 +295,35 @@ private slots:
         QCOMPARE(call(b, "PATCH", "/rest/v1/tovrin_project_members?id=eq.bee-mC", QJsonObject{{"role", "member"}}).status, 204);
     }
 
+    // B's capture job answers B only.
+    void aJobIsItsOwnersOnly()
+    {
+        const auto started = call(b, "POST", "/api/uploads/complete",
+                                  QJsonObject{{"captureId", "bee-cap-b"}, {"streamOnly", true}, {"progressive", QJsonObject()},
+                                              {"durationMs", 60000}});
+        QVERIFY2(started.status / 100 == 2, started.body.constData());
+        QCOMPARE(call(b, "GET", "/api/jobs/bee-cap-b").status / 100, 2);
+        QCOMPARE(call(a, "GET", "/api/jobs/bee-cap-b").status, 404);
+        QCOMPARE(call(a, "POST", "/api/jobs/bee-cap-b/retry", QJsonObject()).status, 404);
+        QCOMPARE(call(a, "POST", "/api/uploads/complete", QJsonObject{{"captureId", "bee-cap-b"}}).status, 403);
+        QCOMPARE(call(a, "GET", "/api/native/capture-status?captureId=bee-cap-b").status, 404);
+        // A whole recording sent under B's capture id leaves B's stored recording as it was.
+        const Headers capture{{"X-Capture-Id", "bee-cap-w"}, {"Content-Type", "audio/mp4"}};
+        QCOMPARE(lb.request("POST", "/api/native/complete-recording", "B's audio", b.headers + capture).status / 100, 2);
+        QFile stored(lb.stateFolder() + "/files/uploads/bee-cap-w.m4a");
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), QByteArray("B's audio"));
+        stored.close();
+        for (const char *id : {"bee-cap-w", "bee-cap-b"}) {
+            const Headers taken{{"X-Capture-Id", id}, {"Content-Type", "audio/mp4"}};
+            QCOMPARE(lb.request("POST", "/api/native/complete-recording", "A's audio", a.headers + taken).status, 403);
+        }
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), QByteArray("B's audio"));
+        QVERIFY(!QFile::exists(lb.stateFolder() + "/files/uploads/bee-cap-b.m4a"));
+        QCOMPARE(call(a, "GET", "/rest/v1/capture_jobs?select=*").body, QByteArray("[]"));
+    }
+
     // A meeting shared with A goes into A's project, marked there without changing B's row; one
     // that is not shared with A is refused.
     void aSharedMeetingGoesIntoAProject()
