@@ -178,7 +178,12 @@ Verdict mayStore(LocalBackend &b, const QString &table, const QJsonObject &row,
         if (b.state().table(table).find(id))
             return taken();
     }
+    return mayLink(b, table, row, replaced, caller);
+}
 
+Verdict mayLink(LocalBackend &b, const QString &table, const QJsonObject &row,
+                const std::optional<QJsonObject> &replaced, const Caller &caller)
+{
     if (table == sharesTable) {
         if (changed(QStringLiteral("session_id"), row, replaced)
             && !ownsSession(b, text(row, QStringLiteral("session_id")), caller))

@@ -67,4 +67,9 @@ struct Verdict
 Verdict mayStore(LocalBackend &b, const QString &table, const QJsonObject &row,
                  const std::optional<QJsonObject> &replaced, const Caller &caller);
 
+// The part of mayStore about what the row names: the session of a share or an insight, the
+// project of a member row or of any row filed under a project.
+Verdict mayLink(LocalBackend &b, const QString &table, const QJsonObject &row,
+                const std::optional<QJsonObject> &replaced, const Caller &caller);
+
 } // namespace RowRules
