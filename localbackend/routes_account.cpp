@@ -2,6 +2,7 @@
 // notification inbox with its settings and push devices, calendar meetings and their sync, and
 // lecture notes jobs. Changes are announced on the account's live stream.
 #include "LocalBackend.h"
+#include "RowRules.h"
 #include "State.h"
 
 #include <QJsonArray>
@@ -165,7 +166,11 @@ static RouteRegistration reg("account", [](LocalBackend &b) {
         const auto existing = tasks.find(task.value(QStringLiteral("id")).toString());
         if (existing && existing->value(QStringLiteral("user_id")).toString() != req.userId)
             return Reply::error(403, QStringLiteral("Only the owner can change this task."));
-        return Reply::json(QJsonObject{{QStringLiteral("task"), tasks.upsert(taskRow(b, req.userId, task, existing))}});
+        const QJsonObject row = taskRow(b, req.userId, task, existing);
+        if (const auto verdict = RowRules::mayLink(b, tasks.name(), row, existing, {req.userId, req.userEmail});
+            !verdict.allowed())
+            return Reply::error(verdict.status, verdict.message);
+        return Reply::json(QJsonObject{{QStringLiteral("task"), tasks.upsert(row)}});
     }));
 
     b.route("DELETE", QStringLiteral("/api/attention-task"), b.signedIn([&b](Request &req) {
@@ -208,6 +213,9 @@ static RouteRegistration reg("account", [](LocalBackend &b) {
         const auto existing = tasks.findOne({Condition::eq(QStringLiteral("id"), id),
                                              Condition::eq(QStringLiteral("user_id"), req.userId)});
         const QJsonObject row = taskRow(b, req.userId, task, existing);
+        if (const auto verdict = RowRules::mayLink(b, tasks.name(), row, existing, {req.userId, req.userEmail});
+            !verdict.allowed())
+            return Reply::error(verdict.status, verdict.message);
         tasks.upsert(row, {QStringLiteral("id"), QStringLiteral("user_id")});
         return Reply::json(QJsonObject{{QStringLiteral("task"), publicRow(row)}});
     }));

@@ -3,6 +3,7 @@
 // text extraction of documents (PDF text through QtPdf, a stand-in text for Word and
 // PowerPoint, a refusal above the size limit).
 #include "LocalBackend.h"
+#include "RowRules.h"
 #include "State.h"
 
 #include <QDir>
@@ -17,28 +18,9 @@ constexpr qint64 extractLimitBytes = 20 * 1024 * 1024;
 const char *const attachmentsTable = "_chat_attachments";
 const char *const projectImagesTable = "_project_images";
 
-bool isRemovedMember(const QJsonObject &member)
-{
-    const QString status = member.value(QStringLiteral("status")).toString().trimmed().toLower();
-    return status == QLatin1String("removed") || status == QLatin1String("revoked");
-}
-
 bool mayUseProject(LocalBackend &b, const Request &req, const QString &projectId)
 {
-    const auto project = b.state().table(QStringLiteral("tovrin_projects")).find(projectId);
-    if (projectId.isEmpty() || !project)
-        return false;
-    if (project->value(QStringLiteral("user_id")).toString() == req.userId)
-        return true;
-    const QString email = req.userEmail.trimmed().toLower();
-    for (const QJsonObject &member : b.state().table(QStringLiteral("tovrin_project_members"))
-                                         .select({{Condition::eq(QStringLiteral("project_id"), projectId)}})) {
-        const bool namesUser = member.value(QStringLiteral("member_user_id")).toString() == req.userId
-            || (!email.isEmpty() && member.value(QStringLiteral("email")).toString().trimmed().toLower() == email);
-        if (namesUser && !isRemovedMember(member))
-            return true;
-    }
-    return false;
+    return RowRules::projectRole(b, projectId, {req.userId, req.userEmail}) != RowRules::ProjectRole::None;
 }
 
 bool mayUseSession(LocalBackend &b, const Request &req, const QString &sessionId)

@@ -10,6 +10,7 @@
 // answers drop the connection after the first pieces, send an "error" line, or answer 500 with
 // an empty body.
 #include "LocalBackend.h"
+#include "RowRules.h"
 #include "State.h"
 
 #include <QJsonArray>
@@ -46,19 +47,7 @@ bool sharedWith(LocalBackend &b, const QString &sessionId, const QString &email)
 
 bool memberOf(LocalBackend &b, const QJsonObject &project, const Request &req)
 {
-    if (project.value(QStringLiteral("user_id")).toString() == req.userId)
-        return true;
-    for (const QJsonObject &member : b.state().table(QStringLiteral("tovrin_project_members"))
-                                         .select({{Condition::eq(QStringLiteral("project_id"),
-                                                                 project.value(QStringLiteral("id")))}})) {
-        const QString status = member.value(QStringLiteral("status")).toString().trimmed().toLower();
-        if (status == QLatin1String("removed") || status == QLatin1String("left"))
-            continue;
-        if (member.value(QStringLiteral("member_user_id")).toString() == req.userId
-            || member.value(QStringLiteral("email")).toString().trimmed().toLower() == req.userEmail.toLower())
-            return true;
-    }
-    return false;
+    return RowRules::projectRole(b, project, {req.userId, req.userEmail}) != RowRules::ProjectRole::None;
 }
 
 // The notes an answer is made from: the summary, else the preview, else the transcript's lines.

@@ -5,6 +5,7 @@
 // Removing a lecture is the project route "/api/project-session-remove".
 
 #include "LocalBackend.h"
+#include "RowRules.h"
 #include "State.h"
 
 #include <QCryptographicHash>
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 
-bool isProjectAdmin(LocalBackend &b, const QJsonObject &project, const QString &userId, const QString &userEmail);
 
 namespace {
 
@@ -49,22 +49,10 @@ ClassAccess accessOf(LocalBackend &b, const Request &req, const QString &project
         access.refusal = Reply::error(404, QStringLiteral("This class was not found."));
         return access;
     }
-    const bool owner = text(*access.project, "user_id") == req.userId;
-    const QString email = req.userEmail.trimmed().toLower();
-    std::optional<QJsonObject> member;
-    for (const QJsonObject &row : b.state().table(QStringLiteral("tovrin_project_members"))
-                                      .select({{Condition::eq(QStringLiteral("project_id"), projectId)}})) {
-        const QString status = text(row, "status").toLower();
-        if (status == QLatin1String("removed") || status == QLatin1String("revoked"))
-            continue;
-        if (text(row, "member_user_id") == req.userId || (!email.isEmpty() && text(row, "email").toLower() == email))
-            member = row;
-    }
-    const QString role = member ? text(*member, "role").toLower() : QString();
-    access.isMember = owner || member.has_value();
-    access.canEdit = owner
-        || (member && role != QLatin1String("viewer") && role != QLatin1String("guest") && role != QLatin1String("read_only"));
-    access.canManage = isProjectAdmin(b, *access.project, req.userId, req.userEmail);
+    const RowRules::ProjectRole role = RowRules::projectRole(b, *access.project, {req.userId, req.userEmail});
+    access.isMember = role != RowRules::ProjectRole::None;
+    access.canEdit = role >= RowRules::ProjectRole::Editor;
+    access.canManage = role >= RowRules::ProjectRole::Admin;
     if (!access.isMember)
         access.refusal = Reply::error(403, QStringLiteral("Only the class's members can open it."));
     return access;

@@ -6,6 +6,7 @@
 // its reporter; blocked authors are hidden from whoever blocked them. A quiet thread stream gets
 // a "ping" well inside the client's 75-second inactivity time-out.
 #include "LocalBackend.h"
+#include "RowRules.h"
 #include "Accounts.h"
 #include "State.h"
 
@@ -47,19 +48,11 @@ ProjectAccess projectAccess(LocalBackend &b, const Request &req, const QString &
     const auto project = b.state().table(QStringLiteral("tovrin_projects")).find(projectId);
     if (!project || project->value(QStringLiteral("user_id")).toString() != ownerUserId)
         return ProjectAccess::None;
-    if (ownerUserId == req.userId)
+    const RowRules::ProjectRole role = RowRules::projectRole(b, *project, {req.userId, req.userEmail});
+    if (role == RowRules::ProjectRole::Viewer)
+        return ProjectAccess::Read;
+    if (role != RowRules::ProjectRole::None)
         return ProjectAccess::Post;
-    const QString email = req.userEmail.trimmed().toLower();
-    for (const QJsonObject &member : b.state().table(QStringLiteral("tovrin_project_members"))
-                                         .select({{Condition::eq(QStringLiteral("project_id"), projectId)}})) {
-        const bool namesUser = member.value(QStringLiteral("member_user_id")).toString() == req.userId
-            || (!email.isEmpty() && member.value(QStringLiteral("email")).toString().trimmed().toLower() == email);
-        if (!namesUser || memberIsRemoved(member))
-            continue;
-        return member.value(QStringLiteral("role")).toString().trimmed().toLower() == QLatin1String("viewer")
-            ? ProjectAccess::Read
-            : ProjectAccess::Post;
-    }
     return ProjectAccess::None;
 }
 

@@ -169,6 +169,12 @@ Reply completeWholeFile(LocalBackend &b, Request &req, const QString &purpose)
         return Reply::error(400, QStringLiteral("A capture id is required."));
     if (req.body.isEmpty())
         return Reply::error(400, QStringLiteral("The recording is empty."));
+    // Another account's capture is refused before its stored recording is touched.
+    for (const QString &table : {jobsTable, QStringLiteral("capture_uploads")}) {
+        const auto row = b.state().table(table).find(captureId);
+        if (row && row->value(QStringLiteral("user_id")).toString() != req.userId)
+            return Reply::error(403, QStringLiteral("This capture belongs to another account."));
+    }
     QString title = QString::fromUtf8(req.header("x-session-title"));
     if (req.header("x-header-encoding") == "percent")
         title = QUrl::fromPercentEncoding(title.toUtf8());

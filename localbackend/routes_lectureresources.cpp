@@ -5,6 +5,7 @@
 // the lecture may read its materials; only its owner changes them. An injected failure on the
 // step's path (POST /__control/fail) fails the step.
 #include "LocalBackend.h"
+#include "RowRules.h"
 #include "State.h"
 
 #include <QBuffer>
@@ -50,31 +51,9 @@ QString projectOf(const QJsonObject &session)
 // The owner, a recipient of a share, or a member of the session's project (or class).
 bool mayRead(LocalBackend &b, const QJsonObject &session, const Request &req)
 {
-    if (text(session, "user_id") == req.userId)
-        return true;
-    const QString email = req.userEmail.toLower();
-    if (!email.isEmpty()) {
-        const auto share = b.state().table(QStringLiteral("tovrin_session_shares"))
-                               .findOne({Condition::eq(QStringLiteral("session_id"), text(session, "id")),
-                                         Condition::eq(QStringLiteral("invited_email"), email)});
-        if (share && !share->value(QStringLiteral("removed_by_recipient")).toBool())
-            return true;
-    }
-    const QString projectId = projectOf(session);
-    if (projectId.isEmpty())
-        return false;
-    const auto project = b.state().table(QStringLiteral("tovrin_projects")).find(projectId);
-    if (project && text(*project, "user_id") == req.userId)
-        return true;
-    for (const QJsonObject &member : b.state().table(QStringLiteral("tovrin_project_members"))
-                                         .select({{Condition::eq(QStringLiteral("project_id"), projectId)}})) {
-        const QString status = text(member, "status").toLower();
-        if (status == QLatin1String("removed") || status == QLatin1String("revoked"))
-            continue;
-        if (text(member, "member_user_id") == req.userId || (!email.isEmpty() && text(member, "email").toLower() == email))
-            return true;
-    }
-    return false;
+    const RowRules::Caller caller{req.userId, req.userEmail};
+    return RowRules::maySeeSession(b, text(session, "id"), caller)
+        || RowRules::projectRole(b, projectOf(session), caller) != RowRules::ProjectRole::None;
 }
 
 QJsonObject stored(LocalBackend &b, const QString &sessionId)

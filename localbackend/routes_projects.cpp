@@ -3,6 +3,7 @@
 // rows of the other project tables that belong to them. Sessions stay as the session routes
 // serve them.
 #include "LocalBackend.h"
+#include "RowRules.h"
 #include "State.h"
 
 #include <QJsonArray>
@@ -21,19 +22,7 @@ bool memberIsRemoved(const QJsonObject &member)
 // The project's owner, or a member row naming the user with the admin role.
 bool isProjectAdmin(LocalBackend &b, const QJsonObject &project, const QString &userId, const QString &userEmail)
 {
-    if (project.value(QStringLiteral("user_id")).toString() == userId)
-        return true;
-    const QString email = userEmail.trimmed().toLower();
-    const QString projectId = project.value(QStringLiteral("id")).toString();
-    for (const QJsonObject &member : b.state().table(QStringLiteral("tovrin_project_members"))
-                                         .select({{Condition::eq(QStringLiteral("project_id"), projectId)}})) {
-        const bool namesUser = member.value(QStringLiteral("member_user_id")).toString() == userId
-            || (!email.isEmpty() && member.value(QStringLiteral("email")).toString().trimmed().toLower() == email);
-        if (namesUser && !memberIsRemoved(member)
-            && member.value(QStringLiteral("role")).toString().trimmed().toLower() == QLatin1String("admin"))
-            return true;
-    }
-    return false;
+    return RowRules::projectRole(b, project, RowRules::Caller{userId, userEmail}) >= RowRules::ProjectRole::Admin;
 }
 
 static RouteRegistration reg("projects", [](LocalBackend &b) {

@@ -1,9 +1,10 @@
 // A project's ordered timeline of meetings, files, notes and decisions, kept as the project
 // row's "display" "timeline" list (the form the apps read): inserts at a position, removal of a
 // note or decision, of a file and of a meeting. Every write needs the project's owner or an
-// active member; inserts need an editor (not a viewer) and only the caller's own sessions;
-// removals need an admin or the entry's contributor.
+// active member; inserts need an editor (not a viewer) and only sessions the caller may open
+// (own or shared with them); removals need an admin or the entry's contributor.
 #include "LocalBackend.h"
+#include "RowRules.h"
 #include "State.h"
 
 #include <QJsonArray>
@@ -13,8 +14,6 @@
 
 #include <algorithm>
 
-// The project's owner, or a member row naming the user with the admin role (routes_projects.cpp).
-bool isProjectAdmin(LocalBackend &b, const QJsonObject &project, const QString &userId, const QString &userEmail);
 
 namespace {
 
@@ -26,23 +25,6 @@ QString newId()
 QString text(const QJsonObject &object, const char *key)
 {
     return object.value(QLatin1String(key)).toString();
-}
-
-// The user's member row of a project (not removed), if any.
-std::optional<QJsonObject> memberRow(LocalBackend &b, const QString &projectId, const QString &userId,
-                                     const QString &userEmail)
-{
-    const QString email = userEmail.trimmed().toLower();
-    for (const QJsonObject &member : b.state().table(QStringLiteral("tovrin_project_members"))
-                                         .select({{Condition::eq(QStringLiteral("project_id"), projectId)}})) {
-        const QString status = text(member, "status").trimmed().toLower();
-        if (status == QLatin1String("removed") || status == QLatin1String("revoked"))
-            continue;
-        if (text(member, "member_user_id") == userId
-            || (!email.isEmpty() && text(member, "email").trimmed().toLower() == email))
-            return member;
-    }
-    return std::nullopt;
 }
 
 struct Access
@@ -59,13 +41,10 @@ Access accessOf(LocalBackend &b, const Request &req, const QString &projectId)
     access.project = projectId.isEmpty() ? std::nullopt : b.state().table(QStringLiteral("tovrin_projects")).find(projectId);
     if (!access.project)
         return access;
-    const bool owner = text(*access.project, "user_id") == req.userId;
-    const auto member = memberRow(b, projectId, req.userId, req.userEmail);
-    access.isMember = owner || member.has_value();
-    const QString role = member ? text(*member, "role").trimmed().toLower() : QString();
-    access.canEdit = owner
-        || (member && role != QLatin1String("viewer") && role != QLatin1String("guest") && role != QLatin1String("read_only"));
-    access.isAdmin = isProjectAdmin(b, *access.project, req.userId, req.userEmail);
+    const RowRules::ProjectRole role = RowRules::projectRole(b, *access.project, {req.userId, req.userEmail});
+    access.isMember = role != RowRules::ProjectRole::None;
+    access.canEdit = role >= RowRules::ProjectRole::Editor;
+    access.isAdmin = role >= RowRules::ProjectRole::Admin;
     return access;
 }
 
@@ -197,22 +176,29 @@ static RouteRegistration reg("projecttimeline", [](LocalBackend &b) {
 
         QJsonArray added;
         if (type == QLatin1String("meeting")) {
+            // Any meeting the caller may open: their own, or one shared with them.
             Table &sessions = b.state().table(QStringLiteral("tovrin_sessions"));
-            QList<QJsonObject> own;
+            const RowRules::Caller caller{req.userId, req.userEmail};
+            QList<QJsonObject> chosen;
             for (const QJsonValue &value : body.value(QStringLiteral("sessionIds")).toArray()) {
-                const auto row = sessions.findOne({Condition::eq(QStringLiteral("id"), value.toString()),
-                                                   Condition::eq(QStringLiteral("user_id"), req.userId)});
+                const auto row = RowRules::maySeeSession(b, value.toString(), caller) ? sessions.find(value.toString())
+                                                                                      : std::nullopt;
                 if (!row)
-                    return Reply::error(403, QStringLiteral("Only your own meetings can be added."));
-                own.append(*row);
+                    return Reply::error(403, QStringLiteral("Only your own meetings and meetings shared with you can be added."));
+                chosen.append(*row);
             }
-            if (own.isEmpty())
+            if (chosen.isEmpty())
                 return Reply::error(400, QStringLiteral("Choose a meeting to add."));
-            for (const QJsonObject &session : std::as_const(own)) {
-                QJsonObject data = dataOf(session);
-                data.insert(QStringLiteral("projectId"), projectId);
-                sessions.update({Condition::eq(QStringLiteral("id"), text(session, "id"))},
-                                QJsonObject{{QStringLiteral("project_id"), projectId}, {QStringLiteral("data"), data}});
+            for (const QJsonObject &session : std::as_const(chosen)) {
+                // Only the caller's own session row is marked as the project's; a shared one stays
+                // as its owner keeps it and is listed in the timeline.
+                if (text(session, "user_id") == req.userId) {
+                    QJsonObject data = dataOf(session);
+                    data.insert(QStringLiteral("projectId"), projectId);
+                    sessions.update({Condition::eq(QStringLiteral("id"), text(session, "id")),
+                                     Condition::eq(QStringLiteral("user_id"), req.userId)},
+                                    QJsonObject{{QStringLiteral("project_id"), projectId}, {QStringLiteral("data"), data}});
+                }
                 added.append(meetingEntry(session, req.userId));
             }
         } else if (type == QLatin1String("file")) {

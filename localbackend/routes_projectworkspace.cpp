@@ -7,6 +7,7 @@
 // meetings listed as failed stay out of their week until a retry. Every field keeps its JSON
 // type (absent rather than null), since more than one screen reads this reply.
 #include "LocalBackend.h"
+#include "RowRules.h"
 #include "State.h"
 
 #include <QJsonArray>
@@ -23,27 +24,10 @@ namespace {
 const QString workspaces = QStringLiteral("tovrin_project_workspaces");
 constexpr int updatingReads = 3;
 
-bool memberRemoved(const QJsonObject &member)
-{
-    const QString status = member.value(QStringLiteral("status")).toString().trimmed().toLower();
-    return status == QLatin1String("removed") || status == QLatin1String("revoked");
-}
-
 // The owner, or a member row naming the user (by id or e-mail) that is not removed.
 bool canSee(LocalBackend &b, const QJsonObject &project, const QString &userId, const QString &userEmail)
 {
-    if (project.value(QStringLiteral("user_id")).toString() == userId)
-        return true;
-    const QString email = userEmail.trimmed().toLower();
-    for (const QJsonObject &member : b.state().table(QStringLiteral("tovrin_project_members"))
-                                         .select({{Condition::eq(QStringLiteral("project_id"),
-                                                                 project.value(QStringLiteral("id")))}})) {
-        const bool names = member.value(QStringLiteral("member_user_id")).toString() == userId
-            || (!email.isEmpty() && member.value(QStringLiteral("email")).toString().trimmed().toLower() == email);
-        if (names && !memberRemoved(member))
-            return true;
-    }
-    return false;
+    return RowRules::projectRole(b, project, {userId, userEmail}) != RowRules::ProjectRole::None;
 }
 
 struct Meeting

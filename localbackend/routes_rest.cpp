@@ -3,24 +3,21 @@
 //   POST   /rest/v1/<table>[?on_conflict=a,b]   (Prefer: resolution=merge-duplicates, return=...)
 //   PATCH  /rest/v1/<table>?<filters>           (Prefer: return=representation)
 //   DELETE /rest/v1/<table>?<filters>
-// Every request needs the anon key and a signed-in user; a user sees and changes only the rows
-// that are theirs ("user_id", or "owner_user_id" for shares). "Range: a-b" bounds reads without
-// limit and offset.
+// Every request needs the anon key and a signed-in user; what a user sees and writes is what
+// the row rules allow (RowRules.h). A refused write changes nothing. "Range: a-b" bounds reads
+// without limit and offset.
 #include "LocalBackend.h"
+#include "RowRules.h"
 #include "State.h"
 
 #include <QJsonArray>
+#include <QSet>
 #include <QRegularExpression>
 
 namespace {
 
 const QStringList reservedKeys = {QStringLiteral("select"), QStringLiteral("order"), QStringLiteral("limit"),
                                   QStringLiteral("offset"), QStringLiteral("on_conflict"), QStringLiteral("columns")};
-
-QString ownerColumn(const QString &table)
-{
-    return table == QLatin1String("tovrin_session_shares") ? QStringLiteral("owner_user_id") : QStringLiteral("user_id");
-}
 
 std::optional<Condition> parseFilter(const QString &column, const QString &text)
 {
@@ -148,12 +145,17 @@ bool preferRepresentation(const Request &req)
     return req.header("prefer").contains("return=representation");
 }
 
-} // namespace
+RowRules::Caller callerOf(const Request &req)
+{
+    return {req.userId, req.userEmail};
+}
 
-// The ids of a project table's rows that the rows read shows the user; none for other tables
-// (routes_projects.cpp).
-std::optional<QJsonArray> projectTableRowIds(LocalBackend &b, const QString &table, const QString &userId,
-                                             const QString &userEmail);
+Reply refusal(const RowRules::Verdict &verdict)
+{
+    return Reply::json(QJsonObject{{"message", verdict.message}, {"code", verdict.code}}, verdict.status);
+}
+
+} // namespace
 
 static RouteRegistration reg("rest", [](LocalBackend &b) {
     auto guarded = [&b](std::function<Reply(Request &, Table &, Parsed &)> body) {
@@ -163,17 +165,18 @@ static RouteRegistration reg("rest", [](LocalBackend &b) {
                 return Reply::json(QJsonObject{{"message", "Relation does not exist."}, {"code", "42P01"}}, 404);
             if (!p.error.isEmpty())
                 return Reply::json(QJsonObject{{"message", p.error}, {"hint", "Use eq., neq., gt., lt., in. or is."}}, 400);
-            // Every user works on rows of its own.
-            p.where.prepend(Condition::eq(ownerColumn(p.table), req.userId));
+            if (req.method != "GET" && !RowRules::writableThroughRest(p.table))
+                return Reply::json(QJsonObject{{"message", "Row-level security refused the change."}, {"code", "42501"}}, 403);
+            // A read sees the rows the caller may see; a change or delete reaches only the
+            // caller's own rows (others' are left out, as a row policy leaves them out).
+            p.where.prepend(req.method == "GET" ? RowRules::readableRows(b, p.table, callerOf(req))
+                                                : Condition::eq(RowRules::ownerColumn(p.table), req.userId));
             return body(req, b.state().table(p.table), p);
         }));
     };
 
     b.route("GET", QStringLiteral("/rest/v1/{table}"), guarded([&b](Request &req, Table &table, Parsed &p) {
         b.beforeRead(p.table, req.userId);
-        // The project tables show what the rows read shows: the projects a user is a member of too.
-        if (const auto ids = projectTableRowIds(b, p.table, req.userId, req.userEmail))
-            p.where.first() = Condition{QStringLiteral("id"), Condition::In, *ids};
         Query query{p.where, p.order, p.limit, p.offset};
         const QList<QJsonObject> all = table.select(Query{p.where, p.order});
         if (!p.hasLimitOrOffset) {
@@ -194,32 +197,48 @@ static RouteRegistration reg("rest", [](LocalBackend &b) {
         return reply;
     }));
 
-    b.route("POST", QStringLiteral("/rest/v1/{table}"), guarded([](Request &req, Table &table, Parsed &p) {
+    b.route("POST", QStringLiteral("/rest/v1/{table}"), guarded([&b](Request &req, Table &table, Parsed &p) {
         bool ok = false;
         const QJsonValue body = req.jsonValue(&ok);
         if (!ok || (!body.isArray() && !body.isObject()))
             return Reply::json(QJsonObject{{"message", "The body must be a JSON object or array."}}, 400);
         const QJsonArray items = body.isArray() ? body.toArray() : QJsonArray{body};
-        const QString owner = ownerColumn(p.table);
+        const QString owner = RowRules::ownerColumn(p.table);
         const bool merge = req.header("prefer").contains("resolution=merge-duplicates");
-        QList<QJsonObject> stored;
-        QList<QJsonObject> plainInserts; // written together: one file write for a large batch
+        // Every row is checked before any is written: a refused row changes nothing.
+        QList<std::pair<QJsonObject, bool>> planned; // row, through the upsert
+        QSet<QString> newIds;
         for (const QJsonValue &item : items) {
             QJsonObject row = item.toObject();
             if (!row.contains(owner))
                 row.insert(owner, req.userId);
-            if (row.value(owner).toString() != req.userId)
-                return Reply::json(QJsonObject{{"message", "Row-level security refused the row."}, {"code", "42501"}}, 403);
+            std::optional<QJsonObject> replaced;
             if (!p.onConflict.isEmpty()) {
                 QList<Condition> key;
                 for (const QString &column : p.onConflict)
                     key.append(Condition::eq(column, row.value(column)));
-                if (table.findOne(key) && !merge)
+                replaced = table.findOne(key);
+                if (replaced && !merge)
                     return Reply::json(QJsonObject{{"message", "Duplicate key."}, {"code", "23505"}}, 409);
-                stored.append(table.upsert(row, p.onConflict));
-            } else {
-                plainInserts.append(row);
             }
+            const RowRules::Verdict verdict = RowRules::mayStore(b, p.table, row, replaced, callerOf(req));
+            if (!verdict.allowed())
+                return refusal(verdict);
+            const QString id = row.value(QStringLiteral("id")).toString();
+            if (!id.isEmpty() && !replaced) {
+                if (newIds.contains(id))
+                    return Reply::json(QJsonObject{{"message", "Duplicate key: this id is taken."}, {"code", "23505"}}, 409);
+                newIds.insert(id);
+            }
+            planned.append({row, !p.onConflict.isEmpty()});
+        }
+        QList<QJsonObject> stored;
+        QList<QJsonObject> plainInserts; // written together: one file write for a large batch
+        for (const auto &[row, upsert] : std::as_const(planned)) {
+            if (upsert)
+                stored.append(table.upsert(row, p.onConflict));
+            else
+                plainInserts.append(row);
         }
         if (!plainInserts.isEmpty())
             stored.append(table.insertMany(plainInserts));
@@ -228,11 +247,19 @@ static RouteRegistration reg("rest", [](LocalBackend &b) {
         return Reply::noContent(201);
     }));
 
-    b.route("PATCH", QStringLiteral("/rest/v1/{table}"), guarded([](Request &req, Table &table, Parsed &p) {
+    b.route("PATCH", QStringLiteral("/rest/v1/{table}"), guarded([&b](Request &req, Table &table, Parsed &p) {
         const QJsonObject patch = req.json();
-        const QString owner = ownerColumn(p.table);
-        if (patch.contains(owner) && patch.value(owner).toString() != req.userId)
-            return Reply::json(QJsonObject{{"message", "Row-level security refused the change."}, {"code", "42501"}}, 403);
+        const QList<QJsonObject> matching = table.select(Query{p.where});
+        if (patch.contains(QStringLiteral("id")) && matching.size() > 1)
+            return Reply::json(QJsonObject{{"message", "Duplicate key: this id is taken."}, {"code", "23505"}}, 409);
+        for (const QJsonObject &row : matching) {
+            QJsonObject changed = row;
+            for (auto it = patch.begin(); it != patch.end(); ++it)
+                changed.insert(it.key(), it.value());
+            const RowRules::Verdict verdict = RowRules::mayStore(b, p.table, changed, row, callerOf(req));
+            if (!verdict.allowed())
+                return refusal(verdict);
+        }
         const QList<QJsonObject> updated = table.update(p.where, patch);
         if (preferRepresentation(req))
             return Reply::json(toArray(updated, p.select));
