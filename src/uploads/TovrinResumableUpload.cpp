@@ -6,7 +6,9 @@
 #include <QCoroTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
+#include <QTimeZone>
 
 #include <chrono>
 
@@ -22,6 +24,8 @@ QString sentenceFor(Failure::Kind kind, int status)
         return QStringLiteral("The storage service gave no usable upload address.");
     case Failure::Kind::InvalidOffset:
         return QStringLiteral("The storage service reported an unusable upload position.");
+    case Failure::Kind::Expired:
+        return QStringLiteral("The storage service discarded the upload again before it was complete.");
     case Failure::Kind::InvalidResponse:
         break;
     }
@@ -79,6 +83,20 @@ std::optional<qint64> headerInteger(const QByteArray &value)
     return value[0] == '-' ? -parsed : parsed;
 }
 
+std::optional<QDateTime> httpDate(const QByteArray &value)
+{
+    const QString text = QString::fromLatin1(value.trimmed());
+    if (text.isEmpty())
+        return std::nullopt;
+    QDateTime date = QLocale::c().toDateTime(text, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    if (date.isValid())
+        return QDateTime(date.date(), date.time(), QTimeZone::utc());
+    date = QDateTime::fromString(text, Qt::RFC2822Date);
+    if (date.isValid())
+        return date.toUTC();
+    return std::nullopt;
+}
+
 QUrl checked(const QUrl &url, const QUrl &endpoint)
 {
     if (!url.isValid() || url.scheme() != endpoint.scheme() || url.host() != endpoint.host()
@@ -109,8 +127,9 @@ QByteArray metadata(const Ticket &ticket)
 }
 
 QCoro::Task<Chunk> prepare(QString file, Ticket ticket, std::optional<QUrl> savedURL, QString chunkFile,
-                           QNetworkAccessManager *session)
+                           QNetworkAccessManager *session, PrepareOptions options)
 {
+    const QDateTime now = options.now.isValid() ? options.now : QDateTime::currentDateTimeUtc();
     const QFileInfo info(file);
     if (!info.exists())
         throw TovrinError(QStringLiteral("The file to upload could not be read."));
@@ -118,18 +137,29 @@ QCoro::Task<Chunk> prepare(QString file, Ticket ticket, std::optional<QUrl> save
 
     std::optional<QUrl> uploadURL;
     qint64 offset = 0;
+    std::optional<QDateTime> expires = options.savedExpires;
+    bool created = false;
     if (savedURL)
         uploadURL = checked(*savedURL, ticket.endpoint);
+    // The server has dropped an upload past its expiry: no use asking.
+    if (uploadURL && expires && *expires <= now) {
+        uploadURL.reset();
+        expires.reset();
+    }
 
     if (uploadURL) {
         const HTTPReply reply = co_await HTTPSend::send(session, baseRequest(*uploadURL, "HEAD", ticket));
         const int status = reply.status;
-        if (status == 404 || status == 410) {
+        const auto stated = httpDate(reply.header("Upload-Expires"));
+        if (status == 404 || status == 410 || (reply.isSuccess() && stated && *stated <= now)) {
             uploadURL.reset();
+            expires.reset();
             offset = 0;
         } else if (!reply.isSuccess()) {
             fail(Failure::Kind::Storage, status);
         } else {
+            if (stated)
+                expires = stated;
             const auto serverOffset = headerInteger(reply.header("Upload-Offset"));
             const auto serverLength = headerInteger(reply.header("Upload-Length"));
             if (!serverOffset || !serverLength || *serverLength != total || *serverOffset < 0 || *serverOffset > total)
@@ -139,6 +169,8 @@ QCoro::Task<Chunk> prepare(QString file, Ticket ticket, std::optional<QUrl> save
     }
 
     if (!uploadURL) {
+        if (!options.mayCreate)
+            fail(Failure::Kind::Expired);
         HTTPRequest request = baseRequest(ticket.endpoint, "POST", ticket);
         request.setHeader("Upload-Length", number(total));
         request.setHeader("Upload-Metadata", metadata(ticket));
@@ -157,6 +189,8 @@ QCoro::Task<Chunk> prepare(QString file, Ticket ticket, std::optional<QUrl> save
             fail(Failure::Kind::InvalidLocation);
         uploadURL = checked(ticket.endpoint.resolved(reference), ticket.endpoint);
         offset = 0;
+        created = true;
+        expires = httpDate(reply.header("Upload-Expires"));
     }
     if (!uploadURL)
         fail(Failure::Kind::InvalidLocation);
@@ -182,6 +216,8 @@ QCoro::Task<Chunk> prepare(QString file, Ticket ticket, std::optional<QUrl> save
     chunk.offset = offset;
     chunk.length = bytes.size();
     chunk.total = total;
+    chunk.created = created;
+    chunk.expires = expires;
     co_return chunk;
 }
 
@@ -213,8 +249,31 @@ bool isTransient(const std::exception_ptr &error)
     if (const auto failure = Tasks::errorAs<NativeURLError>(error))
         return failure->code() != NativeURLError::cancelled;
     if (const auto f = Tasks::errorAs<Failure>(error))
-        return f->kind() == Failure::Kind::Storage && (f->status() >= 500 || f->status() == 409 || f->status() == 429);
+        return f->kind() == Failure::Kind::Storage && (f->status() >= 500 || f->status() == 409 || f->status() == 429
+                                                       // a lost upload: the next HEAD tells, a new one follows
+                                                       || f->status() == 404 || f->status() == 410);
     return false;
+}
+
+bool isCancellation(const std::exception_ptr &error)
+{
+    const auto failure = Tasks::errorAs<NativeURLError>(error);
+    return failure && failure->code() == NativeURLError::cancelled;
+}
+
+// After a piece's connection failed: the status the server gives the upload now when it is a
+// refusal (a 4xx that waiting does not mend), 0 when the failure may pass or nothing is known.
+QCoro::Task<int> refusalAfterDrop(QUrl uploadURL, Ticket ticket, QNetworkAccessManager *session)
+{
+    HTTPReply reply;
+    try {
+        reply = co_await HTTPSend::send(session, baseRequest(uploadURL, "HEAD", ticket));
+    } catch (...) {
+        co_return 0;
+    }
+    const int status = reply.status;
+    const bool passing = status == 404 || status == 408 || status == 410 || status == 429;
+    co_return status >= 400 && status <= 499 && !passing ? status : 0;
 }
 
 QCoro::Task<> sendLoop(QString file, Ticket ticket, QNetworkAccessManager *session, SendOptions options)
@@ -222,16 +281,24 @@ QCoro::Task<> sendLoop(QString file, Ticket ticket, QNetworkAccessManager *sessi
     const QString urlFile = savedURLFile(file);
     const QString chunkFile = chunkFileFor(file);
     std::optional<QUrl> saved = readSavedURL(urlFile);
+    std::optional<QDateTime> expires; // of the saved upload, once the server said
     bool forgotten = false;
     int retries = 0;
+    int created = 0;
     for (;;) {
         if (options.checkCancelled)
             options.checkCancelled();
         std::exception_ptr failure;
+        bool final = false; // a refusal or the end of the uploads' bound: no retry helps
         try {
             Chunk chunk;
             try {
-                chunk = co_await prepare(file, ticket, saved, chunkFile, session);
+                PrepareOptions prepareOptions;
+                prepareOptions.mayCreate = created < options.maximumUploads;
+                prepareOptions.savedExpires = expires;
+                if (options.now)
+                    prepareOptions.now = options.now();
+                chunk = co_await prepare(file, ticket, saved, chunkFile, session, prepareOptions);
             } catch (const Failure &f) {
                 // A saved address that no longer fits this ticket or this file is dropped once.
                 const bool addressFault = f.kind() == Failure::Kind::InvalidLocation
@@ -240,10 +307,14 @@ QCoro::Task<> sendLoop(QString file, Ticket ticket, QNetworkAccessManager *sessi
                     throw;
                 forgotten = true;
                 saved.reset();
+                expires.reset();
                 QFile::remove(urlFile);
                 continue;
             }
+            if (chunk.created)
+                ++created;
             saved = chunk.uploadURL;
+            expires = chunk.expires;
             // Without the side file a later send starts over; this one goes on.
             QSaveFile address(urlFile);
             const QByteArray text = chunk.uploadURL.toString(QUrl::FullyEncoded).toUtf8();
@@ -253,10 +324,28 @@ QCoro::Task<> sendLoop(QString file, Ticket ticket, QNetworkAccessManager *sessi
             if (chunk.offset == chunk.total)
                 co_return;
             HTTPReply reply;
-            if (options.sendPiece)
-                reply = co_await options.sendPiece(chunk);
-            else
-                reply = co_await HTTPSend::send(session, chunk.request, pieceBody(chunk.file));
+            std::exception_ptr dropped;
+            try {
+                if (options.sendPiece)
+                    reply = co_await options.sendPiece(chunk);
+                else
+                    reply = co_await HTTPSend::send(session, chunk.request, pieceBody(chunk.file));
+            } catch (...) {
+                dropped = std::current_exception();
+            }
+            if (dropped) {
+                // A server that refuses a piece may answer before reading it and close, and the
+                // status is lost with the connection: ask for it.
+                if (!isCancellation(dropped) && !Tasks::errorAs<Failure>(dropped)) {
+                    if (options.checkCancelled)
+                        options.checkCancelled();
+                    if (const int refused = co_await refusalAfterDrop(chunk.uploadURL, ticket, session)) {
+                        final = true;
+                        fail(Failure::Kind::Storage, refused);
+                    }
+                }
+                std::rethrow_exception(dropped);
+            }
             const int status = reply.status;
             if (status == 0)
                 fail(Failure::Kind::InvalidResponse);
@@ -265,6 +354,8 @@ QCoro::Task<> sendLoop(QString file, Ticket ticket, QNetworkAccessManager *sessi
             const auto next = headerInteger(reply.header("Upload-Offset"));
             if (!next || *next != chunk.offset + chunk.length)
                 fail(Failure::Kind::InvalidOffset);
+            if (const auto stated = httpDate(reply.header("Upload-Expires")))
+                expires = stated;
             retries = 0;
             if (options.progress)
                 options.progress(*next, chunk.total);
@@ -274,7 +365,9 @@ QCoro::Task<> sendLoop(QString file, Ticket ticket, QNetworkAccessManager *sessi
         } catch (...) {
             failure = std::current_exception();
         }
-        const bool again = options.retryable ? options.retryable(failure) : isTransient(failure);
+        if (const auto f = Tasks::errorAs<Failure>(failure); f && f->kind() == Failure::Kind::Expired)
+            final = true;
+        const bool again = !final && (options.retryable ? options.retryable(failure) : isTransient(failure));
         if (!again || ++retries >= options.attemptsPerChunk)
             std::rethrow_exception(failure);
         if (options.wait)

@@ -4,6 +4,7 @@
 #include "platform/TovrinError.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QString>
 #include <QUrl>
 
@@ -39,12 +40,15 @@ struct Chunk
     qint64 offset = 0;
     qint64 length = 0;
     qint64 total = 0;
+    bool created = false;              // this call made the upload with a POST
+    std::optional<QDateTime> expires;  // the server's "Upload-Expires", when it sent one
 };
 
 class Failure : public TovrinError
 {
 public:
-    enum class Kind { Storage, InvalidLocation, InvalidOffset, InvalidResponse };
+    // Expired: the upload was gone again and again before it ended, and no new one may be made.
+    enum class Kind { Storage, InvalidLocation, InvalidOffset, InvalidResponse, Expired };
     explicit Failure(Kind kind, int status = 0);
     Kind kind() const { return m_kind; }
     int status() const { return m_status; }
@@ -54,8 +58,21 @@ private:
     int m_status;
 };
 
+// What a caller that keeps more than the URL may add to prepare().
+struct PrepareOptions
+{
+    bool mayCreate = true;                  // false: Failure(Expired) where a POST would be sent
+    std::optional<QDateTime> savedExpires;  // the saved upload's expiry; once passed it is not asked for
+    QDateTime now;                          // invalid: the current time
+};
+
+// An upload whose expiry has passed (saved, or in the HEAD's "Upload-Expires") counts as gone,
+// like one the HEAD answers 404 or 410.
 QCoro::Task<Chunk> prepare(QString file, Ticket ticket, std::optional<QUrl> savedURL, QString chunkFile,
-                           QNetworkAccessManager *session);
+                           QNetworkAccessManager *session, PrepareOptions options = {});
+
+// "Upload-Expires": an HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT").
+std::optional<QDateTime> httpDate(const QByteArray &value);
 
 // Returns url unchanged when it lies on the endpoint's origin strictly below its path; throws
 // Failure(InvalidLocation) otherwise. An endpoint path ending in "/" is taken as the same folder.
@@ -71,9 +88,15 @@ QByteArray metadata(const Ticket &ticket);
 // piece in "<file>.tus-chunk" (removed at the end). A saved URL that fails the origin or offset
 // checks is forgotten once and a new upload starts. A piece whose sending fails in a way that
 // may mend is sent again after a fresh HEAD, until attemptsPerChunk sends of it have failed.
+// When a piece's connection fails, a HEAD asks whether the server refused it (a real server
+// answers a refusal before it reads the body and closes): a refusal ends the send with it.
+// An upload that expires or is lost is replaced, but one send creates at most maximumUploads.
 struct SendOptions
 {
     int attemptsPerChunk = 4;
+    int maximumUploads = 3;
+    // The current time, for "Upload-Expires"; the system clock when empty.
+    std::function<QDateTime()> now;
     // Waits before the given retry (1, 2, ...); by default 1, 2, 4 ... seconds.
     std::function<QCoro::Task<>(int retry)> wait;
     // Bytes the server holds, after each acknowledged piece.

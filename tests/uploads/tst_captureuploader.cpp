@@ -243,13 +243,23 @@ private slots:
         QTest::addColumn<int>("patchStatus");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QStringList>("sequence");
+        QTest::addColumn<int>("headStatus");
         const QStringList sixPatches{"PATCH", "HEAD", "PATCH", "HEAD", "PATCH", "HEAD",
                                      "PATCH", "HEAD", "PATCH", "HEAD", "PATCH"};
-        QTest::newRow("whole file already there") << QByteArray("300000") << 204 << "" << QStringList{"HEAD"};
+        QTest::newRow("whole file already there") << QByteArray("300000") << 204 << "" << QStringList{"HEAD"} << 200;
         QTest::newRow("storage fault six times") << QByteArray() << 500 << "The storage service refused the upload (HTTP 500)."
-                                                 << QStringList{"POST"} + sixPatches;
+                                                 << QStringList{"POST"} + sixPatches << 200;
+        // Each dropped piece is followed by a HEAD that asks whether the server refused it.
+        QStringList sixDropped{"POST"};
+        for (int i = 0; i < 6; ++i)
+            sixDropped << (i ? QStringList{"HEAD", "PATCH", "HEAD"} : QStringList{"PATCH", "HEAD"});
         QTest::newRow("storage unreachable six times") << QByteArray() << 0 << CaptureUploadError::offlineError().userMessage()
-                                                       << QStringList{"POST"} + sixPatches;
+                                                       << sixDropped << 200;
+        // A server that refuses a piece before reading it closes the connection; the HEAD after
+        // it gets the refusal, which ends the save at once.
+        QTest::newRow("piece refused, connection closed") << QByteArray() << 0
+                                                          << "The storage service refused the upload (HTTP 403)."
+                                                          << QStringList{"POST", "PATCH", "HEAD"} << 403;
     }
     void resumableRoad()
     {
@@ -257,6 +267,7 @@ private slots:
         QFETCH(int, patchStatus);
         QFETCH(QString, error);
         QFETCH(QStringList, sequence);
+        QFETCH(int, headStatus);
         const QString folder = temp.path(QStringLiteral("tus-") + QTest::currentDataTag());
         QDir().mkpath(folder);
         const QString file = folder + "/audio.m4a";
@@ -276,7 +287,7 @@ private slots:
                                               {"uploadToken", "sig"}, {"bucket", "recordings"}, {"path", "u/a.m4a"}}));
         server.on("POST", "/tus", FakeReply::withStatus(201).header("Location", server.url("/tus/u1").toString().toUtf8()));
         server.on("HEAD", "/tus/u1",
-                  FakeReply::withStatus(200)
+                  FakeReply::withStatus(headStatus)
                       .header("Upload-Offset", headOffset.isEmpty() ? QByteArray("0") : headOffset)
                       .header("Upload-Length", "300000"));
         server.on("PATCH", "/tus/u1", patchStatus ? FakeReply::withStatus(patchStatus) : FakeReply::dropConnection());
@@ -308,7 +319,9 @@ private slots:
             QCOMPARE(progress, (QList<double>{1.0, 1.0})); // after the upload and after the completion
             QCOMPARE(server.requestsTo("POST", "/api/uploads/complete").size(), 2);
         } else {
-            QCOMPARE(waits, (QList<double>{2, 4, 8, 16, 30}));
+            // A refusal is not waited on; other failures are, five times.
+            const QList<double> expectedWaits = headStatus == 403 ? QList<double>() : QList<double>{2, 4, 8, 16, 30};
+            QCOMPARE(waits, expectedWaits);
             QVERIFY(progress.isEmpty());
         }
         for (const RecordedRequest &r : server.requests())

@@ -451,10 +451,13 @@ void TestCaptureUploadFlows::cancellingAbandonsTheRunningTransfer()
 {
     FakeServer server;
     configureBackend(server.baseUrl());
+    // Storage on a server of its own: its connections are the upload's alone, whatever else
+    // the queue asks the backend meanwhile. The upload is never answered.
+    FakeServer storage;
     server.on("POST", QStringLiteral("/api/uploads/begin"),
-              FakeReply::json(QJsonObject{{"uploadUrl", server.url(QStringLiteral("/signed/put")).toString()},
+              FakeReply::json(QJsonObject{{"uploadUrl", storage.url(QStringLiteral("/signed/put")).toString()},
                                           {"path", "me/cancelled.m4a"}}));
-    server.on("PUT", QStringLiteral("/signed/put"), FakeReply::withStatus(200).after(20s));
+    storage.on("PUT", QStringLiteral("/signed/put"), FakeReply::withStatus(200).heldBy(std::make_shared<ReplyGate>()));
     QTemporaryDir dir;
     QTemporaryDir source;
     const QString audio = source.filePath(QStringLiteral("talk.wav"));
@@ -467,14 +470,14 @@ void TestCaptureUploadFlows::cancellingAbandonsTheRunningTransfer()
     Tasks::launch<NativeCaptureResult>(uploader.upload(job, audio, QStringLiteral("old")), &uploader,
                                        [&](NativeCaptureResult) { outcome = QStringLiteral("result"); },
                                        [&](const QString &message) { outcome = message; });
-    QVERIFY(waitUntil([&] { return !server.requestsTo("PUT", QStringLiteral("/signed/put")).isEmpty(); }));
-    const int open = server.openConnections();
+    QVERIFY(waitUntil([&] { return !storage.requestsTo("PUT", QStringLiteral("/signed/put")).isEmpty(); }));
+    QCOMPARE(storage.openConnections(), 1);
     waitTask(uploader.cancelUpload(job.captureId));
 
     // The caller hears of the cancellation, and the upload's connection goes at once.
     QVERIFY(waitUntil([&] { return outcome.has_value(); }));
     QVERIFY(*outcome != QStringLiteral("result"));
-    QVERIFY(waitUntil([&] { return server.openConnections() < open; }));
+    QVERIFY(waitUntil([&] { return storage.openConnections() == 0; }));
     QVERIFY(!uploader.isActive(job.captureId));
     QVERIFY(!QFile::exists(uploader.filesDirectory() + QLatin1Char('/') + job.captureId + QStringLiteral("-talk.wav")));
     QVERIFY(services.notices.isEmpty());

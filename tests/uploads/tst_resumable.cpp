@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QtTest>
 
 using namespace TovrinResumableUpload;
@@ -24,21 +25,39 @@ struct TusPeer
     QString uploadPath = QStringLiteral("/files/u1");
     QList<std::optional<qint64>> headOffsets; // scripted HEAD offsets (nullopt: the truth)
     int patchFaults = 0;         // next PATCHes answered 503
+    int patchDrops = 0;          // next PATCHes end with a closed connection
+    QList<int> headStatuses;     // scripted HEAD statuses (before the truth)
+    // Each POST makes /files/u<n>; lifetimes[n-1] acknowledged pieces later it is gone (410).
+    bool numbered = false;
+    QList<int> lifetimes;
+    QByteArray expires;          // "Upload-Expires" on POST and PATCH replies
+    QSet<QString> gone{QStringLiteral("/files/expired")};
+    int posts = 0;
+    int acknowledged = 0;        // pieces of the current upload
     QStringList log;
 
     TusPeer()
     {
         server.on("POST", "/files").handle([this](const RecordedRequest &r) {
             log << QStringLiteral("POST /files");
+            ++posts;
+            if (numbered)
+                uploadPath = QStringLiteral("/files/u%1").arg(posts);
             length = r.header("Upload-Length").toLongLong();
             stored.clear();
-            return FakeReply::withStatus(201).header("Location", uploadPath.toUtf8());
+            acknowledged = 0;
+            FakeReply reply = FakeReply::withStatus(201).header("Location", uploadPath.toUtf8());
+            if (!expires.isEmpty())
+                reply.header("Upload-Expires", expires);
+            return reply;
         });
         server.setFallback([this](const RecordedRequest &r) {
             const QString path = r.path();
             if (r.method == "HEAD") {
                 log << QStringLiteral("HEAD ") + path;
-                if (path == QLatin1String("/files/expired"))
+                if (!headStatuses.isEmpty())
+                    return FakeReply::withStatus(headStatuses.takeFirst());
+                if (gone.contains(path))
                     return FakeReply::withStatus(410);
                 if (path != uploadPath || length < 0)
                     return FakeReply::withStatus(404);
@@ -54,6 +73,12 @@ struct TusPeer
             if (r.method == "PATCH") {
                 const qint64 offset = r.header("Upload-Offset").toLongLong();
                 log << QStringLiteral("PATCH %1 @%2").arg(path).arg(offset);
+                if (gone.contains(path))
+                    return FakeReply::withStatus(410);
+                if (patchDrops > 0) {
+                    --patchDrops;
+                    return FakeReply::withStatus(200).then("cut short", {}).dropAfter(3);
+                }
                 if (path != uploadPath || length < 0)
                     return FakeReply::withStatus(404);
                 if (patchFaults > 0) {
@@ -63,7 +88,12 @@ struct TusPeer
                 if (offset != stored.size())
                     return FakeReply::withStatus(409);
                 stored += r.body;
-                return FakeReply::withStatus(204).header("Upload-Offset", QByteArray::number(stored.size()));
+                if (numbered && ++acknowledged == lifetimes.value(posts - 1, -1))
+                    gone.insert(path);
+                FakeReply reply = FakeReply::withStatus(204).header("Upload-Offset", QByteArray::number(stored.size()));
+                if (!expires.isEmpty())
+                    reply.header("Upload-Expires", expires);
+                return reply;
             }
             log << QString::fromLatin1(r.method) + QLatin1Char(' ') + path;
             return FakeReply::withStatus(404);
@@ -112,6 +142,11 @@ private slots:
     void locations();
     void emptyFile();
     void giveUpAfterRetries();
+    void lostUploads_data();
+    void lostUploads();
+    void droppedPieces_data();
+    void droppedPieces();
+    void httpDates();
 };
 
 void TestResumable::headerIntegers_data()
@@ -409,6 +444,138 @@ void TestResumable::giveUpAfterRetries()
     }
     QCOMPARE(peer.log.count(QStringLiteral("PATCH /files/u1 @0")), 3);
     QVERIFY(!QFile::exists(chunkFileFor(file)));
+}
+
+// Uploads the server loses or lets expire before they end: each is replaced by a new one, but
+// one send makes at most three and then ends with a clear failure.
+void TestResumable::lostUploads_data()
+{
+    QTest::addColumn<QList<int>>("lifetimes");   // acknowledged pieces each upload lives
+    QTest::addColumn<bool>("expiresWhileWaiting"); // POST says it expires in a minute; a wait takes two
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("finishes");
+
+    const QString p1 = QStringLiteral("PATCH /files/u%1 @6291456");
+    QTest::newRow("first upload expires, the second finishes")
+        << QList<int>{1} << false
+        << QStringList{"POST /files", "PATCH /files/u1 @0", "HEAD /files/u1", "POST /files", "PATCH /files/u2 @0",
+                       "HEAD /files/u2", p1.arg(2)}
+        << true;
+    QTest::newRow("every upload expires: three, then a failure")
+        << QList<int>{1, 1, 1, 1} << false
+        << QStringList{"POST /files", "PATCH /files/u1 @0", "HEAD /files/u1", "POST /files", "PATCH /files/u2 @0",
+                       "HEAD /files/u2", "POST /files", "PATCH /files/u3 @0", "HEAD /files/u3"}
+        << false;
+    QTest::newRow("expiry passed during a retry's wait: no HEAD, a new upload")
+        << QList<int>{} << true
+        << QStringList{"POST /files", "PATCH /files/u1 @0", "POST /files", "PATCH /files/u2 @0", "HEAD /files/u2",
+                       p1.arg(2)}
+        << true;
+}
+
+void TestResumable::lostUploads()
+{
+    QFETCH(QList<int>, lifetimes);
+    QFETCH(bool, expiresWhileWaiting);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, finishes);
+
+    TusPeer peer;
+    peer.numbered = true;
+    peer.lifetimes = lifetimes;
+    QDateTime now = QDateTime(QDate(2026, 3, 2), QTime(9, 0), QTimeZone::utc());
+    if (expiresWhileWaiting) {
+        peer.expires = "Mon, 02 Mar 2026 09:01:00 GMT";
+        peer.patchFaults = 1;
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("audio.m4a"));
+    const QByteArray content = pattern(maximumChunkBytes + 1);
+    QVERIFY(writeFile(file, content));
+    QNetworkAccessManager nam;
+    SendOptions options;
+    options.now = [&now] { return now; };
+    options.wait = [&now, &peer](int) -> QCoro::Task<> {
+        now = now.addSecs(120);
+        if (!peer.expires.isEmpty())
+            peer.expires = "Mon, 02 Mar 2026 10:00:00 GMT";
+        co_return;
+    };
+    std::optional<Kind> raised;
+    try {
+        waitTask(sendFile(file, peer.ticket(), &nam, options));
+    } catch (const Failure &f) {
+        raised = f.kind();
+        QCOMPARE(f.userMessage(), QStringLiteral("The storage service discarded the upload again before it was complete."));
+    }
+    QCOMPARE(peer.log, expected);
+    QCOMPARE(raised.has_value(), !finishes);
+    if (raised)
+        QCOMPARE(*raised, Kind::Expired);
+    else
+        QCOMPARE(peer.stored, content);
+    QVERIFY(!QFile::exists(chunkFileFor(file)));
+}
+
+// A piece whose connection breaks: a HEAD tells a refusal (the server answered before it read
+// the body, and the status went with the connection) from a failure that passes.
+void TestResumable::droppedPieces_data()
+{
+    QTest::addColumn<int>("headAfterDrop");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("refusal"); // 0: the upload ends well
+
+    QTest::newRow("refused: ends with the refusal, nothing re-sent")
+        << 403 << QStringList{"POST /files", "PATCH /files/u1 @0", "HEAD /files/u1"} << 403;
+    QTest::newRow("too large") << 413 << QStringList{"POST /files", "PATCH /files/u1 @0", "HEAD /files/u1"} << 413;
+    QTest::newRow("upload still there: resumed")
+        << 0 << QStringList{"POST /files", "PATCH /files/u1 @0", "HEAD /files/u1", "HEAD /files/u1", "PATCH /files/u1 @0"}
+        << 0;
+    QTest::newRow("server busy: resumed")
+        << 503 << QStringList{"POST /files", "PATCH /files/u1 @0", "HEAD /files/u1", "HEAD /files/u1", "PATCH /files/u1 @0"}
+        << 0;
+}
+
+void TestResumable::droppedPieces()
+{
+    QFETCH(int, headAfterDrop);
+    QFETCH(QStringList, expected);
+    QFETCH(int, refusal);
+
+    TusPeer peer;
+    peer.patchDrops = 1;
+    // A refusal stays; a busy server answers once.
+    if (headAfterDrop)
+        peer.headStatuses = headAfterDrop < 500 ? QList<int>(10, headAfterDrop) : QList<int>{headAfterDrop};
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("audio.m4a"));
+    const QByteArray content = pattern(1000);
+    QVERIFY(writeFile(file, content));
+    QNetworkAccessManager nam;
+    // As the save queue's road does: every failure but a cancellation is tried again.
+    SendOptions options;
+    options.wait = noWait;
+    options.retryable = [](const std::exception_ptr &) { return true; };
+    int raised = 0;
+    try {
+        waitTask(sendFile(file, peer.ticket(), &nam, options));
+    } catch (const Failure &f) {
+        QCOMPARE(f.kind(), Kind::Storage);
+        raised = f.status();
+    }
+    QCOMPARE(raised, refusal);
+    QCOMPARE(peer.log, expected);
+    if (!refusal)
+        QCOMPARE(peer.stored, content);
+}
+
+void TestResumable::httpDates()
+{
+    const QDateTime expected(QDate(1994, 11, 6), QTime(8, 49, 37), QTimeZone::utc());
+    QCOMPARE(httpDate("Sun, 06 Nov 1994 08:49:37 GMT"), std::optional<QDateTime>(expected));
+    QCOMPARE(httpDate("Sun, 06 Nov 1994 09:49:37 +0100"), std::optional<QDateTime>(expected));
+    QVERIFY(!httpDate(""));
+    QVERIFY(!httpDate("tomorrow"));
 }
 
 QTEST_GUILESS_MAIN(TestResumable)

@@ -1,14 +1,20 @@
-// The tus step against the local backend's storage: a file in two pieces with a connection
-// dropped on the way, then the server's refusals (offset mismatch, unknown upload).
+// The tus step end to end, against two servers: the local backend's storage and the reference
+// tus server (@tus/server with its file store, started by tests/support/tus-peer). Each case
+// runs on both: a whole upload, a piece cut at its middle and resumed, the server restarted, an
+// expiry shorter than the upload, a refusal the server sends before it reads a piece, and a
+// creation over the server's maximum size.
 #include "uploads/TovrinResumableUpload.h"
 
+#include "backend/api/HTTPSend.h"
 #include "localbackend/LocalBackendProcess.h"
+#include "platform/Tasks.h"
 #include "support/WaitTask.h"
 
 #include <QCoroTask>
 #include <QFile>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -18,15 +24,339 @@ namespace {
 
 QCoro::Task<> noWait(int) { co_return; }
 
+QString tusPeerModules()
+{
+    const QString dir = qEnvironmentVariable("TOVRIN_TUS_PEER_DIR", QStringLiteral("/opt/tovrin-tus-peer"));
+    return dir + QStringLiteral("/node_modules");
+}
+
+// The reference server in a node process, its uploads in a folder that outlives a restart.
+class ReferencePeer
+{
+public:
+    ~ReferencePeer() { stop(); }
+
+    bool start(qint64 expiryMs, qint64 maxSize)
+    {
+        m_expiryMs = expiryMs;
+        m_maxSize = maxSize;
+        return launch();
+    }
+    bool restart()
+    {
+        stop();
+        return launch();
+    }
+    void stop()
+    {
+        if (!m_process)
+            return;
+        m_process->terminate();
+        if (!m_process->waitForFinished(hangGuardMs))
+            m_process->kill();
+        m_process->waitForFinished(hangGuardMs);
+        m_process.reset();
+    }
+    void refuse() { QFile(m_refuseFile).open(QIODevice::WriteOnly); }
+    quint16 port() const { return m_port; }
+    QString files() const { return m_files.path(); }
+
+private:
+    bool launch()
+    {
+        m_process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TOVRIN_TUS_PEER_MODULES"), tusPeerModules());
+        m_process->setProcessEnvironment(env);
+        m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_refuseFile = m_control.filePath(QStringLiteral("refuse"));
+        QStringList args{QStringLiteral(TOVRIN_SOURCE_DIR "/tests/support/tus-peer/tus-peer.mjs"),
+                         QStringLiteral("--dir"), m_files.path(), QStringLiteral("--port"), QString::number(m_port),
+                         QStringLiteral("--expiry-ms"), QString::number(m_expiryMs),
+                         QStringLiteral("--refuse-file"), m_refuseFile};
+        if (m_maxSize > 0)
+            args << QStringLiteral("--max-size") << QString::number(m_maxSize);
+        m_process->start(QStringLiteral("node"), args);
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < hangGuardMs && m_process->state() != QProcess::NotRunning) {
+            while (m_process->canReadLine()) {
+                const QString line = QString::fromUtf8(m_process->readLine()).trimmed();
+                if (line.startsWith(QLatin1String("listening "))) {
+                    m_port = quint16(line.mid(10).toUInt());
+                    return m_port > 0;
+                }
+            }
+            m_process->waitForReadyRead(100);
+        }
+        return false;
+    }
+
+    std::unique_ptr<QProcess> m_process;
+    QTemporaryDir m_files;
+    QTemporaryDir m_control;
+    QString m_refuseFile;
+    quint16 m_port = 0;
+    qint64 m_expiryMs = 0;
+    qint64 m_maxSize = 0;
+};
+
+// One of the two servers, as the cases drive it.
+struct Peer
+{
+    bool reference = false;
+    ReferencePeer node;
+    LocalBackendProcess backend;
+    Ticket ticket;
+
+    bool start(qint64 fileSize, qint64 expiryMs, qint64 maxSize)
+    {
+        if (reference) {
+            if (!QFile::exists(tusPeerModules() + QStringLiteral("/@tus/server"))) {
+                qWarning("The reference tus server is not installed: run scripts/install-deps.");
+                return false;
+            }
+            if (!node.start(expiryMs, maxSize))
+                return false;
+            ticket = Ticket{QUrl(QStringLiteral("http://127.0.0.1:%1/files").arg(node.port())), QStringLiteral("sig"),
+                            QStringLiteral("bucket"), QStringLiteral("me/capture.m4a"), QStringLiteral("audio/mp4")};
+            return true;
+        }
+        if (!backend.start())
+            return false;
+        if (backend.control(QStringLiteral("tus"), QJsonObject{{"expirySeconds", double(expiryMs / 1000)},
+                                                                {"maxSize", double(maxSize)}})
+                .status
+            != 204)
+            return false;
+        const QString token = backend.signInDirectly().value("access_token").toString();
+        const auto begun = backend.request(
+            "POST", "/api/uploads/begin",
+            QJsonDocument(QJsonObject{{"captureId", "cap-tus-1"}, {"size", double(fileSize)}}).toJson(),
+            {{"Authorization", "Bearer " + token.toUtf8()}});
+        const QJsonObject t = begun.json();
+        ticket = Ticket{QUrl(t.value("resumableUrl").toString()), t.value("uploadToken").toString(),
+                        t.value("bucket").toString(), t.value("path").toString(), QStringLiteral("audio/mp4")};
+        return begun.status == 200;
+    }
+
+    void refuse()
+    {
+        if (reference)
+            node.refuse();
+        else
+            backend.control(QStringLiteral("tus"), QJsonObject{{"refuse", true}});
+    }
+
+    // The server's offset for the upload, or -status when it has none.
+    qint64 offsetOf(const QUrl &upload)
+    {
+        QNetworkAccessManager nam;
+        HTTPRequest head(upload, "HEAD");
+        head.setHeader("Tus-Resumable", "1.0.0");
+        head.setHeader("x-signature", ticket.token.toUtf8());
+        const HTTPReply reply = waitTask(HTTPSend::send(&nam, head));
+        if (!reply.isSuccess())
+            return -reply.status;
+        return reply.header("Upload-Offset").toLongLong();
+    }
+
+    // The bytes a finished upload left on the server.
+    QByteArray stored(const QUrl &upload) const
+    {
+        QString path;
+        if (reference)
+            path = node.files() + QLatin1Char('/') + upload.path().section(QLatin1Char('/'), -1);
+        else
+            path = backend.stateFolder() + QStringLiteral("/files/storage/") + ticket.bucket + QLatin1Char('/') + ticket.path;
+        QFile in(path);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<missing: ") + path.toUtf8() + '>';
+    }
+};
+
+QByteArray pattern(qint64 size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char((i * 13 + 5) & 0xFF);
+    return bytes;
+}
+
+struct SentPiece
+{
+    QUrl upload;
+    qint64 offset = 0;
+    qint64 length = 0;
+};
+
+enum class Case { Whole, CutAndResumed, Restarted, ShortExpiry, RefusedPiece, OverMaximum };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Case)
 
 class TestResumableLocal : public QObject
 {
     Q_OBJECT
 private slots:
+    void peers_data();
+    void peers();
     void uploadWithDropAndRefusals();
 };
 
+void TestResumableLocal::peers_data()
+{
+    QTest::addColumn<bool>("reference");
+    QTest::addColumn<Case>("what");
+    const QList<std::pair<const char *, Case>> cases{
+        {"whole upload", Case::Whole},
+        {"cut at a piece's middle, resumed", Case::CutAndResumed},
+        {"server restarted mid-upload", Case::Restarted},
+        {"expiry shorter than the upload", Case::ShortExpiry},
+        {"piece refused before it is read", Case::RefusedPiece},
+        {"creation over the maximum size", Case::OverMaximum},
+    };
+    for (const bool reference : {false, true}) {
+        for (const auto &[name, what] : cases)
+            QTest::addRow("%s: %s", reference ? "reference" : "stand-in", name) << reference << what;
+    }
+}
+
+void TestResumableLocal::peers()
+{
+    QFETCH(bool, reference);
+    QFETCH(Case, what);
+
+    const qint64 size = 2 * maximumChunkBytes + 1000;
+    const QByteArray content = pattern(size);
+    Peer peer;
+    peer.reference = reference;
+    const qint64 expiryMs = what == Case::ShortExpiry ? 5000 : 0;
+    const qint64 maxSize = what == Case::OverMaximum ? size - 1 : 0;
+    QVERIFY(peer.start(size, expiryMs, maxSize));
+    if (what == Case::Restarted && !reference) {
+        // The stand-in takes a new port when it starts again, and a saved upload lies on its old
+        // origin; its restart is the backend's own test.
+        QSKIP("the stand-in keeps no port across a restart");
+    }
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("audio.m4a"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(content);
+    }
+
+    QNetworkAccessManager nam;
+    QList<SentPiece> sent;
+    int posts = 0;
+    bool cut = false;
+    SendOptions options;
+    options.wait = noWait;
+    options.attemptsPerChunk = 3;
+    options.sendPiece = [&](Chunk chunk) -> QCoro::Task<HTTPReply> {
+        sent.append({chunk.uploadURL, chunk.offset, chunk.length});
+        if (chunk.created)
+            ++posts;
+        HTTPSend::Options body;
+        body.bodyFile = chunk.file;
+        const bool cutThis = (what == Case::CutAndResumed || what == Case::Restarted) && !cut && chunk.offset > 0;
+        std::function<void()> abort;
+        if (cutThis) {
+            cut = true;
+            body.started = [&abort](std::function<void()> a) { abort = std::move(a); };
+            // As early as the piece is under way; on loopback the server may still get all of it.
+            body.uploadProgress = [&abort](qint64 bytes, qint64) {
+                if (abort && bytes > 0)
+                    std::exchange(abort, nullptr)();
+            };
+        }
+        if (what == Case::RefusedPiece && chunk.offset > 0)
+            peer.refuse();
+        const HTTPReply reply = co_await HTTPSend::send(&nam, chunk.request, body);
+        // The first upload expires before its second piece.
+        if (what == Case::ShortExpiry && sent.size() == 1) {
+            // The stand-in's clock moves on request; the reference server's is the real one.
+            if (!reference)
+                peer.backend.control(QStringLiteral("clock"), QJsonObject{{"advanceSeconds", 60}});
+            QElapsedTimer guard;
+            guard.start();
+            while (peer.offsetOf(chunk.uploadURL) != -410 && guard.elapsed() < hangGuardMs)
+                QTest::qWait(50);
+        }
+        co_return reply;
+    };
+
+    auto run = [&]() -> std::exception_ptr {
+        try {
+            waitTask(sendFile(file, peer.ticket, &nam, options));
+        } catch (...) {
+            return std::current_exception();
+        }
+        return nullptr;
+    };
+    std::exception_ptr failure = run();
+    const auto savedUpload = [&file] {
+        QFile saved(savedURLFile(file));
+        return saved.open(QIODevice::ReadOnly) ? QUrl(QString::fromUtf8(saved.readAll())) : QUrl();
+    };
+    const QUrl upload = savedUpload();
+
+    switch (what) {
+    case Case::Whole:
+        QVERIFY(!failure);
+        QCOMPARE(sent.size(), 3);
+        break;
+    case Case::CutAndResumed:
+    case Case::Restarted: {
+        // The cut ends this send; the next resumes from what the server holds.
+        QVERIFY(failure);
+        QVERIFY(Tasks::errorAs<NativeURLError>(failure));
+        if (what == Case::Restarted)
+            QVERIFY(peer.node.restart());
+        const qint64 held = peer.offsetOf(upload);
+        QVERIFY2(held >= maximumChunkBytes && held <= 2 * maximumChunkBytes, QByteArray::number(held).constData());
+        const int before = int(sent.size());
+        QVERIFY(!run());
+        QCOMPARE(sent.at(before).upload, upload);
+        QCOMPARE(sent.at(before).offset, held); // nothing below the server's offset again
+        break;
+    }
+    case Case::ShortExpiry: {
+        // A second upload replaces the expired one and takes the whole file.
+        QVERIFY(!failure);
+        QCOMPARE(posts, 2);
+        QCOMPARE(sent.last().offset + sent.last().length, size);
+        qint64 bytes = 0;
+        for (const SentPiece &p : sent)
+            bytes += p.length;
+        QCOMPARE(bytes, size + maximumChunkBytes);
+        break;
+    }
+    case Case::RefusedPiece: {
+        QVERIFY(failure);
+        const auto refused = Tasks::errorAs<Failure>(failure);
+        QVERIFY(refused);
+        QCOMPARE(refused->kind(), Failure::Kind::Storage);
+        QCOMPARE(refused->status(), 403);
+        QCOMPARE(sent.size(), 2); // the refused piece is not sent again
+        return;
+    }
+    case Case::OverMaximum: {
+        QVERIFY(failure);
+        const auto refused = Tasks::errorAs<Failure>(failure);
+        QVERIFY(refused);
+        QCOMPARE(refused->status(), 413);
+        QVERIFY(sent.isEmpty());
+        return;
+    }
+    }
+    QCOMPARE(peer.stored(savedUpload()), content);
+}
+
+// The stand-in: a connection dropped on the way, then its refusals (offset mismatch, unknown
+// upload, forged signature).
 void TestResumableLocal::uploadWithDropAndRefusals()
 {
     LocalBackendProcess backend;
@@ -64,7 +394,8 @@ void TestResumableLocal::uploadWithDropAndRefusals()
         if (path.startsWith(QLatin1String("/storage/v1/upload/resumable")))
             sequence << entry.toObject().value("method").toString();
     }
-    QCOMPARE(sequence, (QStringList{"POST", "PATCH", "HEAD", "PATCH", "HEAD", "PATCH"}));
+    // The dropped piece is followed by a HEAD that finds the upload still there, then resumed.
+    QCOMPARE(sequence, (QStringList{"POST", "PATCH", "HEAD", "HEAD", "PATCH", "HEAD", "PATCH"}));
 
     QFile saved(savedURLFile(file));
     QVERIFY(saved.open(QIODevice::ReadOnly));

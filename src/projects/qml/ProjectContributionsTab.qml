@@ -214,62 +214,68 @@ Item {
                 visible: vm.needsYouCount > 0
                 title: "Needs you"
                 count: vm.needsYouCount
-                Repeater {
-                    model: vm.needsYouAsks
-                    delegate: ColumnLayout {
-                        id: needRow
-                        required property string askId
-                        required property string title
-                        required property string fromName
-                        required property string request
-                        spacing: 0
-                        Layout.fillWidth: true
-                        RowLayout {
-                            spacing: 10
+                Column {
+                    Layout.fillWidth: true
+                    // Its rows are all it holds: a layout would leave an empty column unsized.
+                    width: parent.width
+                    Repeater {
+                        model: vm.needsYouAsks
+                        delegate: ColumnLayout {
+                            id: needRow
+                            width: parent.width
+                            required property string askId
+                            required property string title
+                            required property string fromName
+                            required property string request
+                            spacing: 0
                             Layout.fillWidth: true
-                            Layout.topMargin: 6
-                            Layout.bottomMargin: 6
-                            ColumnLayout {
-                                spacing: 3
+                            RowLayout {
+                                spacing: 10
                                 Layout.fillWidth: true
-                                Layout.alignment: Qt.AlignTop
-                                Text {
-                                    text: needRow.title
-                                    textFormat: Text.PlainText
-                                    font: MacType.bodyMedium
-                                    color: TovrinColor.text
-                                    wrapMode: Text.WordWrap
+                                Layout.topMargin: 6
+                                Layout.bottomMargin: 6
+                                ColumnLayout {
+                                    spacing: 3
                                     Layout.fillWidth: true
+                                    Layout.alignment: Qt.AlignTop
+                                    Text {
+                                        text: needRow.title
+                                        textFormat: Text.PlainText
+                                        font: MacType.bodyMedium
+                                        color: TovrinColor.text
+                                        wrapMode: Text.WordWrap
+                                        Layout.fillWidth: true
+                                    }
+                                    Text {
+                                        text: needRow.fromName + " asked"
+                                        textFormat: Text.PlainText
+                                        font: MacType.detail
+                                        color: TovrinColor.secondaryText
+                                        Layout.fillWidth: true
+                                    }
+                                    Text {
+                                        text: needRow.request
+                                        textFormat: Text.PlainText
+                                        font: MacType.detail
+                                        color: TovrinColor.secondaryText
+                                        wrapMode: Text.WordWrap
+                                        maximumLineCount: 2
+                                        elide: Text.ElideRight
+                                        Layout.fillWidth: true
+                                    }
                                 }
-                                Text {
-                                    text: needRow.fromName + " asked"
-                                    textFormat: Text.PlainText
-                                    font: MacType.detail
-                                    color: TovrinColor.secondaryText
-                                    Layout.fillWidth: true
-                                }
-                                Text {
-                                    text: needRow.request
-                                    textFormat: Text.PlainText
-                                    font: MacType.detail
-                                    color: TovrinColor.secondaryText
-                                    wrapMode: Text.WordWrap
-                                    maximumLineCount: 2
-                                    elide: Text.ElideRight
-                                    Layout.fillWidth: true
+                                MacButtonStyle {
+                                    objectName: "needsYouReply_" + needRow.askId
+                                    kind: "primary"
+                                    text: "Reply"
+                                    Accessible.role: Accessible.Button
+                                    Accessible.name: "Reply"
+                                    Layout.alignment: Qt.AlignTop
+                                    onClicked: tab.replyRequested(needRow.askId) // qmllint disable unqualified
                                 }
                             }
-                            MacButtonStyle {
-                                objectName: "needsYouReply_" + needRow.askId
-                                kind: "primary"
-                                text: "Reply"
-                                Accessible.role: Accessible.Button
-                                Accessible.name: "Reply"
-                                Layout.alignment: Qt.AlignTop
-                                onClicked: tab.replyRequested(needRow.askId) // qmllint disable unqualified
-                            }
+                            Divider {}
                         }
-                        Divider {}
                     }
                 }
             }
@@ -284,73 +290,84 @@ Item {
                     visible: vm.workingCount === 0
                     text: "No work assigned"
                 }
-                Repeater {
-                    model: vm.openAsks
-                    delegate: ColumnLayout {
-                        id: askRow
-                        required property string askId
-                        required property string title
-                        required property string fromName
-                        required property string toName
-                        required property string button
-                        spacing: 0
-                        Layout.fillWidth: true
-                        RowLayout {
-                            spacing: 10
+                Column {
+                    Layout.fillWidth: true
+                    // Its rows are all it holds: a layout would leave an empty column unsized.
+                    width: parent.width
+                    Repeater {
+                        model: vm.openAsks
+                        delegate: ColumnLayout {
+                            id: askRow
+                            width: parent.width
+                            required property string askId
+                            required property string title
+                            required property string fromName
+                            required property string toName
+                            required property string button
+                            spacing: 0
                             Layout.fillWidth: true
-                            Layout.topMargin: 4
-                            Layout.bottomMargin: 4
-                            Item {
-                                Layout.preferredWidth: 24
-                                Layout.preferredHeight: 24
-                                Layout.alignment: Qt.AlignTop
-                                TovrinIcon {
-                                    anchors.centerIn: parent
-                                    name: "arrow.turn.down.right"
-                                    color: TovrinColor.secondaryText
-                                    width: 13
-                                    height: 13
-                                }
-                            }
-                            ColumnLayout {
-                                spacing: 3
+                            RowLayout {
+                                spacing: 10
                                 Layout.fillWidth: true
-                                Layout.topMargin: 2
-                                Layout.bottomMargin: 2
-                                Text {
-                                    text: askRow.title
-                                    textFormat: Text.PlainText
-                                    font: MacType.bodyMedium
-                                    color: TovrinColor.text
-                                    wrapMode: Text.WordWrap
+                                Layout.topMargin: 4
+                                Layout.bottomMargin: 4
+                                Item {
+                                    Layout.preferredWidth: 24
+                                    Layout.preferredHeight: 24
+                                    Layout.alignment: Qt.AlignTop
+                                    TovrinIcon {
+                                        anchors.centerIn: parent
+                                        name: "arrow.turn.down.right"
+                                        color: TovrinColor.secondaryText
+                                        width: 13
+                                        height: 13
+                                    }
+                                }
+                                ColumnLayout {
+                                    spacing: 3
                                     Layout.fillWidth: true
-                                }
-                                Text {
-                                    text: askRow.toName
-                                    textFormat: Text.PlainText
-                                    font: MacType.detail
-                                    color: TovrinColor.secondaryText
-                                }
-                                Text {
-                                    text: "Asked by " + askRow.fromName
-                                    textFormat: Text.PlainText
-                                    font: MacType.detail
-                                    color: TovrinColor.secondaryText
-                                }
-                                LinkButton {
-                                    objectName: "askAction_" + askRow.askId
-                                    visible: askRow.button !== ""
-                                    text: askRow.button
-                                    onClicked: vm.askAction(askRow.askId) // qmllint disable unqualified
+                                    Layout.topMargin: 2
+                                    Layout.bottomMargin: 2
+                                    Text {
+                                        text: askRow.title
+                                        textFormat: Text.PlainText
+                                        font: MacType.bodyMedium
+                                        color: TovrinColor.text
+                                        wrapMode: Text.WordWrap
+                                        Layout.fillWidth: true
+                                    }
+                                    Text {
+                                        text: askRow.toName
+                                        textFormat: Text.PlainText
+                                        font: MacType.detail
+                                        color: TovrinColor.secondaryText
+                                    }
+                                    Text {
+                                        text: "Asked by " + askRow.fromName
+                                        textFormat: Text.PlainText
+                                        font: MacType.detail
+                                        color: TovrinColor.secondaryText
+                                    }
+                                    LinkButton {
+                                        objectName: "askAction_" + askRow.askId
+                                        visible: askRow.button !== ""
+                                        text: askRow.button
+                                        onClicked: vm.askAction(askRow.askId) // qmllint disable unqualified
+                                    }
                                 }
                             }
+                            Divider {}
                         }
-                        Divider {}
                     }
                 }
-                Repeater {
-                    model: vm.activeTasks
-                    delegate: ContributionTaskRow { contributions: vm } // qmllint disable unqualified
+                Column {
+                    Layout.fillWidth: true
+                    // Its rows are all it holds: a layout would leave an empty column unsized.
+                    width: parent.width
+                    Repeater {
+                        model: vm.activeTasks
+                        delegate: ContributionTaskRow { width: parent.width; contributions: vm } // qmllint disable unqualified
+                    }
                 }
             }
 
@@ -363,9 +380,14 @@ Item {
                     visible: vm.recentCount === 0
                     text: "Nothing finished yet"
                 }
-                Repeater {
-                    model: vm.recentTasks
-                    delegate: ContributionTaskRow { contributions: vm } // qmllint disable unqualified
+                Column {
+                    Layout.fillWidth: true
+                    // Its rows are all it holds: a layout would leave an empty column unsized.
+                    width: parent.width
+                    Repeater {
+                        model: vm.recentTasks
+                        delegate: ContributionTaskRow { width: parent.width; contributions: vm } // qmllint disable unqualified
+                    }
                 }
             }
 

@@ -25,78 +25,86 @@ ColumnLayout {
         Layout.fillHeight: false
         title: "Calendars"
 
-        Repeater {
-            model: calendars.rows
-            delegate: ColumnLayout {
-                id: entry
-                required property var modelData
-                required property int index
-                spacing: 0
-                Layout.fillWidth: true
+        Column {
+            Layout.fillWidth: true
 
-                SettingsDivider { visible: entry.index > 0 }
+            // Its rows are all it holds: a layout would leave an empty column unsized.
 
-                RowLayout {
-                    objectName: "calendarRow-" + entry.modelData.id
-                    spacing: 12
+            width: parent.width
+            Repeater {
+                model: calendars.rows
+                delegate: ColumnLayout {
+                    id: entry
+                    width: parent.width
+                    required property var modelData
+                    required property int index
+                    spacing: 0
                     Layout.fillWidth: true
 
-                    Item {
-                        Layout.preferredWidth: 20
-                        Layout.preferredHeight: 20
-                        Layout.alignment: Qt.AlignVCenter
-                        AccountGoogleMark {
-                            visible: entry.modelData.id === "google"
-                            anchors.centerIn: parent
-                            width: 16
-                            height: 16
-                        }
-                        AccountMicrosoftMark {
-                            visible: entry.modelData.id !== "google"
-                            anchors.centerIn: parent
-                            width: 14
-                            height: 14
-                        }
-                    }
+                    SettingsDivider { visible: entry.index > 0 }
 
-                    SettingsRow {
-                        title: entry.modelData.title
-                        detail: entry.modelData.statusText
-                        detailColor: entry.modelData.statusIsGreen ? "#248A3D" : TovrinColor.secondaryText
+                    RowLayout {
+                        objectName: "calendarRow-" + entry.modelData.id
+                        spacing: 12
+                        Layout.fillWidth: true
 
-                        MacButtonStyle {
-                            objectName: "calendarDisconnect"
-                            visible: entry.modelData.showsDisconnect
-                            kind: "secondary"
-                            text: "Disconnect"
-                            enabled: entry.modelData.disconnectEnabled
-                            Accessible.name: "Disconnect " + entry.modelData.title
-                            onClicked: calendars.disconnectProvider(entry.modelData.id)
+                        Item {
+                            Layout.preferredWidth: 20
+                            Layout.preferredHeight: 20
+                            Layout.alignment: Qt.AlignVCenter
+                            AccountGoogleMark {
+                                visible: entry.modelData.id === "google"
+                                anchors.centerIn: parent
+                                width: 16
+                                height: 16
+                            }
+                            AccountMicrosoftMark {
+                                visible: entry.modelData.id !== "google"
+                                anchors.centerIn: parent
+                                width: 14
+                                height: 14
+                            }
                         }
-                        MacButtonStyle {
-                            id: mainButton
-                            objectName: "calendarButton"
-                            kind: entry.modelData.buttonIsPrimary ? "primary" : "secondary"
-                            text: entry.modelData.buttonTitle
-                            enabled: entry.modelData.buttonEnabled
-                            Accessible.name: text + ", " + entry.modelData.title
-                            onClicked: calendars.press(entry.modelData.id)
-                            contentItem: RowLayout {
-                                spacing: 6
-                                AccountSpinner {
-                                    visible: entry.modelData.busy
-                                    color: entry.modelData.buttonIsPrimary ? TovrinColor.onPrimaryAction
-                                                                           : TovrinColor.text
-                                    Layout.preferredWidth: 12
-                                    Layout.preferredHeight: 12
-                                }
-                                Text {
-                                    text: mainButton.text
-                                    textFormat: Text.PlainText
-                                    font: mainButton.font
-                                    color: entry.modelData.buttonIsPrimary ? TovrinColor.onPrimaryAction
-                                                                          : TovrinColor.text
-                                    horizontalAlignment: Text.AlignHCenter
+
+                        SettingsRow {
+                            title: entry.modelData.title
+                            detail: entry.modelData.statusText
+                            detailColor: entry.modelData.statusIsGreen ? "#248A3D" : TovrinColor.secondaryText
+
+                            MacButtonStyle {
+                                objectName: "calendarDisconnect"
+                                visible: entry.modelData.showsDisconnect
+                                kind: "secondary"
+                                text: "Disconnect"
+                                enabled: entry.modelData.disconnectEnabled
+                                Accessible.name: "Disconnect " + entry.modelData.title
+                                onClicked: calendars.disconnectProvider(entry.modelData.id)
+                            }
+                            MacButtonStyle {
+                                id: mainButton
+                                objectName: "calendarButton"
+                                kind: entry.modelData.buttonIsPrimary ? "primary" : "secondary"
+                                text: entry.modelData.buttonTitle
+                                enabled: entry.modelData.buttonEnabled
+                                Accessible.name: text + ", " + entry.modelData.title
+                                onClicked: calendars.press(entry.modelData.id)
+                                contentItem: RowLayout {
+                                    spacing: 6
+                                    AccountSpinner {
+                                        visible: entry.modelData.busy
+                                        color: entry.modelData.buttonIsPrimary ? TovrinColor.onPrimaryAction
+                                                                               : TovrinColor.text
+                                        Layout.preferredWidth: 12
+                                        Layout.preferredHeight: 12
+                                    }
+                                    Text {
+                                        text: mainButton.text
+                                        textFormat: Text.PlainText
+                                        font: mainButton.font
+                                        color: entry.modelData.buttonIsPrimary ? TovrinColor.onPrimaryAction
+                                                                              : TovrinColor.text
+                                        horizontalAlignment: Text.AlignHCenter
+                                    }
                                 }
                             }
                         }

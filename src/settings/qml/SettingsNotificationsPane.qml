@@ -131,21 +131,28 @@ ColumnLayout {
     SettingsNotificationCard {
         objectName: "serverCard"
         enabled: pane.model.prefsLoaded
-        Repeater {
-            model: pane.model.inboxRows
-            delegate: ColumnLayout {
-                id: inboxEntry
-                required property var modelData
-                required property int index
-                spacing: 14
-                Layout.fillWidth: true
-                SettingsDivider { visible: inboxEntry.index > 0 }
-                SettingsNotificationSwitchRow {
-                    switchName: "pref-" + inboxEntry.modelData.kind + "-" + inboxEntry.modelData.channel
-                    title: inboxEntry.modelData.title
-                    isOn: inboxEntry.modelData.on
-                    onFlipped: (on) => pane.model.setInboxPref(inboxEntry.modelData.kind,
-                                                               inboxEntry.modelData.channel, on)
+        Column {
+            Layout.fillWidth: true
+            // Its rows are all it holds: a layout would leave an empty column unsized.
+            width: parent.width
+            spacing: 14
+            Repeater {
+                model: pane.model.inboxRows
+                delegate: ColumnLayout {
+                    id: inboxEntry
+                    width: parent.width
+                    required property var modelData
+                    required property int index
+                    spacing: 14
+                    Layout.fillWidth: true
+                    SettingsDivider { visible: inboxEntry.index > 0 }
+                    SettingsNotificationSwitchRow {
+                        switchName: "pref-" + inboxEntry.modelData.kind + "-" + inboxEntry.modelData.channel
+                        title: inboxEntry.modelData.title
+                        isOn: inboxEntry.modelData.on
+                        onFlipped: (on) => pane.model.setInboxPref(inboxEntry.modelData.kind,
+                                                                   inboxEntry.modelData.channel, on)
+                    }
                 }
             }
         }

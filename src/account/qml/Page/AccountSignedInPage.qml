@@ -150,38 +150,44 @@ Item {
                 AccountSettingsSection {
                     title: "Calendars"
                     Layout.fillWidth: true
-                    Repeater {
-                        model: root.model.calendarRows
-                        delegate: ColumnLayout {
-                            id: calendarEntry
-                            required property int index
-                            required property string id
-                            required property string title
-                            required property string statusText
-                            required property string otherAccountText
-                            required property string buttonTitle
-                            required property bool buttonIsPrimary
-                            required property bool busy
-                            required property bool disabled
-                            required property bool showsDisconnectLink
-                            required property bool statusIsGreen
-                            spacing: 0
-                            Layout.fillWidth: true
-                            AccountSettingsDivider { visible: calendarEntry.index > 0 }
-                            AccountCalendarRow {
-                                providerId: calendarEntry.id
-                                title: calendarEntry.title
-                                statusText: calendarEntry.statusText
-                                otherAccountText: calendarEntry.otherAccountText
-                                buttonTitle: calendarEntry.buttonTitle
-                                buttonIsPrimary: calendarEntry.buttonIsPrimary
-                                busy: calendarEntry.busy
-                                disabled: calendarEntry.disabled
-                                showsDisconnectLink: calendarEntry.showsDisconnectLink
-                                statusIsGreen: calendarEntry.statusIsGreen
+                    Column {
+                        Layout.fillWidth: true
+                        // Its rows are all it holds: a layout would leave an empty column unsized.
+                        width: parent.width
+                        Repeater {
+                            model: root.model.calendarRows
+                            delegate: ColumnLayout {
+                                id: calendarEntry
+                                width: parent.width
+                                required property int index
+                                required property string id
+                                required property string title
+                                required property string statusText
+                                required property string otherAccountText
+                                required property string buttonTitle
+                                required property bool buttonIsPrimary
+                                required property bool busy
+                                required property bool disabled
+                                required property bool showsDisconnectLink
+                                required property bool statusIsGreen
+                                spacing: 0
                                 Layout.fillWidth: true
-                                onAction: root.model.calendarAction(calendarEntry.id) // qmllint disable unqualified
-                                onDisconnect: root.model.calendarDisconnect(calendarEntry.id) // qmllint disable unqualified
+                                AccountSettingsDivider { visible: calendarEntry.index > 0 }
+                                AccountCalendarRow {
+                                    providerId: calendarEntry.id
+                                    title: calendarEntry.title
+                                    statusText: calendarEntry.statusText
+                                    otherAccountText: calendarEntry.otherAccountText
+                                    buttonTitle: calendarEntry.buttonTitle
+                                    buttonIsPrimary: calendarEntry.buttonIsPrimary
+                                    busy: calendarEntry.busy
+                                    disabled: calendarEntry.disabled
+                                    showsDisconnectLink: calendarEntry.showsDisconnectLink
+                                    statusIsGreen: calendarEntry.statusIsGreen
+                                    Layout.fillWidth: true
+                                    onAction: root.model.calendarAction(calendarEntry.id) // qmllint disable unqualified
+                                    onDisconnect: root.model.calendarDisconnect(calendarEntry.id) // qmllint disable unqualified
+                                }
                             }
                         }
                     }
@@ -238,23 +244,29 @@ Item {
                 AccountSettingsSection {
                     title: "About"
                     Layout.fillWidth: true
-                    Repeater {
-                        model: root.model.links.pages
-                        delegate: ColumnLayout {
-                            id: legalEntry
-                            required property var modelData
-                            required property int index
-                            spacing: 0
-                            Layout.fillWidth: true
-                            AccountSettingsDivider { visible: legalEntry.index > 0 }
-                            AccountRowStyle {
-                                objectName: "legalRow-" + legalEntry.modelData.id
-                                symbol: legalEntry.modelData.icon
-                                text: legalEntry.modelData.title
-                                accessory: "chevron"
-                                enabled: legalEntry.modelData.publicURL.toString() !== ""
+                    Column {
+                        Layout.fillWidth: true
+                        // Its rows are all it holds: a layout would leave an empty column unsized.
+                        width: parent.width
+                        Repeater {
+                            model: root.model.links.pages
+                            delegate: ColumnLayout {
+                                id: legalEntry
+                                width: parent.width
+                                required property var modelData
+                                required property int index
+                                spacing: 0
                                 Layout.fillWidth: true
-                                onClicked: Qt.openUrlExternally(legalEntry.modelData.publicURL)
+                                AccountSettingsDivider { visible: legalEntry.index > 0 }
+                                AccountRowStyle {
+                                    objectName: "legalRow-" + legalEntry.modelData.id
+                                    symbol: legalEntry.modelData.icon
+                                    text: legalEntry.modelData.title
+                                    accessory: "chevron"
+                                    enabled: legalEntry.modelData.publicURL.toString() !== ""
+                                    Layout.fillWidth: true
+                                    onClicked: Qt.openUrlExternally(legalEntry.modelData.publicURL)
+                                }
                             }
                         }
                     }
