@@ -686,6 +686,32 @@ private slots:
 
     // ---- Notes follow-up --------------------------------------------------------------------
 
+    // The screen's task for an active application runs the account's start-up refresh before
+    // the session list reload and the share list load.
+    void activeScreenMakesTheAccountReadyFirst()
+    {
+        put({rec("s1")});
+        QStringList order;
+        account->onBootstrap = [&]() -> QCoro::Task<> {
+            order << "bootstrap";
+            co_return;
+        };
+        store->services().loadSessions = [&](QString) -> QCoro::Task<QList<NativeSessionRecord>> {
+            order << "sessions";
+            QList<NativeSessionRecord> answer = server;
+            co_return answer;
+        };
+        recipientsReply = [&]() -> QCoro::Task<QStringList> {
+            order << "recipients";
+            co_return QStringList();
+        };
+        auto vm = open(rowOf(rec("s1")));
+        vm->appeared();
+        vm->setApplicationActive(true);
+        QTRY_COMPARE(order, (QStringList{"bootstrap", "sessions", "recipients"}));
+        vm->disappeared();
+    }
+
     void notesPollEveryTwoSecondsThenFive()
     {
         NativeSessionRecord pending = rec("s1");
