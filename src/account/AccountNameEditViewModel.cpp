@@ -52,14 +52,14 @@ void AccountNameEditViewModel::save()
 {
     if (!canSave())
         return;
-    // The store keeps at most the first 80 characters: a longer name is saved cut, and the
-    // page closes once the store holds what it kept. A refusal leaves the page open.
+    // The page closes once the store holds exactly the cleaned text. The store keeps at most
+    // the first 80 characters, so a longer name is saved cut and the page stays open with the
+    // typed text (Save is enabled again, since it still differs). A refusal leaves it open too.
     const QString cleaned = trimmed();
-    const QString kept = AccountJSON::leftCharacters(cleaned, 80);
     AccountStore *store = &account();
     QPointer<AccountNameEditViewModel> self(this);
-    Tasks::launch(store->saveDisplayName(cleaned), this, [self, store, kept] {
-        if (self && store->profile().resolvedName() == kept)
+    Tasks::launch(store->saveDisplayName(cleaned), this, [self, store, cleaned] {
+        if (self && store->profile().resolvedName() == cleaned)
             emit self->closeRequested();
     });
 }

@@ -230,8 +230,8 @@ public:
     void setOAuthTimeoutMs(int ms) { m_oauthTimeoutMs = ms; }
 
     // ---- Refresh
-    QCoro::Task<> refreshAccount();
-    QCoro::Task<> bootstrapIfNeeded();
+    QCoro::Task<> refreshAccount() override;
+    QCoro::Task<> bootstrapIfNeeded() override;
     void applyProfilePayload(const QJsonObject &payload);
     void applySettingsPayload(const QJsonObject &payload);
     void applyCloudPayload(const QJsonObject &payload);

@@ -29,6 +29,11 @@ public:
     // Whether isSignedIn() answers without waiting: false at start-up while the stored token is
     // still being read on a worker thread. The profile's texts below always answer at once.
     virtual bool answersAtOnce() { return true; }
+    // The account's one-time start-up refresh: the first call renews a due session and reads the
+    // profile, settings and cloud counts; later calls do nothing. Nothing here by default.
+    virtual QCoro::Task<> bootstrapIfNeeded() { co_return; }
+    // Reads the profile, settings and cloud counts again. Nothing here by default.
+    virtual QCoro::Task<> refreshAccount() { co_return; }
     // The signed-in profile; empty texts when there is none.
     virtual QString userId() const = 0;
     virtual QString userEmail() const = 0;

@@ -1061,7 +1061,7 @@ void ProjectFilesContentModel::openRecord(const NativeSessionRecord &record)
 {
     setMessage(QString());
     emit openSession(record.rowData(now()));
-    emit openMeeting(record.id);
+    emit openMeeting(record.id, record.title);
 }
 
 void ProjectFilesContentModel::openTimelineSession(const ProjectCloudTimelineItem &item)

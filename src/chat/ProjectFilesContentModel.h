@@ -304,9 +304,10 @@ signals:
     void pendingRemoveChanged();
     void pickerQueryChanged();
     void pickerChanged();
-    // A meeting of the timeline to show in the project screen.
+    // A meeting of the timeline to show in the project screen: a record the session list holds,
+    // so the screen shows it at once.
     void openSession(const SessionRowData &row);
-    void openMeeting(const QString &sessionId);
+    void openMeeting(const QString &sessionId, const QString &title);
 
 private:
     void fillDefaults();

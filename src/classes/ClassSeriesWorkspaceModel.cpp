@@ -863,6 +863,14 @@ void ClassSeriesWorkspaceModel::handTutorUp(bool opens)
     emit tutorTargetChanged();
 }
 
+void ClassSeriesWorkspaceModel::setTutorTarget(std::optional<ClassTutorTarget> target)
+{
+    m_tutorTarget = std::move(target);
+    if (m_tutorTarget && m_tutorTarget->opens)
+        setClassPanelTab(int(MacLecturePanelTab::Tutor));
+    emit tutorTargetChanged();
+}
+
 void ClassSeriesWorkspaceModel::setClassPanelTab(int tab)
 {
     if (tab == m_classPanelTab)

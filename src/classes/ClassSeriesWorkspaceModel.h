@@ -117,6 +117,9 @@ class ClassSeriesWorkspaceModel : public QObject
     Q_PROPERTY(QString tutorSessionTitle READ tutorSessionTitle NOTIFY tutorTargetChanged)
     Q_PROPERTY(QString tutorDraftRequest READ tutorDraftRequest NOTIFY tutorTargetChanged)
     Q_PROPERTY(QString tutorOwnerUserId READ tutorOwnerUserId NOTIFY tutorTargetChanged)
+    // The target's row carries the lecture's record: the host shows the lecture side panel around
+    // the chat; without one, the chat alone.
+    Q_PROPERTY(bool tutorHasRecord READ tutorHasRecord NOTIFY tutorTargetChanged)
     // The face of the lecture side panel around the class tutor (MacLecturePanel::Tab), and the
     // materials of the tutor's lecture on its other face (null without a materials registry).
     Q_PROPERTY(int classPanelTab READ classPanelTab WRITE setClassPanelTab NOTIFY classPanelTabChanged)
@@ -270,6 +273,9 @@ public:
         return request ? request->first : QString();
     }
     QString tutorOwnerUserId() const { return m_tutorTarget ? lectureOwner(m_tutorTarget->lectureId) : QString(); }
+    bool tutorHasRecord() const { return m_tutorTarget && m_tutorTarget->session.nativeSession.has_value(); }
+    // Puts a target in place as given (the page itself always hands up the lecture's record).
+    void setTutorTarget(std::optional<ClassTutorTarget> target);
     int classPanelTab() const { return m_classPanelTab; }
     void setClassPanelTab(int tab);
     MacLectureMaterialsPanelModel *tutorMaterials() const { return m_tutorMaterials; }

@@ -573,7 +573,8 @@ QCoro::Task<> SessionDetailViewModel::sendSessionInvite()
         setMessage(QStringLiteral("Enter an email address."));
         co_return;
     }
-    static const QRegularExpression valid(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"));
+    static const QRegularExpression valid(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"),
+                                          QRegularExpression::UseUnicodePropertiesOption);
     if (!valid.match(address).hasMatch()) {
         setMessage(QStringLiteral("Use a valid email address."));
         co_return;
@@ -581,8 +582,15 @@ QCoro::Task<> SessionDetailViewModel::sendSessionInvite()
     setInviting(true);
     setMessage(QStringLiteral("Sharing..."));
     Tasks::Guard guard(this);
-    if (m_deps.account && m_deps.account->isSignedIn())
-        co_await guard(Tasks::attempt(m_deps.account->currentAccessToken()));
+    // The account made ready first: its start-up refresh, a due renewal, and the profile read
+    // once when its id or e-mail is still unknown, so the own-address check sees the e-mail.
+    if (AccountSession *account = m_deps.account) {
+        co_await guard(Tasks::attempt(account->bootstrapIfNeeded()));
+        if (account->isSignedIn())
+            co_await guard(Tasks::attempt(account->currentAccessToken()));
+        if (account->userId().isEmpty() || account->userEmail().isEmpty())
+            co_await guard(Tasks::attempt(account->refreshAccount()));
+    }
 
     const auto refuse = [this](const QString &text) {
         setMessage(text);
@@ -818,6 +826,10 @@ QCoro::Task<> SessionDetailViewModel::phaseTask(quint64 run)
         co_return;
     const auto current = [this, run] { return m_visible && m_phase.run == run; };
     Tasks::Guard guard(this);
+    if (m_deps.account)
+        co_await guard(Tasks::attempt(m_deps.account->bootstrapIfNeeded()));
+    if (!current())
+        co_return;
     if (m_deps.sessions)
         m_deps.sessions->restoreCached(storedToken());
     co_await guard(refreshSessionDetail());

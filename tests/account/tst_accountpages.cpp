@@ -142,8 +142,9 @@ private slots:
         QTRY_VERIFY(!f.store->isSavingProfile());
     }
 
-    // The page closes when the store holds the name it kept: the first 80 characters, so a
-    // longer name closes it too once saved cut.
+    // The page closes only when the store holds the cleaned text itself. A name of 81
+    // characters is stored as its first 80, so the page stays open with the typed text and
+    // Save comes back; a name of exactly 80 is stored whole and closes it.
     void nameSaveClosesOnlyOnTheStoredName()
     {
         FakeServer server;
@@ -156,23 +157,30 @@ private slots:
         AccountNameEditViewModel name(f.store.get());
         QSignalSpy closed(&name, &AccountNameEditViewModel::closeRequested);
 
-        const QString longName = QString(90, QLatin1Char('n'));
+        const QString longName = QString(80, QLatin1Char('n')) + QLatin1Char('x');
         name.setName(longName);
         name.save();
         QTRY_COMPARE(f.store->message(), QStringLiteral("Profile name saved."));
-        QVERIFY(!f.store->isSavingProfile());
+        QTRY_VERIFY(!f.store->isSavingProfile());
         QCOMPARE(f.store->profile().displayName, QString(80, QLatin1Char('n')));
+        QCOMPARE(name.name(), longName);
+        QVERIFY(name.canSave());
+        QCOMPARE(closed.size(), 0);
+
+        name.setName(QString(80, QLatin1Char('m')));
+        name.save();
         QTRY_COMPARE(closed.size(), 1);
+        QCOMPARE(f.store->profile().displayName, QString(80, QLatin1Char('m')));
 
         name.setName("  Ann   Lee ");
         name.save();
         QTRY_COMPARE(closed.size(), 2);
         QCOMPARE(f.store->profile().displayName, QStringLiteral("Ann Lee"));
-        QCOMPARE(server.requestsTo("PATCH", "/api/user-profile").size(), 2);
+        QCOMPARE(server.requestsTo("PATCH", "/api/user-profile").size(), 3);
 
         // Nothing to save: nothing is sent.
         name.save();
-        QCOMPARE(server.requestsTo("PATCH", "/api/user-profile").size(), 2);
+        QCOMPARE(server.requestsTo("PATCH", "/api/user-profile").size(), 3);
     }
 
     void versionLine_data()

@@ -63,6 +63,7 @@ class TestHomeDashboardScreens : public QObject
     FakeAudioBackend audio;
     AudioSleepInhibitor sleep{QDBusConnection(QStringLiteral("none"))};
     std::unique_ptr<UpcomingMeetingsStore> meetings;
+    int meetingLoads = 0;
     std::unique_ptr<RecorderController> recorder;
     std::unique_ptr<AppModel> model;
     std::unique_ptr<MacRecording> recording;
@@ -90,7 +91,10 @@ private slots:
         sessions.setAccount(&account);
         projects.setAccount(&account);
         meetings = std::make_unique<UpcomingMeetingsStore>(&account, defaults, clock);
-        meetings->services().loadMeetings = [](QString) -> QCoro::Task<QList<NativeMeetingRecord>> { co_return {}; };
+        meetings->services().loadMeetings = [this](QString) -> QCoro::Task<QList<NativeMeetingRecord>> {
+            ++meetingLoads;
+            co_return {};
+        };
         meetings->services().sync = [](QString, bool) -> QCoro::Task<TovrinNativeCaptureAPI::ConnectedCalendarsSync> {
             co_return TovrinNativeCaptureAPI::ConnectedCalendarsSync{};
         };
@@ -134,10 +138,20 @@ private slots:
 
     // Signed in with nothing yet: no status strip, no unsaved card, no Recent; the meetings
     // entry says there are none and the deadline row is all caught up, still counted aloud.
+    // The dashboard loads nothing itself: the home screen's sync loads the meetings after the
+    // account refresh, and a pull asks the host for that sync.
     void empty()
     {
         QVERIFY(loadDashboard());
+        QSignalSpy pulls(screens.rootObject(), SIGNAL(refreshRequested()));
         QTRY_COMPARE(textOf("rowTitle", screens.find("meetingsCard")), QStringLiteral("No upcoming meetings"));
+        QCOMPARE(meetingLoads, 0);
+        QQuickItem *scroll = screens.find("dashboardScroll");
+        scroll->setProperty("contentY", -80);
+        QVERIFY(QMetaObject::invokeMethod(scroll, "movementEnded"));
+        scroll->setProperty("contentY", 0);
+        QCOMPARE(pulls.size(), 1);
+        QCOMPARE(meetingLoads, 0);
         QVERIFY(!screens.isShown("captureStatusStrip"));
         QVERIFY(!screens.isShown("unsavedCardLoader"));
         QVERIFY(!screens.isShown("recentSection"));
@@ -182,6 +196,7 @@ private slots:
             list.append(m);
         }
         meetings->services().loadMeetings = [list](QString) -> QCoro::Task<QList<NativeMeetingRecord>> { co_return list; };
+        waitTask(meetings->load(jwt("user-1"), true));
         RecordingManifest unsaved(QUuid::createUuid().toString(QUuid::WithoutBraces), RecordingMode::onlineMeeting, false,
                                   "Design review", clock.now(), "user-1", "a@example.com");
         unsaved.state = RecordingState::ready;

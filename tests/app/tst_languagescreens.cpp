@@ -1,5 +1,6 @@
 // The home view's remainders offscreen: the content-language button over the home tab, its
-// menu open and a choice stored on the account; the tutor page and its end. Screenshots go
+// menu open and a choice stored on the account; the tutor page and its end; the dashboard's
+// "Upload audio" through the purpose sheet and the file picker to the import. Screenshots go
 // to <build>/screenshots/app-home-<state>.png.
 #include "TovrinQmlPlugins.h"
 
@@ -8,6 +9,8 @@
 #include "account/AccountStore.h"
 #include "app/AppServices.h"
 #include "app/TutorScreens.h"
+#include "app/home/HomeCapture.h"
+#include "backend/NativeCaptureError.h"
 #include "app/home/HomeViewModel.h"
 #include "app/shell/TovrinMacSidebarModel.h"
 #include "design/TovrinClick.h"
@@ -16,6 +19,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/SecretStore.h"
+#include "services/FilePicker.h"
 
 #include <QProcessEnvironment>
 #include <QQuickItem>
@@ -37,6 +41,8 @@ class TestLanguageScreens : public QObject
 
     FakeAccount account;
     Navigator navigator;
+    std::unique_ptr<HomeCapture> capture;
+    QStringList imports; // the files the capture handed to the backend
     std::unique_ptr<HomeViewModel> model;
     ScreenHarness screens{QStringLiteral("app")};
     int clicks = 0;
@@ -82,9 +88,21 @@ private slots:
     void init()
     {
         account.signIn(QStringLiteral("user-1"), QStringLiteral("token-1"), QStringLiteral("a@example.com"));
+        HomeCapture::Dependencies captureDeps;
+        captureDeps.account = &account;
+        captureDeps.mediaDurationMs = [](QString) -> QCoro::Task<double> { co_return 60000.0; };
+        captureDeps.beginCapture = [this](AccountSession *, bool, QString filePath, QString, QString, qint64, QString,
+                                          NativeCapturePurpose, NativeAudioOrigin) -> QCoro::Task<NativeCaptureResult> {
+            imports << filePath;
+            throw NativeCaptureError::server(QStringLiteral("Not here."));
+            co_return NativeCaptureResult{};
+        };
+        capture = std::make_unique<HomeCapture>(captureDeps);
+        imports.clear();
         HomeViewModel::Dependencies deps;
         deps.navigator = &navigator;
         deps.account = &account;
+        deps.capture = capture.get();
         model = std::make_unique<HomeViewModel>(deps);
         QVERIFY(screens.load(QStringLiteral("Tovrin.App"), QStringLiteral("HomeView"),
                              {{QStringLiteral("navigator"), QVariant::fromValue<QObject *>(&navigator)},
@@ -96,7 +114,9 @@ private slots:
     {
         QVERIFY2(screens.reset(), "warnings while showing the screen (listed above)");
         model.reset();
+        capture.reset();
         navigator.reset();
+        FilePicker::setFake({});
     }
 
     void languageButtonAndMenu()
@@ -134,6 +154,38 @@ private slots:
         model->select(AppTab::Projects);
         QTRY_VERIFY(!screens.isShown(QStringLiteral("languageButton")));
         store->setContentLanguage(QString());
+    }
+
+    // "Upload audio" on the dashboard: signed out, the sign-in alert and the same status line,
+    // nothing picked; signed in, the purpose sheet, then the picker's chooser, then the import.
+    void dashboardUploadAsksForSignInThenPicksAndImports()
+    {
+        QTemporaryDir files;
+        const QString file = files.filePath(QStringLiteral("talk.m4a"));
+        QFile audio(file);
+        QVERIFY(audio.open(QIODevice::WriteOnly) && audio.write(QByteArray(2048, 'a')) == 2048);
+        audio.close();
+        FilePicker::clearCalls();
+        FilePicker::setFake([file](const FileChooserRequest &) { return QList<QUrl>{QUrl::fromLocalFile(file)}; });
+
+        account.signOut();
+        QTRY_VERIFY(screens.isShown(QStringLiteral("uploadAudioCard")));
+        QVERIFY(press(QStringLiteral("uploadAudioCard")));
+        QTRY_VERIFY(screens.isShown(QStringLiteral("signInRequiredMessage")));
+        QCOMPARE(capture->signInRequiredMessage(), QStringLiteral("Sign in before uploading audio."));
+        QCOMPARE(capture->captureStatusText(), QStringLiteral("Sign in before uploading audio."));
+        QCOMPARE(capture->captureActionText(), QString());
+        QVERIFY(press(QStringLiteral("signInRequiredCancel")));
+        QTRY_VERIFY(!screens.isShown(QStringLiteral("signInRequiredMessage")));
+
+        account.signIn(QStringLiteral("user-1"), QStringLiteral("token-1"), QStringLiteral("a@example.com"));
+        QVERIFY(press(QStringLiteral("uploadAudioCard")));
+        QTRY_VERIFY(screens.isShown(QStringLiteral("capturePurposeSheet")));
+        QCOMPARE(capture->captureActionText(), QStringLiteral("upload"));
+        QVERIFY(press(QStringLiteral("capture-purpose-meeting")));
+        QTRY_COMPARE(imports, QStringList{file});
+        QCOMPARE(FilePicker::calls().size(), 1);
+        QTRY_COMPARE(capture->captureStatusText(), QStringLiteral("Not here."));
     }
 
     void tutorPageEnds()

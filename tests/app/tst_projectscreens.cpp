@@ -9,6 +9,7 @@
 #include "TempFolders.h"
 #include "backend/api/NativeResponseCache.h"
 #include "chat/SessionAskViewModel.h"
+#include "classes/ClassSeriesWorkspaceModel.h"
 #include "classes/LectureResourcesModel.h"
 #include "classes/MacLectureMaterials.h"
 #include "classes/MacLecturePanelTab.h"
@@ -277,6 +278,50 @@ private slots:
         QCOMPARE(top.timeOffset, std::optional<double>(42));
     }
 
+    // A meeting of the Sessions tab that the session list holds opens at once, without the
+    // pause of a meeting looked up by id only.
+    void aFoundTimelineMeetingOpensAtOnce()
+    {
+        QTemporaryDir dir;
+        ManualClock clock;
+        Defaults defaults(dir.filePath("defaults.ini"));
+        NativeSessionStore sessions(clock, defaults, dir.path());
+        int reloads = 0;
+        sessions.services().loadSessions = [&](QString) -> QCoro::Task<QList<NativeSessionRecord>> {
+            ++reloads;
+            NativeSessionRecord kickoff;
+            kickoff.id = "s1";
+            kickoff.title = "Kickoff";
+            co_return QList<NativeSessionRecord>{kickoff};
+        };
+        waitTask(sessions.reload("token-1", true));
+        ProjectRowData row = project("research", true);
+        ProjectCloudTimelineItem meeting;
+        meeting.title = "Kickoff";
+        meeting.sourceType = "meeting";
+        meeting.sessionId = "s1";
+        row.cloud->fileTimelineData = {meeting};
+        QList<int> pauses;
+        QVERIFY(show(row, {}, [&](ProjectDetailViewModel::Dependencies &deps) {
+            deps.sessions = &sessions;
+            deps.pause = [&](int ms) -> QCoro::Task<> {
+                pauses.append(ms);
+                co_return;
+            };
+        }));
+        model->setSelectedTab(ProjectDetailViewModel::Meetings);
+        QQuickItem *slot = screens.find(QStringLiteral("projectFilesSlot"));
+        QTRY_VERIFY(slot->property("item").value<QQuickItem *>());
+        QObject *files = slot->property("item").value<QQuickItem *>()->property("model").value<QObject *>();
+        QVERIFY(files);
+        QVERIFY(QMetaObject::invokeMethod(files, "openEntry", Q_ARG(int, 0)));
+        QCOMPARE(navigator.depth(), 2);
+        QCOMPARE(navigator.current().id, QString("s1"));
+        QCOMPARE(navigator.current().title, QString("Kickoff"));
+        QCOMPARE(pauses, QList<int>());
+        QCOMPARE(reloads, 1); // no reload for a record the list holds
+    }
+
     void classScreen()
     {
         QVERIFY(show(project("class_series", true, 4)));
@@ -390,6 +435,40 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(study, "askRequested", Q_ARG(QString, question)));
         QTRY_COMPARE(chat()->draft(), question);
         QCOMPARE(chat()->lectureId(), QStringLiteral("lec-2"));
+    }
+
+    // A tutor target whose row carries no lecture record gets the tutor chat alone, without the
+    // lecture side panel or its tabs; the page's own target, with its record, brings the panel back.
+    void classTutorWithoutARecordIsTheChatAlone()
+    {
+        TempFolders folders;
+        saveTwoLectureClass();
+        QVERIFY(show(project("class_series", true)));
+        QTRY_VERIFY(screens.isShown(QStringLiteral("classLecturePanel")));
+        auto *slot = screens.find(QStringLiteral("classWorkspaceSlot"));
+        auto *page = qobject_cast<ClassSeriesWorkspaceModel *>(
+            slot->property("item").value<QQuickItem *>()->property("model").value<QObject *>());
+        QVERIFY(page);
+        QVERIFY(page->property("tutorHasRecord").toBool());
+
+        ClassTutorTarget bare;
+        bare.lectureId = QStringLiteral("lec-9");
+        bare.session.id = QStringLiteral("lec-9");
+        bare.session.title = QStringLiteral("Enzymes");
+        bare.opens = true;
+        page->setTutorTarget(bare);
+        QTRY_VERIFY(screens.isShown(QStringLiteral("classTutorPanel")));
+        QVERIFY(!screens.isShown(QStringLiteral("classLecturePanel")));
+        QVERIFY(!screens.isShown(QStringLiteral("classTutorHint")));
+        auto *chat = screens.find(QStringLiteral("classTutorPanel"))->property("chat").value<SessionAskViewModel *>();
+        QVERIFY(chat);
+        QCOMPARE(chat->lectureId(), QStringLiteral("lec-9"));
+        QCOMPARE(chat->classContext()->project.id, QStringLiteral("p1"));
+        QVERIFY(screens.screenshot(QStringLiteral("project-class-tutor-alone")));
+
+        QVERIFY(QMetaObject::invokeMethod(page, "openLecture", Q_ARG(QString, QStringLiteral("lec-2"))));
+        QTRY_VERIFY(screens.isShown(QStringLiteral("classLecturePanel")));
+        QCOMPARE(page->tutorLectureId(), QStringLiteral("lec-2"));
     }
 
     // The class page's Transcript tab shows the chosen lecture's transcript card as the session

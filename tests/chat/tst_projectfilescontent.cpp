@@ -723,6 +723,7 @@ private slots:
         model->openTimelineSession(item("One", "meeting", " s1 "));
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.at(0).at(0).toString(), u"s1"_s);
+        QCOMPARE(opened.at(0).at(1).toString(), u"One"_s);
         QVERIFY(model->timelineMessage().isEmpty());
 
         // Not in the store: one forced reload, then open or say so.

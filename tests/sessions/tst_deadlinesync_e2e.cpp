@@ -141,8 +141,11 @@ private slots:
         auto model = card("s-auto");
         const QStringList fallbackIds = ids(model->resolvedTasks());
         QCOMPARE(fallbackIds.size(), 3);
+        const int bootstraps = owner.bootstrapCalls;
         show(*model);
         QCOMPARE(sent.size(), 3);
+        // The refresh and the save each took the token after the account's start-up step.
+        QCOMPARE(owner.bootstrapCalls - bootstraps, 2);
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(sent[i].id, fallbackIds[i]);
             QCOMPARE(sent[i].status, "open");

@@ -571,6 +571,8 @@ private slots:
         QTest::newRow("no dot after at") << "a@example" << own << true << "Use a valid email address.";
         QTest::newRow("space inside") << "a b@example.com" << own << true << "Use a valid email address.";
         QTest::newRow("two at signs") << "a@b@example.com" << own << true << "Use a valid email address.";
+        QTest::newRow("no-break space inside") << QString::fromUtf8("a\u00A0b@example.com") << own << true
+                                               << "Use a valid email address.";
         QTest::newRow("signed out") << "b@x.io" << own << false << "Sign in before inviting someone to this session.";
         QTest::newRow("not the owner") << "b@x.io" << rec("s1", "ann") << true << "Only the owner can invite someone to this session.";
         QTest::newRow("own address") << " Me@Example.COM " << own << true << "This session is already yours. Enter a different email.";
@@ -593,6 +595,45 @@ private slots:
         QVERIFY(!vm->isInvitingSession());
         QCOMPARE(calls, QStringList()); // nothing was sent
         QCOMPARE(vm->inviteEmail(), typed);
+    }
+
+    // Inviting makes the account ready first: the start-up refresh always, and the profile read
+    // once when its id or e-mail is still empty, so the own-address check has the e-mail.
+    void inviteReadsAnUnloadedProfileFirst_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<int>("refreshes");
+        QTest::newRow("nothing loaded") << QString() << QString() << 1;
+        QTest::newRow("no e-mail") << "me" << QString() << 1;
+        QTest::newRow("loaded") << "me" << "me@example.com" << 0;
+    }
+    void inviteReadsAnUnloadedProfileFirst()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, email);
+        QFETCH(int, refreshes);
+        auto vm = open(rowOf(rec("s1")));
+        account->id = id;
+        account->email = email;
+        QStringList order;
+        account->onBootstrap = [&]() -> QCoro::Task<> {
+            order << "bootstrap";
+            co_return;
+        };
+        account->onRefreshAccount = [&]() -> QCoro::Task<> {
+            order << "refresh";
+            account->id = "me";
+            account->email = "me@example.com";
+            co_return;
+        };
+        vm->setInviteEmail("ME@example.com");
+        waitTask(vm->sendSessionInvite());
+        QCOMPARE(vm->inviteMessage(), QStringLiteral("This session is already yours. Enter a different email."));
+        QCOMPARE(account->bootstrapCalls, 1);
+        QCOMPARE(account->refreshAccountCalls, refreshes);
+        QCOMPARE(order.first(), QStringLiteral("bootstrap"));
+        QCOMPARE(calls.filter("share:"), QStringList());
     }
 
     void inviteWithoutRecord()
@@ -698,6 +739,32 @@ private slots:
     }
 
     // ---- Notes follow-up --------------------------------------------------------------------
+
+    // The screen's task for an active application runs the account's start-up refresh before
+    // the session list reload and the share list load.
+    void activeScreenMakesTheAccountReadyFirst()
+    {
+        put({rec("s1")});
+        QStringList order;
+        account->onBootstrap = [&]() -> QCoro::Task<> {
+            order << "bootstrap";
+            co_return;
+        };
+        store->services().loadSessions = [&](QString) -> QCoro::Task<QList<NativeSessionRecord>> {
+            order << "sessions";
+            QList<NativeSessionRecord> answer = server;
+            co_return answer;
+        };
+        recipientsReply = [&]() -> QCoro::Task<QStringList> {
+            order << "recipients";
+            co_return QStringList();
+        };
+        auto vm = open(rowOf(rec("s1")));
+        vm->appeared();
+        vm->setApplicationActive(true);
+        QTRY_COMPARE(order, (QStringList{"bootstrap", "sessions", "recipients"}));
+        vm->disappeared();
+    }
 
     void notesPollEveryTwoSecondsThenFive()
     {

@@ -354,9 +354,10 @@ private slots:
         QVERIFY(rows.memory().name.isEmpty());
     }
 
-    // A name longer than the store keeps closes the sheet once the store holds its first 80
-    // characters; a refused save leaves it open.
-    void nameSheetClosesOnTheKeptName()
+    // The sheet closes only when the store holds the cleaned text itself: a name longer than
+    // the store keeps is saved as its first 80 characters and the sheet stays open with Save
+    // enabled again; a name the store keeps whole closes it; a refused save leaves it open.
+    void nameSheetClosesOnlyOnTheStoredName()
     {
         Signed s;
         const QString typed = QString(" %1  %2 ").arg(QString(60, 'a'), QString(40, 'b'));
@@ -374,14 +375,25 @@ private slots:
         QVERIFY(sheet.canSave());
         QSignalSpy closed(&sheet, &AccountNameEditViewModel::closeRequested);
         sheet.save();
-        QVERIFY(closed.wait(hangGuardMs));
+        QTRY_VERIFY_WITH_TIMEOUT(s.store().message() == "Profile name saved." && !s.store().isSavingProfile(),
+                                 hangGuardMs);
         QCOMPARE(s.store().profile().resolvedName(), kept);
         QCOMPARE(s.server.requestsTo("PATCH", "/api/user-profile").first().json().object().value("displayName").toString(), kept);
+        QCOMPARE(closed.size(), 0);
+        QCOMPARE(sheet.name(), typed);
+        QVERIFY(sheet.canSave());
+
+        sheet.setName(kept);
+        QVERIFY(!sheet.canSave()); // now the stored name
+        sheet.setName("  Ann   Lee ");
+        sheet.save();
+        QVERIFY(closed.wait(hangGuardMs));
+        QCOMPARE(s.store().profile().resolvedName(), "Ann Lee");
 
         s.server.on("PATCH", "/api/user-profile", FakeReply::json(QJsonObject{{"error", "No."}}, 500));
         sheet.setName("Someone Else");
         sheet.save();
-        QTRY_VERIFY_WITH_TIMEOUT(!s.store().isSavingProfile() && s.server.requestsTo("PATCH", "/api/user-profile").size() == 2,
+        QTRY_VERIFY_WITH_TIMEOUT(!s.store().isSavingProfile() && s.server.requestsTo("PATCH", "/api/user-profile").size() == 3,
                                  hangGuardMs);
         QCOMPARE(closed.size(), 1);
         QVERIFY(sheet.canSave());

@@ -37,6 +37,24 @@ public:
     int currentCalls = 0;
     int refreshCalls = 0;
 
+    // Counted; onBootstrap / onRefreshAccount (when set) run in their place, to fill the profile.
+    int bootstrapCalls = 0;
+    int refreshAccountCalls = 0;
+    std::function<QCoro::Task<>()> onBootstrap;
+    std::function<QCoro::Task<>()> onRefreshAccount;
+    QCoro::Task<> bootstrapIfNeeded() override
+    {
+        ++bootstrapCalls;
+        if (onBootstrap)
+            co_await onBootstrap();
+    }
+    QCoro::Task<> refreshAccount() override
+    {
+        ++refreshAccountCalls;
+        if (onRefreshAccount)
+            co_await onRefreshAccount();
+    }
+
     QCoro::Task<QString> currentAccessToken() override;
     QCoro::Task<QString> refreshedAccessToken() override;
     QCoro::Task<> requireSession() override;

@@ -151,12 +151,6 @@ QVariantList HomeDashboardModel::recentItems() const
     return out;
 }
 
-void HomeDashboardModel::refreshMeetings()
-{
-    if (m_deps.meetings)
-        m_deps.meetings->refresh(false);
-}
-
 void HomeDashboardModel::recheckDaypart()
 {
     const bool day = isDaytimeAt(now(), m_deps.zone);

@@ -96,8 +96,6 @@ public:
     std::optional<TodayRecentItem> recentSessionItem() const { return m_recentSession; }
     std::optional<TodayRecentItem> recentProjectItem() const { return m_recentProject; }
 
-    // The account's meetings: the saved list at once, then a load.
-    Q_INVOKABLE void refreshMeetings();
     // Looks at the clock again (every minute while shown).
     Q_INVOKABLE void recheckDaypart();
     // Opens the recent session or project as it stands now, recording the visit; nothing when

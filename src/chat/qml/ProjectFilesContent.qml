@@ -18,8 +18,9 @@ Item {
     property bool showsAddButton: true
     property bool showsList: true
     property bool compactButton: false
-    // A meeting of the timeline to show in the project screen.
-    signal openMeeting(string sessionId)
+    // A meeting of the timeline to show in the project screen, found in the session list: the
+    // screen shows it at once.
+    signal openMeeting(string sessionId, string title)
 
     readonly property bool allMode: model.filter === ProjectFilesContentModel.All
     readonly property real buttonArea: showsAddButton ? addButton.implicitHeight + (compactButton ? 0 : 20) : 0
@@ -32,7 +33,7 @@ Item {
 
     Connections {
         target: root.model
-        function onOpenMeeting(sessionId: string) { root.openMeeting(sessionId) }
+        function onOpenMeeting(sessionId: string, title: string) { root.openMeeting(sessionId, title) }
     }
 
     MacButtonStyle {

@@ -235,11 +235,15 @@ QVariantList DeadlinesChecklistModel::items() const
 
 // ---- The work ----------------------------------------------------------------------------------
 
-// Renews the account's session when it is due (its failure ignored), then the token as stored.
+// The account's start-up refresh, then a renewal when it is due (its failure ignored), then the
+// token as stored.
 QCoro::Task<QString> DeadlinesChecklistModel::token()
 {
     Tasks::Guard guard(this);
     QPointer<AccountSession> account = m_account;
+    if (!account)
+        co_return QString();
+    co_await Tasks::attempt(guard(account->bootstrapIfNeeded()));
     if (!account)
         co_return QString();
     if (account->isSignedIn())

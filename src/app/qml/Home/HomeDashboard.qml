@@ -32,7 +32,7 @@ Item {
     signal importAudio()
     // The capture controls saved a recording: the host syncs the session list.
     signal captureSaved()
-    // Pulled down at the top: the host syncs the session list.
+    // Pulled down at the top: the host syncs the account's lists (the meetings among them).
     signal refreshRequested()
 
     Binding { target: root.model; property: "captureStatusText"; value: root.captureStatusText }
@@ -49,7 +49,6 @@ Item {
         running: root.visible
         onTriggered: root.model.recheckDaypart()
     }
-    Component.onCompleted: root.model.refreshMeetings()
 
     Component {
         id: tutorButton
@@ -80,7 +79,7 @@ Item {
         // Pulled down past the top and let go: refresh.
         property bool pulled: false
         onContentYChanged: if (contentY < -64) pulled = true
-        onMovementEnded: if (pulled) { pulled = false; root.model.refreshMeetings(); root.refreshRequested() }
+        onMovementEnded: if (pulled) { pulled = false; root.refreshRequested() }
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded; visible: false }
 
         ColumnLayout {

@@ -235,7 +235,7 @@ Item {
                 onOpenNeedsAttention: if (root.model.needsAttention) root.model.needsAttention.open() // qmllint disable unqualified
                 onOpenSession: function (sessionId) { root.model.showSession(sessionId) }
                 onOpenProject: function (projectId) { root.model.showProject(projectId) }
-                onImportAudio: if (root.model.capture) root.model.capture.beginCapture("upload") // qmllint disable unqualified
+                onImportAudio: if (root.model.capture) root.model.capture.requestUpload() // qmllint disable unqualified
                 onCaptureSaved: root.model.refresh() // qmllint disable unqualified
                 onRefreshRequested: root.model.refresh() // qmllint disable unqualified
             }

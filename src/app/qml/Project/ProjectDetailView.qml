@@ -260,7 +260,7 @@ Item {
                                         showsAddButton: true
                                         showsList: false
                                         compactButton: true
-                                        onOpenMeeting: sessionId => root.model.openMeetingById(sessionId)
+                                        onOpenMeeting: (sessionId, title) => root.model.openSession(sessionId, title)
                                     }
                                 }
                                 onOpenMeeting: (sessionId, seconds) => root.model.openMeetingById(sessionId, seconds)
@@ -325,7 +325,7 @@ Item {
                                 showsAddButton: true
                                 showsList: true
                                 compactButton: false
-                                onOpenMeeting: sessionId => root.model.openMeetingById(sessionId)
+                                onOpenMeeting: (sessionId, title) => root.model.openSession(sessionId, title)
                             }
                         }
                         // The class workspace; it takes root.model.classMenuAction and clears it.
@@ -443,16 +443,21 @@ Item {
             }
             // The class tutor: the lecture side panel of the lecture the class page works on, its
             // Ask chat on one face and its materials on the other, made afresh for each lecture;
-            // without a lecture, the hint.
+            // a target without the lecture's record gets the chat alone; without a lecture, the hint.
             Loader {
                 id: classTutor
                 objectName: "classTutorSlot"
                 anchors.fill: parent
                 // The lecture the chat was made for; a new lecture makes a new chat.
                 property string lectureId: ""
+                readonly property bool hasRecord: root.classPage?.tutorHasRecord ?? false // qmllint disable unqualified
                 active: root.model.isClass && lectureId !== ""
                 visible: active
-                sourceComponent: MacLectureSidePanel {
+                sourceComponent: hasRecord ? classLecturePanel : classTutorChat
+            }
+            Component {
+                id: classLecturePanel
+                MacLectureSidePanel {
                     objectName: "classLecturePanel"
                     sessionId: classTutor.lectureId // qmllint disable unqualified
                     ownerUserId: root.classPage?.tutorOwnerUserId ?? "" // qmllint disable unqualified
@@ -485,7 +490,7 @@ Item {
                         anchors.fill: parent
                         model: tutorChat
                         inPanel: true
-                        headerTabs: classPanelTabs // qmllint disable unqualified
+                        headerTabs: classTutor.hasRecord ? classPanelTabs : null // qmllint disable unqualified
                     }
                     // A hand-over for this lecture puts its question into the composer.
                     Connections {
