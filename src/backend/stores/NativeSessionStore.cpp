@@ -193,6 +193,16 @@ void NativeSessionStore::setLastLoadError(const QString &error)
 
 void NativeSessionStore::publish(QList<NativeSessionRecord> list)
 {
+    // The backend's row of a capture (its processing or failed row names the capture) stands in
+    // for the local placeholder of that capture, whatever its session id: one capture, one row.
+    QSet<QString> onServer;
+    for (const NativeSessionRecord &r : list)
+        if (!r.pendingCaptureId && r.serverCaptureId && !r.serverCaptureId->isEmpty())
+            onServer.insert(*r.serverCaptureId);
+    if (!onServer.isEmpty())
+        list.removeIf([&onServer](const NativeSessionRecord &r) {
+            return r.pendingCaptureId && onServer.contains(*r.pendingCaptureId);
+        });
     // Newest first; each order key is worked out once, not on every comparison.
     QList<std::pair<qint64, qsizetype>> keys;
     keys.reserve(list.size());
