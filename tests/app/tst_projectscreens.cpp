@@ -192,14 +192,14 @@ private slots:
 
         // The tab bar selects; the discussion takes the whole area without the title row.
         QVERIFY(screens.click(screens.find(QStringLiteral("projectTab-Files"))));
-        QCOMPARE(model->selectedTab(), int(ProjectDetailViewModel::Files));
+        QCOMPARE(model->selectedTab(), int(ProjectDetailTab::Files));
         QVERIFY(screens.isShown(QStringLiteral("projectFilesSlot")));
 
         // Each tab shows its own view in its place, and only that one; the chat stays beside.
-        const QList<std::pair<int, QString>> places{{ProjectDetailViewModel::Brain, "projectOverviewSlot"},
-                                                    {ProjectDetailViewModel::Tasks, "projectContributionSlot"},
-                                                    {ProjectDetailViewModel::Meetings, "projectFilesSlot"},
-                                                    {ProjectDetailViewModel::Files, "projectFilesSlot"}};
+        const QList<std::pair<int, QString>> places{{ProjectDetailTab::Brain, "projectOverviewSlot"},
+                                                    {ProjectDetailTab::Tasks, "projectContributionSlot"},
+                                                    {ProjectDetailTab::Meetings, "projectFilesSlot"},
+                                                    {ProjectDetailTab::Files, "projectFilesSlot"}};
         for (const auto &[tab, place] : places) {
             model->setSelectedTab(tab);
             for (const auto &entry : places) {
@@ -211,7 +211,7 @@ private slots:
             }
         }
         QVERIFY(screens.find(QStringLiteral("projectAskSlot"))->property("item").value<QQuickItem *>());
-        model->setSelectedTab(ProjectDetailViewModel::Files);
+        model->setSelectedTab(ProjectDetailTab::Files);
 
         // The options menu, built as it opens.
         QVERIFY(screens.click(screens.find(QStringLiteral("projectOptions"))));

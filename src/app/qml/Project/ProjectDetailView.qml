@@ -168,7 +168,7 @@ Item {
                 Loader {
                     objectName: "projectDiscussion"
                     anchors.fill: parent
-                    active: !root.model.isClass && root.model.selectedTab === ProjectDetailViewModel.Discussion
+                    active: !root.model.isClass && root.model.selectedTab === ProjectDetailTab.Discussion
                     visible: active
                     sourceComponent: ProjectDiscussionView {
                         thread: ProjectDiscussionViewModel {
@@ -185,7 +185,7 @@ Item {
                     id: scroller
                     objectName: "projectScroll"
                     anchors.fill: parent
-                    visible: root.model.isClass || root.model.selectedTab !== ProjectDetailViewModel.Discussion
+                    visible: root.model.isClass || root.model.selectedTab !== ProjectDetailTab.Discussion
                     contentWidth: width
                     contentHeight: scrollColumn.implicitHeight + 18 + 24
                     boundsBehavior: Flickable.StopAtBounds
@@ -234,7 +234,7 @@ Item {
                         // button over it.
                         Loader {
                             objectName: "projectOverviewSlot"
-                            active: !root.model.isClass && root.model.selectedTab === ProjectDetailViewModel.Brain
+                            active: !root.model.isClass && root.model.selectedTab === ProjectDetailTab.Brain
                             visible: active
                             Layout.fillWidth: true
                             Layout.preferredHeight: (item as Item)?.implicitHeight ?? 0
@@ -267,7 +267,7 @@ Item {
                         Loader {
                             id: contributions
                             objectName: "projectContributionSlot"
-                            active: !root.model.isClass && root.model.selectedTab === ProjectDetailViewModel.Tasks
+                            active: !root.model.isClass && root.model.selectedTab === ProjectDetailTab.Tasks
                             visible: active
                             Layout.fillWidth: true
                             Layout.preferredHeight: (item as Item)?.implicitHeight ?? 0
@@ -284,8 +284,8 @@ Item {
                         // The Sessions and Files lists of the project's timeline.
                         Loader {
                             objectName: "projectFilesSlot"
-                            readonly property bool showsFiles: root.model.selectedTab === ProjectDetailViewModel.Files
-                            active: !root.model.isClass && (root.model.selectedTab === ProjectDetailViewModel.Meetings
+                            readonly property bool showsFiles: root.model.selectedTab === ProjectDetailTab.Files
+                            active: !root.model.isClass && (root.model.selectedTab === ProjectDetailTab.Meetings
                                                             || showsFiles)
                             visible: active
                             Layout.fillWidth: true
@@ -296,10 +296,10 @@ Item {
                                     projectStore: root.model.projectStore // qmllint disable unqualified
                                     sessionStore: root.model.sessionStore // qmllint disable unqualified
                                     project: root.model.project // qmllint disable
-                                    filter: root.model.selectedTab === ProjectDetailViewModel.Files // qmllint disable unqualified
+                                    filter: root.model.selectedTab === ProjectDetailTab.Files // qmllint disable unqualified
                                             ? ProjectFilesContentModel.Files : ProjectFilesContentModel.Meetings
                                 }
-                                showsAddButton: root.model.selectedTab === ProjectDetailViewModel.Files // qmllint disable unqualified
+                                showsAddButton: root.model.selectedTab === ProjectDetailTab.Files // qmllint disable unqualified
                                 showsList: true
                                 compactButton: false
                                 onOpenMeeting: sessionId => root.model.openMeetingById(sessionId)
