@@ -145,9 +145,21 @@ void seed(LocalBackend &b, const QJsonObject &account)
                                       QJsonObject{{QStringLiteral("timeline"), timeline},
                                                   {QStringLiteral("evolution"), evolution},
                                                   {QStringLiteral("recentNextSteps"),
-                                                   QJsonArray{QStringLiteral("Draft the announcement e-mail")}}});
+                                                   QJsonArray{QStringLiteral("Draft the announcement e-mail")}},
+                                                  // Extra members kept in the project's data: one guest
+                                                  // shows; a repeat of a row and a removed person do not.
+                                                  {QStringLiteral("members"),
+                                                   QJsonArray{QJsonObject{{QStringLiteral("email"), QStringLiteral("sam@example.com")},
+                                                                          {QStringLiteral("name"), QStringLiteral("Sam Okafor")},
+                                                                          {QStringLiteral("role"), QStringLiteral("viewer")}},
+                                                              QJsonObject{{QStringLiteral("email"), QStringLiteral("PRIYA@example.com")},
+                                                                          {QStringLiteral("name"), QStringLiteral("Priya (old invite)")}},
+                                                              QJsonObject{{QStringLiteral("email"), QStringLiteral("ines@example.com")},
+                                                                          {QStringLiteral("name"), QStringLiteral("Ines Duarte")}}}}});
     addMember(b, launch, me, *priya, QStringLiteral("Priya Natarajan"), QStringLiteral("admin"), QStringLiteral("active"));
     addMember(b, launch, me, *leo, QStringLiteral("Leo Hartmann"), QStringLiteral("member"), QStringLiteral("invited"));
+    addMember(b, launch, me, QJsonObject{{QStringLiteral("email"), QStringLiteral("Ines@example.com")}},
+              QStringLiteral("Ines Duarte"), QStringLiteral("member"), QStringLiteral("removed"));
 
     for (const auto &[name, kind, summary] :
          {std::tuple{"Launch brief.pdf", "pdf", "Positioning, channels and the launch calendar."},

@@ -2,6 +2,7 @@
 
 #include "app/AppServices.h"
 #include "app/ProjectScreens.h"
+#include "app/shell/MacSidebarTime.h"
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
 #include "classes/ClassSeriesWorkspaceModel.h"
 #include "classes/MacClassLectures.h"
@@ -98,6 +99,9 @@ ClassSeriesWorkspaceModel *ClassScreens::workspace(ProjectDetailViewModel *scree
             account.data(), true, path, fileName, mimeType, durationMs, QString(), NativeCapturePurpose::Lecture,
             NativeAudioOrigin::upload);
     };
+    s.rowDate = [](QString text) { return MacSidebarTime::date(text); };
+    s.rowShortDate = [](QDateTime date, QDateTime now) { return MacSidebarTime::shortText(date, now); };
+    s.rowFullDate = [](QDateTime date) { return MacSidebarTime::fullDate(date); };
     QPointer<ProjectDetailViewModel> host = screen;
     s.members = [host](ProjectRowData, QObject *membersOwner) -> ProjectMembersViewModel * {
         return host ? ProjectScreens().members(host, membersOwner) : nullptr;

@@ -1,5 +1,6 @@
 #include "chat/DiscussionMessageListModel.h"
 
+#include "chat/DiscussionSafetyMenu.h"
 #include "chat/DiscussionThread.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -17,7 +18,7 @@ DiscussionMessageListModel::DiscussionMessageListModel(QObject *parent)
               {"isPending", [](const NativeDiscussionMessage &m) { return QVariant(m.pending); }},
               {"isMine", [](const NativeDiscussionMessage &m) { return QVariant(m.mine); }},
               {"canDelete", [](const NativeDiscussionMessage &m) { return QVariant(m.canDelete && !m.pending); }},
-              {"canReport", [](const NativeDiscussionMessage &m) { return QVariant(DiscussionThread::offersSafetyActions(m)); }},
+              {"safetyMenu", [](const NativeDiscussionMessage &m) { return QVariant(DiscussionSafetyMenu::entryMaps(m)); }},
               {"message", [](const NativeDiscussionMessage &m) { return QVariant::fromValue(m); }},
           },
           parent)

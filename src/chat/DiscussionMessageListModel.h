@@ -7,7 +7,7 @@
 
 // The messages of a discussion thread as a list, oldest first, pending ones last. Roles:
 // id, authorId, authorName, initials, body, createdAt, isPending, isMine, canDelete (offered for
-// confirmed messages the user may delete), canReport (report and block are offered) and
+// confirmed messages the user may delete), safetyMenu (the report and block entries) and
 // message (the whole record, for the body renderer and the row rules).
 class DiscussionMessageListModel : public KeyedListModel<NativeDiscussionMessage>
 {

@@ -1,6 +1,7 @@
 #include "DiscussionRows.h"
 
 #include "backend/models/NativeSessionRecord.h"
+#include "platform/LocalizedDateFormat.h"
 
 #include <QRegularExpression>
 
@@ -11,34 +12,10 @@ std::optional<QDateTime> discussionDate(const QString &createdAt)
 
 QString discussionMonthDay(const QDate &date, bool withYear, const QLocale &locale)
 {
-    // The locale's short date pattern with the month written out short and the year taken
-    // away, so the order of day and month stays the locale's.
-    QString pattern = locale.dateFormat(QLocale::ShortFormat);
-    static const QRegularExpression weekday(QStringLiteral("d{3,4}[,\\s]*"));
-    static const QRegularExpression yearAfter(QStringLiteral("[\\s,./-]*y+"));
-    static const QRegularExpression yearBefore(QStringLiteral("y+[\\s,./-]*"));
-    static const QRegularExpression month(QStringLiteral("M+"));
-    static const QRegularExpression day(QStringLiteral("(?<!d)dd(?!d)"));
-    static const QRegularExpression monthThenSeparator(QStringLiteral("MMM[./-]"));
-    static const QRegularExpression separatorThenMonth(QStringLiteral("[/-]MMM"));
-    pattern.remove(weekday);
-    pattern.remove(yearAfter);
-    pattern.remove(yearBefore);
-    pattern.replace(month, QStringLiteral("MMM"));
-    pattern.replace(day, QStringLiteral("d"));
-    pattern.replace(monthThenSeparator, QStringLiteral("MMM "));
-    // A day written "4." keeps its dot: "4. Mar".
-    pattern.replace(QStringLiteral(".MMM"), QStringLiteral(". MMM"));
-    pattern.replace(separatorThenMonth, QStringLiteral(" MMM"));
-    pattern = pattern.trimmed();
-    if (withYear) {
-        // Month first reads "Mar 4, 2024"; day first "4 Mar 2024".
-        if (pattern.indexOf(QLatin1Char('M')) < pattern.indexOf(QLatin1Char('d')))
-            pattern += QStringLiteral(", yyyy");
-        else
-            pattern += QStringLiteral(" yyyy");
-    }
-    return locale.toString(date, pattern);
+    // The locale's own pattern for the skeleton gives the order of day and month and its words.
+    const QTimeZone utc = QTimeZone::utc();
+    return LocalizedDateFormat::format(QDateTime(date, QTime(12, 0), utc), withYear ? QStringLiteral("yMMMd") : QStringLiteral("MMMd"),
+                                       locale, utc);
 }
 
 QString discussionTimeText(const QString &createdAt, const QLocale &locale, const QTimeZone &zone)

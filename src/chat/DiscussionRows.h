@@ -16,8 +16,7 @@
 // A message date: RFC 3339 with or without a fraction of a second; none otherwise.
 std::optional<QDateTime> discussionDate(const QString &createdAt);
 
-// Abbreviated month and day (and the year when asked) in the locale's own order, derived from
-// its short date pattern as the other day texts of the application are.
+// Abbreviated month and day (and the year when asked) in the locale's own order and words.
 QString discussionMonthDay(const QDate &date, bool withYear, const QLocale &locale = QLocale::system());
 
 // The time of day alone, short style; "" for an unreadable date.

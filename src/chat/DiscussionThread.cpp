@@ -100,11 +100,6 @@ QString cursor(const QList<NativeDiscussionMessage> &read, const QString &cursor
     return newest->createdAt;
 }
 
-bool offersSafetyActions(const NativeDiscussionMessage &message)
-{
-    return !message.mine && !message.pending && !message.authorUserId.isEmpty();
-}
-
 const QList<ReportReason> &reportReasons()
 {
     static const QList<ReportReason> reasons{

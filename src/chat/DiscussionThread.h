@@ -27,9 +27,6 @@ QList<NativeDiscussionMessage> merging(const QList<NativeDiscussionMessage> &cur
 // else the cursor. It never moves back.
 QString cursor(const QList<NativeDiscussionMessage> &read, const QString &cursor);
 
-// Report and block are offered for confirmed messages of someone else with an author id.
-bool offersSafetyActions(const NativeDiscussionMessage &message);
-
 // The report reasons in the order they are offered: the id sent and the title shown.
 struct ReportReason
 {

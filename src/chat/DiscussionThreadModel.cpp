@@ -5,6 +5,7 @@
 #include "backend/api/TovrinNativeCaptureAPICore.h"
 #include "backend/api/TovrinNativeCaptureAPIDiscussion.h"
 #include "chat/DiscussionMentions.h"
+#include "chat/DiscussionSafetyMenu.h"
 #include "chat/DiscussionThread.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
@@ -431,7 +432,7 @@ QCoro::Task<> DiscussionThreadModel::reportMessage(QString messageId, QString re
 {
     Tasks::Guard guard(this);
     const auto message = findMessage(messageId);
-    if (!message || !DiscussionThread::offersSafetyActions(*message))
+    if (!message || !DiscussionSafetyMenu::isOffered(*message))
         co_return;
     const QString threadId = m_threadId;
     const QJsonObject body = DiscussionThread::reportBody(surface(), threadId, ownerUserId(), messageId, reason);
@@ -454,7 +455,7 @@ QCoro::Task<> DiscussionThreadModel::blockAuthor(QString messageId)
 {
     Tasks::Guard guard(this);
     const auto message = findMessage(messageId);
-    if (!message || !DiscussionThread::offersSafetyActions(*message))
+    if (!message || !DiscussionSafetyMenu::isOffered(*message))
         co_return;
     const QString threadId = m_threadId;
     const QString authorId = message->authorUserId;
@@ -505,7 +506,7 @@ void DiscussionThreadModel::dismissNotice()
 bool DiscussionThreadModel::canReport(const QString &messageId) const
 {
     const auto message = findMessage(messageId);
-    return message && DiscussionThread::offersSafetyActions(*message);
+    return message && DiscussionSafetyMenu::isOffered(*message);
 }
 
 void DiscussionThreadModel::fillSafetyDefaults()

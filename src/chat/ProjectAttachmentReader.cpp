@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include "chat/ChatOffThread.h"
+#include "chat/HeifImage.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -220,7 +221,7 @@ std::optional<ProjectChatAttachment> imageAttachment(const QByteArray &data, con
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    const QImage image = reader.read();
+    const QImage image = HeifImage::canRead(data) ? HeifImage::read(data) : reader.read();
     if (image.isNull())
         return std::nullopt;
     const QSize size = scaledSize(image.width(), image.height(), maxSide);

@@ -9,6 +9,7 @@
 #include "classes/MacLectureMaterialsPanelModel.h"
 #include "classes/MacLecturePanelTab.h"
 #include "design/NotificationCenter.h"
+#include "platform/Clock.h"
 #include "design/TranscriptTime.h"
 #include "platform/Tasks.h"
 #include "projects/ProjectMembersViewModel.h"
@@ -103,7 +104,8 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
     , m_libraryRows([](const LibraryRow &r) { return r.id; },
                     {{"sessionId", [](const LibraryRow &r) { return r.id; }},
                      {"title", [](const LibraryRow &r) { return r.title; }},
-                     {"time", [](const LibraryRow &r) { return r.time; }}})
+                     {"time", [](const LibraryRow &r) { return r.time; }},
+                     {"toolTip", [](const LibraryRow &r) { return r.toolTip; }}})
     , m_allActionRows([](const ActionRow &r) { return r.key; },
                       {{"lectureId", [](const ActionRow &r) { return r.lectureId; }},
                        {"lectureTitle", [](const ActionRow &r) { return r.lectureTitle; }},
@@ -681,9 +683,18 @@ void ClassSeriesWorkspaceModel::refreshDerived()
 
     // The library's rows.
     QList<LibraryRow> rows;
-    for (const NativeSessionRecord &r : libraryCandidates())
-        rows.append({r.id, r.title.isEmpty() ? u"Untitled lecture"_s : r.title,
-                     r.createdAt.isEmpty() ? QString() : NativeSessionRecord::formatTime(r.createdAt)});
+    const Services &dates = m_deps.services;
+    const QDateTime now = Clock::shared().now();
+    for (const NativeSessionRecord &r : libraryCandidates()) {
+        LibraryRow row{r.id, r.title.isEmpty() ? u"Untitled lecture"_s : r.title, {}, {}};
+        row.toolTip = row.title;
+        if (const auto date = dates.rowDate ? dates.rowDate(r.createdAt) : std::nullopt) {
+            row.time = dates.rowShortDate ? dates.rowShortDate(*date, now) : QString();
+            if (dates.rowFullDate)
+                row.toolTip += u'\n' + dates.rowFullDate(*date);
+        }
+        rows.append(row);
+    }
     m_libraryRows.setRecords(rows);
 
     // The actions of every lecture, each lecture's title first.

@@ -172,6 +172,11 @@ public:
         std::function<QString(QString path)> mimeType;
         // The members content of the class.
         std::function<ProjectMembersViewModel *(ProjectRowData project, QObject *owner)> members;
+        // The library rows' dates, as the sidebar writes them: a backend time read (none when it
+        // does not parse), its compact text seen at a moment, and its full hover text.
+        std::function<std::optional<QDateTime>(QString text)> rowDate;
+        std::function<QString(QDateTime date, QDateTime now)> rowShortDate;
+        std::function<QString(QDateTime date)> rowFullDate;
     };
 
     struct Dependencies
@@ -366,6 +371,7 @@ private:
         QString id;
         QString title;
         QString time;
+        QString toolTip;
         bool operator==(const LibraryRow &) const = default;
     };
     struct ActionRow

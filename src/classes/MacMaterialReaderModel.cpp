@@ -37,7 +37,10 @@ MacMaterialReaderModel::MacMaterialReaderModel(QObject *parent)
 {
 }
 
-MacMaterialReaderModel::MacMaterialReaderModel(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps)) {}
+MacMaterialReaderModel::MacMaterialReaderModel(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps))
+{
+    connect(&m_controller, &MacPDFController::pageChanged, this, &MacMaterialReaderModel::pageChanged);
+}
 
 MacMaterialReaderModel::~MacMaterialReaderModel() = default;
 
@@ -122,20 +125,12 @@ void MacMaterialReaderModel::open(const QString &documentId, const QString &name
 void MacMaterialReaderModel::startOver()
 {
     ++m_generation;
-    const bool hadView = m_viewAttached;
+    m_controller.reset();
     m_pdf.reset();
     m_original.reset();
     m_error.clear();
-    m_page = 1;
-    m_pageCount = 0;
-    m_viewAttached = false;
-    m_autoScales = true;
-    m_scale = 1.0;
     setSaving(false);
     emit contentChanged();
-    emit pageChanged();
-    if (hadView)
-        emit viewChanged();
 }
 
 void MacMaterialReaderModel::request(const QString &requestId, const QString &documentId, int page)
@@ -190,6 +185,7 @@ QCoro::Task<> MacMaterialReaderModel::load()
     if (!preview)
         m_original = *fetched.value;
     m_pdf = std::move(document);
+    m_controller.setDocument(m_pdf.get());
     emit contentChanged();
     co_await turnToRequest();
 }
@@ -201,8 +197,8 @@ QCoro::Task<> MacMaterialReaderModel::turnToRequest()
     for (int check = 1; check <= viewChecks; ++check) {
         if (generation != m_generation || !m_request || m_request->documentId != m_documentId || !m_pdf)
             co_return;
-        if (m_viewAttached) {
-            go(m_request->page);
+        if (m_controller.viewAttached()) {
+            m_controller.go(m_request->page);
             co_return;
         }
         if (check < viewChecks)
@@ -247,74 +243,6 @@ QCoro::Task<> MacMaterialReaderModel::save()
     setSaving(false);
 }
 
-void MacMaterialReaderModel::go(int page)
-{
-    if (!m_viewAttached || !m_pdf || page < 1 || page > m_pdf->pageCount())
-        return;
-    emit goRequested(page - 1);
-}
-
-void MacMaterialReaderModel::syncView(int pageIndex)
-{
-    if (!m_viewAttached || !m_pdf)
-        return;
-    const int count = m_pdf->pageCount();
-    const int page = pageIndex >= 0 ? pageIndex + 1 : m_page;
-    if (count == m_pageCount && page == m_page)
-        return;
-    m_pageCount = count;
-    m_page = page;
-    emit pageChanged();
-}
-
-void MacMaterialReaderModel::setViewAttached(bool attached)
-{
-    if (attached && !m_pdf)
-        attached = false;
-    if (m_viewAttached == attached)
-        return;
-    m_viewAttached = attached;
-    emit viewChanged();
-    if (attached)
-        syncView(-1);
-}
-
-void MacMaterialReaderModel::setFitScale(qreal scale)
-{
-    if (scale <= 0 || qFuzzyCompare(scale, m_fitScale))
-        return;
-    m_fitScale = scale;
-    if (m_autoScales)
-        emit viewChanged();
-}
-
-void MacMaterialReaderModel::zoomIn()
-{
-    zoomBy(1.2);
-}
-
-void MacMaterialReaderModel::zoomOut()
-{
-    zoomBy(1.0 / 1.2);
-}
-
-void MacMaterialReaderModel::zoomBy(qreal factor)
-{
-    if (!m_viewAttached)
-        return;
-    m_scale = std::clamp(scaleFactor() * factor, minimumScale, maximumScale);
-    m_autoScales = false;
-    emit viewChanged();
-}
-
-void MacMaterialReaderModel::fitWidth()
-{
-    if (!m_viewAttached || m_autoScales)
-        return;
-    m_autoScales = true;
-    emit viewChanged();
-}
-
 MacMaterialReaderModel::State MacMaterialReaderModel::state() const
 {
     if (m_pdf)
@@ -335,8 +263,8 @@ QString MacMaterialReaderModel::downloadTitle() const
 
 QString MacMaterialReaderModel::counterText() const
 {
-    return (isSlides() ? u"Slide "_s : u"Page "_s) + QString::number(m_page) + u" of "_s
-           + QString::number(std::max(m_pageCount, m_storedPageCount));
+    return (isSlides() ? u"Slide "_s : u"Page "_s) + QString::number(m_controller.page()) + u" of "_s
+           + QString::number(std::max(m_controller.pageCount(), m_storedPageCount));
 }
 
 QString MacMaterialReaderModel::previousLabel() const

@@ -2,6 +2,7 @@
 
 #include "backend/AccountSession.h"
 #include "classes/LectureResourcesModel.h"
+#include "classes/MacPDFController.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -17,9 +18,10 @@
 class QPdfDocument;
 
 // The rules of the material reader: one lecture material shown from its fetched bytes (a PPTX
-// through its PDF preview), its page bar, zoom and the turn to a requested page, and "Download",
-// which saves the uploaded file where the user picks. The document view on screen reports its
-// page and width back (`syncView`, `setViewWidth`) and turns pages on `goRequested`.
+// through its PDF preview), its page bar, the turn to a requested page, and "Download", which
+// saves the uploaded file where the user picks. The page bar and the document view meet in the
+// reader's `MacPDFController`: the view reports its page and width to it and turns pages on its
+// `goRequested`.
 class MacMaterialReaderModel : public QObject
 {
     Q_OBJECT
@@ -48,26 +50,16 @@ class MacMaterialReaderModel : public QObject
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
     Q_PROPERTY(QString downloadTitle READ downloadTitle NOTIFY savingChanged)
 
-    Q_PROPERTY(int page READ page NOTIFY pageChanged)
-    Q_PROPERTY(int pageCount READ pageCount NOTIFY pageChanged)
+    // The page bar's controller, linked to the document view.
+    Q_PROPERTY(MacPDFController *controller READ controller CONSTANT)
     Q_PROPERTY(QString counterText READ counterText NOTIFY pageChanged)
-    Q_PROPERTY(bool canGoPrevious READ canGoPrevious NOTIFY pageChanged)
-    Q_PROPERTY(bool canGoNext READ canGoNext NOTIFY pageChanged)
     Q_PROPERTY(QString previousLabel READ previousLabel NOTIFY documentChanged)
     Q_PROPERTY(QString nextLabel READ nextLabel NOTIFY documentChanged)
-
-    // The document view: whether one is on screen, and its scaling.
-    Q_PROPERTY(bool viewAttached READ viewAttached WRITE setViewAttached NOTIFY viewChanged)
-    Q_PROPERTY(bool autoScales READ autoScales NOTIFY viewChanged)
-    Q_PROPERTY(qreal scaleFactor READ scaleFactor NOTIFY viewChanged)
 
 public:
     enum State { Loading, Failed, Shown };
     Q_ENUM(State)
 
-    // The scale range of the document view.
-    static constexpr qreal minimumScale = 0.25;
-    static constexpr qreal maximumScale = 5.0;
     // The turn to a requested page waits this many times, this long each, for the document view.
     static constexpr int viewChecks = 20;
     static constexpr int viewCheckMs = 100;
@@ -100,17 +92,6 @@ public:
     Q_INVOKABLE void request(const QString &requestId, const QString &documentId, int page);
     Q_INVOKABLE void retry();
     Q_INVOKABLE void download();
-    Q_INVOKABLE void goPrevious() { go(m_page - 1); }
-    Q_INVOKABLE void goNext() { go(m_page + 1); }
-    Q_INVOKABLE void go(int page);
-    Q_INVOKABLE void zoomIn();
-    Q_INVOKABLE void zoomOut();
-    Q_INVOKABLE void fitWidth();
-
-    // The document view reports the page in view (0-based, -1 for none), and the scale that
-    // fits its width.
-    Q_INVOKABLE void syncView(int pageIndex);
-    Q_INVOKABLE void setFitScale(qreal scale);
 
     QString documentId() const { return m_documentId; }
     QString name() const { return m_name; }
@@ -126,17 +107,10 @@ public:
     QString progressText() const;
     bool saving() const { return m_saving; }
     QString downloadTitle() const;
-    int page() const { return m_page; }
-    int pageCount() const { return m_pageCount; }
+    MacPDFController *controller() { return &m_controller; }
     QString counterText() const;
-    bool canGoPrevious() const { return m_page >= 2; }
-    bool canGoNext() const { return m_page < m_pageCount; }
     QString previousLabel() const;
     QString nextLabel() const;
-    bool viewAttached() const { return m_viewAttached; }
-    void setViewAttached(bool attached);
-    bool autoScales() const { return m_autoScales; }
-    qreal scaleFactor() const { return m_autoScales ? m_fitScale : m_scale; }
 
     // The name the save dialog proposes: the material's name without any folder part.
     static QString saveBaseName(const QString &name, const QString &format);
@@ -151,9 +125,6 @@ signals:
     void contentChanged();
     void savingChanged();
     void pageChanged();
-    void viewChanged();
-    // The document view turns to this 0-based page.
-    void goRequested(int pageIndex);
 
 private:
     struct Request
@@ -166,7 +137,6 @@ private:
     void startOver();
     void setError(const QString &error);
     void setSaving(bool saving);
-    void zoomBy(qreal factor);
     QCoro::Task<> wait(qint64 ms);
 
     QCoro::Task<QByteArray> fetchFromBackend(QString documentId, bool preview);
@@ -186,11 +156,6 @@ private:
     QString m_error;
     bool m_saving = false;
 
-    int m_page = 1;
-    int m_pageCount = 0;
+    MacPDFController m_controller;
     std::optional<Request> m_request;
-    bool m_viewAttached = false;
-    bool m_autoScales = true;
-    qreal m_scale = 1.0;
-    qreal m_fitScale = 1.0;
 };

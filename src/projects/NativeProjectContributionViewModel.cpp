@@ -511,7 +511,7 @@ void NativeProjectContributionViewModel::begin(const QString &taskId)
                             : QStringLiteral("member-task-") + m_projectId + QStringLiteral("-manual-")
             + QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
     closeComposer();
-    m_draft = Draft{id, task};
+    m_draft = NativeContributionDraft{id, task};
     m_composer = new NativeContributionComposerModel(
         task ? task->title : QString(), member, task, people,
         [this](QString title, ProjectCloudMember chosen) { return save(std::move(title), std::move(chosen)); }, this);
@@ -535,7 +535,7 @@ QCoro::Task<> NativeProjectContributionViewModel::save(QString title, ProjectClo
 {
     if (!m_draft)
         co_return;
-    const Draft draft = *m_draft;
+    const NativeContributionDraft draft = *m_draft;
     const int generation = m_generation;
     const ProjectRowData project = currentProject();
     Tasks::Guard guard(this);

@@ -263,12 +263,13 @@ private:
     // Whose rows are shown: a change of user forgets them.
     QString m_accountUserId;
     QString m_askNotice;
-    struct Draft
+    // The assignment being composed (its title and member are edited in the composer model).
+    struct NativeContributionDraft
     {
         QString id;
         std::optional<ProjectCloudTask> existing;
     };
-    std::optional<Draft> m_draft;
+    std::optional<NativeContributionDraft> m_draft;
     QPointer<NativeContributionComposerModel> m_composer;
     QTimer m_poll;
     QList<QMetaObject::Connection> m_sourceConnections;

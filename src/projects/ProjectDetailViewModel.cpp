@@ -30,26 +30,6 @@ QVariantMap item(const QString &title, const QString &symbol, const QString &act
 
 } // namespace
 
-QString ProjectDetailViewModel::tabTitle(Tab tab)
-{
-    switch (tab) {
-    case Brain: return QStringLiteral("Overview");
-    case Tasks: return QStringLiteral("Contribution");
-    case Meetings: return QStringLiteral("Sessions");
-    case Files: return QStringLiteral("Files");
-    case Discussion: return QStringLiteral("Discussion");
-    }
-    return {};
-}
-
-std::optional<ProjectDetailViewModel::Tab> ProjectDetailViewModel::tabFromTitle(const QString &title)
-{
-    for (Tab tab : {Brain, Tasks, Meetings, Files, Discussion})
-        if (tabTitle(tab) == title)
-            return tab;
-    return std::nullopt;
-}
-
 ProjectDetailViewModel::ProjectDetailViewModel(Dependencies deps, ProjectRowData project, const QString &tab,
                                                QObject *parent)
     : QObject(parent)
@@ -59,7 +39,7 @@ ProjectDetailViewModel::ProjectDetailViewModel(Dependencies deps, ProjectRowData
     , m_sessions(m_deps.sessions)
     , m_navigator(m_deps.navigator)
     , m_opened(std::move(project))
-    , m_tab(tab == QLatin1String("discussion") ? Discussion : Brain)
+    , m_tab(tab == QLatin1String("discussion") ? ProjectDetailTab::Discussion : ProjectDetailTab::Brain)
     , m_examHints(tab == QLatin1String("exams"))
     , m_info(new ProjectInfoSheetModel(m_deps.readDate, this))
 {
@@ -130,7 +110,7 @@ QString ProjectDetailViewModel::firstMemberInitials() const
 
 void ProjectDetailViewModel::setSelectedTab(int tab)
 {
-    if (tab < Brain || tab > Discussion)
+    if (tab < ProjectDetailTab::Brain || tab > ProjectDetailTab::Discussion)
         return;
     if (m_tab == tab)
         return;
@@ -141,8 +121,8 @@ void ProjectDetailViewModel::setSelectedTab(int tab)
 QStringList ProjectDetailViewModel::tabTitles() const
 {
     QStringList titles;
-    for (Tab tab : {Brain, Tasks, Meetings, Files, Discussion})
-        titles.append(tabTitle(tab));
+    for (ProjectDetailTab::Value tab : ProjectDetailTab::allCases())
+        titles.append(ProjectDetailTab::rawValue(tab));
     return titles;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/TranscriptTime.h"
+#include "projects/ProjectDetailTab.h"
 #include "projects/ProjectRecords.h"
 
 #include <QCoroTask>
@@ -66,13 +67,6 @@ class ProjectDetailViewModel : public QObject
     Q_MOC_INCLUDE("projects/ProjectInfoSheetModel.h")
 
 public:
-    // The project screen's tabs; the title is the raw value.
-    enum Tab { Brain, Tasks, Meetings, Files, Discussion };
-    Q_ENUM(Tab)
-    static QString tabTitle(Tab tab);
-    // Exact titles only: letter case counts, no trimming.
-    static std::optional<Tab> tabFromTitle(const QString &title);
-
     struct Dependencies
     {
         AccountSession *account = nullptr;
@@ -208,7 +202,7 @@ private:
     QPointer<NativeSessionStore> m_sessions;
     QPointer<Navigator> m_navigator;
     ProjectRowData m_opened;
-    int m_tab = Brain;
+    int m_tab = ProjectDetailTab::Brain;
     bool m_examHints = false;
     bool m_showInfo = false;
     bool m_showMembers = false;

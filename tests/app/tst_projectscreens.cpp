@@ -194,14 +194,14 @@ private slots:
 
         // The tab bar selects; the discussion takes the whole area without the title row.
         QVERIFY(screens.click(screens.find(QStringLiteral("projectTab-Files"))));
-        QCOMPARE(model->selectedTab(), int(ProjectDetailViewModel::Files));
+        QCOMPARE(model->selectedTab(), int(ProjectDetailTab::Files));
         QVERIFY(screens.isShown(QStringLiteral("projectFilesSlot")));
 
         // Each tab shows its own view in its place, and only that one; the chat stays beside.
-        const QList<std::pair<int, QString>> places{{ProjectDetailViewModel::Brain, "projectOverviewSlot"},
-                                                    {ProjectDetailViewModel::Tasks, "projectContributionSlot"},
-                                                    {ProjectDetailViewModel::Meetings, "projectFilesSlot"},
-                                                    {ProjectDetailViewModel::Files, "projectFilesSlot"}};
+        const QList<std::pair<int, QString>> places{{ProjectDetailTab::Brain, "projectOverviewSlot"},
+                                                    {ProjectDetailTab::Tasks, "projectContributionSlot"},
+                                                    {ProjectDetailTab::Meetings, "projectFilesSlot"},
+                                                    {ProjectDetailTab::Files, "projectFilesSlot"}};
         for (const auto &[tab, place] : places) {
             model->setSelectedTab(tab);
             for (const auto &entry : places) {
@@ -219,17 +219,17 @@ private slots:
         const auto listShown = [this] {
             return screens.find(QStringLiteral("projectFilesSlot"))->property("item").value<QQuickItem *>();
         };
-        model->setSelectedTab(ProjectDetailViewModel::Meetings);
+        model->setSelectedTab(ProjectDetailTab::Meetings);
         QPointer<QQuickItem> meetings = listShown();
         QVERIFY(meetings);
-        model->setSelectedTab(ProjectDetailViewModel::Files);
+        model->setSelectedTab(ProjectDetailTab::Files);
         QVERIFY(listShown() && listShown() != meetings.data());
         QCOMPARE(listShown()->property("showsAddButton").toBool(), true);
         QPointer<QQuickItem> files = listShown();
-        model->setSelectedTab(ProjectDetailViewModel::Meetings);
+        model->setSelectedTab(ProjectDetailTab::Meetings);
         QVERIFY(listShown() && listShown() != files.data());
         QCOMPARE(listShown()->property("showsAddButton").toBool(), false);
-        model->setSelectedTab(ProjectDetailViewModel::Files);
+        model->setSelectedTab(ProjectDetailTab::Files);
 
         // The options menu, built as it opens.
         QVERIFY(screens.click(screens.find(QStringLiteral("projectOptions"))));
@@ -309,7 +309,7 @@ private slots:
                 co_return;
             };
         }));
-        model->setSelectedTab(ProjectDetailViewModel::Meetings);
+        model->setSelectedTab(ProjectDetailTab::Meetings);
         QQuickItem *slot = screens.find(QStringLiteral("projectFilesSlot"));
         QTRY_VERIFY(slot->property("item").value<QQuickItem *>());
         QObject *files = slot->property("item").value<QQuickItem *>()->property("model").value<QObject *>();

@@ -657,6 +657,56 @@ private slots:
                 QVERIFY(!r.pendingCaptureId);
     }
 
+    // The backend lists a capture under its own session id while it processes it; that row
+    // names the capture and takes the placeholder's place, so the capture is one row throughout.
+    void oneCaptureIsOneRowFromStartToProcessed()
+    {
+        const QString capture = "00112233445566778899aabbccddeeff";
+        NativePlaceholderSource job{capture, "Standup", 1000, NativeCapturePurpose::Meeting, now(), "a.m4a", std::nullopt};
+        store->services().captureIsQueued = [&capture](QString c) { return c == capture; };
+        auto backendRow = [this, &capture](bool processed) {
+            QJsonObject data{{"id", "planned-1"}, {"title", "Standup"}, {"createdAt", nativeTimestamp(now())},
+                             {"ownerUserId", "u1"}};
+            if (processed)
+                data.insert("transcript", "Hello everyone.");
+            else
+                data.insert("captureProcessing", true), data.insert("captureJobId", capture);
+            return NativeSessionRecord::fromBackendSession(data);
+        };
+        auto shown = [this] {
+            QStringList out;
+            for (const auto &r : store->sessions())
+                out << r.id + (r.pendingCaptureId ? "*" : "");
+            return out;
+        };
+
+        store->upsertPlaceholder(NativeSessionRecord::placeholder(job, "u1"));
+        QCOMPARE(shown(), QStringList{"native-session-" + capture + "*"});
+
+        // A refresh while the backend processes it: its row replaces the (still live) placeholder.
+        answer({backendRow(false), session("other", now().addSecs(-60))});
+        await(store->reload(currentToken, true));
+        QCOMPARE(shown(), (QStringList{"planned-1", "other"}));
+
+        // The upload road reports progress again: the backend's row stays the only one.
+        store->upsertPlaceholder(NativeSessionRecord::placeholder(job, "u1"));
+        QCOMPARE(shown(), (QStringList{"planned-1", "other"}));
+
+        // An unrelated capture's placeholder is not touched by that row.
+        job.captureId = "ffeeddccbbaa99887766554433221100";
+        store->upsertPlaceholder(NativeSessionRecord::placeholder(job, "u1"));
+        QCOMPARE(store->sessions().size(), 3);
+        store->removePlaceholder(job.captureId);
+
+        // The finished result arrives (by the upload road, then by a refresh).
+        store->upsertCapture(backendRow(true), "Standup saved.");
+        QCOMPARE(shown(), (QStringList{"planned-1", "other"}));
+        QVERIFY(!store->sessions().first().serverCaptureId);
+        answer({backendRow(true), session("other", now().addSecs(-60))});
+        await(store->reload(currentToken, true));
+        QCOMPARE(shown(), (QStringList{"planned-1", "other"}));
+    }
+
     void retryCaptureJob_data()
     {
         QTest::addColumn<QString>("job");

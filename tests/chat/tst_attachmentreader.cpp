@@ -114,8 +114,8 @@ private slots:
         QTest::newRow("plain text") << "notes.txt" << QByteArray("hello") << true << "notes.txt: " + accepted;
         QTest::newRow("no extension") << "README" << QByteArray("hello") << true << "README: " + accepted;
         QTest::newRow("missing file") << "gone.pdf" << QByteArray() << false << "gone.pdf could not be opened.";
-        QTest::newRow("HEIC without a decoder") << "IMG_2.heic" << QByteArray("\0\0\0\x18" "ftypheic", 12) << true
-                                                << "IMG_2.heic could not be read as an image.";
+        QTest::newRow("broken HEIC") << "IMG_2.heic" << QByteArray("\0\0\0\x18" "ftypheic", 12) << true
+                                     << "IMG_2.heic could not be read as an image.";
         QTest::newRow("broken PNG") << "shot.png" << QByteArray("PNG?") << true << "shot.png could not be read as an image.";
     }
     void refusals()

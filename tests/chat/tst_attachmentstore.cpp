@@ -5,6 +5,7 @@
 
 #include "../backend/ApiTestHelpers.h"
 #include "ChatTestFixtures.h"
+#include "HeicFixture.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -168,6 +169,43 @@ private slots:
         const QString url = *image.imageDataURL;
         QCOMPARE(upload.body, QByteArray::fromBase64(url.mid(url.indexOf(QLatin1Char(',')) + 1).toLatin1()));
         QVERIFY(NativeChatAttachmentStore::imageCache().image(QStringLiteral("u1/chat/1.jpg")));
+    }
+
+    // A phone's photo is HEIC, stored sideways with a turn to apply: it is read with the turn,
+    // attached as a JPEG and sent to the attachment store like any picture.
+    void heicPhotoIsAttachedAndSent()
+    {
+        QImage stored(64, 32, QImage::Format_RGB32);
+        stored.fill(QColor(0, 0, 255));
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                stored.setPixelColor(x, y, QColor(255, 0, 0));
+        const QByteArray heic = heicBytes(stored, heif_orientation_rotate_90_cw);
+        QVERIFY2(!heic.isEmpty(), "libheif has no HEVC encoder here");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("IMG_0042.HEIC"));
+        QVERIFY(writeBytes(path, heic));
+
+        FakeHolder holder;
+        const auto errors = runTask(ChatAttachmentImport::attachFiles({QUrl::fromLocalFile(path)}, &holder,
+                                                                      QStringLiteral("session"), QStringLiteral("s1"),
+                                                                      QStringLiteral("tok"), 2048));
+        QCOMPARE(errors.value, std::optional<QString>(QString()));
+        QCOMPARE(holder.held.size(), 1);
+        const ProjectChatAttachment sent = holder.held.first();
+        QCOMPARE(sent.name, QStringLiteral("IMG_0042.jpg"));
+        QCOMPARE(sent.kind, QStringLiteral("image/jpeg"));
+        QCOMPARE(sent.storagePath, std::optional<QString>(QStringLiteral("u1/chat/1.jpg")));
+
+        const RecordedRequest upload = m_server->lastRequest();
+        QCOMPARE(upload.header("Content-Type"), QByteArray("image/jpeg"));
+        QCOMPARE(upload.header("X-File-Name"), QByteArray("IMG%5F0042%2Ejpg"));
+        const QImage received = QImage::fromData(upload.body, "JPEG");
+        // Turned a quarter clockwise: upright, with the stored left half on top.
+        QCOMPARE(received.size(), QSize(32, 64));
+        const QColor top = received.pixelColor(16, 8), bottom = received.pixelColor(16, 56);
+        QVERIFY2(top.red() > 200 && top.blue() < 60, qPrintable(top.name()));
+        QVERIFY2(bottom.blue() > 200 && bottom.red() < 60, qPrintable(bottom.name()));
     }
 
     void imagesStayInlineWhenUploadFails_data()

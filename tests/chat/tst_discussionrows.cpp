@@ -60,13 +60,31 @@ private slots:
         QCOMPARE(discussionDayLabel(discussionDate(createdAt), now, us, berlin), label);
     }
 
+    void dayTextsFollowTheLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("thisYear");
+        QTest::addColumn<QString>("earlier");
+        QTest::newRow("US English") << QLocale(QLocale::English, QLocale::UnitedStates) << "Mar 4" << "Mar 4, 2024";
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << QString::fromUtf8("4. M\u00e4rz")
+                                << QString::fromUtf8("4. M\u00e4rz 2024");
+        QTest::newRow("Japanese") << QLocale(QLocale::Japanese, QLocale::Japan) << QString::fromUtf8("3\u67084\u65e5")
+                                  << QString::fromUtf8("2024\u5e743\u67084\u65e5");
+    }
     void dayTextsFollowTheLocale()
     {
-        const QLocale de(QLocale::German, QLocale::Germany);
-        const QString thisYear = discussionMonthDay(QDate(2025, 3, 4), false, de);
-        QCOMPARE(thisYear, QStringLiteral("4. März"));
-        QVERIFY(!thisYear.contains(QLatin1String("2025")));
-        QVERIFY(discussionMonthDay(QDate(2024, 3, 4), true, de).endsWith(QLatin1String("2024")));
+        QFETCH(QLocale, locale);
+        QFETCH(QString, thisYear);
+        QFETCH(QString, earlier);
+        QCOMPARE(discussionMonthDay(QDate(2025, 3, 4), false, locale), thisYear);
+        QCOMPARE(discussionMonthDay(QDate(2024, 3, 4), true, locale), earlier);
+        // The divider writes the day of the local zone, not of UTC: 23:30 UTC is the next day in Berlin.
+        const QDateTime now = QDateTime::fromString(QStringLiteral("2025-06-01T12:00:00Z"), Qt::ISODate);
+        QCOMPARE(discussionDayLabel(discussionDate(QStringLiteral("2025-03-03T23:30:00Z")), now, locale, berlin), thisYear);
+    }
+
+    void timeTexts()
+    {
         QCOMPARE(discussionTimeText(QStringLiteral("2025-03-04T08:41:00Z"), QLocale(QLocale::English, QLocale::UnitedStates), berlin),
                  QStringLiteral("9:41 AM"));
         QCOMPARE(discussionTimeText(QStringLiteral("not a date")), QString());

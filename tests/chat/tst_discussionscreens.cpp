@@ -394,6 +394,37 @@ private slots:
         QCOMPARE(view->property("safetyAction").toString(), QString());
         QCOMPARE(thread.messageList().size(), 6);
     }
+
+    // The row menu of someone else's message: the thread's delete entry when allowed, then the
+    // safety entries, which open their dialogs.
+    void rowMenuHoldsTheSafetyEntries()
+    {
+        SessionDiscussionViewModel &thread = sessionThread();
+        waitTask(thread.load(true));
+        QVERIFY(showSession(&thread));
+        QObject *view = screens.rootObject();
+        QQuickItem *entry = nullptr;
+        for (QQuickItem *row : screens.findAll("discussionRow"))
+            if (row->property("messageId").toString() == "m5")
+                entry = row->parentItem()->parentItem();
+        QVERIFY(entry);
+        QVERIFY(QMetaObject::invokeMethod(view, "openMenu", Q_ARG(QVariant, QVariant::fromValue<QObject *>(entry)),
+                                          Q_ARG(QVariant, QVariant(QPointF(4, 4)))));
+        QObject *menu = view->findChild<QObject *>("discussionRowMenu");
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QStringList titles;
+        for (QObject *item : menu->findChildren<QObject *>())
+            if (item->objectName().startsWith("discussionMenu-"))
+                titles << item->property("text").toString();
+        QCOMPARE(titles, (QStringList{"Report", "Block Dana Lee"}));
+        QObject *block = menu->findChild<QObject *>("discussionMenu-Block Dana Lee");
+        QVERIFY(block);
+        QMetaObject::invokeMethod(block, "triggered");
+        QCOMPARE(view->property("safetyAction").toString(), QStringLiteral("block"));
+        QCOMPARE(view->property("safetyMessageId").toString(), QStringLiteral("m5"));
+        view->setProperty("safetyAction", "");
+    }
 };
 
 QTEST_MAIN(TestDiscussionScreens)

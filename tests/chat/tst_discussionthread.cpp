@@ -4,6 +4,7 @@
 #include "Gate.h"
 #include "FakeAccount.h"
 #include "backend/NativeCaptureError.h"
+#include "chat/DiscussionSafetyMenu.h"
 #include "chat/DiscussionThread.h"
 #include "chat/ProjectDiscussionViewModel.h"
 #include "chat/SessionDiscussionViewModel.h"
@@ -269,16 +270,22 @@ private slots:
     void safetyActionsAndReportBody()
     {
         Message other = msg("m@2025-03-04T09:00:00Z");
-        QVERIFY(DiscussionThread::offersSafetyActions(other));
+        QVERIFY(DiscussionSafetyMenu::isOffered(other));
         Message mine = other;
         mine.mine = true;
         Message pending = other;
         pending.pending = true;
         Message anonymous = other;
         anonymous.authorUserId.clear();
-        QVERIFY(!DiscussionThread::offersSafetyActions(mine));
-        QVERIFY(!DiscussionThread::offersSafetyActions(pending));
-        QVERIFY(!DiscussionThread::offersSafetyActions(anonymous));
+        QVERIFY(!DiscussionSafetyMenu::isOffered(mine));
+        QVERIFY(!DiscussionSafetyMenu::isOffered(pending));
+        QVERIFY(!DiscussionSafetyMenu::isOffered(anonymous));
+        other.authorName = "Priya";
+        using Entry = DiscussionSafetyMenu::Entry;
+        QCOMPARE(DiscussionSafetyMenu::entries(other),
+                 (QList<Entry>{{"Report", "flag", "report"}, {"Block Priya", "hand.raised", "block"}}));
+        QVERIFY(DiscussionSafetyMenu::entries(pending).isEmpty());
+        QCOMPARE(DiscussionSafetyMenu::entryMaps(other).value(1).toMap().value("title"), QVariant("Block Priya"));
 
         QCOMPARE(DiscussionThread::reportBody("session", "s1", "o1", "m1", "spam"),
                  (QJsonObject{{"surface", "session"}, {"sessionId", "s1"}, {"ownerUserId", "o1"}, {"messageId", "m1"}, {"reason", "spam"}}));

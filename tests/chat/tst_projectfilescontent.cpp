@@ -368,16 +368,28 @@ private slots:
         QCOMPARE(ProjectMemoryRowText::displayDetail(i), expected);
     }
 
-    // Sessions already in the project are not offered; lectures only in a class series; the
-    // search ignores case and finds no placeholder title; ticks hidden by the search still count.
+    // Sessions already in the project are not offered; lectures only in a class series; a
+    // meeting shared with the user is offered like their own; the search ignores case and
+    // finds no placeholder title; ticks hidden by the search still count.
     void pickerOffers()
     {
+        NativeSessionRecord shared = session("s6", "Partner call");
+        shared.ownerUserId = "someone-else";
+        shared.sharedWithMe = true;
+        shared.createdAt = "2026-01-01T10:00:00Z";
         serverSessions = {session("s1", "Weekly Sync"), session("s2", ""), session("s3", "Lecture 1", true),
-                          session("s4", "Design review"), session("s5", "Planning")};
+                          session("s4", "Design review"), session("s5", "Planning"), shared};
         waitTask(sessions->reload(account->accessToken, true));
         serve(QJsonArray{});
         rows["tovrin_sessions"] = {QJsonObject{{"id", "s5"}, {"user_id", "me"}, {"project_id", "p1"}, {"title", "Planning"}}};
         auto model = open();
+        QStringList offered;
+        for (const NativeSessionRecord &r : model->meetingsToAdd())
+            offered << r.id;
+        QCOMPARE(offered, (QStringList{"s1", "s2", "s4", "s6"}));
+        QCOMPARE(model->pickerMeetings().value(3).title, u"Partner call"_s);
+        serverSessions.removeLast();
+        waitTask(sessions->reload(account->accessToken, true));
         QCOMPARE(model->meetingsToAdd().size(), 3);
         QCOMPARE(model->pickerMeetings().at(1).title, u"Untitled meeting"_s);
 

@@ -129,6 +129,15 @@ struct Road
             requests.append(body);
             co_return removeReply;
         };
+        // Dates as the sidebar reads and writes them, in a form the tests can read back.
+        s.rowDate = [](QString text) -> std::optional<QDateTime> {
+            const QDateTime at = QDateTime::fromString(text, Qt::ISODate);
+            return text.contains(u'T') && at.isValid() ? std::optional(at.toUTC()) : std::nullopt;
+        };
+        s.rowShortDate = [](QDateTime date, QDateTime now) {
+            return u"short %1 at %2"_s.arg(date.toString(Qt::ISODate), now.toUTC().toString(Qt::ISODate));
+        };
+        s.rowFullDate = [](QDateTime date) { return u"full "_s + date.toString(Qt::ISODate); };
         s.reloadProjects = [this](QString, QString) -> QCoro::Task<> {
             storeOrder.append(u"projects"_s);
             ++projectReloads;
@@ -463,8 +472,12 @@ private slots:
             session(u"foreign"_s, u"Foreign"_s, u"other"_s),
             session(u"a"_s, u"Already in class"_s),
             rec(u"untitled"_s, QString(), [](NativeSessionRecord &) {}),
+            rec(u"undated"_s, u"Undated"_s, [](NativeSessionRecord &r) { r.createdAt = u"2026-12-01"_s; }),
         });
         road.classes[u"c1"_s] = klass(1, {u"a"_s});
+        clock->setNow(QDateTime(QDate(2027, 1, 5), QTime(9, 0), QTimeZone::utc()));
+        Clock::setShared(clock.get());
+        const auto restoreClock = qScopeGuard([] { Clock::setShared(nullptr); });
         auto model = page();
         waitTask(model->load());
         auto ids = [&] {
@@ -473,9 +486,18 @@ private slots:
                 out << r.id;
             return out;
         };
-        QCOMPARE(ids(), (QStringList{u"ok"_s, u"untitled"_s}));
-        QCOMPARE(model->libraryRows()->data(model->libraryRows()->index(1, 0), Qt::UserRole + 2).toString(),
-                 u"Untitled lecture"_s);
+        QCOMPARE(ids(), (QStringList{u"ok"_s, u"untitled"_s, u"undated"_s}));
+        // Each row: its title, the sidebar's short date and, on hover, the title over the full date.
+        const QAbstractItemModel *rows = model->libraryRows();
+        auto cell = [rows](int row, const QByteArray &role) {
+            return rows->data(rows->index(row, 0), rows->roleNames().key(role)).toString();
+        };
+        QCOMPARE(cell(1, "title"), u"Untitled lecture"_s);
+        QCOMPARE(cell(0, "time"), u"short 2026-12-01T10:00:00Z at 2027-01-05T09:00:00Z"_s);
+        QCOMPARE(cell(0, "toolTip"), u"Regression Basics\nfull 2026-12-01T10:00:00Z"_s);
+        QCOMPARE(cell(1, "toolTip"), u"Untitled lecture\nfull 2026-12-01T10:00:00Z"_s);
+        QCOMPARE(cell(2, "time"), QString());
+        QCOMPARE(cell(2, "toolTip"), u"Undated"_s);
         model->setLibraryQuery(u"REGRESSION"_s);
         QCOMPARE(ids(), QStringList{u"ok"_s});
         model->setLibraryQuery(u" "_s);

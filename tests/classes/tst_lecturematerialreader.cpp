@@ -90,7 +90,7 @@ class TestLectureMaterialReader : public QObject
             waitedMs << ms;
             ++waits;
             if (waits == attachAfterWaits && reader)
-                reader->setViewAttached(true);
+                reader->controller()->setViewAttached(true);
             co_return;
         };
         auto made = std::make_unique<MacMaterialReaderModel>(deps);
@@ -145,10 +145,10 @@ private slots:
         QCOMPARE(model->progressText(), progress);
         QCOMPARE(model->counterText(), counter);
         QCOMPARE(model->previousLabel(), previous);
-        QVERIFY(!model->canGoPrevious());
-        QVERIFY(!model->canGoNext());
-        model->zoomIn();
-        QVERIFY(model->autoScales());
+        QVERIFY(!model->controller()->canGoPrevious());
+        QVERIFY(!model->controller()->canGoNext());
+        model->controller()->zoomIn();
+        QVERIFY(model->controller()->autoScales());
         QCOMPARE(files.calls, (QList<QPair<QString, bool>>{{u"d1"_s, preview}}));
 
         files.release();
@@ -156,12 +156,12 @@ private slots:
         QCOMPARE(model->pdfPageCount(), 3);
         // The preview has fewer pages than the stored count: the counter keeps the larger, next
         // stops at the preview's last page.
-        model->setViewAttached(true);
-        model->syncView(2);
-        QCOMPARE(model->page(), 3);
+        model->controller()->setViewAttached(true);
+        model->controller()->syncView(2);
+        QCOMPARE(model->controller()->page(), 3);
         QCOMPARE(model->counterText(), counter.replace(u" 1 "_s, u" 3 "_s));
-        QVERIFY(!model->canGoNext());
-        QVERIFY(model->canGoPrevious());
+        QVERIFY(!model->controller()->canGoNext());
+        QVERIFY(model->controller()->canGoPrevious());
     }
 
     void failures_data()
@@ -205,28 +205,28 @@ private slots:
         auto model = makeReader();
         model->open(u"d1"_s, u"Notes.pdf"_s, u"pdf"_s, 1);
         QTRY_COMPARE(model->state(), MacMaterialReaderModel::Shown);
-        model->setViewAttached(true);
-        model->setFitScale(0.8);
-        QCOMPARE(model->scaleFactor(), 0.8);
+        model->controller()->setViewAttached(true);
+        model->controller()->setFitScale(0.8);
+        QCOMPARE(model->controller()->scaleFactor(), 0.8);
 
-        model->zoomIn();
-        QVERIFY(!model->autoScales());
-        QCOMPARE(model->scaleFactor(), 0.8 * 1.2);
-        model->zoomOut();
-        QCOMPARE(model->scaleFactor(), 0.8);
+        model->controller()->zoomIn();
+        QVERIFY(!model->controller()->autoScales());
+        QCOMPARE(model->controller()->scaleFactor(), 0.8 * 1.2);
+        model->controller()->zoomOut();
+        QCOMPARE(model->controller()->scaleFactor(), 0.8);
         for (int i = 0; i < 40; ++i)
-            model->zoomIn();
-        QCOMPARE(model->scaleFactor(), MacMaterialReaderModel::maximumScale);
+            model->controller()->zoomIn();
+        QCOMPARE(model->controller()->scaleFactor(), MacPDFController::maximumScale);
         for (int i = 0; i < 60; ++i)
-            model->zoomOut();
-        QCOMPARE(model->scaleFactor(), MacMaterialReaderModel::minimumScale);
+            model->controller()->zoomOut();
+        QCOMPARE(model->controller()->scaleFactor(), MacPDFController::minimumScale);
 
         // "Fit width" hands the scale back to the view's width.
-        model->fitWidth();
-        QVERIFY(model->autoScales());
-        QCOMPARE(model->scaleFactor(), 0.8);
-        model->setFitScale(1.1);
-        QCOMPARE(model->scaleFactor(), 1.1);
+        model->controller()->fitWidth();
+        QVERIFY(model->controller()->autoScales());
+        QCOMPARE(model->controller()->scaleFactor(), 0.8);
+        model->controller()->setFitScale(1.1);
+        QCOMPARE(model->controller()->scaleFactor(), 1.1);
     }
 
     void requestedPage_data()
@@ -257,9 +257,9 @@ private slots:
         model->open(u"d1"_s, u"Deck.pdf"_s, u"pdf"_s, 6);
         QTRY_COMPARE(model->state(), MacMaterialReaderModel::Shown);
         if (attachAfter == 0)
-            model->setViewAttached(true);
+            model->controller()->setViewAttached(true);
         attachAfterWaits = attachAfter;
-        QSignalSpy turns(model.get(), &MacMaterialReaderModel::goRequested);
+        QSignalSpy turns(model->controller(), &MacPDFController::goRequested);
 
         model->request(u"r1"_s, documentId, page);
         QTRY_COMPARE(waits, waited);
@@ -274,7 +274,7 @@ private slots:
         files.files[u"d1"_s] = makePdf(6);
         files.hold = true;
         auto model = makeReader();
-        QSignalSpy turns(model.get(), &MacMaterialReaderModel::goRequested);
+        QSignalSpy turns(model->controller(), &MacPDFController::goRequested);
         // Of two requests that arrive while the material loads, the last one wins.
         model->request(u"r1"_s, u"d1"_s, 2);
         model->open(u"d1"_s, u"Deck.pdf"_s, u"pdf"_s, 6);
@@ -286,7 +286,7 @@ private slots:
         QCOMPARE(turns.first().first().toInt(), 3);
 
         // The same request again is the same request; a new one for that page turns again.
-        model->syncView(0);
+        model->controller()->syncView(0);
         model->request(u"r2"_s, u"d1"_s, 4);
         QCOMPARE(turns.size(), 1);
         model->request(u"r3"_s, u"d1"_s, 4);
@@ -378,9 +378,9 @@ private slots:
         auto model = makeReader();
         model->open(u"d1"_s, u"First.pdf"_s, u"pdf"_s, 2);
         QTRY_COMPARE(model->state(), MacMaterialReaderModel::Shown);
-        model->setViewAttached(true);
-        model->syncView(1);
-        model->zoomIn();
+        model->controller()->setViewAttached(true);
+        model->controller()->syncView(1);
+        model->controller()->zoomIn();
 
         files.hold = true;
         model->open(u"d2"_s, u"Second.pdf"_s, u"pdf"_s, 4);
@@ -388,8 +388,8 @@ private slots:
         QCOMPARE(model->state(), MacMaterialReaderModel::Loading);
         QCOMPARE(model->pdf(), nullptr);
         QCOMPARE(model->counterText(), u"Page 1 of 4"_s);
-        QVERIFY(model->autoScales());
-        QVERIFY(!model->viewAttached());
+        QVERIFY(model->controller()->autoScales());
+        QVERIFY(!model->controller()->viewAttached());
         // A download now saves the second material's file.
         QTemporaryDir dir;
         destination = dir.filePath(u"saved.pdf"_s);

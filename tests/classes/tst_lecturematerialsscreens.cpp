@@ -200,7 +200,7 @@ private slots:
         model->open(u"d1"_s, u"Sampling.pdf"_s, u"pdf"_s, 4);
         QVERIFY(screens.load(u"Tovrin.Classes"_s, u"MacMaterialReader"_s,
                              {{u"reader"_s, QVariant::fromValue(model)}}, {420, 560}));
-        QTRY_VERIFY(model->viewAttached());
+        QTRY_VERIFY(model->controller()->viewAttached());
         QTRY_VERIFY(screens.find(u"pdfPage"_s));
         QCOMPARE(counter(), u"Page 1 of 4"_s);
         // The page fills the view's width.
@@ -229,7 +229,7 @@ private slots:
         model->open(u"d1"_s, u"Sampling.pdf"_s, u"pdf"_s, 4);
         QVERIFY(screens.load(u"Tovrin.Classes"_s, u"MacMaterialReader"_s,
                              {{u"reader"_s, QVariant::fromValue(model)}}, {420, 560}));
-        QTRY_VERIFY(model->viewAttached());
+        QTRY_VERIFY(model->controller()->viewAttached());
         QTemporaryDir dir;
         destination = dir.filePath(u"no/such/folder/Sampling.pdf"_s);
         QVERIFY(screens.click(screens.find(u"lecture-reader-download"_s)));

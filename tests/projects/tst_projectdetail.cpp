@@ -105,14 +105,14 @@ private slots:
 
     void tabs()
     {
-        QCOMPARE(ProjectDetailViewModel::tabFromTitle("Sessions"), std::optional(ProjectDetailViewModel::Meetings));
-        QCOMPARE(ProjectDetailViewModel::tabFromTitle("Overview"), std::optional(ProjectDetailViewModel::Brain));
+        QCOMPARE(ProjectDetailTab::fromRawValue("Sessions"), std::optional(ProjectDetailTab::Meetings));
+        QCOMPARE(ProjectDetailTab::fromRawValue("Overview"), std::optional(ProjectDetailTab::Brain));
         for (const char *wrong : {"sessions", "Session", "Overview ", ""})
-            QCOMPARE(ProjectDetailViewModel::tabFromTitle(wrong), std::nullopt);
+            QCOMPARE(ProjectDetailTab::fromRawValue(wrong), std::nullopt);
         ProjectDetailViewModel model({}, row("A"), "discussion");
         QCOMPARE(model.tabTitles(), (QStringList{"Overview", "Contribution", "Sessions", "Files", "Discussion"}));
-        QCOMPARE(model.selectedTab(), int(ProjectDetailViewModel::Discussion));
-        QCOMPARE(ProjectDetailViewModel({}, row("A"), "").selectedTab(), int(ProjectDetailViewModel::Brain));
+        QCOMPARE(model.selectedTab(), int(ProjectDetailTab::Discussion));
+        QCOMPARE(ProjectDetailViewModel({}, row("A"), "").selectedTab(), int(ProjectDetailTab::Brain));
     }
 
     // The store's row wins while it holds the project; the opened row stays when it goes.

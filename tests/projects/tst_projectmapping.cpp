@@ -1,11 +1,13 @@
 // The snapshot's content beyond rows and members: projects recovered from rows that point to
 // them, member tasks, memory and decisions, evolution lines and both timelines, with dates
-// shown in UTC whatever the user's zone.
+// shown in UTC whatever the user's zone; the project's member list merged from its sources.
 #include "projects/ProjectCloudAPI.h"
 #include "projects/ProjectCloudMapper.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
+#include <QUuid>
 
 namespace {
 
@@ -172,6 +174,68 @@ private slots:
                                                               {"data", QJsonObject{{"display", QJsonObject{{"fileTimeline", QJsonArray{"Only"}}}}}}}}}});
         QCOMPARE(titles(fileOnly[0].cloud->dataTimeline), QStringList{"M:Only"});
         QCOMPARE(fileOnly[0].cloud->fileTimelineData, fileOnly[0].cloud->dataTimeline);
+    }
+
+    // One project's members from its rows, the data object's lists, the owner and the user.
+    // Each member reads "id|name|email|role|status|memberUserId"; a random id reads "<uuid>".
+    void mergedMembers_data()
+    {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QStringList>("expected");
+        const QString bob = R"({"id": "r2", "email": "bob@x.com", "data": {"role": "editor", "memberUserId": "u2"}})";
+        QTest::newRow("memberList wins outright")
+            << "[" + bob + "]" << R"({"memberList": ["skip", {"email": "Ann@x.com"}, {}]})" << "o@x.com" << "me@x.com"
+            << QStringList{"Ann@x.com|Ann@x.com|Ann@x.com|member|active|", "<uuid>|Member||member|active|"};
+        QTest::newRow("memberList of strings counts as absent")
+            << "[" + bob + "]" << R"({"memberList": ["ann@x.com"]})" << "" << ""
+            << QStringList{"r2|bob@x.com|bob@x.com|editor|active|u2"};
+        QTest::newRow("revoked e-mails and ids keep extras out")
+            << R"([{"id": "r1", "email": "Gone@X.com", "status": " Removed "}, )" + bob + "]"
+            << R"({"members": [{"email": "gone@x.com"}, {"id": "r1", "email": "new@x.com"},
+                               {"email": "BOB@x.com", "name": "Dup"}, {"email": "eve@x.com", "status": "REVOKED"},
+                               {"email": "Cara@x.com", "member_user_id": "u3", "role": "viewer"}]})"
+            << "" << ""
+            << QStringList{"r2|bob@x.com|bob@x.com|editor|active|u2", "Cara@x.com|Cara@x.com|Cara@x.com|viewer|active|u3"};
+        QTest::newRow("a revoked row's status may sit in its data")
+            << R"([{"id": "r1", "email": "gone@x.com", "data": {"status": "revoked"}}])"
+            << R"({"members": [{"email": "gone@x.com"}]})" << "" << "" << QStringList{};
+        QTest::newRow("Member fallbacks and their dedupe")
+            << R"([{}, {"id": "r3", "data": {"email": "d@x.com"}}])" << R"({"members": ["x", 3, {}, {"name": "Kim"}]})"
+            << "" << ""
+            << QStringList{"<uuid>|Member||member|active|", "r3|Member|d@x.com|member|active|", "Member|Member||member|active|",
+                           "Kim|Kim||member|active|"};
+        QTest::newRow("rows with one e-mail in two cases")
+            << R"([{"id": "a", "email": "Dee@x.com"}, {"id": "b", "email": "dee@X.com"}])" << "{}" << "" << ""
+            << QStringList{"a|Dee@x.com|Dee@x.com|member|active|"};
+        QTest::newRow("owner first, the user last")
+            << "[" + bob + "]" << "{}" << "Olga@x.com" << "me@x.com"
+            << QStringList{"Olga@x.com|Olga|Olga@x.com|owner|active|", "r2|bob@x.com|bob@x.com|editor|active|u2",
+                           "me@x.com|You|me@x.com|editor|active|"};
+        QTest::newRow("the user is the owner") << "[]" << "{}" << "Me@x.com" << "me@X.com"
+                                                << QStringList{"Me@x.com|Me|Me@x.com|owner|active|"};
+        QTest::newRow("owner address starting with @") << "[]" << "{}" << "@team.com" << ""
+                                                        << QStringList{"@team.com|team.com|@team.com|owner|active|"};
+    }
+    void mergedMembers()
+    {
+        QFETCH(QString, rows);
+        QFETCH(QString, data);
+        QFETCH(QString, owner);
+        QFETCH(QString, current);
+        QList<QJsonObject> rowObjects;
+        for (const QJsonValue &row : QJsonDocument::fromJson(rows.toUtf8()).array())
+            rowObjects.append(row.toObject());
+        const QJsonObject dataObject = QJsonDocument::fromJson(data.toUtf8()).object();
+        QVERIFY(!data.isEmpty() && (data == "{}" || !dataObject.isEmpty()));
+        QStringList shown;
+        for (const ProjectCloudMember &m : ProjectCloudMapper::mergedMembers(rowObjects, dataObject, owner, current, "editor")) {
+            const bool random = !QUuid::fromString(m.id).isNull() && m.id.size() == 36;
+            shown << QStringList{random ? "<uuid>" : m.id, m.name, m.email, m.role, m.status, m.memberUserId}.join('|');
+        }
+        QTEST(shown, "expected");
     }
 
     void timelineDates_data()

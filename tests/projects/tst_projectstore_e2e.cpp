@@ -125,6 +125,12 @@ private slots:
         QCOMPARE(launch->cloud->decisions.size(), 2);
         QCOMPARE(launch->cloud->dataTimeline.size(), 7); // two of the projects demo, five of the timeline demo
         QCOMPARE(launch->cloud->chatHistory.size(), 2);
+        // Members: the owner, the active and invited rows, and the one extra of the project's data
+        // that is neither a repeat of a row nor a removed person.
+        QStringList memberNames;
+        for (const ProjectCloudMember &m : launch->cloud->members)
+            memberNames << m.name;
+        QCOMPARE(memberNames, (QStringList{demoEmail.section('@', 0, 0), "Priya Natarajan", "Leo Hartmann", "Sam Okafor"}));
         QVERIFY(!named(fromBackend, "Field interviews")->cloud->viewerIsAdmin);
         bool budgetListed = false;
         for (const AttentionRowData &item : store->attentionItems())

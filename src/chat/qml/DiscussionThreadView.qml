@@ -66,7 +66,7 @@ Item {
                 required property bool isPending
                 required property bool isMine
                 required property bool canDelete
-                required property bool canReport
+                required property var safetyMenu
                 readonly property int revision: screen.revision // qmllint disable unqualified
                 readonly property bool startsDay: revision >= 0 && screen.startsDay(index) // qmllint disable unqualified
 
@@ -208,13 +208,13 @@ Item {
     }
 
     function openMenu(entry, position) {
-        const deleteEntry = { title: "Delete for everyone", systemImage: "trash", destructive: true,
+        // Each entry sets its menu item's properties: text, symbol, role and what it runs.
+        const deleteEntry = { text: "Delete for everyone", systemImage: "trash", destructive: true,
                               run: function () { root.pendingDeleteId = entry.id } }
-        const reportEntry = { title: "Report", systemImage: "flag",
-                              run: function () { root.openSafety("report", entry) } }
-        const blockEntry = { title: "Block " + entry.authorName, systemImage: "hand.raised",
-                             run: function () { root.openSafety("block", entry) } }
-        const items = (entry.canDelete ? [deleteEntry] : []).concat(entry.canReport ? [reportEntry, blockEntry] : [])
+        const safety = entry.safetyMenu.map(function (e) {
+            return { text: e.title, systemImage: e.systemImage, run: function () { root.openSafety(e.action, entry) } }
+        })
+        const items = (entry.canDelete ? [deleteEntry] : []).concat(safety)
         if (items.length === 0)
             return
         const menu = menuComponent.createObject(root)

@@ -91,11 +91,15 @@ Popup {
                     required property string sessionId
                     required property string title
                     required property string time
+                    required property string toolTip
                     objectName: "libraryRow-" + sessionId
                     width: list.width
                     height: 32
                     enabled: sheet.model.libraryRowsEnabled
                     hoverEnabled: true
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: toolTip
                     Accessible.role: Accessible.Button
                     Accessible.name: "Add " + title
                     onClicked: sheet.model.addFromLibrary(sessionId)

@@ -92,8 +92,8 @@ Rectangle {
                 objectName: "lecture-reader-previous"
                 iconName: "chevron.left"
                 Accessible.name: root.reader.previousLabel
-                enabled: root.reader.canGoPrevious
-                onClicked: root.reader.goPrevious()
+                enabled: root.reader.controller.canGoPrevious
+                onClicked: root.reader.controller.goPrevious()
             }
             Text {
                 objectName: "lecture-reader-counter"
@@ -108,8 +108,8 @@ Rectangle {
                 objectName: "lecture-reader-next"
                 iconName: "chevron.right"
                 Accessible.name: root.reader.nextLabel
-                enabled: root.reader.canGoNext
-                onClicked: root.reader.goNext()
+                enabled: root.reader.controller.canGoNext
+                onClicked: root.reader.controller.goNext()
             }
             Item {
                 Layout.fillWidth: true
@@ -119,18 +119,18 @@ Rectangle {
                 objectName: "lecture-reader-zoom-out"
                 iconName: "minus"
                 Accessible.name: "Zoom out"
-                onClicked: root.reader.zoomOut()
+                onClicked: root.reader.controller.zoomOut()
             }
             MacMaterialButtonStyle {
                 objectName: "lecture-reader-zoom-in"
                 iconName: "plus"
                 Accessible.name: "Zoom in"
-                onClicked: root.reader.zoomIn()
+                onClicked: root.reader.controller.zoomIn()
             }
             MacMaterialButtonStyle {
                 objectName: "lecture-reader-fit"
                 text: "Fit width"
-                onClicked: root.reader.fitWidth()
+                onClicked: root.reader.controller.fitWidth()
             }
         }
         Rectangle {

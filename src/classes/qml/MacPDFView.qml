@@ -3,10 +3,12 @@ import Tovrin.Design
 import Tovrin.Classes
 
 // The pages of the reader's document, one under another, scrolled continuously. It tells the
-// reader the page in view and the scale that fits its width, and turns pages on request.
+// reader's page controller the page in view and the scale that fits its width, and turns pages
+// on its request.
 ListView {
     id: view
     required property MacMaterialReaderModel reader
+    readonly property MacPDFController controller: reader.controller
 
     readonly property real widest: reader.widestPage
     readonly property real pageGap: 8
@@ -16,7 +18,7 @@ ListView {
     topMargin: pageGap
     bottomMargin: pageGap
     boundsBehavior: Flickable.StopAtBounds
-    contentWidth: Math.max(width, widest * view.reader.scaleFactor + 2 * pageGap)
+    contentWidth: Math.max(width, widest * view.controller.scaleFactor + 2 * pageGap)
     flickableDirection: Flickable.AutoFlickIfNeeded
     model: view.reader.pdfPageCount
     cacheBuffer: 600
@@ -32,7 +34,7 @@ ListView {
             anchors.horizontalCenter: parent.horizontalCenter
             document: view.reader.pdf // qmllint disable unqualified
             page: pageSlot.index
-            zoom: view.reader.scaleFactor // qmllint disable unqualified
+            zoom: view.controller.scaleFactor // qmllint disable unqualified
             width: implicitWidth
             height: implicitHeight
         }
@@ -44,22 +46,22 @@ ListView {
     }
     function fit() {
         if (widest > 0 && width > 0)
-            view.reader.setFitScale(Math.max(0.05, (width - 2 * pageGap) / widest))
+            view.controller.setFitScale(Math.max(0.05, (width - 2 * pageGap) / widest))
     }
 
-    onContentYChanged: view.reader.syncView(pageInView())
+    onContentYChanged: view.controller.syncView(pageInView())
     onWidthChanged: fit()
     onWidestChanged: fit()
     Connections {
-        target: view.reader
+        target: view.controller
         function onGoRequested(pageIndex) {
             view.positionViewAtIndex(pageIndex, ListView.Beginning)
-            view.reader.syncView(pageIndex)
+            view.controller.syncView(pageIndex)
         }
     }
     Component.onCompleted: {
         fit()
-        view.reader.viewAttached = true
+        view.controller.viewAttached = true
     }
-    Component.onDestruction: view.reader.viewAttached = false
+    Component.onDestruction: view.controller.viewAttached = false
 }

@@ -97,7 +97,7 @@ Item {
         }
     }
 
-    component RowsCard: CardBackground {
+    component SessionRowsCard: CardBackground {
         id: rowsCard
         required property SessionRowsModel rows
         cornerRadius: 20
@@ -396,7 +396,7 @@ Item {
                 text: "Today"
                 Layout.bottomMargin: 10 * root.layoutScale
             }
-            RowsCard {
+            SessionRowsCard {
                 objectName: "sessionsTodayRows"
                 visible: root.model.contentState === "sections" && root.model.todayRows.count > 0
                 rows: root.model.todayRows
@@ -415,7 +415,7 @@ Item {
                 text: "Earlier"
                 Layout.bottomMargin: 11 * root.layoutScale
             }
-            RowsCard {
+            SessionRowsCard {
                 objectName: "sessionsEarlierRows"
                 visible: root.model.contentState === "sections" && root.model.showsEarlierSection
                 rows: root.model.earlierRows

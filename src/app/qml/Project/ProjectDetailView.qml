@@ -171,7 +171,7 @@ Item {
                 Loader {
                     objectName: "projectDiscussion"
                     anchors.fill: parent
-                    active: !root.model.isClass && root.model.selectedTab === ProjectDetailViewModel.Discussion
+                    active: !root.model.isClass && root.model.selectedTab === ProjectDetailTab.Discussion
                     visible: active
                     sourceComponent: ProjectDiscussionView {
                         thread: ProjectDiscussionViewModel {
@@ -188,7 +188,7 @@ Item {
                     id: scroller
                     objectName: "projectScroll"
                     anchors.fill: parent
-                    visible: root.model.isClass || root.model.selectedTab !== ProjectDetailViewModel.Discussion
+                    visible: root.model.isClass || root.model.selectedTab !== ProjectDetailTab.Discussion
                     contentWidth: width
                     contentHeight: scrollColumn.implicitHeight + 18 + 24
                     boundsBehavior: Flickable.StopAtBounds
@@ -237,7 +237,7 @@ Item {
                         // button over it.
                         Loader {
                             objectName: "projectOverviewSlot"
-                            active: !root.model.isClass && root.model.selectedTab === ProjectDetailViewModel.Brain
+                            active: !root.model.isClass && root.model.selectedTab === ProjectDetailTab.Brain
                             visible: active
                             Layout.fillWidth: true
                             Layout.preferredHeight: (item as Item)?.implicitHeight ?? 0
@@ -270,7 +270,7 @@ Item {
                         Loader {
                             id: contributions
                             objectName: "projectContributionSlot"
-                            active: !root.model.isClass && root.model.selectedTab === ProjectDetailViewModel.Tasks
+                            active: !root.model.isClass && root.model.selectedTab === ProjectDetailTab.Tasks
                             visible: active
                             Layout.fillWidth: true
                             Layout.preferredHeight: (item as Item)?.implicitHeight ?? 0
@@ -288,8 +288,8 @@ Item {
                         // own instance, so a switch starts its sheets, status line and loading over.
                         Loader {
                             objectName: "projectFilesSlot"
-                            readonly property bool showsFiles: root.model.selectedTab === ProjectDetailViewModel.Files
-                            active: !root.model.isClass && (root.model.selectedTab === ProjectDetailViewModel.Meetings
+                            readonly property bool showsFiles: root.model.selectedTab === ProjectDetailTab.Files
+                            active: !root.model.isClass && (root.model.selectedTab === ProjectDetailTab.Meetings
                                                             || showsFiles)
                             visible: active
                             Layout.fillWidth: true

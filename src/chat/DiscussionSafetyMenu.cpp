@@ -1,0 +1,29 @@
+#include "chat/DiscussionSafetyMenu.h"
+
+#include <QVariantMap>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace DiscussionSafetyMenu {
+
+bool isOffered(const NativeDiscussionMessage &message)
+{
+    return !message.mine && !message.pending && !message.authorUserId.isEmpty();
+}
+
+QList<Entry> entries(const NativeDiscussionMessage &message)
+{
+    if (!isOffered(message))
+        return {};
+    return {{u"Report"_s, u"flag"_s, u"report"_s}, {u"Block "_s + message.authorName, u"hand.raised"_s, u"block"_s}};
+}
+
+QVariantList entryMaps(const NativeDiscussionMessage &message)
+{
+    QVariantList maps;
+    for (const Entry &e : entries(message))
+        maps.append(QVariantMap{{u"title"_s, e.title}, {u"systemImage"_s, e.systemImage}, {u"action"_s, e.action}});
+    return maps;
+}
+
+} // namespace DiscussionSafetyMenu

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "backend/models/NativeDiscussionMessage.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+// The entries a discussion row's context menu holds after the thread's own: report the message
+// and block its author. Offered only for confirmed messages of someone else with an author id.
+namespace DiscussionSafetyMenu {
+
+struct Entry
+{
+    QString title;
+    QString systemImage;
+    QString action; // "report" or "block"
+    bool operator==(const Entry &) const = default;
+};
+
+bool isOffered(const NativeDiscussionMessage &message);
+
+// "Report", then "Block <author>"; none when not offered.
+QList<Entry> entries(const NativeDiscussionMessage &message);
+
+// The same entries as maps (title, systemImage, action) for the menu in QML.
+QVariantList entryMaps(const NativeDiscussionMessage &message);
+
+} // namespace DiscussionSafetyMenu
