@@ -309,7 +309,7 @@ Item {
                                 showsAddButton: false
                                 showsList: true
                                 compactButton: false
-                                onOpenMeeting: sessionId => root.model.openMeetingById(sessionId)
+                                onOpenMeeting: (sessionId, title) => root.model.openSession(sessionId, title)
                             }
                         }
                         Component {
