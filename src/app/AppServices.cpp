@@ -7,6 +7,7 @@
 #include "meetings/UpcomingMeetingsStore.h"
 #include "services/RecentActivityStore.h"
 #include "backend/NativeBackendConfiguration.h"
+#include "design/TovrinMotion.h"
 #include "platform/ReducedMotion.h"
 #include "platform/Tasks.h"
 #include "recorder/RecorderController.h"
@@ -214,5 +215,7 @@ void AppServices::setReducedMotion(ReducedMotion *reader)
     m_reducedMotion = reader;
     if (reader)
         connect(reader, &ReducedMotion::reduceMotionChanged, this, &AppServices::reduceMotionChanged);
+    // The screens below the application read the same wish through the design system.
+    TovrinMotion::shared().follow(reader);
     emit reduceMotionChanged();
 }

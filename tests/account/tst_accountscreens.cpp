@@ -9,8 +9,10 @@
 #include "account/AccountAgeGateViewModel.h"
 #include "account/AccountAuthFlowModel.h"
 #include "backend/auth/AgeGate.h"
+#include "design/TovrinMotion.h"
 
 #include <QAccessible>
+#include <QQmlEngine>
 #include <QQuickStyle>
 #include <QSignalSpy>
 #include <QTest>
@@ -72,6 +74,7 @@ private slots:
     void cleanup()
     {
         store().cancelOAuthCallback();
+        TovrinMotion::shared().setReduceMotion(false);
         QVERIFY2(screens.reset(), "warnings while showing the screen (listed above)");
         shownModel.reset();
         fixture.reset();
@@ -170,6 +173,111 @@ private slots:
         QCOMPARE(topBar->property("text").toString(), QStringLiteral("Close"));
         QVERIFY(!shownInStep(QStringLiteral("cancelButton")));
         QVERIFY(!shownInStep(QStringLiteral("contactSupportLink")));
+    }
+
+    // The logo's rectangle in the window, and that of the place it stands at on a step.
+    QRectF logoRect() const
+    {
+        QQuickItem *logo = screens.find(QStringLiteral("authLogo"));
+        return logo ? logo->mapRectToScene(QRectF(0, 0, logo->width(), logo->height())) : QRectF();
+    }
+    QRectF placeRect(const QString &step)
+    {
+        QQuickItem *place = screens.find(QStringLiteral("logoPlace"), screens.find(step + QStringLiteral("Step")));
+        return place ? place->mapRectToScene(QRectF(0, 0, place->width(), place->height())) : QRectF();
+    }
+    static bool sameRect(const QRectF &a, const QRectF &b)
+    {
+        return qAbs(a.x() - b.x()) < 0.5 && qAbs(a.y() - b.y()) < 0.5 && qAbs(a.width() - b.width()) < 0.5
+            && qAbs(a.height() - b.height()) < 0.5;
+    }
+
+    // A step change plays on one spring: both steps show while it runs, the one logo travels
+    // from the welcome place (59 wide) to the form's (31 wide), and at its end only the new step
+    // shows, whole, with the logo at its place. Back plays it the other way.
+    void stepChangeMovesTheOneLogo()
+    {
+        auto &model = keep(new AccountAuthFlowModel(store()));
+        QVERIFY(showFlow(&model));
+        QQuickItem *host = screens.find(QStringLiteral("authStep"));
+        QTRY_COMPARE(inStep(QStringLiteral("providerButtons"))->opacity(), 1.0);
+        QCOMPARE(screens.findAll(QStringLiteral("authLogo")).size(), 1);
+        QVERIFY(sameRect(logoRect(), placeRect(QStringLiteral("welcome"))));
+        QCOMPARE(logoRect().width(), 59.0);
+
+        QVERIFY(screens.click(inStep(QStringLiteral("logInButton"))));
+        QCOMPARE(model.stepName(), QStringLiteral("signIn"));
+        QVERIFY(!host->property("settled").toBool());
+        QVERIFY(screens.find(QStringLiteral("welcomeStep"))->isVisible()); // leaving, still drawn
+        QVERIFY(screens.find(QStringLiteral("signInStep"))->opacity() < 1.0);
+        QTRY_VERIFY(host->property("settled").toBool()); // the spring's own end
+        QVERIFY(!screens.find(QStringLiteral("welcomeStep"))->isVisible());
+        QCOMPARE(screens.find(QStringLiteral("signInStep"))->opacity(), 1.0);
+        QCOMPARE(screens.find(QStringLiteral("signInStep"))->scale(), 1.0);
+        QVERIFY(sameRect(logoRect(), placeRect(QStringLiteral("signIn"))));
+        QCOMPARE(logoRect().width(), 31.0);
+        QCOMPARE(screens.findAll(QStringLiteral("authLogo")).size(), 1);
+
+        QVERIFY(screens.click(screens.find(QStringLiteral("topBarButton"))));
+        QVERIFY(!host->property("settled").toBool());
+        QTRY_VERIFY(host->property("settled").toBool());
+        QVERIFY(!screens.find(QStringLiteral("signInStep"))->isVisible());
+        QVERIFY(sameRect(logoRect(), placeRect(QStringLiteral("welcome"))));
+        // Back on the welcome step the entrance does not play again.
+        QCOMPARE(inStep(QStringLiteral("providerButtons"))->opacity(), 1.0);
+    }
+
+    // With reduced motion nothing moves: the entrance, the step change and the hints' fades
+    // all land at their end at once.
+    void reducedMotionSkipsTheAnimations()
+    {
+        TovrinMotion::shared().setReduceMotion(true);
+        auto &model = keep(new AccountAuthFlowModel(store()));
+        QVERIFY(showFlow(&model));
+        QCOMPARE(inStep(QStringLiteral("providerButtons"))->opacity(), 1.0);
+        QCOMPARE(inStep(QStringLiteral("welcomeTitle"))->opacity(), 1.0);
+
+        model.goTo(QStringLiteral("create"));
+        QQuickItem *host = screens.find(QStringLiteral("authStep"));
+        QVERIFY(host->property("settled").toBool());
+        QVERIFY(!screens.find(QStringLiteral("welcomeStep"))->isVisible());
+        QCOMPARE(screens.find(QStringLiteral("createStep"))->opacity(), 1.0);
+        QTRY_VERIFY(placeRect(QStringLiteral("create")).width() > 0); // the form is laid out
+        QVERIFY(sameRect(logoRect(), placeRect(QStringLiteral("create"))));
+
+        // The mismatch hint comes and goes without a fade.
+        store().setPassword(QStringLiteral("longenough"));
+        model.setConfirmPassword(QStringLiteral("different!"));
+        QQuickItem *hint = inStep(QStringLiteral("mismatchHint"));
+        QVERIFY(hint->isVisible());
+        QCOMPARE(hint->opacity(), 1.0);
+        model.setConfirmPassword(QStringLiteral("longenough"));
+        QVERIFY(!hint->isVisible());
+    }
+
+    // Without reduced motion a hidden hint fades out before it goes, and a status line keeps
+    // its words while it fades.
+    void hintsAndStatusFade()
+    {
+        auto &model = keep(new AccountAuthFlowModel(store()));
+        model.goTo(QStringLiteral("create"));
+        store().setPassword(QStringLiteral("longenough"));
+        model.setConfirmPassword(QStringLiteral("different!"));
+        store().showError(QStringLiteral("Enter your date of birth."));
+        QVERIFY(showFlow(&model));
+        QQuickItem *hint = inStep(QStringLiteral("mismatchHint"));
+        QQuickItem *status = inStep(QStringLiteral("statusLine"));
+        QTRY_COMPARE(hint->opacity(), 1.0);
+        QTRY_COMPARE(status->opacity(), 1.0);
+
+        model.setConfirmPassword(QStringLiteral("longenough"));
+        store().clearMessage();
+        QVERIFY(hint->isVisible()); // fading out
+        QVERIFY(!status->property("shown").toBool());
+        QCOMPARE(status->property("text").toString(), QStringLiteral("Enter your date of birth."));
+        QTRY_VERIFY(!hint->isVisible());
+        QTRY_VERIFY(!status->isVisible());
+        QCOMPARE(hint->opacity(), 0.0);
     }
 
     void waitingForProvider()

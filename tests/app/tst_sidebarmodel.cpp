@@ -603,6 +603,34 @@ private slots:
         QVERIFY(screens.screenshot("sidebar-full"));
     }
 
+    // A reveal scrolls the list to the row over a short animation, not in one jump, and ends
+    // with the row inside the list.
+    void revealScrollsToTheRow()
+    {
+        serverSessions.clear();
+        for (int i = 0; i < 24; ++i)
+            serverSessions << session(QString("r%1").arg(i), "me", QString("2026-03-01T%1:00:00Z").arg(23 - i, 2, 10, QChar('0')));
+        loadStores();
+        shown = std::make_unique<TovrinMacSidebarModel>(dependencies());
+        TovrinMacSidebarModel &model = *shown;
+        QVERIFY(show(model));
+        QQuickItem *list = screens.find("sessionsList");
+        QObject *scroll = list->findChild<QObject *>("sessionsScroll");
+        QVERIFY(scroll);
+        QTRY_VERIFY(list->height() > 0);
+        QCOMPARE(list->property("contentY").toReal(), 0.0);
+
+        model.activate("r20");
+        QVERIFY(scroll->property("running").toBool());
+        QCOMPARE(list->property("contentY").toReal(), 0.0); // on its way, not there at once
+        QTRY_VERIFY(!scroll->property("running").toBool()); // the animation's own end
+        QQuickItem *row = screens.find("sessionRow:r20");
+        QVERIFY(row);
+        const QRectF inList = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
+        QVERIFY2(inList.top() >= -0.5 && inList.bottom() <= list->height() + 0.5, "the row is outside the list");
+        QVERIFY(list->property("contentY").toReal() > 0);
+    }
+
     // The create sheet is made the first time the model asks for it, and kept.
     void screenCreateSheet()
     {

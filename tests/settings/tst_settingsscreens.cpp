@@ -112,6 +112,16 @@ private slots:
         // The panel keeps its size rule inside the window.
         QCOMPARE(screens.find("settingsPanel")->size(), QSizeF(980, 760));
         QVERIFY(screens.screenshot("account"));
+        // The shadow falls soft under the panel: darkest next to its lower edge, fading out
+        // over its blur, with no band of one grey.
+        {
+            QQuickItem *panel = screens.find("settingsPanel");
+            const QImage shot = screens.grab().scaled(screens.window()->size());
+            const QPointF edge = panel->mapToScene(QPointF(panel->width() / 2, panel->height()));
+            const auto grey = [&](int below) { return qGray(shot.pixel(qRound(edge.x()), qRound(edge.y()) + below)); };
+            QVERIFY2(grey(3) < grey(14) && grey(14) < grey(26) && grey(26) <= grey(50),
+                     qPrintable(QString("%1 %2 %3 %4").arg(grey(3)).arg(grey(14)).arg(grey(26)).arg(grey(50))));
+        }
 
         // The pane is taller than the panel and scrolls inside it.
         scrollToEnd();

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
 import Tovrin.Design
 import Tovrin.Services
 import Tovrin.Settings
@@ -22,20 +23,50 @@ Item {
     Accessible.role: Accessible.Dialog
     Accessible.name: "Settings"
 
-    // A soft shadow 12 points below the panel, fading out over 28 points.
-    Repeater {
-        model: 7
-        delegate: Rectangle {
-            required property int index
-            readonly property real spread: (index + 1) * 4
-            x: -spread / 2
-            y: 12 - spread / 2
-            // The repeater places its rectangles in the panel.
-            width: parent.width + spread
-            height: parent.height + spread
-            radius: 14 + spread / 2
-            color: "black"
-            opacity: 0.16 / 7
+    // The shadow: black at 0.16, blurred over 28 points, 12 points below the panel. The GPU
+    // draws it as a shader effect; the software renderer draws no shader effects, so there a
+    // canvas paints the same blur once per size.
+    readonly property bool softwareScene: GraphicsInfo.api === GraphicsInfo.Software
+    Rectangle {
+        id: shadowShape
+        anchors.fill: parent
+        radius: 14
+        color: "black"
+        visible: false
+    }
+    DropShadow {
+        objectName: "settingsShadow"
+        visible: !panel.softwareScene
+        anchors.fill: shadowShape
+        source: shadowShape
+        horizontalOffset: 0
+        verticalOffset: 12
+        radius: 28
+        samples: 57
+        color: Qt.rgba(0, 0, 0, 0.16)
+        transparentBorder: true
+    }
+    Canvas {
+        id: paintedShadow
+        objectName: "settingsPaintedShadow"
+        readonly property real reach: 28 + 12
+        visible: panel.softwareScene
+        x: -reach
+        y: -reach
+        width: panel.width + 2 * reach
+        height: panel.height + 2 * reach
+        onWidthChanged: requestPaint()
+        onHeightChanged: requestPaint()
+        onPaint: {
+            const ctx = getContext("2d")
+            ctx.reset()
+            ctx.shadowColor = Qt.rgba(0, 0, 0, 0.16)
+            ctx.shadowBlur = 28
+            ctx.shadowOffsetY = 12
+            ctx.fillStyle = "black"
+            ctx.beginPath()
+            ctx.roundedRect(reach, reach, panel.width, panel.height, 14, 14)
+            ctx.fill()
         }
     }
 

@@ -14,6 +14,9 @@ Item {
     implicitWidth: 520
     implicitHeight: 760
     Accessible.name: "Sign in"
+    // The logo plays its entrance only when the flow opens on the welcome step (a form's logo
+    // stands still); taken once, when the flow is made.
+    property bool logoEnters: root.model.stepName === "welcome"
 
     Rectangle {
         anchors.fill: parent
@@ -61,45 +64,134 @@ Item {
                 onClicked: root.model.back()
             }
 
-            // The current step; the others are hidden. A step change fades and scales in.
+            // The current step; the others are hidden. On a step change the new step scales up
+            // from 0.98 and fades in while the old one does the reverse, both on one spring, and
+            // the one logo moves and resizes from its place on the old step to the new one's.
             Item {
                 id: stepHost
                 objectName: "authStep"
                 x: 24
                 y: topBar.y + topBar.height
                 width: column.width - 48
-                readonly property Item current: root.model.stepName === "signIn" ? signInStep
-                                              : root.model.stepName === "create" ? createStep
-                                              : root.model.stepName === "forgot" ? forgotStep
-                                              : welcomeStep
+                // Set on each step change (not bound to the model, so the step that leaves is
+                // still known when the new one is chosen).
+                property Item current: welcomeStep
+                property Item previous: null
+                // 0 when a step change starts, 1 once the new step is in place.
+                property real progress: 1
+                readonly property bool settled: !stepSpring.running
                 implicitHeight: current.implicitHeight
                 height: Math.max(implicitHeight, column.height - y)
 
+                function stepItem(name: string): Item {
+                    return name === "signIn" ? signInStep : name === "create" ? createStep
+                         : name === "forgot" ? forgotStep : welcomeStep
+                }
+                // How much of a step shows: the new step grows to 1, the old one shrinks to 0.
+                function share(step: Item): real {
+                    return step === current ? progress : step === previous ? 1 - progress : 0
+                }
+                function logoPlace(step: Item): Item {
+                    if (step === welcomeStep)
+                        return welcomeLogoPlace
+                    const form = (step as Loader).item
+                    return form ? form.logoPlace : null // qmllint disable type
+                }
+                // The place in this item's coordinates; reading what it rests on keeps the
+                // binding that calls this in step with the layout.
+                function placeRect(place: Item): rect {
+                    if (!place)
+                        return Qt.rect(width / 2, 0, 0, 0)
+                    void [place.x, place.y, place.width, place.height, place.parent.x, place.parent.y,
+                          width, height, current.scale]
+                    return place.mapToItem(stepHost, 0, 0, place.width, place.height)
+                }
+
                 Connections {
                     target: root.model
-                    function onStepChanged() { entrance.restart() }
+                    function onStepChanged() {
+                        const next = stepHost.stepItem(root.model.stepName)
+                        if (next === stepHost.current)
+                            return
+                        logo.from = Qt.rect(logo.x, logo.y, logo.width, logo.height)
+                        stepHost.previous = stepHost.current
+                        stepHost.current = next
+                        if (TovrinMotion.reduceMotion) {
+                            stepSpring.stop()
+                            stepHost.progress = 1
+                            stepHost.previous = null
+                            return
+                        }
+                        stepHost.progress = 0
+                        stepSpring.restart()
+                    }
                 }
-                ParallelAnimation {
-                    id: entrance
-                    NumberAnimation { target: stepHost; property: "opacity"; from: 0; to: 1; duration: 300; easing.type: Easing.OutCubic }
-                    NumberAnimation { target: stepHost; property: "scale"; from: 0.98; to: 1; duration: 400; easing.type: Easing.OutCubic }
+                // A spring of 0.5 s response, damped to 0.88 of critical.
+                SpringAnimation {
+                    id: stepSpring
+                    target: stepHost
+                    property: "progress"
+                    to: 1
+                    spring: 2.53
+                    damping: 0.354
+                    epsilon: 0.001
+                    onRunningChanged: if (!running) stepHost.previous = null
                 }
 
                 ColumnLayout {
                     id: welcomeStep
                     objectName: "welcomeStep"
-                    visible: stepHost.current === welcomeStep
+                    visible: stepHost.current === welcomeStep || stepHost.previous === welcomeStep
+                    opacity: Math.min(1, stepHost.share(welcomeStep))
+                    scale: 0.98 + 0.02 * stepHost.share(welcomeStep)
                     anchors.fill: parent
                     spacing: 0
+
+                    // The entrance of the title and the buttons: 0 before, 1 in place. It plays
+                    // once per flow; with reduced motion both are in place at once.
+                    property real titleIn: 0
+                    property real buttonsIn: 0
+                    function enter() {
+                        if (TovrinMotion.reduceMotion) {
+                            titleIn = 1
+                            buttonsIn = 1
+                        } else {
+                            welcomeEntrance.start()
+                        }
+                    }
+                    ParallelAnimation {
+                        id: welcomeEntrance
+                        SequentialAnimation {
+                            PauseAnimation { duration: 350 }
+                            NumberAnimation {
+                                target: welcomeStep; property: "titleIn"; to: 1; duration: 550
+                                easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
+                            }
+                        }
+                        SequentialAnimation {
+                            PauseAnimation { duration: 500 }
+                            ScriptAction { script: buttonsSpring.start() }
+                        }
+                    }
+                    // A spring of 0.6 s response, damped to 0.85 of critical.
+                    SpringAnimation {
+                        id: buttonsSpring
+                        target: welcomeStep; property: "buttonsIn"; to: 1
+                        spring: 1.755; damping: 0.285; epsilon: 0.001
+                    }
+
                     Item { Layout.fillHeight: true; Layout.minimumHeight: 48 }
-                    TovrinLogoMark {
-                        animated: true
+                    // Where the logo stands on this step.
+                    Item {
+                        id: welcomeLogoPlace
+                        objectName: "logoPlace"
                         Layout.preferredWidth: 59
                         Layout.preferredHeight: 59 * 265 / 237
                         Layout.alignment: Qt.AlignHCenter
                     }
                     Text {
                         id: title
+                        objectName: "welcomeTitle"
                         text: "Welcome to Tovrin"
                         font: TovrinFont.font(28, Font.DemiBold)
                         color: TovrinColor.text
@@ -107,12 +199,8 @@ Item {
                         Layout.fillWidth: true
                         Layout.topMargin: 28
                         // The entrance, once per flow.
-                        opacity: root.model.appeared ? 1 : 0
-                        transform: Translate {
-                            y: root.model.appeared ? 0 : 10
-                            Behavior on y { SequentialAnimation { PauseAnimation { duration: 350 } NumberAnimation { duration: 550; easing.type: Easing.OutCubic } } }
-                        }
-                        Behavior on opacity { SequentialAnimation { PauseAnimation { duration: 350 } NumberAnimation { duration: 550; easing.type: Easing.OutCubic } } }
+                        opacity: welcomeStep.titleIn
+                        transform: Translate { y: 10 * (1 - welcomeStep.titleIn) }
                     }
                     Item { Layout.fillHeight: true; Layout.minimumHeight: 48 }
                     ColumnLayout {
@@ -120,12 +208,8 @@ Item {
                         spacing: 10
                         enabled: !root.account.isAuthenticating
                         Layout.fillWidth: true
-                        opacity: root.model.appeared ? 1 : 0
-                        transform: Translate {
-                            y: root.model.appeared ? 0 : 18
-                            Behavior on y { SequentialAnimation { PauseAnimation { duration: 500 } NumberAnimation { duration: 600; easing.type: Easing.OutBack } } }
-                        }
-                        Behavior on opacity { SequentialAnimation { PauseAnimation { duration: 500 } NumberAnimation { duration: 450 } } }
+                        opacity: Math.min(1, welcomeStep.buttonsIn)
+                        transform: Translate { y: 18 * (1 - welcomeStep.buttonsIn) }
                         AccountAuthButton {
                             objectName: "appleButton"
                             title: busy ? "Waiting for Apple" : "Continue with Apple"
@@ -194,6 +278,8 @@ Item {
                     id: signInStep
                     objectName: "signInStep"
                     shown: stepHost.current === signInStep
+                    leaving: stepHost.previous === signInStep
+                    share: stepHost.share(signInStep)
                     sourceComponent: EmailForm {
                         model: root.model // qmllint disable unqualified
                         creating: false
@@ -203,6 +289,8 @@ Item {
                     id: createStep
                     objectName: "createStep"
                     shown: stepHost.current === createStep
+                    leaving: stepHost.previous === createStep
+                    share: stepHost.share(createStep)
                     sourceComponent: EmailForm {
                         model: root.model // qmllint disable unqualified
                         creating: true
@@ -213,15 +301,45 @@ Item {
                     id: forgotStep
                     objectName: "forgotStep"
                     shown: stepHost.current === forgotStep
+                    leaving: stepHost.previous === forgotStep
+                    share: stepHost.share(forgotStep)
                     sourceComponent: ForgotForm {
                         model: root.model // qmllint disable unqualified
                     }
                 }
+
+                // The one logo of every step, over the steps at the current step's place; during
+                // a step change on its way there from where it stood.
+                TovrinLogoMark {
+                    id: logo
+                    objectName: "authLogo"
+                    property rect from: Qt.rect(0, 0, 0, 0)
+                    readonly property rect to: stepHost.placeRect(stepHost.logoPlace(stepHost.current))
+                    readonly property real p: stepHost.previous ? stepHost.progress : 1
+                    animated: root.logoEnters
+                    reduceMotion: TovrinMotion.reduceMotion
+                    x: from.x + (to.x - from.x) * p
+                    y: from.y + (to.y - from.y) * p
+                    width: from.width + (to.width - from.width) * p
+                    height: from.height + (to.height - from.height) * p
+                }
+
+                Component.onCompleted: current = stepItem(root.model.stepName)
             }
         }
     }
 
-    Component.onCompleted: root.model.appeared = true
+    Component.onCompleted: {
+        root.logoEnters = root.logoEnters // no longer follows the step
+        const first = !root.model.appeared
+        root.model.appeared = true
+        if (first) {
+            welcomeStep.enter()
+        } else {
+            welcomeStep.titleIn = 1
+            welcomeStep.buttonsIn = 1
+        }
+    }
 
     // ---- Pieces every step uses
 
@@ -232,15 +350,32 @@ Item {
         onShownChanged: if (shown) made = true
         Component.onCompleted: if (shown) made = true
         active: shown || made
-        visible: shown
+        // Whether this step is the one leaving, and how much of it shows, during a step change.
+        property bool leaving: false
+        property real share: 1
+        visible: shown || leaving
+        opacity: Math.min(1, share)
+        scale: 0.98 + 0.02 * share
         anchors.fill: parent
     }
 
     component StatusLine: Text {
+        id: status
         required property AccountAuthFlowModel model
         property string line
-        visible: line !== ""
-        text: line
+        // Whether there is a line to show; it fades in and out (at once with reduced motion),
+        // and the last line stays written while it fades out.
+        readonly property bool shown: line !== ""
+        property string lastLine: ""
+        onLineChanged: if (line !== "") lastLine = line
+        Component.onCompleted: lastLine = line
+        opacity: shown ? 1 : 0
+        Behavior on opacity {
+            enabled: !TovrinMotion.reduceMotion
+            NumberAnimation { duration: 200; easing.type: Easing.InOutQuad }
+        }
+        visible: shown || opacity > 0
+        text: shown ? line : lastLine
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
@@ -272,7 +407,8 @@ Item {
         required property AccountAuthFlowModel model
         readonly property AccountStore account: forgot.model.account
         spacing: 0
-        FormTitle { title: "Reset your password" }
+        readonly property Item logoPlace: forgotTitle.logoPlace
+        FormTitle { id: forgotTitle; title: "Reset your password" }
         AccountAuthTextField {
             objectName: "emailField"
             label: "Email address"
@@ -304,10 +440,13 @@ Item {
 
     component FormTitle: ColumnLayout {
         property string title
+        readonly property Item logoPlace: place
         spacing: 0
         Layout.fillWidth: true
-        TovrinLogoMark {
-            animated: false
+        // Where the logo stands on this step.
+        Item {
+            id: place
+            objectName: "logoPlace"
             Layout.preferredWidth: 31
             Layout.preferredHeight: 31 * 265 / 237
             Layout.alignment: Qt.AlignHCenter
@@ -331,7 +470,8 @@ Item {
         property bool creating: false
         spacing: 0
 
-        FormTitle { title: form.creating ? "Create your account" : "Welcome back" }
+        readonly property Item logoPlace: formTitle.logoPlace
+        FormTitle { id: formTitle; title: form.creating ? "Create your account" : "Welcome back" }
 
         ColumnLayout {
             spacing: 20
@@ -368,7 +508,7 @@ Item {
             }
             AccountFieldHint {
                 objectName: "passwordHint"
-                visible: form.creating
+                shown: form.creating
                 text: "At least 8 characters"
                 isError: form.model.passwordTooShort
                 Layout.fillWidth: true
@@ -402,7 +542,7 @@ Item {
             }
             AccountFieldHint {
                 objectName: "mismatchHint"
-                visible: form.creating && form.model.passwordsDiffer
+                shown: form.creating && form.model.passwordsDiffer
                 text: "Passwords do not match"
                 isError: true
                 Layout.fillWidth: true

@@ -3,7 +3,7 @@ import Tovrin.Account
 import Tovrin.Design
 
 // The account screen: the sign-in flow while signed out, the account page once signed in,
-// cross-faded when that changes. A fresh flow starts on its welcome step each time.
+// cross-faded in 0.3 s (ease in and out) when that changes; at once with reduced motion. A fresh flow starts on its welcome step each time.
 Item {
     id: root
     readonly property bool signedIn: AccountStore.isSignedIn
@@ -24,7 +24,10 @@ Item {
         anchors.fill: parent
         active: opacity > 0
         opacity: root.signedIn ? 0 : 1
-        Behavior on opacity { NumberAnimation { duration: 250 } }
+        Behavior on opacity {
+            enabled: !TovrinMotion.reduceMotion
+            NumberAnimation { duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1] }
+        }
         sourceComponent: AccountAuthFlow {
             model: AccountAuthFlowModel { account: AccountStore }
         }
@@ -36,7 +39,10 @@ Item {
         anchors.fill: parent
         active: opacity > 0
         opacity: root.signedIn ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: 250 } }
+        Behavior on opacity {
+            enabled: !TovrinMotion.reduceMotion
+            NumberAnimation { duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1] }
+        }
         // By address: the account page's types load when it is first shown, not with the
         // sign-in flow.
         source: "qrc:/Tovrin/Account/AccountPageHost.qml"

@@ -25,6 +25,19 @@ SidebarPanel {
         return f
     }
 
+    // Where a list scrolls to bring its row into view at the mode's place, or NaN when it
+    // needs no animation (already there, or reduced motion: then it is there at once). The
+    // list stays where it was; its reveal animates the 0.2 s on to the answer.
+    function revealTarget(list: ListView, index: int, mode: int): real {
+        const from = list.contentY
+        list.positionViewAtIndex(index, mode)
+        const to = list.contentY
+        if (AppServices.reduceMotion || to === from)
+            return NaN
+        list.contentY = from
+        return to
+    }
+
     // A section's heading: a button that opens the section's whole page, and an optional add
     // button beside it.
     component SectionLabel: RowLayout {
@@ -235,7 +248,23 @@ SidebarPanel {
             function reveal() {
                 const index = root.model.sessionIndex(root.model.sessionToReveal)
                 if (index >= 0)
-                    sessionsList.positionViewAtIndex(index, ListView.Contain)
+                    sessionsScroll.reveal(root.revealTarget(sessionsList, index, ListView.Contain))
+            }
+            NumberAnimation {
+                id: sessionsScroll
+                objectName: "sessionsScroll"
+                target: sessionsList
+                property: "contentY"
+                duration: 200
+                easing.type: Easing.BezierSpline
+                easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
+                function reveal(to: real) {
+                    sessionsScroll.stop()
+                    if (isNaN(to))
+                        return
+                    sessionsScroll.to = to
+                    sessionsScroll.start()
+                }
             }
             Connections {
                 target: root.model
@@ -375,7 +404,23 @@ SidebarPanel {
             function reveal() {
                 const index = root.model.projectIndex(root.model.classToReveal)
                 if (index >= 0)
-                    projectsList.positionViewAtIndex(index, ListView.Beginning)
+                    projectsScroll.reveal(root.revealTarget(projectsList, index, ListView.Beginning))
+            }
+            NumberAnimation {
+                id: projectsScroll
+                objectName: "projectsScroll"
+                target: projectsList
+                property: "contentY"
+                duration: 200
+                easing.type: Easing.BezierSpline
+                easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
+                function reveal(to: real) {
+                    projectsScroll.stop()
+                    if (isNaN(to))
+                        return
+                    projectsScroll.to = to
+                    projectsScroll.start()
+                }
             }
             Connections {
                 target: root.model
