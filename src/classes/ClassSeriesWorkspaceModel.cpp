@@ -618,10 +618,10 @@ void ClassSeriesWorkspaceModel::takeAddRequest()
 {
     if (m_preview || !m_classes || !m_response || !canEdit())
         return;
-    const std::optional<QString> action = m_classes->takeAddRequest(m_project.id);
+    const std::optional<ClassMenuAction> action = m_classes->takeAddRequest(m_project.id);
     if (!action)
         return;
-    if (const auto command = menuAction(*action))
+    if (const auto command = menuAction(ClassMenuActions::name(*action)))
         perform(*command, false);
 }
 

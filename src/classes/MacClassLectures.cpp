@@ -67,11 +67,11 @@ void MacClassLectures::setAddRequest(std::optional<AddRequest> request)
     emit addRequestChanged();
 }
 
-std::optional<QString> MacClassLectures::takeAddRequest(const QString &projectId)
+std::optional<ClassMenuAction> MacClassLectures::takeAddRequest(const QString &projectId)
 {
     if (!m_addRequest || m_addRequest->projectID != projectId)
         return std::nullopt;
-    const QString action = m_addRequest->action;
+    const ClassMenuAction action = m_addRequest->action;
     setAddRequest(std::nullopt);
     return action;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "classes/ClassMenuAction.h"
+
 #include "classes/NativeClassSeries.h"
 #include "projects/ProjectRecords.h"
 
@@ -49,7 +51,7 @@ public:
     struct AddRequest
     {
         QString projectID;
-        QString action;
+        ClassMenuAction action = ClassMenuAction::addLecture;
 
         bool operator==(const AddRequest &) const = default;
     };
@@ -68,7 +70,7 @@ public:
     std::optional<AddRequest> addRequest() const { return m_addRequest; }
     void setAddRequest(std::optional<AddRequest> request);
     // The pending request's action when it is for this class (and clears it); none otherwise.
-    std::optional<QString> takeAddRequest(const QString &projectId);
+    std::optional<ClassMenuAction> takeAddRequest(const QString &projectId);
 
     QList<NativeClassLecture> lectures(const QString &projectId) const;
     bool canAddLectures(const QString &projectId) const;

@@ -236,7 +236,7 @@ private slots:
         else if (verb == "lecture")
             m.openClassLecture(project(arg.section('/', 0, 0), true), arg.section('/', 1));
         else if (verb == "add")
-            m.openClassAdd(project(arg, true), "recordLecture");
+            m.openClassAdd(project(arg, true), ClassMenuAction::recordLecture);
         else if (verb == "delete")
             m.closeDeleted(arg);
         else if (verb == "showSession")
@@ -250,7 +250,7 @@ private slots:
         // An add request waits in the class store for the class page; nothing else posts one.
         const auto request = nav.classes.addRequest();
         if (verb == "add")
-            QCOMPARE(request, std::optional(MacClassLectures::AddRequest{arg, "recordLecture"}));
+            QCOMPARE(request, std::optional(MacClassLectures::AddRequest{arg, ClassMenuAction::recordLecture}));
         else
             QVERIFY(!request);
         QCOMPARE(m.navigationEpoch() - epoch, epochRise);

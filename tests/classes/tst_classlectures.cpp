@@ -438,14 +438,25 @@ private slots:
         QCOMPARE(lectureIds(store->lectures("c2")), (QStringList{"a", "b", "c", "d"}));
     }
 
+    // The add menu's actions travel by name, as a destination's tab; only the three are known.
+    void classMenuActionNames()
+    {
+        for (const ClassMenuAction action : {ClassMenuAction::addLecture, ClassMenuAction::recordLecture,
+                                             ClassMenuAction::uploadAudio})
+            QCOMPARE(ClassMenuActions::fromName(ClassMenuActions::name(action)), std::optional(action));
+        QCOMPARE(ClassMenuActions::name(ClassMenuAction::uploadAudio), QStringLiteral("uploadAudio"));
+        for (const char *unknown : {"", "record", "UploadAudio", "members"})
+            QCOMPARE(ClassMenuActions::fromName(QString::fromLatin1(unknown)), std::nullopt);
+    }
+
     void addRequestsAndTheAccount()
     {
         Backend backend;
         auto store = makeStore(backend);
-        store->setAddRequest(MacClassLectures::AddRequest{"c1", "record"});
+        store->setAddRequest(MacClassLectures::AddRequest{"c1", ClassMenuAction::recordLecture});
         QCOMPARE(store->takeAddRequest("c2"), std::nullopt);
         QVERIFY(store->addRequest());
-        QCOMPARE(store->takeAddRequest("c1"), std::optional<QString>("record"));
+        QCOMPARE(store->takeAddRequest("c1"), std::optional(ClassMenuAction::recordLecture));
         QVERIFY(!store->addRequest());
 
         // The account seam: another user, or nobody, forgets the last one's classes.
@@ -460,7 +471,7 @@ private slots:
         QVERIFY(store->classes().isEmpty());
         QVERIFY(store->openClassIDs().isEmpty());
         store->update(response(1, {"b"}), "c9");
-        store->setAddRequest(MacClassLectures::AddRequest{"c9", "upload"});
+        store->setAddRequest(MacClassLectures::AddRequest{"c9", ClassMenuAction::uploadAudio});
         account.signOut();
         QVERIFY(store->classes().isEmpty());
         QVERIFY(!store->addRequest());

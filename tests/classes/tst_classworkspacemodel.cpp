@@ -731,7 +731,7 @@ private slots:
         road.classes[u"c1"_s] = klass(1, {u"a"_s}, false, false);
         auto model = page();
         waitTask(model->load());
-        sidebar->setAddRequest(MacClassLectures::AddRequest{u"c1"_s, u"addLecture"_s});
+        sidebar->setAddRequest(MacClassLectures::AddRequest{u"c1"_s, ClassMenuAction::addLecture});
         QTest::qWait(0);
         QVERIFY(!model->showLibrary());
         QVERIFY(sidebar->addRequest());
@@ -740,7 +740,7 @@ private slots:
         QTRY_VERIFY(model->showLibrary());
         QVERIFY(!sidebar->addRequest());
 
-        sidebar->setAddRequest(MacClassLectures::AddRequest{u"c2"_s, u"addLecture"_s});
+        sidebar->setAddRequest(MacClassLectures::AddRequest{u"c2"_s, ClassMenuAction::addLecture});
         QTest::qWait(0);
         QVERIFY(sidebar->addRequest());
     }

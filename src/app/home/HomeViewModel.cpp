@@ -19,12 +19,6 @@
 namespace {
 const QString discussionTab = QStringLiteral("discussion");
 
-bool isClassAddAction(const QString &tab)
-{
-    return tab == QLatin1String("addLecture") || tab == QLatin1String("recordLecture")
-        || tab == QLatin1String("uploadAudio");
-}
-
 template<typename T>
 QVariant optionalVariant(const std::optional<T> &value)
 {
@@ -439,7 +433,7 @@ void HomeViewModel::openClassLecture(const ProjectRowData &project, const QStrin
     });
 }
 
-void HomeViewModel::openClassAdd(const ProjectRowData &project, const QString &action)
+void HomeViewModel::openClassAdd(const ProjectRowData &project, ClassMenuAction action)
 {
     apply([&] {
         if (!classAlreadyShown(project))
@@ -776,8 +770,8 @@ bool HomeViewModel::hostOpenAtRoot(const Destination &d)
         const ProjectRowData row = projectRow(d.id, d.title, true);
         if (d.tab == QLatin1String("exams"))
             openClassExams(row);
-        else if (isClassAddAction(d.tab))
-            openClassAdd(row, d.tab);
+        else if (const auto action = ClassMenuActions::fromName(d.tab))
+            openClassAdd(row, *action);
         else
             openLinked(std::nullopt, row, d.tab);
         break;

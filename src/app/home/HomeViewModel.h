@@ -1,5 +1,7 @@
 #pragma once
 
+#include "classes/ClassMenuAction.h"
+
 #include "backend/models/NativeSessionRecord.h"
 #include "backend/stores/SessionRowData.h"
 #include "design/TovrinIconLabel.h"
@@ -132,9 +134,8 @@ public:
     void openFromSidebar(const std::optional<SessionRowData> &session, const std::optional<ProjectRowData> &project);
     void openClassExams(const ProjectRowData &project);
     void openClassLecture(const ProjectRowData &project, const QString &lectureID);
-    // action: "addLecture", "recordLecture" or "uploadAudio": posted to the sidebar's class store,
-    // where the class page takes it.
-    void openClassAdd(const ProjectRowData &project, const QString &action);
+    // Posted to the sidebar's class store, where the class page takes it.
+    void openClassAdd(const ProjectRowData &project, ClassMenuAction action);
     Q_INVOKABLE void closeDeleted(const QString &id);
     Q_INVOKABLE void openTutor();
     void openStoppedRecording(const SessionRowData &row);

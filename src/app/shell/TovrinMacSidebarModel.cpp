@@ -653,8 +653,12 @@ void TovrinMacSidebarModel::togglePin(const QString &key)
 void TovrinMacSidebarModel::addToClass(const QString &classId, const QString &action)
 {
     // The class page runs the add, record or upload it is opened for.
+    const std::optional<ClassMenuAction> known = ClassMenuActions::fromName(action);
+    if (!known)
+        return;
     const std::optional<ProjectRowData> project = projectById(classId);
-    openAtRoot(int(Destination::Kind::Class), classId, {}, action, project ? project->title : QString());
+    openAtRoot(int(Destination::Kind::Class), classId, {}, ClassMenuActions::name(*known),
+               project ? project->title : QString());
 }
 
 void TovrinMacSidebarModel::dragEntered(const QString &key)

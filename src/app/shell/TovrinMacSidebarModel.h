@@ -161,7 +161,8 @@ public:
     Q_INVOKABLE void activate(const QString &key);
     Q_INVOKABLE void toggleDisclosure(const QString &key);
     Q_INVOKABLE void togglePin(const QString &key);
-    // A lecture's add row: "addLecture", "recordLecture", "uploadAudio".
+    // A lecture's add row: a ClassMenuAction's name ("addLecture", "recordLecture", "uploadAudio");
+    // any other is ignored.
     Q_INVOKABLE void addToClass(const QString &classId, const QString &action);
     // Drag and drop of lectures.
     Q_INVOKABLE void dragEntered(const QString &key);
