@@ -10,7 +10,8 @@ class QLocalServer;
 class ProcessLock;
 
 // Keeps the application to one running process per user. The first process listens on a
-// socket in the user's private runtime folder; a later one hands its URLs to it and exits.
+// socket in the user's private runtime folder; a later one hands its URLs to it, with the
+// launch's XDG_ACTIVATION_TOKEN (a Wayland compositor raises a window only with it), and exits.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -33,8 +34,9 @@ public:
     QString socketPath() const { return m_path; }
 
 signals:
-    // A later launch asked to be shown, with the URLs it was given (possibly none).
-    void activated(const QList<QUrl> &urls);
+    // A later launch asked to be shown, with the URLs it was given (possibly none) and its
+    // activation token (empty when it had none).
+    void activated(const QList<QUrl> &urls, const QString &activationToken);
 
 private:
     void readConnection();
