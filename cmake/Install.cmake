@@ -59,11 +59,11 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Tovrin)
 set(CPACK_PACKAGE_CONTACT "Tovrin <support@tovrin.app>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "record meetings and lectures and read what comes back")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "record meetings and lectures and read what comes back
- Tovrin records meetings and lectures (the microphone and, with permission,
- the computer's own audio), keeps every recording safe on disk, uploads it
- and shows the overviews, decisions, deadlines, transcripts and study
- material that come back.")
+# The synopsis is the summary above; CPack indents each line of this.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tovrin records meetings and lectures (the microphone and, with permission,
+the computer's own audio), keeps every recording safe on disk, uploads it
+and shows the overviews, decisions, deadlines, transcripts and study
+material that come back.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)

@@ -73,7 +73,8 @@ private slots:
         earlier.connectToServer(running.socketPath());
         QVERIFY(earlier.waitForConnected(hangGuardMs));
         earlier.write("[\"tovrin://open?session=old\"]\n");
-        QVERIFY(earlier.waitForReadyRead(hangGuardMs));
+        // The server answers on this thread's event loop.
+        QTRY_VERIFY_WITH_TIMEOUT(earlier.canReadLine(), hangGuardMs);
         QCOMPARE(earlier.readAll(), QByteArray("ok\n"));
         QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 2, hangGuardMs);
         QCOMPARE(activated.at(1).first().value<QList<QUrl>>(), QList<QUrl>{QUrl("tovrin://open?session=old")});

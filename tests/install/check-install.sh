@@ -33,6 +33,8 @@ expected=(
   share/doc/tovrin/copyright
   share/doc/tovrin/changelog.gz
   lib/tovrin/qml/Tovrin/WebView/qmldir
+  lib/tovrin/qml/Tovrin/WebView/libtovrin_webview.so
+  lib/tovrin/libtovrin_clicksound.so
 )
 for size in 16 22 24 32 48 64 128 256 512; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
@@ -61,7 +63,7 @@ grep -qx "MimeType=x-scheme-handler/vantoq.native;x-scheme-handler/tovrin;" "$pr
   || fail "the desktop entry lost its URL schemes"
 grep -qx "Icon=$id" "$prefix/share/applications/$id.desktop" || fail "the desktop entry does not name the icon $id"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
-zcat "$prefix/share/man/man1/tovrin.1.gz" | grep -q -- '--version' || fail "the man page has no --version"
+zcat "$prefix/share/man/man1/tovrin.1.gz" | grep -qF -- '\-\-version' || fail "the man page has no --version"
 
 # --help and --version: no display, an empty home; nothing may be written there.
 home=$work/home

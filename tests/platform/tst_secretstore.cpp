@@ -6,6 +6,7 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QProcess>
@@ -46,6 +47,7 @@ QStringList secretServiceLabels(const QString &service, const QString &account)
     QDBusMessage search = QDBusMessage::createMethodCall(bus, QStringLiteral("/org/freedesktop/secrets"),
                                                          QStringLiteral("org.freedesktop.Secret.Service"),
                                                          QStringLiteral("SearchItems"));
+    qDBusRegisterMetaType<QMap<QString, QString>>();
     const QMap<QString, QString> attributes{{"user", account}, {"server", service}};
     search << QVariant::fromValue(attributes);
     const QDBusMessage found = QDBusConnection::sessionBus().call(search);
