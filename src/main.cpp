@@ -90,6 +90,9 @@ int main(int argc, char *argv[])
 {
     if (const std::optional<int> answered = answerInformationOptions(argc, argv))
         return *answered;
+    // The launch's Wayland activation token, for a hand-over to the running window: read before
+    // the window system plugin may take it from the environment.
+    const QString activationToken = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
     // Before any thread starts: what the launcher set for this process only leaves the environment.
     Launch::takeOver();
     // One folder under each XDG root, named by the application id; the display name stays "Tovrin".
@@ -133,13 +136,13 @@ int main(int argc, char *argv[])
 
     const QList<QUrl> urls = urlArguments(QApplication::arguments());
     SingleInstance instance;
-    if (instance.forwardToRunning(urls))
+    if (instance.forwardToRunning(urls, 3000, activationToken))
         return 0;
     // Launches at the same moment: the one that holds the instance runs; the others hand over
     // once it listens.
     if (!instance.acquire()) {
         for (int attempt = 0; attempt < 30; ++attempt) {
-            if (instance.forwardToRunning(urls, 1000))
+            if (instance.forwardToRunning(urls, 1000, activationToken))
                 return 0;
             QThread::msleep(200);
         }

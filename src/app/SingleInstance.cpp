@@ -35,7 +35,7 @@ QString SingleInstance::defaultSocketPath()
     return QDir(runtime).filePath(QStringLiteral("tovrin.instance"));
 }
 
-bool SingleInstance::forwardToRunning(const QList<QUrl> &urls, int timeoutMs)
+bool SingleInstance::forwardToRunning(const QList<QUrl> &urls, int timeoutMs, const QString &activationToken)
 {
     QLocalSocket socket;
     socket.connectToServer(m_path);
@@ -45,9 +45,8 @@ bool SingleInstance::forwardToRunning(const QList<QUrl> &urls, int timeoutMs)
     for (const QUrl &url : urls)
         list.append(url.toString(QUrl::FullyEncoded));
     QJsonObject message{{QStringLiteral("urls"), list}};
-    const QString token = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
-    if (!token.isEmpty())
-        message.insert(QStringLiteral("activationToken"), token);
+    if (!activationToken.isEmpty())
+        message.insert(QStringLiteral("activationToken"), activationToken);
     socket.write(QJsonDocument(message).toJson(QJsonDocument::Compact));
     socket.write("\n");
     if (!socket.waitForBytesWritten(timeoutMs))

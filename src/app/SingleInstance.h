@@ -22,8 +22,10 @@ public:
 
     static QString defaultSocketPath();
 
-    // Hands the URLs to a running instance. True when one took them: this process should exit.
-    bool forwardToRunning(const QList<QUrl> &urls, int timeoutMs = 3000);
+    // Hands the URLs and this launch's activation token (taken from the environment before the
+    // window system could use it) to a running instance. True when one took them: this process
+    // should exit.
+    bool forwardToRunning(const QList<QUrl> &urls, int timeoutMs = 3000, const QString &activationToken = QString());
     // Claims the instance for this process (a lock beside the socket, freed by the system when
     // the process ends). False while another process holds it: that one is the running instance.
     bool acquire();
