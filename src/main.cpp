@@ -122,10 +122,11 @@ int main(int argc, char *argv[])
     int qtArgumentCount = static_cast<int>(qtArguments.size());
     qtArguments.push_back(nullptr);
     QApplication app(qtArgumentCount, qtArguments.data());
-    // The window's icon (_NET_WM_ICON on X11): the installed theme icon, else the build's own file.
-    const QString icons = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/icons/hicolor/");
-    QIcon::setFallbackSearchPaths(QIcon::fallbackSearchPaths() << icons + QStringLiteral("scalable/apps")
-                                                               << icons + QStringLiteral("symbolic/apps"));
+    // The window's icon (_NET_WM_ICON on X11) and the tray's, by name from the icon theme. Our own
+    // share/icons (the build folder's, or the install prefix's when that is not on the desktop's
+    // data path) is searched after the desktop's.
+    QIcon::setThemeSearchPaths(QIcon::themeSearchPaths()
+                               << QCoreApplication::applicationDirPath() + QStringLiteral("/../share/icons"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(TOVRIN_APP_ID)));
     // Closing the window leaves Tovrin in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
