@@ -1,4 +1,5 @@
-# bundle.ini beside the executable: the application's version keys. The short version is the
+# share/<id>/bundle.ini: the application's version keys, found from the executable as
+# ../share/<id>/bundle.ini in the build folder and installed alike. The short version is the
 # project version; the build number, which the backend's minimum-build gate compares, is
 # TOVRIN_BUILD_NUMBER (by default the number of commits of this checkout, fixed at configure
 # time; 1 without git).
@@ -21,8 +22,8 @@ if(NOT TOVRIN_BUILD_NUMBER MATCHES "^[0-9]+$")
 endif()
 
 # Only the version keys: the service keys come from the environment here.
-file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/bin/bundle.ini CONTENT
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/share/${TOVRIN_APP_ID}/bundle.ini CONTENT
 "CFBundleShortVersionString=${PROJECT_VERSION}
 CFBundleVersion=${TOVRIN_BUILD_NUMBER}
 ")
-install(FILES ${CMAKE_BINARY_DIR}/bin/bundle.ini DESTINATION bin)
+install(FILES ${CMAKE_BINARY_DIR}/share/${TOVRIN_APP_ID}/bundle.ini DESTINATION share/${TOVRIN_APP_ID})

@@ -11,13 +11,18 @@
 #include "app/QmlWarmUp.h"
 #include "app/SingleInstance.h"
 #include "platform/ondemand/FFmpegOnDemand.h"
+#include "platform/AppId.h"
+#include "platform/BundleInfo.h"
 #include "platform/Defaults.h"
+#include "platform/Folders.h"
 #include "platform/Launch.h"
 #include "platform/SecretPrefetch.h"
 #include "platform/ondemand/PulseOnDemand.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -27,6 +32,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -44,15 +51,58 @@ QList<QUrl> urlArguments(const QStringList &arguments)
     return urls;
 }
 
+constexpr char helpText[] =
+    "Usage: tovrin [OPTION]... [URL]...\n"
+    "Record meetings and lectures, upload them and read what comes back.\n"
+    "\n"
+    "A tovrin: or vantoq.native: URL is handed to the running window, or opens a new one.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "  -v, --version  show the version and exit\n"
+    "\n"
+    "The service endpoints come from bundle.ini in $XDG_CONFIG_DIRS/" TOVRIN_APP_ID "/,\n"
+    "then $XDG_CONFIG_HOME/" TOVRIN_APP_ID "/, then from environment variables of the\n"
+    "same names (TovrinBackendURL, TovrinSupabaseURL, TovrinSupabaseAnonKey).\n";
+
+// "--help" and "--version" answer before anything opens a display or writes a setting.
+std::optional<int> answerInformationOptions(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const char *argument = argv[i];
+        if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
+            std::fputs(helpText, stdout);
+            return 0;
+        }
+        if (std::strcmp(argument, "--version") == 0 || std::strcmp(argument, "-v") == 0) {
+            // No application object yet: the program's folder from the kernel.
+            const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+            const BundleInfo info(BundleInfo::standardFiles(QFileInfo(program).absolutePath(), {}), {});
+            std::printf("Tovrin %s\n", qPrintable(info.appVersion()));
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> answered = answerInformationOptions(argc, argv))
+        return *answered;
+    // The launch's Wayland activation token, for a hand-over to the running window: read before
+    // the window system plugin may take it from the environment.
+    const QString activationToken = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
     // Before any thread starts: what the launcher set for this process only leaves the environment.
     Launch::takeOver();
-    QApplication::setApplicationName(QStringLiteral("Tovrin"));
-    QApplication::setOrganizationName(QStringLiteral("Tovrin"));
-    QApplication::setDesktopFileName(QStringLiteral("tovrin"));
+    // One folder under each XDG root, named by the application id; the display name stays "Tovrin".
+    QApplication::setApplicationName(QStringLiteral(TOVRIN_APP_ID));
+    QApplication::setOrganizationName(QString());
+    QApplication::setApplicationDisplayName(QStringLiteral("Tovrin"));
+    QApplication::setDesktopFileName(QStringLiteral(TOVRIN_APP_ID));
+    // What earlier versions kept in <root>/Tovrin/Tovrin moves once, before anything reads it.
+    if (!Folders::moveFromEarlierPlaces(Folders::earlier(), Folders::current()))
+        qWarning("Some files could not be moved from the earlier Tovrin folders; they are left there.");
     // Web views load later, with their module; the web engine then needs OpenGL contexts shared
     // with the window's, which is settled before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -72,6 +122,12 @@ int main(int argc, char *argv[])
     int qtArgumentCount = static_cast<int>(qtArguments.size());
     qtArguments.push_back(nullptr);
     QApplication app(qtArgumentCount, qtArguments.data());
+    // The window's icon (_NET_WM_ICON on X11) and the tray's, by name from the icon theme. Our own
+    // share/icons (the build folder's, or the install prefix's when that is not on the desktop's
+    // data path) is searched after the desktop's.
+    QIcon::setThemeSearchPaths(QIcon::themeSearchPaths()
+                               << QCoreApplication::applicationDirPath() + QStringLiteral("/../share/icons"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(TOVRIN_APP_ID)));
     // Closing the window leaves Tovrin in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
@@ -81,13 +137,13 @@ int main(int argc, char *argv[])
 
     const QList<QUrl> urls = urlArguments(QApplication::arguments());
     SingleInstance instance;
-    if (instance.forwardToRunning(urls))
+    if (instance.forwardToRunning(urls, 3000, activationToken))
         return 0;
     // Launches at the same moment: the one that holds the instance runs; the others hand over
     // once it listens.
     if (!instance.acquire()) {
         for (int attempt = 0; attempt < 30; ++attempt) {
-            if (instance.forwardToRunning(urls, 1000))
+            if (instance.forwardToRunning(urls, 1000, activationToken))
                 return 0;
             QThread::msleep(200);
         }
@@ -118,7 +174,12 @@ int main(int argc, char *argv[])
     // Everything process-wide, in one place and one order.
     composition.emplace();
     AppDelegate &delegate = composition->delegate();
-    QObject::connect(&instance, &SingleInstance::activated, &delegate, [&delegate](const QList<QUrl> &handed) {
+    QObject::connect(&instance, &SingleInstance::activated, &delegate,
+                     [&delegate](const QList<QUrl> &handed, const QString &activationToken) {
+        // On Wayland the compositor raises the window only with the launch's activation token;
+        // the window system plugin takes it from the environment when the window asks to be active.
+        if (!activationToken.isEmpty())
+            qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
         MainWindow::show();
         delegate.openURLs(handed);
     });

@@ -257,12 +257,19 @@ std::optional<QString> AccountStore::keychainRead(const QString &account)
     return text;
 }
 
-void AccountStore::keychainWrite(const QString &value, const QString &account)
+void AccountStore::keychainWrite(const QString &value, const QString &account, const QString &label)
 {
     if (value.isEmpty())
         secretsOf(m_deps).remove(keychainService, account);
     else
-        secretsOf(m_deps).write(keychainService, account, value.toUtf8());
+        secretsOf(m_deps).write(keychainService, account, value.toUtf8(), label);
+}
+
+QString AccountStore::keychainLabel(const QString &account, const QString &email)
+{
+    // What a keyring manager shows for the item; the lookup attributes stay as they were.
+    const QString what = account == refreshTokenAccount ? L("Tovrin refresh token") : L("Tovrin access token");
+    return email.isEmpty() ? what : what + L(" (") + email + u')';
 }
 
 QString AccountStore::storedToken(std::optional<QString> &cache, const QString &account)
@@ -286,12 +293,12 @@ QString AccountStore::storedRefreshToken()
     return storedToken(m_cachedRefreshToken, refreshTokenAccount);
 }
 
-void AccountStore::setTokens(const QString &access, const QString &refresh)
+void AccountStore::setTokens(const QString &access, const QString &refresh, const QString &email)
 {
     m_cachedAccessToken = access;
-    keychainWrite(access, accessTokenAccount);
+    keychainWrite(access, accessTokenAccount, keychainLabel(accessTokenAccount, email));
     m_cachedRefreshToken = refresh;
-    keychainWrite(refresh, refreshTokenAccount);
+    keychainWrite(refresh, refreshTokenAccount, keychainLabel(refreshTokenAccount, email));
 }
 
 void AccountStore::endCurrentSession()
@@ -537,7 +544,7 @@ void AccountStore::adoptSession(const QString &accessToken, const QString &refre
     if (isSignedIn() || refreshToken.isEmpty() || profile.email.isEmpty())
         return;
     ++m_sessionGeneration;
-    setTokens(accessToken, refreshToken);
+    setTokens(accessToken, refreshToken, profile.email);
     m_profile = profile;
     persistProfile();
     m_didBootstrap = false;
@@ -583,7 +590,7 @@ bool AccountStore::applyAuthPayload(const QJsonObject &payload, const QString &f
             ++m_sessionGeneration;
             m_refreshRun.reset();
         }
-        setTokens(access, refresh);
+        setTokens(access, refresh, userEmail().isEmpty() ? m_profile.email : userEmail());
         if (user)
             m_profile.id = string(user->value(L("id")), m_profile.id);
         m_profile.email = userEmail();

@@ -322,9 +322,11 @@ private:
     void persistProfile();
     void persistPreferences();
     std::optional<QString> keychainRead(const QString &account);
-    void keychainWrite(const QString &value, const QString &account);
+    void keychainWrite(const QString &value, const QString &account, const QString &label = QString());
+    static QString keychainLabel(const QString &account, const QString &email);
     QString storedToken(std::optional<QString> &cache, const QString &account);
-    void setTokens(const QString &access, const QString &refresh);
+    // email names the items for people ("Tovrin access token (ada@example.com)").
+    void setTokens(const QString &access, const QString &refresh, const QString &email = QString());
     QDateTime now() const;
     void writeConsentAccounts();
 

@@ -2,6 +2,7 @@
 
 #include "backend/stores/DeviceListCache.h"
 #include "platform/Defaults.h"
+#include "platform/Folders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -61,7 +62,7 @@ void removeSaved(const QStringList &prefixes, Defaults *defaults, QString listCa
 void stopKeepingServerReplies(QString cacheFolder)
 {
     if (cacheFolder.isEmpty())
-        cacheFolder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        cacheFolder = Folders::current().caches;
     if (cacheFolder.isEmpty())
         return;
     QThreadPool::globalInstance()->start([cacheFolder] {

@@ -151,7 +151,7 @@ AppComposition::AppComposition(QObject *parent)
 
     // Per-account stores: they act only on the signed-in account's token and forget at sign-out.
     m_sessions = NativeSessionStore::forApplication(
-        *m_clock, *m_defaults, Folders::current().applicationSupport + QStringLiteral("/ListCache"), this);
+        *m_clock, *m_defaults, DeviceListCache::defaultRoot(), this);
     NativeSessionStore::setShared(m_sessions);
     m_sessions->setAccount(m_account);
     // Captures sent through the backend client show their rows in this list.

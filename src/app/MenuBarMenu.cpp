@@ -1,4 +1,5 @@
 #include "app/MenuBarMenu.h"
+#include "platform/AppId.h"
 
 #include "design/Format.h"
 #include "recorder/RecorderController.h"
@@ -91,8 +92,12 @@ void MenuBarMenu::rebuild()
     const State state = m_deps.state ? m_deps.state() : State{};
     m_icon->setToolTip(tooltip(state));
     const bool recording = state.phase == QLatin1String("recording");
-    m_icon->setIcon(QIcon(recording ? QStringLiteral(":/Tovrin/App/resources/tray-recording.svg")
-                                    : QStringLiteral(":/Tovrin/App/resources/tray.svg")));
+    // Symbolic theme icons, sent by name, so the panel draws them in its own colour; the
+    // built-in drawings only where the icons are not installed.
+    m_icon->setIcon(recording ? QIcon::fromTheme(QStringLiteral(TOVRIN_APP_ID "-recording-symbolic"),
+                                                 QIcon(QStringLiteral(":/Tovrin/App/resources/tray-recording.svg")))
+                              : QIcon::fromTheme(QStringLiteral(TOVRIN_APP_ID "-symbolic"),
+                                                 QIcon(QStringLiteral(":/Tovrin/App/resources/tray.svg"))));
     m_menu->clear();
     for (const Entry &entry : entries(state)) {
         if (entry.action == QLatin1String("-")) {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -28,13 +29,13 @@ QString SingleInstance::defaultSocketPath()
     QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (runtime.isEmpty()) {
         // No runtime folder: a private folder of our own under the cache folder.
-        runtime = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        runtime = Folders::current().caches;
         Folders::makePrivateDir(runtime);
     }
     return QDir(runtime).filePath(QStringLiteral("tovrin.instance"));
 }
 
-bool SingleInstance::forwardToRunning(const QList<QUrl> &urls, int timeoutMs)
+bool SingleInstance::forwardToRunning(const QList<QUrl> &urls, int timeoutMs, const QString &activationToken)
 {
     QLocalSocket socket;
     socket.connectToServer(m_path);
@@ -43,7 +44,10 @@ bool SingleInstance::forwardToRunning(const QList<QUrl> &urls, int timeoutMs)
     QJsonArray list;
     for (const QUrl &url : urls)
         list.append(url.toString(QUrl::FullyEncoded));
-    socket.write(QJsonDocument(list).toJson(QJsonDocument::Compact));
+    QJsonObject message{{QStringLiteral("urls"), list}};
+    if (!activationToken.isEmpty())
+        message.insert(QStringLiteral("activationToken"), activationToken);
+    socket.write(QJsonDocument(message).toJson(QJsonDocument::Compact));
     socket.write("\n");
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
@@ -100,7 +104,10 @@ void SingleInstance::readConnection()
             }
             if (!socket->canReadLine())
                 return;
-            const QJsonArray list = QJsonDocument::fromJson(socket->readLine()).array();
+            // An object with the URLs and the activation token; earlier versions sent the list alone.
+            const QJsonDocument message = QJsonDocument::fromJson(socket->readLine());
+            const QJsonArray list = message.isArray() ? message.array() : message[QStringLiteral("urls")].toArray();
+            const QString token = message[QStringLiteral("activationToken")].toString();
             QList<QUrl> urls;
             for (const auto &value : list) {
                 const QUrl url(value.toString(), QUrl::StrictMode);
@@ -112,7 +119,7 @@ void SingleInstance::readConnection()
             socket->flush();
             // Whoever answers may run a nested event loop (a keychain read, loading the window),
             // where this socket can end and be deleted: answer after its handler has returned.
-            QMetaObject::invokeMethod(this, [this, urls] { emit activated(urls); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this, urls, token] { emit activated(urls, token); }, Qt::QueuedConnection);
         });
     }
 }

@@ -1,5 +1,8 @@
-// bin/tovrin: starts the application, bin/tovrin-app beside it, with the C library's allocator
-// set for a quick start. glibc reads these settings only when a process starts, before any of
+// bin/tovrin: starts the application with the C library's allocator set for a quick start. The
+// application is libexec/tovrin-app beside this bin/ folder when installed, else tovrin-app
+// beside this program (the build folder). "--help" and "--version" reach the application, which
+// answers them before it opens a display.
+// glibc reads these settings only when a process starts, before any of
 // its code runs, so they are given here:
 //  - glibc.malloc.hugetlb=1: the heap asks the kernel for transparent huge pages, so building
 //    the first window faults memory in 2 MiB at a time rather than 4 KiB;
@@ -21,6 +24,7 @@ namespace {
 
 constexpr char startTunables[] = "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=16777216";
 constexpr char applicationName[] = "tovrin-app";
+constexpr char installedPlace[] = "/../libexec/";
 
 } // namespace
 
@@ -34,9 +38,11 @@ int main(int, char *argv[])
     }
     self[length] = '\0';
     const char *slash = std::strrchr(self, '/');
-    char application[PATH_MAX + sizeof applicationName];
-    std::snprintf(application, sizeof application, "%.*s/%s", static_cast<int>(slash - self), self,
-                  applicationName);
+    const int folderLength = static_cast<int>(slash - self);
+    char application[PATH_MAX + sizeof installedPlace + sizeof applicationName];
+    std::snprintf(application, sizeof application, "%.*s%s%s", folderLength, self, installedPlace, applicationName);
+    if (access(application, X_OK) != 0)
+        std::snprintf(application, sizeof application, "%.*s/%s", folderLength, self, applicationName);
 
     const char *caller = std::getenv("GLIBC_TUNABLES");
     const bool callerSets = caller && *caller;

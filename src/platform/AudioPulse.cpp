@@ -1,6 +1,7 @@
 // PulseAudio implementation of the audio layer (also serves PipeWire through pipewire-pulse).
 
 #include "AudioCapture.h"
+#include "platform/AppId.h"
 
 #include <QDebug>
 #include <QProcess>
@@ -59,7 +60,7 @@ public:
         pa_proplist *props = pa_proplist_new();
         pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Tovrin");
         pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "tovrin");
-        pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "tovrin");
+        pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, TOVRIN_APP_ID);
         context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop),
                                                clientName.toUtf8().constData(), props);
         pa_proplist_free(props);

@@ -1,5 +1,7 @@
 #include "DesktopNotifications.h"
 
+#include "platform/AppId.h"
+
 #include <QCoroSignal>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -41,7 +43,7 @@ QCoro::Task<QString> DBusDesktopNotifications::show(Request request)
     QStringList actions{QString::fromLatin1(DefaultAction), QString()};
     if (request.category == QLatin1String("MEETING_SOON"))
         actions << QStringLiteral("RECORD") << QStringLiteral("Record");
-    QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("tovrin")}};
+    QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral(TOVRIN_APP_ID)}};
     if (request.sound)
         hints.insert(QStringLiteral("sound-name"), QStringLiteral("message-new-instant"));
     else
@@ -50,7 +52,7 @@ QCoro::Task<QString> DBusDesktopNotifications::show(Request request)
         hints.insert(QStringLiteral("category"), request.category);
 
     auto message = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
-    message << QStringLiteral("Tovrin") << m_byIdentifier.value(request.identifier, 0u) << QStringLiteral("tovrin")
+    message << QStringLiteral("Tovrin") << m_byIdentifier.value(request.identifier, 0u) << QStringLiteral(TOVRIN_APP_ID)
             << request.title << request.body << actions << hints << qint32(-1);
     const auto reply = co_await callAsync(message);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())

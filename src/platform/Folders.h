@@ -2,11 +2,12 @@
 
 #include <QString>
 
-// The application's folders. Every root can be replaced, so tests never touch the home folder.
-//   applicationSupport: QStandardPaths::AppDataLocation
-//   caches:             QStandardPaths::CacheLocation
+// The application's folders, one level under each XDG root, named by the application id.
+// Every root can be replaced, so tests never touch the home folder.
+//   applicationSupport: $XDG_DATA_HOME/<id>
+//   caches:             $XDG_CACHE_HOME/<id> (the list cache, the reply cache, temporary files)
 //   temporary:          a private (0700) folder under the caches folder, created on first use
-//   config:             where the user-defaults file lives
+//   config:             $XDG_CONFIG_HOME/<id>, where the user-defaults file lives
 struct Folders
 {
     QString applicationSupport;
@@ -15,6 +16,15 @@ struct Folders
     QString config;
 
     static Folders standard();
+    // Where earlier versions kept the same things: <root>/Tovrin/Tovrin, the list cache in the
+    // data folder.
+    static Folders earlier();
+    // Moves what the earlier places hold to the current ones, once: a folder that exists only in
+    // the earlier place is renamed, one that exists in both takes the entries it lacks; emptied
+    // earlier folders (and their "Tovrin" parent, when empty) are removed. The list cache moves
+    // from <applicationSupport>/ListCache to <caches>/ListCache. Returns false when something
+    // could not be moved (it is left where it was).
+    static bool moveFromEarlierPlaces(const Folders &earlier, const Folders &now);
     // Every folder under one root (tests).
     static Folders under(const QString &root);
 

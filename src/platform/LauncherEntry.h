@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/AppId.h"
+
 #include <QList>
 #include <QString>
 
@@ -23,7 +25,7 @@ class DBusLauncherEntry : public LauncherEntry
 public:
     static constexpr auto Interface = "com.canonical.Unity.LauncherEntry";
     static constexpr auto ObjectPath = "/com/tovrin/LauncherEntry";
-    static constexpr auto AppUri = "application://tovrin.desktop";
+    static constexpr auto AppUri = "application://" TOVRIN_APP_ID ".desktop";
 
     void setCount(qint64 count) override;
 };

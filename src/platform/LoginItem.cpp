@@ -47,8 +47,10 @@ LoginItem &LoginItem::mainApp()
         QString id = QGuiApplication::desktopFileName();
         if (id.isEmpty())
             id = QCoreApplication::applicationName().toLower();
-        return new XdgAutostartLoginItem(XdgAutostartLoginItem::userConfigHome(), id,
-                                         Launch::programPath());
+        auto *made = new XdgAutostartLoginItem(XdgAutostartLoginItem::userConfigHome(), id,
+                                               Launch::programPath());
+        made->adoptEarlierEntry(QStringLiteral("tovrin"));
+        return made;
     }();
     return *item;
 }
@@ -109,8 +111,8 @@ QByteArray XdgAutostartLoginItem::entryText() const
                                   "Name=Tovrin\n"
                                   "Comment=Record meetings and lectures\n");
     text += QStringLiteral("Exec=") + execArgument(m_executable) + u'\n';
-    text += QStringLiteral("Icon=tovrin\n"
-                           "Terminal=false\n"
+    text += QStringLiteral("Icon=") + m_applicationId + u'\n';
+    text += QStringLiteral("Terminal=false\n"
                            "X-GNOME-Autostart-enabled=true\n");
     text += QLatin1String(OwnerKey) + QStringLiteral("=true\n");
     return text.toUtf8();
@@ -147,6 +149,32 @@ void XdgAutostartLoginItem::registerItem()
     file.write(entryText());
     if (!file.commit())
         throw LoginItemError(file.errorString());
+}
+
+void XdgAutostartLoginItem::adoptEarlierEntry(const QString &earlierId)
+{
+    if (earlierId == m_applicationId || QFileInfo::exists(filePath()))
+        return;
+    const QString earlierPath = m_configHome + QStringLiteral("/autostart/") + earlierId + QStringLiteral(".desktop");
+    QFile earlier(earlierPath);
+    if (!earlier.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray text = earlier.read(64 * 1024);
+    earlier.close();
+    if (!isOurs(text))
+        return;
+    QByteArray adopted;
+    for (const QByteArray &line : text.split('\n')) {
+        if (!adopted.isEmpty())
+            adopted += '\n';
+        adopted += line.trimmed().startsWith("Icon=") ? "Icon=" + m_applicationId.toUtf8() : line;
+    }
+    QSaveFile file(filePath());
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(adopted);
+    if (file.commit())
+        QFile::remove(earlierPath);
 }
 
 void XdgAutostartLoginItem::unregisterItem()

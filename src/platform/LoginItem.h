@@ -47,6 +47,10 @@ public:
     void unregisterItem() override;
 
     QString filePath() const;
+    // Takes over the entry an earlier version wrote as <earlierId>.desktop, once: renamed to
+    // filePath() with its icon renamed, switched on or off as it was. Someone else's entry, or
+    // one where filePath() already exists, is left alone.
+    void adoptEarlierEntry(const QString &earlierId);
     // The entry we write.
     QByteArray entryText() const;
     // One argument of an Exec line, quoted where the desktop-entry rules need it.

@@ -28,8 +28,9 @@ struct LibSecret
     decltype(&secret_error_get_quark) errorQuark = nullptr;
     decltype(&g_error_free) freeError = nullptr;
     decltype(&secret_service_disconnect) disconnect = nullptr;
+    decltype(&secret_password_store_sync) store = nullptr;
 
-    bool loaded() const { return lookup && freePassword && errorQuark && freeError && disconnect; }
+    bool loaded() const { return lookup && freePassword && errorQuark && freeError && disconnect && store; }
 
     static const LibSecret &get()
     {
@@ -43,6 +44,7 @@ struct LibSecret
             l.errorQuark = reinterpret_cast<decltype(l.errorQuark)>(dlsym(handle, "secret_error_get_quark"));
             l.freeError = reinterpret_cast<decltype(l.freeError)>(dlsym(handle, "g_error_free"));
             l.disconnect = reinterpret_cast<decltype(l.disconnect)>(dlsym(handle, "secret_service_disconnect"));
+            l.store = reinterpret_cast<decltype(l.store)>(dlsym(handle, "secret_password_store_sync"));
             return l;
         }();
         return library;
@@ -223,6 +225,26 @@ void settle()
 SecretLookup readDirect(const QString &service, const QString &account)
 {
     return lookupItem(service.toStdString(), account.toStdString());
+}
+
+std::optional<bool> writeDirect(const QString &service, const QString &account, const QByteArray &data,
+                                const QString &label)
+{
+    const LibSecret &lib = LibSecret::get();
+    if (!lib.loaded())
+        return std::nullopt;
+    QByteArray encoded = data.toBase64();
+    GError *error = nullptr;
+    const gboolean stored = lib.store(keychainSchema(), SECRET_COLLECTION_DEFAULT, label.toUtf8().constData(),
+                                      encoded.constData(), nullptr, &error, "user", account.toUtf8().constData(),
+                                      "server", service.toUtf8().constData(), "type", "base64", nullptr);
+    encoded.fill('\0');
+    if (error)
+        lib.freeError(error);
+    // The shared Secret Service proxy was made in this call's private loop: the keychain
+    // library's jobs make their own.
+    lib.disconnect();
+    return stored && !error;
 }
 
 } // namespace SecretPrefetch

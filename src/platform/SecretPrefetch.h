@@ -38,6 +38,12 @@ void settle();
 // (Failed too when libsecret cannot be loaded).
 SecretLookup readDirect(const QString &service, const QString &account);
 
+// Adds or replaces the item the way the keychain library stores binary data (same schema and
+// attributes, so the library and readDirect() find it), with a label of its own. nullopt when
+// libsecret cannot be loaded; else whether the Secret Service took it.
+std::optional<bool> writeDirect(const QString &service, const QString &account, const QByteArray &data,
+                                const QString &label);
+
 // Whether the store's keychain library picks the Secret Service on this desktop (not KWallet).
 bool secretServiceIsTheBackend();
 

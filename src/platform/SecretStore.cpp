@@ -31,13 +31,21 @@ SecretLookup MemorySecretStore::read(const QString &service, const QString &acco
     return SecretLookup::found(*it);
 }
 
-bool MemorySecretStore::write(const QString &service, const QString &account, const QByteArray &data)
+bool MemorySecretStore::write(const QString &service, const QString &account, const QByteArray &data,
+                              const QString &label)
 {
     QMutexLocker lock(&m_mutex);
     if (m_failing)
         return false;
     m_items.insert({service, account}, data);
+    m_labels.insert({service, account}, label.isEmpty() ? service : label);
     return true;
+}
+
+QString MemorySecretStore::label(const QString &service, const QString &account) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_labels.value({service, account});
 }
 
 bool MemorySecretStore::remove(const QString &service, const QString &account)
@@ -46,6 +54,7 @@ bool MemorySecretStore::remove(const QString &service, const QString &account)
     if (m_failing)
         return false;
     m_items.remove({service, account});
+    m_labels.remove({service, account});
     return true;
 }
 

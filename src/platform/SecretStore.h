@@ -28,8 +28,10 @@ public:
     virtual ~SecretStore() = default;
 
     virtual SecretLookup read(const QString &service, const QString &account) = 0;
-    // Adds or replaces the item. False when the store failed.
-    virtual bool write(const QString &service, const QString &account, const QByteArray &data) = 0;
+    // Adds or replaces the item. label is what a keyring manager shows for it (empty: the
+    // service); it is not part of the item's lookup. False when the store failed.
+    virtual bool write(const QString &service, const QString &account, const QByteArray &data,
+                       const QString &label = QString()) = 0;
     // Deletes the item; an absent item counts as removed. False when the store failed.
     virtual bool remove(const QString &service, const QString &account) = 0;
     // Whether read() would now wait for a read of the item that is already under way (the one
@@ -52,7 +54,8 @@ class KeychainSecretStore : public SecretStore
 {
 public:
     SecretLookup read(const QString &service, const QString &account) override;
-    bool write(const QString &service, const QString &account, const QByteArray &data) override;
+    bool write(const QString &service, const QString &account, const QByteArray &data,
+               const QString &label = QString()) override;
     bool remove(const QString &service, const QString &account) override;
     bool readWaits(const QString &service, const QString &account) override;
 };
@@ -63,14 +66,18 @@ class MemorySecretStore : public SecretStore
 {
 public:
     SecretLookup read(const QString &service, const QString &account) override;
-    bool write(const QString &service, const QString &account, const QByteArray &data) override;
+    bool write(const QString &service, const QString &account, const QByteArray &data,
+               const QString &label = QString()) override;
     bool remove(const QString &service, const QString &account) override;
 
     void setFailing(bool failing);
     int itemCount() const;
+    // The label the item was last written with.
+    QString label(const QString &service, const QString &account) const;
 
 private:
     mutable QMutex m_mutex;
     QHash<QPair<QString, QString>, QByteArray> m_items;
+    QHash<QPair<QString, QString>, QString> m_labels;
     bool m_failing = false;
 };

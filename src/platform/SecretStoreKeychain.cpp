@@ -51,10 +51,17 @@ bool KeychainSecretStore::readWaits(const QString &service, const QString &accou
     return SecretPrefetch::isReading(service, account);
 }
 
-bool KeychainSecretStore::write(const QString &service, const QString &account, const QByteArray &data)
+bool KeychainSecretStore::write(const QString &service, const QString &account, const QByteArray &data,
+                                const QString &label)
 {
     SecretPrefetch::forget(service, account);
     SecretPrefetch::settle();
+    // The keychain library labels every item with its service: an item with a label of its own
+    // is written straight to the Secret Service, with the same attributes the library reads.
+    if (!label.isEmpty() && SecretPrefetch::secretServiceIsTheBackend()) {
+        if (const std::optional<bool> written = SecretPrefetch::writeDirect(service, account, data, label))
+            return *written;
+    }
     QKeychain::WritePasswordJob job(service);
     job.setKey(account);
     job.setBinaryData(data);

@@ -61,12 +61,21 @@ private slots:
         QCOMPARE(f->store->profile().email, backend.demoEmail);
         QCOMPARE(f->secrets.itemCount(), 2);
         QVERIFY(!f->store->termsUpdate()); // accepted right after the sign-in
+        // A keyring manager shows whose tokens they are; the items keep their names.
+        const auto labels = [&] {
+            return QStringList{f->secrets.label(AccountStore::keychainService, AccountStore::accessTokenAccount),
+                               f->secrets.label(AccountStore::keychainService, AccountStore::refreshTokenAccount)};
+        };
+        const QStringList expectedLabels{"Tovrin access token (" + backend.demoEmail + ")",
+                                         "Tovrin refresh token (" + backend.demoEmail + ")"};
+        QCOMPARE(labels(), expectedLabels);
 
         // A forced renewal through the service rotates the refresh token.
         const QString before = f->store->storedRefreshToken();
         const QString token = waitTask(f->store->refreshedAccessToken());
         QVERIFY(!token.isEmpty());
         QVERIFY(f->store->storedRefreshToken() != before);
+        QCOMPARE(labels(), expectedLabels);
 
         // Settings round trip through the database service's table.
         f->store->setPreference(NativeAccountPreference::mobileSync, false);

@@ -285,7 +285,7 @@ private slots:
         QVERIFY(!projectVersion.isEmpty());
         QVERIFY(MacUpdater::parseBuild(buildNumber).has_value());
 
-        const BundleInfo generated(QStringLiteral(TOVRIN_BINARY_DIR "/bin/bundle.ini"), QProcessEnvironment());
+        const BundleInfo generated(QStringLiteral(TOVRIN_BINARY_DIR "/share/app.tovrin.Tovrin/bundle.ini"), QProcessEnvironment());
         QCOMPARE(generated.value(QStringLiteral("CFBundleShortVersionString")), projectVersion);
         QCOMPARE(generated.value(QStringLiteral("CFBundleVersion")), buildNumber);
         QCOMPARE(generated.appVersion(), projectVersion + QStringLiteral(" (") + buildNumber + QLatin1Char(')'));

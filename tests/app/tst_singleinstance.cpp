@@ -44,12 +44,13 @@ class TestSingleInstance : public QObject
 {
     Q_OBJECT
 private slots:
-    // A later launch with URLs gives them to the running instance (here: this test process
-    // listening where Tovrin looks) and exits 0.
+    // A later launch with URLs gives them, and its activation token, to the running instance
+    // (here: this test process listening where Tovrin looks) and exits 0.
     void secondLaunchForwardsURLs()
     {
         QTemporaryDir root;
-        const QProcessEnvironment env = isolated(root.path());
+        QProcessEnvironment env = isolated(root.path());
+        env.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QStringLiteral("compositor-token-42"));
         SingleInstance running(env.value("XDG_RUNTIME_DIR") + QStringLiteral("/tovrin.instance"));
         QVERIFY(running.listen());
         QSignalSpy activated(&running, &SingleInstance::activated);
@@ -65,6 +66,19 @@ private slots:
         const auto urls = activated.first().first().value<QList<QUrl>>();
         QCOMPARE(urls, (QList<QUrl>{QUrl("tovrin://open?session=abc&tab=Transcript"),
                                     QUrl("vantoq.native://auth/callback?code=x")}));
+        QCOMPARE(activated.first().at(1).toString(), QStringLiteral("compositor-token-42"));
+
+        // An earlier version's hand-over, the list alone, still opens its links.
+        QLocalSocket earlier;
+        earlier.connectToServer(running.socketPath());
+        QVERIFY(earlier.waitForConnected(hangGuardMs));
+        earlier.write("[\"tovrin://open?session=old\"]\n");
+        // The server answers on this thread's event loop.
+        QTRY_VERIFY_WITH_TIMEOUT(earlier.canReadLine(), hangGuardMs);
+        QCOMPARE(earlier.readAll(), QByteArray("ok\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 2, hangGuardMs);
+        QCOMPARE(activated.at(1).first().value<QList<QUrl>>(), QList<QUrl>{QUrl("tovrin://open?session=old")});
+        QCOMPARE(activated.at(1).at(1).toString(), QString());
     }
 
     // The instance is claimed once: a second claim fails while the first holds it, and a socket

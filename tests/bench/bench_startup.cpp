@@ -87,8 +87,9 @@ struct Home
     QString config() const { return root + QStringLiteral("/config"); }
     QString cache() const { return root + QStringLiteral("/cache"); }
     QString runtime() const { return runtimeRoot.isEmpty() ? root + QStringLiteral("/runtime") : runtimeRoot; }
-    QString appSupport() const { return data() + QStringLiteral("/Tovrin/Tovrin"); }
-    QString appConfig() const { return config() + QStringLiteral("/Tovrin/Tovrin"); }
+    QString appSupport() const { return data() + QStringLiteral("/app.tovrin.Tovrin"); }
+    QString appConfig() const { return config() + QStringLiteral("/app.tovrin.Tovrin"); }
+    QString appCaches() const { return cache() + QStringLiteral("/app.tovrin.Tovrin"); }
 
     QProcessEnvironment environment() const
     {
@@ -144,7 +145,7 @@ bool writeSessionCache(const Home &home)
     records.reserve(kSessions);
     for (int i = 0; i < kSessions; ++i)
         records.append(NativeSessionRecord::fromBackendSession(sessionObject(i, base)));
-    const QString folder = home.appSupport() + QStringLiteral("/ListCache");
+    const QString folder = home.appCaches() + QStringLiteral("/ListCache");
     const auto key = NativeSessionStore::cacheKey(accessToken());
     if (!key || !QDir().mkpath(folder))
         return false;

@@ -1,6 +1,7 @@
 #include "platform/BundleInfo.h"
 #include "platform/Folders.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -91,6 +92,47 @@ private slots:
         if (envBuild != "-")
             env.insert("CFBundleVersion", envBuild);
         QTEST(BundleInfo(dir.filePath("bundle.ini"), env).appVersion(), "expected");
+    }
+
+    // The build's own file, the system's configuration folders (the first listed wins), the
+    // user's, then the environment: each overrides what came before.
+    void configurationFolders()
+    {
+        QTemporaryDir root;
+        const auto write = [&](const QString &relative, const QByteArray &lines) {
+            const QString path = root.filePath(relative);
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly) && f.write(lines) == lines.size();
+        };
+        QVERIFY(write("prefix/share/app.tovrin.Tovrin/bundle.ini",
+                      "CFBundleShortVersionString=0.1.0\nCFBundleVersion=12\nTovrinBackendURL=https://build.example\n"
+                      "TovrinSupabaseURL=https://build-db.example\nSUPABASE_ANON_KEY=build\nTovrinSupportEmail=build@example.com\n"));
+        QVERIFY(write("site/app.tovrin.Tovrin/bundle.ini", "TovrinBackendURL=https://site.example\nTovrinSupabaseURL=https://site-db.example\n"));
+        QVERIFY(write("vendor/app.tovrin.Tovrin/bundle.ini", "TovrinBackendURL=https://vendor.example\nSUPABASE_ANON_KEY=vendor\n"));
+        QVERIFY(write("home/app.tovrin.Tovrin/bundle.ini", "TovrinSupabaseURL=https://mine-db.example\n"));
+        QProcessEnvironment env;
+        env.insert("XDG_CONFIG_DIRS", root.filePath("site") + ":relative/ignored:" + root.filePath("vendor"));
+        env.insert("XDG_CONFIG_HOME", root.filePath("home"));
+        env.insert("SUPABASE_ANON_KEY", "environment");
+        const QStringList files = BundleInfo::standardFiles(root.filePath("prefix/libexec"), env);
+        QCOMPARE(files, (QStringList{root.filePath("prefix/share/app.tovrin.Tovrin/bundle.ini"),
+                                     root.filePath("vendor/app.tovrin.Tovrin/bundle.ini"),
+                                     root.filePath("site/app.tovrin.Tovrin/bundle.ini"),
+                                     root.filePath("home/app.tovrin.Tovrin/bundle.ini")}));
+        const BundleInfo info(files, env);
+        QCOMPARE(info.appVersion(), QStringLiteral("0.1.0 (12)"));
+        QCOMPARE(info.value("TovrinBackendURL"), QStringLiteral("https://site.example"));
+        QCOMPARE(info.value("TovrinSupabaseURL"), QStringLiteral("https://mine-db.example"));
+        QCOMPARE(info.value("SUPABASE_ANON_KEY"), QStringLiteral("environment"));
+        QCOMPARE(info.value("TovrinSupportEmail"), QStringLiteral("build@example.com"));
+
+        // Unset variables: /etc/xdg and ~/.config.
+        QProcessEnvironment bare;
+        bare.insert("HOME", root.filePath("nohome"));
+        QCOMPARE(BundleInfo::standardFiles(root.filePath("prefix/bin"), bare).mid(1),
+                 (QStringList{"/etc/xdg/app.tovrin.Tovrin/bundle.ini",
+                              root.filePath("nohome/.config/app.tovrin.Tovrin/bundle.ini")}));
     }
 
     void temporaryFolderIsPrivate()

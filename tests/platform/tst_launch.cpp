@@ -1,6 +1,7 @@
 #include "platform/Launch.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -94,6 +95,31 @@ private slots:
             "TOVRIN_LAUNCHER_PATH=" + QFileInfo(dir.launcher()).canonicalFilePath().toUtf8(),
         };
         QCOMPARE(lines.mid(0, expected.size()), expected);
+    }
+
+    // Installed, the application lives in libexec/ beside bin/; it is taken before a program
+    // of the same name beside the launcher.
+    void launcherFindsTheInstalledApplication()
+    {
+        QTemporaryDir prefix;
+        QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("bin")) && QDir(prefix.path()).mkpath(QStringLiteral("libexec")));
+        const QString launcher = prefix.filePath(QStringLiteral("bin/tovrin"));
+        QVERIFY(QFile::copy(QStringLiteral(TOVRIN_LAUNCHER), launcher));
+        const auto writeScript = [](const QString &path, const QByteArray &body) {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly))
+                return false;
+            file.write("#!/bin/sh\n" + body);
+            file.close();
+            return file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+        };
+        QVERIFY(writeScript(prefix.filePath(QStringLiteral("libexec/tovrin-app")), "echo \"installed $1\"\nexit 5\n"));
+        QVERIFY(writeScript(prefix.filePath(QStringLiteral("bin/tovrin-app")), "exit 9\n"));
+        QProcess process;
+        process.start(launcher, {QStringLiteral("--version")});
+        QVERIFY(process.waitForFinished(hangGuardMs));
+        QCOMPARE(process.exitCode(), 5);
+        QCOMPARE(process.readAllStandardOutput(), QByteArray("installed --version\n"));
     }
 
     void launcherWithoutApplication()

@@ -3,6 +3,12 @@
 #include "platform/SecretStore.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QProcess>
 #include <QTest>
 #include <QUuid>
@@ -31,6 +37,33 @@ int probeWithoutSecretService()
     const bool wrote = store.write("tovrin.test.absent", "session", "x");
     std::printf("%d %d\n", int(lookup.status), wrote ? 1 : 0);
     return 0;
+}
+
+// The labels of the Secret Service items with the keychain library's attributes for the item,
+// as a keyring manager lists them.
+QStringList secretServiceLabels(const QString &service, const QString &account)
+{
+    const QString bus = QStringLiteral("org.freedesktop.secrets");
+    QDBusMessage search = QDBusMessage::createMethodCall(bus, QStringLiteral("/org/freedesktop/secrets"),
+                                                         QStringLiteral("org.freedesktop.Secret.Service"),
+                                                         QStringLiteral("SearchItems"));
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    const QMap<QString, QString> attributes{{"user", account}, {"server", service}};
+    search << QVariant::fromValue(attributes);
+    const QDBusMessage found = QDBusConnection::sessionBus().call(search);
+    QStringList labels;
+    if (found.type() != QDBusMessage::ReplyMessage)
+        return {QStringLiteral("search failed: ") + found.errorMessage()};
+    for (const QVariant &part : found.arguments()) {
+        for (const QDBusObjectPath &item : qdbus_cast<QList<QDBusObjectPath>>(part)) {
+            QDBusMessage get = QDBusMessage::createMethodCall(bus, item.path(), QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                              QStringLiteral("Get"));
+            get << QStringLiteral("org.freedesktop.Secret.Item") << QStringLiteral("Label");
+            const QDBusMessage label = QDBusConnection::sessionBus().call(get);
+            labels.append(qdbus_cast<QDBusVariant>(label.arguments().value(0)).variant().toString());
+        }
+    }
+    return labels;
 }
 
 } // namespace
@@ -157,6 +190,32 @@ private slots:
         store.clear();
         QCOMPARE(store.lookup().state, KeychainSessionStore::Lookup::State::NoSession);
         QVERIFY(secrets.remove(service, "session")); // already gone: still fine
+    }
+
+    // An item written with a label shows it in the keyring; its lookup attributes stay the
+    // keychain library's, so the library, the read ahead and a later write find the same item.
+    void labelledItemsKeepTheirLookup()
+    {
+        if (!haveSessionBus())
+            QSKIP("no session bus: run under scripts/with-test-services");
+        if (!SecretPrefetch::secretServiceIsTheBackend())
+            QSKIP("this desktop keeps its secrets in KWallet");
+        KeychainSecretStore secrets;
+        const QString service = "tovrin.test." + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        // Written by the library first, as earlier versions did: one item labelled with the service.
+        QVERIFY(secrets.write(service, "access", "old-token"));
+        QCOMPARE(secretServiceLabels(service, "access"), QStringList{service});
+
+        QVERIFY(secrets.write(service, "access", "new-token", "Tovrin access token (ada@example.com)"));
+        QCOMPARE(secretServiceLabels(service, "access"), QStringList{"Tovrin access token (ada@example.com)"});
+        QCOMPARE(secrets.read(service, "access").data, "new-token");
+        QCOMPARE(SecretPrefetch::readDirect(service, "access").data, "new-token");
+        const QByteArray binary("\x00\x01{json}\xff", 9);
+        QVERIFY(secrets.write(service, "access", binary, "Tovrin access token (grace@example.com)"));
+        QCOMPARE(secretServiceLabels(service, "access"), QStringList{"Tovrin access token (grace@example.com)"});
+        QCOMPARE(secrets.read(service, "access").data, binary);
+        QVERIFY(secrets.remove(service, "access"));
+        QCOMPARE(secretServiceLabels(service, "access"), QStringList{});
     }
 
     // The start-up read ahead reads what the store's own jobs wrote, is taken once, and gives way

@@ -464,7 +464,7 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             const QDBusMessage &m = got[i];
             QCOMPARE(m.path(), QStringLiteral("/com/tovrin/LauncherEntry"));
-            QCOMPARE(m.arguments().value(0).toString(), QStringLiteral("application://tovrin.desktop"));
+            QCOMPARE(m.arguments().value(0).toString(), QStringLiteral("application://app.tovrin.Tovrin.desktop"));
             const QVariantMap props = qdbus_cast<QVariantMap>(m.arguments().value(1));
             QCOMPARE(props.value("count").typeId(), QMetaType::LongLong);
             QCOMPARE(props.value("count").toLongLong(), QList<qint64>({0, 1, 120})[i]);

@@ -104,7 +104,9 @@ std::optional<StoredSession> KeychainSessionStore::load()
 
 void KeychainSessionStore::save(const StoredSession &session)
 {
-    secrets().write(m_service, account, session.encoded());
+    const QString label = session.profile.email.isEmpty() ? QStringLiteral("Tovrin session")
+                                                          : QStringLiteral("Tovrin session (%1)").arg(session.profile.email);
+    secrets().write(m_service, account, session.encoded(), label);
 }
 
 void KeychainSessionStore::clear()

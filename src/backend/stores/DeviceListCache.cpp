@@ -81,8 +81,8 @@ DeviceListCache DeviceListCache::shared()
 
 QString DeviceListCache::defaultRoot()
 {
-    // The application-support folder is already the application's own folder on Linux.
-    return Folders::current().applicationSupport + QStringLiteral("/ListCache");
+    // Cached replies are fetched again when missing: they belong with the caches.
+    return Folders::current().caches + QStringLiteral("/ListCache");
 }
 
 const QStringList &DeviceListCache::oldKeyPrefixes()

@@ -20,7 +20,7 @@ public:
     // Over defaultRoot() and the shared user defaults (worked out on each call, so tests that
     // install other folders get their own).
     static DeviceListCache shared();
-    // <application support>/ListCache
+    // <caches>/ListCache
     static QString defaultRoot();
     static const QStringList &oldKeyPrefixes();
 

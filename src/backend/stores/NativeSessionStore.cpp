@@ -1,4 +1,5 @@
 #include "backend/stores/NativeSessionStore.h"
+#include "backend/stores/DeviceListCache.h"
 #include "backend/AccountSession.h"
 
 #include "backend/NativeCaptureError.h"
@@ -87,7 +88,7 @@ NativeSessionStore &NativeSessionStore::shared()
     if (registeredStore)
         return *registeredStore;
     static NativeSessionStore *fallback = forApplication(
-        Clock::shared(), Defaults::shared(), Folders::current().applicationSupport + QStringLiteral("/ListCache"));
+        Clock::shared(), Defaults::shared(), DeviceListCache::defaultRoot());
     return *fallback;
 }
 

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build folder into a temporary folder and checks it with
+# lintian: no error, and the run-time (dlopen) libraries among its dependencies.
+# Usage: check-package.sh <build folder>
+set -uo pipefail
+build=$1
+work=$(mktemp -d "${TMPDIR:-/tmp}/tovrin-package.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log"
+  echo "FAIL: cpack"
+  exit 1
+fi
+deb=$(ls "$work"/tovrin_*.deb)
+failures=0
+depends=$(dpkg-deb -f "$deb" Depends)
+for package in libpulse0 libsecret-1-0 libavcodec libavformat libswresample libavutil; do
+  case ", $depends" in *", $package"*) ;; *) echo "FAIL: Depends lacks $package"; failures=$((failures + 1)) ;; esac
+done
+[ "$(dpkg-deb -c "$deb" | awk '{print $6}' | grep '^\./usr/bin/.' )" = ./usr/bin/tovrin ] \
+  || { echo "FAIL: /usr/bin holds more than the launcher"; failures=$((failures + 1)); }
+lintian --fail-on error "$deb" 2>&1 | grep -v 'running with root privileges' || true
+lintian --fail-on error "$deb" >/dev/null 2>&1 || { echo "FAIL: lintian reports errors"; failures=$((failures + 1)); }
+[ $failures -eq 0 ] || exit 1
+echo "package checked: $(basename "$deb")"
