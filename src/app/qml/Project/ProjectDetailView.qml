@@ -400,10 +400,13 @@ Item {
                                     else
                                         nav.retarget(root.pageKey, nav.destination(Destination.Class, m.projectId, "", root.model.shownTitle)) // qmllint disable unqualified
                                 }
+                                // Later, not at once: the page may still be being pushed
+                                // (a class opens on its first lecture), and the stack cannot
+                                // follow the navigator in the middle of a push.
                                 Connections {
                                     target: classPage.model
-                                    function onSelectedChanged() { classPage.retarget() }
-                                    function onShowingExamsChanged() { classPage.retarget() }
+                                    function onSelectedChanged() { Qt.callLater(classPage.retarget) }
+                                    function onShowingExamsChanged() { Qt.callLater(classPage.retarget) }
                                 }
                             }
                         }
