@@ -104,6 +104,35 @@ class TestTour : public QObject
         return nullptr;
     }
 
+    // Whether a chat bubble of Tovrin's follows the bubble of that name.
+    bool answersAfter(const QString &question) const
+    {
+        bool seen = false;
+        for (QQuickItem *i : shownItems()) {
+            const QString name = accessibleName(i);
+            if (name == question)
+                seen = true;
+            else if (seen && name.startsWith(QLatin1String("Tovrin: ")) && name.size() > 12)
+                return true;
+        }
+        return false;
+    }
+
+    // A popup (or another object) of that name, declared by any item of the window.
+    QObject *object(const QString &objectName) const
+    {
+        std::function<QObject *(QQuickItem *)> in = [&](QQuickItem *under) -> QObject * {
+            if (QObject *found = under->findChild<QObject *>(objectName, Qt::FindDirectChildrenOnly))
+                return found;
+            const QList<QQuickItem *> children = under->childItems();
+            for (QQuickItem *child : children)
+                if (QObject *found = in(child))
+                    return found;
+            return nullptr;
+        };
+        return in(window()->contentItem());
+    }
+
     // Whether an item of that object name is still visible, faded out or not: a layer fading
     // away still takes the clicks meant for what lies under it.
     bool stillThere(const QString &objectName) const
@@ -346,7 +375,9 @@ private slots:
     void calendar()
     {
         QVERIFY(press("Calendar"));
-        QTest::qWait(2500);
+        TOUR_WAIT(item("upcomingMeetingsPage"));
+        TOUR_WAIT(shows("Customer call: Nordlicht"));
+        QVERIFY(shows("Tomorrow"));
         QVERIFY(settle("calendar"));
     }
 
@@ -366,16 +397,17 @@ private slots:
         TOUR_WAIT(shows("Press kit sent to four outlets"));
         QVERIFY(settle("project-overview"));
         QVERIFY(press("Contribution"));
-        QTest::qWait(1500);
+        TOUR_WAIT(item("Assign work") && shows("Needs you"));
         QVERIFY(settle("project-contribution"));
         QVERIFY(press("projectTab-Sessions"));
-        QTest::qWait(1500);
+        TOUR_WAIT(item("Open meeting Launch kick-off"));
         QVERIFY(settle("project-sessions"));
         QVERIFY(press("Files"));
-        QTest::qWait(1500);
+        TOUR_WAIT(item("Open Launch brief.pdf"));
         QVERIFY(settle("project-files"));
         QVERIFY(press("projectTab-Discussion"));
-        QTest::qWait(1500);
+        TOUR_WAIT(item("discussionComposerField"));
+        QVERIFY(shows("No messages yet"));
         QVERIFY(settle("project-discussion"));
     }
 
@@ -394,7 +426,10 @@ private slots:
         QVERIFY(press("projectTab-Overview"));
         QVERIFY(type("askField", "What is still open?"));
         QVERIFY(press("Send message"));
-        QTest::qWait(3000);
+        TOUR_WAIT(item("You: What is still open?"));
+        // The answer streams in under the question and ends with Send offered again.
+        TOUR_WAIT(item("askSendButton") && item("askSendButton")->property("text").toString() == "Send"
+                  && answersAfter("You: What is still open?"));
         QVERIFY(settle("project-ask"));
     }
 
@@ -504,8 +539,7 @@ private slots:
             QVERIFY(clean);
         }
         QTest::keyClick(window(), Qt::Key_Escape);
-        QTest::qWait(500);
-        const bool closed = !item("notificationList");
+        const bool closed = QTest::qWaitFor([&] { return !item("notificationList"); }, 5000);
         if (!closed) {
             QEXPECT_FAIL("", "the bell's list does not close on Escape (fix in progress)", Continue);
             QVERIFY(closed);
@@ -569,7 +603,7 @@ private slots:
         if (!sheet) {
             // The window stays locked under an empty sheet; the tour closes it to go on.
             QVERIFY(settle("delete-locked") || true);
-            if (QObject *popup = window()->contentItem()->findChild<QObject *>("deleteSheetPopup"))
+            if (QObject *popup = object("deleteSheetPopup"))
                 QMetaObject::invokeMethod(popup, "close");
             TOUR_WAIT(!stillThere("deleteSheetPopup"));
             QEXPECT_FAIL("", "\"Delete\" from a sidebar row locks the window under an empty sheet (fix in progress)", Abort);
@@ -593,9 +627,13 @@ private slots:
     {
         QVERIFY(press("Account and settings"));
         QVERIFY(press("navRow-account"));
-        QVERIFY(press("Sign out"));
-        QTest::qWait(1500);
+        QVERIFY(press("signOut"));
+        TOUR_WAIT(shows("Sign out of Tovrin?"));
         QVERIFY(settle("sign-out"));
+        QVERIFY(press("confirmAction"));
+        TOUR_WAIT(shows("Welcome to Tovrin"));
+        QVERIFY(!composition->account().isSignedIn());
+        QVERIFY(settle("signed-out"));
     }
 
     void cleanupTestCase()
