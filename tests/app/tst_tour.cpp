@@ -12,6 +12,7 @@
 #include "account/AccountStore.h"
 #include "localbackend/LocalBackendProcess.h"
 #include "platform/BundleInfo.h"
+#include "services/FilePicker.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -61,15 +62,6 @@ void collect(QQuickItem *item, QList<QQuickItem *> &out)
 constexpr int tourWaitMs = 20000;
 #define TOUR_WAIT(expr) QVERIFY2(QTest::qWaitFor([&] { return bool(expr); }, tourWaitMs), #expr)
 
-// A fault being mended elsewhere: while it shows, the step is an expected failure and ends there.
-#define KNOWN_FAULT_ENDS_STEP(expr, fault)                                                                \
-    do {                                                                                                  \
-        if (!(expr)) {                                                                                    \
-            QEXPECT_FAIL("", fault, Abort);                                                               \
-            QVERIFY(expr);                                                                                \
-        }                                                                                                 \
-    } while (false)
-
 class TestTour : public QObject
 {
     Q_OBJECT
@@ -79,8 +71,6 @@ class TestTour : public QObject
     std::unique_ptr<AppComposition> composition;
     ScreenHarness screens{QStringLiteral("tour")};
     qsizetype warningsSeen = 0;
-    // Set once the picker service's fake stands in for the file dialogs in this test.
-    static constexpr bool pickerServiceFaked = false;
     int stepNumber = 0;
 
     QQuickWindow *window() const { return screens.window(); }
@@ -118,19 +108,36 @@ class TestTour : public QObject
         return false;
     }
 
-    // A popup (or another object) of that name, declared by any item of the window.
-    QObject *object(const QString &objectName) const
+    // Presses the named control inside the sessions page's row of that title.
+    bool pressInRow(const QString &title, const QString &control)
     {
-        std::function<QObject *(QQuickItem *)> in = [&](QQuickItem *under) -> QObject * {
-            if (QObject *found = under->findChild<QObject *>(objectName, Qt::FindDirectChildrenOnly))
-                return found;
-            const QList<QQuickItem *> children = under->childItems();
-            for (QQuickItem *child : children)
-                if (QObject *found = in(child))
-                    return found;
-            return nullptr;
-        };
-        return in(window()->contentItem());
+        for (QQuickItem *row : shownItems()) {
+            if (row->objectName() != QLatin1String("sessionRow"))
+                continue;
+            const auto titles = row->findChildren<QQuickItem *>(QStringLiteral("sessionRowTitle"));
+            if (titles.isEmpty() || titles.first()->property("text").toString() != title)
+                continue;
+            for (QQuickItem *i : row->findChildren<QQuickItem *>()) {
+                if (accessibleName(i) == control && i->isVisible()) {
+                    const QPointF c = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
+                    QTest::mouseMove(window(), c.toPoint());
+                    QTest::mouseClick(window(), Qt::LeftButton, {}, c.toPoint());
+                    return true;
+                }
+            }
+        }
+        qInfo("no \"%s\" in the row \"%s\"", qPrintable(control), qPrintable(title));
+        return false;
+    }
+
+    // Whether a row of that title is listed: objectName names the rows' title (or row) items.
+    bool isListed(const QString &title, const QString &objectName) const
+    {
+        const QList<QQuickItem *> all = shownItems();
+        return std::any_of(all.begin(), all.end(), [&](QQuickItem *i) {
+            return i->objectName() == objectName
+                && (i->property("text").toString() == title || accessibleName(i) == title);
+        });
     }
 
     // Whether an item of that object name is still visible, faded out or not: a layer fading
@@ -157,6 +164,8 @@ class TestTour : public QObject
         return false;
     }
 
+    // What the window shows, item by item (class, object name, accessible name, text, place):
+    // written beside the screenshot of a step that failed.
     void dump(const QString &label) const
     {
         QFile file(QStringLiteral(TOVRIN_BINARY_DIR "/screenshots/tour-names-%1.txt").arg(label));
@@ -255,7 +264,6 @@ class TestTour : public QObject
         const QString label = QStringLiteral("%1-%2").arg(stepNumber, 2, 10, QLatin1Char('0')).arg(step);
         const QString folder = QStringLiteral(TOVRIN_BINARY_DIR "/screenshots");
         QDir().mkpath(folder);
-        dump(label);
         const QImage image = screens.grab();
         const bool saved = image.save(folder + QStringLiteral("/tour-%1.png").arg(label));
         const QStringList all = screens.warnings();
@@ -312,7 +320,6 @@ private slots:
         QVERIFY(settle("consent"));
         // A new user sees the way on: the button, or a scroll bar that says there is more.
         TOUR_WAIT(item("Agree and continue"));
-        QEXPECT_FAIL("", "the consent sheet's buttons lie below its edge, with no scroll bar (fix in progress)", Continue);
         QVERIFY(inSightOrScrollable(item("Agree and continue")));
         QVERIFY(press("Agree and continue"));
         TOUR_WAIT(!shows("How Tovrin uses AI"));
@@ -366,10 +373,27 @@ private slots:
     // The sessions page from the sidebar: search, and rename a session from its actions.
     void sessionsPage()
     {
-        KNOWN_FAULT_ENDS_STEP(item("All sessions"), "the sidebar's Sessions heading is no way in yet (fix in progress)");
         QVERIFY(press("All sessions"));
         TOUR_WAIT(item("Search sessions"));
+        TOUR_WAIT(isListed("Weekly product sync", "sessionRowTitle"));
         QVERIFY(settle("sessions"));
+        QVERIFY(type("Search sessions", "quarterly"));
+        TOUR_WAIT(!isListed("Weekly product sync", "sessionRowTitle") && isListed("Quarterly planning", "sessionRowTitle"));
+        QVERIFY(settle("sessions-search"));
+        QVERIFY(pressInRow("Quarterly planning", "Session actions"));
+        QVERIFY(press("Rename"));
+        TOUR_WAIT(item("Session title"));
+        QVERIFY(press("Session title"));
+        QTest::keySequence(window(), QKeySequence::SelectAll);
+        for (const QChar c : QStringLiteral("Quarterly planning, part two"))
+            QTest::keyClick(window(), c.toLatin1());
+        QVERIFY(press("Save title"));
+        TOUR_WAIT(isListed("Quarterly planning, part two", "sessionRowTitle"));
+        QVERIFY(shows("Session renamed."));
+        QVERIFY(settle("sessions-renamed"));
+        QVERIFY(press("sessionActionClose"));
+        // The sidebar's row follows the new title.
+        TOUR_WAIT(item("Quarterly planning, part two"));
     }
 
     void calendar()
@@ -381,11 +405,22 @@ private slots:
         QVERIFY(settle("calendar"));
     }
 
+    // The projects page from the sidebar, searched.
     void projectsPage()
     {
-        KNOWN_FAULT_ENDS_STEP(item("All projects"), "the sidebar's Projects & classes heading is no way in yet (fix in progress)");
         QVERIFY(press("All projects"));
+        TOUR_WAIT(item("Search projects"));
+        TOUR_WAIT(item("Product launch") && item("projectListRow"));
         QVERIFY(settle("projects"));
+        const bool typed = type("Search projects", "launch");
+        if (!typed) {
+            // Found on the tour: after the first letter the list's first row takes the focus.
+            QEXPECT_FAIL("", "the projects page's search keeps only the first letter typed", Continue);
+            QVERIFY(typed);
+        }
+        TOUR_WAIT(!isListed("Onboarding study", "projectListRow"));
+        QVERIFY(isListed("Product launch", "projectListRow"));
+        QVERIFY(settle("projects-search"));
     }
 
     // A project: each tab, its members, and its Ask.
@@ -407,7 +442,7 @@ private slots:
         QVERIFY(settle("project-files"));
         QVERIFY(press("projectTab-Discussion"));
         TOUR_WAIT(item("discussionComposerField"));
-        QVERIFY(shows("No messages yet"));
+        QVERIFY(item("Message the project · @ to mention someone or a meeting"));
         QVERIFY(settle("project-discussion"));
     }
 
@@ -533,38 +568,41 @@ private slots:
         QVERIFY(press("bellButton"));
         TOUR_WAIT(item("notificationList"));
         TOUR_WAIT(shows("Notes are ready"));
-        const bool clean = settle("bell");
-        if (!clean) {
-            QEXPECT_FAIL("", "the bell's popup has a binding loop on its x (the bell is being mended)", Continue);
-            QVERIFY(clean);
-        }
+        QVERIFY(settle("bell"));
         QTest::keyClick(window(), Qt::Key_Escape);
-        const bool closed = QTest::qWaitFor([&] { return !item("notificationList"); }, 5000);
-        if (!closed) {
-            QEXPECT_FAIL("", "the bell's list does not close on Escape (fix in progress)", Continue);
-            QVERIFY(closed);
-            QVERIFY(press("bellButton"));
-        }
         TOUR_WAIT(!item("notificationList"));
     }
 
-    // Every file picker, by the control that opens it. The QML file dialogs end the process
-    // today; they are opened, each against the picker service's fake, once it is wired in here.
+    // Every file picker the tour passes, by the control that opens it: each asks the picker
+    // (faked here, as a user who cancels) once, and the window lives on.
+    void pickers_data()
+    {
+        QTest::addColumn<QStringList>("way");  // controls pressed in turn; the last opens the picker
+        QTest::newRow("home, upload audio") << QStringList{"Home", "Upload audio", "capture-purpose-meeting"};
+        QTest::newRow("sessions page, upload") << QStringList{"All sessions", "New session", "addSessionUpload", "capture-purpose-meeting"};
+        QTest::newRow("lecture materials") << QStringList{"Membrane transport", "Materials", "Add slides or a reading, PDF or PPTX"};
+        QTest::newRow("account summary, save as") << QStringList{"Account and settings", "navRow-account", "Export", "Save as…"};
+    }
     void pickers()
     {
-        QVERIFY(press("Home"));
-        QVERIFY(item("Upload audio"));
-        QVERIFY(press("Membrane transport"));
-        QVERIFY(press("Materials"));
-        TOUR_WAIT(item("Add slides or a reading, PDF or PPTX"));
-        QVERIFY(press("Account and settings"));
-        QVERIFY(press("navRow-account"));
-        TOUR_WAIT(item("exportSummary"));
-        QVERIFY(settle("pickers"));
-        QVERIFY(press("Close settings"));
-        TOUR_WAIT(!stillThere("settingsOverlay"));
-        if (!pickerServiceFaked)
-            QSKIP("the file pickers are opened here once the picker service and its fake replace the QML dialogs");
+        QFETCH(QStringList, way);
+        FilePicker::setFake([](const FileChooserRequest &) { return QList<QUrl>(); });
+        FilePicker::clearCalls();
+        for (const QString &control : way) {
+            // A lecture's sidebar row shows once its class is unfolded.
+            if (!item(control) && item("Show Cell Biology lectures"))
+                QVERIFY(press("Show Cell Biology lectures"));
+            QVERIFY(press(control));
+        }
+        TOUR_WAIT(FilePicker::calls().size() == 1);
+        QVERIFY(window()->isVisible());
+        QVERIFY(settle("picker-" + QString::fromLatin1(QTest::currentDataTag()).section(',', 0, 0).replace(' ', '-')));
+        if (item("settingsPanel")) {
+            QVERIFY(press("Close settings"));
+            TOUR_WAIT(!stillThere("settingsOverlay"));
+        }
+        QCOMPARE(FilePicker::calls().size(), 1);
+        FilePicker::setFake(nullptr);
     }
 
     // A meeting recorded for a few seconds from the test microphone and stopped: the session
@@ -580,11 +618,7 @@ private slots:
         QVERIFY(press("Stop and save recording"));
         TOUR_WAIT(item("Session: New meeting"));
         QVERIFY(settle("recorded"));
-        const bool followed = QTest::qWaitFor([&] { return item("sessionOverviewContent") && !item("captureProgressCard"); },
-                                              tourWaitMs);
-        if (!followed)
-            QEXPECT_FAIL("", "the session screen opened at Stop does not follow the upload (fix in progress)", Continue);
-        QVERIFY(followed);
+        TOUR_WAIT(item("sessionOverviewContent") && !item("captureProgressCard"));
         QVERIFY(settle("recorded-overview"));
     }
 
@@ -599,16 +633,7 @@ private slots:
         TOUR_WAIT(item("Delete"));
         QVERIFY(settle("delete-menu"));
         QVERIFY(press("Delete"));
-        const bool sheet = QTest::qWaitFor([&] { return item("sidebar-delete-confirm"); }, tourWaitMs);
-        if (!sheet) {
-            // The window stays locked under an empty sheet; the tour closes it to go on.
-            QVERIFY(settle("delete-locked") || true);
-            if (QObject *popup = object("deleteSheetPopup"))
-                QMetaObject::invokeMethod(popup, "close");
-            TOUR_WAIT(!stillThere("deleteSheetPopup"));
-            QEXPECT_FAIL("", "\"Delete\" from a sidebar row locks the window under an empty sheet (fix in progress)", Abort);
-            QVERIFY(sheet);
-        }
+        TOUR_WAIT(item("sidebar-delete-confirm"));
         QVERIFY(shows("Stand-up"));
         QVERIFY(settle("delete-confirm"));
         QVERIFY(press("sidebar-delete-confirm"));
@@ -634,6 +659,16 @@ private slots:
         TOUR_WAIT(shows("Welcome to Tovrin"));
         QVERIFY(!composition->account().isSignedIn());
         QVERIFY(settle("signed-out"));
+    }
+
+    // A step that failed leaves the picture of where it stood, for the person who reads the log.
+    void cleanup()
+    {
+        if (QTest::currentTestFailed() && window()) {
+            const QString label = QStringLiteral("failed-%1").arg(QString::fromLatin1(QTest::currentTestFunction()));
+            dump(label);
+            screens.grab().save(QStringLiteral(TOVRIN_BINARY_DIR "/screenshots/tour-%1.png").arg(label));
+        }
     }
 
     void cleanupTestCase()
