@@ -42,3 +42,7 @@ if(TARGET tst_tour)
   target_link_libraries(tst_tour PRIVATE Qt6::Widgets)
   set_tests_properties(tst_tour PROPERTIES TIMEOUT 300 RESOURCE_LOCK sound-server)
 endif()
+# A crash on the tour ends the test at once: Qt's stack dump can hang in a corrupted heap.
+if(TEST tst_tour)
+  set_property(TEST tst_tour APPEND PROPERTY ENVIRONMENT QTEST_DISABLE_STACK_DUMP=1)
+endif()

@@ -357,9 +357,22 @@ Item {
                                     }
                                 }
                                 id: classPage
+                                // What the page chooses while it is being made (its first
+                                // lecture) reaches the stack once the push is over: the stack
+                                // cannot follow the navigator in the middle of a push.
+                                property bool settled: false
+                                Timer {
+                                    id: retargetAfterPush
+                                    interval: 0
+                                    onTriggered: {
+                                        classPage.settled = true
+                                        classPage.retarget()
+                                    }
+                                }
                                 Component.onCompleted: {
                                     model.appeared()
                                     model.openLecture(root.openLecture) // qmllint disable unqualified
+                                    retargetAfterPush.start()
                                 }
                                 Component.onDestruction: model.disappeared()
                                 Connections {
@@ -400,13 +413,10 @@ Item {
                                     else
                                         nav.retarget(root.pageKey, nav.destination(Destination.Class, m.projectId, "", root.model.shownTitle)) // qmllint disable unqualified
                                 }
-                                // Later, not at once: the page may still be being pushed
-                                // (a class opens on its first lecture), and the stack cannot
-                                // follow the navigator in the middle of a push.
                                 Connections {
                                     target: classPage.model
-                                    function onSelectedChanged() { Qt.callLater(classPage.retarget) }
-                                    function onShowingExamsChanged() { Qt.callLater(classPage.retarget) }
+                                    function onSelectedChanged() { if (classPage.settled) classPage.retarget() }
+                                    function onShowingExamsChanged() { if (classPage.settled) classPage.retarget() }
                                 }
                             }
                         }
