@@ -35,3 +35,14 @@ endif()
 if(TARGET tst_homecapture_e2e)
   add_dependencies(tst_homecapture_e2e tovrin-localbackend)
 endif()
+# The tour walks the composed window against the real local backend, opens the web views and
+# records from the test sound server's microphone, so it takes the sound server in turn.
+if(TARGET tst_tour)
+  add_dependencies(tst_tour tovrin-localbackend tovrin_webview)
+  target_link_libraries(tst_tour PRIVATE Qt6::Widgets)
+  set_tests_properties(tst_tour PROPERTIES TIMEOUT 300 RESOURCE_LOCK sound-server)
+endif()
+# A crash on the tour ends the test at once: Qt's stack dump can hang in a corrupted heap.
+if(TEST tst_tour)
+  set_property(TEST tst_tour APPEND PROPERTY ENVIRONMENT QTEST_DISABLE_STACK_DUMP=1)
+endif()

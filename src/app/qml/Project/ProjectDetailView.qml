@@ -357,9 +357,22 @@ Item {
                                     }
                                 }
                                 id: classPage
+                                // What the page chooses while it is being made (its first
+                                // lecture) reaches the stack once the push is over: the stack
+                                // cannot follow the navigator in the middle of a push.
+                                property bool settled: false
+                                Timer {
+                                    id: retargetAfterPush
+                                    interval: 0
+                                    onTriggered: {
+                                        classPage.settled = true
+                                        classPage.retarget()
+                                    }
+                                }
                                 Component.onCompleted: {
                                     model.appeared()
                                     model.openLecture(root.openLecture) // qmllint disable unqualified
+                                    retargetAfterPush.start()
                                 }
                                 Component.onDestruction: model.disappeared()
                                 Connections {
@@ -402,8 +415,8 @@ Item {
                                 }
                                 Connections {
                                     target: classPage.model
-                                    function onSelectedChanged() { classPage.retarget() }
-                                    function onShowingExamsChanged() { classPage.retarget() }
+                                    function onSelectedChanged() { if (classPage.settled) classPage.retarget() }
+                                    function onShowingExamsChanged() { if (classPage.settled) classPage.retarget() }
                                 }
                             }
                         }
