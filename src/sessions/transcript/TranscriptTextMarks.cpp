@@ -40,7 +40,11 @@ private:
 
 TranscriptTextMarks::TranscriptTextMarks(QObject *parent) : QObject(parent) {}
 
-TranscriptTextMarks::~TranscriptTextMarks() = default;
+TranscriptTextMarks::~TranscriptTextMarks()
+{
+    // A highlighter left on a document that lives on would paint from these marks after they go.
+    delete m_highlighter.data();
+}
 
 void TranscriptTextMarks::setDocument(QQuickTextDocument *document)
 {
@@ -48,8 +52,7 @@ void TranscriptTextMarks::setDocument(QQuickTextDocument *document)
         return;
     if (m_document && m_document->textDocument())
         disconnect(m_document->textDocument(), nullptr, this, nullptr);
-    delete m_highlighter;
-    m_highlighter = nullptr;
+    delete m_highlighter.data();
     m_document = document;
     if (m_document && m_document->textDocument()) {
         QTextDocument *text = m_document->textDocument();

@@ -60,6 +60,7 @@ private:
     QColor m_matchColor;
     QColor m_wordColor;
     double m_lineSpacing = 0;
-    QSyntaxHighlighter *m_highlighter = nullptr;
+    // The highlighter is the document's child: the document may delete it first.
+    QPointer<QSyntaxHighlighter> m_highlighter;
     bool m_spacing = false;
 };
