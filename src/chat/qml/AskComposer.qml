@@ -62,7 +62,7 @@ Item {
         }
     }
 
-    BusyIndicator {
+    TovrinSpinner {
         id: adding
         objectName: "askAddingFiles"
         anchors.left: attachButton.right

@@ -53,7 +53,7 @@ Item {
         color: TovrinColor.secondaryText
     }
 
-    BusyIndicator {
+    TovrinSpinner {
         anchors.centerIn: parent
         width: Math.min(24, root.side * 0.7)
         height: width

@@ -58,7 +58,7 @@ Item {
         color: TovrinColor.secondaryText
     }
 
-    BusyIndicator {
+    TovrinSpinner {
         anchors.centerIn: parent
         width: root.isThumbnail ? Math.min(20, root.thumbnailSide * 0.75) : 28
         height: width

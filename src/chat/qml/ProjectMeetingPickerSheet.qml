@@ -120,7 +120,7 @@ MacSheet {
                     }
                 }
             }
-            BusyIndicator {
+            TovrinSpinner {
                 anchors.centerIn: parent
                 width: 24
                 height: 24
@@ -137,7 +137,7 @@ MacSheet {
     }
 
     footer: [
-        BusyIndicator {
+        TovrinSpinner {
             visible: sheet.model.isSavingTimeline
             running: visible
             implicitWidth: 18

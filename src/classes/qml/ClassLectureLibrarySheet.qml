@@ -167,7 +167,7 @@ Popup {
                     text: "Retry loading"
                     onClicked: sheet.model.retryLibrary()
                 }
-                BusyIndicator {
+                TovrinSpinner {
                     Layout.alignment: Qt.AlignHCenter
                     visible: sheet.model.libraryOverlay === "loading"
                     running: visible
@@ -188,7 +188,7 @@ Popup {
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
                 spacing: 8
-                BusyIndicator {
+                TovrinSpinner {
                     running: sheet.model.busy
                     Layout.preferredWidth: 16
                     Layout.preferredHeight: 16

@@ -61,7 +61,7 @@ ColumnLayout {
         objectName: "classStatusLine"
         visible: root.model.statusKind !== ""
         spacing: 8
-        BusyIndicator {
+        TovrinSpinner {
             visible: root.model.statusKind === "spinner"
             running: visible
             Layout.preferredWidth: 18

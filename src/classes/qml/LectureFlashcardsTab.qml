@@ -68,7 +68,7 @@ Item {
             width: parent.width
             spacing: 10
             Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
-            BusyIndicator {
+            TovrinSpinner {
                 objectName: "flashcardsSpinner"
                 visible: tab.model !== null && tab.model.loading
                 running: visible

@@ -116,7 +116,7 @@ Item {
                 Accessible.name: text
             }
             Item { Layout.fillWidth: true; Layout.minimumWidth: 8; Layout.preferredHeight: 36 }
-            BusyIndicator {
+            TovrinSpinner {
                 objectName: "practiceSpinner"
                 visible: tab.model !== null && tab.model.loading
                 running: visible
@@ -324,7 +324,7 @@ Item {
                         Row {
                             anchors.centerIn: parent
                             spacing: 8
-                            BusyIndicator {
+                            TovrinSpinner {
                                 visible: card.grading
                                 running: visible
                                 width: 16

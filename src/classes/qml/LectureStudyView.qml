@@ -166,7 +166,7 @@ Flickable {
                     onClicked: root.model.generate()
                     contentItem: Row {
                         spacing: 8
-                        BusyIndicator {
+                        TovrinSpinner {
                             visible: root.model.isGenerating
                             running: visible
                             width: 16
@@ -265,7 +265,7 @@ Flickable {
                             Accessible.name: task.accessibleName
                             onClicked: root.model.toggle(task.actionId) // qmllint disable unqualified
                             contentItem: Item {
-                                BusyIndicator {
+                                TovrinSpinner {
                                     anchors.fill: parent
                                     visible: task.saving
                                     running: visible

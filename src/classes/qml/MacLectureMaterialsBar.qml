@@ -140,7 +140,7 @@ ColumnLayout {
         visible: bar.showsStatus
         Layout.fillWidth: true
         spacing: 8
-        BusyIndicator {
+        TovrinSpinner {
             running: parent.visible
             Layout.preferredWidth: 14
             Layout.preferredHeight: 14

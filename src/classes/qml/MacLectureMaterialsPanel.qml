@@ -130,7 +130,7 @@ Item {
                     visible: root.model.statusKind === "progress"
                     Layout.fillWidth: true
                     spacing: 8
-                    BusyIndicator {
+                    TovrinSpinner {
                         Layout.preferredWidth: 16
                         Layout.preferredHeight: 16
                         running: parent.visible

@@ -183,7 +183,7 @@ Rectangle {
                 visible: root.reader.state === MacMaterialReaderModel.Loading
                 anchors.centerIn: parent
                 spacing: 10
-                BusyIndicator {
+                TovrinSpinner {
                     Layout.alignment: Qt.AlignHCenter
                     Layout.preferredWidth: 20
                     Layout.preferredHeight: 20

@@ -29,7 +29,7 @@ Rectangle {
             width: 18
             height: 18
             anchors.verticalCenter: parent.verticalCenter
-            BusyIndicator {
+            TovrinSpinner {
                 objectName: "captureStatusSpinner"
                 anchors.centerIn: parent
                 width: 22

@@ -1,8 +1,9 @@
 import QtQuick
 import Tovrin.Design
 
-// The brand mark while something is working: a wave runs down the bars every 2.8 seconds.
-// Paused, it rests at 0.45 opacity; a new bloomKey makes it bloom once.
+// The brand mark while something is working: a wave runs down the bars every 2.8 seconds, in
+// steps of the shared step clock (under ten a second), while it is visible in a shown window. Paused, it rests at 0.45
+// opacity; a new bloomKey makes it bloom once.
 Item {
     id: root
     property bool paused: false
@@ -17,12 +18,10 @@ Item {
     implicitHeight: 53
     Accessible.ignored: true
 
-    Timer {
-        interval: 34
-        repeat: true
-        running: !root.still && root.visible
-        triggeredOnStart: true
-        onTriggered: root.phase = TovrinMarks.phaseNow()
+    TovrinStepClock {
+        running: !root.still && root.visible && Window.window !== null
+                 && Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
+        onStepped: if (running) root.phase = TovrinMarks.phaseNow()
     }
 
     TovrinMarkBars {

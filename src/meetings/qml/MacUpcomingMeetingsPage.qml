@@ -59,7 +59,7 @@ Item {
                     visible: page.model.showsSpinner
                     Layout.preferredWidth: 28
                     Layout.preferredHeight: 28
-                    BusyIndicator {
+                    TovrinSpinner {
                         anchors.centerIn: parent
                         width: 18
                         height: 18

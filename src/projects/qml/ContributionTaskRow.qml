@@ -45,7 +45,7 @@ ColumnLayout {
             Layout.alignment: Qt.AlignTop
             onClicked: row.contributions.toggle(row.taskId)
             contentItem: Item {
-                BusyIndicator {
+                TovrinSpinner {
                     anchors.fill: parent
                     visible: row.busy
                     running: row.busy

@@ -174,7 +174,7 @@ MacSheet {
         Item {
             Layout.fillWidth: true
         },
-        BusyIndicator {
+        TovrinSpinner {
             objectName: "createProgress"
             visible: sheet.isCreating
             running: sheet.isCreating

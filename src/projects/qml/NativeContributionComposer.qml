@@ -124,7 +124,7 @@ MacSheet {
     }
 
     footer: [
-        BusyIndicator {
+        TovrinSpinner {
             visible: sheet.model.busy
             running: sheet.model.busy
             Layout.preferredWidth: 18

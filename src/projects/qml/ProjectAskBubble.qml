@@ -122,7 +122,7 @@ Item {
                 text: "Discard"
                 onClicked: vm.withdraw()
             }
-            BusyIndicator {
+            TovrinSpinner {
                 visible: vm.busy
                 running: visible
                 implicitWidth: 16
@@ -155,7 +155,7 @@ Item {
                 enabled: !vm.pinning
                 onClicked: vm.togglePin()
             }
-            BusyIndicator {
+            TovrinSpinner {
                 visible: vm.section === "waiting" && vm.busy
                 running: visible
                 implicitWidth: 16

@@ -199,7 +199,7 @@ MacSheet {
         Item {
             Layout.fillWidth: true
         },
-        BusyIndicator {
+        TovrinSpinner {
             visible: vm.busy === "edit" || vm.busy === "send"
             running: visible
             implicitWidth: 16

@@ -243,7 +243,7 @@ MacSheet {
                 }
             }
         },
-        BusyIndicator {
+        TovrinSpinner {
             visible: vm.busy === "pass"
             running: visible
             implicitWidth: 16

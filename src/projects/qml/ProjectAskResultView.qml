@@ -142,7 +142,7 @@ ColumnLayout {
                         font: MacType.body
                         color: TovrinColor.secondaryText
                     }
-                    BusyIndicator {
+                    TovrinSpinner {
                         visible: view.model.opening === file.path
                         running: visible
                         implicitWidth: 14

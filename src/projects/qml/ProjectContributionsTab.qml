@@ -186,7 +186,7 @@ Item {
             }
 
             // 3. The first load.
-            BusyIndicator {
+            TovrinSpinner {
                 objectName: "contributionsSpinner"
                 visible: !vm.loaded && vm.loading
                 running: visible

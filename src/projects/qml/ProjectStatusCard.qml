@@ -29,7 +29,7 @@ CardBackground {
         anchors.margins: 18
         spacing: 12
 
-        BusyIndicator {
+        TovrinSpinner {
             objectName: "projectStatusSpinner"
             visible: rules.isBusy
             running: rules.isBusy

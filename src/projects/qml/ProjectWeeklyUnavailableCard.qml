@@ -90,7 +90,7 @@ Rectangle {
             }
             contentItem: RowLayout {
                     spacing: 8
-                    BusyIndicator {
+                    TovrinSpinner {
                         visible: root.busy
                         running: root.busy
                         palette.dark: TovrinColor.onPrimaryAction

@@ -113,7 +113,7 @@ Item {
                 spacing: 10
                 Layout.topMargin: 16
                 Layout.bottomMargin: 16
-                BusyIndicator {
+                TovrinSpinner {
                     running: parent.visible
                     palette.dark: TovrinColor.secondaryText
                     Layout.preferredWidth: 18

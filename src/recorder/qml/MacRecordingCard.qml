@@ -66,7 +66,7 @@ ColumnLayout {
                 opacity: (card.paused || card.finishing) ? 0.45 : 1
             }
 
-            BusyIndicator {
+            TovrinSpinner {
                 visible: card.finishing
                 running: card.finishing
                 Layout.preferredWidth: 44

@@ -10,7 +10,7 @@ RowLayout {
     property bool isBusy: false
 
     spacing: 10
-    BusyIndicator {
+    TovrinSpinner {
         visible: status.isBusy
         running: status.isBusy
         Layout.preferredWidth: 20

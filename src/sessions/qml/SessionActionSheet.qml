@@ -163,7 +163,7 @@ Item {
                 Row {
                     anchors.centerIn: parent
                     spacing: 8
-                    BusyIndicator {
+                    TovrinSpinner {
                         objectName: "sessionActionSpinner"
                         visible: sheet.model.isSessionActionBusy
                         running: visible

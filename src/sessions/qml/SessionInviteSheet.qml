@@ -148,7 +148,7 @@ MacSheet {
                                 Layout.fillWidth: true
                                 Layout.rightMargin: 8
                             }
-                            BusyIndicator {
+                            TovrinSpinner {
                                 visible: sheet.removingEmail === personRow.modelData
                                 running: visible
                                 implicitWidth: 18

@@ -73,7 +73,7 @@ Item {
                 visible: page.model.hasToken
             }
 
-            BusyIndicator {
+            TovrinSpinner {
                 objectName: "tutorLoading"
                 anchors.centerIn: parent
                 running: visible

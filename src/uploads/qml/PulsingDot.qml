@@ -1,8 +1,8 @@
 import QtQuick
 import Tovrin.Design
 
-// The dot of the running step: pulses between 0.35 and full opacity, dim while paused, still
-// and full with reduced motion.
+// The dot of the running step: pulses between 0.35 and full opacity (0.9 s each way, in steps
+// of the shared step clock), dim while paused, still and full with reduced motion.
 Item {
     id: root
     property bool paused: false
@@ -29,10 +29,16 @@ Item {
         color: TovrinColor.text
         opacity: root.paused ? 0.35 : (root.reduceMotion ? 1.0 : root.level)
     }
-    SequentialAnimation {
+    TovrinStepClock {
+        id: pulse
         running: root.started && root.visible && !root.paused && !root.reduceMotion
-        loops: Animation.Infinite
-        NumberAnimation { target: root; property: "level"; from: 0.35; to: 1.0; duration: 900; easing.type: Easing.InOutQuad }
-        NumberAnimation { target: root; property: "level"; from: 1.0; to: 0.35; duration: 900; easing.type: Easing.InOutQuad }
+                 && Window.window !== null && Window.visibility !== Window.Hidden
+                 && Window.visibility !== Window.Minimized
+        // Up from 0.35 over 0.9 s and down again, eased in and out.
+        onStepped: {
+            const t = ((now - startedAt) % 1800) / 900
+            const x = t <= 1 ? t : 2 - t
+            root.level = 0.35 + 0.65 * (x < 0.5 ? 2 * x * x : 1 - 2 * (1 - x) * (1 - x))
+        }
     }
 }

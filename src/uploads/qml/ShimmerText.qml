@@ -2,8 +2,9 @@ import QtQuick
 import Tovrin.Design
 import Tovrin.Uploads
 
-// A word with a bright band sweeping over its letters every 1.6 seconds. With reduced motion
-// (or without the masking effect on this system) it is drawn still at full opacity.
+// A word with a bright band sweeping over its letters every 1.6 seconds (in steps of the shared
+// step clock, while visible in a shown window). With reduced motion (or without the masking
+// effect on this system) it is drawn still at full opacity.
 Item {
     id: root
     property string text
@@ -35,13 +36,9 @@ Item {
             item.phase = Qt.binding(() => root.phase)
         }
     }
-    NumberAnimation {
-        target: root
-        property: "phase"
-        from: -1.0
-        to: 1.2
-        duration: 1600
-        loops: Animation.Infinite
-        running: root.sweeps && root.visible
+    TovrinStepClock {
+        running: root.sweeps && root.visible && Window.window !== null
+                 && Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
+        onStepped: root.phase = -1.0 + 2.2 * (((now - startedAt) % 1600) / 1600)
     }
 }

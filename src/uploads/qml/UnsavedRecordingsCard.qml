@@ -146,7 +146,7 @@ Item {
                                 }
                             }
                             Item { Layout.preferredWidth: 8 }
-                            BusyIndicator {
+                            TovrinSpinner {
                                 visible: row.showsSpinner
                                 running: row.showsSpinner
                                 Layout.preferredWidth: 32

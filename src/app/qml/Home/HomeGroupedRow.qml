@@ -106,7 +106,7 @@ AbstractButton {
                 width: 14
                 height: 14
                 anchors.verticalCenter: parent.verticalCenter
-                BusyIndicator {
+                TovrinSpinner {
                     objectName: "rowSpinner"
                     anchors.centerIn: parent
                     width: 16

@@ -3,8 +3,9 @@ import QtQuick.Controls.Basic
 import Tovrin.App
 import Tovrin.Design
 
-// "Try Tutor": its sparkles breathe slowly, at most 30 frames a second, and keep still while
-// the tutor page covers it, under reduced motion, off screen or in an inactive window.
+// "Try Tutor": its sparkles breathe slowly, in steps of the shared step clock (under ten
+// frames a second), and keep still while the tutor page covers it, under reduced motion, off screen or in
+// an inactive window.
 AbstractButton {
     id: button
     property bool isCovered: false
@@ -31,12 +32,10 @@ AbstractButton {
 
     onIsStillChanged: if (isStill) pulse = 0
 
-    Timer {
+    TovrinStepClock {
         objectName: "pulseTimer"
-        interval: 34 // under 30 frames a second
-        repeat: true
         running: !button.isStill
-        onTriggered: button.pulse = HomeRules.tutorPulse(Date.now() / 1000)
+        onStepped: if (running) button.pulse = HomeRules.tutorPulse(now / 1000)
     }
 
     background: Rectangle {

@@ -1,13 +1,16 @@
 import QtQuick
+import Tovrin.Design
+import Tovrin.Navigation
 
 // The new-session marker: a small lavender dot with a soft glow whose brighter layer breathes.
 // Each glow is drawn as rings of falling strength around the dot; the bright group fades in and
-// out over 1.6 seconds while the dot is in a window. It takes no clicks.
+// out over 1.6 seconds, in steps of the shared step clock, while the dot is on show (visible, in
+// a shown window and page). Hidden, it holds still and draws nothing. It takes no clicks.
 Item {
     id: dot
     property bool breathes: true
     readonly property color dotColor: Qt.rgba(184 / 255, 178 / 255, 217 / 255, 1)
-    readonly property bool inWindow: Window.window !== null
+    readonly property bool onShow: visible && Window.window !== null && PageLifecycle.isShown // qmllint disable unqualified
     readonly property real brightness: bright.opacity
 
     width: 16
@@ -59,27 +62,20 @@ Item {
         id: bright
         objectName: "brightGroup"
         anchors.fill: parent
+        // Each showing breathes in from dim.
+        opacity: !dot.breathes ? 1 : (breath.running ? dot.breathAt(breath.now - breath.startedAt) : 0)
         Glow { color: dot.dotColor; strength: 1.0; blur: 5 }
         Glow { color: dot.dotColor; strength: 0.8; blur: 9 }
     }
 
-    SequentialAnimation {
-        id: breathe
-        loops: Animation.Infinite
-        NumberAnimation { target: bright; property: "opacity"; from: 0; to: 1; duration: 1600; easing.type: Easing.InOutQuad }
-        NumberAnimation { target: bright; property: "opacity"; from: 1; to: 0; duration: 1600; easing.type: Easing.InOutQuad }
+    // Where the breath is at a time: up over 1.6 s and down again, eased in and out.
+    function breathAt(ms) {
+        const t = (ms % 3200) / 1600
+        const x = t <= 1 ? t : 2 - t
+        return x < 0.5 ? 2 * x * x : 1 - 2 * (1 - x) * (1 - x)
     }
-
-    function updateBreathing() {
-        breathe.stop()
-        if (dot.inWindow && dot.breathes) {
-            bright.opacity = 0
-            breathe.start()
-        } else {
-            bright.opacity = dot.breathes ? 0 : 1
-        }
+    TovrinStepClock {
+        id: breath
+        running: dot.breathes && dot.onShow
     }
-    onBreathesChanged: updateBreathing()
-    onInWindowChanged: updateBreathing()
-    Component.onCompleted: updateBreathing()
 }

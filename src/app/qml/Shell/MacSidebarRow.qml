@@ -122,10 +122,11 @@ AbstractButton {
             Layout.preferredWidth: mark === "detail" ? detailText.implicitWidth : (mark === "more" ? 16 : 14)
             Layout.preferredHeight: 16
 
-            BusyIndicator {
+            TovrinSpinner {
                 objectName: "rowProgress"
                 visible: trailing.mark === "loading"
                 running: visible
+                reduceMotion: AppServices.reduceMotion
                 anchors.centerIn: parent
                 width: 14
                 height: 14

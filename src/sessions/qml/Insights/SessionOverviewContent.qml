@@ -53,7 +53,7 @@ ColumnLayout {
         RowLayout {
             visible: !root.model.statusIsError
             spacing: 10
-            BusyIndicator {
+            TovrinSpinner {
                 running: root.model.layout === "status" && !root.model.statusIsError
                 Layout.preferredWidth: 22
                 Layout.preferredHeight: 22
