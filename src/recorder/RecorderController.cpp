@@ -64,6 +64,13 @@ double RecorderController::hostNow() const
     return double(clock.monotonicMs()) / 1000.0;
 }
 
+std::optional<double> RecorderController::timelineSeconds(double hostSeconds) const
+{
+    if (!m_writer)
+        return std::nullopt;
+    return m_writer->elapsedSeconds(hostSeconds);
+}
+
 QString RecorderController::startProblemKind() const
 {
     if (!m_startProblem)

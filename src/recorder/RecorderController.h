@@ -127,6 +127,9 @@ public:
         return m_manifest ? std::optional<QString>(m_manifest->id) : std::nullopt;
     }
     double currentLevel() const { return m_currentLevel; }
+    // Where a host time (seconds on the monotonic clock) falls on the running recording's
+    // timeline, pauses left out; none while idle.
+    std::optional<double> timelineSeconds(double hostSeconds) const;
     std::shared_ptr<CapturePipeline> pipeline() const { return m_pipeline; }
 
     // Set by the application model.
