@@ -241,6 +241,8 @@ public:
 
     // Host seconds at which each stream of the player began to play, oldest first.
     QList<double> started() const { return m_started; }
+    // Host seconds at which the player ran out of samples to play (the source went silent).
+    QList<double> underruns() const { return m_underruns; }
     // The seconds the current stream has played, as its server reports them.
     double playedSeconds() const { return m_played; }
     int launches() const { return m_launches; }
@@ -251,6 +253,7 @@ private:
     QProcess m_process;
     QByteArray m_status;
     QList<double> m_started;
+    QList<double> m_underruns;
     double m_played = 0;
     int m_launches = 0;
     bool m_playing = false; // the current stream has started
@@ -269,12 +272,22 @@ private:
                          QStringLiteral("--latency-msec=50"), QStringLiteral("--format=s16le"),
                          QStringLiteral("--rate=48000"), QStringLiteral("--channels=1"), QStringLiteral("--raw")});
         m_process.write(m_pcm);
+        // A stream that connects while its server still sets up its devices may never begin to
+        // play (seen on PipeWire): start it again.
+        const int launch = m_launches;
+        QTimer::singleShot(1000, &m_process, [this, launch] {
+            if (launch == m_launches && !m_playing && m_process.state() != QProcess::NotRunning)
+                m_process.kill();
+        });
     }
 
     // pacat -v tells "Stream started." and then "Time: <seconds> sec; ..." as it plays.
     void readStatus()
     {
-        m_status += m_process.readAllStandardError();
+        const QByteArray news = m_process.readAllStandardError();
+        if (m_playing && news.contains("Stream underrun."))
+            m_underruns << audioHostSeconds();
+        m_status += news;
         if (!m_playing && m_status.contains("Stream started.")) {
             m_playing = true;
             m_started << audioHostSeconds();

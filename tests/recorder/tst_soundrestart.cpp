@@ -182,6 +182,12 @@ private slots:
                                  120000);
         QTRY_VERIFY2(recorder.controller.notice().isEmpty(), qPrintable(recorder.controller.notice()));
         QVERIFY(reported > 0);
+        // Windows the player left silent itself: it ran out of samples (a busy machine).
+        QList<int> playerSilent;
+        for (double u : mic.underruns()) {
+            for (int w = recorder.windowAt(u) - 5; w <= recorder.windowAt(u) + 15; ++w)
+                playerSilent << w;
+        }
         const int playingWindow = recorder.windowAt(mic.started().value(0, gone));
         const int goneWindow = recorder.windowAt(gone);
         const int backWindow = recorder.windowAt(back);
@@ -215,7 +221,11 @@ private slots:
         // server went (it ends its streams while it shuts down).
         const QList<int> quietBefore = quietWindows(micProfile, playingWindow + 3, goneWindow - 25, present);
         QVERIFY2(quietBefore.isEmpty(), qPrintable(QStringLiteral("no microphone tone at %1 s before the restart").arg(windowsText(quietBefore))));
-        const QList<int> quiet = quietWindows(micProfile, backWindow + int(1.0 / window), endWindow, present);
+        QList<int> quiet = quietWindows(micProfile, backWindow + int(1.0 / window), endWindow, present);
+        const qsizetype allQuiet = quiet.size();
+        quiet.removeIf([&playerSilent](int w) { return playerSilent.contains(w); });
+        if (allQuiet > quiet.size())
+            qInfo("%lld silent windows fall where the test's player ran out of samples", qlonglong(allQuiet - quiet.size()));
         QVERIFY2(quiet.isEmpty(), qPrintable(QStringLiteral("no microphone tone at %1 s; the server was back at %2 s")
                                                  .arg(windowsText(quiet)).arg(backWindow * window)));
 
