@@ -246,6 +246,8 @@ public:
     // The seconds the current stream has played, as its server reports them.
     double playedSeconds() const { return m_played; }
     int launches() const { return m_launches; }
+    // Streams the server put on another sink than the player's, which it started again.
+    int misplaced() const { return m_misplaced; }
 
 private:
     QString m_sink;
@@ -256,6 +258,7 @@ private:
     QList<double> m_underruns;
     double m_played = 0;
     int m_launches = 0;
+    int m_misplaced = 0;
     bool m_playing = false; // the current stream has started
     bool m_stopping = false;
 
@@ -288,6 +291,19 @@ private:
         if (m_playing && news.contains("Stream underrun."))
             m_underruns << audioHostSeconds();
         m_status += news;
+        // "Connected to device <name> (index ...", and "Stream moved to device <name> (...": a
+        // stream the server put on another sink (the sink is not back yet) starts again.
+        for (const char *marker : {"Connected to device ", "Stream moved to device "}) {
+            const qsizetype at = m_status.lastIndexOf(marker);
+            const qsizetype nameAt = at + qsizetype(qstrlen(marker));
+            const qsizetype endAt = at < 0 ? -1 : m_status.indexOf(" (", nameAt);
+            if (endAt > at && at >= 0 && m_status.mid(nameAt, endAt - nameAt) != m_sink.toUtf8()) {
+                ++m_misplaced;
+                m_status.clear();
+                m_process.kill();
+                return;
+            }
+        }
         if (!m_playing && m_status.contains("Stream started.")) {
             m_playing = true;
             m_started << audioHostSeconds();

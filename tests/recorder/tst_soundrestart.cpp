@@ -182,35 +182,49 @@ private slots:
                                  120000);
         QTRY_VERIFY2(recorder.controller.notice().isEmpty(), qPrintable(recorder.controller.notice()));
         QVERIFY(reported > 0);
-        // Windows the player left silent itself: it ran out of samples (a busy machine).
-        QList<int> playerSilent;
-        for (double u : mic.underruns()) {
-            for (int w = recorder.windowAt(u) - 5; w <= recorder.windowAt(u) + 15; ++w)
-                playerSilent << w;
-        }
+        // Where the recorder's stream is at the end, as the server sees it.
+        const QString micSource = sourceOfStream(QStringLiteral("Microphone"));
+        // Windows a player left silent itself: it ran out of samples (a busy machine).
+        auto silentOf = [&recorder](const TonePlayer &player) {
+            QList<int> windows;
+            for (double u : player.underruns()) {
+                for (int w = recorder.windowAt(u) - 5; w <= recorder.windowAt(u) + 15; ++w)
+                    windows << w;
+            }
+            return windows;
+        };
+        const QList<int> micPlayerSilent = silentOf(mic);
+        const QList<int> speakersPlayerSilent = silentOf(speakers);
         const int playingWindow = recorder.windowAt(mic.started().value(0, gone));
         const int goneWindow = recorder.windowAt(gone);
         const int backWindow = recorder.windowAt(back);
+        const int dueWindow = backWindow + int(1.0 / window);
         const int endWindow = recorder.windowAt(end);
         QCoro::waitFor(recorder.controller.stop());
         QVERIFY(recorder.finished.has_value());
         QVERIFY2(recorder.notices.contains(QStringLiteral("Computer audio was interrupted. Reconnecting; your microphone is still recording.")),
                  qPrintable(recorder.notices.join(u" | ")));
 
-        // The player's own restart: a tone missing because the player was late is not the
-        // recorder's fault.
+        // The player's own restart: a tone missing because the player was late, or played into
+        // another sink, is not the recorder's fault.
         double playerBack = 0;
         for (double s : mic.started()) {
             if (s > gone && playerBack == 0)
                 playerBack = s;
         }
         const auto micProfile = toneProfile(readTrack(recorder.micFile()), 440);
-        const QList<int> quietAfterBack = quietWindows(micProfile, backWindow, endWindow, present);
+        QList<int> quietAfterBack = quietWindows(micProfile, backWindow, endWindow, present);
+        const qsizetype allQuiet = quietAfterBack.size();
+        quietAfterBack.removeIf([&micPlayerSilent](int w) { return micPlayerSilent.contains(w); });
         const int heardFrom = quietAfterBack.isEmpty() ? backWindow : quietAfterBack.last() + 1;
-        qInfo("server gone for %.2f s; the test's player played again %.2f s and the microphone track held its tone "
-              "again %.2f s after the server accepted connections; %lld windows of the 30 s after that were silent",
-              back - gone, playerBack > 0 ? playerBack - back : -1.0, (heardFrom - backWindow) * window,
-              qlonglong(quietWindows(micProfile, backWindow + int(1.0 / window), endWindow, present).size()));
+        QList<int> quiet = quietAfterBack;
+        quiet.removeIf([dueWindow](int w) { return w < dueWindow; });
+        qInfo("server gone for %.2f s; the test's player played again %.2f s after the server accepted connections "
+              "(%d of its streams put on another sink, started again); the microphone track held its tone again "
+              "%.2f s after that; %lld windows of the 30 s after that were silent, %lld more where the player ran out "
+              "of samples; the microphone records from \"%s\"",
+              back - gone, playerBack > 0 ? playerBack - back : -1.0, mic.misplaced(), (heardFrom - backWindow) * window,
+              qlonglong(quiet.size()), qlonglong(allQuiet - quietAfterBack.size()), qPrintable(micSource));
         QVERIFY2(playerBack > 0 && playerBack - back <= 0.9,
                  qPrintable(QStringLiteral("the test's player played again only %1 s after the server was back")
                                 .arg(playerBack - back)));
@@ -221,18 +235,14 @@ private slots:
         // server went (it ends its streams while it shuts down).
         const QList<int> quietBefore = quietWindows(micProfile, playingWindow + 3, goneWindow - 25, present);
         QVERIFY2(quietBefore.isEmpty(), qPrintable(QStringLiteral("no microphone tone at %1 s before the restart").arg(windowsText(quietBefore))));
-        QList<int> quiet = quietWindows(micProfile, backWindow + int(1.0 / window), endWindow, present);
-        const qsizetype allQuiet = quiet.size();
-        quiet.removeIf([&playerSilent](int w) { return playerSilent.contains(w); });
-        if (allQuiet > quiet.size())
-            qInfo("%lld silent windows fall where the test's player ran out of samples", qlonglong(allQuiet - quiet.size()));
         QVERIFY2(quiet.isEmpty(), qPrintable(QStringLiteral("no microphone tone at %1 s; the server was back at %2 s")
                                                  .arg(windowsText(quiet)).arg(backWindow * window)));
 
         // Computer audio: reconnected on its schedule (at most 5 tries, 2 s and then 4 s apart),
         // its tone is there to the end.
         const auto systemProfile = toneProfile(readTrack(recorder.systemFile()), 1000);
-        const QList<int> systemQuiet = quietWindows(systemProfile, backWindow + int(20.0 / window), endWindow, present);
+        QList<int> systemQuiet = quietWindows(systemProfile, backWindow + int(20.0 / window), endWindow, present);
+        systemQuiet.removeIf([&speakersPlayerSilent](int w) { return speakersPlayerSilent.contains(w); });
         QVERIFY(int(systemProfile.size()) > endWindow);
         QVERIFY2(systemQuiet.isEmpty(), qPrintable(QStringLiteral("no computer audio at %1 s").arg(windowsText(systemQuiet))));
     }
