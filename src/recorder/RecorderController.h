@@ -83,6 +83,9 @@ public:
     // A microphone restart is under way (it may be waiting for the sound server).
     bool isRestartingMicrophone() const;
     static constexpr int historyLimit = 120;
+    // The notice while the microphone brings no buffers at all (more than 4 s); it goes when
+    // sound arrives again.
+    static QString silentMicrophoneNotice();
 
     RecorderController(Dependencies dependencies, QObject *parent = nullptr);
     ~RecorderController() override;
