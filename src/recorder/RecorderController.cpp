@@ -64,6 +64,13 @@ double RecorderController::hostNow() const
     return double(clock.monotonicMs()) / 1000.0;
 }
 
+std::optional<double> RecorderController::timelineSeconds(double hostSeconds) const
+{
+    if (!m_writer)
+        return std::nullopt;
+    return m_writer->elapsedSeconds(hostSeconds);
+}
+
 QString RecorderController::startProblemKind() const
 {
     if (!m_startProblem)
@@ -379,8 +386,20 @@ void RecorderController::tick()
 
     const double now = hostNow();
     const double silence = now - m_pipeline->lastMicrophoneAudio();
-    if (silence > 4.0 && now - m_lastMicrophoneRestart > 5.0)
+    // A stream that the server took on but that brings no buffers looks like a good start: the
+    // silence itself is told, at once, and stays until sound arrives again.
+    if (silence < 1.0 && m_notice == silentMicrophoneNotice())
+        setNotice(QString());
+    if (silence > 4.0 && now - m_lastMicrophoneRestart > 5.0) {
+        if (!m_notice.startsWith(QLatin1String("The microphone stopped")))
+            setNotice(silentMicrophoneNotice());
         restartMicrophone();
+    }
+}
+
+QString RecorderController::silentMicrophoneNotice()
+{
+    return QStringLiteral("The microphone stopped (no sound arrives from it). Tovrin keeps trying to reconnect.");
 }
 
 void RecorderController::stopAtLimit()
@@ -422,7 +441,7 @@ void RecorderController::restartMicrophone()
                             + QStringLiteral("). Tovrin keeps trying to reconnect."));
             co_return;
         }
-        if (self->m_notice.startsWith(QLatin1String("The microphone stopped")))
+        if (self->m_notice.startsWith(QLatin1String("The microphone stopped")) && self->m_notice != silentMicrophoneNotice())
             self->setNotice(QString());
     };
     Tasks::launch(attempt(QPointer<RecorderController>(this)), this);

@@ -83,6 +83,9 @@ public:
     // A microphone restart is under way (it may be waiting for the sound server).
     bool isRestartingMicrophone() const;
     static constexpr int historyLimit = 120;
+    // The notice while the microphone brings no buffers at all (more than 4 s); it goes when
+    // sound arrives again.
+    static QString silentMicrophoneNotice();
 
     RecorderController(Dependencies dependencies, QObject *parent = nullptr);
     ~RecorderController() override;
@@ -127,6 +130,9 @@ public:
         return m_manifest ? std::optional<QString>(m_manifest->id) : std::nullopt;
     }
     double currentLevel() const { return m_currentLevel; }
+    // Where a host time (seconds on the monotonic clock) falls on the running recording's
+    // timeline, pauses left out; none while idle.
+    std::optional<double> timelineSeconds(double hostSeconds) const;
     std::shared_ptr<CapturePipeline> pipeline() const { return m_pipeline; }
 
     // Set by the application model.

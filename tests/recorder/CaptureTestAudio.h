@@ -12,11 +12,17 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
+
+#include "platform/AudioCapture.h"
 
 #include "recorder/PCMTrackWriter.h"
 
+#include <atomic>
 #include <cmath>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace CaptureTestAudio {
@@ -191,6 +197,176 @@ inline double peak(const std::vector<double> &profile)
     for (double v : profile)
         m = std::max(m, v);
     return m;
+}
+
+// A sine tone played into a sink for as long as a test wants, with a 50 ms latency, so that what
+// the sink holds follows what is written within that time. A player ends with the connection to
+// its server (a restarting server ends it): it starts again at once and again until it plays,
+// and notes when each of its streams started, so a test tells a missing player from a deaf
+// recorder.
+class TonePlayer
+{
+public:
+    TonePlayer(QString sink, double frequency, double seconds = 90, double amplitude = 0.5)
+        : m_sink(std::move(sink))
+    {
+        const int rate = 48000;
+        const int frames = int(seconds * rate);
+        m_pcm.resize(frames * 2);
+        for (int i = 0; i < frames; ++i) {
+            const qint16 v = qint16(std::lround(amplitude * 32767.0 * std::sin(2 * M_PI * frequency * i / rate)));
+            qToLittleEndian(v, m_pcm.data() + i * 2);
+        }
+        QObject::connect(&m_process, &QProcess::readyReadStandardError, &m_process, [this] { readStatus(); });
+        QObject::connect(&m_process, &QProcess::finished, &m_process, [this] {
+            if (!m_stopping)
+                QTimer::singleShot(20, &m_process, [this] { launch(); });
+        });
+    }
+    ~TonePlayer() { stop(); }
+
+    void start()
+    {
+        m_stopping = false;
+        launch();
+    }
+    void stop()
+    {
+        m_stopping = true;
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(hangGuardMs);
+        }
+    }
+
+    // Host seconds at which each stream of the player began to play, oldest first.
+    QList<double> started() const { return m_started; }
+    // Host seconds at which the player ran out of samples to play (the source went silent).
+    QList<double> underruns() const { return m_underruns; }
+    // The seconds the current stream has played, as its server reports them.
+    double playedSeconds() const { return m_played; }
+    int launches() const { return m_launches; }
+    // Streams the server put on another sink than the player's, which it started again.
+    int misplaced() const { return m_misplaced; }
+
+private:
+    QString m_sink;
+    QByteArray m_pcm;
+    QProcess m_process;
+    QByteArray m_status;
+    QList<double> m_started;
+    QList<double> m_underruns;
+    double m_played = 0;
+    int m_launches = 0;
+    int m_misplaced = 0;
+    bool m_playing = false; // the current stream has started
+    bool m_stopping = false;
+
+    void launch()
+    {
+        if (m_stopping || m_process.state() != QProcess::NotRunning)
+            return;
+        ++m_launches;
+        m_played = 0;
+        m_playing = false;
+        m_status.clear();
+        m_process.start(QStringLiteral("pacat"),
+                        {QStringLiteral("-v"), QStringLiteral("--playback"), QStringLiteral("-d"), m_sink,
+                         QStringLiteral("--latency-msec=50"), QStringLiteral("--format=s16le"),
+                         QStringLiteral("--rate=48000"), QStringLiteral("--channels=1"), QStringLiteral("--raw")});
+        m_process.write(m_pcm);
+        // A stream that connects while its server still sets up its devices may never begin to
+        // play (seen on PipeWire): start it again.
+        const int launch = m_launches;
+        QTimer::singleShot(1000, &m_process, [this, launch] {
+            if (launch == m_launches && !m_playing && m_process.state() != QProcess::NotRunning)
+                m_process.kill();
+        });
+    }
+
+    // pacat -v tells "Stream started." and then "Time: <seconds> sec; ..." as it plays.
+    void readStatus()
+    {
+        const QByteArray news = m_process.readAllStandardError();
+        if (m_playing && news.contains("Stream underrun."))
+            m_underruns << audioHostSeconds();
+        m_status += news;
+        // "Connected to device <name> (index ...", and "Stream moved to device <name> (...": a
+        // stream the server put on another sink (the sink is not back yet) starts again.
+        for (const char *marker : {"Connected to device ", "Stream moved to device "}) {
+            const qsizetype at = m_status.lastIndexOf(marker);
+            const qsizetype nameAt = at + qsizetype(qstrlen(marker));
+            const qsizetype endAt = at < 0 ? -1 : m_status.indexOf(" (", nameAt);
+            if (endAt > at && at >= 0 && m_status.mid(nameAt, endAt - nameAt) != m_sink.toUtf8()) {
+                ++m_misplaced;
+                m_status.clear();
+                m_process.kill();
+                return;
+            }
+        }
+        if (!m_playing && m_status.contains("Stream started.")) {
+            m_playing = true;
+            m_started << audioHostSeconds();
+        }
+        const qsizetype time = m_status.lastIndexOf("Time: ");
+        const qsizetype unit = time < 0 ? -1 : m_status.indexOf(" sec", time);
+        if (unit > time && time >= 0) {
+            bool ok = false;
+            const double played = m_status.mid(time + 6, unit - time - 6).toDouble(&ok);
+            if (ok && m_playing)
+                m_played = played;
+            m_status.remove(0, time); // keep the pipe's text short
+        }
+    }
+};
+
+// Watches, on a thread of its own, whether the sound server accepts connections: when it first
+// went away and when it first accepted a connection again after that.
+class ServerWatch
+{
+public:
+    ServerWatch()
+        : m_thread([this] {
+            while (!m_done) {
+                const bool up = AudioBackend::shared().waitForServer(0, m_done);
+                const double now = audioHostSeconds();
+                std::lock_guard guard(m_lock);
+                if (!up && m_gone == 0)
+                    m_gone = now;
+                if (up && m_gone > 0 && m_back == 0)
+                    m_back = now;
+                if (m_back > 0)
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        })
+    {
+    }
+    ~ServerWatch()
+    {
+        m_done = true;
+        m_thread.join();
+    }
+    double gone() const { std::lock_guard guard(m_lock); return m_gone; }
+    double back() const { std::lock_guard guard(m_lock); return m_back; }
+
+private:
+    mutable std::mutex m_lock;
+    double m_gone = 0;
+    double m_back = 0;
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+};
+
+// The windows of a tone profile from first to last (inclusive) that lack the tone.
+inline QList<int> quietWindows(const std::vector<double> &profile, int first, int last, double threshold)
+{
+    QList<int> quiet;
+    for (int i = std::max(first, 0); i <= last && i < int(profile.size()); ++i) {
+        if (profile[size_t(i)] <= threshold)
+            quiet << i;
+    }
+    return quiet;
 }
 
 } // namespace CaptureTestAudio

@@ -283,16 +283,21 @@ private slots:
     }
 
     // A silent microphone is restarted at the first whole-second tick after 4 s, then no sooner
-    // than 5 s after each restart; a failed restart leaves a notice that a good one clears.
+    // than 5 s after each restart; the silence is told at once and stays, through restarts that
+    // the server takes on, until sound arrives; a failed restart leaves its own notice that a
+    // good one clears.
     void microphoneWatchdog()
     {
         QVERIFY(start());
         QCOMPARE(m_audio->starts(AudioTarget::DefaultSource), 1);
         advanceTicks(40);
         QCOMPARE(m_audio->starts(AudioTarget::DefaultSource), 1);
+        QCOMPARE(controller().notice(), QString());
         advanceTicks(10); // 5 s
+        QCOMPARE(controller().notice(), RecorderController::silentMicrophoneNotice());
         QTRY_COMPARE(m_audio->starts(AudioTarget::DefaultSource), 2);
         QTRY_VERIFY(!controller().isRestartingMicrophone()); // ticks below run without the event loop
+        QCOMPARE(controller().notice(), RecorderController::silentMicrophoneNotice());
         m_audio->failNextStarts(AudioTarget::DefaultSource, 1,
                                 AudioError(AudioError::Kind::ServerUnavailable, QStringLiteral("The sound server could not be reached.")));
         advanceTicks(50); // 10 s: only 5 s after the restart
@@ -305,12 +310,18 @@ private slots:
         advanceTicks(60);
         QTRY_COMPARE(m_audio->starts(AudioTarget::DefaultSource), 4);
         QTRY_COMPARE(controller().notice(), QString());
-        // Audio arriving keeps the watchdog quiet.
+        QTRY_VERIFY(!controller().isRestartingMicrophone());
+        advanceTicks(60); // still nothing: told again
+        QTRY_COMPARE(m_audio->starts(AudioTarget::DefaultSource), 5);
+        QTRY_VERIFY(!controller().isRestartingMicrophone());
+        QCOMPARE(controller().notice(), RecorderController::silentMicrophoneNotice());
+        // Audio arriving clears it and keeps the watchdog quiet.
         for (int i = 0; i < 100; ++i) {
             mic()->push(QVector<float>(4800, 0.1f), 1, 48000, now());
             advanceTicks(1);
         }
-        QCOMPARE(m_audio->starts(AudioTarget::DefaultSource), 4);
+        QCOMPARE(controller().notice(), QString());
+        QCOMPARE(m_audio->starts(AudioTarget::DefaultSource), 5);
     }
 
     // A default-input change restarts the microphone at once.
@@ -435,11 +446,13 @@ private slots:
         QTRY_COMPARE(m_audio->starts(AudioTarget::DefaultSource), 3);
         QTRY_VERIFY(!controller().isRestartingMicrophone());
         QTest::qWait(20);
-        QCOMPARE(m_posted, QStringList{QStringLiteral("The microphone stopped (gone). Tovrin keeps trying to reconnect.")});
+        // The silence at 5 s, then the failure; the same failure at 11 s posts nothing more.
+        QCOMPARE(m_posted, (QStringList{RecorderController::silentMicrophoneNotice(),
+                                        QStringLiteral("The microphone stopped (gone). Tovrin keeps trying to reconnect.")}));
         advanceTicks(60); // a good restart clears the notice
         QTRY_COMPARE(controller().notice(), QString());
         QTest::qWait(20);
-        QCOMPARE(m_posted.size(), 1);
+        QCOMPARE(m_posted.size(), 2);
     }
 
     // Under a second of audio: "Nothing was recorded.", no folder, no finished recording.

@@ -1,6 +1,8 @@
-// A sound server restart mid-recording, on the server started by scripts/with-test-services:
-// default sink "speakers" (computer audio), default source "virtmic" fed by sink "micsink"
-// (microphone). Runs alone: it takes the server away from every other test for a moment.
+// The recorder on the real sound server started by scripts/with-test-services, from the first
+// sample to a restart of the server mid-recording: default sink "speakers" (computer audio),
+// default source "virtmic" fed by sink "micsink" (microphone). The players run with a 50 ms
+// latency, so the sources hold what they play within that time. Runs alone: it takes the server
+// away from every other test for a moment.
 
 #include "CaptureTestAudio.h"
 
@@ -13,114 +15,236 @@
 #include <QCoroTask>
 #include <QDBusConnection>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace CaptureTestAudio;
 
+namespace {
+
+constexpr double window = 0.02; // seconds of one window of a tone profile
+constexpr double present = 0.25; // a tone of amplitude 0.5 is there above this
+
+// A recorder over a library in a temporary folder, with its notices collected.
+struct Recorder
+{
+    QTemporaryDir root;
+    RecordingLibrary library{root.path()};
+    AudioSleepInhibitor sleep{QDBusConnection(QStringLiteral("none"))};
+    RecorderController controller{dependencies()};
+    std::optional<RecordingManifest> finished;
+    QStringList notices;
+    QString folder;
+
+    RecorderController::Dependencies dependencies()
+    {
+        RecorderController::Dependencies deps;
+        deps.library = &library;
+        deps.sleep = &sleep;
+        return deps;
+    }
+
+    Recorder()
+    {
+        controller.onFinished = [this](const RecordingManifest &m) { finished = m; };
+        QObject::connect(&controller, &RecorderController::noticeChanged, &controller,
+                         [this] { notices << controller.notice(); });
+    }
+
+    bool start(RecordingMode mode, bool systemAudio)
+    {
+        if (!QCoro::waitFor(controller.start(mode, systemAudio, QString(),
+                                             RecorderController::Owner{QStringLiteral("u1"), QStringLiteral("u1@example.com")})))
+            return false;
+        const auto recordings = QDir(root.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        if (recordings.size() != 1)
+            return false;
+        folder = root.filePath(recordings.first());
+        QDir(folder).mkdir(QStringLiteral("capture-stream")); // keep the track files
+        return true;
+    }
+    QString micFile() const { return folder + QStringLiteral("/mic.pcm"); }
+    QString systemFile() const { return folder + QStringLiteral("/system.pcm"); }
+    // The frames a track file holds on disk.
+    static qint64 framesIn(const QString &file) { return QFileInfo(file).size() / 2; }
+    // The window of a tone profile that holds a host time; only while recording.
+    int windowAt(double hostSeconds) const { return int(*controller.timelineSeconds(hostSeconds) / window); }
+};
+
+QString windowsText(const QList<int> &windows)
+{
+    QStringList out;
+    for (int i = 0; i < std::min<qsizetype>(windows.size(), 12); ++i)
+        out << QString::number(windows[i] * window, 'f', 2);
+    if (windows.size() > 12)
+        out << QStringLiteral("… (%1 in all)").arg(windows.size());
+    return out.join(u", ");
+}
+
+} // namespace
+
 class TestSoundRestart : public QObject
 {
     Q_OBJECT
-
-    QTemporaryDir m_dir;
-
-    QString tone(double frequency, double seconds) { return toneFile(m_dir.path(), frequency, seconds); }
 
 private slots:
     void initTestCase()
     {
         if (!AudioBackend::shared().microphoneAvailable() || !AudioBackend::shared().systemAudioAvailable())
             QSKIP("No sound server; run under scripts/with-test-services.");
-        QVERIFY(m_dir.isValid());
     }
 
-    // The sound server restarts mid-recording while a tone plays into each source. The microphone
-    // is back as soon as the server is, computer audio reconnects with its notices, and the
-    // recording ends with both tracks.
+    // A tone already plays into each source when the recording starts: the track holds it from
+    // its first sample on (within 50 ms, the players' latency), without a gap.
+    void recordingBeginsWithTheSound_data()
+    {
+        QTest::addColumn<RecordingMode>("mode");
+        QTest::addColumn<bool>("systemAudio");
+        QTest::newRow("microphone") << RecordingMode::microphone << false;
+        QTest::newRow("meeting") << RecordingMode::onlineMeeting << true;
+    }
+    void recordingBeginsWithTheSound()
+    {
+        QFETCH(RecordingMode, mode);
+        QFETCH(bool, systemAudio);
+        TonePlayer mic(QStringLiteral("micsink"), 440), speakers(QStringLiteral("speakers"), 1000);
+        mic.start();
+        if (systemAudio)
+            speakers.start();
+        QTRY_VERIFY(mic.playedSeconds() >= 0.3);
+        if (systemAudio)
+            QTRY_VERIFY(speakers.playedSeconds() >= 0.3);
+
+        Recorder recorder;
+        QVERIFY(recorder.start(mode, systemAudio));
+        const qint64 wanted = qint64(1.5 * PCMTrackWriter::sampleRate);
+        QTRY_VERIFY(Recorder::framesIn(recorder.micFile()) >= wanted);
+        if (systemAudio)
+            QTRY_VERIFY(Recorder::framesIn(recorder.systemFile()) >= wanted);
+        QCoro::waitFor(recorder.controller.stop());
+        QVERIFY(recorder.finished.has_value());
+
+        QList<std::pair<QString, double>> tracks{{recorder.micFile(), 440}};
+        if (systemAudio)
+            tracks.append({recorder.systemFile(), 1000});
+        for (const auto &[file, frequency] : tracks) {
+            const auto profile = toneProfile(readTrack(file), frequency);
+            const ToneSpan span = findTone(profile, present);
+            QVERIFY2(span.first >= 0 && span.first * window <= 0.05,
+                     qPrintable(QStringLiteral("%1: the tone begins %2 s into the track").arg(file).arg(span.first * window)));
+            const QList<int> quiet = quietWindows(profile, span.first, int(1.5 / window) - 1, present);
+            QVERIFY2(quiet.isEmpty(), qPrintable(QStringLiteral("%1: no tone at %2 s").arg(file, windowsText(quiet))));
+        }
+    }
+
+    // The sound server restarts mid-recording while a tone plays into each source. The
+    // microphone holds the tone again within a second of the server accepting connections, and
+    // for the 30 s that follow; computer audio reconnects with its notices.
     void soundServerRestartMidRecording()
     {
         const QString control = qEnvironmentVariable("TOVRIN_TEST_SOUND_CONTROL");
         if (control.isEmpty())
             QSKIP("The sound server can be restarted only under scripts/with-test-services.");
-        QTemporaryDir root;
-        RecordingLibrary library(root.path());
-        AudioSleepInhibitor sleep(QDBusConnection(QStringLiteral("none")));
-        RecorderController::Dependencies deps;
-        deps.library = &library;
-        deps.sleep = &sleep;
-        RecorderController controller(deps);
-        std::optional<RecordingManifest> finished;
-        controller.onFinished = [&finished](const RecordingManifest &m) { finished = m; };
+        Recorder recorder;
         qint64 reported = 0;
-        controller.onCaptureProgress = [&reported](const RecordingManifest &, qint64 frames, bool) -> QCoro::Task<> {
+        recorder.controller.onCaptureProgress = [&reported](const RecordingManifest &, qint64 frames, bool) -> QCoro::Task<> {
             reported = frames;
             co_return;
         };
-        QStringList notices;
-        connect(&controller, &RecorderController::noticeChanged, this,
-                [&notices, &controller] { notices << controller.notice(); });
+        QVERIFY(recorder.start(RecordingMode::onlineMeeting, true));
 
-        const double begin = RecordingWriter::currentHostSeconds();
-        QVERIFY(QCoro::waitFor(controller.start(RecordingMode::onlineMeeting, true, QString(),
-                                                RecorderController::Owner{QStringLiteral("u1"), QStringLiteral("u1@example.com")})));
-        const auto recordings = QDir(root.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        QCOMPARE(recordings.size(), 1);
-        const QString folder = root.filePath(recordings.first());
-        QDir(folder).mkdir(QStringLiteral("capture-stream")); // keep the track files
-
-        // Both tones are playing when the server goes.
-        QProcess micBefore, speakersBefore;
-        play(micBefore, QStringLiteral("micsink"), tone(440, 6));
-        play(speakersBefore, QStringLiteral("speakers"), tone(1000, 6));
-        const QString microphone = QStringLiteral("Microphone");
-        QCOMPARE(waitForStreamSource(microphone, QStringLiteral("virtmic")), QStringLiteral("virtmic"));
+        TonePlayer mic(QStringLiteral("micsink"), 440), speakers(QStringLiteral("speakers"), 1000);
+        mic.start();
+        speakers.start();
+        QCOMPARE(waitForStreamSource(QStringLiteral("Microphone"), QStringLiteral("virtmic")), QStringLiteral("virtmic"));
         // Both tracks hold half a second of their tone before the server goes.
-        const QString micFile = folder + QStringLiteral("/mic.pcm");
-        const QString systemFile = folder + QStringLiteral("/system.pcm");
-        QTRY_VERIFY_WITH_TIMEOUT(findTone(toneProfile(readTrack(micFile), 440), 0.25).seconds() >= 0.5, hangGuardMs);
-        QTRY_VERIFY_WITH_TIMEOUT(findTone(toneProfile(readTrack(systemFile), 1000), 0.25).seconds() >= 0.5, hangGuardMs);
+        QTRY_VERIFY(findTone(toneProfile(readTrack(recorder.micFile()), 440), present).seconds() >= 0.5);
+        QTRY_VERIFY(findTone(toneProfile(readTrack(recorder.systemFile()), 1000), present).seconds() >= 0.5);
 
-        // The event loop runs while the processes do: the recorder reacts as they play.
+        // The event loop runs while the restart does: the recorder and the players react.
+        ServerWatch watch;
         QProcess restart;
         restart.start(control, {QStringLiteral("restart")});
-        QTRY_COMPARE_WITH_TIMEOUT(restart.state(), QProcess::NotRunning, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(restart.state(), QProcess::NotRunning, hangGuardMs);
         QCOMPARE(restart.exitCode(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(micBefore.state(), QProcess::NotRunning, hangGuardMs);
-        QTRY_COMPARE_WITH_TIMEOUT(speakersBefore.state(), QProcess::NotRunning, hangGuardMs);
+        QTRY_VERIFY(watch.back() > 0);
 
-        // The server is back with its devices. Each new tone starts once the recorder's stream is
-        // on its device again (computer audio reconnects on its own schedule, 2 s and then 4 s
-        // apart; on a busy machine either can take longer than a tone lasts): 3 s into the
-        // microphone and 6 s into the speakers.
-        QCOMPARE(waitForStreamSource(microphone, QStringLiteral("virtmic")), QStringLiteral("virtmic"));
-        QProcess micAfter, speakersAfter;
-        play(micAfter, QStringLiteral("micsink"), tone(660, 3));
-        QCOMPARE(waitForStreamSource(QStringLiteral("Computer audio"), QStringLiteral("speakers.monitor")), QStringLiteral("speakers.monitor"));
-        play(speakersAfter, QStringLiteral("speakers"), tone(1500, 6));
-        QTRY_COMPARE_WITH_TIMEOUT(micAfter.state(), QProcess::NotRunning, 20000);
-        QCOMPARE(micAfter.exitCode(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(speakersAfter.state(), QProcess::NotRunning, 20000);
-        QCOMPARE(speakersAfter.exitCode(), 0);
-        QVERIFY2(notices.contains(QStringLiteral("Computer audio was interrupted. Reconnecting; your microphone is still recording.")),
-                 qPrintable(notices.join(u" | ")));
-        QTRY_COMPARE_WITH_TIMEOUT(controller.notice(), QString(), hangGuardMs);
-        const qint64 played = framesBetween(begin, RecordingWriter::currentHostSeconds());
-        QTRY_VERIFY_WITH_TIMEOUT(reported >= played, hangGuardMs);
+        const double gone = watch.gone();
+        const double back = watch.back();
 
-        QCoro::waitFor(controller.stop());
-        QVERIFY(finished.has_value());
-        const auto micTrack = readTrack(micFile);
-        const auto systemTrack = readTrack(systemFile);
-        QVERIFY(findTone(toneProfile(micTrack, 440), 0.25).seconds() >= 0.5);
-        QVERIFY(findTone(toneProfile(systemTrack, 1000), 0.25).seconds() >= 0.5);
-        // The new tone starts half a second after the microphone is back (the file's lead-in).
-        const ToneSpan micAfterSpan = findTone(toneProfile(micTrack, 660), 0.25);
-        // (A server under load may drop a buffer or two inside the tone: count what is there.)
-        const double micAfterHeard = micAfterSpan.seconds() - micAfterSpan.quietInside * 0.02;
-        QVERIFY2(micAfterHeard >= 2.4, qPrintable(QStringLiteral("%1 s heard of %2 s").arg(micAfterHeard).arg(micAfterSpan.seconds())));
-        const ToneSpan systemAfterSpan = findTone(toneProfile(systemTrack, 1500), 0.25);
-        QVERIFY2(systemAfterSpan.seconds() >= 1.0, qPrintable(QString::number(systemAfterSpan.seconds())));
+        // Thirty seconds of the recording after the server is back: a track holds them (the
+        // other one may not, which is what is measured).
+        const double end = back + 30.0;
+        const qint64 endFrames = qint64((*recorder.controller.timelineSeconds(end) + 0.3) * PCMTrackWriter::sampleRate);
+        QTRY_VERIFY_WITH_TIMEOUT(std::max(Recorder::framesIn(recorder.micFile()), Recorder::framesIn(recorder.systemFile())) >= endFrames,
+                                 120000);
+        QTRY_VERIFY2(recorder.controller.notice().isEmpty(), qPrintable(recorder.controller.notice()));
+        QVERIFY(reported > 0);
+        // Where the recorder's stream is at the end, as the server sees it.
+        const QString micSource = sourceOfStream(QStringLiteral("Microphone"));
+        // Windows a player left silent itself: it ran out of samples (a busy machine).
+        auto silentOf = [&recorder](const TonePlayer &player) {
+            QList<int> windows;
+            for (double u : player.underruns()) {
+                for (int w = recorder.windowAt(u) - 5; w <= recorder.windowAt(u) + 15; ++w)
+                    windows << w;
+            }
+            return windows;
+        };
+        const QList<int> micPlayerSilent = silentOf(mic);
+        const QList<int> speakersPlayerSilent = silentOf(speakers);
+        const int playingWindow = recorder.windowAt(mic.started().value(0, gone));
+        const int goneWindow = recorder.windowAt(gone);
+        const int backWindow = recorder.windowAt(back);
+        const int dueWindow = backWindow + int(1.0 / window);
+        const int endWindow = recorder.windowAt(end);
+        QCoro::waitFor(recorder.controller.stop());
+        QVERIFY(recorder.finished.has_value());
+        QVERIFY2(recorder.notices.contains(QStringLiteral("Computer audio was interrupted. Reconnecting; your microphone is still recording.")),
+                 qPrintable(recorder.notices.join(u" | ")));
+
+        // The player's own restart: a tone missing because the player was late, or played into
+        // another sink, is not the recorder's fault.
+        double playerBack = 0;
+        for (double s : mic.started()) {
+            if (s > gone && playerBack == 0)
+                playerBack = s;
+        }
+        const auto micProfile = toneProfile(readTrack(recorder.micFile()), 440);
+        QList<int> quietAfterBack = quietWindows(micProfile, backWindow, endWindow, present);
+        const qsizetype allQuiet = quietAfterBack.size();
+        quietAfterBack.removeIf([&micPlayerSilent](int w) { return micPlayerSilent.contains(w); });
+        const int heardFrom = quietAfterBack.isEmpty() ? backWindow : quietAfterBack.last() + 1;
+        QList<int> quiet = quietAfterBack;
+        quiet.removeIf([dueWindow](int w) { return w < dueWindow; });
+        qInfo("server gone for %.2f s; the test's player played again %.2f s after the server accepted connections "
+              "(%d of its streams put on another sink, started again); the microphone track held its tone again "
+              "%.2f s after that; %lld windows of the 30 s after that were silent, %lld more where the player ran out "
+              "of samples; the microphone records from \"%s\"",
+              back - gone, playerBack > 0 ? playerBack - back : -1.0, mic.misplaced(), (heardFrom - backWindow) * window,
+              qlonglong(quiet.size()), qlonglong(allQuiet - quietAfterBack.size()), qPrintable(micSource));
+        QVERIFY2(playerBack > 0 && playerBack - back <= 0.9,
+                 qPrintable(QStringLiteral("the test's player played again only %1 s after the server was back")
+                                .arg(playerBack - back)));
+        QVERIFY2(int(micProfile.size()) > endWindow,
+                 qPrintable(QStringLiteral("the microphone track ends %1 s before the end of the measure")
+                                .arg((endWindow - int(micProfile.size())) * window)));
+        // Before: the tone from 50 ms after the player started to half a second before the
+        // server went (it ends its streams while it shuts down).
+        const QList<int> quietBefore = quietWindows(micProfile, playingWindow + 3, goneWindow - 25, present);
+        QVERIFY2(quietBefore.isEmpty(), qPrintable(QStringLiteral("no microphone tone at %1 s before the restart").arg(windowsText(quietBefore))));
+        QVERIFY2(quiet.isEmpty(), qPrintable(QStringLiteral("no microphone tone at %1 s; the server was back at %2 s")
+                                                 .arg(windowsText(quiet)).arg(backWindow * window)));
+
+        // Computer audio: reconnected on its schedule (at most 5 tries, 2 s and then 4 s apart),
+        // its tone is there to the end.
+        const auto systemProfile = toneProfile(readTrack(recorder.systemFile()), 1000);
+        QList<int> systemQuiet = quietWindows(systemProfile, backWindow + int(20.0 / window), endWindow, present);
+        systemQuiet.removeIf([&speakersPlayerSilent](int w) { return speakersPlayerSilent.contains(w); });
+        QVERIFY(int(systemProfile.size()) > endWindow);
+        QVERIFY2(systemQuiet.isEmpty(), qPrintable(QStringLiteral("no computer audio at %1 s").arg(windowsText(systemQuiet))));
     }
 };
 
