@@ -189,7 +189,7 @@ protected:
     virtual void fillPendingMentions(NativeDiscussionMessage &message, const QString &text,
                                      const QMap<QString, QString> &picked) const;
     void setCanPost(bool canPost);
-    void setStatus(const QString &status);
+    void setStatus(const QString &status, bool fromLoad = false);
     Services &services() { return m_services; }
     // Report and block go to the same endpoints from every thread.
     void fillSafetyDefaults();
@@ -214,6 +214,7 @@ private:
     QString m_threadId;
     QString m_cursor;
     QString m_status;
+    bool m_statusFromLoad = false; // a refresh clears only what a refresh said
     QString m_draft;
     QMap<QString, QString> m_draftMentions;
     QList<NativeDiscussionPerson> m_people;
