@@ -1,4 +1,5 @@
 #include "chat/DiscussionThreadModel.h"
+#include "design/TextLengthGuard.h"
 
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
@@ -101,8 +102,9 @@ void DiscussionThreadModel::setApplicationActive(bool active)
     scheduleLive();
 }
 
-void DiscussionThreadModel::setDraft(const QString &draft)
+void DiscussionThreadModel::setDraft(const QString &typed)
 {
+    const QString draft = TextLengthGuard::within(typed, draftLimit);
     if (m_draft == draft)
         return;
     m_draft = draft;
