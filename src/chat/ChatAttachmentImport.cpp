@@ -14,13 +14,11 @@ namespace {
 
 std::optional<ProjectChatAttachment> readPhoto(const QString &path, const QString &name, double maxSide)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    // A photo over the chat's file limit is skipped like an unreadable one, unread.
+    const ProjectAttachmentReader::FileRead read = ProjectAttachmentReader::readLimited(path);
+    if (read.outcome != ProjectAttachmentReader::FileRead::Outcome::read || read.bytes.isEmpty())
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (bytes.isEmpty())
-        return std::nullopt;
-    return ProjectAttachmentReader::imageAttachment(bytes, name, maxSide);
+    return ProjectAttachmentReader::imageAttachment(read.bytes, name, maxSide);
 }
 
 QString photoName(qsizetype number)

@@ -1,4 +1,5 @@
 #include "chat/DiscussionThreadModel.h"
+#include "design/TextLengthGuard.h"
 
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
@@ -102,8 +103,9 @@ void DiscussionThreadModel::setApplicationActive(bool active)
     scheduleLive();
 }
 
-void DiscussionThreadModel::setDraft(const QString &draft)
+void DiscussionThreadModel::setDraft(const QString &typed)
 {
+    const QString draft = TextLengthGuard::within(typed, draftLimit);
     if (m_draft == draft)
         return;
     m_draft = draft;
@@ -158,8 +160,9 @@ void DiscussionThreadModel::setCanPost(bool canPost)
     emit canPostChanged();
 }
 
-void DiscussionThreadModel::setStatus(const QString &status)
+void DiscussionThreadModel::setStatus(const QString &status, bool fromLoad)
 {
+    m_statusFromLoad = fromLoad && !status.isEmpty();
     if (m_status == status)
         return;
     m_status = status;
@@ -347,9 +350,11 @@ QCoro::Task<> DiscussionThreadModel::load(bool full)
         applyRead(*read.value);
         setMessages(DiscussionThread::merging(messageList(), read.value->messages, replacing));
         m_cursor = DiscussionThread::cursor(read.value->messages, m_cursor);
-        setStatus(QString());
+        // A background refresh (a stream ping) must not wipe the refusal of the user's last action.
+        if (m_statusFromLoad)
+            setStatus(QString());
     } else if (m_isLoading || messageList().isEmpty()) {
-        setStatus(TovrinNativeCaptureAPI::friendly(read.error));
+        setStatus(TovrinNativeCaptureAPI::friendly(read.error), true);
     }
     setIsLoading(false);
     emit loaded(full);

@@ -53,6 +53,8 @@ class DiscussionThreadModel : public QObject
     // The composer's text, and the mentions picked into it: inserted name (without "@") to
     // "user:" or "meeting:" followed by the id.
     Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
+    // The most the draft holds; longer text is cut (the field shows a note).
+    Q_PROPERTY(int draftLimit READ draftLimitValue CONSTANT)
     Q_PROPERTY(QVariantMap draftMentions READ draftMentionsVariant WRITE setDraftMentionsVariant NOTIFY draftMentionsChanged)
     // The people who can be mentioned (NativeDiscussionPerson values).
     Q_PROPERTY(QVariantList people READ peopleVariant NOTIFY peopleChanged)
@@ -117,6 +119,9 @@ public:
     bool isSending() const { return m_isSending; }
     bool canPost() const { return m_canPost; }
     QString draft() const { return m_draft; }
+    // A message to the others in the thread: several screens of text.
+    static constexpr int draftLimit = 5'000;
+    int draftLimitValue() const { return draftLimit; }
     void setDraft(const QString &draft);
     const QMap<QString, QString> &draftMentions() const { return m_draftMentions; }
     void setDraftMentions(const QMap<QString, QString> &mentions);
@@ -189,7 +194,7 @@ protected:
     virtual void fillPendingMentions(NativeDiscussionMessage &message, const QString &text,
                                      const QMap<QString, QString> &picked) const;
     void setCanPost(bool canPost);
-    void setStatus(const QString &status);
+    void setStatus(const QString &status, bool fromLoad = false);
     Services &services() { return m_services; }
     // Report and block go to the same endpoints from every thread.
     void fillSafetyDefaults();
@@ -214,6 +219,7 @@ private:
     QString m_threadId;
     QString m_cursor;
     QString m_status;
+    bool m_statusFromLoad = false; // a refresh clears only what a refresh said
     QString m_draft;
     QMap<QString, QString> m_draftMentions;
     QList<NativeDiscussionPerson> m_people;

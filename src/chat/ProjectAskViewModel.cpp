@@ -1,4 +1,5 @@
 #include "chat/ProjectAskViewModel.h"
+#include "design/TextLengthGuard.h"
 
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
@@ -221,8 +222,9 @@ void ProjectAskViewModel::setInitialDraft(const QString &draft)
 
 // ---- Plain state ------------------------------------------------------------------------------------
 
-void ProjectAskViewModel::setDraft(const QString &draft)
+void ProjectAskViewModel::setDraft(const QString &typed)
 {
+    const QString draft = TextLengthGuard::within(typed, draftLimit);
     if (m_draft == draft)
         return;
     m_draft = draft;

@@ -69,6 +69,8 @@ class ProjectAskViewModel : public QObject, public QQmlParserStatus, public Chat
 
     // ---- What the screen shows ------------------------------------------------------------------
     Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
+    // The most the draft holds; longer text is cut (the field shows a note).
+    Q_PROPERTY(int draftLimit READ draftLimitValue CONSTANT)
     Q_PROPERTY(ProjectAskMessageListModel *messages READ messages CONSTANT)
     // The phase's text ("Finding project memory", …), empty while no answer is produced.
     Q_PROPERTY(QString phase READ phaseText NOTIFY phaseChanged)
@@ -165,6 +167,9 @@ public:
     void setInitialDraft(const QString &draft);
 
     QString draft() const { return m_draft; }
+    // A question: long enough for any typed question or pasted passage, short enough to send and show at once.
+    static constexpr int draftLimit = 20'000;
+    int draftLimitValue() const { return draftLimit; }
     void setDraft(const QString &draft);
     ProjectAskMessageListModel *messages() { return &m_messageModel; }
     const QList<ProjectChatMessage> &messageList() const { return m_messages; }

@@ -137,19 +137,6 @@ QString localPath(const QUrl &file)
     return file.isLocalFile() ? file.toLocalFile() : QString();
 }
 
-std::optional<QByteArray> readWhole(const QString &path)
-{
-    if (path.isEmpty())
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
-}
-
 // JPEG has no transparency: transparent parts are laid on white rather than turning black.
 QByteArray jpegBytes(const QImage &image, int quality)
 {
@@ -170,6 +157,29 @@ QByteArray jpegBytes(const QImage &image, int quality)
 }
 
 } // namespace
+
+FileRead readLimited(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    const QFileInfo info(path);
+    if (info.exists() && info.size() > maxFileBytes)
+        return {FileRead::Outcome::tooLarge, {}};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = file.read(maxFileBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return {};
+    if (bytes.size() > maxFileBytes)
+        return {FileRead::Outcome::tooLarge, {}};
+    return {FileRead::Outcome::read, std::move(bytes)};
+}
+
+QString tooLargeSentence(const QString &name)
+{
+    return name + QStringLiteral(": choose a file smaller than 20 MB.");
+}
 
 const QStringList &documentKinds()
 {
@@ -308,10 +318,13 @@ QCoro::Task<ProjectChatAttachment> attachment(QUrl file, QString accessToken, do
         throw Refused(name + QStringLiteral(": ") + acceptedSentence);
 
     const QString path = localPath(file);
-    auto read = [path]() { return readWhole(path); };
-    const std::optional<QByteArray> bytes = co_await chatOffThread(std::move(read));
-    if (!bytes)
+    auto read = [path]() { return readLimited(path); };
+    FileRead whole = co_await chatOffThread(std::move(read));
+    if (whole.outcome == FileRead::Outcome::tooLarge)
+        throw Refused(tooLargeSentence(name));
+    if (whole.outcome != FileRead::Outcome::read)
         throw Refused(name + QStringLiteral(" could not be opened."));
+    const std::optional<QByteArray> bytes = std::move(whole.bytes);
 
     if (!isDocument) {
         auto encode = [data = *bytes, name, imageMaxSide]() { return imageAttachment(data, name, imageMaxSide); };

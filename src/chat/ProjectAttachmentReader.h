@@ -39,6 +39,22 @@ public:
 
 inline constexpr int maxExcerptCharacters = 60'000;
 inline constexpr int maxPageImages = 4;
+// The largest file a chat takes: the backend's text extraction refuses more (20 MiB), and the
+// file is never read into memory beyond it.
+inline constexpr qint64 maxFileBytes = 20 * 1024 * 1024;
+
+// What a bounded read of a local file gave.
+struct FileRead
+{
+    enum class Outcome { read, unreadable, tooLarge };
+    Outcome outcome = Outcome::unreadable;
+    QByteArray bytes;
+};
+// Reads a local file of at most maxFileBytes; a larger file is refused from its size before
+// anything is read (and, should it grow meanwhile, after at most one byte more).
+FileRead readLimited(const QString &path);
+// "<name>: choose a file smaller than 20 MB."
+QString tooLargeSentence(const QString &name);
 
 // One picked file for a chat: one attachment, or the page images of a PDF without text.
 // Throws Refused.

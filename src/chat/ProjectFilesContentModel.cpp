@@ -176,14 +176,11 @@ void ProjectFilesContentModel::fillDefaults()
         };
     if (!s.photoData)
         s.photoData = [](QUrl photo) -> QCoro::Task<std::optional<QByteArray>> {
-            auto read = [path = photo.toLocalFile()]() -> std::optional<QByteArray> {
-                QFile file(path);
-                if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+            auto read = [path = photo.isLocalFile() ? photo.toLocalFile() : QString()]() -> std::optional<QByteArray> {
+                ProjectAttachmentReader::FileRead read = ProjectAttachmentReader::readLimited(path);
+                if (read.outcome != ProjectAttachmentReader::FileRead::Outcome::read || read.bytes.isEmpty())
                     return std::nullopt;
-                QByteArray bytes = file.readAll();
-                if (bytes.isEmpty())
-                    return std::nullopt;
-                return bytes;
+                return std::move(read.bytes);
             };
             co_return co_await chatOffThread(std::move(read));
         };

@@ -1,4 +1,5 @@
 #include "chat/SessionAskViewModel.h"
+#include "design/TextLengthGuard.h"
 
 #include "backend/AccountSession.h"
 #include "backend/api/TovrinSessionChatAPI.h"
@@ -243,8 +244,9 @@ void SessionAskViewModel::setInitialDraft(const QString &draft)
 
 // ---- Plain state ------------------------------------------------------------------------------------
 
-void SessionAskViewModel::setDraft(const QString &draft)
+void SessionAskViewModel::setDraft(const QString &typed)
 {
+    const QString draft = TextLengthGuard::within(typed, draftLimit);
     if (m_draft == draft)
         return;
     m_draft = draft;

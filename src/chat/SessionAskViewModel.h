@@ -61,6 +61,8 @@ class SessionAskViewModel : public QObject, public QQmlParserStatus, public Chat
 
     // ---- What the screen shows ------------------------------------------------------------------
     Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
+    // The most the draft holds; longer text is cut (the field shows a note).
+    Q_PROPERTY(int draftLimit READ draftLimitValue CONSTANT)
     // Roles: id, role ("user"/"assistant"), text, createdAt (ISO text), attachments (list of
     // attachment maps), sources (list of {label, text}), isCutOff, isGreeting.
     Q_PROPERTY(SessionAskMessageListModel *messages READ messages CONSTANT)
@@ -168,6 +170,9 @@ public:
     void setInitialDraft(const QString &draft);
 
     QString draft() const { return m_draft; }
+    // A question: long enough for any typed question or pasted passage, short enough to send and show at once.
+    static constexpr int draftLimit = 20'000;
+    int draftLimitValue() const { return draftLimit; }
     void setDraft(const QString &draft);
     SessionAskMessageListModel *messages() { return &m_messageModel; }
     const QList<SessionChatMessage> &messageList() const { return m_messages; }

@@ -271,6 +271,7 @@ QCoro::Task<> MacNotificationInbox::loadPrefs()
 {
     const QPointer<MacNotificationInbox> self(this);
     const QString owner = currentAccountId();
+    const quint64 changes = m_prefChanges;
     const QPointer<AccountSession> account = m_env.account;
     QString token;
     try {
@@ -286,6 +287,9 @@ QCoro::Task<> MacNotificationInbox::loadPrefs()
         failure = friendly(std::current_exception());
     }
     if (!self || self->currentAccountId() != owner)
+        co_return;
+    // Values read before the user's latest change would undo it on screen.
+    if (m_prefChanges != changes)
         co_return;
     if (prefs) {
         setPrefs(std::move(prefs));
@@ -309,6 +313,7 @@ QCoro::Task<> MacNotificationInbox::setPref(QString kind, QString channel, bool 
 {
     Prefs local = m_prefs.value_or(Prefs());
     local[kind][channel] = value;
+    const quint64 mine = ++m_prefChanges;
     setPrefs(std::move(local));
 
     const QPointer<MacNotificationInbox> self(this);
@@ -332,7 +337,8 @@ QCoro::Task<> MacNotificationInbox::setPref(QString kind, QString channel, bool 
     if (!self || self->currentAccountId() != owner)
         co_return;
     if (stored) {
-        setPrefs(std::move(stored));
+        if (m_prefChanges == mine) // a later change is still on its way
+            setPrefs(std::move(stored));
         setPrefsMessage(QString());
         co_return;
     }

@@ -138,6 +138,7 @@ private:
     bool m_loaded = false;
     QString m_message;
     std::optional<Prefs> m_prefs;
+    quint64 m_prefChanges = 0; // local changes so far; a read begun before the last one is stale
     QString m_prefsMessage;
     QString m_account;
     bool m_loading = false;

@@ -12,6 +12,8 @@
 #include "chat/SessionAskViewModel.h"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 
 #include <QQuickItem>
@@ -195,6 +197,29 @@ private slots:
         loadFails = false;
         QVERIFY(screens.click(screens.find(QStringLiteral("askRetrySync"))));
         QTRY_VERIFY(!screens.isShown(QStringLiteral("askSync")));
+    }
+
+    // 10 MB pasted into the question field is cut to a question's most at once, with the note,
+    // and Send offers the cut question.
+    void hugePasteIsCut()
+    {
+        makeModel(meeting());
+        QVERIFY(show());
+        QTRY_VERIFY(model->didLoadSavedHistory());
+        QQuickItem *field = screens.find(QStringLiteral("askField"));
+        QVERIFY(field && !screens.isShown(QStringLiteral("limitNote")));
+        field->forceActiveFocus();
+        QGuiApplication::clipboard()->setText(QString(10 * 1024 * 1024, QLatin1Char('w')));
+        QTest::keySequence(screens.window(), QKeySequence::Paste);
+        QCOMPARE(model->draft().size(), SessionAskViewModel::draftLimit);
+        QCOMPARE(field->property("length").toInt(), SessionAskViewModel::draftLimit);
+        QVERIFY(screens.isShown(QStringLiteral("limitNote")));
+        QCOMPARE(screens.find(QStringLiteral("limitNote"))->property("text").toString(),
+                 QStringLiteral("Only the first 20,000 characters fit here."));
+        QVERIFY(screens.find(QStringLiteral("askSendButton"))->isEnabled());
+        QVERIFY(screens.screenshot(QStringLiteral("ask-cut-paste")));
+        QTest::keyClick(screens.window(), Qt::Key_Backspace);
+        QVERIFY(!screens.isShown(QStringLiteral("limitNote")));
     }
 
     // Files picked for the next question wait above the composer; clicking one removes it. A

@@ -129,6 +129,29 @@ private slots:
         QVERIFY(m_server->requests().isEmpty());
     }
 
+    // A file over the chat's limit is refused from its size: nothing is read, nothing is sent.
+    // The files are sparse, so the test itself takes no room.
+    void oversizedFilesAreRefusedUnread_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("2 GiB document") << "big.pdf" << (qint64(2) << 30);
+        QTest::newRow("one byte over") << "deck.pptx" << maxFileBytes + 1;
+        QTest::newRow("2 GiB image") << "huge.png" << (qint64(2) << 30);
+    }
+    void oversizedFilesAreRefusedUnread()
+    {
+        QFETCH(QString, name);
+        QFETCH(qint64, size);
+        QFile sparse(m_dir.filePath(name));
+        QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(size));
+        sparse.close();
+        QCOMPARE(refusal(attachments(QUrl::fromLocalFile(sparse.fileName()), QStringLiteral("token"), 2048)),
+                 name + QStringLiteral(": choose a file smaller than 20 MB."));
+        QVERIFY(m_server->requests().isEmpty());
+        QCOMPARE(readLimited(sparse.fileName()).outcome, FileRead::Outcome::tooLarge);
+    }
+
     void capitalExtensionIsAccepted()
     {
         const auto outcome = runTask(attachments(file(QStringLiteral("Photo.PNG"), imageBytes(30, 20)), QString(), 2048));

@@ -14,6 +14,8 @@
 #include "chat/SessionDiscussionViewModel.h"
 #include "platform/Clock.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCoroSignal>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -269,6 +271,29 @@ private slots:
         QVERIFY(!screen.submitDraft());
         QCOMPARE(posted.size(), 2);
         posted.clear();
+    }
+
+    // 10 MB pasted into the composer is cut to a message's most, at once, with the note; the
+    // thread's draft never holds more.
+    void hugePasteIsCut()
+    {
+        SessionDiscussionViewModel &thread = sessionThread();
+        waitTask(thread.load(true));
+        QVERIFY(showSession(&thread));
+        auto *field = screens.find("discussionComposerField");
+        QVERIFY(field && !screens.isShown("limitNote"));
+        field->forceActiveFocus();
+        QGuiApplication::clipboard()->setText(QString(10 * 1024 * 1024, QLatin1Char('z')));
+        QTest::keySequence(screens.window(), QKeySequence::Paste);
+        QCOMPARE(thread.draft().size(), DiscussionThreadModel::draftLimit);
+        QCOMPARE(field->property("length").toInt(), DiscussionThreadModel::draftLimit);
+        QVERIFY(screens.isShown("limitNote"));
+        QCOMPARE(text("limitNote"), QStringLiteral("Only the first 5,000 characters fit here."));
+        QVERIFY(screens.screenshot("composer-cut-paste"));
+        thread.setDraft(QString(DiscussionThreadModel::draftLimit + 1, QLatin1Char('q')));
+        QCOMPARE(thread.draft().size(), DiscussionThreadModel::draftLimit);
+        thread.setDraft(QString());
+        QVERIFY(!screens.isShown("limitNote"));
     }
 
     void projectPickerAndReadOnly()

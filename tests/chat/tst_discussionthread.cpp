@@ -453,6 +453,8 @@ private slots:
         QCOMPARE(empty.status(), QStringLiteral("The discussion could not load."));
         QVERIFY(!empty.isLoading());
         QCOMPARE(backend.tokens.last(), QStringLiteral("token-1"));
+        waitTask(empty.load(false)); // the next good read clears its own error
+        QVERIFY(empty.status().isEmpty());
     }
 
     // ---- Sending and deleting -------------------------------------------------------------------
@@ -544,6 +546,9 @@ private slots:
         waitTask(model.deleteById("m1"));
         QCOMPARE(model.status(), QStringLiteral("Only the author or the owner can delete this message."));
         QCOMPARE(model.messageList().size(), 2);
+        // A refresh the stream starts meanwhile leaves the refusal shown.
+        waitTask(model.load(false));
+        QCOMPARE(model.status(), QStringLiteral("Only the author or the owner can delete this message."));
         waitTask(model.deleteById("m1"));
         QCOMPARE(ids(model.messageList()), QStringList{"m2"});
         QVERIFY(model.status().isEmpty());

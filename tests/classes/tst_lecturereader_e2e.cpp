@@ -18,6 +18,7 @@
 #include "localbackend/LocalBackendProcess.h"
 #include "platform/BundleInfo.h"
 
+#include <QScopeGuard>
 #include <QProcessEnvironment>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -77,6 +78,8 @@ private slots:
         deps.slides = &slides;
         deps.notices = &NotificationCenter::shared();
         MacLectureMaterialsPanelModel panel(deps, *lecture);
+        // Whatever ends the test, the screen goes before the models it shows.
+        const auto dropScreen = qScopeGuard([this] { screens.reset(); });
         QVERIFY(screens.load(u"Tovrin.Classes"_s, u"MacLectureSidePanel"_s,
                              {{u"sessionId"_s, lecture->id},
                               {u"tab"_s, int(MacLecturePanelTab::Materials)},

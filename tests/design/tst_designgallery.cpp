@@ -7,10 +7,12 @@
 #include "design/ChatRendererPage.h"
 #include "design/TovrinColor.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <cmath>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QQmlEngine>
 #include <QQmlExpression>
 #include <QQuickItem>
@@ -45,6 +47,8 @@ private slots:
     void offSwitchStandsOut_data();
     void offSwitchStandsOut();
     void searchField();
+    void pasteIsCutToTheLimit_data();
+    void pasteIsCutToTheLimit();
     void rows();
     void initials();
     void card();
@@ -188,6 +192,57 @@ void TestDesignGallery::searchField()
     QVERIFY(!clear->isVisible());
     search->setProperty("text", "again");
     QVERIFY(clear->isVisible());
+}
+
+void TestDesignGallery::pasteIsCutToTheLimit_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("search") << "search" << 200;
+    QTest::newRow("one line") << "titleField" << 1000;
+    QTest::newRow("several lines") << "notesField" << 10000;
+}
+
+// 10 MB pasted is cut to what the field takes before it reaches the field, the note says so
+// at once, and it goes when the text is shorter again.
+void TestDesignGallery::pasteIsCutToTheLimit()
+{
+    QFETCH(QString, field);
+    QFETCH(int, limit);
+    QQuickItem *box = m_root->findChild<QQuickItem *>(field);
+    QVERIFY(box);
+    QCOMPARE(box->property("maximumLength").toInt(), limit);
+    QQuickItem *editor = field == u"search" ? box->property("field").value<QQuickItem *>()
+                                            : box->property("editor").value<QQuickItem *>();
+    QQuickItem *note = box->findChild<QQuickItem *>(QStringLiteral("limitNote"));
+    QVERIFY(editor && note);
+    box->setProperty("text", QStringLiteral("ab"));
+    editor->forceActiveFocus();
+    editor->setProperty("cursorPosition", 1);
+    QGuiApplication::clipboard()->setText(QString(10 * 1024 * 1024, QLatin1Char('x')));
+    QTest::keySequence(m_view, QKeySequence::Paste);
+    const QString text = box->property("text").toString();
+    QCOMPARE(text.size(), limit);
+    QVERIFY(text.startsWith(QLatin1Char('a')) && text.endsWith(QLatin1Char('b'))); // pasted at the caret
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->property("text").toString(),
+             QStringLiteral("Only the first %1 characters fit here.").arg(QLocale(QLocale::English).toString(limit)));
+    QTest::keyClick(m_view, Qt::Key_Backspace);
+    QVERIFY(!note->isVisible());
+    // A paste that fits goes in whole, without the note.
+    box->setProperty("text", QString());
+    QGuiApplication::clipboard()->setText(QStringLiteral("short"));
+    QTest::keySequence(m_view, QKeySequence::Paste);
+    QCOMPARE(box->property("text").toString(), QStringLiteral("short"));
+    QVERIFY(!note->isVisible());
+    // Text set another way is cut as soon as it has landed.
+    box->setProperty("text", QString(limit + 5, QLatin1Char('y')));
+    QTRY_COMPARE(box->property("text").toString().size(), limit);
+    QVERIFY(note->isVisible());
+    box->setProperty("text", QString());
+    QVERIFY(!note->isVisible());
+    m_root->forceActiveFocus();
+    m_gallery.grab(); // lays the gallery out again before the next test clicks in it
 }
 
 void TestDesignGallery::rows()

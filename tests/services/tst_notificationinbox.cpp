@@ -395,6 +395,29 @@ private slots:
         QVERIFY(inbox->pref("calendar", "email"));
         QCOMPARE(inbox->prefsMessage(), QString());
 
+        // A read begun before a change, and the answer to an earlier change, land after it
+        // without undoing it on screen.
+        auto held = std::make_shared<ReplyGate>();
+        server->on("GET", "/api/notifications/settings", FakeReply::json(QJsonObject{{"prefs", stored}}).heldBy(held));
+        auto stale = inbox->loadPrefs();
+        auto firstHeld = std::make_shared<ReplyGate>();
+        server->on("POST", "/api/notifications/settings", FakeReply::json(QJsonObject{{"prefs", after}}).heldBy(firstHeld));
+        const qsizetype posts = server->requestsTo("POST", "/api/notifications/settings").size();
+        auto first = inbox->setPref("collaboration", "email", false);
+        QTRY_COMPARE(server->requestsTo("POST", "/api/notifications/settings").size(), posts + 1);
+        QJsonObject withBoth = after;
+        withBoth.insert("collaboration", QJsonObject{{"email", false}, {"push", false}});
+        server->on("POST", "/api/notifications/settings", FakeReply::json(QJsonObject{{"prefs", withBoth}}));
+        waitTask(inbox->setPref("collaboration", "push", false));
+        held->open();
+        firstHeld->open();
+        waitTask(std::move(stale));
+        waitTask(std::move(first));
+        QVERIFY(!inbox->pref("collaboration", "email"));
+        QVERIFY(!inbox->pref("collaboration", "push"));
+        QVERIFY(inbox->pref("calendar", "email"));
+        server->on("GET", "/api/notifications/settings", FakeReply::json(QJsonObject{{"prefs", stored}}));
+
         server->on("POST", "/api/notifications/settings", FakeReply::json(QJsonObject{{"error", "Not allowed."}}, 403));
         QSignalSpy messages(inbox.get(), &MacNotificationInbox::prefsMessageChanged);
         waitTask(inbox->setPref("calendar", "push", false));

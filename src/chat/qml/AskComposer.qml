@@ -22,10 +22,20 @@ Item {
     property var keyFilter: null
 
     readonly property alias field: field
+    // The most the question takes (the host's view model says); a paste beyond it is cut, with
+    // a note over the field.
+    property int maximumLength: 20000
+    readonly property bool wasCut: guard.cut
     readonly property bool sendEnabled: SessionAskRules.sendEnabled(root.isSending, root.isAddingFiles,
                                                                     root.hasAttachments, root.text)
 
-    implicitHeight: Math.max(30, fieldBox.height)
+    implicitHeight: Math.max(30, fieldBox.height) + (limitNote.visible ? limitNote.height + 4 : 0)
+
+    TextLengthGuard {
+        id: guard
+        target: field
+        limit: root.maximumLength
+    }
 
     function submit() {
         if (SessionAskRules.returnSends(root.isSending, root.isAddingFiles))
@@ -163,6 +173,23 @@ Item {
                 }
             }
         }
+    }
+
+    Text {
+        id: limitNote
+        objectName: "limitNote"
+        visible: guard.cut
+        anchors.left: fieldBox.left
+        anchors.right: fieldBox.right
+        anchors.bottom: fieldBox.top
+        anchors.bottomMargin: 4
+        text: guard.note
+        textFormat: Text.PlainText
+        wrapMode: Text.WordWrap
+        font: MacType.detail
+        color: TovrinColor.systemRed
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 
     MacButtonStyle {

@@ -14,6 +14,10 @@ Item {
     property bool canSend
     property bool readOnly
     readonly property bool composerFocused: field.activeFocus
+    // The most a message takes (the thread's view model says); a paste beyond it is cut, with a
+    // note over the field.
+    property int maximumLength: 5000
+    readonly property bool wasCut: guard.cut
     signal submitted()
     signal sendClicked()
     signal edited(string text)
@@ -22,10 +26,33 @@ Item {
     // Puts the caret at the end after the screen rewrote the text (a picked mention).
     function moveCaretToEnd() { field.cursorPosition = field.length }
 
-    implicitHeight: card.implicitHeight
+    implicitHeight: card.implicitHeight + (limitNote.visible ? limitNote.height + 4 : 0)
+
+    TextLengthGuard {
+        id: guard
+        target: field
+        limit: root.maximumLength
+    }
+    Text {
+        id: limitNote
+        objectName: "limitNote"
+        visible: guard.cut
+        anchors.top: parent.top
+        anchors.left: card.left
+        anchors.leftMargin: 16
+        anchors.right: card.right
+        text: guard.note
+        textFormat: Text.PlainText
+        wrapMode: Text.WordWrap
+        font: MacType.detail
+        color: TovrinColor.systemRed
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
 
     CardBackground {
         id: card
+        anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(680, root.width)
         implicitHeight: row.implicitHeight + 16

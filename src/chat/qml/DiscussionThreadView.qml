@@ -199,6 +199,7 @@ Item {
             Layout.topMargin: 6
             text: root.model.draft
             onEdited: typed => root.model.draft = typed
+            maximumLength: root.model.draftLimit
             placeholder: screen.placeholder
             readOnly: !root.model.canPost
             canSend: screen.canSend

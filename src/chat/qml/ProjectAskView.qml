@@ -385,6 +385,7 @@ Item {
                 width: parent.width - 32
                 text: root.model.draft
                 isSending: root.model.isBusy || root.model.isClearing
+                maximumLength: root.model.draftLimit
                 hasAttachments: root.model.attachments.length > 0
                 isAddingFiles: root.model.uploadingAttachments > 0
                 placeholder: "Ask a question, or @name to ask a teammate…"

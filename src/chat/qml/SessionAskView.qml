@@ -320,6 +320,7 @@ Item {
                 width: parent.width - 44
                 text: root.model.draft
                 isSending: root.model.isSending
+                maximumLength: root.model.draftLimit
                 hasAttachments: root.model.attachments.length > 0
                 isAddingFiles: root.model.uploadingAttachments > 0
                 placeholder: root.model.placeholder

@@ -12,6 +12,12 @@ ListView {
 
     readonly property real widest: reader.widestPage
     readonly property real pageGap: 8
+    // The page being read stays in view when the scale changes (a zoom, or the fit of a width
+    // that arrives after a page was asked for): the pages' new heights would otherwise leave the
+    // same offset on another page.
+    readonly property real zoom: controller.scaleFactor
+    property int keptPage: 0
+    property bool rescaling: false
 
     clip: true
     spacing: pageGap
@@ -49,12 +55,38 @@ ListView {
             view.controller.setFitScale(Math.max(0.05, (width - 2 * pageGap) / widest))
     }
 
-    onContentYChanged: view.controller.syncView(pageInView())
+    function keepPage() {
+        if (!rescaling)
+            return
+        positionViewAtIndex(keptPage, ListView.Beginning)
+        rescaling = false
+        view.controller.syncView(keptPage)
+    }
+
+    onContentYChanged: {
+        if (rescaling)
+            return
+        const index = pageInView()
+        if (index >= 0)
+            keptPage = index
+        view.controller.syncView(index)
+    }
+    onZoomChanged: {
+        rescaling = true
+        keepTimer.restart()
+    }
+    // The next turn of the event loop, once the pages have their new heights.
+    Timer {
+        id: keepTimer
+        interval: 0
+        onTriggered: view.keepPage()
+    }
     onWidthChanged: fit()
     onWidestChanged: fit()
     Connections {
         target: view.controller
         function onGoRequested(pageIndex) {
+            view.keptPage = pageIndex
             view.positionViewAtIndex(pageIndex, ListView.Beginning)
             view.controller.syncView(pageIndex)
         }

@@ -3,12 +3,21 @@ import Tovrin.Design
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 
-// A rounded search field with a clear button while it holds text.
+// A rounded search field with a clear button while it holds text. It takes at most
+// `maximumLength` characters; a paste beyond that is cut, with a note under the field.
 Rectangle {
     id: root
     property alias text: field.text
     property string prompt
     property alias field: field
+    property int maximumLength: guard.searchLimit
+    readonly property bool wasCut: guard.cut
+
+    TextLengthGuard {
+        id: guard
+        target: field
+        limit: root.maximumLength
+    }
 
     implicitWidth: 220
     implicitHeight: 30
@@ -37,7 +46,7 @@ Rectangle {
             background: null
             padding: 0
             selectByMouse: true
-        }
+            }
         AbstractButton {
             objectName: "clearButton"
             visible: field.text.length > 0
@@ -52,5 +61,23 @@ Rectangle {
             }
             onClicked: field.text = ""
         }
+    }
+
+    // Said under the field once a paste or a drop was cut to what the field takes.
+    Text {
+        objectName: "limitNote"
+        visible: guard.cut
+        anchors.top: parent.bottom
+        anchors.topMargin: 2
+        anchors.left: parent.left
+        anchors.right: parent.right
+        z: 1
+        text: guard.note
+        textFormat: Text.PlainText
+        wrapMode: Text.WordWrap
+        font: MacType.detail
+        color: TovrinColor.systemRed
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 }

@@ -3,7 +3,8 @@ import Tovrin.Design
 import QtQuick.Controls.Basic
 
 // A rounded text field. Without `lines` it is one line; with `lines` ([least, most]) it grows
-// with its text between those line counts.
+// with its text between those line counts. It takes at most `maximumLength` characters; a paste
+// beyond that is cut, with a note under the field.
 Rectangle {
     id: root
     property string prompt
@@ -11,6 +12,14 @@ Rectangle {
     property var lines: null
     readonly property bool multiline: Array.isArray(lines) && lines.length === 2
     readonly property Item editor: multiline ? area : single
+    property int maximumLength: multiline ? guard.textLimit : guard.lineLimit
+    readonly property bool wasCut: guard.cut
+
+    TextLengthGuard {
+        id: guard
+        target: root.editor
+        limit: root.maximumLength
+    }
 
     implicitWidth: 240
     implicitHeight: Math.max(30, multiline ? areaHeight + 14 : single.implicitHeight)
@@ -74,5 +83,23 @@ Rectangle {
             text: root.text
             onTextChanged: if (root.text !== text) root.text = text
         }
+    }
+
+    // Said under the field once a paste or a drop was cut to what the field takes.
+    Text {
+        objectName: "limitNote"
+        visible: guard.cut
+        anchors.top: parent.bottom
+        anchors.topMargin: 2
+        anchors.left: parent.left
+        anchors.right: parent.right
+        z: 1
+        text: guard.note
+        textFormat: Text.PlainText
+        wrapMode: Text.WordWrap
+        font: MacType.detail
+        color: TovrinColor.systemRed
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 }

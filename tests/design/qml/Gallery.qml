@@ -50,8 +50,8 @@ TovrinPageBackground {
                 CapsuleButton { objectName: "disabledCapsule"; title: "Unavailable"; enabled: false }
             }
             MacSearchField { objectName: "search"; prompt: "Search sessions"; text: "weekly"; Layout.preferredWidth: 300 }
-            MacTextField { prompt: "Title"; Layout.preferredWidth: 300 }
-            MacTextField { prompt: "Notes"; lines: [2, 4]; text: "Two lines at least,\nfour at most"; Layout.preferredWidth: 300 }
+            MacTextField { objectName: "titleField"; prompt: "Title"; Layout.preferredWidth: 300 }
+            MacTextField { objectName: "notesField"; prompt: "Notes"; lines: [2, 4]; text: "Two lines at least,\nfour at most"; Layout.preferredWidth: 300 }
 
             CardBackground {
                 objectName: "card"
