@@ -871,9 +871,11 @@ QCoro::Task<> ProjectAskViewModel::clearChatAndReload()
     Tasks::Guard guard(this);
     const QString token = storedToken();
     co_await guard(clearHistory(token, userId()));
-    if (m_deps.projects)
-        co_await guard(m_deps.projects->reload(storedToken(), m_deps.account ? m_deps.account->userEmail() : QString(),
-                                               true));
+    if (m_deps.projects) {
+        // Named first: g++ 12 destroys a conditional's temporary inside a co_await twice.
+        const QString email = m_deps.account ? m_deps.account->userEmail() : QString();
+        co_await guard(m_deps.projects->reload(storedToken(), email, true));
+    }
 }
 
 QCoro::Task<> ProjectAskViewModel::clearHistory(QString token, QString user)

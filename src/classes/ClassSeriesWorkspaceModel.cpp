@@ -1452,8 +1452,11 @@ QCoro::Task<> ClassSeriesWorkspaceModel::refreshStores()
     Tasks::Guard guard(this);
     if (m_sessions)
         co_await guard(m_sessions->reload(token(), true));
-    if (m_deps.services.reloadProjects)
-        co_await guard(m_deps.services.reloadProjects(token(), m_account ? m_account->userEmail() : QString()));
+    if (m_deps.services.reloadProjects) {
+        // Named first: g++ 12 destroys a conditional's temporary inside a co_await twice.
+        const QString email = m_account ? m_account->userEmail() : QString();
+        co_await guard(m_deps.services.reloadProjects(token(), email));
+    }
 }
 
 QCoro::Task<> ClassSeriesWorkspaceModel::loadLibrary()

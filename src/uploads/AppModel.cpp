@@ -178,7 +178,9 @@ QCoro::Task<> AppModel::start()
     // this runs keeps its writer, so it is passed as active and left alone.
     const QDateTime when = now();
     const QDateTime launched = m_launchedAt.addSecs(-1);
-    co_await QtConcurrent::run([library, when, launched] {
+    // The work is named before it is awaited: g++ 12 destroys a capturing lambda made inside a
+    // co_await expression twice.
+    auto recovery = [library, when, launched] {
         try {
             library->recoverInterruptedUnless([launched](const RecordingManifest &m) { return m.createdAt >= launched; });
         } catch (...) {
@@ -191,7 +193,9 @@ QCoro::Task<> AppModel::start()
                     r.serverFailures = 0;
                 });
         }
-    });
+    };
+    QFuture<void> recovering = QtConcurrent::run(std::move(recovery));
+    co_await recovering;
     if (!self)
         co_return;
     reloadRecordings();

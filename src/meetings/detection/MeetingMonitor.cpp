@@ -57,8 +57,11 @@ public:
     {
         if (!m_recorder)
             co_return false;
-        co_return co_await m_recorder->start(RecordingMode::onlineMeeting, true, title,
-                                             RecorderController::Owner{owner.id, owner.email}, forApp);
+        // Built outside the co_await: g++ 12 destroys such a conversion's temporary twice.
+        std::optional<RecorderController::Owner> recordingOwner = RecorderController::Owner{owner.id, owner.email};
+        QCoro::Task<bool> starting = m_recorder->start(RecordingMode::onlineMeeting, true, title,
+                                                       std::move(recordingOwner), forApp);
+        co_return co_await std::move(starting);
     }
     QCoro::Task<> stop() override
     {

@@ -47,6 +47,13 @@ DeadlinesChecklistModel::DeadlinesChecklistModel(ProjectCloudStore *store, Accou
     m_draftDueDate = now().addDays(1);
 }
 
+// Not a coroutine: its call's temporaries are made outside any co_await (g++ 12 destroys a
+// conditional's temporary inside one twice).
+QCoro::Task<> DeadlinesChecklistModel::reloadStore(QString accessToken, bool force)
+{
+    return m_store->reload(std::move(accessToken), m_account ? m_account->userEmail() : QString(), force);
+}
+
 void DeadlinesChecklistModel::setProjectStore(ProjectCloudStore *store)
 {
     if (m_store == store)
@@ -257,7 +264,7 @@ QCoro::Task<> DeadlinesChecklistModel::refreshDeadlineTasks(bool force)
     const QString accessToken = co_await guard(token());
     if (accessToken.trimmed().isEmpty() || !m_store)
         co_return;
-    co_await guard(m_store->reload(accessToken, m_account ? m_account->userEmail() : QString(), force));
+    co_await guard(reloadStore(accessToken, force));
 }
 
 QCoro::Task<> DeadlinesChecklistModel::saveProvidedDeadlinesIfNeeded()
@@ -286,7 +293,7 @@ QCoro::Task<> DeadlinesChecklistModel::saveProvidedDeadlinesIfNeeded()
         }
     }
     if (m_store)
-        co_await guard(m_store->reload(accessToken, m_account ? m_account->userEmail() : QString(), true));
+        co_await guard(reloadStore(accessToken, true));
     setMessage(QString());
 }
 
@@ -306,7 +313,7 @@ QCoro::Task<> DeadlinesChecklistModel::toggle(ProjectCloudTask task)
         guard(m_save(task, m_sessionId, done ? QStringLiteral("done") : QStringLiteral("open"), true, accessToken)));
     if (saved) {
         if (m_store)
-            co_await guard(m_store->reload(accessToken, m_account ? m_account->userEmail() : QString(), true));
+            co_await guard(reloadStore(accessToken, true));
     } else {
         setMessage(TovrinNativeCaptureAPI::friendly(saved.error));
     }
@@ -364,7 +371,7 @@ QCoro::Task<> DeadlinesChecklistModel::addDeadline()
         co_return;
     }
     if (m_store)
-        co_await guard(m_store->reload(accessToken, m_account ? m_account->userEmail() : QString(), true));
+        co_await guard(reloadStore(accessToken, true));
     m_draftDeadline.clear();
     resetDraftDueDate();
     setShowingAddDeadline(false);

@@ -113,6 +113,7 @@ signals:
     void draftChanged();
 
 private:
+    QCoro::Task<> reloadStore(QString accessToken, bool force);
     Deadlines::DeadlineContext context() const;
     QCoro::Task<QString> token();
     void setMessage(const QString &message);
