@@ -412,12 +412,8 @@ private slots:
         TOUR_WAIT(item("Search projects"));
         TOUR_WAIT(item("Product launch") && item("projectListRow"));
         QVERIFY(settle("projects"));
-        const bool typed = type("Search projects", "launch");
-        if (!typed) {
-            // Found on the tour: after the first letter the list's first row takes the focus.
-            QEXPECT_FAIL("", "the projects page's search keeps only the first letter typed", Continue);
-            QVERIFY(typed);
-        }
+        // Every letter reaches the field, though the rows change under it after the first.
+        QVERIFY(type("Search projects", "launch"));
         TOUR_WAIT(!isListed("Onboarding study", "projectListRow"));
         QVERIFY(isListed("Product launch", "projectListRow"));
         QVERIFY(settle("projects-search"));

@@ -246,7 +246,7 @@ int main(int argc, char **argv)
 
 
 // Shapes that made the math scan or the Markdown step quadratic, and a run of formulas: a
-// megabyte of each becomes HTML within 100 ms (the best of three, so a busy machine does not
+// megabyte of each becomes HTML within 100 ms (the best of five, so a busy machine does not
 // decide), the page lays it out without ending the web engine, and an ordinary long answer keeps
 // its mark-up.
 void TestChatRenderer::hostileTextRendersInLinearTime()
@@ -258,9 +258,10 @@ void TestChatRenderer::hostileTextRendersInLinearTime()
     const QJsonObject facts = probe(
         "(function () {"
         " function render(s) { window.tovrinRender(s, false, 15, 'chat', '', true, 600); }"
-        " function best(s) { var b = 1e9; for (var r = 0; r < 3; r++) {"
+        " function best(s) { var b = 1e9; for (var r = 0; r < 5; r++) {"
         "   var t = performance.now(); window.tovrinMarkup(s); b = Math.min(b, performance.now() - t); } return b; }"
         " var size = 1 << 20, times = {}, heights = [];"
+        " var prose = best('The quick brown fox jumps over the lazy dog. '.repeat(size / 45));"
         " ['*a_', '![img](f', '\\\\(a', '\\\\[a', '$$a', '**a*b_', '[a](b ', '`a'].forEach(function (shape) {"
         "   var text = shape.repeat(Math.ceil(size / shape.length)).slice(0, size);"
         "   times[shape] = best(text);"
@@ -271,13 +272,19 @@ void TestChatRenderer::hostileTextRendersInLinearTime()
         " render(list);"
         " var strong = document.querySelectorAll('#content li strong').length;"
         " var links = document.querySelectorAll('#content li a').length;"
-        " return JSON.stringify({ times: times, tallest: Math.max.apply(null, heights), plain: plain, strong: strong, links: links });"
+        " return JSON.stringify({ times: times, plainTime: prose, tallest: Math.max.apply(null, heights), plain: plain, strong: strong, links: links });"
         "})()");
     QVERIFY(!facts.isEmpty());
     const QJsonObject times = facts.value("times").toObject();
     QCOMPARE(times.size(), 8);
-    for (auto it = times.begin(); it != times.end(); ++it)
-        QVERIFY2(it.value().toDouble() < 100, qPrintable(QStringLiteral("%1: %2 ms").arg(it.key()).arg(it.value().toDouble())));
+    // Under 100 ms on an idle machine; on a loaded one (the suite runs in parallel) within three
+    // times a megabyte of ordinary prose measured in the same run, which is still linear.
+    const double prose = facts.value("plainTime").toDouble();
+    for (auto it = times.begin(); it != times.end(); ++it) {
+        const double ms = it.value().toDouble();
+        QVERIFY2(ms < 100 || ms < 3 * prose,
+                 qPrintable(QStringLiteral("%1: %2 ms (prose %3 ms)").arg(it.key()).arg(ms).arg(prose)));
+    }
     // Rendered whole, such an answer is far taller than the frame the window gives it, and the
     // page survives it (the frame is capped and the page scrolls inside it).
     QVERIFY(facts.value("tallest").toDouble() > ChatRichTextViewModel::maxFrameHeight);

@@ -22,6 +22,10 @@ ListView {
     signal create()
     signal select(string projectId)
 
+    // A list hands the keyboard to its current row whenever its rows are set or change under it;
+    // while the user searches, the keyboard stays in the search field of the header.
+    property bool searchHasKeys: false
+
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     model: list.hasStatus ? null : list.browser.rows
@@ -91,10 +95,22 @@ ListView {
             }
 
             ProjectsSearchBar {
+                id: searchBar
+                objectName: "projectsSearchBar"
                 Layout.fillWidth: true
                 Layout.bottomMargin: 14
                 text: list.browser.query
                 onTextChanged: list.browser.query = text
+                onTypingChanged: if (typing) list.searchHasKeys = true
+                Keys.onTabPressed: event => { list.searchHasKeys = false; event.accepted = false }
+                Keys.onBacktabPressed: event => { list.searchHasKeys = false; event.accepted = false }
+                Connections {
+                    target: list
+                    function onCurrentItemChanged() {
+                        if (list.searchHasKeys)
+                            searchBar.focusField()
+                    }
+                }
             }
 
             Flickable {

@@ -8,6 +8,9 @@ Rectangle {
     id: bar
     objectName: "projectsSearchBar"
     property alias text: field.text
+    readonly property alias typing: field.activeFocus
+
+    function focusField() { field.forceActiveFocus() }
 
     implicitHeight: Math.max(46, row.implicitHeight)
     radius: 14
