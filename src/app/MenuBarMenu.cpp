@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
+#include <algorithm>
+
 MenuBarMenu::MenuBarMenu(Dependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies))
 {
@@ -91,10 +93,31 @@ void MenuBarMenu::rebuild()
     const State state = m_deps.state ? m_deps.state() : State{};
     m_icon->setToolTip(tooltip(state));
     const bool recording = state.phase == QLatin1String("recording");
-    m_icon->setIcon(QIcon(recording ? QStringLiteral(":/Tovrin/App/resources/tray-recording.svg")
-                                    : QStringLiteral(":/Tovrin/App/resources/tray.svg")));
+    // The panel redraws the icon and the whole menu on every change it is sent: send only changes.
+    if (m_iconRecording != recording) {
+        m_iconRecording = recording;
+        m_icon->setIcon(QIcon(recording ? QStringLiteral(":/Tovrin/App/resources/tray-recording.svg")
+                                        : QStringLiteral(":/Tovrin/App/resources/tray.svg")));
+    }
+    const QList<Entry> list = entries(state);
+    if (list == m_shown)
+        return;
+    // The same items with other words (the elapsed time): only those items' texts change.
+    const bool sameItems = list.size() == m_shown.size()
+        && std::equal(list.begin(), list.end(), m_shown.begin(),
+                      [](const Entry &a, const Entry &b) { return a.action == b.action; });
+    const QList<QAction *> actions = m_menu->actions();
+    if (sameItems && actions.size() == list.size()) {
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (list[i].title != m_shown[i].title)
+                actions[i]->setText(list[i].title);
+        }
+        m_shown = list;
+        return;
+    }
+    m_shown = list;
     m_menu->clear();
-    for (const Entry &entry : entries(state)) {
+    for (const Entry &entry : list) {
         if (entry.action == QLatin1String("-")) {
             m_menu->addSeparator();
             continue;

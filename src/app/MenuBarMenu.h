@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -52,8 +53,13 @@ public:
     void rebuild();
     bool isAvailable() const;
 
+    QSystemTrayIcon *icon() const { return m_icon; }
+    QMenu *menu() const { return m_menu; }
+
 private:
     Dependencies m_deps;
     QSystemTrayIcon *m_icon = nullptr;
     QMenu *m_menu = nullptr;
+    std::optional<bool> m_iconRecording; // what the icon shows, once set
+    QList<Entry> m_shown;                // what the menu holds
 };
