@@ -6,6 +6,7 @@
 #include "app/AppComposition.h"
 #include "app/AppDelegate.h"
 #include "app/FirstFrame.h"
+#include "app/LastWindowClose.h"
 #include "app/MacRootViewModel.h"
 #include "app/MainWindow.h"
 #include "app/QmlWarmUp.h"
@@ -72,7 +73,7 @@ int main(int argc, char *argv[])
     int qtArgumentCount = static_cast<int>(qtArguments.size());
     qtArguments.push_back(nullptr);
     QApplication app(qtArgumentCount, qtArguments.data());
-    // Closing the window leaves Tovrin in the tray.
+    // Closing the last window asks the composition whether the tray or a recording keeps Tovrin.
     QApplication::setQuitOnLastWindowClosed(false);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
@@ -126,6 +127,8 @@ int main(int argc, char *argv[])
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate, [&delegate](QSessionManager &) {
         delegate.requestQuit();
     });
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &delegate,
+                     [&composition] { composition->lastWindowClose().windowClosed(); });
     composition->start();
     // The heap's large start-up steps end with the first frame.
     FirstFrame::after(&app, [] { Launch::startupDone(); });

@@ -4,6 +4,10 @@
 #include "recorder/RecorderController.h"
 
 #include <QAction>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
@@ -38,6 +42,18 @@ MenuBarMenu::~MenuBarMenu()
 
 bool MenuBarMenu::isAvailable() const
 {
+    // Qt asks the status notifier watcher once, at start; the panel may have come or gone since.
+    const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.interface() && bus.interface()->isServiceRegistered(watcher)) {
+        QDBusMessage get = QDBusMessage::createMethodCall(watcher, QStringLiteral("/StatusNotifierWatcher"),
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Get"));
+        get << watcher << QStringLiteral("IsStatusNotifierHostRegistered");
+        const QDBusMessage reply = bus.call(get, QDBus::Block, 1000);
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+            return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+    }
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 

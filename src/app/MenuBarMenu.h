@@ -51,6 +51,7 @@ public:
 
     // Builds the menu again from the current state.
     void rebuild();
+    // Whether a panel shows the tray item now: a status notifier host, else an X11 tray.
     bool isAvailable() const;
 
     QSystemTrayIcon *icon() const { return m_icon; }
