@@ -50,6 +50,7 @@ SidebarPanel {
             Layout.preferredHeight: 24
             hoverEnabled: true
             focusPolicy: Qt.TabFocus
+            FocusRing { target: heading; radius: 6 }
             leftPadding: 6
             rightPadding: 6
             onClicked: section.open()
@@ -90,6 +91,8 @@ SidebarPanel {
             implicitWidth: 22
             implicitHeight: 22
             background: null
+            focusPolicy: Qt.TabFocus
+            FocusRing { target: addButton; radius: 6 }
             onClicked: section.add()
             Accessible.role: Accessible.Button
             Accessible.name: section.addLabel !== "" ? section.addLabel : "Add"
@@ -390,6 +393,7 @@ SidebarPanel {
 
         // The recording line, while a capture records.
         AbstractButton {
+            id: recordingLine
             objectName: "recordingLine"
             visible: root.model.showsRecordingLine
             Layout.fillWidth: true
@@ -397,6 +401,8 @@ SidebarPanel {
             Layout.rightMargin: 16
             Layout.bottomMargin: 12
             background: null
+            focusPolicy: Qt.TabFocus
+            FocusRing { target: recordingLine; radius: 6 }
             onClicked: root.model.goHome()
             Accessible.role: Accessible.Button
             Accessible.name: root.model.recordingLine
@@ -427,6 +433,8 @@ SidebarPanel {
             rightPadding: 10
             topPadding: 8
             bottomPadding: 8
+            focusPolicy: Qt.TabFocus
+            FocusRing { target: accountButton; radius: 8 }
             onClicked: root.settingsRequested()
             Accessible.role: Accessible.Button
             Accessible.name: "Account and settings"
