@@ -6,6 +6,7 @@
 #include "app/AppComposition.h"
 #include "app/AppDelegate.h"
 #include "app/FirstFrame.h"
+#include "app/LastWindowClose.h"
 #include "app/MacRootViewModel.h"
 #include "app/MainWindow.h"
 #include "app/QmlWarmUp.h"
@@ -128,7 +129,7 @@ int main(int argc, char *argv[])
     QIcon::setThemeSearchPaths(QIcon::themeSearchPaths()
                                << QCoreApplication::applicationDirPath() + QStringLiteral("/../share/icons"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(TOVRIN_APP_ID)));
-    // Closing the window leaves Tovrin in the tray.
+    // Closing the last window asks the composition whether the tray or a recording keeps Tovrin.
     QApplication::setQuitOnLastWindowClosed(false);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
@@ -187,6 +188,8 @@ int main(int argc, char *argv[])
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate, [&delegate](QSessionManager &) {
         delegate.requestQuit();
     });
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &delegate,
+                     [&composition] { composition->lastWindowClose().windowClosed(); });
     composition->start();
     // The heap's large start-up steps end with the first frame.
     FirstFrame::after(&app, [] { Launch::startupDone(); });

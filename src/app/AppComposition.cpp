@@ -14,6 +14,7 @@
 #include "services/NativeRecordingNotifier.h"
 #include "app/MacUpdater.h"
 #include "app/MainWindow.h"
+#include "app/LastWindowClose.h"
 #include "app/MenuBarMenu.h"
 #include "app/NavigationRoutes.h"
 #include "app/shell/MacRecording.h"
@@ -364,6 +365,25 @@ AppComposition::AppComposition(QObject *parent)
     m_delegate = new AppDelegate(std::move(delegateDeps), this);
     m_delegate->installSignalHandlers();
     connect(m_services, &AppServices::quitRequested, m_delegate, [delegate = m_delegate] { delegate->requestQuit(); });
+
+    // Closing the last window quits unless the tray or a running recording keeps the application.
+    m_lastWindowClose = new LastWindowClose(
+        {.trayShown = [this] { return m_tray && m_tray->isAvailable(); },
+         .recording =
+             [recorder = m_recorder] {
+                 return recorder->phase() == RecorderController::Phase::Starting
+                     || recorder->phase() == RecorderController::Phase::Recording;
+             },
+         .windowShown = [] { return MainWindow::shared().window() && MainWindow::shared().window()->isVisible(); },
+         .quit = [delegate = m_delegate] { delegate->requestQuit(); },
+         .notices = m_notices},
+        this);
+    connect(m_recorder, &RecorderController::phaseChanged, m_lastWindowClose, [this] {
+        if (m_recorder->phase() == RecorderController::Phase::Idle)
+            m_lastWindowClose->recordingEnded();
+    });
+    connect(m_notices, &MacNotifications::stopRecordingRequested, m_recorder,
+            [recorder = m_recorder] { Tasks::launch(recorder->stop(), recorder); });
 }
 
 AppComposition::~AppComposition()

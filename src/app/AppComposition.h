@@ -23,6 +23,7 @@ class MacSidebarPins;
 class MacNotifications;
 class MacRecording;
 class MacUpdater;
+class LastWindowClose;
 class MenuBarMenu;
 class NativeCaptureUploader;
 class NativeProgressiveCapture;
@@ -57,6 +58,7 @@ public:
     AppModel &model() const { return *m_model; }
     AppDelegate &delegate() const { return *m_delegate; }
     MacClassLectures &classes() const { return *m_classes; }
+    LastWindowClose &lastWindowClose() const { return *m_lastWindowClose; }
 
     // What ending an account runs, in this order, once the tokens are gone; per-account stores
     // forget on their own when the account's changed() says it signed out.
@@ -102,5 +104,6 @@ private:
     UpcomingMeetingsStore *m_meetings = nullptr;
     MeetingMonitorHost *m_meetingMonitor = nullptr;
     std::unique_ptr<MenuBarMenu> m_tray;
+    LastWindowClose *m_lastWindowClose = nullptr;
     AccountBoundary::Steps m_accountEnd;
 };

@@ -5,10 +5,16 @@
 #include "recorder/RecorderController.h"
 
 #include <QAction>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
 #include <QSystemTrayIcon>
+
+#include <algorithm>
 
 MenuBarMenu::MenuBarMenu(Dependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies))
@@ -37,6 +43,18 @@ MenuBarMenu::~MenuBarMenu()
 
 bool MenuBarMenu::isAvailable() const
 {
+    // Qt asks the status notifier watcher once, at start; the panel may have come or gone since.
+    const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.interface() && bus.interface()->isServiceRegistered(watcher)) {
+        QDBusMessage get = QDBusMessage::createMethodCall(watcher, QStringLiteral("/StatusNotifierWatcher"),
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Get"));
+        get << watcher << QStringLiteral("IsStatusNotifierHostRegistered");
+        const QDBusMessage reply = bus.call(get, QDBus::Block, 1000);
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+            return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+    }
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
@@ -92,14 +110,35 @@ void MenuBarMenu::rebuild()
     const State state = m_deps.state ? m_deps.state() : State{};
     m_icon->setToolTip(tooltip(state));
     const bool recording = state.phase == QLatin1String("recording");
-    // Symbolic theme icons, sent by name, so the panel draws them in its own colour; the
-    // built-in drawings only where the icons are not installed.
-    m_icon->setIcon(recording ? QIcon::fromTheme(QStringLiteral(TOVRIN_APP_ID "-recording-symbolic"),
-                                                 QIcon(QStringLiteral(":/Tovrin/App/resources/tray-recording.svg")))
-                              : QIcon::fromTheme(QStringLiteral(TOVRIN_APP_ID "-symbolic"),
-                                                 QIcon(QStringLiteral(":/Tovrin/App/resources/tray.svg"))));
+    // The panel redraws the icon and the whole menu on every change it is sent: send only changes.
+    if (m_iconRecording != recording) {
+        m_iconRecording = recording;
+        // Symbolic theme icons, sent by name, so the panel draws them in its own colour; the
+        // built-in drawings only where the icons are not installed.
+        m_icon->setIcon(recording ? QIcon::fromTheme(QStringLiteral(TOVRIN_APP_ID "-recording-symbolic"),
+                                                     QIcon(QStringLiteral(":/Tovrin/App/resources/tray-recording.svg")))
+                                  : QIcon::fromTheme(QStringLiteral(TOVRIN_APP_ID "-symbolic"),
+                                                     QIcon(QStringLiteral(":/Tovrin/App/resources/tray.svg"))));
+    }
+    const QList<Entry> list = entries(state);
+    if (list == m_shown)
+        return;
+    // The same items with other words (the elapsed time): only those items' texts change.
+    const bool sameItems = list.size() == m_shown.size()
+        && std::equal(list.begin(), list.end(), m_shown.begin(),
+                      [](const Entry &a, const Entry &b) { return a.action == b.action; });
+    const QList<QAction *> actions = m_menu->actions();
+    if (sameItems && actions.size() == list.size()) {
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (list[i].title != m_shown[i].title)
+                actions[i]->setText(list[i].title);
+        }
+        m_shown = list;
+        return;
+    }
+    m_shown = list;
     m_menu->clear();
-    for (const Entry &entry : entries(state)) {
+    for (const Entry &entry : list) {
         if (entry.action == QLatin1String("-")) {
             m_menu->addSeparator();
             continue;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -50,10 +51,16 @@ public:
 
     // Builds the menu again from the current state.
     void rebuild();
+    // Whether a panel shows the tray item now: a status notifier host, else an X11 tray.
     bool isAvailable() const;
+
+    QSystemTrayIcon *icon() const { return m_icon; }
+    QMenu *menu() const { return m_menu; }
 
 private:
     Dependencies m_deps;
     QSystemTrayIcon *m_icon = nullptr;
     QMenu *m_menu = nullptr;
+    std::optional<bool> m_iconRecording; // what the icon shows, once set
+    QList<Entry> m_shown;                // what the menu holds
 };

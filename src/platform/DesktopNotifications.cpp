@@ -41,6 +41,7 @@ QCoro::Task<bool> DBusDesktopNotifications::available()
 QCoro::Task<QString> DBusDesktopNotifications::show(Request request)
 {
     QStringList actions{QString::fromLatin1(DefaultAction), QString()};
+    actions << request.actions;
     if (request.category == QLatin1String("MEETING_SOON"))
         actions << QStringLiteral("RECORD") << QStringLiteral("Record");
     QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral(TOVRIN_APP_ID)}};

@@ -21,6 +21,7 @@ public:
         bool sound = false;
         QString category;      // "MEETING_SOON" offers the "RECORD" action
         QVariantMap userInfo;  // "link", "notificationId" of a server notice
+        QStringList actions;   // further buttons: an action id and its label, in turn
     };
 
     // What a click carries back: the action ("default" for a plain click) and the request.

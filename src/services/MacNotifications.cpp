@@ -166,7 +166,8 @@ void MacNotifications::withdraw(const QString &identifier)
         m_env.center->withdraw(identifier);
 }
 
-QCoro::Task<bool> MacNotifications::post(Category category, QString title, QString body, QString identifier)
+QCoro::Task<bool> MacNotifications::post(Category category, QString title, QString body, QString identifier,
+                                         QStringList actions)
 {
     co_await refresh();
     if (!m_enabled || !permitted())
@@ -186,6 +187,7 @@ QCoro::Task<bool> MacNotifications::post(Category category, QString title, QStri
     request.title = title;
     request.body = body;
     request.sound = m_sound;
+    request.actions = actions;
     const QString error = co_await m_env.center->show(request);
     if (!error.isEmpty()) {
         setMessage(QStringLiteral("Could not send notification: ") + error);
@@ -208,6 +210,8 @@ void MacNotifications::handleResponse(const DesktopNotifications::Response &resp
         emit markReadRequested(notificationId);
     if (response.action == QLatin1String("RECORD"))
         emit recordRequested(body);
+    else if (response.action == QLatin1String("STOP"))
+        emit stopRecordingRequested();
     else if (!link.isEmpty())
         emit openLinkRequested(link, body, notificationId);
     else

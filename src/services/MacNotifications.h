@@ -68,7 +68,9 @@ public:
     void setSound(bool value);
 
     // True when the service accepted a new notice; false when a gate stopped it or it was refused.
-    QCoro::Task<bool> post(Category category, QString title, QString body, QString identifier);
+    // actions: further buttons, an action id and its label in turn.
+    QCoro::Task<bool> post(Category category, QString title, QString body, QString identifier,
+                           QStringList actions = {});
     // Takes back the shown notice with this identifier, if any.
     void withdraw(const QString &identifier);
     QCoro::Task<> refresh();
@@ -93,6 +95,8 @@ signals:
     void recordRequested(const QString &title);
     // A click on a notice that carries a link.
     void openLinkRequested(const QString &link, const QString &title, const QString &notificationId);
+    // The "STOP" action of the notice that a recording goes on with the window closed.
+    void stopRecordingRequested();
     // A click on a notice with nothing to open.
     void showMainWindowRequested();
     // A clicked server notice is to be marked read.

@@ -26,14 +26,17 @@
 #include "platform/Defaults.h"
 #include "platform/Tasks.h"
 
+#include <QAction>
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QMenu>
 #include <QNetworkAccessManager>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -375,6 +378,51 @@ private slots:
         const QStringList tail{"-", "Open Tovrin", "Open Tovrin on the web", "Check for Updates…", "-", "Quit Tovrin"};
         QCOMPARE(titles, head + tail);
         QCOMPARE(MenuBarMenu::tooltip(state).endsWith("01:05"), phase == "recording");
+    }
+
+    // A running recording ticks every second: the icon stays and the menu keeps its items, only
+    // the line with the elapsed time is written again. Recording on or off rebuilds both.
+    void trayChangesOnlyWhatItShows()
+    {
+        MenuBarMenu::State state;
+        state.signedIn = true;
+        state.phase = QStringLiteral("recording");
+        MenuBarMenu tray({.recorder = nullptr, .state = [&state] { return state; }, .run = {}});
+        struct Counter : QObject
+        {
+            int added = 0, removed = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                added += event->type() == QEvent::ActionAdded;
+                removed += event->type() == QEvent::ActionRemoved;
+                return false;
+            }
+        } counter;
+        tray.menu()->installEventFilter(&counter);
+        const qint64 icon = tray.icon()->icon().cacheKey();
+        const QList<QAction *> actions = tray.menu()->actions();
+        for (int second = 1; second <= 10; ++second) {
+            state.elapsedSeconds = second;
+            tray.rebuild();
+        }
+        QCOMPARE(tray.icon()->icon().cacheKey(), icon);
+        QCOMPARE(counter.added + counter.removed, 0);
+        QCOMPARE(tray.menu()->actions(), actions);
+        QCOMPARE(actions.first()->text(), QStringLiteral("Recording · 00:10"));
+        QCOMPARE(actions.at(1)->text(), QStringLiteral("Pause"));
+        QCOMPARE(tray.icon()->toolTip(), QStringLiteral("Tovrin · Recording · 00:10"));
+
+        state.isPaused = true;
+        tray.rebuild();
+        QCOMPARE(tray.icon()->icon().cacheKey(), icon);
+        QCOMPARE(actions.at(1)->text(), QStringLiteral("Resume"));
+        QCOMPARE(counter.added + counter.removed, 0);
+
+        state.phase = QStringLiteral("idle");
+        tray.rebuild();
+        QVERIFY(tray.icon()->icon().cacheKey() != icon);
+        QVERIFY(counter.added > 0);
+        QCOMPARE(tray.menu()->actions().first()->text(), QStringLiteral("Record meeting"));
     }
 
     void windowSize_data()

@@ -35,6 +35,12 @@ ApplicationWindow {
         onActivated: MacSettings.openLast()
     }
 
+    // Ctrl+W closes the window; what that does to the application is the composition's rule.
+    Shortcut {
+        sequences: ["Ctrl+W"]
+        onActivated: window.close()
+    }
+
     Shortcut {
         sequences: [StandardKey.Quit] // qmllint disable unqualified
         context: Qt.ApplicationShortcut

@@ -103,6 +103,7 @@ Rectangle {
     }
     Shortcut {
         sequences: [StandardKey.Cancel] // qmllint disable unqualified
+        enabled: sheet.visible
         onActivated: sheet.cancel()
     }
 }

@@ -14,6 +14,7 @@ AbstractButton {
     implicitHeight: Math.max(48, column.implicitHeight)
     padding: 0
     focusPolicy: Qt.TabFocus
+    FocusRing { target: tab; radius: 8 }
 
     Accessible.role: Accessible.PageTab
     Accessible.name: title

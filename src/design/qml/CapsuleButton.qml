@@ -11,6 +11,7 @@ PressableStyle {
     rightPadding: 13
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: 32
+    focusRadius: height / 2
     Accessible.name: title
 
     contentItem: Text {

@@ -23,6 +23,7 @@ AbstractButton {
     enabled: !isDisabled
     opacity: isDisabled ? 0.42 : (down ? 0.72 : 1)
     focusPolicy: Qt.TabFocus
+    FocusRing { target: button; radius: width / 2 }
     hoverEnabled: true
 
     Accessible.role: Accessible.Button

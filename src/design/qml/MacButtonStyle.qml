@@ -18,6 +18,7 @@ AbstractButton {
     implicitHeight: Math.max(compact ? 22 : 30, implicitContentHeight)
     opacity: enabled ? 1 : 0.45
     focusPolicy: Qt.TabFocus
+    FocusRing { target: control; radius: 8 }
 
     contentItem: Text {
         text: control.text

@@ -23,6 +23,7 @@ AbstractButton {
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: Math.max(hasDetail ? 40 : 32, implicitContentHeight)
     focusPolicy: Qt.TabFocus
+    FocusRing { target: row; radius: 8 }
 
     ToolTip.visible: hovered && title.length > 0
     ToolTip.delay: 800

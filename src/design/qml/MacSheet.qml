@@ -79,8 +79,11 @@ Rectangle {
         }
     }
 
+    // Only while shown: a hidden sheet's Escape would make every other Escape of the window
+    // ambiguous, and none of them would fire.
     Shortcut {
         sequences: [StandardKey.Cancel] // qmllint disable unqualified
+        enabled: root.visible
         onActivated: root.close()
     }
 }

@@ -34,6 +34,7 @@ AbstractButton {
 
     Shortcut {
         sequences: [StandardKey.Cancel] // qmllint disable unqualified
+        enabled: root.visible
         onActivated: root.clicked()
     }
 }

@@ -44,6 +44,7 @@ Rectangle {
             Accessible.role: Accessible.EditableText
             Accessible.name: placeholderText
         }
+        SearchShortcut { target: field }
         AbstractButton {
             objectName: "projectsSearchClear"
             visible: field.text.length > 0

@@ -22,6 +22,8 @@ Item {
         anchors.fill: parent
         hoverEnabled: true
         background: null
+        focusPolicy: Qt.TabFocus
+        FocusRing { target: button; radius: 6 }
         onClicked: bell.isOpen = !bell.isOpen
 
         Accessible.role: Accessible.Button

@@ -14,6 +14,9 @@ Item {
 
     implicitWidth: 32
     implicitHeight: 32
+    activeFocusOnTab: true
+    Keys.onSpacePressed: buttonModel.tap()
+    Keys.onReturnPressed: buttonModel.tap()
 
     Accessible.role: Accessible.Button
     Accessible.name: "Content language"
@@ -34,6 +37,7 @@ Item {
         name: "globe"
         color: TovrinColor.text
     }
+    FocusRing { target: button; radius: width / 2 }
     MouseArea {
         id: area
         anchors.fill: parent

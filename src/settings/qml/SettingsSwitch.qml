@@ -24,6 +24,7 @@ Switch {
         checked = Qt.binding(() => toggle.isOn)
     }
     contentItem: Item {}
+    FocusRing { target: toggle; radius: height / 2 }
     indicator: TovrinSwitchTrack {
         x: toggle.leftPadding
         y: toggle.topPadding + (toggle.availableHeight - height) / 2

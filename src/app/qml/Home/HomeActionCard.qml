@@ -16,6 +16,7 @@ PressableStyle {
     implicitHeight: label.implicitHeight + 34
     topPadding: 17
     bottomPadding: 17
+    focusRadius: 18
 
     Accessible.role: Accessible.Button
     Accessible.name: title

@@ -21,6 +21,7 @@ AbstractButton {
     padding: 0
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
+    FocusRing { target: row; radius: 0 }
     opacity: !enabled ? 0.42 : 1
 
     Accessible.role: Accessible.Button

@@ -24,6 +24,7 @@ AbstractButton {
     padding: 0
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
+    FocusRing { target: button; radius: 18 }
     opacity: !enabled ? 0.42 : (down ? 0.72 : 1)
 
     Accessible.role: Accessible.Button

@@ -323,7 +323,7 @@ Rectangle {
 
     Shortcut {
         sequences: [StandardKey.Cancel] // qmllint disable unqualified
-        enabled: !sheet.overlayShown
+        enabled: sheet.visible && !sheet.overlayShown
         onActivated: sheet.model.showNeedsAttention = false
     }
 

@@ -12,6 +12,7 @@ AbstractButton {
     implicitHeight: 55
     padding: 0
     focusPolicy: Qt.TabFocus
+    FocusRing { target: row; radius: 13 }
     opacity: down ? 0.72 : 1
 
     Accessible.role: Accessible.Button

@@ -44,6 +44,7 @@ AbstractButton {
 
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
+    FocusRing { target: row; radius: 8 }
     implicitHeight: 30
     implicitWidth: 200
     leftPadding: isChild ? 40 : 10

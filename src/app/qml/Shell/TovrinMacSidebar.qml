@@ -63,6 +63,7 @@ SidebarPanel {
             Layout.preferredHeight: 24
             hoverEnabled: true
             focusPolicy: Qt.TabFocus
+            FocusRing { target: heading; radius: 6 }
             leftPadding: 6
             rightPadding: 6
             onClicked: section.open()
@@ -103,6 +104,8 @@ SidebarPanel {
             implicitWidth: 22
             implicitHeight: 22
             background: null
+            focusPolicy: Qt.TabFocus
+            FocusRing { target: addButton; radius: 6 }
             onClicked: section.add()
             Accessible.role: Accessible.Button
             Accessible.name: section.addLabel !== "" ? section.addLabel : "Add"
@@ -435,6 +438,7 @@ SidebarPanel {
 
         // The recording line, while a capture records.
         AbstractButton {
+            id: recordingLine
             objectName: "recordingLine"
             visible: root.model.showsRecordingLine
             Layout.fillWidth: true
@@ -442,6 +446,8 @@ SidebarPanel {
             Layout.rightMargin: 16
             Layout.bottomMargin: 12
             background: null
+            focusPolicy: Qt.TabFocus
+            FocusRing { target: recordingLine; radius: 6 }
             onClicked: root.model.goHome()
             Accessible.role: Accessible.Button
             Accessible.name: root.model.recordingLine
@@ -472,6 +478,8 @@ SidebarPanel {
             rightPadding: 10
             topPadding: 8
             bottomPadding: 8
+            focusPolicy: Qt.TabFocus
+            FocusRing { target: accountButton; radius: 8 }
             onClicked: root.settingsRequested()
             Accessible.role: Accessible.Button
             Accessible.name: "Account and settings"

@@ -160,6 +160,7 @@ ColumnLayout {
                 onTextEdited: card.model.searchText = text
                 onAccepted: card.model.submitSearch()
             }
+            SearchShortcut { target: searchField }
             AbstractButton {
                 id: clearButton
                 objectName: "transcriptClearSearch"

@@ -1,0 +1,243 @@
+// The signed-in window from the keyboard: Tab from the first focus reaches the home screen's
+// main actions after the sidebar, every focused control draws a focus ring; Escape closes the
+// settings panel after a switch inside it was used; Ctrl+F focuses the sessions page's search;
+// Ctrl+W closes the window.
+// PNGs go to <build>/screenshots/app-keyboard-<state>.png.
+#include "TovrinQmlPlugins.h"
+
+#include "FakeAccount.h"
+#include "ScreenHarness.h"
+
+#include "app/AppServices.h"
+#include "app/MacRootViewModel.h"
+#include "services/MacSettings.h"
+#include "app/home/HomeViewModel.h"
+#include "app/shell/TovrinMacSidebarModel.h"
+#include "backend/stores/NativeSessionStore.h"
+#include "navigation/Navigator.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "support/TempFolders.h"
+#include "support/WaitTask.h"
+
+#include <QAccessible>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QTest>
+
+class TestKeyboardScreens : public QObject
+{
+    Q_OBJECT
+
+    ScreenHarness screens{QStringLiteral("app")};
+
+    // The signed-in window over a session store fed by hand: one own session, "s1".
+    struct Shell
+    {
+        TempFolders folders;
+        Defaults defaults{folders.path("defaults.ini")};
+        ManualClock clock{QDateTime::fromString("2026-03-02T12:00:00Z", Qt::ISODate)};
+        FakeAccount account;
+        NativeSessionStore sessions{clock, defaults, folders.path("ListCache")};
+        Navigator navigator;
+        std::unique_ptr<HomeViewModel> home;
+    };
+    std::unique_ptr<Shell> shell;
+
+    bool showShell()
+    {
+        shell = std::make_unique<Shell>();
+        Shell &s = *shell;
+        s.account.id = "me";
+        s.account.email = "me@example.com";
+        s.account.accessToken = unsignedToken("me");
+        s.sessions.setAccount(&s.account);
+        s.sessions.services().loadSessions = [](QString) -> QCoro::Task<QList<NativeSessionRecord>> {
+            co_return QList<NativeSessionRecord>{NativeSessionRecord::fromBackendSession(QJsonObject{
+                {"id", "s1"}, {"title", "Weekly planning"}, {"createdAt", "2026-03-01T10:00:00Z"}, {"ownerUserId", "me"}})};
+        };
+        waitTask(s.sessions.reload(s.account.accessToken, true));
+        AppServices::shared().setAccount(&s.account);
+        AppServices::shared().setSessionStore(&s.sessions);
+        TovrinMacSidebarModel::setApplicationDependencies([&s] {
+            TovrinMacSidebarModel::Dependencies d;
+            d.account = &s.account;
+            d.sessions = &s.sessions;
+            d.navigator = &s.navigator;
+            d.clock = &s.clock;
+            return d;
+        });
+        HomeViewModel::Dependencies deps;
+        deps.navigator = &s.navigator;
+        deps.account = &s.account;
+        s.home = std::make_unique<HomeViewModel>(deps);
+        return screens.load(QStringLiteral("Tovrin.App"), QStringLiteral("HomeView"),
+                            {{"navigator", QVariant::fromValue<QObject *>(&s.navigator)},
+                             {"model", QVariant::fromValue<QObject *>(s.home.get())},
+                             {"loadsInbox", false}},
+                            {1320, 880});
+    }
+    static QString nameOf(QQuickItem *item)
+    {
+        QAccessibleInterface *a = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        return a ? a->text(QAccessible::Name) : QString();
+    }
+    QQuickItem *focused() const { return screens.window()->activeFocusItem(); }
+    // The shown item a screen reader knows by that name.
+    QQuickItem *named(const QString &name, QQuickItem *under = nullptr) const
+    {
+        if (!under)
+            under = screens.window()->contentItem();
+        for (QQuickItem *child : under->childItems()) {
+            if (!child->isVisible())
+                continue;
+            if (child->inherits("QQuickAbstractButton") && nameOf(child) == name)
+                return child;
+            if (QQuickItem *found = named(name, child))
+                return found;
+        }
+        return nullptr;
+    }
+    // The focus ring the item draws itself, shown.
+    static bool ringShown(QQuickItem *item)
+    {
+        const QList<QQuickItem *> children = item->childItems();
+        return std::any_of(children.begin(), children.end(), [](QQuickItem *child) {
+            return child->objectName() == QStringLiteral("focusRing") && child->isVisible() && child->width() > 0;
+        });
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(screens.window(), key, modifiers);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        settleSceneGraphBackend();
+    }
+    void cleanup()
+    {
+        QVERIFY(screens.reset());
+        if (shell) {
+            AppServices::shared().setSessionStore(nullptr);
+            AppServices::shared().setAccount(nullptr);
+            TovrinMacSidebarModel::setApplicationDependencies({});
+            shell.reset();
+        }
+    }
+
+    // From the window's first focus a full round of Tab: the sidebar first, then the home
+    // screen's actions; each stop is named and draws its ring; the round comes back to its start.
+    void tabWalksEveryControlInReadingOrder()
+    {
+        QVERIFY(showShell());
+        QStringList stops;
+        QQuickItem *first = nullptr;
+        for (int i = 0; i < 60; ++i) {
+            press(Qt::Key_Tab);
+            QQuickItem *item = focused();
+            QVERIFY(item);
+            if (item == first)
+                break;
+            if (!first)
+                first = item;
+            const QString name = nameOf(item);
+            QVERIFY2(!name.isEmpty(), qPrintable(QStringLiteral("a nameless tab stop: ") + item->objectName()));
+            QVERIFY2(ringShown(item), qPrintable(QStringLiteral("no focus ring on ") + name));
+            stops << name;
+            if (name == QStringLiteral("Record meeting"))
+                QVERIFY(screens.screenshot(QStringLiteral("keyboard-record-meeting")));
+        }
+        QCOMPARE(focused(), first);
+        const QStringList sidebar{"Home", "Calendar", "All sessions", "Weekly planning", "All projects", "Account and settings"};
+        const QStringList actions{"Record meeting", "Record lecture", "Upload audio", "Try Tutor"};
+        qsizetype at = -1;
+        for (const QString &name : sidebar + actions) {
+            const qsizetype next = stops.indexOf(name, at + 1);
+            QVERIFY2(next > at, qPrintable(name + QStringLiteral(" out of order in ") + stops.join(QStringLiteral(", "))));
+            at = next;
+        }
+        // The globe in the corner is a tab stop too.
+        QVERIFY2(stops.contains(QStringLiteral("Content language")), qPrintable(stops.join(QStringLiteral(", "))));
+        // Backtab walks back; a ring goes with the focus.
+        QQuickItem *meeting = screens.find(QStringLiteral("recordMeetingCard"));
+        while (focused() != meeting)
+            press(Qt::Key_Tab);
+        press(Qt::Key_Backtab);
+        QCOMPARE(nameOf(focused()), QStringLiteral("Account and settings"));
+        QVERIFY(ringShown(focused()) && !ringShown(meeting));
+    }
+
+    // A click focuses nothing and shows no ring.
+    void clickShowsNoRing()
+    {
+        QVERIFY(showShell());
+        QQuickItem *calendar = screens.find(QStringLiteral("calendarRow"));
+        QVERIFY(screens.click(calendar));
+        QVERIFY(!ringShown(calendar));
+    }
+
+    // Escape closes the settings panel also after a switch inside it was used, and while the
+    // window holds a sheet that is made but hidden (a page's sheets stay made), whose own Escape
+    // would otherwise make the panel's ambiguous.
+    void escapeClosesSettingsAfterASwitch()
+    {
+        auto *model = new MacRootViewModel(this);
+        model->setInputs({.signedIn = true});
+        QVERIFY(screens.load(QStringLiteral("Tovrin.App"), QStringLiteral("MacRootView"),
+                             {{"model", QVariant::fromValue<QObject *>(model)}, {"bootstrap", false}}, QSize(1320, 880)));
+        QQmlComponent hiddenSheet(screens.engine());
+        hiddenSheet.setData("import Tovrin.Design\nMacSheet { visible: false; title: \"Hidden\" }", QUrl());
+        std::unique_ptr<QQuickItem> sheet(qobject_cast<QQuickItem *>(hiddenSheet.create()));
+        QVERIFY2(sheet, qPrintable(hiddenSheet.errorString()));
+        sheet->setParentItem(screens.window()->contentItem());
+
+        MacSettings::shared().openPageNamed(QStringLiteral("notifications"));
+        QTRY_VERIFY(screens.isShown(QStringLiteral("allowSwitch")));
+        QQuickItem *allow = screens.find(QStringLiteral("allowSwitch"));
+        const bool before = allow->property("checked").toBool();
+        QVERIFY(screens.click(allow));
+        QTRY_VERIFY(allow->property("checked").toBool() != before);
+        QVERIFY(allow->hasActiveFocus());
+        press(Qt::Key_Escape);
+        QVERIFY(!MacSettings::shared().isOpen());
+
+        // From the keyboard alike: Tab into the panel, Space on a switch, Escape.
+        MacSettings::shared().openPageNamed(QStringLiteral("notifications"));
+        QTRY_VERIFY(screens.isShown(QStringLiteral("allowSwitch")));
+        for (int i = 0; i < 60 && focused() != allow; ++i)
+            press(Qt::Key_Tab);
+        QCOMPARE(focused(), allow);
+        press(Qt::Key_Space);
+        QTRY_COMPARE(allow->property("checked").toBool(), before);
+        press(Qt::Key_Escape);
+        QVERIFY(!MacSettings::shared().isOpen());
+    }
+
+    // Ctrl+W closes the main window (what the application then does is the close rule's).
+    void ctrlWClosesTheWindow()
+    {
+        QVERIFY(screens.load(QStringLiteral("Tovrin.App"), QStringLiteral("Main")));
+        QTRY_VERIFY(screens.window()->isVisible());
+        press(Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!screens.window()->isVisible());
+    }
+
+    // Ctrl+F puts the focus in the sessions page's search.
+    void findFocusesTheSearch()
+    {
+        QVERIFY(showShell());
+        QVERIFY(screens.click(screens.find(QStringLiteral("sessionsHeadingButton"))));
+        QTRY_VERIFY(screens.isShown(QStringLiteral("sessionsSearch")));
+        QQuickItem *search = screens.find(QStringLiteral("sessionsSearch"));
+        QVERIFY(!search->hasActiveFocus());
+        press(Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(search->hasActiveFocus());
+    }
+};
+
+QTEST_MAIN(TestKeyboardScreens)
+#include "tst_keyboardscreens.moc"
