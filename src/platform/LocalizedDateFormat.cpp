@@ -71,7 +71,9 @@ QString format(const QDateTime &when, const QString &skeleton, const QLocale &lo
     }
     icu::UnicodeString out;
     formatter->format(UDate(when.toMSecsSinceEpoch()), out);
-    return fromICU(out);
+    // Newer locale data puts a narrow no-break space before "AM"; the application's own texts,
+    // and Qt's, write a plain one.
+    return fromICU(out).replace(QChar(0x202F), QLatin1Char(' '));
 }
 
 } // namespace LocalizedDateFormat

@@ -1,4 +1,5 @@
 #include "sessions/deadlines/DeadlineDates.h"
+#include "platform/LocalizedDateFormat.h"
 
 #include "backend/models/NativeLenientReaders.h"
 #include "sessions/deadlines/DeadlineSupport.h"
@@ -91,20 +92,20 @@ QDateTime startOfWeekMonday(const QDateTime &instant, const QTimeZone &zone)
     return monday.isValid() ? monday : startOfLocalDay(day, zone);
 }
 
-QString friendlyDeadlineDateTime(const QString &text, const QTimeZone &zone)
+QString friendlyDeadlineDateTime(const QString &text, const QTimeZone &zone, const QLocale &locale)
 {
     const auto date = parseDeadlineDate(text, zone);
     if (!date)
         return text;
-    return english().toString(*date, QStringLiteral("MMM d, yyyy, h:mm AP"));
+    return LocalizedDateFormat::format(*date, QStringLiteral("yMMMdjmm"), locale, zone);
 }
 
-QString friendlyDeadlineDateOnly(const QString &text, const QTimeZone &zone)
+QString friendlyDeadlineDateOnly(const QString &text, const QTimeZone &zone, const QLocale &locale)
 {
     const auto date = parseDeadlineDate(text, zone);
     if (!date)
         return text;
-    return english().toString(*date, QStringLiteral("MMM d, yyyy"));
+    return LocalizedDateFormat::format(*date, QStringLiteral("yMMMd"), locale, zone);
 }
 
 QString compactDeadlineRangeLabel(const QDateTime &start, const QDateTime &end, const QTimeZone &zone)
@@ -126,10 +127,11 @@ QString compactDeadlineRangeLabel(const QDateTime &start, const QDateTime &end, 
         .arg(e.year());
 }
 
-QString dueText(const QString &title, const QDateTime &dueDate, bool includesTime, const QTimeZone &zone)
+QString dueText(const QString &title, const QDateTime &dueDate, bool includesTime, const QTimeZone &zone,
+                const QLocale &locale)
 {
-    const QString format = includesTime ? QStringLiteral("MMM d, yyyy, h:mm AP") : QStringLiteral("MMM d, yyyy");
-    return title + QStringLiteral(" due ") + english().toString(dueDate.toTimeZone(zone), format);
+    const QString skeleton = includesTime ? QStringLiteral("yMMMdjmm") : QStringLiteral("yMMMd");
+    return title + QStringLiteral(" due ") + LocalizedDateFormat::format(dueDate, skeleton, locale, zone);
 }
 
 } // namespace Deadlines
