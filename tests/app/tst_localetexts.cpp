@@ -64,6 +64,17 @@ private slots:
                 "Ship due Dec 19, 2026, 10:34 AM", "Ship due 19. Dez. 2026, 10:34");
             row("deadline, day only", Deadlines::dueText("Ship", morning(), false, berlin, locale), "Ship due Dec 19, 2026",
                 "Ship due 19. Dez. 2026");
+            row("deadline week", Deadlines::compactDeadlineRangeLabel(QDateTime(QDate(2024, 5, 6), QTime(), berlin),
+                                                                   QDateTime(QDate(2024, 5, 12), QTime(), berlin), berlin, locale),
+                "May 6 \u2013 12, 2024", "6.\u201312. Mai 2024");
+            row("deadline week over two months",
+                Deadlines::compactDeadlineRangeLabel(QDateTime(QDate(2024, 4, 29), QTime(), berlin),
+                                                     QDateTime(QDate(2024, 5, 5), QTime(), berlin), berlin, locale),
+                "Apr 29 \u2013 May 5, 2024", "29. Apr. \u2013 5. Mai 2024");
+            row("deadline week over two years",
+                Deadlines::compactDeadlineRangeLabel(QDateTime(QDate(2024, 12, 30), QTime(), berlin),
+                                                     QDateTime(QDate(2025, 1, 5), QTime(), berlin), berlin, locale),
+                "Dec 30, 2024 \u2013 Jan 5, 2025", "30. Dez. 2024 \u2013 5. Jan. 2025");
             row("attention item", NeedsAttentionDue::text("Ship", morning(), true, berlin, locale),
                 "Ship due Dec 19, 2026, 10:34 AM", "Ship due 19. Dez. 2026, 10:34");
             row("lecture action", action.dueLabel(now, locale), "Sat, Dec 19 \u00B7 9:05 AM", "Sa., 19. Dez. \u00B7 09:05");
