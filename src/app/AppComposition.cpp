@@ -19,6 +19,7 @@
 #include "app/NavigationRoutes.h"
 #include "app/shell/MacRecording.h"
 #include "design/NotificationCenter.h"
+#include "design/TovrinColor.h"
 #include "app/TovrinLink.h"
 #include "app/shell/SidebarWiring.h"
 #include "classes/MacClassLectures.h"
@@ -39,6 +40,7 @@
 #include "backend/stores/NativeSessionStore.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/DesktopColorScheme.h"
 #include "platform/Folders.h"
 #include "sessions/transcript/SessionAudioPlaybackAPI.h"
 #include "platform/LauncherEntry.h"
@@ -296,6 +298,13 @@ AppComposition::AppComposition(QObject *parent)
     m_services->setRecordingNotices(new NativeRecordingNotifier({m_notices, {}, {}}, this));
     // The desktop's reduce-motion wish, followed while running.
     m_services->setReducedMotion(new ReducedMotion(QDBusConnection::sessionBus(), ReducedMotion::portalService, this));
+    // The palette follows the desktop's colour scheme unless the account chose light or dark.
+    TovrinColor::shared().follow(new DesktopColorScheme(QDBusConnection::sessionBus(), PortalSetting::portalService, this));
+    const auto applyAppearance = [account = m_account] {
+        TovrinColor::shared().setAppearanceMode(account->preferences().appearanceMode);
+    };
+    connect(m_account, &AccountStore::stateChanged, this, applyAppearance);
+    applyAppearance();
     AppServices::connectApplication(*m_model, *m_notices, m_captureUploads, m_recordingInbox);
     // Finished recordings, time and slide links open through the signed-in window's navigator.
     NavigationRoutes::connect(m_services->navigator(), *m_model, NotificationCenter::shared());

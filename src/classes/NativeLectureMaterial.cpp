@@ -1,4 +1,5 @@
 #include "classes/NativeLectureMaterial.h"
+#include "platform/LocalizedDateFormat.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -172,7 +173,7 @@ QList<NativeLectureMaterial::Action> NativeLectureMaterial::actions() const
     return out;
 }
 
-QString NativeLectureMaterial::Action::dueLabel(const QDateTime &now) const
+QString NativeLectureMaterial::Action::dueLabel(const QDateTime &now, const QLocale &locale) const
 {
     const QList<int> date = numbersIn(dueDate, QLatin1Char('-'));
     if (date.size() != 3)
@@ -184,16 +185,15 @@ QString NativeLectureMaterial::Action::dueLabel(const QDateTime &now) const
     const QDate day = start.addMonths(date.at(1) - 1).addDays(qint64(date.at(2)) - 1);
     if (!day.isValid())
         return {};
-    const QLocale posix = QLocale::c();
+    // The due day and time are wall-clock values: written as they are, in no zone's offset.
+    const QTimeZone wall = QTimeZone::utc();
     const bool thisYear = date.at(0) == now.toLocalTime().date().year();
-    QString label = posix.toString(day, thisYear ? u"ddd, MMM d"_s : u"ddd, MMM d, yyyy"_s);
+    QString label = LocalizedDateFormat::format(QDateTime(day, QTime(12, 0), wall),
+                                                thisYear ? u"MMMEd"_s : u"yMMMEd"_s, locale, wall);
     const QList<int> time = numbersIn(dueTime, QLatin1Char(':'));
-    if (time.size() == 2 && time.at(0) >= 0 && time.at(0) <= 23 && time.at(1) >= 0 && time.at(1) <= 59) {
-        const int h = time.at(0);
-        const int hour12 = h == 0 || h == 12 ? 12 : h % 12;
-        label += u" \u00B7 "_s + QString::number(hour12) + u':' + QString::asprintf("%02d", time.at(1))
-                 + (h < 12 ? u" AM"_s : u" PM"_s);
-    }
+    if (time.size() == 2 && time.at(0) >= 0 && time.at(0) <= 23 && time.at(1) >= 0 && time.at(1) <= 59)
+        label += u" \u00B7 "_s
+            + LocalizedDateFormat::format(QDateTime(day, QTime(time.at(0), time.at(1)), wall), u"jmm"_s, locale, wall);
     return label;
 }
 

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -47,9 +48,10 @@ struct NativeLectureMaterial
         QString dueTime;
         bool dueConflict = false;
 
-        // "Tue, Mar 4" (the year added outside the current year) and " · 9:05 AM" when the time
-        // reads; "" without a usable year-month-day. `now` decides the current year.
-        QString dueLabel(const QDateTime &now) const;
+        // Weekday, month and day in the locale's words ("Tue, Mar 4"; the year added outside the
+        // current year) and " · " with the short time when the time reads ("9:05 AM"); "" without
+        // a usable year-month-day. `now` decides the current year.
+        QString dueLabel(const QDateTime &now, const QLocale &locale = QLocale::system()) const;
 
         bool operator==(const Action &) const = default;
     };

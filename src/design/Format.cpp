@@ -1,4 +1,5 @@
 #include "Format.h"
+#include "platform/LocalizedDateFormat.h"
 
 #include <QLocale>
 #include <QQmlEngine>
@@ -35,21 +36,6 @@ QString Format::day(const QDateTime &when)
 
 QString Format::day(const QDateTime &when, const QLocale &locale)
 {
-    // The locale's short date-time pattern, reduced to month, day, hour and minute.
-    QString pattern = locale.dateTimeFormat(QLocale::ShortFormat);
-    static const QRegularExpression seconds(QStringLiteral("[:.]?s+"));
-    static const QRegularExpression weekday(QStringLiteral("d{3,4}[,\\s]*"));
-    QString reduced = pattern;
-    reduced.remove(weekday);
-    reduced.remove(seconds);
-    // Drop the year together with the separator that joins it to the rest of the date.
-    reduced.remove(QRegularExpression(QStringLiteral("[\\s,./-]*y+")));
-    reduced.remove(QRegularExpression(QStringLiteral("y+[\\s,./-]*")));
-    // Abbreviated month name in place of a numeric month.
-    reduced.replace(QRegularExpression(QStringLiteral("M+")), QStringLiteral("MMM"));
-    reduced.replace(QRegularExpression(QStringLiteral("(?<!d)dd(?!d)")), QStringLiteral("d"));
-    // Numeric month forms read better with a blank after the abbreviated name.
-    reduced.replace(QRegularExpression(QStringLiteral("MMM[./-]")), QStringLiteral("MMM "));
-    reduced.replace(QRegularExpression(QStringLiteral("[./-]MMM")), QStringLiteral(" MMM"));
-    return locale.toString(when.toLocalTime(), reduced.trimmed());
+    // Abbreviated month, day, hour and minute, in the locale's order and words.
+    return LocalizedDateFormat::format(when, QStringLiteral("MMMdjmm"), locale);
 }

@@ -1,5 +1,7 @@
 #include "TovrinColor.h"
 
+#include "platform/DesktopColorScheme.h"
+
 #include <QQmlEngine>
 
 namespace {
@@ -36,6 +38,40 @@ void TovrinColor::setDark(bool dark)
         return;
     m_dark = dark;
     emit darkChanged();
+}
+
+bool TovrinColor::darkFor(const QString &appearanceMode, bool desktopPrefersDark)
+{
+    if (appearanceMode == QLatin1String("dark"))
+        return true;
+    if (appearanceMode == QLatin1String("light"))
+        return false;
+    return desktopPrefersDark;
+}
+
+void TovrinColor::follow(DesktopColorScheme *desktop)
+{
+    if (m_desktop == desktop)
+        return;
+    if (m_desktop)
+        disconnect(m_desktop, nullptr, this, nullptr);
+    m_desktop = desktop;
+    if (desktop)
+        connect(desktop, &DesktopColorScheme::prefersDarkChanged, this, &TovrinColor::applyAppearance);
+    applyAppearance();
+}
+
+void TovrinColor::setAppearanceMode(const QString &mode)
+{
+    if (m_mode == mode)
+        return;
+    m_mode = mode;
+    applyAppearance();
+}
+
+void TovrinColor::applyAppearance()
+{
+    setDark(darkFor(m_mode, m_desktop && m_desktop->prefersDark()));
 }
 
 QColor TovrinColor::system(SystemColor color, bool dark)

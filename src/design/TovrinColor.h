@@ -2,13 +2,17 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPointer>
+#include <QString>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
 class QJSEngine;
+class DesktopColorScheme;
 
 // The palette every screen draws with. Each colour has a light and a dark value; which one is
-// drawn follows `dark`, which the application sets (and keeps false where a screen forces light).
+// drawn follows `dark`: the application makes it follow the desktop's colour scheme and the
+// account's appearance mode; tests set it directly.
 class TovrinColor : public QObject
 {
     Q_OBJECT
@@ -61,6 +65,14 @@ public:
     bool dark() const { return m_dark; }
     void setDark(bool dark);
 
+    // Whether the palette is dark for the account's appearance mode ("light", "dark", or
+    // "system" and anything else: the desktop's wish).
+    static bool darkFor(const QString &appearanceMode, bool desktopPrefersDark);
+    // Follows the desktop's colour scheme now and on each of its changes; null stops following
+    // (the desktop then counts as light).
+    void follow(DesktopColorScheme *desktop);
+    void setAppearanceMode(const QString &mode);
+
     QColor background() const { return resolve(Background, m_dark); }
     QColor backgroundWarm() const { return resolve(BackgroundWarm, m_dark); }
     QColor text() const { return resolve(Text, m_dark); }
@@ -85,5 +97,9 @@ signals:
 
 private:
     explicit TovrinColor(QObject *parent = nullptr);
+    void applyAppearance();
+
     bool m_dark = false;
+    QString m_mode = QStringLiteral("system");
+    QPointer<DesktopColorScheme> m_desktop;
 };

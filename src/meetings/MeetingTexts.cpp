@@ -1,4 +1,5 @@
 #include "meetings/MeetingTexts.h"
+#include "platform/LocalizedDateFormat.h"
 
 #include "backend/models/NativeSessionRecord.h"
 
@@ -72,12 +73,12 @@ QString endTimeText(const NativeMeetingRecord &meeting, const QTimeZone &zone, c
     return shortTime(e->toTimeZone(zone).time(), locale);
 }
 
-QString timeText(const NativeMeetingRecord &meeting, const QTimeZone &zone)
+QString timeText(const NativeMeetingRecord &meeting, const QTimeZone &zone, const QLocale &locale)
 {
     const auto s = start(meeting);
     if (!s)
         return QStringLiteral("No time");
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(s->toTimeZone(zone).time(), QStringLiteral("h:mm AP"));
+    return LocalizedDateFormat::format(*s, QStringLiteral("jmm"), locale, zone);
 }
 
 QString calendarName(const NativeMeetingRecord &meeting)

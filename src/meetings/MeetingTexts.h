@@ -23,7 +23,8 @@ QString startTimeText(const NativeMeetingRecord &meeting, const QTimeZone &zone 
 QString endTimeText(const NativeMeetingRecord &meeting, const QTimeZone &zone = QTimeZone::systemTimeZone(),
                     const QLocale &locale = QLocale::system());
 // The start as "9:30 AM"; "No time" without a start.
-QString timeText(const NativeMeetingRecord &meeting, const QTimeZone &zone = QTimeZone::systemTimeZone());
+QString timeText(const NativeMeetingRecord &meeting, const QTimeZone &zone = QTimeZone::systemTimeZone(),
+                 const QLocale &locale = QLocale::system());
 QString calendarName(const NativeMeetingRecord &meeting);
 QString calendarDetail(const NativeMeetingRecord &meeting);
 QColor calendarTint(const NativeMeetingRecord &meeting, const QColor &limeDark);

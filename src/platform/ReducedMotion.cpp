@@ -1,72 +1,15 @@
 #include "platform/ReducedMotion.h"
 
-#include <QDBusArgument>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-
-namespace {
-
-// Values come wrapped once by ReadOne and twice by the older Read.
-QVariant unwrap(QVariant value)
-{
-    for (int depth = 0; depth < 3 && value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>(); ++depth)
-        value = value.value<QDBusVariant>().variant();
-    if (value.userType() == qMetaTypeId<QDBusArgument>()) {
-        const QDBusArgument argument = value.value<QDBusArgument>();
-        if (argument.currentType() == QDBusArgument::VariantType) {
-            QDBusVariant inner;
-            argument >> inner;
-            return unwrap(inner.variant());
-        }
-    }
-    return value;
-}
-
-} // namespace
-
 ReducedMotion::ReducedMotion(QDBusConnection bus, QString service, QObject *parent)
     : QObject(parent)
-    , m_bus(std::move(bus))
-    , m_service(std::move(service))
+    , m_setting(std::move(bus), std::move(service), settingNamespace, settingKey)
 {
-    if (!m_bus.isConnected())
-        return;
-    m_bus.connect(m_service, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                  SLOT(settingChanged(QString, QString, QDBusVariant)));
-    read(QStringLiteral("ReadOne"));
+    connect(&m_setting, &PortalSetting::valueChanged, this, &ReducedMotion::apply);
 }
 
-void ReducedMotion::read(const QString &method)
+void ReducedMotion::apply()
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(m_service, portalPath, settingsInterface, method);
-    call << settingNamespace << settingKey;
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, method] {
-        watcher->deleteLater();
-        const QDBusPendingReply<QDBusVariant> reply = *watcher;
-        if (reply.isError()) {
-            // Portals before version 2 know only Read.
-            if (method == QLatin1String("ReadOne") && reply.error().type() == QDBusError::UnknownMethod)
-                read(QStringLiteral("Read"));
-            return;
-        }
-        if (!m_heardChange) // a change heard meanwhile is newer than this answer
-            apply(reply.argumentAt<0>().variant());
-    });
-}
-
-void ReducedMotion::settingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value)
-{
-    if (nameSpace != settingNamespace || key != settingKey)
-        return;
-    m_heardChange = true;
-    apply(value.variant());
-}
-
-void ReducedMotion::apply(const QVariant &raw)
-{
-    const QVariant value = unwrap(raw);
+    const QVariant value = m_setting.value();
     // Only a clear "animations off" reduces motion.
     const bool reduce = value.userType() == QMetaType::Bool && !value.toBool();
     if (reduce != m_reduce) {

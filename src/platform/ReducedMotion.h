@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/PortalSetting.h"
+
 #include <QDBusConnection>
-#include <QDBusVariant>
 #include <QObject>
 #include <QString>
 
@@ -14,9 +15,9 @@ class ReducedMotion : public QObject
     Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY reduceMotionChanged)
 
 public:
-    static inline const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-    static inline const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-    static inline const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
+    static inline const QString portalService = PortalSetting::portalService;
+    static inline const QString portalPath = PortalSetting::portalPath;
+    static inline const QString settingsInterface = PortalSetting::settingsInterface;
     static inline const QString settingNamespace = QStringLiteral("org.gnome.desktop.interface");
     static inline const QString settingKey = QStringLiteral("enable-animations");
 
@@ -28,15 +29,9 @@ public:
 signals:
     void reduceMotionChanged();
 
-private slots:
-    void settingChanged(const QString &nameSpace, const QString &key, const QDBusVariant &value);
-
 private:
-    void read(const QString &method);
-    void apply(const QVariant &value);
+    void apply();
 
-    QDBusConnection m_bus;
-    QString m_service;
+    PortalSetting m_setting;
     bool m_reduce = false;
-    bool m_heardChange = false;
 };

@@ -755,13 +755,13 @@ QList<ContributionHistoryBlock> NativeProjectContributionViewModel::historyBlock
                 {QStringLiteral("initial"), NativeContributionCalendar::label(day, QStringLiteral("EEEEE"))},
                 {QStringLiteral("marked"), !titles.isEmpty()},
                 {QStringLiteral("accessibleName"),
-                 NativeContributionCalendar::label(day, QStringLiteral("MMM d")) + QStringLiteral(": ")
+                 NativeContributionCalendar::label(day, QStringLiteral("MMMd")) + QStringLiteral(": ")
                      + (titles.isEmpty() ? QStringLiteral("No completed work") : titles.join(QStringLiteral("; ")))}});
         }
         for (const NativeContributionRecord &record : group)
             block.items.append(QVariantMap{
                 {QStringLiteral("title"), record.title},
-                {QStringLiteral("dayLabel"), NativeContributionCalendar::label(recordDay(record, m_snapshot), QStringLiteral("MMM d"))}});
+                {QStringLiteral("dayLabel"), NativeContributionCalendar::label(recordDay(record, m_snapshot), QStringLiteral("MMMd"))}});
         blocks.append(block);
     }
     return blocks;
@@ -780,7 +780,7 @@ ContributionTaskRow NativeProjectContributionViewModel::rowOf(const ProjectCloud
     if (row.done && completed.isValid())
         row.completedLine = QStringLiteral("Completed ")
             + NativeContributionCalendar::label(NativeContributionCalendar::day(completed, m_snapshot.timeZone),
-                                                QStringLiteral("MMM d"));
+                                                QStringLiteral("MMMd"));
     if (!task.sourceSessionTitle.isEmpty() && !task.sourceSessionId.isEmpty())
         row.fromLine = QStringLiteral("From ") + task.sourceSessionTitle;
     row.busy = m_busyId == task.id;

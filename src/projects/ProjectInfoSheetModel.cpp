@@ -1,4 +1,5 @@
 #include "projects/ProjectInfoSheetModel.h"
+#include "platform/LocalizedDateFormat.h"
 
 #include "account/AccountRecords.h"
 #include "design/TovrinClick.h"
@@ -32,12 +33,12 @@ void ProjectInfoSheetModel::load(const ProjectRowData &project, bool administers
     emit languageChanged();
 }
 
-QString ProjectInfoSheetModel::formatDate(const QString &value, const QTimeZone &zone) const
+QString ProjectInfoSheetModel::formatDate(const QString &value, const QTimeZone &zone, const QLocale &locale) const
 {
     const std::optional<QDateTime> date = m_readDate ? m_readDate(value, zone) : std::nullopt;
     if (!date)
         return value;
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(date->toTimeZone(zone), QStringLiteral("MMM d, h:mm AP"));
+    return LocalizedDateFormat::format(*date, QStringLiteral("MMMdjmm"), locale, zone);
 }
 
 QString ProjectInfoSheetModel::updatedText(const std::optional<ProjectCloudSnapshot> &snapshot, const QTimeZone &zone) const

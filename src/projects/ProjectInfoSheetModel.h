@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QDateTime>
 #include <QString>
+#include <QLocale>
 #include <QTimeZone>
 #include <QVariantList>
 #include <functional>
@@ -41,8 +42,10 @@ public:
     // The sheet is shown for this row; an administrator deletes and picks the language.
     void load(const ProjectRowData &project, bool administers);
 
-    // "MMM d, h:mm a" in English in the given zone; a text that is no date comes back unchanged.
-    QString formatDate(const QString &value, const QTimeZone &zone = QTimeZone::systemTimeZone()) const;
+    // Month, day and short time in the locale's order and words, in the given zone; a text that
+    // is no date comes back unchanged.
+    QString formatDate(const QString &value, const QTimeZone &zone = QTimeZone::systemTimeZone(),
+                       const QLocale &locale = QLocale::system()) const;
     QString updatedText(const std::optional<ProjectCloudSnapshot> &snapshot,
                         const QTimeZone &zone = QTimeZone::systemTimeZone()) const;
     static int sheetHeight(bool canDelete, bool hasUpdated);

@@ -1,4 +1,5 @@
 #include "projects/ProjectRowValues.h"
+#include "platform/LocalizedDateFormat.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -109,7 +110,7 @@ QString friendlyDate(const QString &text)
     const auto date = parseCloudDate(text);
     if (!date)
         return text;
-    return QLocale::system().toString(date->toLocalTime(), QStringLiteral("MMM d, h:mm AP"));
+    return LocalizedDateFormat::format(*date, QStringLiteral("MMMdjmm"));
 }
 
 QString friendlyDateOnly(const QString &text)
@@ -117,5 +118,5 @@ QString friendlyDateOnly(const QString &text)
     const auto date = parseCloudDate(text);
     if (!date)
         return text;
-    return QLocale::system().toString(date->toLocalTime().date(), QStringLiteral("MMM d, yyyy"));
+    return LocalizedDateFormat::format(*date, QStringLiteral("yMMMd"));
 }

@@ -30,6 +30,7 @@ QString firstText(std::initializer_list<QString> texts);
 std::optional<QDateTime> parseCloudDate(const QString &text);
 // The same with a bare day read in the given zone.
 std::optional<QDateTime> parseCloudDate(const QString &text, const QTimeZone &zone);
-// "MMM d, h:mm a" in the user's locale; a bare day as "MMM d, yyyy"; unreadable text unchanged.
+// Month, day and short time in the user's locale; a bare day as month, day and year; unreadable
+// text unchanged.
 QString friendlyDate(const QString &text);
 QString friendlyDateOnly(const QString &text);

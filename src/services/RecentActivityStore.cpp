@@ -1,4 +1,5 @@
 #include "services/RecentActivityStore.h"
+#include "platform/LocalizedDateFormat.h"
 
 #include "backend/models/NativeSessionRecord.h"
 #include "platform/Clock.h"
@@ -105,9 +106,9 @@ std::optional<QDateTime> RecentActivityStore::parseDate(const QString &text, con
     return day.startOfDay(zone).toUTC();
 }
 
-QString RecentActivityStore::timeText(const QDateTime &date, const QTimeZone &zone)
+QString RecentActivityStore::timeText(const QDateTime &date, const QTimeZone &zone, const QLocale &locale)
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(date.toTimeZone(zone).time(), QStringLiteral("h:mm AP"));
+    return LocalizedDateFormat::format(date, QStringLiteral("jmm"), locale, zone);
 }
 
 QString RecentActivityStore::storedText(const QDateTime &date)

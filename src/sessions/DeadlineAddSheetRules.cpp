@@ -1,4 +1,5 @@
 #include "sessions/DeadlineAddSheetRules.h"
+#include "platform/LocalizedDateFormat.h"
 
 #include <QLocale>
 
@@ -25,16 +26,12 @@ QDateTime DeadlineAddSheetRules::withTime(const QDateTime &due, int hour, int mi
     return QDateTime(local.isValid() ? local.date() : QDate::currentDate(), time);
 }
 
-namespace {
-const QLocale english(QLocale::English, QLocale::UnitedStates);
+QString DeadlineAddSheetRules::dayText(const QDateTime &due, const QLocale &locale)
+{
+    return LocalizedDateFormat::format(due, QStringLiteral("yMMMd"), locale);
 }
 
-QString DeadlineAddSheetRules::dayText(const QDateTime &due)
+QString DeadlineAddSheetRules::timeText(const QDateTime &due, const QLocale &locale)
 {
-    return english.toString(due.toLocalTime(), QStringLiteral("MMM d, yyyy"));
-}
-
-QString DeadlineAddSheetRules::timeText(const QDateTime &due)
-{
-    return english.toString(due.toLocalTime(), QStringLiteral("h:mm AP"));
+    return LocalizedDateFormat::format(due, QStringLiteral("jmm"), locale);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -22,7 +23,7 @@ public:
     Q_INVOKABLE static QDateTime withDay(const QDateTime &due, int year, int month, int day);
     // The due date at another local hour and minute of its own day (seconds dropped).
     Q_INVOKABLE static QDateTime withTime(const QDateTime &due, int hour, int minute);
-    // "MMM d, yyyy" and "h:mm AM" in the fixed English forms the sheet shows.
-    Q_INVOKABLE static QString dayText(const QDateTime &due);
-    Q_INVOKABLE static QString timeText(const QDateTime &due);
+    // The local day (month, day and year) and the short time, in the locale's order and words.
+    Q_INVOKABLE static QString dayText(const QDateTime &due, const QLocale &locale = QLocale::system());
+    Q_INVOKABLE static QString timeText(const QDateTime &due, const QLocale &locale = QLocale::system());
 };

@@ -1,4 +1,5 @@
 #include "uploads/UnsavedRecordingsCardModel.h"
+#include "platform/LocalizedDateFormat.h"
 
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
@@ -24,12 +25,8 @@ QString purposeWord(NativeCapturePurpose purpose)
 
 QString dateText(const QDateTime &createdAt)
 {
-    const QDateTime local = createdAt.toLocalTime();
-    const QLocale locale;
-    // A short time: some locales' short format still carries the seconds.
-    QString time = locale.timeFormat(QLocale::ShortFormat);
-    time.remove(u":ss"_s);
-    return locale.toString(local.date(), u"MMM d, yyyy"_s) + u", "_s + locale.toString(local.time(), time);
+    // Medium date and short time, in the locale's order and words.
+    return LocalizedDateFormat::format(createdAt, u"yMMMdjmm"_s);
 }
 
 } // namespace

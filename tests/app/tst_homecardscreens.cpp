@@ -127,8 +127,8 @@ private slots:
     // Idle, a refused start with its problem card, the retry taking it away, and the live card.
     void captureControls()
     {
-        QVERIFY(screens.loadQml("import QtQuick\nimport Tovrin.App\n"
-                                "Rectangle { width: 520; height: 520; color: \"#f6f4ef\"\n"
+        QVERIFY(screens.loadQml("import QtQuick\nimport Tovrin.App\nimport Tovrin.Design\n"
+                                "Rectangle { width: 520; height: 520; color: TovrinColor.background\n"
                                 "  property alias controls: controls\n"
                                 "  MacHomeCaptureControls { id: controls; x: 20; y: 20; width: 480 } }"));
         auto *meeting = screens.find(QStringLiteral("recordMeetingCard"));
@@ -167,8 +167,8 @@ private slots:
         for (const RecordingManifest &m : model->recordings())
             library.deleteRecording(m.id);
         model->reloadRecordings();
-        QVERIFY(screens.loadQml("import QtQuick\nimport Tovrin.App\n"
-                                "Rectangle { width: 560; height: 320; color: \"#f6f4ef\"\n"
+        QVERIFY(screens.loadQml("import QtQuick\nimport Tovrin.App\nimport Tovrin.Design\n"
+                                "Rectangle { width: 560; height: 320; color: TovrinColor.background\n"
                                 "  MacUnsavedRecordingsCard { objectName: \"card\"; x: 20; y: 20; width: 520 } }"));
         QVERIFY(!screens.find(QStringLiteral("card"))->isVisible());
 
@@ -192,8 +192,8 @@ private slots:
     // Primary and plain cards take their fills; the whole card is the clickable shape.
     void actionCards()
     {
-        QVERIFY(screens.loadQml("import QtQuick\nimport QtQuick.Layouts\nimport Tovrin.App\n"
-                                "Rectangle { width: 440; height: 160; color: \"#f6f4ef\"\n"
+        QVERIFY(screens.loadQml("import QtQuick\nimport QtQuick.Layouts\nimport Tovrin.App\nimport Tovrin.Design\n"
+                                "Rectangle { width: 440; height: 160; color: TovrinColor.background\n"
                                 "  property int clicks: 0\n"
                                 "  ColumnLayout { x: 20; y: 20; width: 400; spacing: 10\n"
                                 "    HomeActionCard { objectName: \"primary\"; Layout.fillWidth: true; title: \"Record meeting\";"

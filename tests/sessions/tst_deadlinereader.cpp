@@ -182,28 +182,28 @@ private slots:
         QTest::newRow("next week") << "Finalize launch plan next week"
                                    << "2024-05-01T14:00:00Z"
                                    << "week:2024-05-06:2024-05-12"
-                                   << u"May 6-12, 2024 · next week after May 1, 2024"_qs;
+                                   << u"May 6 \u2013 12, 2024 · next week after May 1, 2024"_qs;
         QTest::newRow("this week across months")
             << "Ship the beta this week"
             << "2024-05-01T14:00:00Z"
-            << "week:2024-04-29:2024-05-05" << u"Apr 29-May 5, 2024 · this week containing May 1, 2024"_qs;
+            << "week:2024-04-29:2024-05-05" << u"Apr 29 \u2013 May 5, 2024 · this week containing May 1, 2024"_qs;
         QTest::newRow("across years, day key reference")
             << "This-Week!"
             << "2024-12-31"
-            << "week:2024-12-30:2025-01-05" << u"Dec 30, 2024-Jan 5, 2025 · this week containing Dec 31, 2024"_qs;
+            << "week:2024-12-30:2025-01-05" << u"Dec 30, 2024 \u2013 Jan 5, 2025 · this week containing Dec 31, 2024"_qs;
         QTest::newRow("a Sunday belongs to the week before")
             << "this week"
             << "2024-05-05"
-            << "week:2024-04-29:2024-05-05" << u"Apr 29-May 5, 2024 · this week containing May 5, 2024"_qs;
+            << "week:2024-04-29:2024-05-05" << u"Apr 29 \u2013 May 5, 2024 · this week containing May 5, 2024"_qs;
         QTest::newRow("a written date anchors")
             << "next week (after May 30)"
             << "2024-05-01T14:00:00Z"
-            << "week:2024-06-03:2024-06-09" << u"Jun 3-9, 2024 · next week after May 30, 2024"_qs;
+            << "week:2024-06-03:2024-06-09" << u"Jun 3 \u2013 9, 2024 · next week after May 30, 2024"_qs;
         // An unreadable reference falls back to the session date.
         QTest::newRow("unreadable reference")
             << "next week"
             << "whenever"
-            << "week:2024-05-06:2024-05-12" << u"May 6-12, 2024 · next week after May 1, 2024"_qs;
+            << "week:2024-05-06:2024-05-12" << u"May 6 \u2013 12, 2024 · next week after May 1, 2024"_qs;
     }
     void weekAndOffsetLabels()
     {

@@ -6,6 +6,7 @@
 #include <QtMath>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QtQml/qqml.h>
 #include <QTest>
 
 namespace {
@@ -278,11 +279,33 @@ QImage ScreenHarness::grab() const
 bool ScreenHarness::screenshot(const QString &state)
 {
     const QString folder = QStringLiteral(TOVRIN_BINARY_DIR "/screenshots");
-    const QString file = folder + QLatin1Char('/') + m_area + QLatin1Char('-') + state + QStringLiteral(".png");
-    const QImage image = grab();
-    if (image.isNull() || !QDir().mkpath(folder) || !image.save(file)) {
-        qWarning("could not save %s", qPrintable(file));
+    const QString name = folder + QLatin1Char('/') + m_area + QLatin1Char('-') + state;
+    const auto save = [this, &folder](const QString &file) {
+        const QImage image = grab();
+        if (image.isNull() || !QDir().mkpath(folder) || !image.save(file)) {
+            qWarning("could not save %s", qPrintable(file));
+            return false;
+        }
+        return true;
+    };
+    if (!save(name + QStringLiteral(".png")))
         return false;
+    // Every screen is also shown in the dark appearance, then light again for the test's next
+    // step. A screen the test already shows dark has no second picture.
+    const int paletteType = qmlTypeId("Tovrin.Design", 1, 0, "TovrinColor");
+    QObject *palette = m_engine && paletteType >= 0 ? m_engine->singletonInstance<QObject *>(paletteType) : nullptr;
+    if (palette && !palette->property("dark").toBool()) {
+        palette->setProperty("dark", true);
+        // An item shown on its own lies on the page colour, as inside the window.
+        const QColor hostColor = m_host ? m_host->color() : QColor();
+        if (m_host)
+            m_host->setColor(palette->property("background").value<QColor>());
+        const bool saved = save(name + QStringLiteral("-dark.png"));
+        if (m_host)
+            m_host->setColor(hostColor);
+        palette->setProperty("dark", false);
+        if (!saved)
+            return false;
     }
     return noWarnings();
 }

@@ -72,8 +72,9 @@ public:
     // Scrolls every view the item sits in so that it shows, nearest edge first.
     static void scrollIntoView(QQuickItem *item);
 
-    // Saves the window as <build>/screenshots/<area>-<state>.png. False, with the reason on the
-    // log, when it could not be saved or when the screen has warned so far.
+    // Saves the window as <build>/screenshots/<area>-<state>.png, and as <area>-<state>-dark.png
+    // in the palette's dark appearance (then light again). False, with the reason on the log,
+    // when it could not be saved or when the screen has warned so far.
     bool screenshot(const QString &state);
     QImage grab() const;
 

@@ -16,10 +16,7 @@ ApplicationWindow {
     visible: true
     color: TovrinColor.background
 
-    Component.onCompleted: {
-        TovrinColor.dark = false
-        MainWindow.setWindow(window)
-    }
+    Component.onCompleted: MainWindow.setWindow(window)
 
     FirstOpenWindowSize {
         window: window

@@ -1,4 +1,5 @@
 #include "backend/models/NativeMeetingRecord.h"
+#include "platform/LocalizedDateFormat.h"
 
 #include "backend/models/NativeSessionRecord.h"
 #include "backend/models/NativeStoredForm.h"
@@ -14,12 +15,12 @@ QDateTime NativeMeetingRecord::sortDate() const
     return QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC);
 }
 
-QString NativeMeetingRecord::formatDateTime(const QString &time)
+QString NativeMeetingRecord::formatDateTime(const QString &time, const QLocale &locale, const QTimeZone &zone)
 {
     const auto when = NativeSessionRecord::date(time);
     if (!when)
         return QStringLiteral("No date");
-    return QLocale::system().toString(when->toLocalTime(), QStringLiteral("MMM d, h:mm AP"));
+    return LocalizedDateFormat::format(*when, QStringLiteral("MMMdjmm"), locale, zone);
 }
 
 QJsonObject NativeMeetingRecord::toStored() const

@@ -3,8 +3,10 @@
 #include <QDateTime>
 #include <QHashFunctions>
 #include <QJsonObject>
+#include <QLocale>
 #include <QMetaType>
 #include <QString>
+#include <QTimeZone>
 #include <optional>
 
 // One meeting of the user's connected calendars.
@@ -36,7 +38,8 @@ public:
     // The start, else the end, else the distant future.
     QDateTime sortDate() const;
     // "MMM d, h:mm a" in the user's locale and time zone; "No date" when the text is no time.
-    static QString formatDateTime(const QString &time);
+    static QString formatDateTime(const QString &time, const QLocale &locale = QLocale::system(),
+                                  const QTimeZone &zone = QTimeZone::systemTimeZone());
 
     QJsonObject toStored() const;
     static std::optional<NativeMeetingRecord> fromStored(const QJsonObject &object, QString *error = nullptr);

@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
+#include <QLocale>
+#include <QTimeZone>
 #include <QList>
 #include <QMap>
 #include <QMetaType>
@@ -166,7 +168,8 @@ public:
     std::optional<qint64> displayDurationMs() const;
     static QString formatDuration(qint64 ms);
     // "h:mm a" today, "Yesterday", "MMM d" older, "Recent" when the text is no time.
-    static QString formatTime(const QString &time, const QDateTime &now);
+    static QString formatTime(const QString &time, const QDateTime &now, const QLocale &locale = QLocale::system(),
+                              const QTimeZone &zone = QTimeZone::systemTimeZone());
     static QString formatTime(const QString &time);
     // Order of session lists (newest first); a session shared with the user counts from then.
     QDateTime listDate() const;

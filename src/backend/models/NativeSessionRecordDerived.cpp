@@ -1,5 +1,6 @@
 // Derived values of the session record: status, order, lengths and labels.
 #include "backend/models/NativeLenientReaders.h"
+#include "platform/LocalizedDateFormat.h"
 #include "backend/models/NativeSessionRecord.h"
 #include "backend/stores/SessionRowData.h"
 
@@ -84,19 +85,19 @@ QString NativeSessionRecord::formatDuration(qint64 ms)
     return QStringLiteral("%1:%2").arg(s / 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString NativeSessionRecord::formatTime(const QString &time, const QDateTime &now)
+QString NativeSessionRecord::formatTime(const QString &time, const QDateTime &now, const QLocale &locale,
+                                       const QTimeZone &zone)
 {
     const auto when = date(time);
     if (!when)
         return QStringLiteral("Recent");
-    const QDate day = when->toLocalTime().date();
-    const QDate today = now.toLocalTime().date();
-    const QLocale locale = QLocale::system();
+    const QDate day = when->toTimeZone(zone).date();
+    const QDate today = now.toTimeZone(zone).date();
     if (day == today)
-        return locale.toString(when->toLocalTime().time(), QStringLiteral("h:mm AP"));
+        return LocalizedDateFormat::format(*when, QStringLiteral("jmm"), locale, zone);
     if (day == today.addDays(-1))
         return QStringLiteral("Yesterday");
-    return locale.toString(day, QStringLiteral("MMM d"));
+    return LocalizedDateFormat::format(*when, QStringLiteral("MMMd"), locale, zone);
 }
 
 QString NativeSessionRecord::formatTime(const QString &time)

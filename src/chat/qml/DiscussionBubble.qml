@@ -21,7 +21,8 @@ Item {
         id: fill
         anchors.fill: parent
         radius: 18
-        color: root.blend(root.mine ? Qt.rgba(0, 0, 0, 1) : Qt.rgba(0.945, 0.945, 0.933, 1))
+        color: root.blend(root.mine ? Qt.rgba(0, 0, 0, 1)
+                                     : TovrinColor.dark ? TovrinColor.card : Qt.rgba(0.945, 0.945, 0.933, 1))
     }
     // The small corner: bottom-right for own messages, bottom-left for others'.
     Rectangle {

@@ -63,7 +63,8 @@ AbstractButton {
                 text: "\u2197"
                 textFormat: Text.PlainText
                 font: TovrinFont.font(12)
-                color: TovrinColor.secondaryText
+                // The card stays white: its hint keeps a dark grey.
+                color: TovrinColor.dark ? Qt.rgba(0, 0, 0, 0.5) : TovrinColor.secondaryText
                 Accessible.ignored: true
             }
         }

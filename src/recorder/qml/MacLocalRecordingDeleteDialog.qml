@@ -18,7 +18,8 @@ Dialog {
         textFormat: Text.PlainText
         wrapMode: Text.WordWrap
         font: TovrinFont.font(13)
-        color: TovrinColor.text
+        // The style draws the dialog light in either appearance.
+        color: TovrinColor.dark ? Qt.rgba(0, 0, 0, 0.85) : TovrinColor.text
     }
     footer: DialogButtonBox {
         Button {

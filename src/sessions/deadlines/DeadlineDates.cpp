@@ -1,4 +1,5 @@
 #include "sessions/deadlines/DeadlineDates.h"
+#include "platform/LocalizedDateFormat.h"
 
 #include "backend/models/NativeLenientReaders.h"
 #include "sessions/deadlines/DeadlineSupport.h"
@@ -8,13 +9,6 @@
 namespace Deadlines {
 
 namespace {
-
-// Fixed English month names and AM/PM, whatever the user's language.
-const QLocale &english()
-{
-    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
-    return locale;
-}
 
 // Only a text that is exactly "yyyy-MM-dd" and a real day.
 std::optional<QDateTime> dayKeyDate(const QString &text, const QTimeZone &zone)
@@ -91,45 +85,33 @@ QDateTime startOfWeekMonday(const QDateTime &instant, const QTimeZone &zone)
     return monday.isValid() ? monday : startOfLocalDay(day, zone);
 }
 
-QString friendlyDeadlineDateTime(const QString &text, const QTimeZone &zone)
+QString friendlyDeadlineDateTime(const QString &text, const QTimeZone &zone, const QLocale &locale)
 {
     const auto date = parseDeadlineDate(text, zone);
     if (!date)
         return text;
-    return english().toString(*date, QStringLiteral("MMM d, yyyy, h:mm AP"));
+    return LocalizedDateFormat::format(*date, QStringLiteral("yMMMdjmm"), locale, zone);
 }
 
-QString friendlyDeadlineDateOnly(const QString &text, const QTimeZone &zone)
+QString friendlyDeadlineDateOnly(const QString &text, const QTimeZone &zone, const QLocale &locale)
 {
     const auto date = parseDeadlineDate(text, zone);
     if (!date)
         return text;
-    return english().toString(*date, QStringLiteral("MMM d, yyyy"));
+    return LocalizedDateFormat::format(*date, QStringLiteral("yMMMd"), locale, zone);
 }
 
-QString compactDeadlineRangeLabel(const QDateTime &start, const QDateTime &end, const QTimeZone &zone)
+QString compactDeadlineRangeLabel(const QDateTime &start, const QDateTime &end, const QTimeZone &zone,
+                                  const QLocale &locale)
 {
-    const QDate s = start.toTimeZone(zone).date();
-    const QDate e = end.toTimeZone(zone).date();
-    const QString sMonth = english().toString(s, QStringLiteral("MMM"));
-    const QString eMonth = english().toString(e, QStringLiteral("MMM"));
-    if (s.year() == e.year() && s.month() == e.month())
-        return QStringLiteral("%1 %2-%3, %4").arg(sMonth).arg(s.day()).arg(e.day()).arg(s.year());
-    if (s.year() == e.year())
-        return QStringLiteral("%1 %2-%3 %4, %5").arg(sMonth).arg(s.day()).arg(eMonth).arg(e.day()).arg(s.year());
-    return QStringLiteral("%1 %2, %3-%4 %5, %6")
-        .arg(sMonth)
-        .arg(s.day())
-        .arg(s.year())
-        .arg(eMonth)
-        .arg(e.day())
-        .arg(e.year());
+    return LocalizedDateFormat::interval(start, end, QStringLiteral("yMMMd"), locale, zone);
 }
 
-QString dueText(const QString &title, const QDateTime &dueDate, bool includesTime, const QTimeZone &zone)
+QString dueText(const QString &title, const QDateTime &dueDate, bool includesTime, const QTimeZone &zone,
+                const QLocale &locale)
 {
-    const QString format = includesTime ? QStringLiteral("MMM d, yyyy, h:mm AP") : QStringLiteral("MMM d, yyyy");
-    return title + QStringLiteral(" due ") + english().toString(dueDate.toTimeZone(zone), format);
+    const QString skeleton = includesTime ? QStringLiteral("yMMMdjmm") : QStringLiteral("yMMMd");
+    return title + QStringLiteral(" due ") + LocalizedDateFormat::format(dueDate, skeleton, locale, zone);
 }
 
 } // namespace Deadlines

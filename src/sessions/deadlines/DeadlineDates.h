@@ -3,12 +3,13 @@
 #include "sessions/deadlines/DeadlineInfo.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QTimeZone>
 #include <optional>
 
-// Day keys, stored dates and the fixed English texts of deadlines. Weeks run Monday to Sunday
-// whatever the user's own first weekday is; texts are fixed US English, not the user's locale.
+// Day keys, stored dates and the texts of deadlines. Weeks run Monday to Sunday whatever the
+// user's own first weekday is; dates and times shown are written in the user's locale.
 namespace Deadlines {
 
 // "yyyy-MM-dd" of the instant's local day in `zone`.
@@ -21,12 +22,15 @@ QDateTime parsedBaseDate(const DeadlineContext &context);
 // The start of the Monday of the instant's local week.
 QDateTime startOfWeekMonday(const QDateTime &instant, const QTimeZone &zone);
 // "May 3, 2024, 5:00 PM" and "May 3, 2024" of a stored date text; an unreadable text unchanged.
-QString friendlyDeadlineDateTime(const QString &text, const QTimeZone &zone);
-QString friendlyDeadlineDateOnly(const QString &text, const QTimeZone &zone);
-// "May 6-12, 2024", "Apr 29-May 5, 2024" or "Dec 30, 2024-Jan 5, 2025".
-QString compactDeadlineRangeLabel(const QDateTime &start, const QDateTime &end, const QTimeZone &zone);
+QString friendlyDeadlineDateTime(const QString &text, const QTimeZone &zone, const QLocale &locale = QLocale::system());
+QString friendlyDeadlineDateOnly(const QString &text, const QTimeZone &zone, const QLocale &locale = QLocale::system());
+// The week as the locale writes a span of days: "May 6 – 12, 2024", "Apr 29 – May 5, 2024" or
+// "Dec 30, 2024 – Jan 5, 2025" in US English, "6.–12. Mai 2024" in German.
+QString compactDeadlineRangeLabel(const QDateTime &start, const QDateTime &end, const QTimeZone &zone,
+                                  const QLocale &locale = QLocale::system());
 // The due text of a deadline added by hand: "Send slides due May 3, 2024[, 5:00 PM]".
-QString dueText(const QString &title, const QDateTime &dueDate, bool includesTime, const QTimeZone &zone);
+QString dueText(const QString &title, const QDateTime &dueDate, bool includesTime, const QTimeZone &zone,
+                const QLocale &locale = QLocale::system());
 
 // The first instant of a local day (never inside a daylight-saving gap).
 QDateTime startOfLocalDay(const QDate &day, const QTimeZone &zone);

@@ -261,7 +261,7 @@ Rectangle {
                 text: sheet.addLabel
                 textFormat: Text.PlainText
                 font: TovrinFont.font(16, Font.DemiBold)
-                color: "white"
+                color: TovrinColor.dark ? TovrinColor.onPrimaryAction : "white"
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }

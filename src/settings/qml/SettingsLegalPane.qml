@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
 import Tovrin.Account
 import Tovrin.Design
 import Tovrin.Settings
@@ -12,11 +13,17 @@ Item {
     objectName: "settingsLegalPane"
     property string pageId: ""
     readonly property MacLegalPageModel model: MacLegalPageModel { page: pane.pageId }
+    // The panel's corner radius inside its one-point outline.
+    readonly property real cornerRadius: 13
+    readonly property bool rounded: GraphicsInfo.api !== GraphicsInfo.Software
 
     Accessible.role: Accessible.Pane
     Accessible.name: pane.model.title
 
     // The web view comes by address, so the web engine loads with the first legal page shown.
+    // It meets the panel's rounded lower right corner: drawn through a mask that rounds that
+    // corner alone. The software renderer draws no shader effects, and the panel's own clip is
+    // square there.
     Loader {
         id: web
         objectName: "legalWebView"
@@ -26,6 +33,35 @@ Item {
         active: String(pane.model.url) !== ""
         Component.onCompleted: setSource("qrc:/Tovrin/Settings/resources/SettingsLegalWebViewHost.qml",
                                          { legal: pane.model })
+    }
+    ShaderEffectSource {
+        id: webTexture
+        anchors.fill: web
+        visible: false
+        sourceItem: pane.rounded ? web : null
+        hideSource: pane.rounded
+    }
+    OpacityMask {
+        objectName: "legalWebViewCorner"
+        anchors.fill: web
+        visible: pane.rounded
+        opacity: web.opacity
+        source: webTexture
+        maskSource: corner
+    }
+    // The other corners reach past the mask.
+    Item {
+        id: corner
+        anchors.fill: web
+        visible: false
+        Rectangle {
+            x: -pane.cornerRadius
+            y: -pane.cornerRadius
+            width: parent.width + pane.cornerRadius
+            height: parent.height + pane.cornerRadius
+            radius: pane.cornerRadius
+            color: "black"
+        }
     }
 
     AccountSpinner {

@@ -394,7 +394,8 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: TovrinFont.font(13)
-            color: TovrinColor.text
+            // The style draws the dialog light in either appearance.
+            color: TovrinColor.dark ? Qt.rgba(0, 0, 0, 0.85) : TovrinColor.text
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

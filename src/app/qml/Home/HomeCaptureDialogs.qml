@@ -98,6 +98,8 @@ Item {
             Accessible.name: text
         }
         footer: DialogButtonBox {
+            // The dialog's own rounded background shows through, in either appearance.
+            background: Item {}
             Button {
                 objectName: "signInRequiredCancel"
                 text: "Cancel"

@@ -1,7 +1,8 @@
 import QtQuick
 import Tovrin.Design
 
-// A white card of stacked rows with one rounded outline; rows bring their own dividers.
+// A white card (the palette's card when dark) of stacked rows with one rounded outline; rows
+// bring their own dividers.
 Item {
     id: card
     default property alias rows: column.data
@@ -12,7 +13,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 14
-        color: "white"
+        color: TovrinColor.dark ? TovrinColor.card : "white"
     }
     Column {
         id: column

@@ -221,7 +221,9 @@ Rectangle {
                                 width: 18
                                 height: 18
                                 name: rowItem.icon
-                                color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.76)
+                                // On the pale tint the dark ink stays readable in either appearance.
+                                color: TovrinColor.dark ? Qt.rgba(0, 0, 0, 0.76)
+                                                        : Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.76)
                             }
                         }
                         ColumnLayout {
