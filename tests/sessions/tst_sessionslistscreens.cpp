@@ -196,6 +196,35 @@ private slots:
         QCOMPARE(navigator.current().id, u"native-session-c1"_s);
     }
 
+    // A long list makes only the rows in and near the view; scrolled to its end, the last
+    // session's row is made, and a search lists its matches at once.
+    void longListMakesRowsAsTheyScrollIntoView()
+    {
+        QList<NativeSessionRecord> many;
+        for (int i = 0; i < 400; ++i)
+            many << rec(u"m%1"_s.arg(i), u"Weekly sync %1"_s.arg(i), clock.now().addDays(-2).addSecs(-60 * i), 60'000);
+        server = many;
+        QVERIFY(show());
+        QTRY_COMPARE(vm->earlierRows()->count(), 400);
+        const qsizetype made = screens.findAll(u"sessionRow"_s).size();
+        QVERIFY2(made >= 8 && made < 40, qPrintable(QString::number(made)));
+        QVERIFY(shown(u"sessionsEarlierLabel"_s));
+
+        QQuickItem *list = screens.find(u"sessionsScroller"_s);
+        QVERIFY(QMetaObject::invokeMethod(list, "positionViewAtEnd"));
+        QTRY_VERIFY(!screens.findAll(u"sessionRow"_s).isEmpty());
+        QStringList ids;
+        for (QQuickItem *row : screens.findAll(u"sessionRow"_s))
+            ids << row->property("sessionId").toString();
+        QVERIFY(ids.contains(u"m399"_s));
+        QVERIFY(screens.findAll(u"sessionRow"_s).size() < 40);
+
+        vm->setSearchText(u"sync 123"_s);
+        QTRY_COMPARE(screens.findAll(u"sessionRow"_s).size(), 1);
+        QCOMPARE(screens.find(u"sessionRow"_s)->property("sessionId").toString(), u"m123"_s);
+        QVERIFY(shown(u"sessionsEarlierLabel"_s));
+    }
+
     void noMatch()
     {
         server = full();
