@@ -20,3 +20,5 @@ include(${CMAKE_CURRENT_LIST_DIR}/transcript.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/askscreen.cmake)
 # The sessions page benchmark, in its own file.
 include(${CMAKE_CURRENT_LIST_DIR}/sessionslist.cmake)
+# The sessions page on screen, in its own file.
+include(${CMAKE_CURRENT_LIST_DIR}/sessionsscreen.cmake)

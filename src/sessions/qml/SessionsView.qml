@@ -120,6 +120,9 @@ Item {
         readonly property real gapAfter: !last ? 0 : isToday ? 18 * root.layoutScale : 22
         width: ListView.view.width
         height: headingHeight + card.height + gapAfter
+        // A row waiting to be reused is out of the view and of the accessibility tree.
+        ListView.onPooled: entry.visible = false
+        ListView.onReused: entry.visible = true
 
         SectionLabel {
             id: earlierLabel
@@ -253,6 +256,8 @@ Item {
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
         model: sectionRows
         currentIndex: -1
+        // A search that lists other sessions gives the rows that left to the ones that came.
+        reuseItems: true
         delegate: SessionListEntry {}
         footer: Item { width: 1; height: 14 }
         header: Item {
