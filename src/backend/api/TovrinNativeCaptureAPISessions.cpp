@@ -276,7 +276,10 @@ QCoro::Task<QList<NativeSessionRecord>> loadSessions(QString accessToken)
         co_return QList<NativeSessionRecord>();
     std::exception_ptr first;
     try {
-        co_return co_await decodeCloudRows(co_await loadCloudRows(accessToken));
+        // Each step into a named value: no temporary lives across a co_await.
+        URLResponse response = co_await loadCloudRows(accessToken);
+        QList<NativeSessionRecord> records = co_await decodeCloudRows(std::move(response));
+        co_return records;
     } catch (...) {
         first = std::current_exception();
     }
