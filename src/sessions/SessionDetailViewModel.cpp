@@ -172,6 +172,7 @@ SessionDetailViewModel::SessionDetailViewModel(SessionRowData row, std::optional
     transcriptDeps.account = m_deps.account;
     transcriptDeps.sessions = m_deps.sessions;
     transcriptDeps.saveSpeakerNames = s.saveSpeakerNames;
+    transcriptDeps.buildOffThread = true;
     m_transcriptCard = std::make_unique<TranscriptCardModel>(std::move(transcriptDeps));
     m_transcriptCard->setJump(m_transcriptJump);
     connect(this, &SessionDetailViewModel::recordChanged, m_transcriptCard.get(), &TranscriptCardModel::refresh);

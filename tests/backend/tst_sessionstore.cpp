@@ -363,6 +363,71 @@ private slots:
         QCOMPARE(*cached, store->sessions());
     }
 
+    // A long list: a change of one session appends that session to the journal and leaves the
+    // base alone; a new start reads both back exactly, and a journal cut at its last line
+    // yields the list before that line and takes the next change after the cut.
+    void longListChangesAreJournaled()
+    {
+        QList<NativeSessionRecord> list;
+        for (int i = 0; i < 24; ++i) {
+            NativeSessionRecord r = session(QStringLiteral("s%1").arg(i), now().addSecs(-60 * i));
+            r.transcript = QStringLiteral("Speaker 1: word %1 ").arg(i).repeated(800);
+            list << r;
+        }
+        answer(list);
+        await(store->reload(currentToken, true));
+        store->waitForCacheWrites();
+        const QString base = store->listCacheFolder() + "/vantoq.native.sessions.cache.u1.json";
+        const QString journal = store->listCacheFolder() + "/vantoq.native.sessions.cache.u1.journal";
+        QFile baseFile(base);
+        QVERIFY(baseFile.open(QIODevice::ReadOnly));
+        const QByteArray baseBytes = baseFile.readAll();
+        baseFile.close();
+        QVERIFY(baseBytes.size() >= SessionListCacheFile::Writer::journalFrom);
+        QVERIFY(!QFile::exists(journal));
+
+        NativeSessionRecord renamed = store->sessions().at(3);
+        renamed.title = "Renamed";
+        store->upsert(renamed);
+        const QList<NativeSessionRecord> afterRename = store->sessions();
+        store->upsert(session("new", now().addSecs(30)));
+        store->removeSession("s5");
+        store->waitForCacheWrites();
+        QVERIFY(baseFile.open(QIODevice::ReadOnly));
+        QCOMPARE(baseFile.readAll(), baseBytes);
+        baseFile.close();
+        QVERIFY(QFileInfo(journal).size() > 0);
+        QVERIFY(QFileInfo(journal).size() < baseBytes.size() / 8);
+        QCOMPARE(QFile::permissions(journal) & 0x0077, QFileDevice::Permissions());
+        const QList<NativeSessionRecord> expected = store->sessions();
+
+        store = makeStore();
+        store->restoreCached(currentToken);
+        QCOMPARE(store->sessions(), expected);
+
+        // Cut inside the last line (the removal), as a write stopped halfway leaves it.
+        {
+            QFile cut(journal);
+            QVERIFY(cut.open(QIODevice::ReadWrite));
+            const QByteArray bytes = cut.readAll();
+            const qsizetype lastLine = bytes.lastIndexOf('\n', bytes.size() - 2) + 1;
+            QVERIFY(cut.resize(lastLine + (bytes.size() - lastLine) / 2));
+        }
+        const auto read = SessionListCacheFile::read(store->listCacheFolder(), NativeSessionStore::cacheFileName("vantoq.native.sessions.cache.u1"));
+        QVERIFY(read);
+        QCOMPARE(ids(read->records), QStringList{"new"} + ids(afterRename));
+        store = makeStore();
+        QVERIFY(await(store->restoreCachedInBackground(currentToken)));
+        QCOMPARE(store->sessions(), read->records);
+        store->removeSession("s7");
+        store->waitForCacheWrites();
+        const QList<NativeSessionRecord> afterCut = store->sessions();
+        store = makeStore();
+        store->restoreCached(currentToken);
+        QCOMPARE(store->sessions(), afterCut);
+        QVERIFY(!ids(afterCut).contains("s7"));
+    }
+
     // The saved copy is read off the main thread: a sign-out meanwhile keeps it out of the
     // list, and the reload ends without asking the server.
     void savedCopyReadDuringSignOutIsDropped()

@@ -8,12 +8,14 @@
 
 #include "backend/AccountSession.h"
 #include "backend/stores/NativeSessionStore.h"
+#include "backend/stores/SessionListCacheFile.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "sessions/SessionsViewModel.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -159,6 +161,31 @@ void BM_OneSessionChangedStoreAlone(benchmark::State &state)
 }
 BENCHMARK(BM_OneSessionChangedStoreAlone)->Unit(benchmark::kMillisecond);
 
+// The account's saved list after one session changed, as the cache queue writes it: the whole
+// list (every write before) against the line appended to the journal (the writer knows what the
+// files hold); the journal is compacted into the base once it passes an eighth of it, which this
+// loop also pays in turn.
+void BM_CacheWriteOneChange(benchmark::State &state)
+{
+    Page &p = page1000();
+    QTemporaryDir dir;
+    SessionListCacheFile::Writer writer(dir.path());
+    QList<NativeSessionRecord> list = p.store.sessions();
+    const bool whole = state.range(0) == 0;
+    writer.write(QStringLiteral("list.json"), list);
+    int n = 0;
+    for (auto _ : state) {
+        list[500].title = QStringLiteral("Renamed %1").arg(++n);
+        if (whole)
+            writer.forget();
+        benchmark::DoNotOptimize(writer.write(QStringLiteral("list.json"), list));
+    }
+    state.counters["whole"] = writer.wholeWrites();
+    state.counters["appends"] = writer.appends();
+    state.counters["MB"] = double(QFileInfo(dir.filePath(QStringLiteral("list.json"))).size()) / 1e6;
+}
+BENCHMARK(BM_CacheWriteOneChange)->Arg(0)->Arg(1)->ArgNames({"journal"})->Unit(benchmark::kMillisecond);
+
 int smoke()
 {
     Page p(50);
@@ -183,6 +210,19 @@ int smoke()
     p.vm->setTypeFilter(SessionTypeFilter::lectures);
     if (p.vm->todayRows()->count() + p.vm->earlierRows()->count() != p.vm->lectureCount())
         return fail("the lecture filter does not match its count");
+    // One change of a saved list (50 sessions with transcripts: above the journal's threshold)
+    // appends a line; reading the files gives the list back.
+    {
+        QTemporaryDir dir;
+        SessionListCacheFile::Writer writer(dir.path());
+        QList<NativeSessionRecord> list = p.store.sessions();
+        writer.write(QStringLiteral("list.json"), list);
+        list[7].title = QStringLiteral("Renamed");
+        writer.write(QStringLiteral("list.json"), list);
+        const auto read = SessionListCacheFile::read(dir.path(), QStringLiteral("list.json"));
+        if (writer.wholeWrites() != 1 || writer.appends() != 1 || !read || read->records != list)
+            return fail("one change was not appended and read back");
+    }
     std::puts("smoke: ok");
     return 0;
 }

@@ -13,8 +13,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThreadPool>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -66,12 +68,35 @@ struct Card
     std::unique_ptr<TranscriptCardModel> model;
 
     explicit Card(NativeSessionRecord r) : record(std::move(r)) { build(); }
-    void build()
+    void build(bool offThread = false)
     {
         TranscriptCardModel::Dependencies deps;
         deps.record = [this] { return record; };
         deps.playback = &playback;
+        deps.buildOffThread = offThread;
         model = std::make_unique<TranscriptCardModel>(std::move(deps));
+    }
+    // As the screens open it: the rows built on a worker, this thread asleep until they are
+    // handed over, then the list, the header and the first screen's rows read as the view does.
+    int open()
+    {
+        build(true);
+        while (model->isBuilding()) {
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+        }
+        return readFirstScreen();
+    }
+    int readFirstScreen() const
+    {
+        int read = model->emptyText().size() + model->matchCountText().size() + model->namingButtonTitle().size()
+            + int(model->speakerFilterNames().size()) + (model->canNameSpeakers() ? 1 : 0);
+        const QAbstractItemModel *rows = model->rowsModel();
+        const QList<int> roles = rows->roleNames().keys();
+        for (int i = 0; i < std::min(rows->rowCount(), 15); ++i)
+            for (const int role : roles)
+                read += rows->data(rows->index(i, 0), role).isValid() ? 1 : 0;
+        return read;
     }
 };
 
@@ -109,6 +134,29 @@ void BM_BuildRowsModel(benchmark::State &state)
         benchmark::DoNotOptimize(card.model.get());
     }
     state.counters["rows"] = double(card.model->allRows().size());
+}
+
+// The rows as a worker builds them (records to rows, names, folded search texts).
+void BM_BuildRowsOffThread(benchmark::State &state)
+{
+    const NativeSessionRecord record = recordOf(longTranscript());
+    for (auto _ : state) {
+        auto built = TranscriptCardModel::buildRows(record, TranscriptRules::namesInForce(std::nullopt, record), {},
+                                                    false);
+        benchmark::DoNotOptimize(built.rows.data());
+    }
+}
+
+// Opening the card: this thread's CPU time (the default measure) is its own work only, the
+// build on the worker excluded; wall time includes the wait for it.
+void BM_OpenCard(benchmark::State &state)
+{
+    Card card(recordOf(longTranscript()));
+    int read = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(read = card.open());
+    state.counters["rows"] = double(card.model->rowsModel()->rowCount());
+    state.counters["read"] = read;
 }
 
 // One keystroke: "budge" becomes "budget" and back; every row is searched, the list updated.
@@ -160,6 +208,8 @@ void BM_SpeakerFilter(benchmark::State &state)
 
 BENCHMARK(BM_JsonParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildRowsModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildRowsOffThread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCard)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchKeystrokeWithAllMarks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchKeystrokeTokens)->Unit(benchmark::kMillisecond);
@@ -175,9 +225,13 @@ int smoke()
     card.model->setSearchText(QString());
     card.model->setSelectedSpeaker(QStringLiteral("Maya"));
     const qsizetype maya = card.model->visibleRows().size();
-    const bool ok = rows && found > 0 && found < 60 && marks >= found && maya > 0 && maya < 60;
-    std::printf("smoke: 60 rows %s, %lld found with %d marks, %lld of Maya: %s\n", rows ? "built" : "missing",
-                (long long)found, marks, (long long)maya, ok ? "ok" : "FAILED");
+    Card opened(recordOf(transcriptJson(60)));
+    opened.open();
+    const int listed = opened.model->rowsModel()->rowCount();
+    const bool ok = rows && found > 0 && found < 60 && marks >= found && maya > 0 && maya < 60 && listed == 60
+        && !opened.model->isBuilding();
+    std::printf("smoke: 60 rows %s, %lld found with %d marks, %lld of Maya, %d listed when opened: %s\n",
+                rows ? "built" : "missing", (long long)found, marks, (long long)maya, listed, ok ? "ok" : "FAILED");
     return ok ? 0 : 1;
 }
 

@@ -22,3 +22,5 @@ include(${CMAKE_CURRENT_LIST_DIR}/askscreen.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/sessionslist.cmake)
 # The idle CPU benchmark, in its own file.
 include(${CMAKE_CURRENT_LIST_DIR}/idle.cmake)
+# The sessions page on screen, in its own file.
+include(${CMAKE_CURRENT_LIST_DIR}/sessionsscreen.cmake)

@@ -97,10 +97,19 @@ class TestClassLectureTranscript : public QObject
         transcript = std::make_unique<ClassLectureTranscriptModel>(page.get(), std::move(td));
     }
 
+    // The card once its rows, built off the main thread, have landed.
+    TranscriptCardModel *built() const
+    {
+        TranscriptCardModel *card = transcript->card();
+        if (card && !QTest::qWaitFor([card] { return !card->isBuilding(); }))
+            qWarning("the transcript rows never landed");
+        return card;
+    }
+
     QStringList rowTexts() const
     {
         QStringList texts;
-        for (const TranscriptRow &row : transcript->card()->allRows())
+        for (const TranscriptRow &row : built()->allRows())
             texts << row.text;
         return texts;
     }
@@ -173,14 +182,14 @@ private slots:
         QCOMPARE(page->selected(), u"b"_s);
         QCOMPARE(page->tab(), u"Transcript"_s);
         QCOMPARE(transcript->sessionId(), u"b"_s);
-        const TranscriptCardModel *card = transcript->card();
+        const TranscriptCardModel *card = built();
         QCOMPARE(card->foundRowId(), card->allRows().at(2).id);
         QVERIFY(!card->autoFollow());
 
         // Back to lecture a: the link of b does not reach a's card.
         page->openLecture(u"a"_s);
         QCOMPARE(transcript->sessionId(), u"a"_s);
-        QVERIFY(transcript->card()->foundRowId().isEmpty());
+        QVERIFY(built()->foundRowId().isEmpty());
 
         // A link of a session outside the class changes nothing.
         emit notices->transcriptTimeLinkTapped(TranscriptJump::make(u"elsewhere"_s, 5));
@@ -189,7 +198,7 @@ private slots:
 
         // The same lecture again with a new link: revealed at its time.
         emit notices->transcriptTimeLinkTapped(TranscriptJump::make(u"a"_s, 10));
-        QCOMPARE(transcript->card()->foundRowId(), transcript->card()->allRows().at(1).id);
+        QCOMPARE(built()->foundRowId(), transcript->card()->allRows().at(1).id);
     }
 
     // A quoted moment of the exam sheet searches the lecture's transcript for the text.
@@ -199,7 +208,7 @@ private slots:
         QCOMPARE(page->tab(), u"Transcript"_s);
         QCOMPARE(transcript->sessionId(), u"b"_s);
         QCOMPARE(transcript->card()->searchText(), u"The mean is the balance point"_s);
-        QCOMPARE(transcript->card()->matchCountText(), u"1 match"_s);
+        QCOMPARE(built()->matchCountText(), u"1 match"_s);
     }
 
     // Playback ends when another lecture or tab is chosen, when the page goes, and not when

@@ -196,6 +196,43 @@ private slots:
         QCOMPARE(navigator.current().id, u"native-session-c1"_s);
     }
 
+    // A long list makes only the rows in and near the view; scrolled to its end, the last
+    // session's row is made, and a search lists its matches at once. (Rows that leave the view
+    // wait, hidden, to show the next rows that come into it.)
+    void longListMakesRowsAsTheyScrollIntoView()
+    {
+        QList<NativeSessionRecord> many;
+        for (int i = 0; i < 400; ++i)
+            many << rec(u"m%1"_s.arg(i), u"Weekly sync %1"_s.arg(i), clock.now().addDays(-2).addSecs(-60 * i), 60'000);
+        server = many;
+        QVERIFY(show());
+        QTRY_COMPARE(vm->earlierRows()->count(), 400);
+        QQuickItem *list = screens.find(u"sessionsScroller"_s);
+        // The rows within the list's bounds (a waiting row keeps its old place, far off).
+        const auto shownIds = [this, list] {
+            QStringList ids;
+            for (QQuickItem *row : screens.findAll(u"sessionRow"_s)) {
+                const QRectF at = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
+                if (row->isVisible() && at.bottom() > 0 && at.top() < list->height())
+                    ids << row->property("sessionId").toString();
+            }
+            return ids;
+        };
+        const qsizetype made = screens.findAll(u"sessionRow"_s).size();
+        QVERIFY2(made >= 8 && made < 40, qPrintable(QString::number(made)));
+        QVERIFY(shownIds().contains(u"m0"_s));
+        QVERIFY(shown(u"sessionsEarlierLabel"_s));
+
+        QVERIFY(QMetaObject::invokeMethod(list, "positionViewAtEnd"));
+        QTRY_VERIFY(shownIds().contains(u"m399"_s));
+        QVERIFY(!shownIds().contains(u"m0"_s));
+        QVERIFY(screens.findAll(u"sessionRow"_s).size() < 60);
+
+        vm->setSearchText(u"sync 123"_s);
+        QTRY_COMPARE(shownIds(), QStringList{u"m123"_s});
+        QVERIFY(shown(u"sessionsEarlierLabel"_s));
+    }
+
     void noMatch()
     {
         server = full();

@@ -57,7 +57,7 @@ class TestTranscriptCard : public QObject
     QList<std::pair<Names, QString>> sent;
     std::optional<QString> refuse;
 
-    void make()
+    void make(bool offThread = false)
     {
         ownPlayback = std::make_unique<SessionPlaybackCoordinator>();
         playback = ownPlayback.get();
@@ -72,6 +72,7 @@ class TestTranscriptCard : public QObject
             Names kept = names; // what the server answers
             co_return kept;
         };
+        deps.buildOffThread = offThread;
         card = std::make_unique<TranscriptCardModel>(std::move(deps));
         card->setViewportHeight(400);
     }
@@ -118,6 +119,62 @@ private slots:
         card->refresh();
         QVERIFY(!card->hasRows());
         QCOMPARE(card->emptyText(), QStringLiteral("No transcript has been saved for this session yet."));
+    }
+
+    // Built off the main thread, the rows land on a later turn: meanwhile nothing is listed and
+    // no empty sentence shows; a jump asked for before they land is revealed when they do; a
+    // change during a build leaves only the later build's rows; the same rows again change no
+    // listed row; a quoted text is searched once they land.
+    void rowsBuiltOffThread()
+    {
+        make(true);
+        QVERIFY(card->isBuilding());
+        QVERIFY(!card->hasRows());
+        QCOMPARE(card->emptyText(), QString());
+        QCOMPARE(card->rowsModel()->rowCount(), 0);
+        QSignalSpy scrolls(card.get(), &TranscriptCardModel::scrollRequested);
+        card->setJump(TranscriptJump::make("s1", 21));
+        QVERIFY(card->foundRowId().isEmpty());
+        QTRY_VERIFY(!card->isBuilding());
+        QCOMPARE(card->rowsModel()->rowCount(), 4);
+        QCOMPARE(card->foundRowId(), rowId(2));
+        QTRY_COMPARE(scrolls.size(), 1);
+        QCOMPARE(scrolls.first().at(1).toString(), rowId(2));
+
+        QSignalSpy resets(card->rowsModel(), &QAbstractItemModel::modelReset);
+        QSignalSpy removals(card->rowsModel(), &QAbstractItemModel::rowsRemoved);
+        record->transcriptSegments.removeLast();
+        card->refresh();
+        record->transcriptSegments.removeLast();
+        card->refresh();
+        QVERIFY(card->isBuilding());
+        QCOMPARE(card->allRows().size(), 4); // the shown rows stay until the new ones land
+        QTRY_VERIFY(!card->isBuilding());
+        QCOMPARE(card->allRows().size(), 2);
+        QCOMPARE(resets.size(), 0);
+        QVERIFY(removals.size() >= 1);
+
+        QSignalSpy changes(card->rowsModel(), &QAbstractItemModel::dataChanged);
+        card->refresh();
+        QTRY_VERIFY(!card->isBuilding());
+        QCOMPARE(card->allRows().size(), 2);
+        QCOMPARE(changes.size(), 0);
+
+        record.reset();
+        card->refresh();
+        QTRY_VERIFY(!card->isBuilding());
+        QCOMPARE(card->emptyText(), QStringLiteral("No transcript has been saved for this session yet."));
+
+        // A quoted text given before the rows land is searched and its first match brought up.
+        record = meeting();
+        make(true);
+        QSignalSpy quoted(card.get(), &TranscriptCardModel::scrollRequested);
+        card->setSourceQuery(QStringLiteral("plan"));
+        QCOMPARE(quoted.size(), 0);
+        QTRY_VERIFY(!card->isBuilding());
+        QCOMPARE(card->matchCountText(), QStringLiteral("1 match"));
+        QCOMPARE(quoted.size(), 1);
+        QCOMPARE(quoted.first().at(1).toString(), rowId(1));
     }
 
     void returnDirections_data()

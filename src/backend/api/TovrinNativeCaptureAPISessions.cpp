@@ -3,7 +3,10 @@
 #include "backend/models/NativeLenientReaders.h"
 #include "backend/api/TovrinNativeCaptureAPISupabase.h"
 
+#include <QFutureWatcher>
 #include <QJsonDocument>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcorosignal.h>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -56,7 +59,8 @@ QString encodeIdValue(const QString &id)
     return result;
 }
 
-QCoro::Task<QJsonObject> loadCloudRowsPayload(QString accessToken, QString fallbackMessage)
+// The reply of the cloud rows endpoint, read but not parsed.
+QCoro::Task<URLResponse> loadCloudRows(QString accessToken)
 {
     const QUrl url = endpointURL(u"/api/cloud-rows"_s);
     if (!url.isValid() || url.isRelative())
@@ -66,8 +70,33 @@ QCoro::Task<QJsonObject> loadCloudRowsPayload(QString accessToken, QString fallb
     request.timeoutMs = 45'000;
     request.setHeader("Accept", "application/json");
     request.setHeader("Authorization", "Bearer " + accessToken.toUtf8());
-    const URLResponse response = co_await send(std::move(request));
-    co_return readReplyObject(response, fallbackMessage);
+    co_return co_await send(std::move(request));
+}
+
+// The sessions of a cloud rows reply, parsed and decoded on a worker thread: a long list's JSON
+// (tens of megabytes with transcripts) never holds up the main thread. What it throws is thrown
+// here.
+QCoro::Task<QList<NativeSessionRecord>> decodeCloudRows(URLResponse response)
+{
+    using Result = std::pair<QList<NativeSessionRecord>, std::exception_ptr>;
+    QFuture<Result> decoding = QtConcurrent::run([response = std::move(response)]() -> Result {
+        try {
+            const QJsonObject payload = readReplyObject(response, sessionsFallback);
+            const QJsonValue rows = payload.value(QLatin1String("rowsByTable"));
+            return {sessionRecords(rows.isObject() ? rows.toObject() : QJsonObject(),
+                                   payload.value(QLatin1String("snapshot"))),
+                    nullptr};
+        } catch (...) {
+            return {{}, std::current_exception()};
+        }
+    });
+    QFutureWatcher<Result> watcher;
+    watcher.setFuture(decoding);
+    co_await qCoro(&watcher, &QFutureWatcherBase::finished);
+    Result result = decoding.result();
+    if (result.second)
+        std::rethrow_exception(result.second);
+    co_return std::move(result.first);
 }
 
 QCoro::Task<QJsonObject> loadSupabaseRows(QString accessToken)
@@ -247,10 +276,10 @@ QCoro::Task<QList<NativeSessionRecord>> loadSessions(QString accessToken)
         co_return QList<NativeSessionRecord>();
     std::exception_ptr first;
     try {
-        const QJsonObject payload = co_await loadCloudRowsPayload(accessToken, sessionsFallback);
-        const QJsonValue rows = payload.value(QLatin1String("rowsByTable"));
-        co_return sessionRecords(rows.isObject() ? rows.toObject() : QJsonObject(),
-                                 payload.value(QLatin1String("snapshot")));
+        // Each step into a named value: no temporary lives across a co_await.
+        URLResponse response = co_await loadCloudRows(accessToken);
+        QList<NativeSessionRecord> records = co_await decodeCloudRows(std::move(response));
+        co_return records;
     } catch (...) {
         first = std::current_exception();
     }

@@ -35,20 +35,14 @@ QString loadedAtKey(const QString &cacheKey)
     return NativeSessionStore::loadedAtPrefix + cacheKey.mid(NativeSessionStore::cachePrefix.size());
 }
 
-bool writePrivateFile(const QString &folder, const QString &name, const QByteArray &bytes)
-{
-    if (!Folders::makePrivateDir(folder))
-        return false;
-    const QString path = folder + QLatin1Char('/') + name;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return false;
-    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-}
 } // namespace
 
 NativeSessionStore::NativeSessionStore(Clock &clock, Defaults &defaults, QString listCacheFolder, QObject *parent)
-    : QObject(parent), m_clock(clock), m_defaults(defaults), m_listCacheFolder(std::move(listCacheFolder))
+    : QObject(parent)
+    , m_clock(clock)
+    , m_defaults(defaults)
+    , m_listCacheFolder(std::move(listCacheFolder))
+    , m_cacheWriter(std::make_shared<SessionListCacheFile::Writer>(m_listCacheFolder))
 {
     // One thread: cache writes and removals run one after the other, in the order queued.
     m_cacheQueue.setMaxThreadCount(1);
@@ -410,13 +404,15 @@ void NativeSessionStore::restoreCached(const QString &accessToken)
     m_activeCacheKey = *key;
     // A write or removal still queued for this file lands first.
     m_cacheQueue.waitForDone();
-    QFile file(m_listCacheFolder + QLatin1Char('/') + cacheFileName(*key));
-    if (!file.open(QIODevice::ReadOnly))
+    const QString name = cacheFileName(*key);
+    const auto contents = SessionListCacheFile::read(m_listCacheFolder, name);
+    if (!contents) {
+        m_cacheQueue.start([writer = m_cacheWriter] { writer->forget(); });
         return;
-    const auto decoded = NativeSessionRecord::decodeList(file.readAll());
-    if (!decoded)
-        return;
-    replace(*decoded);
+    }
+    // The writer learns what the files hold before any later write is queued.
+    m_cacheQueue.start([writer = m_cacheWriter, name, contents] { writer->adopt(name, *contents); });
+    replace(contents->records);
     setMessage(QStringLiteral("Sessions loaded from device."));
 }
 
@@ -435,8 +431,8 @@ QCoro::Task<bool> NativeSessionStore::restoreCachedInBackground(QString accessTo
     if (!m_activeCacheKey.isEmpty() && m_activeCacheKey != *key)
         clear();
     m_activeCacheKey = *key;
-    m_cacheQueue.waitForDone();
-    const QString path = m_listCacheFolder + QLatin1Char('/') + cacheFileName(*key);
+    const QString folder = m_listCacheFolder;
+    const QString name = cacheFileName(*key);
     const quint64 epoch = m_accountEpoch;
     const std::optional<QDateTime> loadedAt = m_lastLoadedAt;
     QPointer<NativeSessionStore> self(this);
@@ -445,11 +441,17 @@ QCoro::Task<bool> NativeSessionStore::restoreCachedInBackground(QString accessTo
         setLoading(true);
     if (++m_deviceReads == 1)
         emit isReadingDeviceCopyChanged();
-    auto decoding = QtConcurrent::run([path]() -> std::optional<QList<NativeSessionRecord>> {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+    // Read on the cache queue, after any write or removal queued before it; the writer learns
+    // what the files hold there, before any write queued after it.
+    auto decoding = QtConcurrent::run(&m_cacheQueue,
+                                      [folder, name, writer = m_cacheWriter]() -> std::optional<QList<NativeSessionRecord>> {
+        std::optional<SessionListCacheFile::Contents> contents = SessionListCacheFile::read(folder, name);
+        if (!contents) {
+            writer->forget();
             return std::nullopt;
-        return NativeSessionRecord::decodeList(file.readAll());
+        }
+        writer->adopt(name, *contents);
+        return std::move(contents->records);
     });
     // Through a watcher, so the copy always lands on a later turn of the event loop, never
     // inside the caller's own step, however quickly the file was read.
@@ -503,7 +505,8 @@ void NativeSessionStore::forgetAccount()
     const QString folder = m_listCacheFolder;
     const QStringList prefixes{cachePrefix + QLatin1Char('.'), loadedAtPrefix + QLatin1Char('.')};
     QPointer<NativeSessionStore> self(this);
-    m_cacheQueue.start([folder, prefixes, self] {
+    m_cacheQueue.start([folder, prefixes, self, writer = m_cacheWriter] {
+        writer->forget();
         QDir dir(folder);
         for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
             for (const QString &prefix : prefixes) {
@@ -546,10 +549,9 @@ void NativeSessionStore::saveCacheIfPossible()
 void NativeSessionStore::writeCache(const QString &key)
 {
     const QList<NativeSessionRecord> copy = m_sessions; // the list as it is now
-    const QString folder = m_listCacheFolder;
     QPointer<NativeSessionStore> self(this);
-    m_cacheQueue.start([copy, key, folder, self] {
-        if (!writePrivateFile(folder, cacheFileName(key), NativeSessionRecord::encodeList(copy)))
+    m_cacheQueue.start([copy, key, self, writer = m_cacheWriter] {
+        if (!writer->write(cacheFileName(key), copy))
             return;
         QMetaObject::invokeMethod(self, [self, key] {
             if (!self)

@@ -13,9 +13,11 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "backend/AccountSession.h"
+#include "backend/stores/SessionListCacheFile.h"
 class Clock;
 class Defaults;
 class QQmlEngine;
@@ -174,6 +176,8 @@ private:
     Services m_services;
     QPointer<AccountSession> m_account;
     QThreadPool m_cacheQueue;
+    // Used on the cache queue only: it knows what the files hold, so a change appends.
+    std::shared_ptr<SessionListCacheFile::Writer> m_cacheWriter;
 
     QList<NativeSessionRecord> m_sessions;
     bool m_isLoading = false;

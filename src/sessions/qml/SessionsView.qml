@@ -97,57 +97,97 @@ Item {
         }
     }
 
-    component SessionRowsCard: CardBackground {
-        id: rowsCard
-        required property SessionRowsModel rows
-        cornerRadius: 20
-        fill: TovrinColor.cardRaised
-        border: TovrinColor.border
-        Layout.fillWidth: true
-        implicitHeight: rowsColumn.implicitHeight + 8
-        Column {
-            id: rowsColumn
-            x: 16
-            y: 4
-            width: rowsCard.width - 28
-            Repeater {
-                model: rowsCard.rows
-                delegate: Column {
-                    id: entry
-                    required property int index
-                    required property string sessionId
-                    required property string title
-                    required property string metaText
-                    required property string accessibilityLabel
-                    required property string glyph
-                    required property string glyphSymbol
-                    required property string pillText
-                    required property string pillTone
-                    width: rowsColumn.width
-                    SessionRow {
-                        objectName: "sessionRow"
-                        width: parent.width
-                        sessionId: entry.sessionId
-                        title: entry.title
-                        metaText: entry.metaText
-                        accessibilityLabel: entry.accessibilityLabel
-                        glyph: entry.glyph
-                        glyphSymbol: entry.glyphSymbol
-                        pillText: entry.pillText
-                        pillTone: entry.pillTone
-                        onOpen: root.model.openSession(entry.sessionId)
-                        onActions: root.model.presentSessionActions(entry.sessionId)
-                    }
-                    Rectangle {
-                        visible: entry.index < rowsCard.rows.count - 1
-                        x: 56
-                        width: parent.width - 56
-                        height: 0.5
-                        color: TovrinColor.separator
-                    }
+    // One row of either section, with its piece of the section's card: the first row draws the
+    // card's top (and, first of "Earlier", the section's heading above it), the last its bottom
+    // and the gap after it, every other row the card's sides and the separator above it.
+    component SessionListEntry: Item {
+        id: entry
+        required property int index
+        required property string sessionId
+        required property string title
+        required property string metaText
+        required property string accessibilityLabel
+        required property string glyph
+        required property string glyphSymbol
+        required property string pillText
+        required property string pillTone
+        readonly property int todayCount: sectionRows.todayCount
+        readonly property bool isToday: index < todayCount
+        readonly property bool first: index === 0 || index === todayCount
+        readonly property bool last: index === todayCount - 1 || index === sectionRows.count - 1
+        readonly property bool headed: !isToday && first
+        readonly property real headingHeight: headed ? earlierLabel.implicitHeight + 11 * root.layoutScale : 0
+        readonly property real gapAfter: !last ? 0 : isToday ? 18 * root.layoutScale : 22
+        width: ListView.view.width
+        height: headingHeight + card.height + gapAfter
+        // A row waiting to be reused is out of the view and of the accessibility tree.
+        ListView.onPooled: entry.visible = false
+        ListView.onReused: entry.visible = true
+
+        SectionLabel {
+            id: earlierLabel
+            objectName: entry.headed ? "sessionsEarlierLabel" : ""
+            visible: entry.headed
+            x: 24
+            width: parent.width - 48
+            text: "Earlier"
+        }
+        Item {
+            id: card
+            objectName: !entry.first ? "" : entry.isToday ? "sessionsTodayRows" : "sessionsEarlierRows"
+            x: 24
+            y: entry.headingHeight
+            width: parent.width - 48
+            height: (entry.first ? 4 : 0) + rowItem.height + (entry.last ? 4 : 0.5)
+            // The section's whole card, cut to this row's piece of it.
+            Item {
+                anchors.fill: parent
+                clip: true
+                CardBackground {
+                    cornerRadius: 20
+                    fill: TovrinColor.cardRaised
+                    border: TovrinColor.border
+                    y: entry.first ? 0 : -2 * radius
+                    width: parent.width
+                    height: parent.height - y + (entry.last ? 0 : 2 * radius)
                 }
             }
+            SessionRow {
+                id: rowItem
+                objectName: "sessionRow"
+                x: 16
+                y: entry.first ? 4 : 0
+                width: card.width - 28
+                sessionId: entry.sessionId
+                title: entry.title
+                metaText: entry.metaText
+                accessibilityLabel: entry.accessibilityLabel
+                glyph: entry.glyph
+                glyphSymbol: entry.glyphSymbol
+                pillText: entry.pillText
+                pillTone: entry.pillTone
+                onOpen: root.model.openSession(entry.sessionId)
+                onActions: root.model.presentSessionActions(entry.sessionId)
+            }
+            // The separator over this row, in the half point the row above leaves for it; drawn
+            // by this row, so that its own piece of the card does not cover it.
+            Rectangle {
+                visible: !entry.first
+                x: 16 + 56
+                y: -height
+                width: rowItem.width - 56
+                height: 0.5
+                color: TovrinColor.separator
+            }
         }
+    }
+
+    // Both sections as one list; rows are listed only while the page shows its sections.
+    SessionSectionRowsModel {
+        id: sectionRows
+        today: root.model.contentState === "sections" ? root.model.todayRows : null
+        earlier: root.model.contentState === "sections" && root.model.showsEarlierSection ? root.model.earlierRows
+                                                                                          : null
     }
 
     component FilterChip: AbstractButton {
@@ -202,225 +242,216 @@ Item {
 
     TovrinPageBackground { anchors.fill: parent }
 
-    Flickable {
+    // The page scrolls as one list: its headings, search, filters and status lines are the
+    // list's header, then one row of either section at a time, made as it scrolls into view.
+    ListView {
         id: scroller
         objectName: "sessionsScroller"
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: tabBar.visible ? tabBar.top : parent.bottom
-        contentHeight: page.implicitHeight + 14
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        model: sectionRows
+        currentIndex: -1
+        // A search that lists other sessions gives the rows that left to the ones that came.
+        reuseItems: true
+        delegate: SessionListEntry {}
+        footer: Item { width: 1; height: 14 }
+        header: Item {
+            width: scroller.width
+            height: page.implicitHeight
+            ColumnLayout {
+                id: page
+                x: 24
+                width: scroller.width - 48
+                spacing: 0
 
-        ColumnLayout {
-            id: page
-            x: 24
-            width: scroller.width - 48
-            spacing: 0
-
-            // The pushed page's own bar.
-            RowLayout {
-                visible: !root.model.isRootTab
-                Layout.fillWidth: true
-                Layout.topMargin: 3 * root.layoutScale
-                Layout.bottomMargin: 7 * root.layoutScale
-                CircleIconButton {
-                    objectName: "sessionsBack"
-                    systemName: "chevron.left"
-                    size: 42
-                    iconSize: 18
-                    accessibilityName: "Back"
-                    onClicked: root.navigator.dismiss(root.pageKey)
-                }
-                Text {
-                    text: "Sessions"
-                    textFormat: Text.PlainText
-                    horizontalAlignment: Text.AlignHCenter
-                    font: TovrinFont.font(19, Font.DemiBold)
-                    color: TovrinColor.text
+                // The pushed page's own bar.
+                RowLayout {
+                    visible: !root.model.isRootTab
                     Layout.fillWidth: true
+                    Layout.topMargin: 3 * root.layoutScale
+                    Layout.bottomMargin: 7 * root.layoutScale
+                    CircleIconButton {
+                        objectName: "sessionsBack"
+                        systemName: "chevron.left"
+                        size: 42
+                        iconSize: 18
+                        accessibilityName: "Back"
+                        onClicked: root.navigator.dismiss(root.pageKey)
+                    }
+                    Text {
+                        text: "Sessions"
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignHCenter
+                        font: TovrinFont.font(19, Font.DemiBold)
+                        color: TovrinColor.text
+                        Layout.fillWidth: true
+                    }
+                    CircleIconButton {
+                        objectName: "sessionsAdd"
+                        systemName: "plus"
+                        size: 42
+                        iconSize: 20
+                        accessibilityName: "Add"
+                        onClicked: addDialog.open()
+                    }
                 }
-                CircleIconButton {
-                    objectName: "sessionsAdd"
-                    systemName: "plus"
-                    size: 42
-                    iconSize: 20
-                    accessibilityName: "Add"
-                    onClicked: addDialog.open()
-                }
-            }
 
-            RowLayout {
-                Layout.fillWidth: true
-                Layout.topMargin: 4
-                Layout.bottomMargin: 22
-                Text {
-                    text: "Sessions"
-                    textFormat: Text.PlainText
-                    font: TovrinFont.font(30 * root.layoutScale, Font.DemiBold)
-                    color: TovrinColor.text
+                RowLayout {
                     Layout.fillWidth: true
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: text
+                    Layout.topMargin: 4
+                    Layout.bottomMargin: 22
+                    Text {
+                        text: "Sessions"
+                        textFormat: Text.PlainText
+                        font: TovrinFont.font(30 * root.layoutScale, Font.DemiBold)
+                        color: TovrinColor.text
+                        Layout.fillWidth: true
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                    CircleIconButton {
+                        objectName: "sessionsNew"
+                        visible: root.model.isRootTab
+                        systemName: "plus"
+                        size: 44
+                        iconSize: 20
+                        fill: TovrinColor.cardRaised
+                        border: TovrinColor.border
+                        foreground: TovrinColor.text
+                        accessibilityName: "New session"
+                        onClicked: addDialog.open()
+                    }
                 }
-                CircleIconButton {
-                    objectName: "sessionsNew"
-                    visible: root.model.isRootTab
-                    systemName: "plus"
-                    size: 44
-                    iconSize: 20
+
+                // The search field.
+                CardBackground {
+                    cornerRadius: 20
                     fill: TovrinColor.cardRaised
                     border: TovrinColor.border
-                    foreground: TovrinColor.text
-                    accessibilityName: "New session"
-                    onClicked: addDialog.open()
-                }
-            }
-
-            // The search field.
-            CardBackground {
-                cornerRadius: 20
-                fill: TovrinColor.cardRaised
-                border: TovrinColor.border
-                Layout.fillWidth: true
-                Layout.bottomMargin: 12 * root.layoutScale
-                implicitHeight: 46
-                RowLayout {
-                    anchors.fill: parent
-                    anchors.leftMargin: 18
-                    anchors.rightMargin: 18
-                    spacing: 14
-                    TovrinIcon {
-                        Layout.preferredWidth: 20
-                        Layout.preferredHeight: 20
-                        name: "magnifyingglass"
-                        color: TovrinColor.secondaryText
-                    }
-                    TextField {
-                        id: searchField
-                        objectName: "sessionsSearch"
-                        Layout.fillWidth: true
-                        background: Item {}
-                        padding: 0
-                        text: root.model.searchText
-                        placeholderText: "Search sessions"
-                        placeholderTextColor: TovrinColor.secondaryText
-                        font: TovrinFont.font(15.5, Font.Normal)
-                        color: TovrinColor.text
-                        selectionColor: TovrinColor.limeDark
-                        inputMethodHints: Qt.ImhNoPredictiveText
-                        Accessible.name: "Search sessions"
-                        onTextEdited: root.model.searchText = text
-                    }
-                    SearchShortcut { target: searchField }
-                    AbstractButton {
-                        objectName: "sessionsSearchClear"
-                        visible: root.model.searchText !== ""
-                        implicitWidth: 22
-                        implicitHeight: 22
-                        focusPolicy: Qt.TabFocus
-                        Accessible.role: Accessible.Button
-                        Accessible.name: "Clear session search"
-                        Accessible.onPressAction: root.model.searchText = ""
-                        onClicked: root.model.searchText = ""
-                        background: Item {}
-                        contentItem: TovrinIcon {
-                            name: "xmark.circle.fill"
-                            color: Qt.rgba(TovrinColor.secondaryText.r, TovrinColor.secondaryText.g,
-                                           TovrinColor.secondaryText.b, 0.7)
+                    Layout.fillWidth: true
+                    Layout.bottomMargin: 12 * root.layoutScale
+                    implicitHeight: 46
+                    RowLayout {
+                        anchors.fill: parent
+                        anchors.leftMargin: 18
+                        anchors.rightMargin: 18
+                        spacing: 14
+                        TovrinIcon {
+                            Layout.preferredWidth: 20
+                            Layout.preferredHeight: 20
+                            name: "magnifyingglass"
+                            color: TovrinColor.secondaryText
+                        }
+                        TextField {
+                            id: searchField
+                            objectName: "sessionsSearch"
+                            Layout.fillWidth: true
+                            background: Item {}
+                            padding: 0
+                            text: root.model.searchText
+                            placeholderText: "Search sessions"
+                            placeholderTextColor: TovrinColor.secondaryText
+                            font: TovrinFont.font(15.5, Font.Normal)
+                            color: TovrinColor.text
+                            selectionColor: TovrinColor.limeDark
+                            inputMethodHints: Qt.ImhNoPredictiveText
+                            Accessible.name: "Search sessions"
+                            onTextEdited: root.model.searchText = text
+                        }
+                        AbstractButton {
+                            objectName: "sessionsSearchClear"
+                            visible: root.model.searchText !== ""
+                            implicitWidth: 22
+                            implicitHeight: 22
+                            focusPolicy: Qt.TabFocus
+                            Accessible.role: Accessible.Button
+                            Accessible.name: "Clear session search"
+                            Accessible.onPressAction: root.model.searchText = ""
+                            onClicked: root.model.searchText = ""
+                            background: Item {}
+                            contentItem: TovrinIcon {
+                                name: "xmark.circle.fill"
+                                color: Qt.rgba(TovrinColor.secondaryText.r, TovrinColor.secondaryText.g,
+                                               TovrinColor.secondaryText.b, 0.7)
+                            }
                         }
                     }
                 }
-            }
 
-            Row {
-                objectName: "sessionsTypeFilter"
-                visible: root.model.signedIn && !root.model.isLoadingList
-                spacing: 8
-                Layout.bottomMargin: 18 * root.layoutScale
-                FilterChip { objectName: "filterAll"; filter: "all"; symbol: "line.3.horizontal.decrease"; text: "All" }
-                FilterChip {
-                    objectName: "filterLectures"; filter: "lectures"; symbol: "book"; text: "Lectures"
-                    number: root.model.lectureCount
+                Row {
+                    objectName: "sessionsTypeFilter"
+                    visible: root.model.signedIn && !root.model.isLoadingList
+                    spacing: 8
+                    Layout.bottomMargin: 18 * root.layoutScale
+                    FilterChip { objectName: "filterAll"; filter: "all"; symbol: "line.3.horizontal.decrease"; text: "All" }
+                    FilterChip {
+                        objectName: "filterLectures"; filter: "lectures"; symbol: "book"; text: "Lectures"
+                        number: root.model.lectureCount
+                    }
+                    FilterChip {
+                        objectName: "filterMeetings"; filter: "meetings"; symbol: "display"; text: "Meetings"
+                        number: root.model.meetingCount
+                    }
                 }
-                FilterChip {
-                    objectName: "filterMeetings"; filter: "meetings"; symbol: "display"; text: "Meetings"
-                    number: root.model.meetingCount
+
+                CaptureStatusStrip {
+                    objectName: "sessionsCaptureStatus"
+                    visible: root.model.captureStatusText !== ""
+                    text: root.model.captureStatusText
+                    isBusy: root.model.isUploadingAudio
+                    Layout.fillWidth: true
+                    Layout.bottomMargin: 14 * root.layoutScale
                 }
-            }
 
-            CaptureStatusStrip {
-                objectName: "sessionsCaptureStatus"
-                visible: root.model.captureStatusText !== ""
-                text: root.model.captureStatusText
-                isBusy: root.model.isUploadingAudio
-                Layout.fillWidth: true
-                Layout.bottomMargin: 14 * root.layoutScale
-            }
+                Loader {
+                    objectName: "sessionsUnsavedCard"
+                    active: root.unsavedRecordingsCard !== null
+                    visible: active
+                    sourceComponent: root.unsavedRecordingsCard
+                    Layout.fillWidth: true
+                    // The card hides itself while nothing waits: no gap then.
+                    Layout.bottomMargin: (item as Item) && (item as Item).implicitHeight > 0 ? 14 * root.layoutScale : 0
+                }
 
-            Loader {
-                objectName: "sessionsUnsavedCard"
-                active: root.unsavedRecordingsCard !== null
-                visible: active
-                sourceComponent: root.unsavedRecordingsCard
-                Layout.fillWidth: true
-                // The card hides itself while nothing waits: no gap then.
-                Layout.bottomMargin: (item as Item) && (item as Item).implicitHeight > 0 ? 14 * root.layoutScale : 0
-            }
+                CaptureStatusStrip {
+                    objectName: "sessionsLoading"
+                    visible: root.model.contentState === "loading"
+                    text: "Loading your sessions."
+                    isBusy: true
+                    Layout.fillWidth: true
+                    Layout.bottomMargin: 14 * root.layoutScale
+                }
+                EmptyCard {
+                    objectName: "sessionsSignedOut"
+                    visible: root.model.contentState === "signedOut"
+                    title: "Sign in to load sessions"
+                    Layout.bottomMargin: 18 * root.layoutScale
+                }
+                EmptyCard {
+                    objectName: "sessionsNoMatch"
+                    visible: root.model.contentState === "noMatch"
+                    title: "No matching sessions"
+                    Layout.bottomMargin: 18 * root.layoutScale
+                }
 
-            CaptureStatusStrip {
-                objectName: "sessionsLoading"
-                visible: root.model.contentState === "loading"
-                text: "Loading your sessions."
-                isBusy: true
-                Layout.fillWidth: true
-                Layout.bottomMargin: 14 * root.layoutScale
-            }
-            EmptyCard {
-                objectName: "sessionsSignedOut"
-                visible: root.model.contentState === "signedOut"
-                title: "Sign in to load sessions"
-                Layout.bottomMargin: 18 * root.layoutScale
-            }
-            EmptyCard {
-                objectName: "sessionsNoMatch"
-                visible: root.model.contentState === "noMatch"
-                title: "No matching sessions"
-                Layout.bottomMargin: 18 * root.layoutScale
-            }
-
-            SectionLabel {
-                objectName: "sessionsTodayLabel"
-                visible: root.model.contentState === "sections" && root.model.showsTodaySection
-                text: "Today"
-                Layout.bottomMargin: 10 * root.layoutScale
-            }
-            SessionRowsCard {
-                objectName: "sessionsTodayRows"
-                visible: root.model.contentState === "sections" && root.model.todayRows.count > 0
-                rows: root.model.todayRows
-                Layout.bottomMargin: 18 * root.layoutScale
-            }
-            EmptyCard {
-                objectName: "sessionsEmpty"
-                visible: root.model.contentState === "sections" && root.model.showsTodaySection
-                         && root.model.todayRows.count === 0
-                title: "No sessions yet"
-                Layout.bottomMargin: 18 * root.layoutScale
-            }
-            SectionLabel {
-                objectName: "sessionsEarlierLabel"
-                visible: root.model.contentState === "sections" && root.model.showsEarlierSection
-                text: "Earlier"
-                Layout.bottomMargin: 11 * root.layoutScale
-            }
-            SessionRowsCard {
-                objectName: "sessionsEarlierRows"
-                visible: root.model.contentState === "sections" && root.model.showsEarlierSection
-                rows: root.model.earlierRows
-                Layout.bottomMargin: 22
+                SectionLabel {
+                    objectName: "sessionsTodayLabel"
+                    visible: root.model.contentState === "sections" && root.model.showsTodaySection
+                    text: "Today"
+                    Layout.bottomMargin: 10 * root.layoutScale
+                }
+                EmptyCard {
+                    objectName: "sessionsEmpty"
+                    visible: root.model.contentState === "sections" && root.model.showsTodaySection
+                             && root.model.todayRows.count === 0
+                    title: "No sessions yet"
+                    Layout.bottomMargin: 18 * root.layoutScale
+                }
             }
         }
     }

@@ -66,6 +66,7 @@ void ClassLectureTranscriptModel::follow()
             deps.account = m_deps.account;
             deps.sessions = m_deps.sessions;
             deps.saveSpeakerNames = m_deps.saveSpeakerNames;
+            deps.buildOffThread = true;
             m_card.reset(new TranscriptCardModel(std::move(deps)));
         }
         emit cardChanged();

@@ -6,9 +6,11 @@
 #include "platform/Tasks.h"
 #include "sessions/transcript/SessionPlaybackCoordinator.h"
 
+#include <QFutureWatcher>
 #include <QSet>
 #include <QTimer>
 #include <QVariantMap>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 namespace {
@@ -113,30 +115,73 @@ void TranscriptCardModel::refresh()
     rebuild();
 }
 
+TranscriptCardModel::BuiltRows TranscriptCardModel::buildRows(const std::optional<NativeSessionRecord> &record,
+                                                              const TranscriptRules::Names &names,
+                                                              const QList<TranscriptRow> &current,
+                                                              bool currentHasSegments)
+{
+    BuiltRows built;
+    built.rows = TranscriptRules::rows(record, names);
+    built.hasSegments = TranscriptRules::hasSegments(record);
+    if (built.hasSegments == currentHasSegments && built.rows == current) {
+        built.unchanged = true;
+        return built;
+    }
+    // Each row's haystack is folded once per row list; a keystroke only folds the query.
+    built.folded.reserve(built.rows.size());
+    for (const TranscriptRow &row : std::as_const(built.rows))
+        built.folded.append(TranscriptSearch::fold(TranscriptSearch::haystack(row)));
+    return built;
+}
+
 void TranscriptCardModel::rebuild()
 {
     const std::optional<NativeSessionRecord> record = m_deps.record ? m_deps.record() : std::nullopt;
     const TranscriptRules::Names names = TranscriptRules::namesInForce(m_savedNames, record);
-    QList<TranscriptRow> rows = TranscriptRules::rows(record, names);
-    const bool hasSegments = TranscriptRules::hasSegments(record);
-    if (rows == m_rows && hasSegments == m_hasSegments) {
+    if (!m_deps.buildOffThread) {
+        applyBuilt(buildRows(record, names, m_rows, m_hasSegments));
+        return;
+    }
+    // The last build asked for is the one that lands; the rows shown stay until then.
+    const quint64 serial = ++m_buildSerial;
+    const bool wasBuilding = m_building;
+    m_building = true;
+    auto *watcher = new QFutureWatcher<BuiltRows>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, serial] {
+        watcher->deleteLater();
+        if (serial == m_buildSerial)
+            applyBuilt(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(&TranscriptCardModel::buildRows, record, names, m_rows, m_hasSegments));
+    if (!wasBuilding)
+        emit contentChanged();
+}
+
+void TranscriptCardModel::applyBuilt(BuiltRows built)
+{
+    const bool firstRows = m_building && m_rows.isEmpty();
+    m_building = false;
+    if (built.unchanged) {
         emit contentChanged(); // ownership or names may differ
         return;
     }
-    m_rows = std::move(rows);
+    m_rows = std::move(built.rows);
     ++m_generation;
-    m_hasSegments = hasSegments;
-    // Each row's haystack is folded once per row list; a keystroke only folds the query.
-    m_foldedHaystacks.clear();
-    m_foldedHaystacks.reserve(m_rows.size());
-    for (const TranscriptRow &row : std::as_const(m_rows))
-        m_foldedHaystacks.append(TranscriptSearch::fold(TranscriptSearch::haystack(row)));
+    m_hasSegments = built.hasSegments;
+    m_foldedHaystacks = std::move(built.folded);
     m_activeIndex = TranscriptRules::activeRow(m_rows, m_hasSegments, currentTime(), playing());
     refilter();
     const QString active = activeId();
     if (active != m_lastActiveId) {
         m_lastActiveId = active;
         onActiveRowChanged();
+    }
+    // What was asked for before there were rows to find.
+    if (m_revealWhenBuilt && m_jump) {
+        m_revealWhenBuilt = false;
+        reveal(*m_jump);
+    } else if (firstRows) {
+        requestScrollToFirstSearchMatch();
     }
 }
 
@@ -192,6 +237,8 @@ QList<TranscriptRow> TranscriptCardModel::visibleRows() const
 
 QString TranscriptCardModel::emptyText() const
 {
+    if (m_rows.isEmpty() && m_building)
+        return {};
     if (m_rows.isEmpty())
         return QStringLiteral("No transcript has been saved for this session yet.");
     if (m_visible.isEmpty())
@@ -410,6 +457,7 @@ void TranscriptCardModel::reveal(const TranscriptJump &jump)
     setSearchText(QString());
     setSelectedSpeaker(QString());
     setAutoFollow(false);
+    m_revealWhenBuilt = m_rows.isEmpty() && m_building;
     if (m_rows.isEmpty())
         return;
     const TranscriptRow *target = &m_rows.first();

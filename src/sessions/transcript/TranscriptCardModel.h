@@ -88,7 +88,21 @@ public:
         AccountSession *account = nullptr;
         NativeSessionStore *sessions = nullptr; // reloaded after names are saved
         SaveSpeakerNames saveSpeakerNames;      // the backend call when unset
+        // The rows (and their folded search texts) are built on a worker thread and land on a
+        // later turn, ready to show; the screens set it. Unset, they are built in the call.
+        bool buildOffThread = false;
     };
+
+    // What building the rows of a record makes; pure, safe on any thread.
+    struct BuiltRows
+    {
+        QList<TranscriptRow> rows;
+        QStringList folded; // each row's search text, folded
+        bool hasSegments = false;
+        bool unchanged = false; // the same rows as `current`
+    };
+    static BuiltRows buildRows(const std::optional<NativeSessionRecord> &record, const TranscriptRules::Names &names,
+                               const QList<TranscriptRow> &current, bool currentHasSegments);
 
     explicit TranscriptCardModel(Dependencies deps, QObject *parent = nullptr);
     ~TranscriptCardModel() override;
@@ -98,6 +112,8 @@ public:
     const QList<TranscriptRow> &allRows() const { return m_rows; }
     QList<TranscriptRow> visibleRows() const;
     bool hasRows() const { return !m_rows.isEmpty(); }
+    // Rows are being built off the main thread for the first time or again.
+    bool isBuilding() const { return m_building; }
     QString emptyText() const;
     QString searchText() const { return m_searchText; }
     void setSearchText(const QString &text);
@@ -170,6 +186,7 @@ signals:
 private:
     QList<KeyedListModel<TranscriptListRow>::Role> listRoles();
     void rebuild();
+    void applyBuilt(BuiltRows built);
     void refilter();
     void applyListRows();
     void setAutoFollow(bool follow);
@@ -190,6 +207,9 @@ private:
     QPointer<SessionPlaybackCoordinator> m_playback;
 
     QList<TranscriptRow> m_rows;
+    quint64 m_buildSerial = 0;
+    bool m_building = false;
+    bool m_revealWhenBuilt = false;
     quint32 m_generation = 0;
     bool m_hasSegments = false;
     QStringList m_foldedHaystacks;

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "backend/models/NativeSessionRecord.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// The saved session list of one account, in two files of the list-cache folder:
+// - the base, `<name>.json`: the list as `NativeSessionRecord::encodeList` writes it;
+// - its journal, `<name>.journal`: one compact JSON object a line, each the change from the list
+//   before it: {"base": the base's size in bytes, "order": every id in list order, "put": the
+//   stored records that are new or changed}.
+// A change of one session appends one line instead of rewriting a base of tens of megabytes; the
+// base is written whole again (and the journal dropped) when the list is small, when the journal
+// would outgrow an eighth of the base, or when the list cannot be told apart by id. A line cut
+// short, unreadable, naming an unknown id or made for another base ends the journal: what comes
+// before it is read.
+namespace SessionListCacheFile {
+
+QString journalName(const QString &baseName);
+
+struct Contents
+{
+    QList<NativeSessionRecord> records;
+    qint64 baseBytes = 0;
+    qint64 journalBytes = 0; // the journal's readable part
+};
+
+// The base and the readable part of its journal; none when the base is missing or unreadable.
+std::optional<Contents> read(const QString &folder, const QString &baseName);
+
+// The writer of one folder; it remembers what it last wrote, so it runs on one thread at a time
+// (the store's cache queue).
+class Writer
+{
+public:
+    // Below this base size the list is always written whole.
+    static constexpr qint64 journalFrom = 256 * 1024;
+
+    explicit Writer(QString folder) : m_folder(std::move(folder)) {}
+
+    // Brings the files to `list`; false when a file could not be written.
+    bool write(const QString &baseName, const QList<NativeSessionRecord> &list);
+    // What the files hold, as just read.
+    void adopt(const QString &baseName, const Contents &contents);
+    // The files are gone or unknown: the next write is whole.
+    void forget() { m_last.reset(); }
+
+    int wholeWrites() const { return m_wholeWrites; }
+    int appends() const { return m_appends; }
+
+private:
+    struct Last
+    {
+        QString name;
+        QHash<QString, NativeSessionRecord> byId;
+        qint64 baseBytes = 0;
+        qint64 journalBytes = 0;
+    };
+    bool writeWhole(const QString &baseName, const QList<NativeSessionRecord> &list);
+    void remember(const QString &baseName, const QList<NativeSessionRecord> &list, qint64 baseBytes,
+                  qint64 journalBytes);
+
+    QString m_folder;
+    std::optional<Last> m_last;
+    int m_wholeWrites = 0;
+    int m_appends = 0;
+};
+
+} // namespace SessionListCacheFile
