@@ -138,8 +138,14 @@ void TestChatRenderer::rendersMarkdownAndReportsHeight()
     QCOMPARE(facts.value("raw").toInt(), 0);
     QVERIFY(facts.value("text").toString().contains("<b>raw</b>"));
     QVERIFY(facts.value("title").toString() != "pwned");
-    // The formula fonts come from the page's own folder.
-    QVERIFY2(facts.value("fonts").toString().contains("KaTeX_Main"), qPrintable(facts.value("fonts").toString()));
+    // The formula fonts come from the page's own folder; on a busy machine they may still load.
+    const auto loadedFonts = [this] {
+        return probe("JSON.stringify({ fonts: Array.from(document.fonts).filter(f => f.status === 'loaded')"
+                     ".map(f => f.family).join(',') })")
+            .value("fonts")
+            .toString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(loadedFonts().contains("KaTeX_Main"), hangGuardMs);
 }
 
 void TestChatRenderer::linksReachTheApplication()
