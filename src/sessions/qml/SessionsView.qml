@@ -363,6 +363,7 @@ Item {
                             Accessible.name: "Search sessions"
                             onTextEdited: root.model.searchText = text
                         }
+                        SearchShortcut { target: searchField }
                         AbstractButton {
                             objectName: "sessionsSearchClear"
                             visible: root.model.searchText !== ""
