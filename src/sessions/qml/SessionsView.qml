@@ -183,12 +183,15 @@ Item {
     }
 
     // Both sections as one list; rows are listed only while the page shows its sections.
+    // The row models are list models the linter of this Qt cannot see through (a template base).
+    // qmllint disable type
     SessionSectionRowsModel {
         id: sectionRows
         today: root.model.contentState === "sections" ? root.model.todayRows : null
         earlier: root.model.contentState === "sections" && root.model.showsEarlierSection ? root.model.earlierRows
                                                                                           : null
     }
+    // qmllint enable type
 
     component FilterChip: AbstractButton {
         id: chip
