@@ -375,10 +375,11 @@ private slots:
     {
         QVERIFY(press("All sessions"));
         TOUR_WAIT(item("Search sessions"));
-        TOUR_WAIT(isListed("Weekly product sync", "sessionRowTitle"));
+        // Rows are made as they scroll into view: one of today's, on the first screen.
+        TOUR_WAIT(isListed("Stand-up", "sessionRowTitle"));
         QVERIFY(settle("sessions"));
         QVERIFY(type("Search sessions", "quarterly"));
-        TOUR_WAIT(!isListed("Weekly product sync", "sessionRowTitle") && isListed("Quarterly planning", "sessionRowTitle"));
+        TOUR_WAIT(!isListed("Stand-up", "sessionRowTitle") && isListed("Quarterly planning", "sessionRowTitle"));
         QVERIFY(settle("sessions-search"));
         QVERIFY(pressInRow("Quarterly planning", "Session actions"));
         QVERIFY(press("Rename"));
