@@ -1,6 +1,6 @@
 // The in-window recorder on the sound server started by scripts/with-test-services: a tone played
 // into the microphone ("micsink" feeds the default source "virtmic") moves the meter and lands in
-// an ADTS file that ends on a whole frame whenever it is read; a tone played while paused does
+// an ADTS file of whole frames (but for the one being written); a tone played while paused does
 // not land in it.
 #include "CaptureTestAudio.h"
 #include "FakeAccount.h"
@@ -32,15 +32,25 @@ class TestLevelMonitorAudio : public QObject
         CaptureTestAudio::play(player, QStringLiteral("micsink"),
                                CaptureTestAudio::toneFile(m_dir.path(), frequency, seconds));
         int reads = 0;
+        // A frame crossing a page of the file can be read half written: the kernel makes a write
+        // visible page by page. Such a tail must be the start of a whole frame at the next read.
+        qsizetype partialAt = -1;
         while (!player.waitForFinished(20)) {
             QCoreApplication::processEvents();
-            const AdtsFrames frames = AdtsFrames::read(recorder_test::readFile(file));
+            const QByteArray bytes = recorder_test::readFile(file);
+            const AdtsFrames frames = AdtsFrames::read(bytes);
             ++reads;
-            if (!frames.valid || frames.trailingBytes != 0) {
-                *problem = frames.valid ? QStringLiteral("%1 bytes after the last frame").arg(frames.trailingBytes)
-                                        : frames.problem;
+            if (!frames.valid) {
+                *problem = frames.problem;
                 break;
             }
+            const qsizetype wholeEnd = bytes.size() - frames.trailingBytes;
+            if (partialAt >= 0 && bytes.size() > partialAt && wholeEnd < partialAt) {
+                *problem = QStringLiteral("%1 bytes after the last frame").arg(frames.trailingBytes);
+                break;
+            }
+            if (partialAt < 0 || bytes.size() > partialAt)
+                partialAt = frames.trailingBytes != 0 ? bytes.size() : -1;
             if (player.state() == QProcess::NotRunning)
                 break;
         }
