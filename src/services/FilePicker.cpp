@@ -1,7 +1,9 @@
 #include "services/FilePicker.h"
+#include "backend/api/TovrinNativeCaptureAPIImport.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -90,4 +92,17 @@ QList<FileChooserRequest> FilePicker::calls()
 void FilePicker::clearCalls()
 {
     recorded().clear();
+}
+
+void FilePicker::chooseImport(QObject *context, std::function<void(std::optional<QUrl>)> chosen)
+{
+    FileChooserRequest request;
+    request.title = QStringLiteral("Choose an audio or video file");
+    request.nameFilters = TovrinNativeCaptureAPI::importNameFilters();
+    QPointer<QObject> alive(context);
+    choose(std::move(request), [alive, chosen = std::move(chosen)](QList<QUrl> urls) {
+        if (!alive)
+            return;
+        chosen(urls.isEmpty() ? std::nullopt : std::optional<QUrl>(urls.first()));
+    });
 }

@@ -3,9 +3,11 @@
 #include "platform/FileChooser.h"
 
 #include <QList>
+#include <QObject>
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 // The application's one file picker: the desktop portal's chooser where a portal runs, else the
 // toolkit's widget dialog. Every screen asks through it (areas below this one through
@@ -13,6 +15,9 @@
 namespace FilePicker {
 // `chosen` runs once, later, with the picked files; an empty list when cancelled.
 void choose(FileChooserRequest request, FileChooser::Chosen chosen);
+// One audio or video file to import (the home screen's and the sessions page's "Upload audio"):
+// `chosen` runs once with it, or with nothing when cancelled, and never after `context` is gone.
+void chooseImport(QObject *context, std::function<void(std::optional<QUrl>)> chosen);
 // Makes this picker the process's chooser (the composition root does it at start).
 void install();
 

@@ -755,28 +755,17 @@ void SessionsViewModel::fileImporterClosed()
         emit captureChanged();
 }
 
-FileChooserRequest SessionsViewModel::importRequest()
-{
-    FileChooserRequest request;
-    request.title = QStringLiteral("Choose an audio or video file");
-    request.nameFilters = fileImportNameFilters();
-    return request;
-}
-
 void SessionsViewModel::chooseImportFile()
 {
     if (!m_fileImporter.isShown() || m_picking)
         return;
     m_picking = true;
-    QPointer<SessionsViewModel> self = this;
-    FilePicker::choose(importRequest(), [self](QList<QUrl> urls) {
-        if (!self)
-            return;
-        self->m_picking = false;
-        if (urls.isEmpty())
-            self->fileImporterClosed();
+    FilePicker::chooseImport(this, [this](std::optional<QUrl> url) {
+        m_picking = false;
+        if (url)
+            fileImporterAccepted(*url);
         else
-            self->fileImporterAccepted(urls.first());
+            fileImporterClosed();
     });
 }
 

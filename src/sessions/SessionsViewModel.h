@@ -205,7 +205,6 @@ public:
     // While the importer is shown: the picker (one audio or video file), then
     // fileImporterAccepted or fileImporterClosed.
     Q_INVOKABLE void chooseImportFile();
-    static FileChooserRequest importRequest();
     Q_INVOKABLE void fileImporterAccepted(const QUrl &file);
     Q_INVOKABLE void fileImporterClosed();
     QCoro::Task<> handleAudioImport(ImportResult result);

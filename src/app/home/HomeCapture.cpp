@@ -215,28 +215,17 @@ void HomeCapture::fileImporterClosed()
         emit showFileImporterChanged();
 }
 
-FileChooserRequest HomeCapture::importRequest()
-{
-    FileChooserRequest request;
-    request.title = QStringLiteral("Choose an audio or video file");
-    request.nameFilters = fileImportNameFilters();
-    return request;
-}
-
 void HomeCapture::chooseImportFile()
 {
     if (!m_fileImporter.isShown() || m_picking)
         return;
     m_picking = true;
-    QPointer<HomeCapture> self = this;
-    FilePicker::choose(importRequest(), [self](QList<QUrl> urls) {
-        if (!self)
-            return;
-        self->m_picking = false;
-        if (urls.isEmpty())
-            self->fileImporterClosed();
+    FilePicker::chooseImport(this, [this](std::optional<QUrl> url) {
+        m_picking = false;
+        if (url)
+            fileImporterAccepted(*url);
         else
-            self->fileImporterAccepted(urls.first());
+            fileImporterClosed();
     });
 }
 
