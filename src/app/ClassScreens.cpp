@@ -56,24 +56,19 @@ ClassSeriesWorkspaceModel *ClassScreens::workspace(ProjectDetailViewModel *scree
     deps.lectureStudy = services.lectureStudy();
     deps.lectureMaterials = services.lectureMaterials();
 
+    deps.client = services.classesClient();
+
     ClassSeriesWorkspaceModel::Services &s = deps.services;
-    QPointer<AccountSession> signedIn = services.account();
-    // A reply that outlives the account that asked is not saved as the class's copy.
-    s.load = [signedIn](QString projectId, QString ownerUserId, QString token, qint64 revision,
-                        std::optional<QJsonObject> action) {
-        return NativeClassSeriesAPI::load(std::move(projectId), std::move(ownerUserId), std::move(token), revision,
-                                          std::move(action), signedIn);
-    };
     s.cached = &NativeClassSeriesAPI::cached;
-    s.attach = &NativeClassSeriesAPI::attach;
-    s.request = [](QString path, QJsonObject body, QString token, int timeoutSeconds) {
-        return NativeClassSeriesAPI::request(std::move(path), QByteArrayLiteral("POST"), std::move(body),
-                                             std::move(token), timeoutSeconds);
-    };
     QPointer<ProjectCloudStore> projects = services.projectStore();
-    s.reloadProjects = [projects](QString token, QString email) -> QCoro::Task<> {
-        if (projects)
-            co_await projects->reload(token, email, true);
+    QPointer<AccountSession> signedIn = services.account();
+    s.reloadProjects = [projects, signedIn]() -> QCoro::Task<> {
+        if (!projects)
+            co_return;
+        // The project list's reload takes the account's token as held.
+        const QString token = signedIn ? signedIn->storedAccessToken() : QString();
+        const QString email = signedIn ? signedIn->userEmail() : QString();
+        co_await projects->reload(token, email, true);
     };
     QPointer<MacRecording> recording = services.macRecording();
     QPointer<RecorderController> recorder = services.recorder();

@@ -2,6 +2,7 @@
 
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
+#include "backend/classes/ClassesClient.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "classes/LectureResourcesModel.h"
 #include "classes/MacClassLectures.h"
@@ -24,6 +25,12 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The session list's reload takes the account's token as held.
+QString heldToken(AccountSession *account)
+{
+    return account ? account->storedAccessToken() : QString();
+}
 
 const QString studyNotes = u"Study notes"_s;
 const QString lectureActionsTab = u"Actions"_s;
@@ -127,6 +134,29 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
                    {"kind", [](const ExamCard &c) { return c.kind; }},
                    {"count", [](const ExamCard &c) { return c.count; }}})
 {
+    if (const QPointer<ClassesClient> client = m_deps.client) {
+        Services &road = m_deps.services;
+        if (!road.load)
+            road.load = [client](QString projectId, QString ownerUserId, qint64 revision,
+                                 std::optional<QJsonObject> action) -> QCoro::Task<NativeClassSeriesResponse> {
+                if (!client)
+                    throw NativeCaptureError::invalidBackendURL();
+                co_return co_await client->loadClass(std::move(projectId), std::move(ownerUserId), revision,
+                                                     std::move(action));
+            };
+        if (!road.attach)
+            road.attach = [client](QStringList sessionIds, QString projectId, QString ownerUserId) -> QCoro::Task<> {
+                if (!client)
+                    throw NativeCaptureError::invalidBackendURL();
+                co_await client->attachLectures(std::move(sessionIds), std::move(projectId), std::move(ownerUserId));
+            };
+        if (!road.request)
+            road.request = [client](QString path, QJsonObject body, int timeoutSeconds) -> QCoro::Task<QJsonObject> {
+                if (!client)
+                    throw NativeCaptureError::invalidBackendURL();
+                co_return co_await client->classRequest(std::move(path), std::move(body), timeoutSeconds);
+            };
+    }
     m_study.setNotices(m_deps.notices);
     m_study.setResourcesRegistry(m_deps.lectureResources);
     m_study.setTutorRouter(m_deps.tutor);
@@ -528,11 +558,6 @@ void ClassSeriesWorkspaceModel::setShowMembers(bool show)
 }
 
 // ---- State helpers --------------------------------------------------------------------------
-
-QString ClassSeriesWorkspaceModel::token() const
-{
-    return m_account ? m_account->storedAccessToken() : QString();
-}
 
 QString ClassSeriesWorkspaceModel::profileId() const
 {
@@ -1185,7 +1210,7 @@ QCoro::Task<> ClassSeriesWorkspaceModel::load(std::optional<QJsonObject> action)
         if (!m_deps.services.load)
             throw NativeCaptureError::invalidBackendURL();
         NativeClassSeriesResponse reply =
-            co_await guard(m_deps.services.load(m_project.id, ownerUserId(), token(), revision, action));
+            co_await guard(m_deps.services.load(m_project.id, ownerUserId(), revision, action));
         if (!current(gen))
             co_return;
         setResponse(std::move(reply));
@@ -1267,7 +1292,7 @@ QCoro::Task<> ClassSeriesWorkspaceModel::attach(QStringList sessionIds)
             co_return;
         if (!m_deps.services.attach)
             throw NativeCaptureError::invalidBackendURL();
-        co_await guard(m_deps.services.attach(sessionIds, m_project.id, ownerUserId(), token()));
+        co_await guard(m_deps.services.attach(sessionIds, m_project.id, ownerUserId()));
     } catch (const Tasks::ObjectGone &) {
         throw;
     } catch (...) {
@@ -1334,7 +1359,7 @@ QCoro::Task<> ClassSeriesWorkspaceModel::remove(QString sessionId)
                                {u"ownerUserId"_s, ownerUserId()},
                                {u"sessionId"_s, sessionId}};
         const QJsonObject reply =
-            co_await guard(m_deps.services.request(u"api/project-session-remove"_s, body, token(), 45));
+            co_await guard(m_deps.services.request(u"api/project-session-remove"_s, body, 45));
         if (reply.value(u"removed"_s) != QJsonValue(true))
             throw NativeCaptureError::server(removalUnconfirmed);
     } catch (const Tasks::ObjectGone &) {
@@ -1439,7 +1464,7 @@ QCoro::Task<> ClassSeriesWorkspaceModel::readClass()
     if (!m_deps.services.load)
         throw NativeCaptureError::invalidBackendURL();
     NativeClassSeriesResponse reply =
-        co_await guard(m_deps.services.load(m_project.id, ownerUserId(), token(), 0, std::nullopt));
+        co_await guard(m_deps.services.load(m_project.id, ownerUserId(), 0, std::nullopt));
     if (!current(gen))
         co_return;
     setResponse(std::move(reply));
@@ -1450,13 +1475,12 @@ QCoro::Task<> ClassSeriesWorkspaceModel::readClass()
 QCoro::Task<> ClassSeriesWorkspaceModel::refreshStores()
 {
     Tasks::Guard guard(this);
-    if (m_sessions)
-        co_await guard(m_sessions->reload(token(), true));
-    if (m_deps.services.reloadProjects) {
-        // Named first: g++ 12 destroys a conditional's temporary inside a co_await twice.
-        const QString email = m_account ? m_account->userEmail() : QString();
-        co_await guard(m_deps.services.reloadProjects(token(), email));
+    if (m_sessions) {
+        const QString token = heldToken(m_account.data());
+        co_await guard(m_sessions->reload(token, true));
     }
+    if (m_deps.services.reloadProjects)
+        co_await guard(m_deps.services.reloadProjects());
 }
 
 QCoro::Task<> ClassSeriesWorkspaceModel::loadLibrary()
@@ -1471,8 +1495,10 @@ QCoro::Task<> ClassSeriesWorkspaceModel::loadLibrary()
         emit changed();
         co_return;
     }
-    if (m_sessions)
-        co_await guard(m_sessions->reload(token(), true));
+    if (m_sessions) {
+        const QString token = heldToken(m_account.data());
+        co_await guard(m_sessions->reload(token, true));
+    }
     if (!current(gen))
         co_return;
     m_libraryError = m_sessions ? m_sessions->lastLoadError() : QString();

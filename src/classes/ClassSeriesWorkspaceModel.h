@@ -4,7 +4,7 @@
 #include "backend/models/NativeSessionRecord.h"
 #include "backend/stores/SessionRowData.h"
 #include "classes/LectureStudyViewModel.h"
-#include "classes/NativeClassSeries.h"
+#include "backend/classes/NativeClassSeries.h"
 #include "design/TranscriptTime.h"
 #include "platform/KeyedListModel.h"
 #include "projects/ProjectRecords.h"
@@ -22,6 +22,7 @@
 #include <optional>
 
 class AccountSession;
+class ClassesClient;
 class MacClassLectures;
 class NativeSessionStore;
 class NotificationCenter;
@@ -142,20 +143,19 @@ public:
 
     struct Services
     {
-        // A class read (no action) or a class action; throws on failure.
-        std::function<QCoro::Task<NativeClassSeriesResponse>(QString projectId, QString ownerUserId, QString token,
-                                                              qint64 revision, std::optional<QJsonObject> action)>
+        // A class read (no action) or a class action; throws on failure. The three calls to the
+        // class road are the client's when empty.
+        std::function<QCoro::Task<NativeClassSeriesResponse>(QString projectId, QString ownerUserId, qint64 revision,
+                                                              std::optional<QJsonObject> action)>
             load;
         // The class's saved copy.
         std::function<std::optional<NativeClassSeriesResponse>(QString projectId, QString ownerUserId)> cached;
         // Joins sessions to the class; throws unless the backend confirms every id.
-        std::function<QCoro::Task<>(QStringList sessionIds, QString projectId, QString ownerUserId, QString token)>
-            attach;
+        std::function<QCoro::Task<>(QStringList sessionIds, QString projectId, QString ownerUserId)> attach;
         // A class-series road request (POST body), for the removal; throws on failure.
-        std::function<QCoro::Task<QJsonObject>(QString path, QJsonObject body, QString token, int timeoutSeconds)>
-            request;
-        // Reloads the project list with force.
-        std::function<QCoro::Task<>(QString token, QString email)> reloadProjects;
+        std::function<QCoro::Task<QJsonObject>(QString path, QJsonObject body, int timeoutSeconds)> request;
+        // Reloads the signed-in account's project list with force.
+        std::function<QCoro::Task<>()> reloadProjects;
         // Starts a lecture recording that joins this class when saved. onStarted(started,
         // hasStartProblem); onSaved(sessionId) once the saved lecture joined the class.
         std::function<void(QString projectId, QString ownerUserId, std::function<void(QString)> onSaved,
@@ -182,6 +182,8 @@ public:
     struct Dependencies
     {
         AccountSession *account = nullptr;
+        // The class road of the account; the Services' class calls go through it when not given.
+        ClassesClient *client = nullptr;
         NativeSessionStore *sessions = nullptr;
         MacClassLectures *classes = nullptr;
         NotificationCenter *notices = nullptr;
@@ -421,7 +423,6 @@ private:
     void updateTutorMaterials();
     void launch(QCoro::Task<> task);
     QCoro::Task<> requireSession();
-    QString token() const;
     QString profileId() const;
     // Whether a task begun for `generation` still speaks for the page.
     bool current(quint64 generation) const { return generation == m_generation; }

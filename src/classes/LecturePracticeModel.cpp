@@ -3,7 +3,7 @@
 #include "backend/AccountSession.h"
 #include "backend/api/TovrinNativeCaptureAPIAccount.h"
 #include "backend/api/TovrinNativeCaptureAPICore.h"
-#include "classes/LectureStudyReply.h"
+#include "backend/classes/LectureStudyReply.h"
 #include "platform/Tasks.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -1,7 +1,8 @@
 #include "classes/LectureStudyServices.h"
 
 #include "backend/AccountSession.h"
-#include "backend/api/TovrinNativeCaptureAPICore.h"
+#include "backend/NativeCaptureError.h"
+#include "backend/classes/ClassesClient.h"
 #include "platform/Tasks.h"
 
 #include <QCoroFuture>
@@ -59,7 +60,7 @@ QCoro::Task<> LectureLoadJoin::join(QPointer<QObject> owner, std::shared_ptr<Lec
 }
 
 LectureStudyRequests::LectureStudyRequests(AccountSession *account, LectureStudyServices services)
-    : m_account(account), m_services(std::move(services))
+    : m_account(account), m_client(services.client), m_services(std::move(services))
 {
 }
 
@@ -78,12 +79,18 @@ QCoro::Task<LectureStudyRequests::Sent> LectureStudyRequests::send(std::shared_p
         co_await std::move(starting);
     }
     const QString user = self->userId();
-    const QString token = self->m_account ? self->m_account->storedAccessToken() : QString();
-    QCoro::Task<QJsonObject> sending =
-        self->m_services.request
-            ? self->m_services.request(std::move(path), std::move(body), token, timeout, std::move(fallback))
-            : TovrinNativeCaptureAPI::requestJSON(path, QStringLiteral("POST"), body, token, timeout, fallback);
-    Tasks::Attempt<QJsonObject> attempt = co_await Tasks::attempt(std::move(sending));
+    Tasks::Attempt<QJsonObject> attempt;
+    if (self->m_services.request) {
+        QCoro::Task<QJsonObject> sending =
+            self->m_services.request(std::move(path), std::move(body), timeout, std::move(fallback));
+        attempt = co_await Tasks::attempt(std::move(sending));
+    } else if (const QPointer<ClassesClient> client = self->m_client) {
+        QCoro::Task<QJsonObject> sending =
+            client->studyRequest(std::move(path), std::move(body), timeout, std::move(fallback));
+        attempt = co_await Tasks::attempt(std::move(sending));
+    } else {
+        attempt.error = std::make_exception_ptr(NativeCaptureError::server(QStringLiteral("Sign in to study.")));
+    }
     Sent sent;
     sent.reply = std::move(attempt.value);
     sent.error = attempt.error;

@@ -1,18 +1,21 @@
 #pragma once
 
+#include "backend/classes/ClassesClient.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QString>
 #include <functional>
 
+
 // What the flashcards and practice models reach of the backend and the account store.
 struct LectureStudyServices
 {
-    // One POST to the product backend: path, body, access token, time-out in seconds and the
-    // sentence for a refusal without one of its own. TovrinNativeCaptureAPI::requestJSON when
-    // empty.
-    std::function<QCoro::Task<QJsonObject>(QString path, QJsonObject body, QString token, double timeout,
-                                           QString fallback)>
+    // The lecture study requests as the account sends them; `request` goes through it when empty.
+    ClassesClient *client = nullptr;
+    // One POST to the product backend: path, body, time-out in seconds and the sentence for a
+    // refusal without one of its own. The client's studyRequest when empty.
+    std::function<QCoro::Task<QJsonObject>(QString path, QJsonObject body, double timeout, QString fallback)>
         request;
     // The account's once-per-launch start, finished before a load reads the token; nothing when
     // empty.
@@ -43,7 +46,7 @@ public:
 
     LectureStudyRequests(AccountSession *account, LectureStudyServices services);
 
-    // One POST with the stored access token; with `bootstrap`, after the account's start.
+    // One POST with the token held now; with `bootstrap`, after the account's start.
     static QCoro::Task<Sent> send(std::shared_ptr<LectureStudyRequests> self, QString path, QJsonObject body,
                                   double timeout, QString fallback, bool bootstrap);
     void forgetAccount() { ++m_epoch; }
@@ -52,6 +55,7 @@ private:
     QString userId() const;
 
     QPointer<AccountSession> m_account;
+    QPointer<ClassesClient> m_client;
     LectureStudyServices m_services;
     quint64 m_epoch = 0;
 };

@@ -61,14 +61,14 @@ class TestLectureMaterialsPanel : public QObject
     std::unique_ptr<MacLectureMaterialsPanelModel> panel(const NativeSessionRecord &record)
     {
         LectureResourcesModel::Services services;
-        services.list = [this](QString, QString, QString) -> QCoro::Task<NativeLectureResources> {
+        services.list = [this](QString, QString) -> QCoro::Task<NativeLectureResources> {
             if (holdList)
                 co_await gate.wait();
             if (!listFailure.isEmpty())
                 throw NativeCaptureError::server(listFailure);
             co_return NativeLectureResources(listed);
         };
-        services.remove = [this](QString, QString, QString id, QString) -> QCoro::Task<NativeLectureResources> {
+        services.remove = [this](QString, QString, QString id) -> QCoro::Task<NativeLectureResources> {
             removed << id;
             co_return NativeLectureResources(listed);
         };
