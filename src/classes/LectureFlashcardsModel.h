@@ -98,7 +98,7 @@ public:
     void setBrowsing(bool browsing);
     const QJsonObject &stats() const { return m_stats; }
     QVariantMap statsMap() const { return m_stats.toVariantMap(); }
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_loader.loading(); }
     bool rating() const { return m_rating; }
     QString message() const { return m_message; }
     QString form() const;
@@ -145,6 +145,7 @@ private:
 
     QString m_sessionId;
     std::shared_ptr<LectureStudyRequests> m_requests;
+    LectureStudyLoader m_loader;
 
     KeyedListModel<LectureFlashcard> m_cards;
     QHash<QString, QJsonObject> m_progress;
@@ -153,12 +154,7 @@ private:
     bool m_flipped = false;
     int m_done = 0;
     QJsonObject m_stats;
-    bool m_loading = false;
     bool m_rating = false;
     QString m_message;
     bool m_browsing = false;
-
-    QString m_loadedFor;
-    std::shared_ptr<LectureLoadJoin> m_join = std::make_shared<LectureLoadJoin>();
-    QString m_notesVersion;
 };

@@ -2,7 +2,9 @@
 
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
+#include "backend/api/TovrinNativeCaptureAPIAccount.h"
 #include "backend/classes/ClassesClient.h"
+#include "backend/classes/LectureStudyReply.h"
 #include "platform/Tasks.h"
 
 #include <QCoroFuture>
@@ -96,4 +98,48 @@ QCoro::Task<LectureStudyRequests::Sent> LectureStudyRequests::send(std::shared_p
     sent.error = attempt.error;
     sent.stale = epoch != self->m_epoch || user != self->userId();
     co_return sent;
+}
+
+LectureStudyLoader::LectureStudyLoader(QObject *owner, std::shared_ptr<LectureStudyRequests> requests, Item item,
+                                       Hooks hooks)
+    : m_owner(owner), m_requests(std::move(requests)), m_item(std::move(item)), m_hooks(std::move(hooks))
+{
+}
+
+QCoro::Task<> LectureStudyLoader::loadIfNeeded(QString sessionId, QString notesVersion)
+{
+    const QString key = LectureStudyReply::loadKey(sessionId, notesVersion);
+    const QPointer<QObject> owner(m_owner);
+    // The loader lives as long as its owner, which the join checks before either call.
+    QCoro::Task<> joining = LectureLoadJoin::join(
+        owner, m_join, key, [this, owner] { return owner ? m_loadedFor : QString(); },
+        [this, sessionId, notesVersion]() -> QCoro::Task<> {
+            m_notesVersion = notesVersion;
+            return load(sessionId, false);
+        });
+    co_await std::move(joining);
+}
+
+QCoro::Task<> LectureStudyLoader::load(QString sessionId, bool regenerate)
+{
+    if (m_loading)
+        co_return;
+    m_loading = true;
+    m_hooks.stateChanged();
+    Tasks::Guard guard(m_owner);
+    const QJsonObject body = TovrinNativeCaptureAPI::lectureStudyBody(sessionId, regenerate);
+    QCoro::Task<LectureStudyRequests::Sent> sending =
+        LectureStudyRequests::send(m_requests, m_item.path, body, m_item.timeout, m_item.fallback, true);
+    const LectureStudyRequests::Sent sent = co_await guard(std::move(sending));
+    m_loading = false;
+    if (!sent.stale) {
+        if (sent.reply) {
+            m_hooks.apply(*sent.reply);
+            m_loadedFor = LectureStudyReply::loadKey(sessionId, m_notesVersion);
+            m_hooks.message(QString());
+        } else {
+            m_hooks.message(Tasks::messageFor(sent.error));
+        }
+    }
+    m_hooks.stateChanged();
 }

@@ -82,3 +82,45 @@ private:
     };
     std::shared_ptr<Flight> m_running;
 };
+
+// The load of one lecture's study item (a flashcard deck, a practice set), the same for its
+// two models: joins the automatic loads by their key, runs one load at a time (a first load or
+// a regeneration) and hands a reply that is still for the account to the model. Lives inside
+// the model it loads for (`owner`).
+class LectureStudyLoader
+{
+public:
+    struct Item
+    {
+        QString path;     // the item's road, "/api/lecture-flashcards"
+        double timeout = 0;
+        QString fallback; // the sentence for a refusal without one of its own
+    };
+    struct Hooks
+    {
+        std::function<void(const QJsonObject &reply)> apply; // a fresh reply of the item
+        std::function<void(const QString &message)> message; // a failed load's sentence; empty after a good one
+        std::function<void()> stateChanged;                  // loading started or ended
+    };
+
+    LectureStudyLoader(QObject *owner, std::shared_ptr<LectureStudyRequests> requests, Item item, Hooks hooks);
+
+    bool loading() const { return m_loading; }
+    // The load key ("sessionId|notesVersion") of the last good load; empty before one.
+    QString loadedFor() const { return m_loadedFor; }
+
+    // Loads unless the item is held for this key, or joins the load of the key under way.
+    QCoro::Task<> loadIfNeeded(QString sessionId, QString notesVersion);
+    // Loads (or, with `regenerate`, writes the item again); nothing while a load runs.
+    QCoro::Task<> load(QString sessionId, bool regenerate);
+
+private:
+    QObject *m_owner;
+    std::shared_ptr<LectureStudyRequests> m_requests;
+    Item m_item;
+    Hooks m_hooks;
+    bool m_loading = false;
+    QString m_loadedFor;
+    QString m_notesVersion;
+    std::shared_ptr<LectureLoadJoin> m_join = std::make_shared<LectureLoadJoin>();
+};
