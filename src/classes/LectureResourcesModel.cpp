@@ -676,16 +676,8 @@ LectureResourcesRegistry::LectureResourcesRegistry(ClassesClient *client, Factor
     : QObject(parent), m_client(client), m_account(client ? client->account() : nullptr),
       m_services(std::move(services))
 {
-    if (AccountSession *account = m_account) {
-        m_userId = account->userId();
-        connect(account, &AccountSession::changed, this, [this] {
-            const QString user = m_account ? m_account->userId() : QString();
-            if (user == m_userId)
-                return;
-            m_userId = user;
-            forgetAccount();
-        });
-    }
+    // The materials of another user, or of nobody, must not be handed out.
+    AccountSession::forgetOnUserChange(nullptr, m_account, this, [this] { forgetAccount(); });
 }
 
 LectureResourcesModel *LectureResourcesRegistry::model(const QString &sessionId, const QString &ownerUserId)

@@ -220,7 +220,6 @@ public:
 private:
     QPointer<ClassesClient> m_client;
     QPointer<AccountSession> m_account;
-    QString m_userId;
     Factory m_services;
     QHash<QString, LectureResourcesModel *> m_models;
 };

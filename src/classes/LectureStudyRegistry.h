@@ -37,7 +37,6 @@ private:
 
     QPointer<ClassesClient> m_client;
     QPointer<AccountSession> m_account;
-    QString m_userId;
     Factory m_services;
     QHash<QString, LectureFlashcardsModel *> m_flashcards;
     QHash<QString, LecturePracticeModel *> m_practice;
