@@ -324,11 +324,11 @@ int ClassSeriesWorkspaceModel::actionCount() const
     return open;
 }
 
-QString ClassSeriesWorkspaceModel::statusKind() const
+ClassSeriesWorkspaceModel::StatusKind ClassSeriesWorkspaceModel::statusKind() const
 {
     if (!m_busy)
-        return {};
-    return (m_generating || !shown()) ? u"spinner"_s : u"refreshing"_s;
+        return StatusKind::NotWorking;
+    return (m_generating || !shown()) ? StatusKind::Spinner : StatusKind::Refreshing;
 }
 
 QString ClassSeriesWorkspaceModel::statusText() const
@@ -367,16 +367,16 @@ void ClassSeriesWorkspaceModel::setShowingExams(bool exams)
     emit changed();
 }
 
-QString ClassSeriesWorkspaceModel::mainArea() const
+ClassSeriesWorkspaceModel::MainArea ClassSeriesWorkspaceModel::mainArea() const
 {
     const NativeClassSeriesResponse *c = shown();
     if (!c)
-        return {};
+        return MainArea::NoArea;
     if (showingExams())
-        return u"exams"_s;
+        return MainArea::Exams;
     if (!c->lectures.isEmpty())
-        return u"study"_s;
-    return m_busy ? QString() : u"empty"_s;
+        return MainArea::Study;
+    return m_busy ? MainArea::NoArea : MainArea::NoLectures;
 }
 
 QStringList ClassSeriesWorkspaceModel::tabTitles() const

@@ -70,15 +70,15 @@ QList<NativeSessionRecord> ClassSeriesWorkspaceModel::libraryCandidates() const
     return out;
 }
 
-QString ClassSeriesWorkspaceModel::libraryOverlay() const
+ClassSeriesWorkspaceModel::LibraryOverlay ClassSeriesWorkspaceModel::libraryOverlay() const
 {
     if (!m_libraryError.isEmpty())
-        return u"error"_s;
+        return LibraryOverlay::LibraryError;
     if (m_libraryRows.rowCount() > 0)
-        return {};
+        return LibraryOverlay::NoOverlay;
     if (m_sessions && m_sessions->isLoading())
-        return u"loading"_s;
-    return u"empty"_s;
+        return LibraryOverlay::LibraryLoading;
+    return LibraryOverlay::LibraryEmpty;
 }
 
 QString ClassSeriesWorkspaceModel::libraryEmptyText() const

@@ -100,16 +100,16 @@ void LectureFlashcardsModel::setBrowsing(bool browsing)
     emit browsingChanged();
 }
 
-QString LectureFlashcardsModel::form() const
+LectureFlashcardsModel::Form LectureFlashcardsModel::form() const
 {
     if (!m_cards.records().isEmpty()) {
         if (m_browsing)
-            return u"browse"_s;
-        return current() ? u"review"_s : u"summary"_s;
+            return Form::Browse;
+        return current() ? Form::Review : Form::Summary;
     }
     if (m_loader.loading())
-        return u"writing"_s;
-    return m_message.isEmpty() ? u"notLoaded"_s : u"failed"_s;
+        return Form::Writing;
+    return m_message.isEmpty() ? Form::NotLoaded : Form::Failed;
 }
 
 QString LectureFlashcardsModel::countsLine() const

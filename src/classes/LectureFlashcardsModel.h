@@ -60,7 +60,7 @@ class LectureFlashcardsModel : public QObject
     Q_PROPERTY(bool rating READ rating NOTIFY stateChanged)
     Q_PROPERTY(QString message READ message NOTIFY stateChanged)
     // What the tab shows: "review", "summary", "browse", "writing", "failed" or "notLoaded".
-    Q_PROPERTY(QString form READ form NOTIFY formChanged)
+    Q_PROPERTY(Form form READ form NOTIFY formChanged)
     // "12 cards · 3 due · 4 mastered"; empty while the deck is empty.
     Q_PROPERTY(QString countsLine READ countsLine NOTIFY deckChanged)
     // "5 of 10" for the card on show.
@@ -73,6 +73,11 @@ class LectureFlashcardsModel : public QObject
     Q_PROPERTY(QString studyTitle READ studyTitle NOTIFY deckChanged)
 
 public:
+    // What the tab shows: nothing asked yet, the deck being written, a failed load, the card
+    // list, a card under review, the pass's summary.
+    enum class Form { NotLoaded, Writing, Failed, Browse, Review, Summary };
+    Q_ENUM(Form)
+
     static constexpr int newPassSize = 15;
     static constexpr double loadTimeout = 180;
     static constexpr double reviewTimeout = 45;
@@ -101,7 +106,7 @@ public:
     bool loading() const { return m_loader.loading(); }
     bool rating() const { return m_rating; }
     QString message() const { return m_message; }
-    QString form() const;
+    Form form() const;
     QString countsLine() const;
     QString positionText() const;
     QString summaryTitle() const;

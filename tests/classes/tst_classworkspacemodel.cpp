@@ -504,10 +504,10 @@ private slots:
         model->setLibraryQuery(u" "_s);
         QCOMPARE(ids(), QStringList{u"ok"_s});
         model->setLibraryQuery(u"zzz"_s);
-        QCOMPARE(model->libraryOverlay(), u"empty"_s);
+        QCOMPARE(model->libraryOverlay(), ClassSeriesWorkspaceModel::LibraryOverlay::LibraryEmpty);
         QCOMPARE(model->libraryEmptyText(), u"No matches"_s);
         model->setLibraryQuery(QString());
-        QCOMPARE(model->libraryOverlay(), QString());
+        QCOMPARE(model->libraryOverlay(), ClassSeriesWorkspaceModel::LibraryOverlay::NoOverlay);
     }
 
     // The file's length rounded half away from zero; a failed attach keeps the saved lecture
@@ -669,7 +669,7 @@ private slots:
         QTRY_VERIFY(!model->busy());
         model->askTutor();
         QCOMPARE(model->message(), u"Add a lecture to ask the class tutor."_s);
-        QCOMPARE(model->mainArea(), u"empty"_s);
+        QCOMPARE(model->mainArea(), ClassSeriesWorkspaceModel::MainArea::NoLectures);
         QCOMPARE(model->lectureCountText(), u"0 lectures"_s);
     }
 

@@ -90,7 +90,7 @@ private slots:
         QCOMPARE(model->done(), passSize);
         QCOMPARE(model->stats().value("fresh").toInteger(), 0);
         QCOMPARE(model->stats().value("due").toInteger(), 0);
-        QCOMPARE(model->form(), "summary");
+        QCOMPARE(model->form(), LectureFlashcardsModel::Form::Summary);
 
         // The schedule is the server's: a fresh load finds nothing due.
         LectureFlashcardsModel again(lectureId, &account, road());
@@ -147,7 +147,7 @@ private slots:
         LectureFlashcardsModel bare(bareLectureId, &account, road());
         waitTask(bare.load(bareLectureId, false));
         QCOMPARE(bare.message(), "This lecture has no study notes yet. Create the notes first.");
-        QCOMPARE(bare.form(), "failed");
+        QCOMPARE(bare.form(), LectureFlashcardsModel::Form::Failed);
     }
 
     void anotherAccountIsRefused()

@@ -211,7 +211,7 @@ private slots:
         // A queue id that names no card shows nothing.
         const auto model = loadedDeck(account, deckReply(cards(1), QJsonArray{"gone", "c1"}));
         QVERIFY(!model->current());
-        QCOMPARE(model->form(), "summary");
+        QCOMPARE(model->form(), LectureFlashcardsModel::Form::Summary);
     }
 
     void attemptReading_data()
@@ -308,14 +308,14 @@ private slots:
     void emptyDeckForms()
     {
         LectureFlashcardsModel model(u"s1"_s, &account, road());
-        QCOMPARE(model.form(), "notLoaded");
+        QCOMPARE(model.form(), LectureFlashcardsModel::Form::NotLoaded);
         QCOMPARE(model.countsLine(), "");
         model.setBrowsing(true);
-        QCOMPARE(model.form(), "notLoaded");
+        QCOMPARE(model.form(), LectureFlashcardsModel::Form::NotLoaded);
         server->on("POST", "/api/lecture-flashcards", FakeReply::json(QJsonObject{{"error", "No notes yet."}}, 422));
         waitTask(model.load(u"s1"_s, false));
         QCOMPARE(model.message(), "No notes yet.");
-        QCOMPARE(model.form(), "failed");
+        QCOMPARE(model.form(), LectureFlashcardsModel::Form::Failed);
     }
 
     // A review pass over the server: "again" goes to the end, other ratings count, the last
@@ -363,7 +363,7 @@ private slots:
         QCOMPARE(model.index(), 0);
         QCOMPARE(model.done(), 3);
         QVERIFY(!model.current());
-        QCOMPARE(model.form(), "summary");
+        QCOMPARE(model.form(), LectureFlashcardsModel::Form::Summary);
         QCOMPARE(model.summaryTitle(), "Done: 3 cards reviewed.");
         const int sent = server->requestsTo("POST", "/api/lecture-flashcard-review").size();
         waitTask(model.rate(u"s1"_s, u"good"_s)); // nothing on show: no request
