@@ -7,7 +7,6 @@
 #include <QString>
 #include <functional>
 
-
 // What the flashcards and practice models reach of the backend and the account store.
 struct LectureStudyServices
 {

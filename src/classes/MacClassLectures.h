@@ -2,10 +2,9 @@
 
 #include "classes/ClassMenuAction.h"
 
+#include "backend/classes/ClassesClient.h"
 #include "backend/classes/NativeClassSeries.h"
 #include "projects/ProjectRecords.h"
-
-#include "backend/classes/ClassesClient.h"
 
 #include <QCoroTask>
 #include <QDateTime>
