@@ -6,7 +6,7 @@
 #include <QDebug>
 
 LocalBackendFixture::LocalBackendFixture(LocalBackendOptions options)
-    : LocalBackendProcess(QString(), options.seedDemo)
+    : LocalBackendProcess(QString(), true)
     , m_options(std::move(options))
 {
 }

@@ -1,14 +1,15 @@
 #pragma once
 
 // The end-to-end tests' one way to a running server: starts the real tovrin-localbackend on a
-// free port (it answers once start() returns true), points the bundle keys at it, and hands out
-// signed-in users: tokens for a FakeAccount, or for a real account store to adopt. Stops the
-// process and puts the bundle keys back as they were when it goes.
+// free port with its demo accounts and workspace (it answers once start() returns true), points
+// the bundle keys at it, and hands out signed-in users: tokens for a FakeAccount, or for a real
+// account store to adopt. Stops the process and puts the bundle keys back as they were when it
+// goes. (A test of the server itself that wants it empty uses LocalBackendProcess.)
 //
-//   LocalBackendFixture backend;                                 // demo data seeded
+//   LocalBackendFixture backend;                                   // the backend alone
 //   LocalBackendFixture backend{LocalBackendOptions().database()}; // the database service too
 //   QVERIFY(backend.start());
-//   backend.signIn(account);                                     // the demo account
+//   backend.signIn(account);                                       // the demo account
 //   const LocalBackendUser sam = backend.user("sam@example.com");
 
 #include "LocalBackendProcess.h"
@@ -32,8 +33,8 @@ struct LocalBackendUser
     bool isValid() const { return !accessToken.isEmpty() && !id.isEmpty(); }
 };
 
-// What a fixture sets up beyond its default (the demo data, and the backend's address as the only
-// bundle key), as a chain: LocalBackendOptions().database().variable(name, value).
+// What a fixture sets up beyond its default (the backend's address as the only bundle key), as a
+// chain: LocalBackendOptions().database().variable(name, value).
 struct LocalBackendOptions
 {
     // The database service too (TovrinSupabaseURL and its anon key), at path under the backend's
@@ -49,12 +50,6 @@ struct LocalBackendOptions
         processEnvironment.insert(name, value);
         return *this;
     }
-    // A server with no accounts and no workspace.
-    LocalBackendOptions &empty()
-    {
-        seedDemo = false;
-        return *this;
-    }
     // The keys read as the application reads them: this bundle file, this process's environment,
     // and the fixture's keys on top.
     LocalBackendOptions &bundle(const QString &file)
@@ -64,7 +59,6 @@ struct LocalBackendOptions
         return *this;
     }
 
-    bool seedDemo = true;
     std::optional<QString> databasePath;
     QMap<QString, QString> processEnvironment;
     QString bundleFile = QStringLiteral("/nonexistent/bundle.ini");
