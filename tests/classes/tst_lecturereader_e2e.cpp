@@ -18,7 +18,6 @@
 #include "LocalBackendFixture.h"
 
 #include <QScopeGuard>
-#include <QProcessEnvironment>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QTest>

@@ -11,7 +11,6 @@
 
 #include <QPainter>
 #include <QPdfWriter>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 

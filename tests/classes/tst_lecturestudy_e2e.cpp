@@ -9,7 +9,6 @@
 #include "classes/LectureStudyRegistry.h"
 #include "LocalBackendFixture.h"
 
-#include <QProcessEnvironment>
 #include <QTest>
 
 using namespace Qt::StringLiterals;

@@ -11,7 +11,6 @@
 #include "support/FakeAccount.h"
 #include "support/WaitTask.h"
 
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 

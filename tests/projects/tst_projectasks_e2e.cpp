@@ -15,7 +15,6 @@
 #include "support/WaitTask.h"
 
 #include <QFile>
-#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QTest>
 

@@ -12,7 +12,6 @@
 #include "support/FakeAccount.h"
 #include "support/WaitTask.h"
 
-#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>

@@ -11,7 +11,6 @@
 #include "projects/ProjectsViewModel.h"
 #include "support/WaitTask.h"
 
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 

@@ -11,7 +11,6 @@
 #include "support/WaitTask.h"
 
 #include <QJsonArray>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 

@@ -10,7 +10,6 @@
 #include "backend/api/TovrinNativeCaptureAPICore.h"
 
 #include <QJsonArray>
-#include <QProcessEnvironment>
 #include <QTest>
 
 class TestProjectWeeklyE2E : public QObject

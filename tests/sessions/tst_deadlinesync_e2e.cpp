@@ -13,7 +13,6 @@
 
 #include <QCoroSignal>
 #include <QJsonArray>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
