@@ -16,6 +16,7 @@
 #include "classes/MacLecturePanelTab.h"
 #include "backend/classes/NativeClassSeries.h"
 #include "app/AppServices.h"
+#include "app/ClassPageWiring.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "design/TovrinClick.h"
 #include "WaitTask.h"
@@ -163,6 +164,7 @@ private slots:
         // The "Updated" row is written in the user's zone.
         qputenv("TZ", "UTC");
         AppServices::shared().setAccount(&account);
+        ClassPageWiring::install();
         TovrinClick::setPlayer([] {});
     }
     void cleanupTestCase()

@@ -1,9 +1,10 @@
-#include "app/ClassScreens.h"
+#include "app/ClassPageWiring.h"
 
 #include "app/AppServices.h"
 #include "app/ProjectScreens.h"
 #include "app/shell/MacSidebarTime.h"
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
+#include "classes/ClassScreens.h"
 #include "classes/ClassSeriesWorkspaceModel.h"
 #include "classes/MacClassLectures.h"
 #include "design/NotificationCenter.h"
@@ -39,12 +40,10 @@ void chooseRecording(std::function<void(QString)> chosen)
     });
 }
 
-} // namespace
-
-ClassSeriesWorkspaceModel *ClassScreens::workspace(ProjectDetailViewModel *screen, QObject *owner) const
+// What a class page of the running application is built from: the class road, the sidebar's
+// classes, the recorder's class capture and the file chooser.
+ClassSeriesWorkspaceModel::Dependencies pageDependencies(ProjectDetailViewModel *screen)
 {
-    if (!screen)
-        return nullptr;
     AppServices &services = AppServices::shared();
     ClassSeriesWorkspaceModel::Dependencies deps;
     deps.account = services.account();
@@ -55,7 +54,6 @@ ClassSeriesWorkspaceModel *ClassScreens::workspace(ProjectDetailViewModel *scree
     deps.lectureResources = services.lectureResourcesRegistry();
     deps.lectureStudy = services.lectureStudy();
     deps.lectureMaterials = services.lectureMaterials();
-
     deps.client = services.classesClient();
 
     ClassSeriesWorkspaceModel::Services &s = deps.services;
@@ -102,38 +100,17 @@ ClassSeriesWorkspaceModel *ClassScreens::workspace(ProjectDetailViewModel *scree
         return host ? ProjectScreens().members(host, membersOwner) : nullptr;
     };
 
-    auto *model = new ClassSeriesWorkspaceModel(std::move(deps), screen->currentProject(), std::nullopt, owner);
-    QPointer<ClassSeriesWorkspaceModel> page = model;
-    // The screen's row (its cloud snapshot arrives later), menu commands and page choice.
-    QObject::connect(screen, &ProjectDetailViewModel::projectChanged, model, [host, page] {
-        if (host && page)
-            page->setProject(host->currentProject());
-    });
-    QObject::connect(screen, &ProjectDetailViewModel::classMenuActionChanged, model, [host, page] {
-        if (!host || !page || host->classMenuAction().isEmpty())
-            return;
-        const QString action = host->classMenuAction();
-        page->perform(action);
-        host->setClassMenuAction(QString());
-    });
-    page->setShowingExams(screen->onExamHints());
-    QObject::connect(screen, &ProjectDetailViewModel::classPageChanged, model, [host, page] {
-        if (host && page)
-            page->setShowingExams(host->onExamHints());
-    });
-    QObject::connect(model, &ClassSeriesWorkspaceModel::showingExamsChanged, screen, [host](bool exams) {
-        if (host)
-            host->setOnExamHints(exams);
-    });
-    QObject::connect(model, &ClassSeriesWorkspaceModel::openSessionRequested, screen,
-                     [host](const SessionRowData &row) {
-                         if (host)
-                             host->openSession(row.id, row.title);
-                     });
-    return model;
+    return deps;
 }
 
-ClassLectureTranscriptModel *ClassScreens::transcript(ClassSeriesWorkspaceModel *page, QObject *owner) const
+} // namespace
+
+void ClassPageWiring::install()
+{
+    ClassScreens::setPageDependencies(&pageDependencies);
+}
+
+ClassLectureTranscriptModel *LectureTranscriptScreens::transcript(ClassSeriesWorkspaceModel *page, QObject *owner) const
 {
     if (!page)
         return nullptr;
