@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/AccountSession.h"
+#include "backend/auth/AccountProfile.h"
 #include "backend/models/NativeCaptureUploadJob.h"
 #include "backend/models/NativeCapturePurpose.h"
 #include "backend/models/NativeSessionRecord.h"
@@ -31,15 +32,6 @@ class NativeSessionStore;
 class NetworkPath;
 class RecorderController;
 class RecordingLibrary;
-
-// The owner stamped on new recordings: the signed-in user.
-struct AccountProfile
-{
-    QString id;
-    QString email;
-    QString displayName;
-    bool operator==(const AccountProfile &) const = default;
-};
 
 // A save that found no usable sign-in.
 class SaveAuthError : public TovrinError
