@@ -5,6 +5,7 @@
 #include "backend/NativeCaptureError.h"
 #include "backend/models/NativeSessionRecord.h"
 #include "backend/stores/NativeSessionStore.h"
+#include "backend/api/HTTPSend.h"
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
 #include "backend/AccountSession.h"
 #include "platform/Clock.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QNetworkAccessManager>
 #include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoroFuture>
@@ -65,7 +65,7 @@ NativeCaptureUploader::NativeCaptureUploader(QString directory, Clock &clock, Ne
     , m_network(network)
     , m_account(account)
     , m_services(std::move(services))
-    , m_session(new QNetworkAccessManager(this))
+    , m_session(HTTPSend::threadSession())
 {
     if (!m_services.sleep) {
         m_services.sleep = [](double seconds) -> QCoro::Task<> {
@@ -117,7 +117,9 @@ void NativeCaptureUploader::setShared(NativeCaptureUploader *queue)
     sharedQueue = queue;
 }
 
-NativeCaptureUploader::Services NativeCaptureUploader::sessionListServices(NativeSessionStore &sessions)
+NativeCaptureUploader::Services NativeCaptureUploader::sessionListServices(NativeSessionStore &sessions,
+                                                                         NativeRecordingInbox *inbox,
+                                                                         NativeProgressiveCapture *progressive)
 {
     Services s;
     s.deletedCaptureIds = [&sessions] { return sessions.deletedCaptureIds(); };
@@ -127,23 +129,23 @@ NativeCaptureUploader::Services NativeCaptureUploader::sessionListServices(Nativ
     s.markCaptureFailed = [&sessions](const QString &id, const QString &message) {
         sessions.markCaptureFailed(id, message);
     };
-    s.inboxDirectory = [] {
-        const auto &find = TovrinNativeCaptureAPI::captureServices().inboxDirectory;
-        return find ? find() : QString();
+    const QPointer<NativeRecordingInbox> recordings(inbox);
+    s.inboxDirectory = [recordings] { return recordings ? recordings->directory() : QString(); };
+    s.refreshInbox = [recordings] {
+        if (recordings)
+            recordings->refresh();
     };
-    s.refreshInbox = [] {
-        if (const auto &refresh = TovrinNativeCaptureAPI::captureServices().refreshInbox)
-            refresh();
-    };
+    s.progressive = progressive;
     s.pendingCaptureDirectory = [] { return TovrinNativeCaptureAPI::pendingCaptureDirectory(); };
     return s;
 }
 
 NativeCaptureUploader *NativeCaptureUploader::forApplication(Clock &clock, NetworkPath *network, AccountSession *account,
-                                                             NativeSessionStore &sessions, QObject *parent)
+                                                             NativeSessionStore &sessions, NativeRecordingInbox *inbox,
+                                                             NativeProgressiveCapture *progressive, QObject *parent)
 {
     auto *uploader = new NativeCaptureUploader(standardDirectory(), clock, network, account,
-                                               sessionListServices(sessions), parent);
+                                               sessionListServices(sessions, inbox, progressive), parent);
     // Saved jobs are taken up again whenever the application comes to the front.
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         QObject::connect(gui, &QGuiApplication::applicationStateChanged, uploader, [uploader](Qt::ApplicationState state) {
@@ -152,15 +154,6 @@ NativeCaptureUploader *NativeCaptureUploader::forApplication(Clock &clock, Netwo
         });
     }
     return uploader;
-}
-
-void NativeCaptureUploader::installIntoCaptureServices()
-{
-    auto &services = TovrinNativeCaptureAPI::captureServices();
-    services.upload = [this](NativeCaptureUploadJob job, QString path, QString token) {
-        return upload(std::move(job), std::move(path), std::move(token));
-    };
-    services.finishedResult = [this](const QString &fileName) { return finishedResult(fileName); };
 }
 
 void NativeCaptureUploader::launch(QCoro::Task<> task)

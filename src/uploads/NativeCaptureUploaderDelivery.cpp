@@ -130,6 +130,38 @@ QCoro::Task<> NativeCaptureUploader::resumeAfter(QString captureId, double delay
 
 // ---- Transfer requests --------------------------------------------------------------------------
 
+QCoro::Task<TovrinNativeCaptureAPI::DirectUploadTicket>
+NativeCaptureUploader::beginDirect(NativeCaptureUploadJob job, qint64 size, QString accessToken)
+{
+    const QPointer<NativeCaptureUploader> self(this);
+    try {
+        co_return co_await TovrinNativeCaptureAPI::beginDirectUpload(job, size, accessToken);
+    } catch (const TovrinNativeCaptureAPI::DirectUploadUnavailable &unavailable) {
+        if (self && job.location == NativeCaptureUploadJob::Location::recordingInbox && m_services.progressive) {
+            m_services.progressive->markFallback(fileURL(job).value_or(QString()),
+                                                 QStringLiteral("Direct upload HTTP ")
+                                                     + QString::number(unavailable.status()));
+        }
+        throw;
+    }
+}
+
+QCoro::Task<TovrinNativeCaptureAPI::StatusPayload> NativeCaptureUploader::completeDirect(NativeCaptureUploadJob job, QString accessToken)
+{
+    TovrinNativeCaptureAPI::ProgressiveFinish stream;
+    std::optional<double> streamedSeconds;
+    if (job.location == NativeCaptureUploadJob::Location::recordingInbox) {
+        const QString path = fileURL(job).value_or(QString());
+        const QPointer<NativeProgressiveCapture> progressive = m_services.progressive;
+        if (progressive)
+            stream = co_await progressive->finish(path, accessToken);
+        if (stream.kind == TovrinNativeCaptureAPI::ProgressiveFinish::Kind::sealed
+            && (!job.storagePath || job.storagePath->isEmpty()))
+            streamedSeconds = NativeRecordingInbox::playableDuration(path);
+    }
+    co_return co_await TovrinNativeCaptureAPI::completeDirectUpload(job, accessToken, stream, streamedSeconds);
+}
+
 QCoro::Task<HTTPRequest> NativeCaptureUploader::transferRequest(NativeCaptureUploadJob &job, QString accessToken)
 {
     auto wholeFile = [&]() {
@@ -160,7 +192,7 @@ QCoro::Task<HTTPRequest> NativeCaptureUploader::transferRequest(NativeCaptureUpl
         if (!audio)
             throw NativeCaptureError::server(QStringLiteral("The upload queue folder could not be made."));
         const qint64 size = QFileInfo(*audio).size();
-        const auto ticket = co_await TovrinNativeCaptureAPI::beginDirectUpload(job, size, accessToken);
+        const auto ticket = co_await beginDirect(job, size, accessToken);
         job.phase = NativeCaptureUploadJob::Phase::uploading;
         job.uploadURL = ticket.uploadURL;
         job.storagePath = ticket.path;
@@ -339,7 +371,7 @@ QCoro::Task<HTTPRequest> NativeCaptureUploader::renewedDelayedRequest(QString ca
     if (job->tusEndpoint) {
         std::optional<TovrinNativeCaptureAPI::DirectUploadTicket> ticket;
         try {
-            ticket = co_await TovrinNativeCaptureAPI::beginDirectUpload(*job, job->tusTotal.value_or(0), token);
+            ticket = co_await beginDirect(*job, job->tusTotal.value_or(0), token);
         } catch (...) {
             ticket.reset();
         }
@@ -690,7 +722,7 @@ QCoro::Task<> NativeCaptureUploader::continueAfterUpload(NativeCaptureUploadJob 
     StatusPayload answer;
     std::exception_ptr callFailure;
     try {
-        answer = co_await TovrinNativeCaptureAPI::completeDirectUpload(job, token);
+        answer = co_await completeDirect(job, token);
     } catch (...) {
         callFailure = std::current_exception();
     }
