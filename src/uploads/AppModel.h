@@ -207,6 +207,8 @@ signals:
     void profileChanged();
 
 private:
+    // The session a recording shows as until it is saved.
+    static QString placeholderSessionId(const QString &captureId);
     // The signed-in account's profile; absent when signed out or when it has no id.
     std::optional<AccountProfile> accountProfile() const;
     const std::optional<AccountProfile> &currentProfile() const;

@@ -165,6 +165,9 @@ private:
     };
     using Outcome = std::variant<NativeCaptureResult, std::exception_ptr>;
 
+    // A private folder, made when missing; false when it cannot be.
+    static bool ensurePrivateDirectory(const QString &path);
+
     // Status and connectivity
     void setStatus(const NativeCaptureUploadStatus &status, const NativeCaptureUploadJob &job);
     NativeCaptureUploadStatus resumedStatus(const NativeCaptureUploadJob &job) const;
