@@ -224,7 +224,7 @@ AppComposition::AppComposition(QObject *parent)
     // database service is configured, and starts once the window is up.
     m_meetingMonitor = new MeetingMonitorHost(*m_model, m_recorder, *m_defaults, *m_clock,
                                               TovrinConfiguration::fromBundle(BundleInfo::shared()),
-                                              URLSessionTransport::shared(), this);
+                                              URLSessionTransport::shared(), m_account, this);
     // The recording pane of the settings shows and changes its choices.
     MacRecordingSettingsModel::setApplicationMonitor(m_meetingMonitor->monitor());
 

@@ -144,7 +144,6 @@ public:
     // ---- Launch and account
     QCoro::Task<> start();
     void reloadRecordings();
-    QCoro::Task<QString> currentAccessToken();
     // The account store changed: follows sign-in and sign-out.
     void accountChanged();
 
@@ -207,6 +206,8 @@ signals:
     void profileChanged();
 
 private:
+    // The account's current token; throws SaveAuthError (signed out) without one.
+    QCoro::Task<QString> currentAccessToken();
     // The session a recording shows as until it is saved.
     static QString placeholderSessionId(const QString &captureId);
     // The signed-in account's profile; absent when signed out or when it has no id.
