@@ -121,6 +121,23 @@ private slots:
         QCOMPARE(code(FakeReply::dropConnection()), int(NativeURLError::networkConnectionLost));
     }
 
+    // The read takes the current token; a refusal comes back after one request, not renewed,
+    // and nothing is asked while signed out.
+    void tokenAndRefusal()
+    {
+        server->on("GET", "/rest/v1/tovrin_meetings", FakeReply::json(QJsonArray{}, 401));
+        account.onCurrent = []() -> QCoro::Task<QString> { co_return QStringLiteral("current"); };
+        account.refreshedToken = QStringLiteral("renewed");
+        QVERIFY_THROWS_EXCEPTION(NativeURLError, waitTask(client().meetings("u", utc("2024-05-01T12:00:00Z"))));
+        QCOMPARE(server->requests().size(), 1);
+        QCOMPARE(server->lastRequest().header("Authorization"), QByteArray("Bearer current"));
+        QCOMPARE(account.refreshCalls, 0);
+
+        account.onCurrent = []() -> QCoro::Task<QString> { co_return QString(); };
+        QVERIFY_THROWS_EXCEPTION(TovrinError, waitTask(client().meetings("u", utc("2024-05-01T12:00:00Z"))));
+        QCOMPARE(server->requests().size(), 1);
+    }
+
     // The local backend honours both bounds on the start, the order and the limit: of the demo
     // account's meetings (in 7 and 25 minutes, 5 hours, tomorrow morning, 26 hours and next week)
     // those within the window come, in order of start.
