@@ -277,6 +277,14 @@ QString TovrinMacSidebarModel::sessionsEmptyText() const
     return QStringLiteral("No sessions yet");
 }
 
+bool TovrinMacSidebarModel::sessionsSettled() const
+{
+    const NativeSessionStore *store = m_deps.sessions;
+    if (!store || !store->sessions().isEmpty() || !isSignedIn())
+        return true;
+    return !store->isReadingDeviceCopy() && !store->activeCacheKey().isEmpty();
+}
+
 QString TovrinMacSidebarModel::projectsEmptyText() const
 {
     return m_deps.projects && m_deps.projects->hasLoaded() ? QStringLiteral("No projects yet") : QString();
