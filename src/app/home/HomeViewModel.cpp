@@ -85,11 +85,11 @@ HomeViewModel::HomeViewModel(QObject *parent) : HomeViewModel([] {
 HomeViewModel::HomeViewModel(Dependencies dependencies, AppTab::Value initialTab, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies)), m_selectedTab(initialTab)
 {
-    if (m_deps.navigator) {
-        m_deps.navigator->setHost(this);
-        m_rootKey = newKey();
-        m_deps.navigator->setStack(stackEntries());
-    }
+    // The stack lives in a navigator: without the window's, in one of its own.
+    if (!m_deps.navigator)
+        m_deps.navigator = new Navigator(this);
+    m_deps.navigator->setHost(this);
+    m_deps.navigator->setStack({{m_deps.navigator->newKey(), rootDestination()}});
     if (m_deps.sessions)
         connect(m_deps.sessions, &NativeSessionStore::sessionsChanged, this, &HomeViewModel::sessionsChanged);
     if (m_deps.model)
@@ -143,7 +143,7 @@ void HomeViewModel::connectPieces()
 
 HomeViewModel::~HomeViewModel()
 {
-    if (m_deps.navigator && m_deps.navigator->host() == this) {
+    if (m_deps.navigator->parent() != this && m_deps.navigator->host() == this) {
         m_deps.navigator->setHost(nullptr);
         // Without the home screen the window starts again at home.
         m_deps.navigator->setStack({{m_deps.navigator->newKey(), Destination()}});
@@ -203,27 +203,55 @@ void HomeViewModel::apply(const std::function<void()> &change)
         return;
     }
     m_inApply = true;
+    m_writing = m_deps.navigator->entries();
     const int epochBefore = m_navigationEpoch;
     const AppTab::Value tabBefore = m_selectedTab;
     change();
     m_inApply = false;
+    QList<Navigator::Entry> stack = std::exchange(m_writing, {});
     if (m_navigationEpoch != epochBefore) {
         // An opening operation: exactly what it set, directly over the root page.
-        m_order.clear();
-        m_keys.clear();
-        m_rootKey = newKey();
+        stack = {{newKey(), Destination()}};
         for (const Field field : {Field::meetings, Field::tutor, Field::session, Field::project}) {
-            if (isSet(field)) {
-                m_order.append(field);
-                m_keys.append(newKey());
-            }
+            if (isSet(field))
+                stack.append({newKey(), destinationOf(field)});
         }
+    } else {
+        // Each page keeps its key; a field that is no longer set takes its page with it.
+        stack.erase(std::remove_if(stack.begin() + 1, stack.end(),
+                                   [this](const Navigator::Entry &e) { return !isSet(*fieldOf(e.destination)); }),
+                    stack.end());
+        for (qsizetype i = 1; i < stack.size(); ++i)
+            stack[i].destination = destinationOf(*fieldOf(stack[i].destination));
     }
-    if (m_deps.navigator && m_deps.navigator->host() == this)
-        m_deps.navigator->setStack(stackEntries());
+    stack.first().destination = rootDestination();
+    if (m_deps.navigator->host() == this)
+        m_deps.navigator->setStack(stack);
     emit navigationChanged();
     if (tabBefore != m_selectedTab)
         emit languageButtonChanged();
+}
+
+std::optional<HomeViewModel::Field> HomeViewModel::fieldOf(const Destination &d)
+{
+    switch (d.kind) {
+    case Destination::Kind::Calendar: return Field::meetings;
+    case Destination::Kind::Tutor: return Field::tutor;
+    case Destination::Kind::Session: return Field::session;
+    case Destination::Kind::Project:
+    case Destination::Kind::Class:
+    case Destination::Kind::Lecture: return Field::project;
+    default: return std::nullopt;
+    }
+}
+
+qsizetype HomeViewModel::indexOf(const QList<Navigator::Entry> &stack, Field field)
+{
+    for (qsizetype i = 1; i < stack.size(); ++i) {
+        if (fieldOf(stack[i].destination) == field)
+            return i;
+    }
+    return -1;
 }
 
 bool HomeViewModel::isSet(Field field) const
@@ -260,51 +288,35 @@ void HomeViewModel::clearField(Field field)
 
 int HomeViewModel::newKey()
 {
-    static int local = 0;
-    return m_deps.navigator ? m_deps.navigator->newKey() : ++local;
+    return m_deps.navigator->newKey();
 }
 
 void HomeViewModel::pushed(Field field)
 {
-    const qsizetype at = m_order.indexOf(field);
-    if (at >= 0) {
-        m_order.removeAt(at);
-        m_keys.removeAt(at);
-    }
-    m_order.append(field);
-    m_keys.append(newKey());
+    if (const qsizetype at = indexOf(m_writing, field); at >= 0)
+        m_writing.removeAt(at);
+    // Its destination is written when the operation ends.
+    m_writing.append({newKey(), destinationOf(field)});
 }
 
 void HomeViewModel::popped(Field field)
 {
     clearField(field);
-    const qsizetype at = m_order.indexOf(field);
-    if (at >= 0) {
-        m_order.removeAt(at);
-        m_keys.removeAt(at);
-    }
+    if (const qsizetype at = indexOf(m_writing, field); at >= 0)
+        m_writing.removeAt(at);
 }
 
-QList<Navigator::Entry> HomeViewModel::stackEntries() const
+Destination HomeViewModel::rootDestination() const
 {
-    QList<Destination> stack;
     switch (m_selectedTab) {
     case AppTab::Home:
-        stack.append(Destination());
         break;
     case AppTab::Sessions:
-        stack.append(Destination::of(Destination::Kind::Sessions, {}, {}, QStringLiteral("Sessions")));
-        break;
+        return Destination::of(Destination::Kind::Sessions, {}, {}, QStringLiteral("Sessions"));
     case AppTab::Projects:
-        stack.append(Destination::of(Destination::Kind::Projects, {}, {}, QStringLiteral("Projects")));
-        break;
+        return Destination::of(Destination::Kind::Projects, {}, {}, QStringLiteral("Projects"));
     }
-    for (const Field field : m_order)
-        stack.append(destinationOf(field));
-    QList<Navigator::Entry> entries{{m_rootKey, stack.constFirst()}};
-    for (qsizetype i = 0; i < m_order.size(); ++i)
-        entries.append({m_keys[i], stack[i + 1]});
-    return entries;
+    return Destination();
 }
 
 Destination HomeViewModel::destinationOf(Field field) const
@@ -805,8 +817,8 @@ bool HomeViewModel::hostOpen(const Destination &d)
         break;
     case Destination::Kind::Session:
         apply([&] {
-            const bool shownOnTop = m_selectedSession && m_selectedSession->id == d.id && !m_order.isEmpty()
-                && m_order.constLast() == Field::session;
+            const bool shownOnTop = m_selectedSession && m_selectedSession->id == d.id && m_writing.size() > 1
+                && fieldOf(m_writing.constLast().destination) == Field::session;
             if (!shownOnTop) {
                 m_selectedSession = sessionRow(d.id, d.title);
                 pushed(Field::session);
@@ -846,12 +858,17 @@ bool HomeViewModel::hostOpen(const Destination &d)
 
 bool HomeViewModel::hostDismiss(int key)
 {
-    const qsizetype at = m_keys.indexOf(key);
-    if (at < 0)
-        return false;
-    const Field field = m_order[at];
-    apply([&] { popped(field); });
-    return true;
+    const QList<Navigator::Entry> &stack = m_deps.navigator->entries();
+    for (qsizetype i = 1; i < stack.size(); ++i) {
+        if (stack[i].key != key)
+            continue;
+        const std::optional<Field> field = fieldOf(stack[i].destination);
+        if (!field)
+            return false;
+        apply([&] { popped(*field); });
+        return true;
+    }
+    return false;
 }
 
 void HomeViewModel::hostReset()
@@ -863,8 +880,10 @@ void HomeViewModel::hostRetarget(int key, const Destination &d)
 {
     // Only the class page moves on by itself: to another of its lectures, to its exam sheet or,
     // with no lecture left, to the class alone.
-    const qsizetype at = m_keys.indexOf(key);
-    if (at < 0 || m_order[at] != Field::project || !m_selectedProject || !m_selectedProject->isClass())
+    const QList<Navigator::Entry> &stack = m_deps.navigator->entries();
+    const auto page = std::find_if(stack.begin() + 1, stack.end(), [key](const Navigator::Entry &e) { return e.key == key; });
+    if (page == stack.end() || fieldOf(page->destination) != Field::project || !m_selectedProject
+        || !m_selectedProject->isClass())
         return;
     const QString projectID = d.kind == Destination::Kind::Lecture ? d.parentId : d.id;
     if (projectID != m_selectedProject->id)
