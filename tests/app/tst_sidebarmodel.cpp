@@ -589,6 +589,36 @@ private slots:
         QVERIFY(screens.isShown("sessionsList"));
     }
 
+    // The delete sheet asks about one user's item: it goes when that user does (signed out or
+    // another signed in), and stays through a change that keeps the user.
+    void deleteSheetGoesWithTheUser_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("same user, renewed") << "renewed" << false;
+        QTest::newRow("another user") << "another" << true;
+        QTest::newRow("signed out") << "out" << true;
+    }
+    void deleteSheetGoesWithTheUser()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, gone);
+        loadStores();
+        TovrinMacSidebarModel model(dependencies());
+        model.requestDelete("s1");
+        QVERIFY(model.deleteSheet());
+        if (change == "renewed") {
+            account->accessToken = token("me") + "2";
+            emit account->changed();
+        } else if (change == "another") {
+            account->signIn("someone", token("someone"), "someone@example.com");
+        } else {
+            account->signOut();
+        }
+        QCOMPARE(model.deleteSheet() == nullptr, gone);
+        QCOMPARE(model.pendingDelete().has_value(), !gone);
+    }
+
     // No saved list on this device: settled once its read has ended, with nothing to show.
     void settledWithoutASavedList()
     {

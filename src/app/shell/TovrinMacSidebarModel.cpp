@@ -175,6 +175,11 @@ void TovrinMacSidebarModel::connectSources()
             followOpenedSession();
         });
     }
+    // A deletion asked about is the user's: its sheet goes when the user does.
+    AccountSession::forgetOnUserChange(nullptr, m_deps.account, this, [this] {
+        if (m_pendingDelete)
+            setPendingDelete(std::nullopt);
+    });
     if (m_deps.account) {
         connect(m_deps.account, &AccountSession::changed, this, [this] {
             emit accountChanged();
