@@ -602,10 +602,10 @@ private slots:
         model.requestDelete("s1");
         QVERIFY(model.deleteSheet());
         if (change == "renewed") {
-            account->accessToken = token("me") + "2";
+            account->accessToken = unsignedToken("me") + "2";
             emit account->changed();
         } else if (change == "another") {
-            account->signIn("someone", token("someone"), "someone@example.com");
+            account->signIn("someone", unsignedToken("someone"), "someone@example.com");
         } else {
             account->signOut();
         }

@@ -1,8 +1,10 @@
 // Start-up time: exec to the first rendered frame of the real tovrin program (bin/tovrin, the
 // launcher, and the application it starts), signed out and signed in (1,000 cached sessions),
 // against a one-Text Qt Quick window built the same way (startup_minimal), and exec to the first
-// frame that holds the window's screen (tovrin's first frames can come while it still compiles;
-// the one-Text window's first frame is its content). The programs run one after the other, in
+// frame that holds the screen the user waits for: the sign-in page signed out, the home
+// dashboard with the sidebar's saved sessions signed in (tovrin's first frames, the signed-in
+// shell's outline among them, can come while the screen still compiles or fills in; the
+// one-Text window's first frame is its content). The programs run one after the other, in
 // turn, each in a fresh home, and print both frames through FirstFrame
 // (TOVRIN_EXIT_AFTER_FIRST_FRAME); the times counted here run from the start of the process to
 // each line. Each run has its own runtime folder on a tmpfs, as on a desktop.
