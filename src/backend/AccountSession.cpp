@@ -3,6 +3,8 @@
 #include "backend/auth/JwtPayload.h"
 #include "backend/models/NativeLenientReaders.h"
 
+#include <memory>
+
 std::optional<QString> AccountSession::tokenSubject(const QString &token)
 {
     const auto claims = jwtPayload(token);
@@ -33,6 +35,23 @@ QCoro::Task<QString> AccountSession::refreshedTokenOf(QPointer<AccountSession> a
     co_return co_await account->refreshedAccessToken();
 }
 
+void AccountSession::forgetOnUserChange(AccountSession *previous, AccountSession *account, QObject *receiver,
+                                        std::function<void()> forget)
+{
+    if (previous)
+        QObject::disconnect(previous, nullptr, receiver, nullptr);
+    if (!account)
+        return;
+    auto owner = std::make_shared<QString>(account->answersAtOnce() && account->isSignedIn() ? account->userId() : QString());
+    QObject::connect(account, &AccountSession::changed, receiver, [account, owner, forget = std::move(forget)] {
+        const QString now = account->isSignedIn() ? account->userId() : QString();
+        const bool gone = now.isEmpty() || (!owner->isEmpty() && now != *owner);
+        *owner = now;
+        if (gone)
+            forget();
+    });
+}
+
 void AccountSession::forgetOnSignOut(AccountSession *previous, AccountSession *account, QObject *receiver,
                                      std::function<void()> forget)
 {
@@ -44,21 +63,4 @@ void AccountSession::forgetOnSignOut(AccountSession *previous, AccountSession *a
         if (!account->isSignedIn())
             forget();
     });
-}
-
-void AccountSession::forgetOnUserChange(AccountSession *previous, AccountSession *account, QObject *receiver,
-                                        std::function<void()> forget)
-{
-    if (previous)
-        QObject::disconnect(previous, nullptr, receiver, nullptr);
-    if (!account)
-        return;
-    QObject::connect(account, &AccountSession::changed, receiver,
-                     [account, held = account->userId(), forget = std::move(forget)]() mutable {
-                         const QString user = account->userId();
-                         if (user == held)
-                             return;
-                         held = user;
-                         forget();
-                     });
 }
