@@ -264,6 +264,11 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: "Close settings"
         Accessible.onPressAction: MacSettings.closePanel()
+        activeFocusOnTab: true
+        Keys.onSpacePressed: MacSettings.closePanel()
+        Keys.onReturnPressed: MacSettings.closePanel()
+        Keys.onEnterPressed: MacSettings.closePanel()
+        FocusRing { target: closeButton; radius: width / 2 }
 
         TovrinIcon {
             anchors.centerIn: parent
