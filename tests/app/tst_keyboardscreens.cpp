@@ -336,6 +336,36 @@ Item {
         QVERIFY(field->hasActiveFocus());
     }
 
+    // The globe's menu opened with Space takes the focus: Tab reaches its languages, each with
+    // its ring, and Return picks one, which closes the menu.
+    void languageMenuAnswersTheKeyboard()
+    {
+        QVERIFY(screens.loadQml("import QtQuick\nimport Tovrin.Settings\n"
+                                "Item { MacLanguageButton { objectName: \"globe\"; x: 400; y: 20 } }",
+                                {}, QSize(480, 600)));
+        QQuickItem *globe = screens.find(QStringLiteral("globe"));
+        QObject *model = globe->property("model").value<QObject *>();
+        press(Qt::Key_Tab);
+        QCOMPARE(focused(), globe);
+        QVERIFY(ringShown(globe));
+        press(Qt::Key_Space);
+        QTRY_VERIFY(model->property("isOpen").toBool());
+        QTRY_VERIFY(screens.isShown(QStringLiteral("language-recording")));
+        QStringList stops;
+        for (int i = 0; i < 4; ++i) {
+            press(Qt::Key_Tab);
+            QQuickItem *item = focused();
+            QVERIFY(item);
+            QVERIFY2(item->objectName().startsWith(QStringLiteral("language-")), qPrintable(item->objectName()));
+            QVERIFY2(ringShown(item), qPrintable(item->objectName()));
+            stops << item->objectName();
+        }
+        QCOMPARE(stops.first(), QStringLiteral("language-recording"));
+        QCOMPARE(stops.size(), QSet<QString>(stops.begin(), stops.end()).size());
+        press(Qt::Key_Return);
+        QTRY_VERIFY(!model->property("isOpen").toBool());
+    }
+
     // Ctrl+W closes the main window (what the application then does is the close rule's).
     void ctrlWClosesTheWindow()
     {
