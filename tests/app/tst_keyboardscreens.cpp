@@ -218,8 +218,10 @@ private slots:
         QVERIFY(!MacSettings::shared().isOpen());
     }
 
-    // Inside the settings panel Tab walks the navigation in its order, then the pane and the
-    // close button, each stop named with its ring; Space opens a page, Return closes the panel.
+    // The opening settings panel takes the keyboard: Tab walks its navigation in order, then the
+    // pane and the close button, each stop named with its ring, and comes round again without
+    // leaving the panel; Backtab from the first row reaches the close button; Space opens a page,
+    // Return on the close button closes the panel.
     void tabWalksTheSettingsPanel()
     {
         auto *model = new MacRootViewModel(this);
@@ -229,6 +231,8 @@ private slots:
         MacSettings::shared().openPageNamed(QStringLiteral("recording"));
         QTRY_VERIFY(screens.isShown(QStringLiteral("settingsPanel")));
         QQuickItem *panel = screens.find(QStringLiteral("settingsPanel"));
+        // It takes the focus once it shows (its fade has begun).
+        QTRY_VERIFY(panel->hasActiveFocus());
         const auto inPanel = [panel](QQuickItem *item) {
             for (; item; item = item->parentItem()) {
                 if (item == panel)
@@ -244,8 +248,8 @@ private slots:
             QVERIFY(item);
             if (item == first)
                 break;
-            if (!inPanel(item))
-                continue;
+            // The open panel keeps the keyboard: no stop behind it.
+            QVERIFY2(inPanel(item), qPrintable(QStringLiteral("Tab left the panel for ") + nameOf(item) + QStringLiteral(" after ") + stops.join(QStringLiteral(", "))));
             if (!first)
                 first = item;
             const QString name = nameOf(item);
@@ -255,6 +259,9 @@ private slots:
             if (name == QStringLiteral("Calendars"))
                 QVERIFY(screens.screenshot(QStringLiteral("keyboard-settings-navigation")));
         }
+        // From the panel's opening the first Tab reaches its first row; the round comes back to it.
+        QCOMPARE(focused(), first);
+        QCOMPARE(stops.first(), QStringLiteral("Account"));
         const QStringList navigation{"Account", "Calendars", "Notifications", "Recording", "Help & support",
                                      "Terms of Service", "Privacy Policy", "Cookie Policy", "Refund Policy",
                                      "Copyright Policy", "Accessibility"};
@@ -268,6 +275,9 @@ private slots:
         QVERIFY2(stops.indexOf(QStringLiteral("Close settings")) > at, qPrintable(stops.join(QStringLiteral(", "))));
         QVERIFY2(stops.size() > navigation.size() + 1, qPrintable(stops.join(QStringLiteral(", "))));
 
+        press(Qt::Key_Backtab);
+        QCOMPARE(nameOf(focused()), QStringLiteral("Close settings"));
+        QVERIFY(ringShown(focused()));
         // Space on a row opens its page; Return on the close button closes the panel.
         QQuickItem *calendars = screens.find(QStringLiteral("navRow-calendars"));
         for (int i = 0; i < 120 && focused() != calendars; ++i)
