@@ -10,6 +10,7 @@
 #include "services/RecentActivityStore.h"
 #include "sessions/MacSessionDelete.h"
 
+#include <algorithm>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTimer>
@@ -45,6 +46,8 @@ std::optional<SessionTypeFilter> sessionTypeFilterFromRawValue(const QString &ra
 SessionsViewModel::SessionsViewModel(bool isRootTab, Dependencies deps, QObject *parent)
     : QObject(parent), m_isRootTab(isRootTab), m_deps(std::move(deps))
 {
+    // First, so the rows are in place before anything else hears of the change.
+    connect(this, &SessionsViewModel::listChanged, this, &SessionsViewModel::showRows);
     if (!m_deps.clock)
         m_deps.clock = &Clock::shared();
     if (!m_deps.renameSession)
@@ -178,6 +181,14 @@ SessionRowData SessionsViewModel::sessionRowData(const NativeSessionRecord &reco
 QList<SessionRowData> SessionsViewModel::visibleRows(bool isToday) const
 {
     QList<SessionRowData> rows;
+    for (const SessionListedRow &row : listedRows(isToday))
+        rows.append(*row);
+    return rows;
+}
+
+QList<SessionListedRow> SessionsViewModel::listedRows(bool isToday) const
+{
+    QList<SessionListedRow> rows;
     for (const Entry &e : m_entries) {
         if (e.today != isToday)
             continue;
@@ -185,7 +196,7 @@ QList<SessionRowData> SessionsViewModel::visibleRows(bool isToday) const
             continue;
         if (m_typeFilter == SessionTypeFilter::meetings && e.lecture)
             continue;
-        if (!matchesQuery(e.folded, m_queryPieces))
+        if (!m_matches.at(&e - m_entries.constData()))
             continue;
         rows.append(e.row);
     }
@@ -241,11 +252,12 @@ void SessionsViewModel::rebuildEntries()
     if (m_rowsReusable && m_entriesDay == today) {
         previous.reserve(m_entries.size());
         for (Entry &e : m_entries)
-            previous.insert(e.row.id, std::move(e));
+            previous.insert(e.row->id, std::move(e));
     }
     m_rowsReusable = false;
     m_entriesDirty = false;
     m_entriesDay = today;
+    m_matchedPieces.reset();
     m_entries.clear();
     m_lectureCount = 0;
     m_meetingCount = 0;
@@ -257,7 +269,7 @@ void SessionsViewModel::rebuildEntries()
     folds.reserve(sessions.size());
     for (const NativeSessionRecord &record : sessions) {
         const auto kept = previous.find(record.id);
-        if (kept != previous.end() && kept->row.nativeSession && *kept->row.nativeSession == record) {
+        if (kept != previous.end() && kept->row->nativeSession && *kept->row->nativeSession == record) {
             (kept->lecture ? m_lectureCount : m_meetingCount) += 1;
             folds.insert(record.id, m_folds.value(record.id));
             m_entries.append(std::move(*kept));
@@ -278,17 +290,48 @@ void SessionsViewModel::rebuildEntries()
         else
             e.folded = searchKey(searchableText(record)).toUtf8();
         folds.insert(record.id, {std::move(source), e.folded});
-        e.row = sessionRowData(record);
+        e.row = std::make_shared<const SessionRowData>(sessionRowData(record));
         m_entries.append(std::move(e));
     }
     m_folds = std::move(folds);
 }
 
+void SessionsViewModel::updateMatches()
+{
+    // A query that only narrows the last one (each piece of the last is part of a piece of the
+    // new) can match only the sessions that matched it, and those need only the pieces they
+    // were not searched for.
+    QList<QByteArray> pieces = m_queryPieces;
+    bool narrows = m_matchedPieces.has_value() && m_matches.size() == m_entries.size();
+    if (narrows) {
+        for (const QByteArray &old : std::as_const(*m_matchedPieces)) {
+            const bool within = std::any_of(m_queryPieces.cbegin(), m_queryPieces.cend(),
+                                            [&](const QByteArray &piece) { return piece.contains(old); });
+            if (!within) {
+                narrows = false;
+                break;
+            }
+        }
+    }
+    if (narrows) {
+        pieces.removeIf([this](const QByteArray &piece) { return m_matchedPieces->contains(piece); });
+        for (qsizetype i = 0; i < m_entries.size(); ++i)
+            if (m_matches.at(i))
+                m_matches[i] = matchesQuery(m_entries.at(i).folded, pieces);
+    } else {
+        m_matches.resize(m_entries.size());
+        for (qsizetype i = 0; i < m_entries.size(); ++i)
+            m_matches[i] = matchesQuery(m_entries.at(i).folded, pieces);
+    }
+    m_matchedPieces = m_queryPieces;
+}
+
 void SessionsViewModel::refreshRows()
 {
     rebuildEntries();
-    m_todayRows.setRecords(visibleRows(true));
-    m_earlierRows.setRecords(visibleRows(false));
+    updateMatches();
+    m_listedToday = listedRows(true);
+    m_listedEarlier = listedRows(false);
     emit listChanged();
 }
 
@@ -322,17 +365,25 @@ QString SessionsViewModel::contentState() const
         return u"loading"_s;
     if (!signedIn())
         return u"signedOut"_s;
-    if (!m_queryPieces.isEmpty() && m_todayRows.count() == 0 && m_earlierRows.count() == 0)
+    if (!m_queryPieces.isEmpty() && m_listedToday.isEmpty() && m_listedEarlier.isEmpty())
         return u"noMatch"_s;
     return u"sections"_s;
 }
 
+void SessionsViewModel::showRows()
+{
+    if (contentState() == u"sections"_s)
+        m_rows.setSections(m_listedToday, m_listedEarlier);
+    else
+        m_rows.clear();
+}
+
 bool SessionsViewModel::showsTodaySection() const
 {
-    if (m_todayRows.count() > 0)
+    if (!m_listedToday.isEmpty())
         return true;
     const bool loading = m_deps.sessions && m_deps.sessions->isLoading();
-    return m_query.isEmpty() && m_earlierRows.count() == 0 && !loading;
+    return m_query.isEmpty() && m_listedEarlier.isEmpty() && !loading;
 }
 
 void SessionsViewModel::setSearchText(const QString &text)
@@ -390,11 +441,11 @@ QCoro::Task<> SessionsViewModel::syncSessionsFromAccount()
 void SessionsViewModel::openSession(const QString &id)
 {
     for (const Entry &e : std::as_const(m_entries)) {
-        if (e.row.id != id)
+        if (e.row->id != id)
             continue;
         if (m_deps.recent)
             m_deps.recent->markSession(id, now());
-        emit sessionOpened(id, e.row.title);
+        emit sessionOpened(id, e.row->title);
         return;
     }
 }
@@ -453,8 +504,8 @@ void SessionsViewModel::setBusy(bool busy)
 void SessionsViewModel::presentSessionActions(const QString &id)
 {
     for (const Entry &e : std::as_const(m_entries)) {
-        if (e.row.id == id) {
-            presentSessionActions(e.row);
+        if (e.row->id == id) {
+            presentSessionActions(*e.row);
             return;
         }
     }

@@ -5,7 +5,7 @@
 #include "backend/models/NativeSessionRecord.h"
 #include "backend/stores/SessionRowData.h"
 #include "recorder/NativeCaptureAction.h"
-#include "sessions/SessionRowsModel.h"
+#include "sessions/SessionSectionRowsModel.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -45,8 +45,9 @@ class SessionsViewModel : public QObject
     Q_PROPERTY(bool isRootTab READ isRootTab CONSTANT)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchChanged)
     Q_PROPERTY(QString typeFilter READ typeFilterText WRITE setTypeFilterText NOTIFY searchChanged)
-    Q_PROPERTY(SessionRowsModel *todayRows READ todayRows CONSTANT)
-    Q_PROPERTY(SessionRowsModel *earlierRows READ earlierRows CONSTANT)
+    // Both sections' rows as one list; empty unless the page shows its sections.
+    Q_PROPERTY(SessionSectionRowsModel *rows READ rows CONSTANT)
+    Q_PROPERTY(int todayCount READ todayCount NOTIFY listChanged)
     Q_PROPERTY(int lectureCount READ lectureCount NOTIFY listChanged)
     Q_PROPERTY(int meetingCount READ meetingCount NOTIFY listChanged)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY listChanged)
@@ -134,13 +135,15 @@ public:
     void setTypeFilter(SessionTypeFilter filter);
     QString typeFilterText() const { return sessionTypeFilterRawValue(m_typeFilter); }
     void setTypeFilterText(const QString &raw);
-    SessionRowsModel *todayRows() { return &m_todayRows; }
-    SessionRowsModel *earlierRows() { return &m_earlierRows; }
+    SessionSectionRowsModel *rows() { return &m_rows; }
+    // The rows the search and the filter leave in each section.
+    int todayCount() const { return int(m_listedToday.size()); }
+    int earlierCount() const { return int(m_listedEarlier.size()); }
     bool signedIn() const;
     bool isLoadingList() const;
     QString contentState() const;
     bool showsTodaySection() const;
-    bool showsEarlierSection() const { return m_earlierRows.count() > 0; }
+    bool showsEarlierSection() const { return !m_listedEarlier.isEmpty(); }
 
     // Restores the cached list at once, then synchronises (each time the page is shown).
     Q_INVOKABLE void appear();
@@ -233,13 +236,18 @@ private:
     struct Entry
     {
         QByteArray folded; // searchKey of searchableText in UTF-8, folded once per text
-        SessionRowData row;
+        SessionListedRow row; // made again only when its record, the day or the account changes
         bool today = false;
         bool lecture = false;
     };
 
     void rebuildEntries();
     void refreshRows();
+    // Which entries the query matches, searching again only what the last query leaves open.
+    void updateMatches();
+    QList<SessionListedRow> listedRows(bool isToday) const;
+    // The rows model lists the sections while the page shows them.
+    void showRows();
     void setCaptureStatusText(const QString &text);
     void setUploadingAudio(bool uploading);
     void setActionMessage(const QString &message);
@@ -250,8 +258,9 @@ private:
 
     bool m_isRootTab;
     Dependencies m_deps;
-    SessionRowsModel m_todayRows;
-    SessionRowsModel m_earlierRows;
+    SessionSectionRowsModel m_rows;
+    QList<SessionListedRow> m_listedToday;
+    QList<SessionListedRow> m_listedEarlier;
     QList<Entry> m_entries;
     QHash<QString, std::pair<SearchSource, QByteArray>> m_folds; // id -> (parts, folded)
     bool m_entriesDirty = true;
@@ -263,6 +272,8 @@ private:
     QString m_searchText;
     QString m_query;
     QList<QByteArray> m_queryPieces;
+    QList<bool> m_matches; // per entry: the query's pieces all occur in its folded text
+    std::optional<QList<QByteArray>> m_matchedPieces; // the pieces m_matches was made for
     SessionTypeFilter m_typeFilter = SessionTypeFilter::all;
     bool m_didRequestInitialSync = false;
 

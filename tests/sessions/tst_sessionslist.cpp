@@ -166,8 +166,8 @@ private slots:
         QCOMPARE(rowOf(u"occurredOnly"_s)->time, NativeSessionRecord::formatTime(occurredOnly.occurredAt, clock.now()));
         QCOMPARE(rowOf(u"noDates"_s)->time, u"Recent"_s);
         // The page keeps the store's order (newest first) in both sections.
-        QCOMPARE(vm->todayRows()->records().size(), 3);
-        QCOMPARE(ids(vm->todayRows()->records()), today);
+        QCOMPARE(vm->rows()->today().size(), 3);
+        QCOMPARE(ids(vm->rows()->today()), today);
     }
 
     void filterAndCountsOverTheWholeList()
@@ -350,7 +350,7 @@ private slots:
         for (int i = 0; i < 5; ++i)
             list << rec(u"s%1"_s.arg(i), u"2026-03-04T01:0%1:00Z"_s.arg(i));
         put(list);
-        SessionRowsModel *rows = vm->todayRows();
+        SessionSectionRowsModel *rows = vm->rows();
         QCOMPARE(rows->count(), 5);
         QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
         QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
@@ -366,7 +366,7 @@ private slots:
         QCOMPARE(inserted.size(), 0);
         QCOMPARE(changed.size(), 1);
         const int row = changed.first().at(0).toModelIndex().row();
-        QCOMPARE(rows->records().at(row).title, u"Renamed"_s);
+        QCOMPARE(rows->at(row).title, u"Renamed"_s);
     }
 
     void presentingActions()

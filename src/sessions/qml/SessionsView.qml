@@ -20,6 +20,8 @@ Item {
     required property Navigator navigator
     property int pageKey: -1
     property string title: "Sessions"
+    // Both sections as one list; rows are listed only while the page shows its sections.
+    readonly property SessionSectionRowsModel sectionRows: root.model.rows
     // The card of unsaved in-window recordings, placed under the status line when given; it
     // decides itself whether it shows anything.
     property Component unsavedRecordingsCard: null
@@ -111,10 +113,10 @@ Item {
         required property string glyphSymbol
         required property string pillText
         required property string pillTone
-        readonly property int todayCount: sectionRows.todayCount
+        readonly property int todayCount: root.sectionRows.todayCount
         readonly property bool isToday: index < todayCount
         readonly property bool first: index === 0 || index === todayCount
-        readonly property bool last: index === todayCount - 1 || index === sectionRows.count - 1
+        readonly property bool last: index === todayCount - 1 || index === root.sectionRows.count - 1
         readonly property bool headed: !isToday && first
         readonly property real headingHeight: headed ? earlierLabel.implicitHeight + 11 * root.layoutScale : 0
         readonly property real gapAfter: !last ? 0 : isToday ? 18 * root.layoutScale : 22
@@ -182,16 +184,6 @@ Item {
         }
     }
 
-    // Both sections as one list; rows are listed only while the page shows its sections.
-    // The row models are list models the linter of this Qt cannot see through (a template base).
-    // qmllint disable type
-    SessionSectionRowsModel {
-        id: sectionRows
-        today: root.model.contentState === "sections" ? root.model.todayRows : null
-        earlier: root.model.contentState === "sections" && root.model.showsEarlierSection ? root.model.earlierRows
-                                                                                          : null
-    }
-    // qmllint enable type
 
     component FilterChip: AbstractButton {
         id: chip
@@ -257,7 +249,7 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-        model: sectionRows
+        model: root.sectionRows
         currentIndex: -1
         // A search that lists other sessions gives the rows that left to the ones that came.
         reuseItems: true
@@ -452,7 +444,7 @@ Item {
                 EmptyCard {
                     objectName: "sessionsEmpty"
                     visible: root.model.contentState === "sections" && root.model.showsTodaySection
-                             && root.model.todayRows.count === 0
+                             && root.model.todayCount === 0
                     title: "No sessions yet"
                     Layout.bottomMargin: 18 * root.layoutScale
                 }
