@@ -2,7 +2,7 @@
 #include "design/TextLengthGuard.h"
 
 #include "backend/AccountSession.h"
-#include "backend/api/TovrinSessionChatAPI.h"
+#include "backend/chat/TovrinSessionChatAPI.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "chat/NativeChatAttachmentStore.h"
 #include "chat/SessionAskContext.h"
@@ -142,16 +142,14 @@ bool SessionAskViewModel::adoptStoreRecord()
 {
     if (!m_deps.sessions || m_session.nativeSession)
         return false;
-    for (const NativeSessionRecord &record : m_deps.sessions->sessions()) {
-        if (record.id == m_session.id) {
-            const QString title = m_session.title;
-            m_session = record.rowData();
-            if (m_session.title.isEmpty())
-                m_session.title = title;
-            return true;
-        }
-    }
-    return false;
+    const NativeSessionRecord *record = m_deps.sessions->session(m_session.id);
+    if (!record)
+        return false;
+    const QString title = m_session.title;
+    m_session = record->rowData();
+    if (m_session.title.isEmpty())
+        m_session.title = title;
+    return true;
 }
 
 void SessionAskViewModel::followStoreTitle()
@@ -431,11 +429,9 @@ QStringList SessionAskViewModel::prompts() const
 
 QString SessionAskViewModel::title() const
 {
-    if (m_deps.sessions) {
-        for (const NativeSessionRecord &record : m_deps.sessions->sessions())
-            if (record.id == m_session.id)
-                return record.title;
-    }
+    if (m_deps.sessions)
+        if (const NativeSessionRecord *record = m_deps.sessions->session(m_session.id))
+            return record->title;
     return SessionAskContext::title(m_session);
 }
 
@@ -458,14 +454,9 @@ double SessionAskViewModel::timeTargetDuration() const
 {
     const QString id = timeTargetSessionId();
     std::optional<NativeSessionRecord> record;
-    if (m_deps.sessions) {
-        for (const NativeSessionRecord &r : m_deps.sessions->sessions()) {
-            if (r.id == id) {
-                record = r;
-                break;
-            }
-        }
-    }
+    if (m_deps.sessions)
+        if (const NativeSessionRecord *stored = m_deps.sessions->session(id))
+            record = *stored;
     if (!record)
         record = m_session.nativeSession;
     if (!record)
@@ -953,14 +944,11 @@ QCoro::Task<> SessionAskViewModel::saveHistory(QString token, QString userId)
     } else {
         saved = co_await guard(Tasks::attempt(m_deps.services.saveSessionMessages(records, m_session.id, token, userId)));
         if (saved && m_deps.sessions) {
-            for (const NativeSessionRecord &record : m_deps.sessions->sessions()) {
-                if (record.id == m_session.id) {
-                    QList<NativeChatMessageRecord> now;
-                    for (const SessionChatMessage &m : persistedMessages())
-                        now.append(m.record());
-                    m_deps.sessions->upsert(record.withChat(now));
-                    break;
-                }
+            if (const NativeSessionRecord *record = m_deps.sessions->session(m_session.id)) {
+                QList<NativeChatMessageRecord> now;
+                for (const SessionChatMessage &m : persistedMessages())
+                    now.append(m.record());
+                m_deps.sessions->upsert(record->withChat(now));
             }
         }
     }
@@ -1000,12 +988,8 @@ QCoro::Task<> SessionAskViewModel::clearHistory(QString token, QString userId)
     } else {
         cleared = co_await guard(Tasks::attempt(m_deps.services.saveSessionMessages({}, m_session.id, token, userId)));
         if (cleared && m_deps.sessions) {
-            for (const NativeSessionRecord &record : m_deps.sessions->sessions()) {
-                if (record.id == m_session.id) {
-                    m_deps.sessions->upsert(record.withChat({}));
-                    break;
-                }
-            }
+            if (const NativeSessionRecord *record = m_deps.sessions->session(m_session.id))
+                m_deps.sessions->upsert(record->withChat({}));
         }
     }
 

@@ -7,7 +7,7 @@
 #include "classes/MacLectureMaterials.h"
 #include "backend/NativeCaptureError.h"
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
-#include "backend/api/TovrinNativeCaptureAPISessions.h"
+#include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 #include "backend/models/NativeMeetingRecord.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "design/NotificationCenter.h"
@@ -36,6 +36,13 @@
 #include <qcorotimer.h>
 
 namespace {
+
+// The call's end, its answer dropped.
+template<typename T>
+QCoro::Task<> withoutAnswer(QCoro::Task<T> call)
+{
+    co_await std::move(call);
+}
 
 constexpr qint64 fastPollMs = 2'000;
 constexpr qint64 slowPollMs = 5'000;
@@ -75,18 +82,27 @@ SessionDetailViewModel::SessionDetailViewModel(SessionRowData row, std::optional
     , m_selectedTab(firstTab(m_row, initialTab))
     , m_transcriptJump(std::move(initialJump))
 {
+    if (!m_deps.client) {
+        m_ownClient = std::make_unique<SessionsClient>(m_deps.account);
+        m_deps.client = m_ownClient.get();
+    }
+    SessionsClient *client = m_deps.client;
     Services &s = m_deps.services;
     if (!s.shareRecipients)
-        s.shareRecipients = &TovrinNativeCaptureAPI::sessionShareRecipients;
+        s.shareRecipients = [client](NativeSessionRecord record) { return client->shareRecipients(record); };
     if (!s.shareSession)
-        s.shareSession = &TovrinNativeCaptureAPI::shareSession;
+        s.shareSession = [client](NativeSessionRecord record, QString email) { return client->shareSession(record, email); };
     if (!s.stopSharing)
-        s.stopSharing = &TovrinNativeCaptureAPI::stopSharingSession;
+        s.stopSharing = [client](NativeSessionRecord record, QString email) { return client->stopSharing(record, email); };
     if (!s.loadSession)
-        s.loadSession = &TovrinNativeCaptureAPI::loadSession;
+        s.loadSession = [client](QString id) { return client->loadSession(id); };
     if (!s.retryJob)
-        s.retryJob = [](QString jobId, QString token) -> QCoro::Task<> {
-            co_await TovrinNativeCaptureAPI::retryCaptureJob(jobId, token);
+        s.retryJob = [client](QString jobId) { return withoutAnswer(client->retryJob(jobId)); };
+    if (!s.captureJob)
+        s.captureJob = [client](QString jobId) { return client->captureJob(jobId); };
+    if (!s.saveSpeakerNames)
+        s.saveSpeakerNames = [client](NativeSessionRecord record, QMap<QString, QString> names) {
+            return client->saveSpeakerNames(record, names);
         };
     if (!m_deps.applicationActive)
         m_deps.applicationActive = [] {
@@ -195,12 +211,9 @@ SessionDetailViewModel::~SessionDetailViewModel()
 
 std::optional<NativeSessionRecord> SessionDetailViewModel::currentRecord() const
 {
-    if (m_deps.sessions) {
-        for (const NativeSessionRecord &record : m_deps.sessions->sessions()) {
-            if (record.id == m_row.id)
-                return record;
-        }
-    }
+    if (m_deps.sessions)
+        if (const NativeSessionRecord *record = m_deps.sessions->session(m_row.id))
+            return *record;
     return m_row.nativeSession;
 }
 
@@ -551,7 +564,7 @@ QCoro::Task<> SessionDetailViewModel::loadSharePeople()
     // before an invitation cannot land after the invitation's own reload and drop the invitee.
     const quint64 serial = ++m_shareLoadSerial;
     Tasks::Guard guard(this);
-    const auto loaded = co_await guard(Tasks::attempt(m_deps.services.shareRecipients(*record, storedToken())));
+    const auto loaded = co_await guard(Tasks::attempt(m_deps.services.shareRecipients(*record)));
     if (serial != m_shareLoadSerial)
         co_return;
     if (loaded) {
@@ -587,8 +600,7 @@ QCoro::Task<> SessionDetailViewModel::sendSessionInvite()
     // once when its id or e-mail is still unknown, so the own-address check sees the e-mail.
     if (AccountSession *account = m_deps.account) {
         co_await guard(Tasks::attempt(account->bootstrapIfNeeded()));
-        if (account->isSignedIn())
-            co_await guard(Tasks::attempt(account->currentAccessToken()));
+        co_await guard(Tasks::attempt(m_deps.client->renewIfDue()));
         if (account->userId().isEmpty() || account->userEmail().isEmpty())
             co_await guard(Tasks::attempt(account->refreshAccount()));
     }
@@ -611,8 +623,7 @@ QCoro::Task<> SessionDetailViewModel::sendSessionInvite()
             co_return refuse(address + QStringLiteral(" already has access."));
     }
 
-    const QString token = storedToken();
-    const auto shared = co_await guard(Tasks::attempt(m_deps.services.shareSession(*record, address, token)));
+    const auto shared = co_await guard(Tasks::attempt(m_deps.services.shareSession(*record, address)));
     if (!shared) {
         setMessage(TovrinNativeCaptureAPI::friendly(shared.error));
         setInviting(false);
@@ -629,7 +640,7 @@ QCoro::Task<> SessionDetailViewModel::sendSessionInvite()
         emit shareChanged();
     }
     if (m_deps.sessions)
-        co_await guard(Tasks::attempt(m_deps.sessions->reload(token, true)));
+        co_await guard(Tasks::attempt(m_deps.sessions->reloadForAccount(true)));
     setInviting(false);
 }
 
@@ -643,7 +654,7 @@ QCoro::Task<> SessionDetailViewModel::stopSharing(QString email)
     m_removingEmail = email;
     emit shareChanged();
     Tasks::Guard guard(this);
-    const auto stopped = co_await guard(Tasks::attempt(m_deps.services.stopSharing(*record, email, storedToken())));
+    const auto stopped = co_await guard(Tasks::attempt(m_deps.services.stopSharing(*record, email)));
     if (stopped) {
         m_sharePeople.removeAll(email);
         m_inviteMessage = QStringLiteral("Stopped sharing with ") + email + QStringLiteral(".");
@@ -710,10 +721,10 @@ QCoro::Task<> SessionDetailViewModel::refreshOpenSession()
     }
     if (!signedIn())
         co_return;
-    co_await guard(Tasks::attempt(m_deps.account->currentAccessToken()));
+    co_await guard(Tasks::attempt(m_deps.client->renewIfDue()));
     if (!signedIn())
         co_return;
-    const auto loaded = co_await guard(Tasks::attempt(m_deps.services.loadSession(record->id, storedToken())));
+    const auto loaded = co_await guard(Tasks::attempt(m_deps.services.loadSession(record->id)));
     if (!loaded || !*loaded.value) {
         co_await guard(refreshSessionDetail());
         co_return;
@@ -727,11 +738,10 @@ QCoro::Task<> SessionDetailViewModel::refreshSessionDetail()
     if (m_lecture->isGeneratingLecture() || m_lecture->savingLectureActionID())
         co_return;
     Tasks::Guard guard(this);
-    if (m_deps.account && m_deps.account->isSignedIn())
-        co_await guard(Tasks::attempt(m_deps.account->currentAccessToken()));
+    co_await guard(Tasks::attempt(m_deps.client->renewIfDue()));
     if (!signedIn() || !m_deps.sessions)
         co_return;
-    co_await guard(Tasks::attempt(m_deps.sessions->reload(storedToken(), true)));
+    co_await guard(Tasks::attempt(m_deps.sessions->reloadForAccount(true)));
     const QString line = m_deps.sessions->message() == storeRefreshFailed ? savedCopyNotice : QString();
     if (line != m_lectureGenerationMessage) {
         m_lectureGenerationMessage = line;
@@ -753,7 +763,7 @@ QCoro::Task<> SessionDetailViewModel::retryMeetingNotes(NativeSessionRecord reco
     if (ready)
         ready = bool(co_await guard(Tasks::attempt(m_deps.account->requireSession())));
     if (ready)
-        co_await guard(Tasks::attempt(m_deps.services.retryJob(jobId, storedToken())));
+        co_await guard(Tasks::attempt(m_deps.services.retryJob(jobId)));
     co_await guard(refreshOpenSession());
     ++m_notesPollToken;
     m_retryingNotes = false;
@@ -832,7 +842,7 @@ QCoro::Task<> SessionDetailViewModel::phaseTask(quint64 run)
     if (!current())
         co_return;
     if (m_deps.sessions)
-        m_deps.sessions->restoreCached(storedToken());
+        m_deps.sessions->restoreCachedForAccount();
     co_await guard(refreshSessionDetail());
     if (!current())
         co_return;
@@ -871,20 +881,17 @@ bool SessionDetailViewModel::followSavedCapture()
     const QString saved = m_deps.sessions->savedSessionFor(m_row.id);
     if (saved.isEmpty())
         return false;
-    for (const NativeSessionRecord &record : m_deps.sessions->sessions()) {
-        if (record.id == m_row.id)
-            return false; // the placeholder is still listed
-    }
-    for (const NativeSessionRecord &record : m_deps.sessions->sessions()) {
-        if (record.id == saved) {
-            m_row = record.rowData();
-            if (m_lecture)
-                m_lecture->setRowRecord(record);
-            emit sessionIdChanged();
-            return true;
-        }
-    }
-    return false;
+    if (m_deps.sessions->session(m_row.id))
+        return false; // the placeholder is still listed
+    const NativeSessionRecord *record = m_deps.sessions->session(saved);
+    if (!record)
+        return false;
+    const NativeSessionRecord followed = *record;
+    m_row = followed.rowData();
+    if (m_lecture)
+        m_lecture->setRowRecord(followed);
+    emit sessionIdChanged();
+    return true;
 }
 
 void SessionDetailViewModel::onStoreChanged()
@@ -1016,10 +1023,6 @@ QDateTime SessionDetailViewModel::now() const
     return clock().now();
 }
 
-QString SessionDetailViewModel::storedToken() const
-{
-    return m_deps.account ? m_deps.account->storedAccessToken() : QString();
-}
 
 bool SessionDetailViewModel::signedIn() const
 {

@@ -2,7 +2,7 @@
 
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
-#include "backend/api/TovrinNativeCaptureAPISessions.h"
+#include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
@@ -22,11 +22,11 @@ using namespace Qt::Literals::StringLiterals;
 QString sessionTypeFilterRawValue(SessionTypeFilter filter)
 {
     switch (filter) {
-    case SessionTypeFilter::lectures:
+    case SessionTypeFilter::Lectures:
         return u"lectures"_s;
-    case SessionTypeFilter::meetings:
+    case SessionTypeFilter::Meetings:
         return u"meetings"_s;
-    case SessionTypeFilter::all:
+    case SessionTypeFilter::All:
         break;
     }
     return u"all"_s;
@@ -35,11 +35,11 @@ QString sessionTypeFilterRawValue(SessionTypeFilter filter)
 std::optional<SessionTypeFilter> sessionTypeFilterFromRawValue(const QString &raw)
 {
     if (raw == u"all"_s)
-        return SessionTypeFilter::all;
+        return SessionTypeFilter::All;
     if (raw == u"lectures"_s)
-        return SessionTypeFilter::lectures;
+        return SessionTypeFilter::Lectures;
     if (raw == u"meetings"_s)
-        return SessionTypeFilter::meetings;
+        return SessionTypeFilter::Meetings;
     return std::nullopt;
 }
 
@@ -50,10 +50,18 @@ SessionsViewModel::SessionsViewModel(bool isRootTab, Dependencies deps, QObject 
     connect(this, &SessionsViewModel::listChanged, this, &SessionsViewModel::showRows);
     if (!m_deps.clock)
         m_deps.clock = &Clock::shared();
+    if (!m_deps.client) {
+        m_ownClient = std::make_unique<SessionsClient>(m_deps.account);
+        m_deps.client = m_ownClient.get();
+    }
     if (!m_deps.renameSession)
-        m_deps.renameSession = &TovrinNativeCaptureAPI::renameSession;
+        m_deps.renameSession = [client = m_deps.client](QString id, QString title) {
+            return client->renameSession(id, title);
+        };
     if (!m_deps.shareSession)
-        m_deps.shareSession = &TovrinNativeCaptureAPI::shareSession;
+        m_deps.shareSession = [client = m_deps.client](NativeSessionRecord record, QString email) {
+            return client->shareSession(record, email);
+        };
     if (m_deps.sessions) {
         connect(m_deps.sessions, &NativeSessionStore::sessionsChanged, this, [this] {
             m_rowsReusable = !m_entriesDirty;
@@ -192,9 +200,9 @@ QList<SessionListedRow> SessionsViewModel::listedRows(bool isToday) const
     for (const Entry &e : m_entries) {
         if (e.today != isToday)
             continue;
-        if (m_typeFilter == SessionTypeFilter::lectures && !e.lecture)
+        if (m_typeFilter == SessionTypeFilter::Lectures && !e.lecture)
             continue;
-        if (m_typeFilter == SessionTypeFilter::meetings && e.lecture)
+        if (m_typeFilter == SessionTypeFilter::Meetings && e.lecture)
             continue;
         if (!m_matches.at(&e - m_entries.constData()))
             continue;
@@ -205,13 +213,7 @@ QList<SessionListedRow> SessionsViewModel::listedRows(bool isToday) const
 
 const NativeSessionRecord *SessionsViewModel::storeRecord(const QString &id) const
 {
-    if (!m_deps.sessions)
-        return nullptr;
-    for (const NativeSessionRecord &r : m_deps.sessions->sessions()) {
-        if (r.id == id)
-            return &r;
-    }
-    return nullptr;
+    return m_deps.sessions ? m_deps.sessions->session(id) : nullptr;
 }
 
 std::optional<NativeSessionRecord> SessionsViewModel::record(const std::optional<SessionRowData> &row) const
@@ -342,11 +344,6 @@ QDateTime SessionsViewModel::now() const
     return m_deps.clock->now();
 }
 
-QString SessionsViewModel::storedToken() const
-{
-    return m_deps.account ? m_deps.account->storedAccessToken() : QString();
-}
-
 bool SessionsViewModel::signedIn() const
 {
     return m_deps.account && m_deps.account->isSignedIn();
@@ -359,20 +356,20 @@ bool SessionsViewModel::isLoadingList() const
     return signedIn() && empty && (!m_didRequestInitialSync || loading);
 }
 
-QString SessionsViewModel::contentState() const
+SessionsViewModel::ContentState SessionsViewModel::contentState() const
 {
     if (isLoadingList())
-        return u"loading"_s;
+        return ContentState::Loading;
     if (!signedIn())
-        return u"signedOut"_s;
+        return ContentState::SignedOut;
     if (!m_queryPieces.isEmpty() && m_listedToday.isEmpty() && m_listedEarlier.isEmpty())
-        return u"noMatch"_s;
-    return u"sections"_s;
+        return ContentState::NoMatch;
+    return ContentState::Sections;
 }
 
 void SessionsViewModel::showRows()
 {
-    if (contentState() == u"sections"_s)
+    if (contentState() == ContentState::Sections)
         m_rows.setSections(m_listedToday, m_listedEarlier);
     else
         m_rows.clear();
@@ -397,7 +394,12 @@ void SessionsViewModel::setSearchText(const QString &text)
     refreshRows();
 }
 
-void SessionsViewModel::setTypeFilter(SessionTypeFilter filter)
+QString SessionsViewModel::typeFilterText() const
+{
+    return sessionTypeFilterRawValue(m_typeFilter);
+}
+
+void SessionsViewModel::setTypeFilter(TypeFilter filter)
 {
     if (m_typeFilter == filter)
         return;
@@ -415,7 +417,7 @@ void SessionsViewModel::setTypeFilterText(const QString &raw)
 void SessionsViewModel::appear()
 {
     if (m_deps.sessions)
-        m_deps.sessions->restoreCached(storedToken());
+        m_deps.sessions->restoreCachedForAccount();
     Tasks::launch(syncSessionsFromAccount(), this);
 }
 
@@ -427,15 +429,14 @@ QCoro::Task<> SessionsViewModel::syncSessionsFromAccount()
         m_didRequestInitialSync = true;
         emit listChanged();
     }
-    const auto token = [account] { return account ? account->storedAccessToken() : QString(); };
     if (store)
-        store->restoreCached(token());
+        store->restoreCachedForAccount();
     if (account && account->isSignedIn())
         co_await Tasks::attempt(account->requireSession()); // a failed renewal is ignored
     if (store)
-        store->restoreCached(token());
+        store->restoreCachedForAccount();
     if (store)
-        co_await store->reload(token(), false);
+        co_await store->reloadForAccount(false);
 }
 
 void SessionsViewModel::openSession(const QString &id)
@@ -458,19 +459,6 @@ QString SessionsViewModel::actionMetaText() const
         return {};
     const QString meta = m_actionSession->metaText();
     return meta.isEmpty() ? u"Recent"_s : meta;
-}
-
-QString SessionsViewModel::actionModeText() const
-{
-    switch (m_actionMode) {
-    case ActionMode::rename:
-        return u"rename"_s;
-    case ActionMode::share:
-        return u"share"_s;
-    case ActionMode::menu:
-        break;
-    }
-    return u"menu"_s;
 }
 
 void SessionsViewModel::setRenameTitle(const QString &title)
@@ -514,7 +502,7 @@ void SessionsViewModel::presentSessionActions(const QString &id)
 void SessionsViewModel::presentSessionActions(const SessionRowData &row)
 {
     m_actionSession = row;
-    m_actionMode = ActionMode::menu;
+    m_actionMode = ActionMode::Menu;
     // An untitled record's field starts empty, not with the row's stand-in title.
     m_renameTitle = row.nativeSession ? row.nativeSession->title : row.title;
     m_shareEmail.clear();
@@ -533,7 +521,7 @@ void SessionsViewModel::closeSessionActions()
 void SessionsViewModel::closeSessionActionsAfterMutation()
 {
     m_actionSession.reset();
-    m_actionMode = ActionMode::menu;
+    m_actionMode = ActionMode::Menu;
     m_renameTitle.clear();
     m_shareEmail.clear();
     m_actionMessage.clear();
@@ -544,7 +532,7 @@ void SessionsViewModel::showRename()
 {
     if (m_isSessionActionBusy || !canManageAction())
         return;
-    m_actionMode = ActionMode::rename;
+    m_actionMode = ActionMode::Rename;
     m_actionMessage.clear();
     emit actionChanged();
 }
@@ -553,7 +541,7 @@ void SessionsViewModel::showShare()
 {
     if (m_isSessionActionBusy || !canManageAction())
         return;
-    m_actionMode = ActionMode::share;
+    m_actionMode = ActionMode::Share;
     m_actionMessage.clear();
     emit actionChanged();
 }
@@ -632,7 +620,7 @@ QCoro::Task<> SessionsViewModel::renameActionSession()
     m_isSessionActionBusy = true;
     setActionMessage(u"Renaming session..."_s);
     Tasks::Guard guard(this);
-    const auto renamed = co_await guard(Tasks::attempt(m_deps.renameSession(found->id, title, storedToken())));
+    const auto renamed = co_await guard(Tasks::attempt(m_deps.renameSession(found->id, title)));
     if (!renamed) {
         m_actionMessage = TovrinNativeCaptureAPI::friendly(renamed.error);
         setBusy(false);
@@ -643,11 +631,11 @@ QCoro::Task<> SessionsViewModel::renameActionSession()
         m_deps.sessions->upsert(updated);
     setCaptureStatusText(u"Session renamed."_s);
     m_actionSession = updated.rowData(now());
-    m_actionMode = ActionMode::menu;
+    m_actionMode = ActionMode::Menu;
     m_renameTitle = updated.title;
     setActionMessage(u"Renamed. Web will show the same title after refresh."_s);
     if (m_deps.sessions)
-        co_await guard(m_deps.sessions->reload(storedToken(), true));
+        co_await guard(m_deps.sessions->reloadForAccount(true));
     setBusy(false);
 }
 
@@ -667,7 +655,7 @@ QCoro::Task<> SessionsViewModel::shareActionSession()
     m_isSessionActionBusy = true;
     setActionMessage(u"Sharing..."_s);
     Tasks::Guard guard(this);
-    const auto shared = co_await guard(Tasks::attempt(m_deps.shareSession(*found, email, storedToken())));
+    const auto shared = co_await guard(Tasks::attempt(m_deps.shareSession(*found, email)));
     if (!shared) {
         m_actionMessage = TovrinNativeCaptureAPI::friendly(shared.error);
         setBusy(false);
@@ -675,11 +663,11 @@ QCoro::Task<> SessionsViewModel::shareActionSession()
     }
     const QString notice = *shared.value;
     setCaptureStatusText(notice);
-    m_actionMode = ActionMode::menu;
+    m_actionMode = ActionMode::Menu;
     m_shareEmail.clear();
     setActionMessage(notice);
     if (m_deps.sessions)
-        co_await guard(m_deps.sessions->reload(storedToken(), true));
+        co_await guard(m_deps.sessions->reloadForAccount(true));
     setBusy(false);
 }
 

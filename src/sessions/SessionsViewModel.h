@@ -3,6 +3,7 @@
 #include "platform/FileChooser.h"
 #include "backend/api/TovrinNativeCaptureAPIImport.h"
 #include "backend/models/NativeSessionRecord.h"
+#include "backend/sessions/SessionsClient.h"
 #include "backend/stores/SessionRowData.h"
 #include "recorder/NativeCaptureAction.h"
 #include "sessions/SessionSectionRowsModel.h"
@@ -18,6 +19,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -26,11 +28,6 @@ class Clock;
 class MacSessionDelete;
 class NativeSessionStore;
 class RecentActivityStore;
-
-// The type filter of the sessions page.
-enum class SessionTypeFilter { all, lectures, meetings };
-QString sessionTypeFilterRawValue(SessionTypeFilter filter);
-std::optional<SessionTypeFilter> sessionTypeFilterFromRawValue(const QString &raw);
 
 // The sessions page: the account's sessions under "Today" and "Earlier", narrowed by type and
 // by a search, with counts over the whole list; the action sheet of one session (rename, share,
@@ -44,7 +41,7 @@ class SessionsViewModel : public QObject
     QML_UNCREATABLE("Made for the page by the application's screens.")
     Q_PROPERTY(bool isRootTab READ isRootTab CONSTANT)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchChanged)
-    Q_PROPERTY(QString typeFilter READ typeFilterText WRITE setTypeFilterText NOTIFY searchChanged)
+    Q_PROPERTY(TypeFilter typeFilter READ typeFilter WRITE setTypeFilter NOTIFY searchChanged)
     // Both sections' rows as one list; empty unless the page shows its sections.
     Q_PROPERTY(SessionSectionRowsModel *rows READ rows CONSTANT)
     Q_PROPERTY(int todayCount READ todayCount NOTIFY listChanged)
@@ -52,8 +49,7 @@ class SessionsViewModel : public QObject
     Q_PROPERTY(int meetingCount READ meetingCount NOTIFY listChanged)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY listChanged)
     Q_PROPERTY(bool isLoadingList READ isLoadingList NOTIFY listChanged)
-    // "loading", "signedOut", "noMatch" or "sections".
-    Q_PROPERTY(QString contentState READ contentState NOTIFY listChanged)
+    Q_PROPERTY(ContentState contentState READ contentState NOTIFY listChanged)
     Q_PROPERTY(bool showsTodaySection READ showsTodaySection NOTIFY listChanged)
     Q_PROPERTY(bool showsEarlierSection READ showsEarlierSection NOTIFY listChanged)
     Q_PROPERTY(QString captureStatusText READ captureStatusText NOTIFY captureChanged)
@@ -67,8 +63,7 @@ class SessionsViewModel : public QObject
     Q_PROPERTY(QString actionTitle READ actionTitle NOTIFY actionChanged)
     Q_PROPERTY(QString actionMetaText READ actionMetaText NOTIFY actionChanged)
     Q_PROPERTY(bool actionIsShared READ actionIsShared NOTIFY actionChanged)
-    // "menu", "rename" or "share".
-    Q_PROPERTY(QString actionMode READ actionModeText NOTIFY actionChanged)
+    Q_PROPERTY(ActionMode actionMode READ actionMode NOTIFY actionChanged)
     Q_PROPERTY(QString renameTitle READ renameTitle WRITE setRenameTitle NOTIFY actionChanged)
     Q_PROPERTY(QString shareEmail READ shareEmail WRITE setShareEmail NOTIFY actionChanged)
     Q_PROPERTY(QString actionMessage READ actionMessage NOTIFY actionChanged)
@@ -81,7 +76,15 @@ class SessionsViewModel : public QObject
     Q_PROPERTY(QString pendingDeleteMessage READ pendingDeleteMessage NOTIFY actionChanged)
     Q_PROPERTY(QString pendingDeleteButton READ pendingDeleteButton NOTIFY actionChanged)
 public:
-    enum class ActionMode { menu, rename, share };
+    // The type filter of the page.
+    enum class TypeFilter { All, Lectures, Meetings };
+    Q_ENUM(TypeFilter)
+    // What the page shows under its header.
+    enum class ContentState { Loading, SignedOut, NoMatch, Sections };
+    Q_ENUM(ContentState)
+    // The action sheet's face.
+    enum class ActionMode { Menu, Rename, Share };
+    Q_ENUM(ActionMode)
     using ImportResult = TovrinNativeCaptureAPI::ImportResult;
 
     struct Dependencies
@@ -93,9 +96,11 @@ public:
         Clock *clock = nullptr; // the shared clock when none
         // The desktop recorder's start; it starts or refuses by itself.
         std::function<void(NativeCapturePurpose)> startRecording;
-        // The backend client's calls unless replaced.
-        std::function<QCoro::Task<NativeSessionRecord>(QString id, QString title, QString accessToken)> renameSession;
-        std::function<QCoro::Task<QString>(NativeSessionRecord record, QString email, QString accessToken)> shareSession;
+        // The account's sessions client; one over `account` when none is given.
+        SessionsClient *client = nullptr;
+        // The client's calls unless replaced.
+        std::function<QCoro::Task<NativeSessionRecord>(QString id, QString title)> renameSession;
+        std::function<QCoro::Task<QString>(NativeSessionRecord record, QString email)> shareSession;
         TovrinNativeCaptureAPI::BeginCapture beginCapture;
         TovrinNativeCaptureAPI::MediaDuration mediaDurationMs;
     };
@@ -131,9 +136,10 @@ public:
     bool isRootTab() const { return m_isRootTab; }
     QString searchText() const { return m_searchText; }
     void setSearchText(const QString &text);
-    SessionTypeFilter typeFilter() const { return m_typeFilter; }
-    void setTypeFilter(SessionTypeFilter filter);
-    QString typeFilterText() const { return sessionTypeFilterRawValue(m_typeFilter); }
+    TypeFilter typeFilter() const { return m_typeFilter; }
+    void setTypeFilter(TypeFilter filter);
+    // The filter's raw value ("all", "lectures", "meetings"); an unknown one changes nothing.
+    QString typeFilterText() const;
     void setTypeFilterText(const QString &raw);
     SessionSectionRowsModel *rows() { return &m_rows; }
     // The rows the search and the filter leave in each section.
@@ -141,7 +147,7 @@ public:
     int earlierCount() const { return int(m_listedEarlier.size()); }
     bool signedIn() const;
     bool isLoadingList() const;
-    QString contentState() const;
+    ContentState contentState() const;
     bool showsTodaySection() const;
     bool showsEarlierSection() const { return !m_listedEarlier.isEmpty(); }
 
@@ -174,7 +180,6 @@ public:
     QString actionMetaText() const;
     bool actionIsShared() const { return m_actionSession && m_actionSession->isShared; }
     ActionMode actionMode() const { return m_actionMode; }
-    QString actionModeText() const;
     QString renameTitle() const { return m_renameTitle; }
     void setRenameTitle(const QString &title);
     QString shareEmail() const { return m_shareEmail; }
@@ -252,12 +257,12 @@ private:
     void setUploadingAudio(bool uploading);
     void setActionMessage(const QString &message);
     void setBusy(bool busy);
-    QString storedToken() const;
     QDateTime now() const;
     const NativeSessionRecord *storeRecord(const QString &id) const;
 
     bool m_isRootTab;
     Dependencies m_deps;
+    std::unique_ptr<SessionsClient> m_ownClient;
     SessionSectionRowsModel m_rows;
     QList<SessionListedRow> m_listedToday;
     QList<SessionListedRow> m_listedEarlier;
@@ -274,11 +279,11 @@ private:
     QList<QByteArray> m_queryPieces;
     QList<bool> m_matches; // per entry: the query's pieces all occur in its folded text
     std::optional<QList<QByteArray>> m_matchedPieces; // the pieces m_matches was made for
-    SessionTypeFilter m_typeFilter = SessionTypeFilter::all;
+    TypeFilter m_typeFilter = TypeFilter::All;
     bool m_didRequestInitialSync = false;
 
     std::optional<SessionRowData> m_actionSession;
-    ActionMode m_actionMode = ActionMode::menu;
+    ActionMode m_actionMode = ActionMode::Menu;
     QString m_renameTitle;
     QString m_shareEmail;
     QString m_actionMessage;
@@ -293,3 +298,8 @@ private:
     QString m_captureStatusText;
     bool m_isUploadingAudio = false;
 };
+
+using SessionTypeFilter = SessionsViewModel::TypeFilter;
+QString sessionTypeFilterRawValue(SessionTypeFilter filter);
+std::optional<SessionTypeFilter> sessionTypeFilterFromRawValue(const QString &raw);
+

@@ -320,6 +320,12 @@ private slots:
         store->upsert(renamed);
         QCOMPARE(store->sessions().size(), 3);
         QCOMPARE(store->sessions().at(2).title, QStringLiteral("Renamed"));
+        // A session is found by its id; none for an id the list does not hold.
+        QVERIFY(store->session("old"));
+        QCOMPARE(store->session("old")->title, QStringLiteral("Renamed"));
+        QCOMPARE(store->session("mid"), &store->sessions().at(1));
+        QVERIFY(!store->session("gone"));
+        QVERIFY(!store->session(QString()));
         // Signed out: upsert does nothing.
         currentToken.clear();
         store->upsert(session("x", now()));

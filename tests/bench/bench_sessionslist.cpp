@@ -112,11 +112,11 @@ void BM_FilterChange(benchmark::State &state)
     Page &p = page1000();
     bool lectures = false;
     for (auto _ : state) {
-        p.vm->setTypeFilter(lectures ? SessionTypeFilter::lectures : SessionTypeFilter::all);
+        p.vm->setTypeFilter(lectures ? SessionTypeFilter::Lectures : SessionTypeFilter::All);
         lectures = !lectures;
         benchmark::DoNotOptimize(p.vm->earlierCount());
     }
-    p.vm->setTypeFilter(SessionTypeFilter::all);
+    p.vm->setTypeFilter(SessionTypeFilter::All);
 }
 BENCHMARK(BM_FilterChange)->Unit(benchmark::kMillisecond);
 
@@ -207,7 +207,7 @@ int smoke()
         return fail("the search did not find one session");
     }
     p.vm->setSearchText(QString());
-    p.vm->setTypeFilter(SessionTypeFilter::lectures);
+    p.vm->setTypeFilter(SessionTypeFilter::Lectures);
     if (p.vm->todayCount() + p.vm->earlierCount() != p.vm->lectureCount())
         return fail("the lecture filter does not match its count");
     // One change of a saved list (50 sessions with transcripts: above the journal's threshold)

@@ -8,7 +8,7 @@
 #include "FakeAccount.h"
 #include "ScreenHarness.h"
 #include "WaitTask.h"
-#include "backend/api/TovrinNativeCaptureAPISessions.h"
+#include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 #include "classes/LectureResourcesModel.h"
 #include "classes/MacLecturePanelTab.h"
 #include "classes/MacLectureMaterials.h"

@@ -5,7 +5,7 @@
 
 #include "FakeAccount.h"
 #include "WaitTask.h"
-#include "backend/api/TovrinNativeCaptureAPISessions.h"
+#include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 #include "classes/LectureStudyRegistry.h"
 #include "localbackend/LocalBackendProcess.h"
 #include "platform/BundleInfo.h"

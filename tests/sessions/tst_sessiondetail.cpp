@@ -110,30 +110,30 @@ class TestSessionDetail : public QObject
         deps.projects = projects.get();
         deps.clock = &clock;
         deps.applicationActive = [] { return false; };
-        deps.services.shareRecipients = [this](NativeSessionRecord r, QString) -> QCoro::Task<QStringList> {
+        deps.services.shareRecipients = [this](NativeSessionRecord r) -> QCoro::Task<QStringList> {
             calls << "recipients:" + r.id;
             if (recipientsReply)
                 co_return co_await recipientsReply();
             QStringList answer = recipients; // a copy: co_return moves what it names
             co_return answer;
         };
-        deps.services.shareSession = [this](NativeSessionRecord r, QString email, QString) -> QCoro::Task<QString> {
+        deps.services.shareSession = [this](NativeSessionRecord r, QString email) -> QCoro::Task<QString> {
             calls << "share:" + r.id + ":" + email;
             recipients << email;
             co_return "Shared with " + email + ".";
         };
-        deps.services.stopSharing = [this](NativeSessionRecord r, QString email, QString) -> QCoro::Task<> {
+        deps.services.stopSharing = [this](NativeSessionRecord r, QString email) -> QCoro::Task<> {
             calls << "stop:" + r.id + ":" + email;
             co_await stopGate->wait();
         };
-        deps.services.loadSession = [this](QString id, QString) -> QCoro::Task<std::optional<NativeSessionRecord>> {
+        deps.services.loadSession = [this](QString id) -> QCoro::Task<std::optional<NativeSessionRecord>> {
             calls << "load:" + id;
             loadTimes << clock.monotonicMs();
             if (loadReply)
                 co_return co_await loadReply(id);
             co_return std::nullopt;
         };
-        deps.services.retryJob = [this](QString jobId, QString) -> QCoro::Task<> {
+        deps.services.retryJob = [this](QString jobId) -> QCoro::Task<> {
             calls << "retry:" + jobId;
             co_await retryGate->wait();
         };

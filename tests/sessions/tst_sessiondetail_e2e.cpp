@@ -5,7 +5,7 @@
 #include "platform/BundleInfo.h"
 #include "support/WaitTask.h"
 
-#include "backend/api/TovrinNativeCaptureAPISessions.h"
+#include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 #include "sessions/SessionDetailViewModel.h"
 
 #include <QJsonArray>

@@ -74,8 +74,8 @@ class TestSessionsList : public QObject
     TestGate loadGate{true};
     int loads = 0;
     QStringList calls;
-    std::function<QCoro::Task<NativeSessionRecord>(QString, QString, QString)> renameReply;
-    std::function<QCoro::Task<QString>(NativeSessionRecord, QString, QString)> shareReply;
+    std::function<QCoro::Task<NativeSessionRecord>(QString, QString)> renameReply;
+    std::function<QCoro::Task<QString>(NativeSessionRecord, QString)> shareReply;
     QList<NativeCapturePurpose> recordings;
 
     void put(const QList<NativeSessionRecord> &records)
@@ -90,8 +90,8 @@ class TestSessionsList : public QObject
         d.sessions = store.get();
         d.clock = &clock;
         d.startRecording = [this](NativeCapturePurpose p) { recordings.append(p); };
-        d.renameSession = [this](QString id, QString title, QString t) { return renameReply(id, title, t); };
-        d.shareSession = [this](NativeSessionRecord r, QString email, QString t) { return shareReply(r, email, t); };
+        d.renameSession = [this](QString id, QString title) { return renameReply(id, title); };
+        d.shareSession = [this](NativeSessionRecord r, QString email) { return shareReply(r, email); };
         d.mediaDurationMs = [](QString) -> QCoro::Task<double> { co_return 0.0; };
         return std::make_unique<VM>(rootTab, d);
     }
@@ -124,14 +124,14 @@ private slots:
         calls.clear();
         recordings.clear();
         loadGate.isOpen = true;
-        renameReply = [this](QString id, QString title, QString) -> QCoro::Task<NativeSessionRecord> {
+        renameReply = [this](QString id, QString title) -> QCoro::Task<NativeSessionRecord> {
             calls << u"rename "_s + id + u" ["_s + title + u"]"_s;
             NativeSessionRecord r = rec(id);
             r.title = title;
             r.updatedAt = u"2026-03-04T02:59:00Z"_s;
             co_return r;
         };
-        shareReply = [this](NativeSessionRecord r, QString email, QString) -> QCoro::Task<QString> {
+        shareReply = [this](NativeSessionRecord r, QString email) -> QCoro::Task<QString> {
             calls << u"share "_s + r.id + u" ["_s + email + u"]"_s;
             co_return u"Shared with "_s + email + u"."_s;
         };
@@ -297,13 +297,13 @@ private slots:
     void contentStates()
     {
         // Signed in with an empty cache: loading from the first drawing, before any sync.
-        QCOMPARE(vm->contentState(), u"loading"_s);
+        QCOMPARE(vm->contentState(), SessionsViewModel::ContentState::Loading);
         QVERIFY(vm->isLoadingList());
         loadGate.isOpen = false;
         vm->appear();
-        QCOMPARE(vm->contentState(), u"loading"_s);
+        QCOMPARE(vm->contentState(), SessionsViewModel::ContentState::Loading);
         loadGate.open();
-        QTRY_COMPARE(vm->contentState(), u"sections"_s);
+        QTRY_COMPARE(vm->contentState(), SessionsViewModel::ContentState::Sections);
         QVERIFY(vm->showsTodaySection()); // "No sessions yet" under "Today"
         QVERIFY(!vm->showsEarlierSection());
 
@@ -312,20 +312,20 @@ private slots:
         QVERIFY(vm->showsEarlierSection());
         // No lecture and no query: "Today" with its empty card, not "No matching sessions".
         vm->setTypeFilterText(u"lectures"_s);
-        QCOMPARE(vm->contentState(), u"sections"_s);
+        QCOMPARE(vm->contentState(), SessionsViewModel::ContentState::Sections);
         QVERIFY(vm->showsTodaySection());
 
         vm->setTypeFilterText(u"all"_s);
         vm->setSearchText(u"old"_s);
-        QCOMPARE(vm->contentState(), u"sections"_s);
+        QCOMPARE(vm->contentState(), SessionsViewModel::ContentState::Sections);
         QVERIFY(!vm->showsTodaySection());
         QVERIFY(vm->showsEarlierSection());
         vm->setSearchText(u"nothing like it"_s);
-        QCOMPARE(vm->contentState(), u"noMatch"_s);
+        QCOMPARE(vm->contentState(), SessionsViewModel::ContentState::NoMatch);
 
         // Signed out: the card, even with rows left in the store.
         account->signedIn = false;
-        QCOMPARE(vm->contentState(), u"signedOut"_s);
+        QCOMPARE(vm->contentState(), SessionsViewModel::ContentState::SignedOut);
     }
 
     void aLoadOfAnEmptyListShowsLoadingNotNoSessionsYet()
@@ -337,10 +337,10 @@ private slots:
         store->clear();
         store->startReload(account->accessToken, true);
         QTRY_VERIFY(store->isLoading());
-        QCOMPARE(vm->contentState(), u"loading"_s);
+        QCOMPARE(vm->contentState(), SessionsViewModel::ContentState::Loading);
         loadGate.open();
         QTRY_VERIFY(!store->isLoading());
-        QCOMPARE(vm->contentState(), u"sections"_s);
+        QCOMPARE(vm->contentState(), SessionsViewModel::ContentState::Sections);
         QVERIFY(vm->showsTodaySection());
     }
 
@@ -381,7 +381,7 @@ private slots:
         QCOMPARE(vm->actionTitle(), u"Untitled meeting"_s);
         QCOMPARE(vm->renameTitle(), QString()); // the record's own title
         QCOMPARE(vm->actionMessage(), QString());
-        QCOMPARE(vm->actionModeText(), u"menu"_s);
+        QCOMPARE(vm->actionMode(), SessionsViewModel::ActionMode::Menu);
         QVERIFY(vm->canManageAction());
 
         vm->presentSessionActions(u"others"_s);
@@ -389,7 +389,7 @@ private slots:
         QVERIFY(!vm->canManageAction());
         QVERIFY(vm->canRemoveAction());
         vm->showRename(); // disabled for someone else's session
-        QCOMPARE(vm->actionModeText(), u"menu"_s);
+        QCOMPARE(vm->actionMode(), SessionsViewModel::ActionMode::Menu);
         vm->requestDelete();
         QVERIFY(vm->hasPendingDelete());
         QCOMPARE(vm->pendingDeleteTitle(), u"Remove from my list?"_s);
@@ -414,7 +414,7 @@ private slots:
         put({rec(u"s1"_s)});
         vm->presentSessionActions(u"s1"_s);
         vm->showRename();
-        QCOMPARE(vm->actionModeText(), u"rename"_s);
+        QCOMPARE(vm->actionMode(), SessionsViewModel::ActionMode::Rename);
 
         vm->setRenameTitle(u" \t \n"_s);
         waitTask(vm->renameActionSession());
@@ -432,7 +432,7 @@ private slots:
         QCOMPARE(vm->actionMessage(), u"Renamed. Web will show the same title after refresh."_s);
         QCOMPARE(vm->captureStatusText(), u"Session renamed."_s);
         QCOMPARE(vm->actionTitle(), u"Budget review 2026"_s);
-        QCOMPARE(vm->actionModeText(), u"menu"_s);
+        QCOMPARE(vm->actionMode(), SessionsViewModel::ActionMode::Menu);
         QCOMPARE(vm->renameTitle(), u"Budget review 2026"_s);
         vm->closeSessionActions();
         QVERIFY(vm->hasActionSession());
@@ -443,7 +443,7 @@ private slots:
     void renameFailureKeepsTheForm()
     {
         put({rec(u"s1"_s)});
-        renameReply = [](QString, QString, QString) -> QCoro::Task<NativeSessionRecord> {
+        renameReply = [](QString, QString) -> QCoro::Task<NativeSessionRecord> {
             throw NativeCaptureError::server(u"Session could not be renamed."_s);
             co_return NativeSessionRecord();
         };
@@ -452,7 +452,7 @@ private slots:
         vm->setRenameTitle(u"New"_s);
         waitTask(vm->renameActionSession());
         QCOMPARE(vm->actionMessage(), u"Session could not be renamed."_s);
-        QCOMPARE(vm->actionModeText(), u"rename"_s);
+        QCOMPARE(vm->actionMode(), SessionsViewModel::ActionMode::Rename);
         QCOMPARE(vm->renameTitle(), u"New"_s);
         QVERIFY(!vm->isSessionActionBusy());
         QCOMPARE(vm->captureStatusText(), QString());
@@ -481,7 +481,7 @@ private slots:
         QCOMPARE(vm->actionMessage(), u"Shared with ann@example.com."_s);
         QCOMPARE(vm->captureStatusText(), u"Shared with ann@example.com."_s);
         QCOMPARE(vm->shareEmail(), QString());
-        QCOMPARE(vm->actionModeText(), u"menu"_s);
+        QCOMPARE(vm->actionMode(), SessionsViewModel::ActionMode::Menu);
         QVERIFY(!vm->isSessionActionBusy());
     }
 

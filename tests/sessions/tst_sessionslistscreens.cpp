@@ -94,7 +94,7 @@ class TestSessionsListScreens : public QObject
         d.account = account.get();
         d.sessions = store.get();
         d.clock = &clock;
-        d.renameSession = [this](QString id, QString title, QString) -> QCoro::Task<NativeSessionRecord> {
+        d.renameSession = [this](QString id, QString title) -> QCoro::Task<NativeSessionRecord> {
             co_await renameGate.wait();
             NativeSessionRecord r;
             r.id = id;
@@ -142,7 +142,7 @@ private slots:
     {
         loadGate.isOpen = false;
         QVERIFY(show());
-        QCOMPARE(vm->contentState(), u"loading"_s);
+        QCOMPARE(vm->contentState(), SessionsViewModel::ContentState::Loading);
         QVERIFY(shown(u"sessionsLoading"_s));
         QVERIFY(!shown(u"sessionsTypeFilter"_s));
         QVERIFY(!shown(u"sessionsEmpty"_s));
@@ -164,7 +164,7 @@ private slots:
     void empty()
     {
         QVERIFY(show());
-        QTRY_COMPARE(vm->contentState(), u"sections"_s);
+        QTRY_COMPARE(vm->contentState(), SessionsViewModel::ContentState::Sections);
         QVERIFY(shown(u"sessionsTodayLabel"_s));
         QVERIFY(shown(u"sessionsEmpty"_s));
         QVERIFY(!shown(u"sessionsEarlierLabel"_s));
@@ -292,7 +292,7 @@ private slots:
         QTRY_COMPARE(vm->todayCount(), 3);
         vm->presentSessionActions(u"s1"_s);
         QVERIFY(screens.click(screens.find(u"sessionActionRename"_s)));
-        QCOMPARE(vm->actionModeText(), u"rename"_s);
+        QCOMPARE(vm->actionMode(), SessionsViewModel::ActionMode::Rename);
         vm->setRenameTitle(u"Standup: mobile and web"_s);
         renameGate.isOpen = false;
         vm->submitRename();

@@ -187,7 +187,7 @@ Item {
 
     component FilterChip: AbstractButton {
         id: chip
-        property string filter
+        property int filter: SessionsViewModel.All
         property string symbol
         property int number: 0
         readonly property bool selected: root.model.typeFilter === filter
@@ -224,7 +224,7 @@ Item {
             Text {
                 objectName: "filterCount"
                 anchors.verticalCenter: parent.verticalCenter
-                visible: chip.filter !== "all" && chip.number > 0
+                visible: chip.filter !== SessionsViewModel.All && chip.number > 0
                 text: chip.number
                 textFormat: Text.PlainText
                 font: TovrinFont.font(12, Font.Medium)
@@ -384,13 +384,13 @@ Item {
                     visible: root.model.signedIn && !root.model.isLoadingList
                     spacing: 8
                     Layout.bottomMargin: 18 * root.layoutScale
-                    FilterChip { objectName: "filterAll"; filter: "all"; symbol: "line.3.horizontal.decrease"; text: "All" }
+                    FilterChip { objectName: "filterAll"; filter: SessionsViewModel.All; symbol: "line.3.horizontal.decrease"; text: "All" }
                     FilterChip {
-                        objectName: "filterLectures"; filter: "lectures"; symbol: "book"; text: "Lectures"
+                        objectName: "filterLectures"; filter: SessionsViewModel.Lectures; symbol: "book"; text: "Lectures"
                         number: root.model.lectureCount
                     }
                     FilterChip {
-                        objectName: "filterMeetings"; filter: "meetings"; symbol: "display"; text: "Meetings"
+                        objectName: "filterMeetings"; filter: SessionsViewModel.Meetings; symbol: "display"; text: "Meetings"
                         number: root.model.meetingCount
                     }
                 }
@@ -416,7 +416,7 @@ Item {
 
                 CaptureStatusStrip {
                     objectName: "sessionsLoading"
-                    visible: root.model.contentState === "loading"
+                    visible: root.model.contentState === SessionsViewModel.Loading
                     text: "Loading your sessions."
                     isBusy: true
                     Layout.fillWidth: true
@@ -424,26 +424,26 @@ Item {
                 }
                 EmptyCard {
                     objectName: "sessionsSignedOut"
-                    visible: root.model.contentState === "signedOut"
+                    visible: root.model.contentState === SessionsViewModel.SignedOut
                     title: "Sign in to load sessions"
                     Layout.bottomMargin: 18 * root.layoutScale
                 }
                 EmptyCard {
                     objectName: "sessionsNoMatch"
-                    visible: root.model.contentState === "noMatch"
+                    visible: root.model.contentState === SessionsViewModel.NoMatch
                     title: "No matching sessions"
                     Layout.bottomMargin: 18 * root.layoutScale
                 }
 
                 SectionLabel {
                     objectName: "sessionsTodayLabel"
-                    visible: root.model.contentState === "sections" && root.model.showsTodaySection
+                    visible: root.model.contentState === SessionsViewModel.Sections && root.model.showsTodaySection
                     text: "Today"
                     Layout.bottomMargin: 10 * root.layoutScale
                 }
                 EmptyCard {
                     objectName: "sessionsEmpty"
-                    visible: root.model.contentState === "sections" && root.model.showsTodaySection
+                    visible: root.model.contentState === SessionsViewModel.Sections && root.model.showsTodaySection
                              && root.model.todayCount === 0
                     title: "No sessions yet"
                     Layout.bottomMargin: 18 * root.layoutScale
