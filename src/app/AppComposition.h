@@ -28,6 +28,7 @@ class MenuBarMenu;
 class NativeCaptureUploader;
 class NativeProgressiveCapture;
 class NativeRecordingInbox;
+class CaptureClient;
 class NativeSessionStore;
 class NetworkPath;
 class ProjectCloudStore;
@@ -88,6 +89,7 @@ private:
     NativeCaptureUploader *m_captureUploads = nullptr;
     NativeRecordingInbox *m_recordingInbox = nullptr;
     NativeProgressiveCapture *m_progressive = nullptr;
+    CaptureClient *m_capture = nullptr;
     RecordingLibrary *m_library = nullptr;
     CaptureUploader *m_uploader = nullptr;
     RecorderController *m_recorder = nullptr;

@@ -11,6 +11,7 @@
 #include "app/shell/MacSidebarPins.h"
 #include "app/shell/MacRecording.h"
 #include "backend/AccountSession.h"
+#include "backend/capture/CaptureClient.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "navigation/Navigator.h"
 #include "projects/ProjectAsksStore.h"
@@ -119,6 +120,9 @@ public:
     // The capture upload queue.
     NativeCaptureUploader *captureUploader() const { return m_captureUploader; }
     void setCaptureUploader(NativeCaptureUploader *uploader) { m_captureUploader = uploader; }
+    // Where a finished recording or an imported file goes; none in tests that set none.
+    CaptureClient *captureClient() const { return m_captureClient; }
+    void setCaptureClient(CaptureClient *client) { m_captureClient = client; }
     // The in-window recorder's inbox; none in tests that set none.
     NativeRecordingInbox *recordingInbox() const { return m_recordingInbox; }
     void setRecordingInbox(NativeRecordingInbox *inbox) { m_recordingInbox = inbox; }
@@ -223,6 +227,7 @@ private:
     QPointer<MacRecording> m_macRecording;
     QPointer<NativeCaptureUploader> m_captureUploader;
     QPointer<NativeRecordingInbox> m_recordingInbox;
+    QPointer<CaptureClient> m_captureClient;
     QPointer<RecordingNotices> m_recordingNotices;
     QPointer<LectureResourcesRegistry> m_lectureResources;
     QPointer<MacLectureMaterials> m_lectureMaterials;

@@ -92,12 +92,11 @@ ClassSeriesWorkspaceModel *ClassScreens::workspace(ProjectDetailViewModel *scree
     s.chooseFile = &chooseRecording;
     s.mediaDurationMs = &TovrinNativeCaptureAPI::mediaDurationMs;
     s.mimeType = [](QString path) { return TovrinNativeCaptureAPI::mimeType(path, u"application/octet-stream"_s); };
-    QPointer<AccountSession> account = services.account();
-    s.completeUpload = [account](QString path, QString fileName, QString mimeType,
-                                 qint64 durationMs) -> QCoro::Task<NativeCaptureResult> {
-        co_return co_await TovrinNativeCaptureAPI::completeRecordingWithFreshSession(
-            account.data(), true, path, fileName, mimeType, durationMs, QString(), NativeCapturePurpose::Lecture,
-            NativeAudioOrigin::upload);
+    const CaptureClient::Start complete = CaptureClient::completer(services.captureClient());
+    s.completeUpload = [complete](QString path, QString fileName, QString mimeType,
+                                  qint64 durationMs) -> QCoro::Task<NativeCaptureResult> {
+        return complete(true, std::move(path), std::move(fileName), std::move(mimeType), durationMs, QString(),
+                        NativeCapturePurpose::Lecture, NativeAudioOrigin::upload);
     };
     s.rowDate = [](QString text) { return MacSidebarTime::date(text); };
     s.rowShortDate = [](QDateTime date, QDateTime now) { return MacSidebarTime::shortText(date, now); };

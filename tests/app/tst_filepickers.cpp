@@ -45,7 +45,7 @@ struct ImportCalls
     QStringList paths;
     TovrinNativeCaptureAPI::BeginCapture begin()
     {
-        return [this](AccountSession *, bool, QString filePath, QString, QString, qint64, QString,
+        return [this](bool, QString filePath, QString, QString, qint64, QString,
                       NativeCapturePurpose purpose, NativeAudioOrigin) -> QCoro::Task<NativeCaptureResult> {
             paths << filePath;
             NativeCaptureResult result;

@@ -9,8 +9,7 @@
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
 #include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 #include "backend/stores/NativeSessionStore.h"
-#include "localbackend/LocalBackendProcess.h"
-#include "platform/BundleInfo.h"
+#include "LocalBackendFixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "sessions/MacSessionDelete.h"
@@ -43,12 +42,13 @@ class TestSessionsListEndToEnd : public QObject
 {
     Q_OBJECT
 
-    LocalBackendProcess backend;
+    LocalBackendFixture backend;
     TempFolders temp;
     FakeAccount account;
     std::unique_ptr<Defaults> defaults;
     std::unique_ptr<NativeSessionStore> sessions;
     std::unique_ptr<NativeCaptureUploader> queue;
+    std::unique_ptr<CaptureClient> captures;
     std::unique_ptr<MacSessionDelete> removal;
     std::unique_ptr<SessionsViewModel> page;
     QStringList opened;
@@ -76,19 +76,13 @@ private slots:
     void initTestCase()
     {
         QVERIFY(backend.start());
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", backend.baseUrl.toString());
-        BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
-        const QJsonObject demo = backend.signInDirectly();
-        account.signIn(demo.value("user").toObject().value("id").toString(), demo.value("access_token").toString(),
-                       backend.demoEmail);
+        backend.signIn(account);
         account.onRefreshed = [this]() -> QCoro::Task<QString> { co_return QString(account.accessToken); };
 
         defaults = std::make_unique<Defaults>(temp.path("defaults.ini"));
         sessions = std::make_unique<NativeSessionStore>(Clock::shared(), *defaults, temp.path("ListCache"));
         sessions->services().loadSessions = [](QString t) { return TovrinNativeCaptureAPI::loadSessions(std::move(t)); };
         sessions->setAccount(&account);
-        TovrinNativeCaptureAPI::useSessionList(sessions.get());
 
         // The queue as the application builds it, with its waits at a short real pace.
         NativeCaptureUploader::Services s = NativeCaptureUploader::sessionListServices(*sessions);
@@ -100,7 +94,7 @@ private slots:
         };
         queue = std::make_unique<NativeCaptureUploader>(temp.path("CaptureUploads"), Clock::shared(), nullptr, &account,
                                                         s);
-        queue->installIntoCaptureServices();
+        captures = std::make_unique<CaptureClient>(CaptureClient::Parts{&account, queue.get(), nullptr, sessions.get()});
 
         MacSessionDelete::Dependencies removalDeps;
         removalDeps.account = &account;
@@ -111,6 +105,7 @@ private slots:
         deps.account = &account;
         deps.sessions = sessions.get();
         deps.sessionDelete = removal.get();
+        deps.beginCapture = CaptureClient::starter(captures.get());
         page = std::make_unique<SessionsViewModel>(true, deps);
         connect(page.get(), &SessionsViewModel::sessionOpened, this, [this](const QString &id) { opened << id; });
         page->appear();
@@ -121,7 +116,7 @@ private slots:
     void cleanupTestCase()
     {
         page.reset();
-        TovrinNativeCaptureAPI::useSessionList(nullptr);
+        captures.reset();
         queue.reset();
     }
 

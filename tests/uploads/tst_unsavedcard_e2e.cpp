@@ -6,9 +6,8 @@
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
 #include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 #include "backend/stores/NativeSessionStore.h"
-#include "localbackend/LocalBackendProcess.h"
+#include "LocalBackendFixture.h"
 #include "platform/AudioFake.h"
-#include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "recorder/RecordingViewModel.h"
@@ -30,7 +29,7 @@ class TestUnsavedCardEndToEnd : public QObject
 {
     Q_OBJECT
 
-    LocalBackendProcess backend;
+    LocalBackendFixture backend{LocalBackendOptions().variable("TOVRIN_LOCALBACKEND_CHUNK_SECONDS", "1")};
     TempFolders temp;
     FakeAccount account;
     ManualClock clock{QDateTime::currentDateTimeUtc()};
@@ -41,6 +40,7 @@ class TestUnsavedCardEndToEnd : public QObject
     std::unique_ptr<NativeRecordingInbox> inbox;
     std::unique_ptr<NativeProgressiveCapture> progressive;
     std::unique_ptr<NativeCaptureUploader> queue;
+    std::unique_ptr<CaptureClient> captures;
 
     QStringList serverSessionIds()
     {
@@ -69,26 +69,15 @@ class TestUnsavedCardEndToEnd : public QObject
 private slots:
     void initTestCase()
     {
-        qputenv("TOVRIN_LOCALBACKEND_CHUNK_SECONDS", "1");
-        QVERIFY2(backend.start(), qPrintable(backend.output().join('\n')));
-        qunsetenv("TOVRIN_LOCALBACKEND_CHUNK_SECONDS");
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", backend.baseUrl.toString());
-        BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
-        const QJsonObject demo = backend.signInDirectly();
-        account.signIn(demo.value("user").toObject().value("id").toString(), demo.value("access_token").toString(),
-                       backend.demoEmail);
+        QVERIFY(backend.start());
+        backend.signIn(account);
         account.onRefreshed = [this]() -> QCoro::Task<QString> { co_return QString(account.accessToken); };
 
         defaults = std::make_unique<Defaults>(temp.path("defaults.ini"));
         sessions = std::make_unique<NativeSessionStore>(clock, *defaults, temp.path("ListCache"));
         sessions->setAccount(&account);
-        TovrinNativeCaptureAPI::useSessionList(sessions.get());
 
         inbox = std::make_unique<NativeRecordingInbox>(temp.path("InboxRecordings"), &account, clock);
-        TovrinNativeCaptureAPI::captureServices().inboxDirectory = [this] { return inbox->directory(); };
-        TovrinNativeCaptureAPI::captureServices().refreshInbox = [this] { inbox->refresh(); };
-        TovrinNativeCaptureAPI::captureServices().releaseInboxFile = [this](const QString &n) { inbox->release(n); };
         NativeProgressiveCapture::Dependencies p;
         p.account = &account;
         p.baseURL = backend.baseUrl;
@@ -96,10 +85,9 @@ private slots:
         p.roundSeconds = 0.2;
         progressive = std::make_unique<NativeProgressiveCapture>(p);
         inbox->setStreaming(progressive->inboxHooks());
-        progressive->installIntoCaptureServices();
 
         // The queue as the application builds it, with its waits at a short real pace.
-        NativeCaptureUploader::Services s = NativeCaptureUploader::sessionListServices(*sessions);
+        NativeCaptureUploader::Services s = NativeCaptureUploader::sessionListServices(*sessions, inbox.get(), progressive.get());
         s.sleep = [](double) -> QCoro::Task<> {
             QTimer timer;
             timer.setSingleShot(true);
@@ -108,8 +96,9 @@ private slots:
         };
         queue = std::make_unique<NativeCaptureUploader>(temp.path("CaptureUploads"), Clock::shared(), nullptr, &account,
                                                         s);
-        queue->installIntoCaptureServices();
         queue->setInboxRemover([this](const QString &fileName) { inbox->remove(fileName, true); });
+        captures = std::make_unique<CaptureClient>(
+            CaptureClient::Parts{&account, queue.get(), inbox.get(), sessions.get()});
     }
 
     void streamedKeptThenSavedFromTheCard()
@@ -119,6 +108,7 @@ private slots:
         d.inbox = inbox.get();
         d.backend = &audio;
         d.clock = &clock;
+        d.capture = captures.get();
         d.startDelay = []() -> QCoro::Task<> { co_return; };
         RecordingViewModel screen(NativeCapturePurpose::Meeting, d, [](const NativeCaptureResult &) {});
         QSignalSpy dismissed(&screen, &RecordingViewModel::dismiss);
@@ -149,6 +139,7 @@ private slots:
         c.account = &account;
         c.uploader = queue.get();
         c.sessions = sessions.get();
+        c.capture = captures.get();
         UnsavedRecordingsCardModel card(c);
         QList<NativeCaptureResult> saved;
         card.onSaved = [&saved](const NativeCaptureResult &r) { saved.append(r); };
