@@ -44,7 +44,8 @@
 #include "platform/Defaults.h"
 #include "platform/DesktopColorScheme.h"
 #include "platform/Folders.h"
-#include "sessions/transcript/SessionAudioPlaybackAPI.h"
+#include "backend/sessions/SessionAudioPlaybackAPI.h"
+#include "backend/sessions/SessionsClient.h"
 #include "platform/LauncherEntry.h"
 #include "platform/NetworkPath.h"
 #include "platform/ReducedMotion.h"
@@ -276,6 +277,8 @@ AppComposition::AppComposition(QObject *parent)
     m_services->setAccount(m_account);
     m_services->setAccountStore(m_account);
     m_services->setSessionStore(m_sessions);
+    m_sessionsClient = std::make_unique<SessionsClient>(m_account);
+    m_services->setSessionsClient(m_sessionsClient.get());
     m_services->setProjectStore(m_projects);
     // The asks between teammates; they go when the account changes.
     m_asks = new ProjectAsksStore({m_account, &NotificationCenter::shared(),
@@ -406,6 +409,7 @@ AppComposition::~AppComposition()
     delete m_delegate;
     m_services->setModel(nullptr);
     m_services->setRecorder(nullptr);
+    m_services->setSessionsClient(nullptr);
     SettingsServices::shared().connectApplication(nullptr);
     MacNotificationInbox::setShared(nullptr);
     delete m_inbox;

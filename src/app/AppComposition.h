@@ -43,6 +43,7 @@ class TovrinLinkInbox;
 // constructor reads top to bottom, wired and owned here. main() makes one after the
 // single-instance check; the screens reach what they need through AppServices, which this
 // fills. Tests build the pieces they need themselves.
+class SessionsClient;
 class AppComposition : public QObject
 {
     Q_OBJECT
@@ -82,6 +83,7 @@ private:
     MacUpdater *m_updater = nullptr;
     AccountStore *m_account = nullptr;
     NativeSessionStore *m_sessions = nullptr;
+    std::unique_ptr<SessionsClient> m_sessionsClient; // the sessions' calls for the account
     ProjectCloudStore *m_projects = nullptr;
     ProjectAsksStore *m_asks = nullptr;
     NetworkPath *m_network = nullptr;

@@ -39,6 +39,7 @@ class NativeCaptureUploader;
 class ProjectCloudStore;
 class ProjectAsksStore;
 class ProjectMembership;
+class SessionsClient;
 
 // What the window's screens and their view models reach of the running application: the
 // signed-in account, the stores, the notification and link inboxes, the application model and
@@ -82,6 +83,10 @@ public:
     // waiting to be opened. Each is the one set here, else the process-wide one.
     NativeSessionStore *sessionStore() const;
     void setSessionStore(NativeSessionStore *store);
+    // The sessions' calls for the account (owned by the composition root); none in tests that
+    // set none.
+    SessionsClient *sessionsClient() const { return m_sessionsClient; }
+    void setSessionsClient(SessionsClient *client) { m_sessionsClient = client; }
     ProjectCloudStore *projectStore() const;
     void setProjectStore(ProjectCloudStore *store);
     // The asks between teammates of every opened project; none in tests that set none.
@@ -210,6 +215,7 @@ private:
     QPointer<AccountSession> m_account;
     QPointer<AccountStore> m_accountStore;
     QPointer<NativeSessionStore> m_sessionStore;
+    SessionsClient *m_sessionsClient = nullptr;
     QPointer<ProjectCloudStore> m_projectStore;
     QPointer<ProjectAsksStore> m_asksStore;
     QPointer<ProjectMembership> m_projectMembership;

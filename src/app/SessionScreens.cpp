@@ -18,17 +18,14 @@ SessionDetailViewModel *SessionScreens::open(const QString &sessionId, const QSt
     SessionRowData row;
     row.id = sessionId;
     row.title = title;
-    for (const NativeSessionRecord &record : store->sessions()) {
-        if (record.id == sessionId) {
-            row = record.rowData();
-            break;
-        }
-    }
+    if (const NativeSessionRecord *record = store->session(sessionId))
+        row = record->rowData();
     if (row.title.isEmpty())
         row.title = title;
 
     SessionDetailViewModel::Dependencies deps;
     deps.account = services.account();
+    deps.client = services.sessionsClient();
     deps.sessions = store;
     deps.projects = services.projectStore();
     deps.sessionDelete = services.sessionDelete();
@@ -53,6 +50,7 @@ SessionsViewModel *SessionScreens::sessionsList(bool isRootTab, QObject *owner) 
     AppServices &services = AppServices::shared();
     SessionsViewModel::Dependencies deps;
     deps.account = services.account();
+    deps.client = services.sessionsClient();
     deps.sessions = services.sessionStore();
     deps.sessionDelete = services.sessionDelete();
     deps.recent = services.recentActivity();

@@ -5,7 +5,7 @@
 #include "services/MacNotificationInbox.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "backend/stores/SessionRowData.h"
-#include "backend/api/TovrinNativeCaptureAPISessions.h"
+#include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 #include "platform/Tasks.h"
 #include "projects/ProjectCloudStore.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backend/api/TovrinSessionChatAPI.h"
+#include "backend/chat/TovrinSessionChatAPI.h"
 
 #include <QCoroTask>
 #include <QDateTime>

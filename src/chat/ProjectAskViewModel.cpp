@@ -3,8 +3,8 @@
 
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
-#include "backend/api/NativeChatPersistenceAPI.h"
-#include "backend/api/TovrinSessionChatAPI.h"
+#include "backend/chat/NativeChatPersistenceAPI.h"
+#include "backend/chat/TovrinSessionChatAPI.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "chat/ChatAttachmentImport.h"
 #include "chat/NativeChatAttachmentStore.h"

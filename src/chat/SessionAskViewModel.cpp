@@ -2,7 +2,7 @@
 #include "design/TextLengthGuard.h"
 
 #include "backend/AccountSession.h"
-#include "backend/api/TovrinSessionChatAPI.h"
+#include "backend/chat/TovrinSessionChatAPI.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "chat/NativeChatAttachmentStore.h"
 #include "chat/SessionAskContext.h"
@@ -18,27 +18,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-// One history load that later loaders join and senders wait for.
-struct SessionAskViewModel::Load
-{
-    std::shared_ptr<ChatStepEnd> end = std::make_shared<ChatStepEnd>();
-    quint64 generation = 0;
-};
-
 namespace {
-
-constexpr qsizetype deviceCopyLimit = 200;
-
-const QString savedElsewhere = u"Chat saved on this computer, but it could not sync. It will try again."_s;
-const QString notCleared = u"Chat could not be cleared. Your saved conversation is still here."_s;
-const QString loadFirst = u"Load saved chat before syncing this conversation."_s;
-
-QList<NativeChatMessageRecord> lastOf(QList<NativeChatMessageRecord> records, qsizetype limit)
-{
-    if (records.size() > limit)
-        records = records.mid(records.size() - limit);
-    return records;
-}
 
 SessionAskViewModel::Services defaultServices(SessionAskViewModel::Services s)
 {
@@ -142,16 +122,14 @@ bool SessionAskViewModel::adoptStoreRecord()
 {
     if (!m_deps.sessions || m_session.nativeSession)
         return false;
-    for (const NativeSessionRecord &record : m_deps.sessions->sessions()) {
-        if (record.id == m_session.id) {
-            const QString title = m_session.title;
-            m_session = record.rowData();
-            if (m_session.title.isEmpty())
-                m_session.title = title;
-            return true;
-        }
-    }
-    return false;
+    const NativeSessionRecord *record = m_deps.sessions->session(m_session.id);
+    if (!record)
+        return false;
+    const QString title = m_session.title;
+    m_session = record->rowData();
+    if (m_session.title.isEmpty())
+        m_session.title = title;
+    return true;
 }
 
 void SessionAskViewModel::followStoreTitle()
@@ -431,11 +409,9 @@ QStringList SessionAskViewModel::prompts() const
 
 QString SessionAskViewModel::title() const
 {
-    if (m_deps.sessions) {
-        for (const NativeSessionRecord &record : m_deps.sessions->sessions())
-            if (record.id == m_session.id)
-                return record.title;
-    }
+    if (m_deps.sessions)
+        if (const NativeSessionRecord *record = m_deps.sessions->session(m_session.id))
+            return record->title;
     return SessionAskContext::title(m_session);
 }
 
@@ -458,14 +434,9 @@ double SessionAskViewModel::timeTargetDuration() const
 {
     const QString id = timeTargetSessionId();
     std::optional<NativeSessionRecord> record;
-    if (m_deps.sessions) {
-        for (const NativeSessionRecord &r : m_deps.sessions->sessions()) {
-            if (r.id == id) {
-                record = r;
-                break;
-            }
-        }
-    }
+    if (m_deps.sessions)
+        if (const NativeSessionRecord *stored = m_deps.sessions->session(id))
+            record = *stored;
     if (!record)
         record = m_session.nativeSession;
     if (!record)
@@ -782,265 +753,3 @@ void SessionAskViewModel::answerEvent(const QString &answerID, const QString &ty
     publishMessages();
     emit answerTextChanged();
 }
-
-// ---- History ----------------------------------------------------------------------------------------
-
-QCoro::Task<> SessionAskViewModel::waitForLoad()
-{
-    // A named copy: GCC mishandles a conditional's temporary inside co_await.
-    std::shared_ptr<ChatStepEnd> end;
-    if (m_load)
-        end = m_load->end;
-    co_await ChatStepEnd::join(end);
-}
-
-QCoro::Task<> SessionAskViewModel::loadSavedHistoryAsync()
-{
-    if (m_didLoadSavedHistory)
-        co_return;
-    Tasks::Guard guard(this);
-    if (m_load && !m_load->end->done) {
-        co_await guard(waitForLoad());
-        co_return;
-    }
-    auto load = std::make_shared<Load>();
-    load->generation = m_conversationGeneration;
-    m_load = load;
-    std::exception_ptr failure;
-    try {
-        co_await runLoad(load);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // Those who joined hear of the end however it went.
-    load->end->finish();
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
-QCoro::Task<> SessionAskViewModel::runLoad(std::shared_ptr<Load> load)
-{
-    Tasks::Guard guard(this);
-    const QString token = co_await guard(accessToken());
-    const QString userId = m_deps.account ? m_deps.account->userId() : QString();
-    if (m_didLoadSavedHistory)
-        co_return;
-    if (token.isEmpty()) {
-        setSyncMessage(u"Sign in to load this chat."_s);
-        co_return;
-    }
-
-    Tasks::Attempt<QList<NativeChatMessageRecord>> loaded;
-    if (m_classContext) {
-        loaded = co_await guard(
-            Tasks::attempt(m_deps.services.loadProjectMessages(m_classContext->project.id, token, userId)));
-    } else if (isSomeoneElsesSession(userId)) {
-        loaded.value = co_await guard(loadAccountChat(token, userId));
-    } else {
-        const QString owner = m_session.nativeSession ? m_session.nativeSession->ownerUserId : QString();
-        loaded = co_await guard(Tasks::attempt(m_deps.services.loadSessionMessages(m_session.id, token, owner)));
-    }
-    if (!loaded) {
-        setSyncMessage(u"Chat history could not load: "_s + TovrinNativeCaptureAPI::friendly(loaded.error));
-        co_return;
-    }
-
-    m_didLoadSavedHistory = true;
-    setSyncMessage(QString());
-    QList<SessionChatMessage> messages = messagesFrom(*loaded.value);
-    if (load->generation != m_conversationGeneration) {
-        // The conversation changed while the load ran: keep it, with stored messages it lacks first.
-        QSet<QString> present;
-        for (const SessionChatMessage &m : std::as_const(m_messages))
-            present.insert(m.id);
-        QList<SessionChatMessage> merged;
-        for (const SessionChatMessage &m : std::as_const(messages))
-            if (!present.contains(m.id))
-                merged.append(m);
-        for (const SessionChatMessage &m : std::as_const(m_messages))
-            if (m.id != QLatin1String(greetingID))
-                merged.append(m);
-        messages = merged;
-    }
-    if (messages.isEmpty())
-        messages = {greetingMessage()};
-    setMessages(std::move(messages));
-}
-
-DeviceListCache SessionAskViewModel::deviceCache() const
-{
-    return m_deps.deviceCache ? *m_deps.deviceCache : DeviceListCache::shared();
-}
-
-QList<NativeChatMessageRecord> SessionAskViewModel::loadDeviceChat(const QString &userId) const
-{
-    const auto bytes = deviceCache().read(deviceChatKey(userId));
-    if (!bytes)
-        return {};
-    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
-    if (!document.isArray())
-        return {};
-    QList<NativeChatMessageRecord> records;
-    for (const QJsonValue &value : document.array()) {
-        if (!value.isObject())
-            return {};
-        auto record = NativeChatMessageRecord::fromStored(value.toObject());
-        if (!record)
-            return {};
-        records.append(*record);
-    }
-    return records;
-}
-
-void SessionAskViewModel::saveDeviceChat(QList<NativeChatMessageRecord> records, const QString &userId) const
-{
-    QJsonArray array;
-    for (const NativeChatMessageRecord &r : lastOf(std::move(records), deviceCopyLimit))
-        array.append(r.toStored());
-    deviceCache().write(QJsonDocument(array).toJson(QJsonDocument::Compact), deviceChatKey(userId));
-}
-
-QCoro::Task<QList<NativeChatMessageRecord>> SessionAskViewModel::loadAccountChat(QString token, QString userId)
-{
-    Tasks::Guard guard(this);
-    const QList<NativeChatMessageRecord> device = loadDeviceChat(userId);
-    const QString scope = sharedChatScope();
-    auto server = co_await guard(Tasks::attempt(m_deps.services.loadPrivateMessages(scope, token, userId)));
-    if (!server)
-        co_return device;
-
-    QSet<QString> serverIDs;
-    for (const NativeChatMessageRecord &r : *server.value)
-        serverIDs.insert(r.id);
-    QList<NativeChatMessageRecord> deviceOnly;
-    for (const NativeChatMessageRecord &r : device)
-        if (!serverIDs.contains(r.id))
-            deviceOnly.append(r);
-
-    QList<NativeChatMessageRecord> result = *server.value + deviceOnly;
-    std::stable_sort(result.begin(), result.end(), [](const NativeChatMessageRecord &a, const NativeChatMessageRecord &b) {
-        return a.createdAt < b.createdAt;
-    });
-    saveDeviceChat(result, userId);
-    if (!deviceOnly.isEmpty())
-        co_await guard(Tasks::attempt(m_deps.services.savePrivateMessages(deviceOnly, scope, token, userId)));
-    co_return result;
-}
-
-QCoro::Task<> SessionAskViewModel::saveHistory(QString token, QString userId)
-{
-    if (!m_didLoadSavedHistory) {
-        setSyncMessage(loadFirst);
-        co_return;
-    }
-    Tasks::Guard guard(this);
-    QList<NativeChatMessageRecord> records;
-    for (const SessionChatMessage &m : persistedMessages())
-        records.append(m.record());
-
-    Tasks::Attempt<void> saved;
-    if (m_classContext) {
-        if (m_deps.services.saveProjectMessages)
-            saved = co_await guard(Tasks::attempt(
-                m_deps.services.saveProjectMessages(records, m_classContext->project.id, token, userId)));
-        else
-            saved = co_await guard(
-                Tasks::attempt(NativeChatPersistenceAPI::saveProjectMessages(records, classProject(), token, userId)));
-    } else if (isSomeoneElsesSession(userId)) {
-        saveDeviceChat(records, userId);
-        saved = co_await guard(
-            Tasks::attempt(m_deps.services.savePrivateMessages(records, sharedChatScope(), token, userId)));
-    } else {
-        saved = co_await guard(Tasks::attempt(m_deps.services.saveSessionMessages(records, m_session.id, token, userId)));
-        if (saved && m_deps.sessions) {
-            for (const NativeSessionRecord &record : m_deps.sessions->sessions()) {
-                if (record.id == m_session.id) {
-                    QList<NativeChatMessageRecord> now;
-                    for (const SessionChatMessage &m : persistedMessages())
-                        now.append(m.record());
-                    m_deps.sessions->upsert(record.withChat(now));
-                    break;
-                }
-            }
-        }
-    }
-    setSyncMessage(saved ? QString() : savedElsewhere);
-}
-
-QCoro::Task<> SessionAskViewModel::clearHistoryAsync()
-{
-    Tasks::Guard guard(this);
-    // A load that runs ends first: it would otherwise bring the cleared conversation back.
-    co_await guard(waitForLoad());
-    if (m_isSending || m_isClearing || persistedMessages().isEmpty())
-        co_return;
-    setClearing(true);
-    const QString token = co_await guard(accessToken());
-    const QString userId = m_deps.account ? m_deps.account->userId() : QString();
-    co_await guard(clearHistory(token, userId));
-}
-
-QCoro::Task<> SessionAskViewModel::clearHistory(QString token, QString userId)
-{
-    Tasks::Guard guard(this);
-    setClearing(true);
-    setDraft(QString());
-    const QList<SessionChatMessage> setAside = m_messages;
-    ++m_conversationGeneration;
-    setMessages({greetingMessage()});
-
-    const bool privateChat = !m_classContext && isSomeoneElsesSession(userId);
-    Tasks::Attempt<void> cleared;
-    if (m_classContext) {
-        cleared = co_await guard(
-            Tasks::attempt(m_deps.services.clearProjectMessages(m_classContext->project.id, token, userId)));
-    } else if (privateChat) {
-        saveDeviceChat({}, userId);
-        cleared = co_await guard(Tasks::attempt(m_deps.services.clearPrivateMessages(sharedChatScope(), token, userId)));
-    } else {
-        cleared = co_await guard(Tasks::attempt(m_deps.services.saveSessionMessages({}, m_session.id, token, userId)));
-        if (cleared && m_deps.sessions) {
-            for (const NativeSessionRecord &record : m_deps.sessions->sessions()) {
-                if (record.id == m_session.id) {
-                    m_deps.sessions->upsert(record.withChat({}));
-                    break;
-                }
-            }
-        }
-    }
-
-    if (cleared) {
-        co_await guard(m_deps.services.clearAttachments(attachmentScope(), attachmentScopeId(), token));
-        setRequestError(QString());
-        setSyncMessage(QString());
-        setFailedRequest(std::nullopt, std::nullopt);
-        setClearing(false);
-        co_return;
-    }
-    setMessages(setAside);
-    // The device copy was emptied first: the conversation comes back there too, or device-only
-    // messages would be lost at the next load.
-    if (privateChat) {
-        QList<NativeChatMessageRecord> records;
-        for (const SessionChatMessage &m : persistedMessages())
-            records.append(m.record());
-        saveDeviceChat(records, userId);
-    }
-    setSyncMessage(notCleared);
-    setClearing(false);
-}
-
-QCoro::Task<> SessionAskViewModel::retrySyncAsync()
-{
-    if (m_isSending || m_isClearing)
-        co_return;
-    if (!m_didLoadSavedHistory) {
-        co_await loadSavedHistoryAsync();
-        co_return;
-    }
-    Tasks::Guard guard(this);
-    const QString token = co_await guard(accessToken());
-    const QString userId = m_deps.account ? m_deps.account->userId() : QString();
-    co_await guard(saveHistory(token, userId));
-}
-

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backend/api/NativeChatPersistenceAPI.h"
+#include "backend/chat/NativeChatPersistenceAPI.h"
 #include "backend/models/NativeChatMessageRecord.h"
 #include "backend/stores/DeviceListCache.h"
 #include "backend/stores/SessionRowData.h"

@@ -1,5 +1,7 @@
 #include "sessions/CaptureProgressCardModel.h"
 
+#include "backend/sessions/SessionsClient.h"
+
 #include "backend/AccountSession.h"
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
 #include "backend/stores/NativeSessionStore.h"
@@ -548,6 +550,7 @@ QCoro::Task<> CaptureProgressCardModel::followServerJob(quint64 run)
     const NativeCapturePurpose purpose = purposeOf(rec);
     QPointer<NativeSessionStore> sessions(m_deps.sessions);
     QPointer<AccountSession> account(m_deps.account);
+    const SessionsClient client(m_deps.account);
     int notFound = 0;
 
     while (self && current(run)) {
@@ -555,29 +558,29 @@ QCoro::Task<> CaptureProgressCardModel::followServerJob(quint64 run)
         const bool localOwns = (m_deps.sources.recordings && m_deps.sources.recordings(rec.id, purpose))
                                || (m_deps.sources.uploader && m_deps.sources.uploader(jobId));
         if (!localOwns) {
-            QString token;
+            bool hasToken = false;
             try {
                 if (account)
-                    token = co_await account->currentAccessToken();
+                    hasToken = co_await client.hasCurrentToken();
             } catch (...) {
-                token.clear();
+                hasToken = false;
             }
             if (!self || !current(run))
                 co_return;
-            if (!token.isEmpty()) {
+            if (hasToken) {
                 const QString me = account ? account->userId() : QString();
                 if (jobId.isEmpty() || rec.ownerUserId != me) {
                     // Someone else's session is followed through the list only.
                     if (sessions)
-                        co_await sessions->reload(token, true);
+                        co_await sessions->reloadForAccount(true);
                     pause = listWaitMs;
                 } else {
                     std::optional<TovrinNativeCaptureAPI::StatusPayload> reply;
                     try {
                         if (m_deps.captureJob)
-                            reply = co_await m_deps.captureJob(jobId, token);
+                            reply = co_await m_deps.captureJob(jobId);
                         else
-                            reply = co_await TovrinNativeCaptureAPI::captureJob(jobId, token);
+                            reply = co_await client.captureJob(jobId);
                     } catch (...) {
                         reply.reset();
                     }
@@ -585,7 +588,7 @@ QCoro::Task<> CaptureProgressCardModel::followServerJob(quint64 run)
                         co_return;
                     if (!reply) {
                         if (sessions)
-                            co_await sessions->reload(token, true);
+                            co_await sessions->reloadForAccount(true);
                         pause = listWaitMs;
                     } else if (reply->status == 200) {
                         if (const auto failedWith = endedFailure(reply->payload)) {
@@ -596,7 +599,7 @@ QCoro::Task<> CaptureProgressCardModel::followServerJob(quint64 run)
                         m_serverStage = Stage::done;
                         emit changed();
                         if (sessions)
-                            co_await sessions->reload(token, true);
+                            co_await sessions->reloadForAccount(true);
                         pause = doneWaitMs;
                     } else if (reply->status == 404) {
                         if (++notFound >= notFoundLimit) {

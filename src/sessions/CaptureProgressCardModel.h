@@ -85,8 +85,8 @@ public:
         // The screen's current record, read afresh on every use.
         std::function<std::optional<NativeSessionRecord>()> record;
         Sources sources;
-        // GET "/api/jobs/<id>"; the backend client when unset.
-        std::function<QCoro::Task<TovrinNativeCaptureAPI::StatusPayload>(QString jobId, QString token)> captureJob;
+        // GET "/api/jobs/<id>" with the current token; a sessions client over `account` when unset.
+        std::function<QCoro::Task<TovrinNativeCaptureAPI::StatusPayload>(QString jobId)> captureJob;
         // Waits the given milliseconds; a timer when unset.
         std::function<QCoro::Task<>(qint64 ms)> wait;
     };

@@ -9,7 +9,7 @@
 #include <QScopeGuard>
 
 MacSeenSessions::MacSeenSessions(AccountSession &account, Defaults &defaults, Clock &clock, QObject *parent)
-    : QObject(parent), m_session(account), m_defaults(defaults), m_clock(clock)
+    : QObject(parent), m_session(account), m_client(&account), m_defaults(defaults), m_clock(clock)
 {
 }
 
@@ -84,9 +84,8 @@ QCoro::Task<> MacSeenSessions::sync()
     });
 
     for (;;) {
-        QString token;
         try {
-            token = co_await guard(m_session.currentAccessToken());
+            co_await guard(m_client.renewIfDue());
         } catch (const Tasks::ObjectGone &) {
             throw;
         } catch (...) {
@@ -96,7 +95,7 @@ QCoro::Task<> MacSeenSessions::sync()
             co_return;
         QStringList backend;
         try {
-            backend = co_await guard(TovrinNativeCaptureAPI::seenSessions(token));
+            backend = co_await guard(m_client.seenSessions());
         } catch (const Tasks::ObjectGone &) {
             throw;
         } catch (...) {
@@ -121,7 +120,7 @@ QCoro::Task<> MacSeenSessions::sync()
             if (!stillFor(account))
                 co_return;
             try {
-                co_await guard(TovrinNativeCaptureAPI::seenSessions(token, localOnly.mid(from, batchSize)));
+                co_await guard(m_client.seenSessions(localOnly.mid(from, batchSize)));
             } catch (const Tasks::ObjectGone &) {
                 throw;
             } catch (...) {

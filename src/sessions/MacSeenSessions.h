@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backend/sessions/SessionsClient.h"
+
 #include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
@@ -49,6 +51,7 @@ private:
     bool stillFor(const QString &account) const;
 
     AccountSession &m_session;
+    SessionsClient m_client;
     Defaults &m_defaults;
     Clock &m_clock;
     QSet<QString> m_seenIDs;

@@ -2,7 +2,7 @@
 
 #include "backend/AccountSession.h"
 #include "backend/api/TovrinNativeCaptureAPICore.h"
-#include "backend/api/TovrinNativeCaptureAPISessions.h"
+#include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "design/NotificationCenter.h"
 #include "platform/Tasks.h"

@@ -7,7 +7,7 @@
 #include "classes/MacLectureMaterials.h"
 #include "backend/NativeCaptureError.h"
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
-#include "backend/api/TovrinNativeCaptureAPISessions.h"
+#include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 #include "backend/models/NativeMeetingRecord.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "design/NotificationCenter.h"
@@ -37,18 +37,11 @@
 
 namespace {
 
-constexpr qint64 fastPollMs = 2'000;
-constexpr qint64 slowPollMs = 5'000;
-constexpr qint64 fastPhaseMs = 120'000;
-constexpr qint64 settleWindowMs = 60'000;
-constexpr int defaultInviteLimit = 4;
-
-const QString savedCopyNotice = QStringLiteral("Showing saved lecture material. Open it again to sync.");
-const QString storeRefreshFailed = QStringLiteral("Using saved sessions. Refresh failed.");
-
-bool notesPending(const NativeSessionRecord &record)
+// The call's end, its answer dropped.
+template<typename T>
+QCoro::Task<> withoutAnswer(QCoro::Task<T> call)
 {
-    return record.pendingLiveInsights && record.insightError.isEmpty();
+    co_await std::move(call);
 }
 
 int topicCount(const QByteArray &material)
@@ -75,18 +68,27 @@ SessionDetailViewModel::SessionDetailViewModel(SessionRowData row, std::optional
     , m_selectedTab(firstTab(m_row, initialTab))
     , m_transcriptJump(std::move(initialJump))
 {
+    if (!m_deps.client) {
+        m_ownClient = std::make_unique<SessionsClient>(m_deps.account);
+        m_deps.client = m_ownClient.get();
+    }
+    SessionsClient *client = m_deps.client;
     Services &s = m_deps.services;
     if (!s.shareRecipients)
-        s.shareRecipients = &TovrinNativeCaptureAPI::sessionShareRecipients;
+        s.shareRecipients = [client](NativeSessionRecord record) { return client->shareRecipients(record); };
     if (!s.shareSession)
-        s.shareSession = &TovrinNativeCaptureAPI::shareSession;
+        s.shareSession = [client](NativeSessionRecord record, QString email) { return client->shareSession(record, email); };
     if (!s.stopSharing)
-        s.stopSharing = &TovrinNativeCaptureAPI::stopSharingSession;
+        s.stopSharing = [client](NativeSessionRecord record, QString email) { return client->stopSharing(record, email); };
     if (!s.loadSession)
-        s.loadSession = &TovrinNativeCaptureAPI::loadSession;
+        s.loadSession = [client](QString id) { return client->loadSession(id); };
     if (!s.retryJob)
-        s.retryJob = [](QString jobId, QString token) -> QCoro::Task<> {
-            co_await TovrinNativeCaptureAPI::retryCaptureJob(jobId, token);
+        s.retryJob = [client](QString jobId) { return withoutAnswer(client->retryJob(jobId)); };
+    if (!s.captureJob)
+        s.captureJob = [client](QString jobId) { return client->captureJob(jobId); };
+    if (!s.saveSpeakerNames)
+        s.saveSpeakerNames = [client](NativeSessionRecord record, QMap<QString, QString> names) {
+            return client->saveSpeakerNames(record, names);
         };
     if (!m_deps.applicationActive)
         m_deps.applicationActive = [] {
@@ -195,12 +197,9 @@ SessionDetailViewModel::~SessionDetailViewModel()
 
 std::optional<NativeSessionRecord> SessionDetailViewModel::currentRecord() const
 {
-    if (m_deps.sessions) {
-        for (const NativeSessionRecord &record : m_deps.sessions->sessions()) {
-            if (record.id == m_row.id)
-                return record;
-        }
-    }
+    if (m_deps.sessions)
+        if (const NativeSessionRecord *record = m_deps.sessions->session(m_row.id))
+            return *record;
     return m_row.nativeSession;
 }
 
@@ -493,286 +492,6 @@ QVariantList SessionDetailViewModel::infoRows() const
     return rows;
 }
 
-// ---- Sharing -----------------------------------------------------------------------------------
-
-void SessionDetailViewModel::setInviteEmail(const QString &email)
-{
-    if (m_inviteEmail == email)
-        return;
-    m_inviteEmail = email;
-    emit inviteEmailChanged();
-}
-
-int SessionDetailViewModel::inviteLimit() const
-{
-    if (isLecture())
-        return defaultInviteLimit;
-    const auto record = currentRecord();
-    if (record && !record->projectId.value_or(QString()).isEmpty())
-        return -1;
-    return defaultInviteLimit;
-}
-
-void SessionDetailViewModel::beginSessionInvite()
-{
-    setInviteEmail(QString());
-    setMessage(QString());
-    if (!m_showSessionInvite) {
-        m_showSessionInvite = true;
-        emit showSessionInviteChanged();
-    }
-    Tasks::launch(loadSharePeople(), this);
-}
-
-void SessionDetailViewModel::submitInvite()
-{
-    Tasks::launch(sendSessionInvite());
-}
-
-void SessionDetailViewModel::removeShare(const QString &email)
-{
-    Tasks::launch(stopSharing(email));
-}
-
-void SessionDetailViewModel::cancelInvite()
-{
-    if (m_isInviting || !m_showSessionInvite)
-        return;
-    m_showSessionInvite = false;
-    emit showSessionInviteChanged();
-}
-
-QCoro::Task<> SessionDetailViewModel::loadSharePeople()
-{
-    const auto record = currentRecord();
-    if (!record || !canManage(*record) || !signedIn())
-        co_return;
-    // Loads are not serialised; only the newest one's reply may set the list, so a load started
-    // before an invitation cannot land after the invitation's own reload and drop the invitee.
-    const quint64 serial = ++m_shareLoadSerial;
-    Tasks::Guard guard(this);
-    const auto loaded = co_await guard(Tasks::attempt(m_deps.services.shareRecipients(*record, storedToken())));
-    if (serial != m_shareLoadSerial)
-        co_return;
-    if (loaded) {
-        m_sharePeople = *loaded.value;
-        m_sharePeopleError.clear();
-        m_sharePeopleLoaded = true;
-    } else {
-        m_sharePeopleError = QStringLiteral("Couldn't load who has access: ") + Tasks::messageFor(loaded.error);
-        m_sharePeopleLoaded = false;
-    }
-    emit shareChanged();
-}
-
-QCoro::Task<> SessionDetailViewModel::sendSessionInvite()
-{
-    if (m_isInviting)
-        co_return;
-    const QString address = m_inviteEmail.trimmed().toLower();
-    if (address.isEmpty()) {
-        setMessage(QStringLiteral("Enter an email address."));
-        co_return;
-    }
-    static const QRegularExpression valid(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"),
-                                          QRegularExpression::UseUnicodePropertiesOption);
-    if (!valid.match(address).hasMatch()) {
-        setMessage(QStringLiteral("Use a valid email address."));
-        co_return;
-    }
-    setInviting(true);
-    setMessage(QStringLiteral("Sharing..."));
-    Tasks::Guard guard(this);
-    // The account made ready first: its start-up refresh, a due renewal, and the profile read
-    // once when its id or e-mail is still unknown, so the own-address check sees the e-mail.
-    if (AccountSession *account = m_deps.account) {
-        co_await guard(Tasks::attempt(account->bootstrapIfNeeded()));
-        if (account->isSignedIn())
-            co_await guard(Tasks::attempt(account->currentAccessToken()));
-        if (account->userId().isEmpty() || account->userEmail().isEmpty())
-            co_await guard(Tasks::attempt(account->refreshAccount()));
-    }
-
-    const auto refuse = [this](const QString &text) {
-        setMessage(text);
-        setInviting(false);
-    };
-    if (!signedIn())
-        co_return refuse(QStringLiteral("Sign in before inviting someone to this session."));
-    const auto record = currentRecord();
-    if (!record)
-        co_return refuse(QStringLiteral("Sync this session before inviting someone."));
-    if (!canManage(*record))
-        co_return refuse(QStringLiteral("Only the owner can invite someone to this session."));
-    if (address == m_deps.account->userEmail().toLower())
-        co_return refuse(QStringLiteral("This session is already yours. Enter a different email."));
-    for (const QString &person : std::as_const(m_sharePeople)) {
-        if (person.toLower() == address)
-            co_return refuse(address + QStringLiteral(" already has access."));
-    }
-
-    const QString token = storedToken();
-    const auto shared = co_await guard(Tasks::attempt(m_deps.services.shareSession(*record, address, token)));
-    if (!shared) {
-        setMessage(TovrinNativeCaptureAPI::friendly(shared.error));
-        setInviting(false);
-        co_return;
-    }
-    setInviteEmail(QString());
-    setMessage(*shared.value);
-    co_await guard(loadSharePeople());
-    bool listed = false;
-    for (const QString &person : std::as_const(m_sharePeople))
-        listed = listed || person.toLower() == address;
-    if (!listed) {
-        m_sharePeople.append(address);
-        emit shareChanged();
-    }
-    if (m_deps.sessions)
-        co_await guard(Tasks::attempt(m_deps.sessions->reload(token, true)));
-    setInviting(false);
-}
-
-QCoro::Task<> SessionDetailViewModel::stopSharing(QString email)
-{
-    if (!m_removingEmail.isEmpty())
-        co_return;
-    const auto record = currentRecord();
-    if (!record || !canManage(*record))
-        co_return;
-    m_removingEmail = email;
-    emit shareChanged();
-    Tasks::Guard guard(this);
-    const auto stopped = co_await guard(Tasks::attempt(m_deps.services.stopSharing(*record, email, storedToken())));
-    if (stopped) {
-        m_sharePeople.removeAll(email);
-        m_inviteMessage = QStringLiteral("Stopped sharing with ") + email + QStringLiteral(".");
-    } else {
-        m_inviteMessage = TovrinNativeCaptureAPI::friendly(stopped.error);
-    }
-    m_removingEmail.clear();
-    emit shareChanged();
-}
-
-void SessionDetailViewModel::setMessage(const QString &message)
-{
-    if (m_inviteMessage == message)
-        return;
-    m_inviteMessage = message;
-    emit shareChanged();
-}
-
-void SessionDetailViewModel::setInviting(bool inviting)
-{
-    if (m_isInviting == inviting)
-        return;
-    m_isInviting = inviting;
-    emit shareChanged();
-}
-
-// ---- Notes follow-up ---------------------------------------------------------------------------
-
-QCoro::Task<> SessionDetailViewModel::watchMeetingNotes(std::function<bool()> stillCurrent)
-{
-    Tasks::Guard guard(this);
-    const qint64 start = monotonicMs();
-    std::optional<qint64> settledAt;
-    const auto current = [&] { return !stillCurrent || stillCurrent(); };
-    while (true) {
-        if (!current() || !signedIn())
-            co_return;
-        const auto record = currentRecord();
-        if (!record)
-            co_return;
-        if (!notesPending(*record)) {
-            if (!settledAt)
-                settledAt = monotonicMs();
-            if (!record->summaryChangesPending.value_or(false))
-                co_return;
-            if (monotonicMs() - *settledAt >= settleWindowMs)
-                co_return;
-        }
-        co_await guard(wait(monotonicMs() - start < fastPhaseMs ? fastPollMs : slowPollMs));
-        if (!current())
-            co_return;
-        co_await guard(refreshOpenSession());
-    }
-}
-
-QCoro::Task<> SessionDetailViewModel::refreshOpenSession()
-{
-    Tasks::Guard guard(this);
-    const auto record = currentRecord();
-    const QString profileId = m_deps.account ? m_deps.account->userId() : QString();
-    if (!record || captureIsRunning(*record) || profileId.isEmpty() || record->ownerUserId != profileId) {
-        co_await guard(refreshSessionDetail());
-        co_return;
-    }
-    if (!signedIn())
-        co_return;
-    co_await guard(Tasks::attempt(m_deps.account->currentAccessToken()));
-    if (!signedIn())
-        co_return;
-    const auto loaded = co_await guard(Tasks::attempt(m_deps.services.loadSession(record->id, storedToken())));
-    if (!loaded || !*loaded.value) {
-        co_await guard(refreshSessionDetail());
-        co_return;
-    }
-    if (m_deps.sessions)
-        m_deps.sessions->upsert(**loaded.value);
-}
-
-QCoro::Task<> SessionDetailViewModel::refreshSessionDetail()
-{
-    if (m_lecture->isGeneratingLecture() || m_lecture->savingLectureActionID())
-        co_return;
-    Tasks::Guard guard(this);
-    if (m_deps.account && m_deps.account->isSignedIn())
-        co_await guard(Tasks::attempt(m_deps.account->currentAccessToken()));
-    if (!signedIn() || !m_deps.sessions)
-        co_return;
-    co_await guard(Tasks::attempt(m_deps.sessions->reload(storedToken(), true)));
-    const QString line = m_deps.sessions->message() == storeRefreshFailed ? savedCopyNotice : QString();
-    if (line != m_lectureGenerationMessage) {
-        m_lectureGenerationMessage = line;
-        emit lectureGenerationMessageChanged();
-    }
-}
-
-QCoro::Task<> SessionDetailViewModel::retryMeetingNotes(NativeSessionRecord record)
-{
-    if (m_retryingNotes)
-        co_return;
-    const QString jobId = record.notesJobId.value_or(QString());
-    if (jobId.isEmpty())
-        co_return;
-    m_retryingNotes = true;
-    emit retryingNotesChanged();
-    Tasks::Guard guard(this);
-    bool ready = m_deps.account != nullptr;
-    if (ready)
-        ready = bool(co_await guard(Tasks::attempt(m_deps.account->requireSession())));
-    if (ready)
-        co_await guard(Tasks::attempt(m_deps.services.retryJob(jobId, storedToken())));
-    co_await guard(refreshOpenSession());
-    ++m_notesPollToken;
-    m_retryingNotes = false;
-    emit retryingNotesChanged();
-    restartPollTokenTask();
-}
-
-void SessionDetailViewModel::retryNotes()
-{
-    if (!offersNotesRetry())
-        return;
-    Tasks::launch(retryMeetingNotes(*currentRecord()));
-}
-
-void SessionDetailViewModel::pullToRefresh()
-{
-    Tasks::launch(refreshSessionDetail(), this);
-}
-
 // ---- Screen lifetime ---------------------------------------------------------------------------
 
 void SessionDetailViewModel::appeared()
@@ -832,7 +551,7 @@ QCoro::Task<> SessionDetailViewModel::phaseTask(quint64 run)
     if (!current())
         co_return;
     if (m_deps.sessions)
-        m_deps.sessions->restoreCached(storedToken());
+        m_deps.sessions->restoreCachedForAccount();
     co_await guard(refreshSessionDetail());
     if (!current())
         co_return;
@@ -871,20 +590,17 @@ bool SessionDetailViewModel::followSavedCapture()
     const QString saved = m_deps.sessions->savedSessionFor(m_row.id);
     if (saved.isEmpty())
         return false;
-    for (const NativeSessionRecord &record : m_deps.sessions->sessions()) {
-        if (record.id == m_row.id)
-            return false; // the placeholder is still listed
-    }
-    for (const NativeSessionRecord &record : m_deps.sessions->sessions()) {
-        if (record.id == saved) {
-            m_row = record.rowData();
-            if (m_lecture)
-                m_lecture->setRowRecord(record);
-            emit sessionIdChanged();
-            return true;
-        }
-    }
-    return false;
+    if (m_deps.sessions->session(m_row.id))
+        return false; // the placeholder is still listed
+    const NativeSessionRecord *record = m_deps.sessions->session(saved);
+    if (!record)
+        return false;
+    const NativeSessionRecord followed = *record;
+    m_row = followed.rowData();
+    if (m_lecture)
+        m_lecture->setRowRecord(followed);
+    emit sessionIdChanged();
+    return true;
 }
 
 void SessionDetailViewModel::onStoreChanged()
@@ -1016,10 +732,6 @@ QDateTime SessionDetailViewModel::now() const
     return clock().now();
 }
 
-QString SessionDetailViewModel::storedToken() const
-{
-    return m_deps.account ? m_deps.account->storedAccessToken() : QString();
-}
 
 bool SessionDetailViewModel::signedIn() const
 {

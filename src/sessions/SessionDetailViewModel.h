@@ -2,6 +2,7 @@
 
 #include "backend/api/TovrinNativeCaptureAPICore.h"
 #include "backend/models/NativeSessionRecord.h"
+#include "backend/sessions/SessionsClient.h"
 #include "backend/stores/SessionRowData.h"
 #include "design/TranscriptTime.h"
 #include "sessions/MacSidebarDeleteTarget.h"
@@ -130,22 +131,21 @@ public:
     enum class Body { Nothing, ProgressCard, LectureStudy, Overview, Decisions };
     Q_ENUM(Body)
 
-    // The backend calls the screen makes, each with the account's stored token. Every one throws
-    // the backend's typed error on failure. Unset ones call the backend client.
+    // The backend calls the screen makes; every one throws the backend's typed error on
+    // failure. Unset ones call the sessions client.
     struct Services
     {
-        std::function<QCoro::Task<QStringList>(NativeSessionRecord record, QString token)> shareRecipients;
-        std::function<QCoro::Task<QString>(NativeSessionRecord record, QString email, QString token)> shareSession;
-        std::function<QCoro::Task<>(NativeSessionRecord record, QString email, QString token)> stopSharing;
-        std::function<QCoro::Task<std::optional<NativeSessionRecord>>(QString id, QString token)> loadSession;
-        std::function<QCoro::Task<>(QString jobId, QString token)> retryJob;
+        std::function<QCoro::Task<QStringList>(NativeSessionRecord record)> shareRecipients;
+        std::function<QCoro::Task<QString>(NativeSessionRecord record, QString email)> shareSession;
+        std::function<QCoro::Task<>(NativeSessionRecord record, QString email)> stopSharing;
+        std::function<QCoro::Task<std::optional<NativeSessionRecord>>(QString id)> loadSession;
+        std::function<QCoro::Task<>(QString jobId)> retryJob;
         // Waits the given milliseconds; a timer when unset.
         std::function<QCoro::Task<>(qint64 ms)> wait;
-        // GET "/api/jobs/<id>" for the progress card; the backend client when unset.
-        std::function<QCoro::Task<TovrinNativeCaptureAPI::StatusPayload>(QString jobId, QString token)> captureJob;
+        // GET "/api/jobs/<id>" for the progress card; the sessions client when unset.
+        std::function<QCoro::Task<TovrinNativeCaptureAPI::StatusPayload>(QString jobId)> captureJob;
         // Saves the whole speaker names map; returns what the server kept.
-        std::function<QCoro::Task<QMap<QString, QString>>(NativeSessionRecord record, QMap<QString, QString> names,
-                                                          QString token)>
+        std::function<QCoro::Task<QMap<QString, QString>>(NativeSessionRecord record, QMap<QString, QString> names)>
             saveSpeakerNames;
     };
 
@@ -161,6 +161,8 @@ public:
         MacLectureMaterials *lectureMaterials = nullptr;
         Clock *clock = nullptr;                 // the system clock when null
         Services services;
+        // The account's sessions client; one over `account` when none is given.
+        SessionsClient *client = nullptr;
         // The application is in front; QGuiApplication's state when unset.
         std::function<bool()> applicationActive;
         RecentActivityStore *recent = nullptr; // appearance marks the session there
@@ -336,7 +338,6 @@ private:
     const Clock &clock() const;
     qint64 monotonicMs() const;
     QDateTime now() const;
-    QString storedToken() const;
     bool signedIn() const;
     void setMessage(const QString &message);
     void setInviting(bool inviting);
@@ -346,6 +347,7 @@ private:
 
     SessionRowData m_row;
     Dependencies m_deps;
+    std::unique_ptr<SessionsClient> m_ownClient;
     SessionDetailTab m_selectedTab;
     std::optional<TranscriptJump> m_transcriptJump;
     bool m_visible = false;

@@ -1,5 +1,7 @@
 #include "sessions/SessionLectureController.h"
 
+#include "backend/sessions/SessionsClient.h"
+
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
 #include "backend/api/TovrinNativeCaptureAPIAccount.h"
@@ -56,7 +58,7 @@ struct Run
 {
     std::shared_ptr<SessionLectureState> state;
     QPointer<NativeSessionStore> store;
-    QPointer<AccountSession> account;
+    SessionsClient client;
     Clock *clock = nullptr;
     NativeSessionRecord rowRecord;
     SessionLectureController::Sleeper sleep;
@@ -64,18 +66,14 @@ struct Run
 
     std::optional<NativeSessionRecord> current() const
     {
-        if (store) {
-            for (const NativeSessionRecord &record : store->sessions()) {
-                if (record.id == rowRecord.id)
-                    return record;
-            }
-        }
+        if (store)
+            if (const NativeSessionRecord *record = store->session(rowRecord.id))
+                return *record;
         if (rowRecord.id.isEmpty())
             return std::nullopt;
         return rowRecord;
     }
-    bool signedIn() const { return account && account->isSignedIn(); }
-    QString token() const { return account ? account->storedAccessToken() : QString(); }
+    bool signedIn() const { return client.isSignedIn(); }
     void upsert(const NativeSessionRecord &record) const
     {
         if (store)
@@ -87,7 +85,7 @@ struct Run
         if (!signedIn())
             co_return;
         try {
-            co_await AccountSession::currentTokenOf(account);
+            co_await client.renewIfDue();
         } catch (...) {
         }
     }
@@ -180,15 +178,14 @@ QCoro::Task<> generationCycles(std::shared_ptr<Run> run, NativeSessionRecord rec
             s.notify();
             co_return;
         }
-        const QString token = run->token();
         std::exception_ptr failure;
         NativeLectureNotesJob reply;
         try {
             // Two statements: GCC 12 mishandles co_await inside a conditional expression.
             if (job)
-                reply = co_await TovrinNativeCaptureAPI::lectureNotesStatus(record.id, *job, token);
+                reply = co_await run->client.lectureNotesStatus(record.id, *job);
             else
-                reply = co_await TovrinNativeCaptureAPI::startLectureNotes(*current, token);
+                reply = co_await run->client.startLectureNotes(*current);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -256,10 +253,8 @@ QCoro::Task<> checkOff(std::shared_ptr<Run> run, NativeLectureMaterial::Action a
     SessionLectureState &s = *run->state;
     try {
         co_await run->renewIfDue();
-        const QJsonObject body{{u"sessionId"_s, record.id}, {u"actionId"_s, action.id}, {u"done"_s, !action.done}};
-        const QJsonObject reply = co_await TovrinNativeCaptureAPI::requestJSON(
-            u"/api/lecture-action"_s, u"POST"_s, body, run->token(), SessionLectureController::actionTimeoutSeconds,
-            u"The action could not be saved. Try again."_s);
+        const bool done = !action.done;
+        const QJsonObject reply = co_await run->client.checkOffLectureAction(record.id, action.id, done);
         const QJsonValue material = reply.value(u"material"_s);
         if (!material.isObject())
             throw NativeCaptureError::invalidResponse();
@@ -319,7 +314,7 @@ SessionLectureController::~SessionLectureController()
 
 std::optional<NativeSessionRecord> SessionLectureController::currentRecord() const
 {
-    Run run{m_state, m_deps.store, m_deps.account, m_deps.clock, m_deps.rowRecord, m_deps.sleep, m_screenCancel};
+    Run run{m_state, m_deps.store, SessionsClient(m_deps.account), m_deps.clock, m_deps.rowRecord, m_deps.sleep, m_screenCancel};
     return run.current();
 }
 
@@ -331,7 +326,7 @@ QCoro::Task<> SessionLectureController::generateLecture(NativeSessionRecord reco
     s.isGeneratingLecture = true;
     s.lectureGenerationMessage.clear();
     s.notify();
-    auto run = std::make_shared<Run>(Run{m_state, m_deps.store, m_deps.account, m_deps.clock, m_deps.rowRecord,
+    auto run = std::make_shared<Run>(Run{m_state, m_deps.store, SessionsClient(m_deps.account), m_deps.clock, m_deps.rowRecord,
                                          m_deps.sleep,
                                          outlivesScreen ? std::make_shared<LectureRunCancel>() : m_screenCancel});
     // `this` may be gone once the run suspends: only `run` is used from here on.
@@ -367,7 +362,7 @@ QCoro::Task<> SessionLectureController::toggleLectureAction(NativeLectureMateria
     s.savingLectureActionID = action.id;
     s.lectureGenerationMessage.clear();
     s.notify();
-    auto run = std::make_shared<Run>(Run{m_state, m_deps.store, m_deps.account, m_deps.clock, m_deps.rowRecord,
+    auto run = std::make_shared<Run>(Run{m_state, m_deps.store, SessionsClient(m_deps.account), m_deps.clock, m_deps.rowRecord,
                                          m_deps.sleep, std::make_shared<LectureRunCancel>()});
     co_await checkOff(std::move(run), std::move(action), std::move(record));
 }

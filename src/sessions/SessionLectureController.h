@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backend/sessions/SessionsClient.h"
+
 #include "backend/models/NativeLectureNotesJob.h"
 #include "backend/models/NativeSessionRecord.h"
 #include "classes/LectureStudyViewModel.h"
@@ -92,7 +94,7 @@ public:
 
     static constexpr qint64 pollPauseMs = 2500;
     static constexpr int maxWaits = 6;
-    static constexpr double actionTimeoutSeconds = 45;
+    static constexpr double actionTimeoutSeconds = SessionsClient::lectureActionTimeoutSeconds;
 
     explicit SessionLectureController(Dependencies deps, QObject *parent = nullptr);
     // Cancels the runs bound to the screen; a run a button started goes on.

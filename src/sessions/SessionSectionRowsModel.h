@@ -1,46 +1,60 @@
 #pragma once
 
+#include "backend/stores/SessionRowData.h"
+
 #include <QAbstractListModel>
-#include <QPointer>
+#include <QList>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
+
+// One listed row: made once per session by the sessions page and shared, never copied, by the
+// lists that show it.
+using SessionListedRow = std::shared_ptr<const SessionRowData>;
+
 // The rows of the sessions page's two sections, "Today" then "Earlier", as one list, so that one
-// list view makes a row only when it scrolls into view. Inserts, removals, moves and changes
-// of either section pass through as they happen (moves stay within their section); the roles
-// are the sections' own.
+// list view makes a row only when it scrolls into view. setSections() applies both sections as
+// one change: the rows that go are removed one contiguous run at a time, the rows that come
+// (new, moved, or passed from one section to the other) are inserted the same way, and rows that
+// show something new report dataChanged; when most rows change, the rows take the new sessions
+// in place and only the rows past the shorter list are inserted or removed, in one run. The
+// counts change once, after all of it; the list is never reset.
+// Roles: sessionId, title, metaText, accessibilityLabel, glyph ("shared", "lecture", "meeting"),
+// glyphSymbol, pillText (empty for none), pillTone (a palette role name), isShared.
 class SessionSectionRowsModel : public QAbstractListModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QAbstractItemModel *today READ today WRITE setToday NOTIFY todayChanged)
-    Q_PROPERTY(QAbstractItemModel *earlier READ earlier WRITE setEarlier NOTIFY earlierChanged)
+    QML_UNCREATABLE("Made by the sessions page.")
     // Rows of the first section: the list's index of the first "Earlier" row.
     Q_PROPERTY(int todayCount READ todayCount NOTIFY countsChanged)
     Q_PROPERTY(int count READ count NOTIFY countsChanged)
 public:
     explicit SessionSectionRowsModel(QObject *parent = nullptr);
 
-    QAbstractItemModel *today() const { return m_sources[0]; }
-    void setToday(QAbstractItemModel *model) { setSource(0, model); }
-    QAbstractItemModel *earlier() const { return m_sources[1]; }
-    void setEarlier(QAbstractItemModel *model) { setSource(1, model); }
-    int todayCount() const { return rowsOf(0); }
-    int count() const { return rowsOf(0) + rowsOf(1); }
+    int todayCount() const { return m_todayCount; }
+    int earlierCount() const { return int(m_rows.size()) - m_todayCount; }
+    int count() const { return int(m_rows.size()); }
+    const SessionRowData &at(int row) const { return *m_rows.at(row); }
+    // Copies of one section's rows (checks and tests).
+    QList<SessionRowData> today() const;
+    QList<SessionRowData> earlier() const;
+
+    void setSections(QList<SessionListedRow> today, QList<SessionListedRow> earlier);
+    void clear() { setSections({}, {}); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    static QString glyphName(SessionRowData::Glyph glyph);
+
 signals:
-    void todayChanged();
-    void earlierChanged();
     void countsChanged();
 
 private:
-    int rowsOf(int source) const;
-    int offset(int source) const { return source == 0 ? 0 : rowsOf(0); }
-    void setSource(int source, QAbstractItemModel *model);
+    void replaceInPlace(QList<SessionListedRow> incoming, int todayCount);
 
-    QPointer<QAbstractItemModel> m_sources[2];
-    QList<QMetaObject::Connection> m_links[2];
+    QList<SessionListedRow> m_rows;
+    int m_todayCount = 0;
 };

@@ -2,7 +2,7 @@
 
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
-#include "backend/api/TovrinNativeCaptureAPISessions.h"
+#include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
@@ -10,6 +10,7 @@
 #include "services/RecentActivityStore.h"
 #include "sessions/MacSessionDelete.h"
 
+#include <algorithm>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTimer>
@@ -21,11 +22,11 @@ using namespace Qt::Literals::StringLiterals;
 QString sessionTypeFilterRawValue(SessionTypeFilter filter)
 {
     switch (filter) {
-    case SessionTypeFilter::lectures:
+    case SessionTypeFilter::Lectures:
         return u"lectures"_s;
-    case SessionTypeFilter::meetings:
+    case SessionTypeFilter::Meetings:
         return u"meetings"_s;
-    case SessionTypeFilter::all:
+    case SessionTypeFilter::All:
         break;
     }
     return u"all"_s;
@@ -34,23 +35,33 @@ QString sessionTypeFilterRawValue(SessionTypeFilter filter)
 std::optional<SessionTypeFilter> sessionTypeFilterFromRawValue(const QString &raw)
 {
     if (raw == u"all"_s)
-        return SessionTypeFilter::all;
+        return SessionTypeFilter::All;
     if (raw == u"lectures"_s)
-        return SessionTypeFilter::lectures;
+        return SessionTypeFilter::Lectures;
     if (raw == u"meetings"_s)
-        return SessionTypeFilter::meetings;
+        return SessionTypeFilter::Meetings;
     return std::nullopt;
 }
 
 SessionsViewModel::SessionsViewModel(bool isRootTab, Dependencies deps, QObject *parent)
     : QObject(parent), m_isRootTab(isRootTab), m_deps(std::move(deps))
 {
+    // First, so the rows are in place before anything else hears of the change.
+    connect(this, &SessionsViewModel::listChanged, this, &SessionsViewModel::showRows);
     if (!m_deps.clock)
         m_deps.clock = &Clock::shared();
+    if (!m_deps.client) {
+        m_ownClient = std::make_unique<SessionsClient>(m_deps.account);
+        m_deps.client = m_ownClient.get();
+    }
     if (!m_deps.renameSession)
-        m_deps.renameSession = &TovrinNativeCaptureAPI::renameSession;
+        m_deps.renameSession = [client = m_deps.client](QString id, QString title) {
+            return client->renameSession(id, title);
+        };
     if (!m_deps.shareSession)
-        m_deps.shareSession = &TovrinNativeCaptureAPI::shareSession;
+        m_deps.shareSession = [client = m_deps.client](NativeSessionRecord record, QString email) {
+            return client->shareSession(record, email);
+        };
     if (m_deps.sessions) {
         connect(m_deps.sessions, &NativeSessionStore::sessionsChanged, this, [this] {
             m_rowsReusable = !m_entriesDirty;
@@ -178,14 +189,22 @@ SessionRowData SessionsViewModel::sessionRowData(const NativeSessionRecord &reco
 QList<SessionRowData> SessionsViewModel::visibleRows(bool isToday) const
 {
     QList<SessionRowData> rows;
+    for (const SessionListedRow &row : listedRows(isToday))
+        rows.append(*row);
+    return rows;
+}
+
+QList<SessionListedRow> SessionsViewModel::listedRows(bool isToday) const
+{
+    QList<SessionListedRow> rows;
     for (const Entry &e : m_entries) {
         if (e.today != isToday)
             continue;
-        if (m_typeFilter == SessionTypeFilter::lectures && !e.lecture)
+        if (m_typeFilter == SessionTypeFilter::Lectures && !e.lecture)
             continue;
-        if (m_typeFilter == SessionTypeFilter::meetings && e.lecture)
+        if (m_typeFilter == SessionTypeFilter::Meetings && e.lecture)
             continue;
-        if (!matchesQuery(e.folded, m_queryPieces))
+        if (!m_matches.at(&e - m_entries.constData()))
             continue;
         rows.append(e.row);
     }
@@ -194,13 +213,7 @@ QList<SessionRowData> SessionsViewModel::visibleRows(bool isToday) const
 
 const NativeSessionRecord *SessionsViewModel::storeRecord(const QString &id) const
 {
-    if (!m_deps.sessions)
-        return nullptr;
-    for (const NativeSessionRecord &r : m_deps.sessions->sessions()) {
-        if (r.id == id)
-            return &r;
-    }
-    return nullptr;
+    return m_deps.sessions ? m_deps.sessions->session(id) : nullptr;
 }
 
 std::optional<NativeSessionRecord> SessionsViewModel::record(const std::optional<SessionRowData> &row) const
@@ -241,11 +254,12 @@ void SessionsViewModel::rebuildEntries()
     if (m_rowsReusable && m_entriesDay == today) {
         previous.reserve(m_entries.size());
         for (Entry &e : m_entries)
-            previous.insert(e.row.id, std::move(e));
+            previous.insert(e.row->id, std::move(e));
     }
     m_rowsReusable = false;
     m_entriesDirty = false;
     m_entriesDay = today;
+    m_matchedPieces.reset();
     m_entries.clear();
     m_lectureCount = 0;
     m_meetingCount = 0;
@@ -257,7 +271,7 @@ void SessionsViewModel::rebuildEntries()
     folds.reserve(sessions.size());
     for (const NativeSessionRecord &record : sessions) {
         const auto kept = previous.find(record.id);
-        if (kept != previous.end() && kept->row.nativeSession && *kept->row.nativeSession == record) {
+        if (kept != previous.end() && kept->row->nativeSession && *kept->row->nativeSession == record) {
             (kept->lecture ? m_lectureCount : m_meetingCount) += 1;
             folds.insert(record.id, m_folds.value(record.id));
             m_entries.append(std::move(*kept));
@@ -278,17 +292,48 @@ void SessionsViewModel::rebuildEntries()
         else
             e.folded = searchKey(searchableText(record)).toUtf8();
         folds.insert(record.id, {std::move(source), e.folded});
-        e.row = sessionRowData(record);
+        e.row = std::make_shared<const SessionRowData>(sessionRowData(record));
         m_entries.append(std::move(e));
     }
     m_folds = std::move(folds);
 }
 
+void SessionsViewModel::updateMatches()
+{
+    // A query that only narrows the last one (each piece of the last is part of a piece of the
+    // new) can match only the sessions that matched it, and those need only the pieces they
+    // were not searched for.
+    QList<QByteArray> pieces = m_queryPieces;
+    bool narrows = m_matchedPieces.has_value() && m_matches.size() == m_entries.size();
+    if (narrows) {
+        for (const QByteArray &old : std::as_const(*m_matchedPieces)) {
+            const bool within = std::any_of(m_queryPieces.cbegin(), m_queryPieces.cend(),
+                                            [&](const QByteArray &piece) { return piece.contains(old); });
+            if (!within) {
+                narrows = false;
+                break;
+            }
+        }
+    }
+    if (narrows) {
+        pieces.removeIf([this](const QByteArray &piece) { return m_matchedPieces->contains(piece); });
+        for (qsizetype i = 0; i < m_entries.size(); ++i)
+            if (m_matches.at(i))
+                m_matches[i] = matchesQuery(m_entries.at(i).folded, pieces);
+    } else {
+        m_matches.resize(m_entries.size());
+        for (qsizetype i = 0; i < m_entries.size(); ++i)
+            m_matches[i] = matchesQuery(m_entries.at(i).folded, pieces);
+    }
+    m_matchedPieces = m_queryPieces;
+}
+
 void SessionsViewModel::refreshRows()
 {
     rebuildEntries();
-    m_todayRows.setRecords(visibleRows(true));
-    m_earlierRows.setRecords(visibleRows(false));
+    updateMatches();
+    m_listedToday = listedRows(true);
+    m_listedEarlier = listedRows(false);
     emit listChanged();
 }
 
@@ -297,11 +342,6 @@ void SessionsViewModel::refreshRows()
 QDateTime SessionsViewModel::now() const
 {
     return m_deps.clock->now();
-}
-
-QString SessionsViewModel::storedToken() const
-{
-    return m_deps.account ? m_deps.account->storedAccessToken() : QString();
 }
 
 bool SessionsViewModel::signedIn() const
@@ -316,23 +356,31 @@ bool SessionsViewModel::isLoadingList() const
     return signedIn() && empty && (!m_didRequestInitialSync || loading);
 }
 
-QString SessionsViewModel::contentState() const
+SessionsViewModel::ContentState SessionsViewModel::contentState() const
 {
     if (isLoadingList())
-        return u"loading"_s;
+        return ContentState::Loading;
     if (!signedIn())
-        return u"signedOut"_s;
-    if (!m_queryPieces.isEmpty() && m_todayRows.count() == 0 && m_earlierRows.count() == 0)
-        return u"noMatch"_s;
-    return u"sections"_s;
+        return ContentState::SignedOut;
+    if (!m_queryPieces.isEmpty() && m_listedToday.isEmpty() && m_listedEarlier.isEmpty())
+        return ContentState::NoMatch;
+    return ContentState::Sections;
+}
+
+void SessionsViewModel::showRows()
+{
+    if (contentState() == ContentState::Sections)
+        m_rows.setSections(m_listedToday, m_listedEarlier);
+    else
+        m_rows.clear();
 }
 
 bool SessionsViewModel::showsTodaySection() const
 {
-    if (m_todayRows.count() > 0)
+    if (!m_listedToday.isEmpty())
         return true;
     const bool loading = m_deps.sessions && m_deps.sessions->isLoading();
-    return m_query.isEmpty() && m_earlierRows.count() == 0 && !loading;
+    return m_query.isEmpty() && m_listedEarlier.isEmpty() && !loading;
 }
 
 void SessionsViewModel::setSearchText(const QString &text)
@@ -346,7 +394,12 @@ void SessionsViewModel::setSearchText(const QString &text)
     refreshRows();
 }
 
-void SessionsViewModel::setTypeFilter(SessionTypeFilter filter)
+QString SessionsViewModel::typeFilterText() const
+{
+    return sessionTypeFilterRawValue(m_typeFilter);
+}
+
+void SessionsViewModel::setTypeFilter(TypeFilter filter)
 {
     if (m_typeFilter == filter)
         return;
@@ -364,7 +417,7 @@ void SessionsViewModel::setTypeFilterText(const QString &raw)
 void SessionsViewModel::appear()
 {
     if (m_deps.sessions)
-        m_deps.sessions->restoreCached(storedToken());
+        m_deps.sessions->restoreCachedForAccount();
     Tasks::launch(syncSessionsFromAccount(), this);
 }
 
@@ -376,287 +429,26 @@ QCoro::Task<> SessionsViewModel::syncSessionsFromAccount()
         m_didRequestInitialSync = true;
         emit listChanged();
     }
-    const auto token = [account] { return account ? account->storedAccessToken() : QString(); };
     if (store)
-        store->restoreCached(token());
+        store->restoreCachedForAccount();
     if (account && account->isSignedIn())
         co_await Tasks::attempt(account->requireSession()); // a failed renewal is ignored
     if (store)
-        store->restoreCached(token());
+        store->restoreCachedForAccount();
     if (store)
-        co_await store->reload(token(), false);
+        co_await store->reloadForAccount(false);
 }
 
 void SessionsViewModel::openSession(const QString &id)
 {
     for (const Entry &e : std::as_const(m_entries)) {
-        if (e.row.id != id)
+        if (e.row->id != id)
             continue;
         if (m_deps.recent)
             m_deps.recent->markSession(id, now());
-        emit sessionOpened(id, e.row.title);
+        emit sessionOpened(id, e.row->title);
         return;
     }
-}
-
-// ---- Session actions -----------------------------------------------------------------------
-
-QString SessionsViewModel::actionMetaText() const
-{
-    if (!m_actionSession)
-        return {};
-    const QString meta = m_actionSession->metaText();
-    return meta.isEmpty() ? u"Recent"_s : meta;
-}
-
-QString SessionsViewModel::actionModeText() const
-{
-    switch (m_actionMode) {
-    case ActionMode::rename:
-        return u"rename"_s;
-    case ActionMode::share:
-        return u"share"_s;
-    case ActionMode::menu:
-        break;
-    }
-    return u"menu"_s;
-}
-
-void SessionsViewModel::setRenameTitle(const QString &title)
-{
-    if (m_renameTitle == title)
-        return;
-    m_renameTitle = title;
-    emit actionChanged();
-}
-
-void SessionsViewModel::setShareEmail(const QString &email)
-{
-    if (m_shareEmail == email)
-        return;
-    m_shareEmail = email;
-    emit actionChanged();
-}
-
-void SessionsViewModel::setActionMessage(const QString &message)
-{
-    m_actionMessage = message;
-    emit actionChanged();
-}
-
-void SessionsViewModel::setBusy(bool busy)
-{
-    m_isSessionActionBusy = busy;
-    emit actionChanged();
-}
-
-void SessionsViewModel::presentSessionActions(const QString &id)
-{
-    for (const Entry &e : std::as_const(m_entries)) {
-        if (e.row.id == id) {
-            presentSessionActions(e.row);
-            return;
-        }
-    }
-}
-
-void SessionsViewModel::presentSessionActions(const SessionRowData &row)
-{
-    m_actionSession = row;
-    m_actionMode = ActionMode::menu;
-    // An untitled record's field starts empty, not with the row's stand-in title.
-    m_renameTitle = row.nativeSession ? row.nativeSession->title : row.title;
-    m_shareEmail.clear();
-    m_actionMessage = canManage(row) ? QString() : QString::fromLatin1(sharedNotice);
-    m_isSessionActionBusy = false;
-    emit actionChanged();
-}
-
-void SessionsViewModel::closeSessionActions()
-{
-    if (m_isSessionActionBusy)
-        return;
-    closeSessionActionsAfterMutation();
-}
-
-void SessionsViewModel::closeSessionActionsAfterMutation()
-{
-    m_actionSession.reset();
-    m_actionMode = ActionMode::menu;
-    m_renameTitle.clear();
-    m_shareEmail.clear();
-    m_actionMessage.clear();
-    emit actionChanged();
-}
-
-void SessionsViewModel::showRename()
-{
-    if (m_isSessionActionBusy || !canManageAction())
-        return;
-    m_actionMode = ActionMode::rename;
-    m_actionMessage.clear();
-    emit actionChanged();
-}
-
-void SessionsViewModel::showShare()
-{
-    if (m_isSessionActionBusy || !canManageAction())
-        return;
-    m_actionMode = ActionMode::share;
-    m_actionMessage.clear();
-    emit actionChanged();
-}
-
-void SessionsViewModel::requestDelete()
-{
-    if (m_isSessionActionBusy || !m_actionSession || !(canManageAction() || canRemoveAction()))
-        return;
-    m_pendingDeleteSession = m_actionSession;
-    emit actionChanged();
-}
-
-void SessionsViewModel::cancelDelete()
-{
-    if (!m_pendingDeleteSession)
-        return;
-    m_pendingDeleteSession.reset();
-    emit actionChanged();
-}
-
-void SessionsViewModel::confirmDelete()
-{
-    const std::optional<SessionRowData> row = m_pendingDeleteSession;
-    if (!row)
-        return;
-    m_pendingDeleteSession.reset();
-    emit actionChanged();
-    Tasks::launch(deleteSession(row), this);
-}
-
-QString SessionsViewModel::pendingDeleteTitle() const
-{
-    return canManage(m_pendingDeleteSession) ? u"Delete session?"_s : u"Remove from my list?"_s;
-}
-
-QString SessionsViewModel::pendingDeleteMessage() const
-{
-    return canManage(m_pendingDeleteSession)
-        ? u"This removes the session from your account and the web app. Shared copies will lose access."_s
-        : u"It stays with its owner. It leaves your list on every device, and you would need a new share to see it again."_s;
-}
-
-QString SessionsViewModel::pendingDeleteButton() const
-{
-    return canManage(m_pendingDeleteSession) ? u"Delete"_s : u"Remove"_s;
-}
-
-void SessionsViewModel::submitRename()
-{
-    if (m_isSessionActionBusy)
-        return;
-    Tasks::launch(renameActionSession(), this);
-}
-
-void SessionsViewModel::submitShare()
-{
-    if (m_isSessionActionBusy)
-        return;
-    Tasks::launch(shareActionSession(), this);
-}
-
-QCoro::Task<> SessionsViewModel::renameActionSession()
-{
-    const std::optional<SessionRowData> row = m_actionSession;
-    const std::optional<NativeSessionRecord> found = record(row);
-    if (!row || !found || !canManage(row)) {
-        setActionMessage(u"Only the owner can rename this session."_s);
-        co_return;
-    }
-    static const QRegularExpression spaces(u"\\s+"_s, QRegularExpression::UseUnicodePropertiesOption);
-    const QString title = QString(m_renameTitle).replace(spaces, u" "_s).trimmed();
-    if (title.isEmpty()) {
-        setActionMessage(u"Add a session title first."_s);
-        co_return;
-    }
-    m_isSessionActionBusy = true;
-    setActionMessage(u"Renaming session..."_s);
-    Tasks::Guard guard(this);
-    const auto renamed = co_await guard(Tasks::attempt(m_deps.renameSession(found->id, title, storedToken())));
-    if (!renamed) {
-        m_actionMessage = TovrinNativeCaptureAPI::friendly(renamed.error);
-        setBusy(false);
-        co_return;
-    }
-    const NativeSessionRecord &updated = *renamed.value;
-    if (signedIn() && m_deps.sessions)
-        m_deps.sessions->upsert(updated);
-    setCaptureStatusText(u"Session renamed."_s);
-    m_actionSession = updated.rowData(now());
-    m_actionMode = ActionMode::menu;
-    m_renameTitle = updated.title;
-    setActionMessage(u"Renamed. Web will show the same title after refresh."_s);
-    if (m_deps.sessions)
-        co_await guard(m_deps.sessions->reload(storedToken(), true));
-    setBusy(false);
-}
-
-QCoro::Task<> SessionsViewModel::shareActionSession()
-{
-    const std::optional<SessionRowData> row = m_actionSession;
-    const std::optional<NativeSessionRecord> found = record(row);
-    if (!row || !found || !canManage(row)) {
-        setActionMessage(u"Only the owner can share this session."_s);
-        co_return;
-    }
-    const QString email = m_shareEmail.trimmed().toLower();
-    if (email.isEmpty()) {
-        setActionMessage(u"Enter an email address."_s);
-        co_return;
-    }
-    m_isSessionActionBusy = true;
-    setActionMessage(u"Sharing..."_s);
-    Tasks::Guard guard(this);
-    const auto shared = co_await guard(Tasks::attempt(m_deps.shareSession(*found, email, storedToken())));
-    if (!shared) {
-        m_actionMessage = TovrinNativeCaptureAPI::friendly(shared.error);
-        setBusy(false);
-        co_return;
-    }
-    const QString notice = *shared.value;
-    setCaptureStatusText(notice);
-    m_actionMode = ActionMode::menu;
-    m_shareEmail.clear();
-    setActionMessage(notice);
-    if (m_deps.sessions)
-        co_await guard(m_deps.sessions->reload(storedToken(), true));
-    setBusy(false);
-}
-
-QCoro::Task<> SessionsViewModel::deleteSession(std::optional<SessionRowData> row)
-{
-    const std::optional<NativeSessionRecord> found = record(row);
-    if (!row || !found || !m_deps.sessionDelete)
-        co_return;
-    Tasks::Guard guard(this);
-    if (canManage(row)) {
-        m_isSessionActionBusy = true;
-        setActionMessage(u"Deleting session..."_s);
-        const std::optional<QString> failure = co_await guard(m_deps.sessionDelete->perform(*found));
-        if (failure) {
-            setActionMessage(*failure);
-        } else {
-            setCaptureStatusText(u"Session deleted."_s);
-            closeSessionActionsAfterMutation();
-        }
-    } else {
-        setBusy(true);
-        const std::optional<QString> failure = co_await guard(m_deps.sessionDelete->leaveShare(*found));
-        if (failure)
-            setActionMessage(*failure);
-        else
-            closeSessionActionsAfterMutation();
-    }
-    setBusy(false);
 }
 
 // ---- Adding a session ----------------------------------------------------------------------

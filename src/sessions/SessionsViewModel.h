@@ -3,9 +3,10 @@
 #include "platform/FileChooser.h"
 #include "backend/api/TovrinNativeCaptureAPIImport.h"
 #include "backend/models/NativeSessionRecord.h"
+#include "backend/sessions/SessionsClient.h"
 #include "backend/stores/SessionRowData.h"
 #include "recorder/NativeCaptureAction.h"
-#include "sessions/SessionRowsModel.h"
+#include "sessions/SessionSectionRowsModel.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -18,6 +19,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -26,11 +28,6 @@ class Clock;
 class MacSessionDelete;
 class NativeSessionStore;
 class RecentActivityStore;
-
-// The type filter of the sessions page.
-enum class SessionTypeFilter { all, lectures, meetings };
-QString sessionTypeFilterRawValue(SessionTypeFilter filter);
-std::optional<SessionTypeFilter> sessionTypeFilterFromRawValue(const QString &raw);
 
 // The sessions page: the account's sessions under "Today" and "Earlier", narrowed by type and
 // by a search, with counts over the whole list; the action sheet of one session (rename, share,
@@ -44,15 +41,15 @@ class SessionsViewModel : public QObject
     QML_UNCREATABLE("Made for the page by the application's screens.")
     Q_PROPERTY(bool isRootTab READ isRootTab CONSTANT)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchChanged)
-    Q_PROPERTY(QString typeFilter READ typeFilterText WRITE setTypeFilterText NOTIFY searchChanged)
-    Q_PROPERTY(SessionRowsModel *todayRows READ todayRows CONSTANT)
-    Q_PROPERTY(SessionRowsModel *earlierRows READ earlierRows CONSTANT)
+    Q_PROPERTY(TypeFilter typeFilter READ typeFilter WRITE setTypeFilter NOTIFY searchChanged)
+    // Both sections' rows as one list; empty unless the page shows its sections.
+    Q_PROPERTY(SessionSectionRowsModel *rows READ rows CONSTANT)
+    Q_PROPERTY(int todayCount READ todayCount NOTIFY listChanged)
     Q_PROPERTY(int lectureCount READ lectureCount NOTIFY listChanged)
     Q_PROPERTY(int meetingCount READ meetingCount NOTIFY listChanged)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY listChanged)
     Q_PROPERTY(bool isLoadingList READ isLoadingList NOTIFY listChanged)
-    // "loading", "signedOut", "noMatch" or "sections".
-    Q_PROPERTY(QString contentState READ contentState NOTIFY listChanged)
+    Q_PROPERTY(ContentState contentState READ contentState NOTIFY listChanged)
     Q_PROPERTY(bool showsTodaySection READ showsTodaySection NOTIFY listChanged)
     Q_PROPERTY(bool showsEarlierSection READ showsEarlierSection NOTIFY listChanged)
     Q_PROPERTY(QString captureStatusText READ captureStatusText NOTIFY captureChanged)
@@ -66,8 +63,7 @@ class SessionsViewModel : public QObject
     Q_PROPERTY(QString actionTitle READ actionTitle NOTIFY actionChanged)
     Q_PROPERTY(QString actionMetaText READ actionMetaText NOTIFY actionChanged)
     Q_PROPERTY(bool actionIsShared READ actionIsShared NOTIFY actionChanged)
-    // "menu", "rename" or "share".
-    Q_PROPERTY(QString actionMode READ actionModeText NOTIFY actionChanged)
+    Q_PROPERTY(ActionMode actionMode READ actionMode NOTIFY actionChanged)
     Q_PROPERTY(QString renameTitle READ renameTitle WRITE setRenameTitle NOTIFY actionChanged)
     Q_PROPERTY(QString shareEmail READ shareEmail WRITE setShareEmail NOTIFY actionChanged)
     Q_PROPERTY(QString actionMessage READ actionMessage NOTIFY actionChanged)
@@ -80,7 +76,15 @@ class SessionsViewModel : public QObject
     Q_PROPERTY(QString pendingDeleteMessage READ pendingDeleteMessage NOTIFY actionChanged)
     Q_PROPERTY(QString pendingDeleteButton READ pendingDeleteButton NOTIFY actionChanged)
 public:
-    enum class ActionMode { menu, rename, share };
+    // The type filter of the page.
+    enum class TypeFilter { All, Lectures, Meetings };
+    Q_ENUM(TypeFilter)
+    // What the page shows under its header.
+    enum class ContentState { Loading, SignedOut, NoMatch, Sections };
+    Q_ENUM(ContentState)
+    // The action sheet's face.
+    enum class ActionMode { Menu, Rename, Share };
+    Q_ENUM(ActionMode)
     using ImportResult = TovrinNativeCaptureAPI::ImportResult;
 
     struct Dependencies
@@ -92,9 +96,11 @@ public:
         Clock *clock = nullptr; // the shared clock when none
         // The desktop recorder's start; it starts or refuses by itself.
         std::function<void(NativeCapturePurpose)> startRecording;
-        // The backend client's calls unless replaced.
-        std::function<QCoro::Task<NativeSessionRecord>(QString id, QString title, QString accessToken)> renameSession;
-        std::function<QCoro::Task<QString>(NativeSessionRecord record, QString email, QString accessToken)> shareSession;
+        // The account's sessions client; one over `account` when none is given.
+        SessionsClient *client = nullptr;
+        // The client's calls unless replaced.
+        std::function<QCoro::Task<NativeSessionRecord>(QString id, QString title)> renameSession;
+        std::function<QCoro::Task<QString>(NativeSessionRecord record, QString email)> shareSession;
         TovrinNativeCaptureAPI::BeginCapture beginCapture;
         TovrinNativeCaptureAPI::MediaDuration mediaDurationMs;
     };
@@ -130,17 +136,20 @@ public:
     bool isRootTab() const { return m_isRootTab; }
     QString searchText() const { return m_searchText; }
     void setSearchText(const QString &text);
-    SessionTypeFilter typeFilter() const { return m_typeFilter; }
-    void setTypeFilter(SessionTypeFilter filter);
-    QString typeFilterText() const { return sessionTypeFilterRawValue(m_typeFilter); }
+    TypeFilter typeFilter() const { return m_typeFilter; }
+    void setTypeFilter(TypeFilter filter);
+    // The filter's raw value ("all", "lectures", "meetings"); an unknown one changes nothing.
+    QString typeFilterText() const;
     void setTypeFilterText(const QString &raw);
-    SessionRowsModel *todayRows() { return &m_todayRows; }
-    SessionRowsModel *earlierRows() { return &m_earlierRows; }
+    SessionSectionRowsModel *rows() { return &m_rows; }
+    // The rows the search and the filter leave in each section.
+    int todayCount() const { return int(m_listedToday.size()); }
+    int earlierCount() const { return int(m_listedEarlier.size()); }
     bool signedIn() const;
     bool isLoadingList() const;
-    QString contentState() const;
+    ContentState contentState() const;
     bool showsTodaySection() const;
-    bool showsEarlierSection() const { return m_earlierRows.count() > 0; }
+    bool showsEarlierSection() const { return !m_listedEarlier.isEmpty(); }
 
     // Restores the cached list at once, then synchronises (each time the page is shown).
     Q_INVOKABLE void appear();
@@ -171,7 +180,6 @@ public:
     QString actionMetaText() const;
     bool actionIsShared() const { return m_actionSession && m_actionSession->isShared; }
     ActionMode actionMode() const { return m_actionMode; }
-    QString actionModeText() const;
     QString renameTitle() const { return m_renameTitle; }
     void setRenameTitle(const QString &title);
     QString shareEmail() const { return m_shareEmail; }
@@ -233,25 +241,31 @@ private:
     struct Entry
     {
         QByteArray folded; // searchKey of searchableText in UTF-8, folded once per text
-        SessionRowData row;
+        SessionListedRow row; // made again only when its record, the day or the account changes
         bool today = false;
         bool lecture = false;
     };
 
     void rebuildEntries();
     void refreshRows();
+    // Which entries the query matches, searching again only what the last query leaves open.
+    void updateMatches();
+    QList<SessionListedRow> listedRows(bool isToday) const;
+    // The rows model lists the sections while the page shows them.
+    void showRows();
     void setCaptureStatusText(const QString &text);
     void setUploadingAudio(bool uploading);
     void setActionMessage(const QString &message);
     void setBusy(bool busy);
-    QString storedToken() const;
     QDateTime now() const;
     const NativeSessionRecord *storeRecord(const QString &id) const;
 
     bool m_isRootTab;
     Dependencies m_deps;
-    SessionRowsModel m_todayRows;
-    SessionRowsModel m_earlierRows;
+    std::unique_ptr<SessionsClient> m_ownClient;
+    SessionSectionRowsModel m_rows;
+    QList<SessionListedRow> m_listedToday;
+    QList<SessionListedRow> m_listedEarlier;
     QList<Entry> m_entries;
     QHash<QString, std::pair<SearchSource, QByteArray>> m_folds; // id -> (parts, folded)
     bool m_entriesDirty = true;
@@ -263,11 +277,13 @@ private:
     QString m_searchText;
     QString m_query;
     QList<QByteArray> m_queryPieces;
-    SessionTypeFilter m_typeFilter = SessionTypeFilter::all;
+    QList<bool> m_matches; // per entry: the query's pieces all occur in its folded text
+    std::optional<QList<QByteArray>> m_matchedPieces; // the pieces m_matches was made for
+    TypeFilter m_typeFilter = TypeFilter::All;
     bool m_didRequestInitialSync = false;
 
     std::optional<SessionRowData> m_actionSession;
-    ActionMode m_actionMode = ActionMode::menu;
+    ActionMode m_actionMode = ActionMode::Menu;
     QString m_renameTitle;
     QString m_shareEmail;
     QString m_actionMessage;
@@ -282,3 +298,8 @@ private:
     QString m_captureStatusText;
     bool m_isUploadingAudio = false;
 };
+
+using SessionTypeFilter = SessionsViewModel::TypeFilter;
+QString sessionTypeFilterRawValue(SessionTypeFilter filter);
+std::optional<SessionTypeFilter> sessionTypeFilterFromRawValue(const QString &raw);
+

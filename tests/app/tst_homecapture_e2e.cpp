@@ -7,7 +7,7 @@
 #include "TempFolders.h"
 #include "app/home/HomeCapture.h"
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
-#include "backend/api/TovrinNativeCaptureAPISessions.h"
+#include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "LocalBackendFixture.h"
 #include "platform/AudioFake.h"

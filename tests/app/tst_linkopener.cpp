@@ -9,7 +9,7 @@
 #include "app/TovrinLinkOpener.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "backend/stores/SessionRowData.h"
-#include "backend/api/TovrinNativeCaptureAPISessions.h"
+#include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 #include "navigation/Navigator.h"
 #include "platform/BundleInfo.h"
 #include "platform/Clock.h"

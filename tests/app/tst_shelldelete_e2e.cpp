@@ -6,7 +6,7 @@
 #include "sessions/MacDeleteConfirmSheetModel.h"
 #include "sessions/MacSessionDelete.h"
 #include "app/shell/MacSidebarRemoval.h"
-#include "backend/api/TovrinNativeCaptureAPISessions.h"
+#include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 #include "LocalBackendFixture.h"
 #include "support/WaitTask.h"
 

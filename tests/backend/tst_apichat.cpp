@@ -3,7 +3,7 @@
 // errors.
 
 #include "ApiTestHelpers.h"
-#include "backend/api/NativeChatPersistenceAPI.h"
+#include "backend/chat/NativeChatPersistenceAPI.h"
 #include "platform/Clock.h"
 
 #include <QJsonArray>

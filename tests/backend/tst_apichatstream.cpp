@@ -2,7 +2,7 @@
 // (line kinds, refusals, empty and cut replies, bad JSON, lines split across packets).
 
 #include "ApiTestHelpers.h"
-#include "backend/api/TovrinSessionChatAPI.h"
+#include "backend/chat/TovrinSessionChatAPI.h"
 
 #include <QJsonArray>
 #include <QTest>

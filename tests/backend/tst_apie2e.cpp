@@ -6,7 +6,7 @@
 #include "backend/api/TovrinNativeCaptureAPIAccount.h"
 #include "backend/api/TovrinNativeCaptureAPIDiscussion.h"
 #include "backend/api/TovrinNativeCaptureAPILive.h"
-#include "backend/api/TovrinNativeCaptureAPISessions.h"
+#include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 #include "backend/api/TovrinNativeCaptureAPISupabase.h"
 #include "LocalBackendFixture.h"
 

@@ -2,7 +2,7 @@
 // ids), the single-session read, and the rename, speakers, removal and sharing calls.
 
 #include "ApiTestHelpers.h"
-#include "backend/api/TovrinNativeCaptureAPISessions.h"
+#include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 
 #include <QJsonArray>
 #include <QTest>

@@ -88,7 +88,7 @@ void BM_SearchKeystroke(benchmark::State &state)
     for (auto _ : state) {
         p.vm->setSearchText(longer ? QStringLiteral("budget") : QStringLiteral("budge"));
         longer = !longer;
-        benchmark::DoNotOptimize(p.vm->earlierRows()->count());
+        benchmark::DoNotOptimize(p.vm->earlierCount());
     }
     p.vm->setSearchText(QString());
 }
@@ -101,7 +101,7 @@ void BM_SearchTwoWordsNeverSideBySide(benchmark::State &state)
     for (auto _ : state) {
         p.vm->setSearchText(longer ? QStringLiteral("friday hirin") : QStringLiteral("friday hiring"));
         longer = !longer;
-        benchmark::DoNotOptimize(p.vm->earlierRows()->count());
+        benchmark::DoNotOptimize(p.vm->earlierCount());
     }
     p.vm->setSearchText(QString());
 }
@@ -112,11 +112,11 @@ void BM_FilterChange(benchmark::State &state)
     Page &p = page1000();
     bool lectures = false;
     for (auto _ : state) {
-        p.vm->setTypeFilter(lectures ? SessionTypeFilter::lectures : SessionTypeFilter::all);
+        p.vm->setTypeFilter(lectures ? SessionTypeFilter::Lectures : SessionTypeFilter::All);
         lectures = !lectures;
-        benchmark::DoNotOptimize(p.vm->earlierRows()->count());
+        benchmark::DoNotOptimize(p.vm->earlierCount());
     }
-    p.vm->setTypeFilter(SessionTypeFilter::all);
+    p.vm->setTypeFilter(SessionTypeFilter::All);
 }
 BENCHMARK(BM_FilterChange)->Unit(benchmark::kMillisecond);
 
@@ -141,7 +141,7 @@ void BM_OneSessionChanged(benchmark::State &state)
     for (auto _ : state) {
         record.title = QStringLiteral("Renamed %1").arg(++n);
         p.store.upsert(record);
-        benchmark::DoNotOptimize(p.vm->earlierRows()->count());
+        benchmark::DoNotOptimize(p.vm->earlierCount());
     }
 }
 BENCHMARK(BM_OneSessionChanged)->Unit(benchmark::kMillisecond);
@@ -195,20 +195,20 @@ int smoke()
     };
     if (p.store.sessions().size() != 50)
         return fail("the list did not load");
-    const int all = int(p.vm->todayRows()->count() + p.vm->earlierRows()->count());
-    if (all != 50 || p.vm->todayRows()->count() == 0)
+    const int all = int(p.vm->todayCount() + p.vm->earlierCount());
+    if (all != 50 || p.vm->todayCount() == 0)
         return fail("the day split lost sessions");
     if (p.vm->lectureCount() + p.vm->meetingCount() != 50)
         return fail("the counts do not cover the list");
     p.vm->setSearchText(QStringLiteral("weekly SYNC 33"));
-    const int found = int(p.vm->todayRows()->count() + p.vm->earlierRows()->count());
+    const int found = int(p.vm->todayCount() + p.vm->earlierCount());
     if (found != 1) {
         std::fprintf(stderr, "smoke: %d found\n", found);
         return fail("the search did not find one session");
     }
     p.vm->setSearchText(QString());
-    p.vm->setTypeFilter(SessionTypeFilter::lectures);
-    if (p.vm->todayRows()->count() + p.vm->earlierRows()->count() != p.vm->lectureCount())
+    p.vm->setTypeFilter(SessionTypeFilter::Lectures);
+    if (p.vm->todayCount() + p.vm->earlierCount() != p.vm->lectureCount())
         return fail("the lecture filter does not match its count");
     // One change of a saved list (50 sessions with transcripts: above the journal's threshold)
     // appends a line; reading the files gives the list back.

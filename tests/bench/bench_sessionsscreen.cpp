@@ -131,13 +131,13 @@ Run measure(int count, int rounds)
                 run.keystrokeMs.append(threadCpuMs() - start);
                 if (qEnvironmentVariableIsSet("BENCH_EACH"))
                     std::printf("  \"%s\": %.2f ms (%.2f ms to the new rows), %d listed\n", qPrintable(text),
-                        run.keystrokeMs.last(), set, vm.todayRows()->count() + vm.earlierRows()->count());
+                        run.keystrokeMs.last(), set, vm.todayCount() + vm.earlierCount());
                 run.rowsMadeMost = std::max(run.rowsMadeMost, screens.findAll(QStringLiteral("sessionRow")).size());
             }
     }
     vm.setSearchText(QStringLiteral("weekly sync 1"));
     nextFrame(window);
-    run.listed = vm.todayRows()->count() + vm.earlierRows()->count();
+    run.listed = vm.todayCount() + vm.earlierCount();
     screens.reset();
     return run;
 }

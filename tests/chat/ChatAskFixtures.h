@@ -4,7 +4,7 @@
 // support gate that holds a call until the test opens it, and conversations as "role:content" texts.
 
 #include "backend/NativeCaptureError.h"
-#include "backend/api/TovrinSessionChatAPI.h"
+#include "backend/chat/TovrinSessionChatAPI.h"
 #include "backend/models/NativeChatMessageRecord.h"
 #include "chat/ChatAnswerStream.h"
 #include "support/Gate.h"

@@ -8,7 +8,7 @@
 #include "FakeAccount.h"
 #include "WaitTask.h"
 #include "backend/NativeCaptureError.h"
-#include "backend/api/TovrinSessionChatAPI.h"
+#include "backend/chat/TovrinSessionChatAPI.h"
 #include "chat/ProjectAskViewModel.h"
 #include "platform/Clock.h"
 

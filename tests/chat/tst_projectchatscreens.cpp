@@ -8,7 +8,7 @@
 #include "ScreenHarness.h"
 
 #include "backend/NativeCaptureError.h"
-#include "backend/api/TovrinSessionChatAPI.h"
+#include "backend/chat/TovrinSessionChatAPI.h"
 #include "chat/ProjectAskLayout.h"
 #include "chat/ProjectAskViewModel.h"
 #include "platform/BundleInfo.h"

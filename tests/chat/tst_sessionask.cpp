@@ -8,7 +8,7 @@
 #include "FakeAccount.h"
 #include "TempFolders.h"
 #include "WaitTask.h"
-#include "backend/api/TovrinSessionChatAPI.h"
+#include "backend/chat/TovrinSessionChatAPI.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "chat/SessionAskViewModel.h"
 #include "platform/Clock.h"

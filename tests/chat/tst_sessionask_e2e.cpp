@@ -5,7 +5,7 @@
 
 #include "FakeAccount.h"
 #include "WaitTask.h"
-#include "backend/api/TovrinSessionChatAPI.h"
+#include "backend/chat/TovrinSessionChatAPI.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "chat/SessionAskViewModel.h"
 #include "LocalBackendFixture.h"

@@ -9,7 +9,7 @@
 #include "backend/classes/ClassesClient.h"
 #include "ScreenHarness.h"
 #include "WaitTask.h"
-#include "backend/api/TovrinNativeCaptureAPISessions.h"
+#include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 #include "classes/LectureResourcesModel.h"
 #include "classes/MacLecturePanelTab.h"
 #include "classes/MacLectureMaterials.h"

@@ -6,7 +6,7 @@
 #include "FakeAccount.h"
 #include "backend/classes/ClassesClient.h"
 #include "WaitTask.h"
-#include "backend/api/TovrinNativeCaptureAPISessions.h"
+#include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 #include "classes/LectureResourcesModel.h"
 #include "LocalBackendFixture.h"
 

@@ -5,8 +5,8 @@
 
 #include "FakeAccount.h"
 #include "WaitTask.h"
-#include "backend/api/TovrinNativeCaptureAPISessions.h"
 #include "backend/classes/ClassesClient.h"
+#include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 #include "classes/LectureStudyRegistry.h"
 #include "LocalBackendFixture.h"
 

@@ -71,7 +71,7 @@ class TestCaptureProgressScreens : public QObject
         d.record = [this] { return std::optional(record); };
         d.sources.uploader = [this](QString) { return local; };
         d.sources.uploaderActive = [](QString) { return true; };
-        d.captureJob = [this](QString, QString) -> QCoro::Task<TovrinNativeCaptureAPI::StatusPayload> {
+        d.captureJob = [this](QString) -> QCoro::Task<TovrinNativeCaptureAPI::StatusPayload> {
             ++jobRequests;
             co_return TovrinNativeCaptureAPI::StatusPayload{202, {}};
         };

@@ -4,7 +4,7 @@
 #include "LocalBackendFixture.h"
 #include "support/WaitTask.h"
 
-#include "backend/api/TovrinNativeCaptureAPISessions.h"
+#include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 #include "sessions/SessionDetailViewModel.h"
 
 #include <QJsonArray>

@@ -56,7 +56,7 @@ class TestSessionScreens : public QObject
         deps.sessions = store.get();
         deps.clock = &clock;
         deps.applicationActive = [] { return false; };
-        deps.services.shareRecipients = [this](NativeSessionRecord, QString) -> QCoro::Task<QStringList> {
+        deps.services.shareRecipients = [this](NativeSessionRecord) -> QCoro::Task<QStringList> {
             QStringList answer = people; // a copy: co_return moves what it names
             co_return answer;
         };

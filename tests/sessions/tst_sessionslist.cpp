@@ -68,8 +68,8 @@ class TestSessionsList : public QObject
     TestGate loadGate{true};
     int loads = 0;
     QStringList calls;
-    std::function<QCoro::Task<NativeSessionRecord>(QString, QString, QString)> renameReply;
-    std::function<QCoro::Task<QString>(NativeSessionRecord, QString, QString)> shareReply;
+    std::function<QCoro::Task<NativeSessionRecord>(QString, QString)> renameReply;
+    std::function<QCoro::Task<QString>(NativeSessionRecord, QString)> shareReply;
     QList<NativeCapturePurpose> recordings;
 
     void put(const QList<NativeSessionRecord> &records)
@@ -84,8 +84,8 @@ class TestSessionsList : public QObject
         d.sessions = store.get();
         d.clock = &clock;
         d.startRecording = [this](NativeCapturePurpose p) { recordings.append(p); };
-        d.renameSession = [this](QString id, QString title, QString t) { return renameReply(id, title, t); };
-        d.shareSession = [this](NativeSessionRecord r, QString email, QString t) { return shareReply(r, email, t); };
+        d.renameSession = [this](QString id, QString title) { return renameReply(id, title); };
+        d.shareSession = [this](NativeSessionRecord r, QString email) { return shareReply(r, email); };
         d.mediaDurationMs = [](QString) -> QCoro::Task<double> { co_return 0.0; };
         return std::make_unique<VM>(rootTab, d);
     }
@@ -118,14 +118,14 @@ private slots:
         calls.clear();
         recordings.clear();
         loadGate.isOpen = true;
-        renameReply = [this](QString id, QString title, QString) -> QCoro::Task<NativeSessionRecord> {
+        renameReply = [this](QString id, QString title) -> QCoro::Task<NativeSessionRecord> {
             calls << u"rename "_s + id + u" ["_s + title + u"]"_s;
             NativeSessionRecord r = rec(id);
             r.title = title;
             r.updatedAt = u"2026-03-04T02:59:00Z"_s;
             co_return r;
         };
-        shareReply = [this](NativeSessionRecord r, QString email, QString) -> QCoro::Task<QString> {
+        shareReply = [this](NativeSessionRecord r, QString email) -> QCoro::Task<QString> {
             calls << u"share "_s + r.id + u" ["_s + email + u"]"_s;
             co_return u"Shared with "_s + email + u"."_s;
         };
@@ -160,8 +160,8 @@ private slots:
         QCOMPARE(rowOf(u"occurredOnly"_s)->time, NativeSessionRecord::formatTime(occurredOnly.occurredAt, clock.now()));
         QCOMPARE(rowOf(u"noDates"_s)->time, u"Recent"_s);
         // The page keeps the store's order (newest first) in both sections.
-        QCOMPARE(vm->todayRows()->records().size(), 3);
-        QCOMPARE(ids(vm->todayRows()->records()), today);
+        QCOMPARE(vm->rows()->today().size(), 3);
+        QCOMPARE(ids(vm->rows()->today()), today);
     }
 
     void filterAndCountsOverTheWholeList()
@@ -291,13 +291,13 @@ private slots:
     void contentStates()
     {
         // Signed in with an empty cache: loading from the first drawing, before any sync.
-        QCOMPARE(vm->contentState(), u"loading"_s);
+        QCOMPARE(vm->contentState(), SessionsViewModel::ContentState::Loading);
         QVERIFY(vm->isLoadingList());
         loadGate.isOpen = false;
         vm->appear();
-        QCOMPARE(vm->contentState(), u"loading"_s);
+        QCOMPARE(vm->contentState(), SessionsViewModel::ContentState::Loading);
         loadGate.open();
-        QTRY_COMPARE(vm->contentState(), u"sections"_s);
+        QTRY_COMPARE(vm->contentState(), SessionsViewModel::ContentState::Sections);
         QVERIFY(vm->showsTodaySection()); // "No sessions yet" under "Today"
         QVERIFY(!vm->showsEarlierSection());
 
@@ -306,20 +306,20 @@ private slots:
         QVERIFY(vm->showsEarlierSection());
         // No lecture and no query: "Today" with its empty card, not "No matching sessions".
         vm->setTypeFilterText(u"lectures"_s);
-        QCOMPARE(vm->contentState(), u"sections"_s);
+        QCOMPARE(vm->contentState(), SessionsViewModel::ContentState::Sections);
         QVERIFY(vm->showsTodaySection());
 
         vm->setTypeFilterText(u"all"_s);
         vm->setSearchText(u"old"_s);
-        QCOMPARE(vm->contentState(), u"sections"_s);
+        QCOMPARE(vm->contentState(), SessionsViewModel::ContentState::Sections);
         QVERIFY(!vm->showsTodaySection());
         QVERIFY(vm->showsEarlierSection());
         vm->setSearchText(u"nothing like it"_s);
-        QCOMPARE(vm->contentState(), u"noMatch"_s);
+        QCOMPARE(vm->contentState(), SessionsViewModel::ContentState::NoMatch);
 
         // Signed out: the card, even with rows left in the store.
         account->signedIn = false;
-        QCOMPARE(vm->contentState(), u"signedOut"_s);
+        QCOMPARE(vm->contentState(), SessionsViewModel::ContentState::SignedOut);
     }
 
     void aLoadOfAnEmptyListShowsLoadingNotNoSessionsYet()
@@ -331,10 +331,10 @@ private slots:
         store->clear();
         store->startReload(account->accessToken, true);
         QTRY_VERIFY(store->isLoading());
-        QCOMPARE(vm->contentState(), u"loading"_s);
+        QCOMPARE(vm->contentState(), SessionsViewModel::ContentState::Loading);
         loadGate.open();
         QTRY_VERIFY(!store->isLoading());
-        QCOMPARE(vm->contentState(), u"sections"_s);
+        QCOMPARE(vm->contentState(), SessionsViewModel::ContentState::Sections);
         QVERIFY(vm->showsTodaySection());
     }
 
@@ -344,7 +344,7 @@ private slots:
         for (int i = 0; i < 5; ++i)
             list << rec(u"s%1"_s.arg(i), u"2026-03-04T01:0%1:00Z"_s.arg(i));
         put(list);
-        SessionRowsModel *rows = vm->todayRows();
+        SessionSectionRowsModel *rows = vm->rows();
         QCOMPARE(rows->count(), 5);
         QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
         QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
@@ -360,7 +360,7 @@ private slots:
         QCOMPARE(inserted.size(), 0);
         QCOMPARE(changed.size(), 1);
         const int row = changed.first().at(0).toModelIndex().row();
-        QCOMPARE(rows->records().at(row).title, u"Renamed"_s);
+        QCOMPARE(rows->at(row).title, u"Renamed"_s);
     }
 
     void presentingActions()
@@ -375,7 +375,7 @@ private slots:
         QCOMPARE(vm->actionTitle(), u"Untitled meeting"_s);
         QCOMPARE(vm->renameTitle(), QString()); // the record's own title
         QCOMPARE(vm->actionMessage(), QString());
-        QCOMPARE(vm->actionModeText(), u"menu"_s);
+        QCOMPARE(vm->actionMode(), SessionsViewModel::ActionMode::Menu);
         QVERIFY(vm->canManageAction());
 
         vm->presentSessionActions(u"others"_s);
@@ -383,7 +383,7 @@ private slots:
         QVERIFY(!vm->canManageAction());
         QVERIFY(vm->canRemoveAction());
         vm->showRename(); // disabled for someone else's session
-        QCOMPARE(vm->actionModeText(), u"menu"_s);
+        QCOMPARE(vm->actionMode(), SessionsViewModel::ActionMode::Menu);
         vm->requestDelete();
         QVERIFY(vm->hasPendingDelete());
         QCOMPARE(vm->pendingDeleteTitle(), u"Remove from my list?"_s);
@@ -408,7 +408,7 @@ private slots:
         put({rec(u"s1"_s)});
         vm->presentSessionActions(u"s1"_s);
         vm->showRename();
-        QCOMPARE(vm->actionModeText(), u"rename"_s);
+        QCOMPARE(vm->actionMode(), SessionsViewModel::ActionMode::Rename);
 
         vm->setRenameTitle(u" \t \n"_s);
         waitTask(vm->renameActionSession());
@@ -426,7 +426,7 @@ private slots:
         QCOMPARE(vm->actionMessage(), u"Renamed. Web will show the same title after refresh."_s);
         QCOMPARE(vm->captureStatusText(), u"Session renamed."_s);
         QCOMPARE(vm->actionTitle(), u"Budget review 2026"_s);
-        QCOMPARE(vm->actionModeText(), u"menu"_s);
+        QCOMPARE(vm->actionMode(), SessionsViewModel::ActionMode::Menu);
         QCOMPARE(vm->renameTitle(), u"Budget review 2026"_s);
         vm->closeSessionActions();
         QVERIFY(vm->hasActionSession());
@@ -437,7 +437,7 @@ private slots:
     void renameFailureKeepsTheForm()
     {
         put({rec(u"s1"_s)});
-        renameReply = [](QString, QString, QString) -> QCoro::Task<NativeSessionRecord> {
+        renameReply = [](QString, QString) -> QCoro::Task<NativeSessionRecord> {
             throw NativeCaptureError::server(u"Session could not be renamed."_s);
             co_return NativeSessionRecord();
         };
@@ -446,7 +446,7 @@ private slots:
         vm->setRenameTitle(u"New"_s);
         waitTask(vm->renameActionSession());
         QCOMPARE(vm->actionMessage(), u"Session could not be renamed."_s);
-        QCOMPARE(vm->actionModeText(), u"rename"_s);
+        QCOMPARE(vm->actionMode(), SessionsViewModel::ActionMode::Rename);
         QCOMPARE(vm->renameTitle(), u"New"_s);
         QVERIFY(!vm->isSessionActionBusy());
         QCOMPARE(vm->captureStatusText(), QString());
@@ -475,7 +475,7 @@ private slots:
         QCOMPARE(vm->actionMessage(), u"Shared with ann@example.com."_s);
         QCOMPARE(vm->captureStatusText(), u"Shared with ann@example.com."_s);
         QCOMPARE(vm->shareEmail(), QString());
-        QCOMPARE(vm->actionModeText(), u"menu"_s);
+        QCOMPARE(vm->actionMode(), SessionsViewModel::ActionMode::Menu);
         QVERIFY(!vm->isSessionActionBusy());
     }
 

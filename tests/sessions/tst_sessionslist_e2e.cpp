@@ -7,7 +7,7 @@
 #include "recorder/CaptureTestAudio.h"
 #include "TempFolders.h"
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
-#include "backend/api/TovrinNativeCaptureAPISessions.h"
+#include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "LocalBackendFixture.h"
 #include "platform/Clock.h"
@@ -109,7 +109,7 @@ private slots:
         page = std::make_unique<SessionsViewModel>(true, deps);
         connect(page.get(), &SessionsViewModel::sessionOpened, this, [this](const QString &id) { opened << id; });
         page->appear();
-        QTRY_COMPARE(page->contentState(), u"sections"_s);
+        QTRY_COMPARE(page->contentState(), SessionsViewModel::ContentState::Sections);
         QTRY_VERIFY(!sessions->isRefreshing());
     }
 
@@ -151,7 +151,7 @@ private slots:
         page->setShareEmail(u"not-an-address"_s);
         waitTask(page->shareActionSession());
         QCOMPARE(page->actionMessage(), u"Use a valid email address."_s);
-        QCOMPARE(page->actionModeText(), u"share"_s);
+        QCOMPARE(page->actionMode(), SessionsViewModel::ActionMode::Share);
         page->setShareEmail(u" Ann@Example.com "_s);
         waitTask(page->shareActionSession());
         QVERIFY2(page->actionMessage().contains(u"ann@example.com"_s), qPrintable(page->actionMessage()));

@@ -88,7 +88,7 @@ class TestSessionsListScreens : public QObject
         d.account = account.get();
         d.sessions = store.get();
         d.clock = &clock;
-        d.renameSession = [this](QString id, QString title, QString) -> QCoro::Task<NativeSessionRecord> {
+        d.renameSession = [this](QString id, QString title) -> QCoro::Task<NativeSessionRecord> {
             co_await renameGate.wait();
             NativeSessionRecord r;
             r.id = id;
@@ -136,7 +136,7 @@ private slots:
     {
         loadGate.isOpen = false;
         QVERIFY(show());
-        QCOMPARE(vm->contentState(), u"loading"_s);
+        QCOMPARE(vm->contentState(), SessionsViewModel::ContentState::Loading);
         QVERIFY(shown(u"sessionsLoading"_s));
         QVERIFY(!shown(u"sessionsTypeFilter"_s));
         QVERIFY(!shown(u"sessionsEmpty"_s));
@@ -158,7 +158,7 @@ private slots:
     void empty()
     {
         QVERIFY(show());
-        QTRY_COMPARE(vm->contentState(), u"sections"_s);
+        QTRY_COMPARE(vm->contentState(), SessionsViewModel::ContentState::Sections);
         QVERIFY(shown(u"sessionsTodayLabel"_s));
         QVERIFY(shown(u"sessionsEmpty"_s));
         QVERIFY(!shown(u"sessionsEarlierLabel"_s));
@@ -169,17 +169,18 @@ private slots:
     {
         server = full();
         QVERIFY(show());
-        QTRY_COMPARE(vm->todayRows()->count(), 3);
-        QCOMPARE(vm->earlierRows()->count(), 2);
+        QTRY_COMPARE(vm->todayCount(), 3);
+        QCOMPARE(vm->earlierCount(), 2);
+        // The view makes the rows as it lays itself out for the next frame.
+        QTRY_VERIFY(shown(u"sessionsEarlierLabel"_s));
         QVERIFY(shown(u"sessionsTypeFilter"_s));
-        QVERIFY(shown(u"sessionsEarlierLabel"_s));
         QCOMPARE(screens.findAll(u"sessionRow"_s).size(), 5);
         int pills = 0;
         for (QQuickItem *pill : screens.findAll(u"sessionRowPill"_s))
             pills += pill->isVisible() ? 1 : 0;
         QCOMPARE(pills, 3); // "Creating…", the lecture's "Needs retry" and "Shared"
-        QCOMPARE(vm->todayRows()->records().first().pill()->text, u"Creating…"_s);
-        QCOMPARE(vm->earlierRows()->records().first().pill()->text, u"Shared"_s);
+        QCOMPARE(vm->rows()->today().first().pill()->text, u"Creating…"_s);
+        QCOMPARE(vm->rows()->earlier().first().pill()->text, u"Shared"_s);
         QCOMPARE(screens.find(u"filterMeetings"_s)->property("number").toInt(), 4);
         QCOMPARE(screens.find(u"filterLectures"_s)->property("number").toInt(), 1);
         QVERIFY(screens.screenshot(u"list-full"_s));
@@ -200,7 +201,8 @@ private slots:
             many << rec(u"m%1"_s.arg(i), u"Weekly sync %1"_s.arg(i), clock.now().addDays(-2).addSecs(-60 * i), 60'000);
         server = many;
         QVERIFY(show());
-        QTRY_COMPARE(vm->earlierRows()->count(), 400);
+        QTRY_COMPARE(vm->earlierCount(), 400);
+        QTRY_VERIFY(shown(u"sessionsEarlierLabel"_s));
         QQuickItem *list = screens.find(u"sessionsScroller"_s);
         // The rows within the list's bounds (a waiting row keeps its old place, far off).
         const auto shownIds = [this, list] {
@@ -231,7 +233,7 @@ private slots:
     {
         server = full();
         QVERIFY(show());
-        QTRY_COMPARE(vm->todayRows()->count(), 3);
+        QTRY_COMPARE(vm->todayCount(), 3);
         vm->setSearchText(u"zebra crossing"_s);
         QVERIFY(shown(u"sessionsNoMatch"_s));
         QVERIFY(!shown(u"sessionsTodayLabel"_s));
@@ -246,7 +248,7 @@ private slots:
     {
         server = full();
         QVERIFY(show());
-        QTRY_COMPARE(vm->todayRows()->count(), 3);
+        QTRY_COMPARE(vm->todayCount(), 3);
         vm->presentSessionActions(u"s1"_s);
         QVERIFY(shown(u"sessionActionSheet"_s));
         QVERIFY(screens.find(u"sessionActionRename"_s)->isEnabled());
@@ -260,7 +262,7 @@ private slots:
     {
         server = full();
         QVERIFY(show());
-        QTRY_COMPARE(vm->earlierRows()->count(), 2);
+        QTRY_COMPARE(vm->earlierCount(), 2);
         vm->presentSessionActions(u"s3"_s);
         QVERIFY(!screens.find(u"sessionActionRename"_s)->isEnabled());
         QVERIFY(!screens.find(u"sessionActionShare"_s)->isEnabled());
@@ -281,10 +283,10 @@ private slots:
     {
         server = full();
         QVERIFY(show());
-        QTRY_COMPARE(vm->todayRows()->count(), 3);
+        QTRY_COMPARE(vm->todayCount(), 3);
         vm->presentSessionActions(u"s1"_s);
         QVERIFY(screens.click(screens.find(u"sessionActionRename"_s)));
-        QCOMPARE(vm->actionModeText(), u"rename"_s);
+        QCOMPARE(vm->actionMode(), SessionsViewModel::ActionMode::Rename);
         vm->setRenameTitle(u"Standup: mobile and web"_s);
         renameGate.isOpen = false;
         vm->submitRename();

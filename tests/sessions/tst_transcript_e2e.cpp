@@ -8,7 +8,7 @@
 #include "support/TempFolders.h"
 #include "support/WaitTask.h"
 
-#include "backend/api/TovrinNativeCaptureAPISessions.h"
+#include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "sessions/transcript/SessionPlaybackCoordinator.h"
 #include "sessions/transcript/TranscriptCardModel.h"

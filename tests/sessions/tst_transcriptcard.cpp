@@ -65,8 +65,8 @@ class TestTranscriptCard : public QObject
         deps.record = [this] { return record; };
         deps.playback = playback;
         deps.account = &account;
-        deps.saveSpeakerNames = [this](NativeSessionRecord, Names names, QString token) -> QCoro::Task<Names> {
-            sent.append({names, token});
+        deps.saveSpeakerNames = [this](NativeSessionRecord saved, Names names) -> QCoro::Task<Names> {
+            sent.append({names, saved.id}); // the account's token is the client's to add
             if (refuse)
                 throw NativeCaptureError::server(*refuse);
             Names kept = names; // what the server answers
@@ -369,7 +369,7 @@ private slots:
         waitTask(sheet->save());
         // Speaker 1 was erased, Speaker 9 was not listed and stays.
         QCOMPARE(sent.last().first, (Names{{"Speaker 2", "Bo Lee"}, {"Speaker 9", "From another take"}}));
-        QCOMPARE(sent.last().second, QStringLiteral("token-me"));
+        QCOMPARE(sent.last().second, record->id);
         QCOMPARE(closed.size(), 1);
         QVERIFY(!card->namesSheet());
         QCOMPARE(card->allRows().at(0).name, QStringLiteral("Speaker 1"));

@@ -3,7 +3,7 @@
 // offered for naming and the save merge; the playback coordinator and its copies' clean-up.
 #include "support/TempFolders.h"
 
-#include "sessions/transcript/SessionAudioPlaybackAPI.h"
+#include "backend/sessions/SessionAudioPlaybackAPI.h"
 #include "sessions/transcript/SessionPlaybackCoordinator.h"
 #include "sessions/transcript/TranscriptRows.h"
 #include "sessions/transcript/TranscriptSearch.h"

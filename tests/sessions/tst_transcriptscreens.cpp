@@ -79,7 +79,7 @@ class TestTranscriptScreens : public QObject
         deps.sessions = store.get();
         deps.clock = &clock;
         deps.applicationActive = [] { return false; };
-        deps.services.shareRecipients = [](NativeSessionRecord, QString) -> QCoro::Task<QStringList> { co_return {}; };
+        deps.services.shareRecipients = [](NativeSessionRecord) -> QCoro::Task<QStringList> { co_return {}; };
         vm = std::make_unique<SessionDetailViewModel>(row, SessionDetailTab::Transcript, jump, deps);
         return screens.load(QStringLiteral("Tovrin.Sessions"), QStringLiteral("SessionDetailView"),
                             {{"model", QVariant::fromValue<QObject *>(vm.get())}}, {1180, 760});

@@ -3,7 +3,7 @@
 // recording's audio leaves the disk only after the save.
 #include "FakeAccount.h"
 #include "backend/stores/NativeSessionStore.h"
-#include "backend/api/TovrinNativeCaptureAPISessions.h"
+#include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 #include "LocalBackendFixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"

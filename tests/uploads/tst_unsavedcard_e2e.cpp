@@ -4,7 +4,7 @@
 #include "FakeAccount.h"
 #include "TempFolders.h"
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
-#include "backend/api/TovrinNativeCaptureAPISessions.h"
+#include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "LocalBackendFixture.h"
 #include "platform/AudioFake.h"

@@ -6,7 +6,7 @@
 #include "backend/models/NativeLenientReaders.h"
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
 #include "backend/api/TovrinNativeCaptureAPICore.h"
-#include "backend/api/TovrinNativeCaptureAPISessions.h"
+#include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -184,6 +184,14 @@ void NativeSessionStore::setLastLoadError(const QString &error)
         m_lastLoadError = error;
         emit lastLoadErrorChanged();
     }
+}
+
+const NativeSessionRecord *NativeSessionStore::session(const QString &id) const
+{
+    for (const NativeSessionRecord &record : m_sessions)
+        if (record.id == id)
+            return &record;
+    return nullptr;
 }
 
 void NativeSessionStore::publish(QList<NativeSessionRecord> list)
@@ -379,6 +387,16 @@ QCoro::Task<> NativeSessionStore::reload(QString accessToken, bool force)
         emit refreshEnded();
         co_return;
     }
+}
+
+QCoro::Task<> NativeSessionStore::reloadForAccount(bool force)
+{
+    return reload(m_account ? m_account->storedAccessToken() : QString(), force);
+}
+
+void NativeSessionStore::restoreCachedForAccount()
+{
+    restoreCached(m_account ? m_account->storedAccessToken() : QString());
 }
 
 void NativeSessionStore::restoreCached(const QString &accessToken)

@@ -85,6 +85,8 @@ public:
 
     // ---- Published state ----
     const QList<NativeSessionRecord> &sessions() const { return m_sessions; }
+    // The listed session with this id; null when none. Valid until the list next changes.
+    const NativeSessionRecord *session(const QString &id) const;
     QVariantList sessionsVariant() const;
     bool isLoading() const { return m_isLoading; }
     // The copy kept on this device is being read on a worker thread.
@@ -101,6 +103,9 @@ public:
     QCoro::Task<> reload(QString accessToken, bool force);
     void startReload(const QString &accessToken, bool force);
     void restoreCached(const QString &accessToken);
+    // The same for the store's own account, with the token it holds now: what the screens call.
+    QCoro::Task<> reloadForAccount(bool force);
+    void restoreCachedForAccount();
     // restoreCached with the file read and decoded on a worker thread, so a long list never
     // holds up the window; a list loaded meanwhile, or another account, wins over the copy.
     // False when the account ended while the file was read.

@@ -88,10 +88,8 @@ std::optional<NativeSessionRecord> SessionDecisionsModel::record() const
 {
     if (!m_store || m_sessionId.isEmpty())
         return std::nullopt;
-    for (const NativeSessionRecord &record : m_store->sessions()) {
-        if (record.id == m_sessionId)
-            return record;
-    }
+    if (const NativeSessionRecord *record = m_store->session(m_sessionId))
+        return *record;
     return std::nullopt;
 }
 

@@ -299,7 +299,7 @@ Item {
 
             ColumnLayout {
                 objectName: "sessionActionMenu"
-                visible: sheet.model.actionMode === "menu"
+                visible: sheet.model.actionMode === SessionsViewModel.Menu
                 spacing: 9
                 Layout.fillWidth: true
                 SheetButton {
@@ -331,7 +331,7 @@ Item {
 
             Loader {
                 Layout.fillWidth: true
-                active: sheet.model.actionMode === "rename"
+                active: sheet.model.actionMode === SessionsViewModel.Rename
                 visible: active
                 sourceComponent: ActionForm {
                     objectName: "sessionRenameForm"
@@ -346,7 +346,7 @@ Item {
             }
             Loader {
                 Layout.fillWidth: true
-                active: sheet.model.actionMode === "share"
+                active: sheet.model.actionMode === SessionsViewModel.Share
                 visible: active
                 sourceComponent: ActionForm {
                     objectName: "sessionShareForm"

@@ -20,6 +20,8 @@ Item {
     required property Navigator navigator
     property int pageKey: -1
     property string title: "Sessions"
+    // Both sections as one list; rows are listed only while the page shows its sections.
+    readonly property SessionSectionRowsModel sectionRows: root.model.rows
     // The card of unsaved in-window recordings, placed under the status line when given; it
     // decides itself whether it shows anything.
     property Component unsavedRecordingsCard: null
@@ -111,10 +113,10 @@ Item {
         required property string glyphSymbol
         required property string pillText
         required property string pillTone
-        readonly property int todayCount: sectionRows.todayCount
+        readonly property int todayCount: root.sectionRows.todayCount
         readonly property bool isToday: index < todayCount
         readonly property bool first: index === 0 || index === todayCount
-        readonly property bool last: index === todayCount - 1 || index === sectionRows.count - 1
+        readonly property bool last: index === todayCount - 1 || index === root.sectionRows.count - 1
         readonly property bool headed: !isToday && first
         readonly property real headingHeight: headed ? earlierLabel.implicitHeight + 11 * root.layoutScale : 0
         readonly property real gapAfter: !last ? 0 : isToday ? 18 * root.layoutScale : 22
@@ -182,20 +184,10 @@ Item {
         }
     }
 
-    // Both sections as one list; rows are listed only while the page shows its sections.
-    // The row models are list models the linter of this Qt cannot see through (a template base).
-    // qmllint disable type
-    SessionSectionRowsModel {
-        id: sectionRows
-        today: root.model.contentState === "sections" ? root.model.todayRows : null
-        earlier: root.model.contentState === "sections" && root.model.showsEarlierSection ? root.model.earlierRows
-                                                                                          : null
-    }
-    // qmllint enable type
 
     component FilterChip: AbstractButton {
         id: chip
-        property string filter
+        property int filter: SessionsViewModel.All
         property string symbol
         property int number: 0
         readonly property bool selected: root.model.typeFilter === filter
@@ -232,7 +224,7 @@ Item {
             Text {
                 objectName: "filterCount"
                 anchors.verticalCenter: parent.verticalCenter
-                visible: chip.filter !== "all" && chip.number > 0
+                visible: chip.filter !== SessionsViewModel.All && chip.number > 0
                 text: chip.number
                 textFormat: Text.PlainText
                 font: TovrinFont.font(12, Font.Medium)
@@ -257,7 +249,7 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-        model: sectionRows
+        model: root.sectionRows
         currentIndex: -1
         // A search that lists other sessions gives the rows that left to the ones that came.
         reuseItems: true
@@ -392,13 +384,13 @@ Item {
                     visible: root.model.signedIn && !root.model.isLoadingList
                     spacing: 8
                     Layout.bottomMargin: 18 * root.layoutScale
-                    FilterChip { objectName: "filterAll"; filter: "all"; symbol: "line.3.horizontal.decrease"; text: "All" }
+                    FilterChip { objectName: "filterAll"; filter: SessionsViewModel.All; symbol: "line.3.horizontal.decrease"; text: "All" }
                     FilterChip {
-                        objectName: "filterLectures"; filter: "lectures"; symbol: "book"; text: "Lectures"
+                        objectName: "filterLectures"; filter: SessionsViewModel.Lectures; symbol: "book"; text: "Lectures"
                         number: root.model.lectureCount
                     }
                     FilterChip {
-                        objectName: "filterMeetings"; filter: "meetings"; symbol: "display"; text: "Meetings"
+                        objectName: "filterMeetings"; filter: SessionsViewModel.Meetings; symbol: "display"; text: "Meetings"
                         number: root.model.meetingCount
                     }
                 }
@@ -424,7 +416,7 @@ Item {
 
                 CaptureStatusStrip {
                     objectName: "sessionsLoading"
-                    visible: root.model.contentState === "loading"
+                    visible: root.model.contentState === SessionsViewModel.Loading
                     text: "Loading your sessions."
                     isBusy: true
                     Layout.fillWidth: true
@@ -432,27 +424,27 @@ Item {
                 }
                 EmptyCard {
                     objectName: "sessionsSignedOut"
-                    visible: root.model.contentState === "signedOut"
+                    visible: root.model.contentState === SessionsViewModel.SignedOut
                     title: "Sign in to load sessions"
                     Layout.bottomMargin: 18 * root.layoutScale
                 }
                 EmptyCard {
                     objectName: "sessionsNoMatch"
-                    visible: root.model.contentState === "noMatch"
+                    visible: root.model.contentState === SessionsViewModel.NoMatch
                     title: "No matching sessions"
                     Layout.bottomMargin: 18 * root.layoutScale
                 }
 
                 SectionLabel {
                     objectName: "sessionsTodayLabel"
-                    visible: root.model.contentState === "sections" && root.model.showsTodaySection
+                    visible: root.model.contentState === SessionsViewModel.Sections && root.model.showsTodaySection
                     text: "Today"
                     Layout.bottomMargin: 10 * root.layoutScale
                 }
                 EmptyCard {
                     objectName: "sessionsEmpty"
-                    visible: root.model.contentState === "sections" && root.model.showsTodaySection
-                             && root.model.todayRows.count === 0
+                    visible: root.model.contentState === SessionsViewModel.Sections && root.model.showsTodaySection
+                             && root.model.todayCount === 0
                     title: "No sessions yet"
                     Layout.bottomMargin: 18 * root.layoutScale
                 }

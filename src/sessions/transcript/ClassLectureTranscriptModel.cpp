@@ -38,11 +38,9 @@ std::optional<NativeSessionRecord> ClassLectureTranscriptModel::record() const
     const NativeClassLecture *lecture = m_page ? m_page->lecture() : nullptr;
     if (!lecture)
         return std::nullopt;
-    if (m_deps.sessions) {
-        for (const NativeSessionRecord &record : m_deps.sessions->sessions())
-            if (record.id == lecture->record.id)
-                return record;
-    }
+    if (m_deps.sessions)
+        if (const NativeSessionRecord *record = m_deps.sessions->session(lecture->record.id))
+            return *record;
     return lecture->record;
 }
 

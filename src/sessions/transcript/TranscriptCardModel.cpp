@@ -1,7 +1,7 @@
 #include "sessions/transcript/TranscriptCardModel.h"
 
 #include "backend/AccountSession.h"
-#include "backend/api/TovrinNativeCaptureAPISessions.h"
+#include "backend/sessions/SessionsClient.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "platform/Tasks.h"
 #include "sessions/transcript/SessionPlaybackCoordinator.h"
@@ -25,7 +25,10 @@ TranscriptCardModel::TranscriptCardModel(Dependencies deps, QObject *parent)
     m_list = std::make_unique<KeyedListModel<TranscriptListRow>>([](const TranscriptListRow &r) { return r.id; },
                                                                  listRoles());
     if (!m_deps.saveSpeakerNames)
-        m_deps.saveSpeakerNames = &TovrinNativeCaptureAPI::saveSpeakerNames;
+        m_deps.saveSpeakerNames = [client = SessionsClient(m_deps.account)](NativeSessionRecord record,
+                                                                           QMap<QString, QString> names) {
+            return client.saveSpeakerNames(record, names);
+        };
     if (m_playback) {
         connect(m_playback, &SessionPlaybackCoordinator::currentTimeChanged, this,
                 &TranscriptCardModel::onCurrentTimeChanged);
@@ -654,15 +657,12 @@ QCoro::Task<> TranscriptCardModel::saveSpeakerNames(TranscriptRules::Names names
     for (const TranscriptSpeakerToName &speaker : TranscriptSpeakerNames::speakersToName(record))
         labels.insert(speaker.label);
     const TranscriptRules::Names kept = namesInForce();
-    QPointer<AccountSession> account = m_deps.account;
-    if (account && account->isSignedIn())
-        co_await guard(Tasks::attempt(AccountSession::currentTokenOf(account)));
     const TranscriptRules::Names all = TranscriptSpeakerNames::merged(kept, labels, names);
-    const QString token = account ? account->storedAccessToken() : QString();
-    const TranscriptRules::Names saved = co_await guard(m_deps.saveSpeakerNames(*record, all, token));
+    // The client renews a due token first; a failed renewal leaves the stored one.
+    const TranscriptRules::Names saved = co_await guard(m_deps.saveSpeakerNames(*record, all));
     m_savedNames = saved;
     rebuild();
     emit contentChanged();
     if (m_deps.sessions)
-        co_await guard(m_deps.sessions->reload(token, true));
+        co_await guard(m_deps.sessions->reloadForAccount(true));
 }

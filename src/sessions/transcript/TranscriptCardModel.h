@@ -78,8 +78,8 @@ public:
     enum Role { RowIdRole = Qt::UserRole + 1 };
 
     using RecordSource = std::function<std::optional<NativeSessionRecord>()>;
-    using SaveSpeakerNames = std::function<QCoro::Task<QMap<QString, QString>>(
-        NativeSessionRecord record, QMap<QString, QString> names, QString accessToken)>;
+    using SaveSpeakerNames =
+        std::function<QCoro::Task<QMap<QString, QString>>(NativeSessionRecord record, QMap<QString, QString> names)>;
 
     struct Dependencies
     {
@@ -87,7 +87,7 @@ public:
         SessionPlaybackCoordinator *playback = nullptr;
         AccountSession *account = nullptr;
         NativeSessionStore *sessions = nullptr; // reloaded after names are saved
-        SaveSpeakerNames saveSpeakerNames;      // the backend call when unset
+        SaveSpeakerNames saveSpeakerNames;      // a sessions client over `account` when unset
         // The rows (and their folded search texts) are built on a worker thread and land on a
         // later turn, ready to show; the screens set it. Unset, they are built in the call.
         bool buildOffThread = false;

@@ -1,4 +1,4 @@
-#include "backend/api/NativeChatPersistenceAPI.h"
+#include "backend/chat/NativeChatPersistenceAPI.h"
 
 #include "backend/models/NativeLenientReaders.h"
 #include "backend/api/TovrinNativeCaptureAPISupabase.h"

@@ -1,4 +1,4 @@
-#include "backend/api/TovrinNativeCaptureAPISessions.h"
+#include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 
 #include "backend/models/NativeLenientReaders.h"
 #include "backend/api/TovrinNativeCaptureAPISupabase.h"

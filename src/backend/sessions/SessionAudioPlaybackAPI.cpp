@@ -1,4 +1,4 @@
-#include "sessions/transcript/SessionAudioPlaybackAPI.h"
+#include "backend/sessions/SessionAudioPlaybackAPI.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "backend/api/TovrinSessionChatAPI.h"
+#include "backend/chat/TovrinSessionChatAPI.h"
 
 #include "backend/NativeBackendConfiguration.h"
 
