@@ -13,7 +13,7 @@
 #include "backend/AccountSession.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "navigation/Navigator.h"
-#include "projects/ProjectAsksStore.h"
+#include "backend/projects/ProjectAsksStore.h"
 #include "projects/ProjectMembership.h"
 #include "classes/MacClassLectures.h"
 #include "services/MacNotificationInbox.h"

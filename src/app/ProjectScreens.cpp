@@ -5,7 +5,7 @@
 #include "backend/stores/NativeSessionStore.h"
 #include "classes/MacClassLectures.h"
 #include "design/NotificationCenter.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "projects/ProjectDetailViewModel.h"
 #include "projects/ProjectMembersViewModel.h"
 #include "projects/ProjectMembership.h"

@@ -2,7 +2,7 @@
 
 #include "chat/ProjectChatAttachment.h"
 #include "chat/ProjectChatMessage.h"
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectRecords.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -3,9 +3,9 @@
 #include "backend/models/NativeSessionRecord.h"
 #include "chat/ProjectChatMessage.h"
 #include "design/TranscriptTime.h"
-#include "projects/ProjectAskMention.h"
-#include "projects/ProjectAskRecords.h"
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectAskMention.h"
+#include "backend/projects/ProjectAskRecords.h"
+#include "backend/projects/ProjectRecords.h"
 
 #include <QList>
 #include <QString>

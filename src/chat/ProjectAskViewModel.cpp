@@ -1,4 +1,5 @@
 #include "chat/ProjectAskViewModel.h"
+#include "projects/ProjectAskMembers.h"
 #include "design/TextLengthGuard.h"
 
 #include "backend/AccountSession.h"
@@ -11,9 +12,9 @@
 #include "chat/ProjectAskContext.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
-#include "projects/ProjectAskAPI.h"
-#include "projects/ProjectAsksStore.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectAskAPI.h"
+#include "backend/projects/ProjectAsksStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 
 #include <QCoroSignal>
 #include <QCoroTimer>
@@ -100,7 +101,7 @@ void ProjectAskViewModel::useAsks()
         };
     if (!s.askableMembers)
         s.askableMembers = [this](const ProjectRowData &project) {
-            return m_deps.account ? ProjectAskMember::askable(project, *m_deps.account) : QList<ProjectAskMember>();
+            return m_deps.account ? ProjectAskMembers::askable(project, *m_deps.account) : QList<ProjectAskMember>();
         };
 }
 

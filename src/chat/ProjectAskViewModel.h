@@ -7,7 +7,7 @@
 #include "chat/ProjectAskRules.h"
 #include "chat/ProjectChatMessage.h"
 #include "projects/ProjectAskMembersModel.h"
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectRecords.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -56,8 +56,8 @@ class ProjectAskViewModel : public QObject, public QQmlParserStatus, public Chat
     Q_INTERFACES(QQmlParserStatus)
     Q_MOC_INCLUDE("backend/AccountSession.h")
     Q_MOC_INCLUDE("backend/stores/NativeSessionStore.h")
-    Q_MOC_INCLUDE("projects/ProjectCloudStore.h")
-    Q_MOC_INCLUDE("projects/ProjectAsksStore.h")
+    Q_MOC_INCLUDE("backend/projects/ProjectCloudStore.h")
+    Q_MOC_INCLUDE("backend/projects/ProjectAsksStore.h")
 
     // ---- Set by the screen before the model is complete (QML construction) ----------------------
     Q_PROPERTY(AccountSession *account READ account WRITE setAccount NOTIFY dependenciesChanged)

@@ -9,8 +9,8 @@
 #include "platform/Clock.h"
 #include "platform/LocalizedDateFormat.h"
 #include "platform/Tasks.h"
-#include "projects/ProjectCloudStore.h"
-#include "projects/ProjectTimelineMutationAPI.h"
+#include "backend/projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectTimelineMutationAPI.h"
 #include "services/MacOpenPanel.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "backend/stores/SessionRowData.h"
 #include "chat/ProjectChatAttachment.h"
 #include "platform/KeyedListModel.h"
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectRecords.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -75,7 +75,7 @@ class ProjectFilesContentModel : public QObject
     QML_ELEMENT
     Q_MOC_INCLUDE("backend/AccountSession.h")
     Q_MOC_INCLUDE("backend/stores/NativeSessionStore.h")
-    Q_MOC_INCLUDE("projects/ProjectCloudStore.h")
+    Q_MOC_INCLUDE("backend/projects/ProjectCloudStore.h")
 
     Q_PROPERTY(AccountSession *account READ account WRITE setAccount NOTIFY dependenciesChanged)
     Q_PROPERTY(ProjectCloudStore *projectStore READ projectStore WRITE setProjectStore NOTIFY dependenciesChanged)

@@ -3,7 +3,7 @@
 #include "classes/ClassMenuAction.h"
 
 #include "classes/NativeClassSeries.h"
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectRecords.h"
 
 #include <QCoroTask>
 #include <QDateTime>

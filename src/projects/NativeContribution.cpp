@@ -2,7 +2,7 @@
 #include "platform/LocalizedDateFormat.h"
 
 #include "backend/models/NativeLenientReaders.h"
-#include "projects/ProjectCloudMapper.h"
+#include "backend/projects/ProjectCloudMapper.h"
 
 #include <QJsonArray>
 #include <QLocale>

@@ -6,9 +6,9 @@
 #include "design/NotificationCenter.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
-#include "projects/NativeContributionAPI.h"
-#include "projects/ProjectAsksStore.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/NativeContributionAPI.h"
+#include "backend/projects/ProjectAsksStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 
 #include <QCollator>
 #include <QSet>

@@ -3,7 +3,7 @@
 #include "platform/KeyedListModel.h"
 #include "projects/NativeContribution.h"
 #include "projects/NativeContributionComposerModel.h"
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectRecords.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -80,9 +80,9 @@ class NativeProjectContributionViewModel : public QObject
     Q_PROPERTY(ProjectAsksStore *asksStore READ asksStore WRITE setAsksStore NOTIFY dependenciesChanged)
     Q_PROPERTY(QString projectId READ projectId WRITE setProjectId NOTIFY projectIdChanged)
     Q_MOC_INCLUDE("backend/AccountSession.h")
-    Q_MOC_INCLUDE("projects/ProjectCloudStore.h")
+    Q_MOC_INCLUDE("backend/projects/ProjectCloudStore.h")
     Q_MOC_INCLUDE("design/NotificationCenter.h")
-    Q_MOC_INCLUDE("projects/ProjectAsksStore.h")
+    Q_MOC_INCLUDE("backend/projects/ProjectAsksStore.h")
 
     Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)

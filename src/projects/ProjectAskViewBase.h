@@ -1,11 +1,11 @@
 #pragma once
 
 #include "backend/AccountSession.h"
-#include "projects/ProjectAskMention.h"
-#include "projects/ProjectAskRecords.h"
-#include "projects/ProjectAsksStore.h"
-#include "projects/ProjectCloudStore.h"
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectAskMention.h"
+#include "backend/projects/ProjectAskRecords.h"
+#include "backend/projects/ProjectAsksStore.h"
+#include "backend/projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectRecords.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -24,8 +24,8 @@ class ProjectAskViewBase : public QObject
     Q_OBJECT
     QML_ANONYMOUS
     Q_MOC_INCLUDE("backend/AccountSession.h")
-    Q_MOC_INCLUDE("projects/ProjectAsksStore.h")
-    Q_MOC_INCLUDE("projects/ProjectCloudStore.h")
+    Q_MOC_INCLUDE("backend/projects/ProjectAsksStore.h")
+    Q_MOC_INCLUDE("backend/projects/ProjectCloudStore.h")
     Q_PROPERTY(ProjectAsksStore *asks READ asks WRITE setAsks NOTIFY dependenciesChanged)
     Q_PROPERTY(AccountSession *account READ account WRITE setAccount NOTIFY dependenciesChanged)
     Q_PROPERTY(ProjectCloudStore *projects READ projects WRITE setProjects NOTIFY dependenciesChanged)

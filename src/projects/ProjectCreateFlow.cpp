@@ -5,7 +5,7 @@
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
 #include "platform/Tasks.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 
 ProjectCreateFlow::ProjectCreateFlow(AccountSession &account, ProjectCloudStore &projects,
                                        RefreshAccount refreshAccount, QObject *parent)

@@ -8,12 +8,12 @@
 #include "design/NotificationCenter.h"
 #include "navigation/Navigator.h"
 #include "platform/Tasks.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "projects/ProjectInfoSheetModel.h"
 #include "projects/ProjectMembersViewModel.h"
 #include "projects/ProjectMembership.h"
 #include "projects/ProjectsBrowserModel.h"
-#include "projects/ProjectTimelineMutationAPI.h"
+#include "backend/projects/ProjectTimelineMutationAPI.h"
 
 #include <QCoroTimer>
 #include <QJsonObject>

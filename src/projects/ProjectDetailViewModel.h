@@ -2,7 +2,7 @@
 
 #include "design/TranscriptTime.h"
 #include "projects/ProjectDetailTab.h"
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectRecords.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -63,7 +63,7 @@ class ProjectDetailViewModel : public QObject
     Q_PROPERTY(ProjectCloudStore *projectStore READ projectStore CONSTANT)
     Q_MOC_INCLUDE("backend/AccountSession.h")
     Q_MOC_INCLUDE("backend/stores/NativeSessionStore.h")
-    Q_MOC_INCLUDE("projects/ProjectCloudStore.h")
+    Q_MOC_INCLUDE("backend/projects/ProjectCloudStore.h")
     Q_MOC_INCLUDE("projects/ProjectInfoSheetModel.h")
 
 public:

@@ -3,10 +3,10 @@
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
 #include "platform/Tasks.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "projects/ProjectDetailViewModel.h"
 #include "projects/ProjectMembersViewModel.h"
-#include "projects/ProjectTimelineMutationAPI.h"
+#include "backend/projects/ProjectTimelineMutationAPI.h"
 
 ProjectMembership::ProjectMembership(Dependencies deps, QObject *parent)
     : QObject(parent)

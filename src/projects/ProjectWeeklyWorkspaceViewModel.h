@@ -3,9 +3,9 @@
 #include "backend/AccountSession.h"
 #include "design/NotificationCenter.h"
 #include "platform/KeyedListModel.h"
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectRecords.h"
 #include "projects/WeeklyProgressSection.h"
-#include "projects/WeeklyWorkspaceRecords.h"
+#include "backend/projects/WeeklyWorkspaceRecords.h"
 
 #include <QCoroTask>
 #include <QJsonObject>

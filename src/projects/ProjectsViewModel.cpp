@@ -3,7 +3,7 @@
 #include "backend/AccountSession.h"
 #include "navigation/Navigator.h"
 #include "platform/Tasks.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 
 #include <QGuiApplication>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "projects/ProjectCreateFlow.h"
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectRecords.h"
 #include "projects/ProjectsBrowserModel.h"
 
 #include <QCoroTask>

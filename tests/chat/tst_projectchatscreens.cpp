@@ -12,7 +12,7 @@
 #include "chat/ProjectAskLayout.h"
 #include "chat/ProjectAskViewModel.h"
 #include "platform/BundleInfo.h"
-#include "projects/ProjectAsksStore.h"
+#include "backend/projects/ProjectAsksStore.h"
 
 #include <QJsonArray>
 #include <QQuickStyle>

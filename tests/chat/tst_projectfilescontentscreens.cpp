@@ -13,7 +13,7 @@
 #include "chat/ProjectFilesContentModel.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 
 #include <QCoroSignal>
 #include <QJsonArray>

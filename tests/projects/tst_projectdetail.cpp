@@ -3,7 +3,7 @@
 // texts; opening a meeting (found, reloaded, missing) with its jump.
 #include "backend/stores/NativeSessionStore.h"
 #include "navigation/Navigator.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "projects/ProjectDetailViewModel.h"
 #include "projects/ProjectInfoSheetModel.h"
 #include "projects/ProjectMembersViewModel.h"

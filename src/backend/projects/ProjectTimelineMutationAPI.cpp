@@ -1,4 +1,4 @@
-#include "projects/ProjectTimelineMutationAPI.h"
+#include "backend/projects/ProjectTimelineMutationAPI.h"
 
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"

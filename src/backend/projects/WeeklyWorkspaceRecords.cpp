@@ -1,6 +1,6 @@
-#include "projects/WeeklyWorkspaceRecords.h"
+#include "backend/projects/WeeklyWorkspaceRecords.h"
 
-#include "projects/StrictJsonReader.h"
+#include "backend/projects/StrictJsonReader.h"
 
 
 namespace {

@@ -1,4 +1,4 @@
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "backend/AccountSession.h"
 
 #include "backend/stores/DeviceListCache.h"
@@ -6,8 +6,8 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Tasks.h"
-#include "projects/ProjectCloudAPI.h"
-#include "projects/ProjectRowValues.h"
+#include "backend/projects/ProjectCloudAPI.h"
+#include "backend/projects/ProjectRowValues.h"
 
 #include <QCoroTimer>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "projects/ProjectCloudMapper.h"
+#include "backend/projects/ProjectCloudMapper.h"
 
 #include <QCoroTask>
 #include <QDateTime>

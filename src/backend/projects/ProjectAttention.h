@@ -1,7 +1,7 @@
 #pragma once
 
-#include "projects/AttentionRowData.h"
-#include "projects/ProjectCloudMapper.h"
+#include "backend/projects/AttentionRowData.h"
+#include "backend/projects/ProjectCloudMapper.h"
 
 #include <QDateTime>
 #include <QTimeZone>

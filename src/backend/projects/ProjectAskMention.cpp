@@ -1,7 +1,6 @@
-#include "projects/ProjectAskMention.h"
+#include "backend/projects/ProjectAskMention.h"
 
-#include "account/AccountRecords.h"
-#include "backend/AccountSession.h"
+#include "backend/models/NativeLenientReaders.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -67,36 +66,9 @@ bool ProjectAskMember::canBeAsked(const ProjectCloudMember &member)
     return role == QLatin1String("owner") || member.name == QLatin1String("You") || !member.memberUserId.isEmpty();
 }
 
-QList<ProjectAskMember> ProjectAskMember::askable(const ProjectRowData &project, const AccountSession &account)
+bool ProjectAskMember::isRemoved(const ProjectCloudMember &member)
 {
-    QList<ProjectAskMember> result;
-    if (!project.cloud)
-        return result;
-    const QString accountEmail = AccountJSON::trimmed(account.userEmail()).toLower();
-    QSet<QString> seen;
-    for (const ProjectCloudMember &member : project.cloud->members) {
-        const bool ownRow = !accountEmail.isEmpty() && member.email.toLower() == accountEmail
-            && !isRemovedStatus(member.status);
-        if (!canBeAsked(member) && !ownRow)
-            continue;
-        const QString key = AccountJSON::trimmed(member.email).toLower();
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
-        ProjectAskMember record;
-        record.email = member.email;
-        if (member.name == QLatin1String("You") || (!accountEmail.isEmpty() && accountEmail == key)) {
-            NativeAccountProfile profile;
-            profile.email = account.userEmail();
-            profile.displayName = account.userDisplayName();
-            record.isYou = true;
-            record.name = profile.resolvedName();
-        } else {
-            record.name = member.name;
-        }
-        result.append(record);
-    }
-    return result;
+    return isRemovedStatus(member.status);
 }
 
 QString ProjectAskMember::currentId(const ProjectAsk &ask, const QList<ProjectAskMember> &members)
@@ -141,8 +113,8 @@ ProjectAskMention ProjectAskMention::find(const QString &typed, const QList<Proj
     QList<Pair> pairs;
     for (qsizetype index = 0; index < members.size(); ++index) {
         const ProjectAskMember &member = members.at(index);
-        const QString name = AccountJSON::trimmed(member.name);
-        const QString email = AccountJSON::trimmed(member.email);
+        const QString name = member.name.trimmed();
+        const QString email = member.email.trimmed();
         QStringList aliases;
         for (const QString &alias :
              {name, firstPiece(name, QLatin1Char(' ')), email, firstPiece(email, QLatin1Char('@'))}) {
@@ -152,8 +124,8 @@ ProjectAskMention ProjectAskMention::find(const QString &typed, const QList<Proj
         for (const QString &alias : aliases) {
             if (!lower.startsWith(QLatin1Char('@') + alias.toLower()))
                 continue;
-            const int length = AccountJSON::characterCount(alias);
-            const QString head = AccountJSON::leftCharacters(text, length + 1);
+            const int length = nativeGraphemeCount(alias);
+            const QString head = nativeGraphemePrefix(text, length + 1);
             if (endsMention(text.mid(head.size())))
                 pairs.append({index, length});
         }

@@ -1,4 +1,4 @@
-#include "projects/ProjectAsksStore.h"
+#include "backend/projects/ProjectAsksStore.h"
 
 #include "backend/AccountSession.h"
 #include "design/NotificationCenter.h"

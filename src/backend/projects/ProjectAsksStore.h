@@ -1,8 +1,8 @@
 #pragma once
 
-#include "projects/ProjectAskAPI.h"
-#include "projects/ProjectAskRecords.h"
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectAskAPI.h"
+#include "backend/projects/ProjectAskRecords.h"
+#include "backend/projects/ProjectRecords.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -13,7 +13,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
 
@@ -37,8 +36,6 @@ void discarded(NotificationCenter &notices, const ProjectAsk &ask);
 class ProjectAsksStore : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("One store, made by the application.")
 
 public:
     struct Dependencies

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "projects/ProjectAttention.h"
-#include "projects/ProjectCloudMapper.h"
+#include "backend/projects/ProjectAttention.h"
+#include "backend/projects/ProjectCloudMapper.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -1,8 +1,8 @@
-#include "projects/ProjectCloudMapper.h"
+#include "backend/projects/ProjectCloudMapper.h"
 
-#include "account/AccountRecords.h"
+#include "backend/models/NativeContentLanguage.h"
 #include "backend/models/NativeSessionRecord.h"
-#include "projects/ProjectRowValues.h"
+#include "backend/projects/ProjectRowValues.h"
 
 #include <QSet>
 #include <QUuid>

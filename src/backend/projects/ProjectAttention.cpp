@@ -1,7 +1,7 @@
-#include "projects/ProjectAttention.h"
+#include "backend/projects/ProjectAttention.h"
 
-#include "projects/ProjectDueValues.h"
-#include "projects/ProjectRowValues.h"
+#include "backend/projects/ProjectDueValues.h"
+#include "backend/projects/ProjectRowValues.h"
 
 #include <QHash>
 #include <QLocale>

@@ -1,11 +1,11 @@
-#include "projects/ProjectAskAPI.h"
+#include "backend/projects/ProjectAskAPI.h"
 #include "platform/FileChooser.h"
 
 #include "backend/NativeCaptureError.h"
 #include "backend/api/RawUploadHeaders.h"
 #include "backend/api/TovrinNativeCaptureAPICore.h"
 #include "platform/Folders.h"
-#include "projects/ProjectTimelineMutationAPI.h"
+#include "backend/projects/ProjectTimelineMutationAPI.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "projects/ProjectRowValues.h"
+#include "backend/projects/ProjectRowValues.h"
 #include "platform/LocalizedDateFormat.h"
 
 #include <QLocale>

@@ -1,8 +1,8 @@
-#include "projects/NativeContributionAPI.h"
+#include "backend/projects/NativeContributionAPI.h"
 
 #include "backend/NativeCaptureError.h"
 #include "backend/api/TovrinNativeCaptureAPICore.h"
-#include "projects/ProjectCloudMapper.h"
+#include "backend/projects/ProjectCloudMapper.h"
 
 #include <QJsonDocument>
 #include <QTimeZone>

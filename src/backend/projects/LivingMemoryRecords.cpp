@@ -1,6 +1,6 @@
-#include "projects/LivingMemoryRecords.h"
+#include "backend/projects/LivingMemoryRecords.h"
 
-#include "projects/StrictJsonReader.h"
+#include "backend/projects/StrictJsonReader.h"
 
 #include <QColor>
 

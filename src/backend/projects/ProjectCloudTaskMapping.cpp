@@ -1,6 +1,6 @@
-#include "projects/ProjectCloudMapper.h"
-#include "projects/ProjectDueValues.h"
-#include "projects/ProjectRowValues.h"
+#include "backend/projects/ProjectCloudMapper.h"
+#include "backend/projects/ProjectDueValues.h"
+#include "backend/projects/ProjectRowValues.h"
 
 #include <QJsonArray>
 #include <QLocale>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "projects/ProjectAskMention.h"
-#include "projects/ProjectAskRecords.h"
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectAskMention.h"
+#include "backend/projects/ProjectAskRecords.h"
+#include "backend/projects/ProjectRecords.h"
 
 #include <QCoroTask>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "projects/ProjectAskRecords.h"
+#include "backend/projects/ProjectAskRecords.h"
 
 #include <QJsonArray>
 #include <QLocale>

@@ -1,5 +1,5 @@
-#include "projects/ProjectCloudMapper.h"
-#include "projects/ProjectRowValues.h"
+#include "backend/projects/ProjectCloudMapper.h"
+#include "backend/projects/ProjectRowValues.h"
 
 #include <QJsonArray>
 #include <QSet>

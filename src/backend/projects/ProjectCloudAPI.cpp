@@ -1,10 +1,10 @@
-#include "projects/ProjectCloudAPI.h"
+#include "backend/projects/ProjectCloudAPI.h"
 
 #include "backend/NativeBackendConfiguration.h"
 #include "backend/NativeCaptureError.h"
 #include "backend/api/TovrinNativeCaptureAPICore.h"
 #include "backend/api/TovrinNativeCaptureAPISupabase.h"
-#include "projects/ProjectRowValues.h"
+#include "backend/projects/ProjectRowValues.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

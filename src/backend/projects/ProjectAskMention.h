@@ -1,13 +1,11 @@
 #pragma once
 
-#include "projects/ProjectAskRecords.h"
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectAskRecords.h"
+#include "backend/projects/ProjectRecords.h"
 
 #include <QList>
 #include <QMetaType>
 #include <QString>
-
-class AccountSession;
 
 // A member of a project who can be asked, the signed-in user marked.
 struct ProjectAskMember
@@ -29,9 +27,8 @@ public:
     // The basic test of one member row: not removed or revoked, not a read-only role, an
     // e-mail, and the owner, the user's own row or a row naming an account.
     static bool canBeAsked(const ProjectCloudMember &member);
-    // The project's members who can be asked, in the snapshot's order, one per e-mail; the
-    // user's own row is kept (as long as it is not removed) and shown under the account's name.
-    static QList<ProjectAskMember> askable(const ProjectRowData &project, const AccountSession &account);
+    // Whether a member row was removed or revoked.
+    static bool isRemoved(const ProjectCloudMember &member);
     // The id of the member an ask is addressed to (the user's own record skipped), else the
     // ask's recipient e-mail lower-cased, else the recipient's name.
     static QString currentId(const ProjectAsk &ask, const QList<ProjectAskMember> &members);

@@ -1,4 +1,4 @@
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectRecords.h"
 
 bool ProjectCloudTask::isDone() const
 {
