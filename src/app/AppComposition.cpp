@@ -279,6 +279,8 @@ AppComposition::AppComposition(QObject *parent)
     m_services->setAccountStore(m_account);
     m_services->setSessionStore(m_sessions);
     m_services->setProjectStore(m_projects);
+    m_projectsClient.setAccount(m_account);
+    m_services->setProjectsClient(&m_projectsClient);
     // The asks between teammates; they go when the account changes.
     m_asks = new ProjectAsksStore({m_account, &NotificationCenter::shared(),
                                    [account = m_account](const QString &tip, double until) { account->hideTip(tip, until); }},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/projects/ProjectsClient.h"
 #include "app/AccountBoundary.h"
 
 #include <QObject>
@@ -82,6 +83,7 @@ private:
     NativeSessionStore *m_sessions = nullptr;
     ProjectCloudStore *m_projects = nullptr;
     ProjectAsksStore *m_asks = nullptr;
+    ProjectsClient m_projectsClient;
     NetworkPath *m_network = nullptr;
     NativeCaptureUploader *m_captureUploads = nullptr;
     NativeRecordingInbox *m_recordingInbox = nullptr;

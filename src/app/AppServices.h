@@ -35,6 +35,7 @@ class MacNotifications;
 class ReducedMotion;
 class NativeCaptureUploader;
 class ProjectCloudStore;
+class ProjectsClient;
 class ProjectAsksStore;
 class ProjectMembership;
 
@@ -82,6 +83,10 @@ public:
     void setSessionStore(NativeSessionStore *store);
     ProjectCloudStore *projectStore() const;
     void setProjectStore(ProjectCloudStore *store);
+    // The project endpoints for the signed-in account; none in tests that set none (the
+    // project screens then speak for the account set here).
+    ProjectsClient *projectsClient() const { return m_projectsClient; }
+    void setProjectsClient(ProjectsClient *client) { m_projectsClient = client; }
     // The asks between teammates of every opened project; none in tests that set none.
     ProjectAsksStore *asksStore() const { return m_asksStore; }
     void setAsksStore(ProjectAsksStore *store) { m_asksStore = store; }
@@ -204,6 +209,7 @@ private:
     QPointer<NativeSessionStore> m_sessionStore;
     QPointer<ProjectCloudStore> m_projectStore;
     QPointer<ProjectAsksStore> m_asksStore;
+    ProjectsClient *m_projectsClient = nullptr;
     QPointer<ProjectMembership> m_projectMembership;
     QPointer<MacClassLectures> m_classLectures;
     QPointer<MacNotificationInbox> m_notificationInbox;

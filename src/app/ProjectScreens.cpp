@@ -25,6 +25,7 @@ ProjectsViewModel *ProjectScreens::projectsPage(bool isRootTab, QObject *owner) 
     AppServices &services = AppServices::shared();
     ProjectsViewModel::Dependencies deps;
     deps.account = services.account();
+    deps.client = services.projectsClient();
     deps.projects = services.projectStore();
     deps.navigator = &services.navigator();
     QPointer<AccountStore> store = services.accountStore();
@@ -53,6 +54,7 @@ ProjectDetailViewModel *ProjectScreens::open(const QString &projectId, const QSt
     AppServices &services = AppServices::shared();
     ProjectDetailViewModel::Dependencies deps;
     deps.account = services.account();
+    deps.client = services.projectsClient();
     deps.projects = services.projectStore();
     deps.sessions = services.sessionStore();
     deps.navigator = &services.navigator();
@@ -87,6 +89,7 @@ ProjectMembership *ProjectScreens::membershipFor(AppServices &services, QObject 
 {
     ProjectMembership::Dependencies deps;
     deps.account = services.account();
+    deps.client = services.projectsClient();
     deps.projects = services.projectStore();
     QPointer<AccountStore> store = services.accountStore();
     if (store && deps.account == store.data()) {

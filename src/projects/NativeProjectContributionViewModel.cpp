@@ -6,7 +6,7 @@
 #include "design/NotificationCenter.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
-#include "backend/projects/NativeContributionAPI.h"
+#include "backend/projects/ProjectsClient.h"
 #include "backend/projects/ProjectAsksStore.h"
 #include "backend/projects/ProjectCloudStore.h"
 
@@ -241,9 +241,9 @@ QCoro::Task<> NativeProjectContributionViewModel::requireSession()
     co_await m_deps.account->requireSession();
 }
 
-QString NativeProjectContributionViewModel::storedToken() const
+ProjectsClient NativeProjectContributionViewModel::client() const
 {
-    return m_deps.account ? m_deps.account->storedAccessToken() : QString();
+    return ProjectsClient(m_deps.account);
 }
 
 ProjectRowData NativeProjectContributionViewModel::currentProject() const
@@ -447,7 +447,8 @@ QCoro::Task<> NativeProjectContributionViewModel::reload()
     std::exception_ptr failure;
     try {
         co_await guard(requireSession());
-        const QByteArray bytes = co_await guard(NativeContributionAPI::load(project, storedToken()));
+        const ProjectsClient projects = client();
+        const QByteArray bytes = co_await guard(projects.loadContributions(project));
         QJsonParseError parseError;
         const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
         if (parseError.error != QJsonParseError::NoError)
@@ -557,7 +558,8 @@ QCoro::Task<> NativeProjectContributionViewModel::save(QString title, ProjectClo
     const QString version = e ? e->contributionVersion : QString();
     ProjectCloudTask saved;
     try {
-        saved = co_await guard(NativeContributionAPI::save(project, task, version, storedToken()));
+        const ProjectsClient projects = client();
+        saved = co_await guard(projects.saveContribution(project, task, version));
     } catch (const Tasks::ObjectGone &) {
         throw;
     } catch (...) {
@@ -599,7 +601,8 @@ QCoro::Task<> NativeProjectContributionViewModel::toggleTask(ProjectCloudTask ta
         const QJsonObject dictionary{{QStringLiteral("id"), task.id},
                                      {QStringLiteral("title"), task.title},
                                      {QStringLiteral("status"), task.isDone() ? QStringLiteral("open") : QStringLiteral("done")}};
-        saved = co_await guard(NativeContributionAPI::save(project, dictionary, task.contributionVersion, storedToken()));
+        const ProjectsClient projects = client();
+        saved = co_await guard(projects.saveContribution(project, dictionary, task.contributionVersion));
     } catch (const Tasks::ObjectGone &) {
         throw;
     } catch (...) {
@@ -637,8 +640,8 @@ void NativeProjectContributionViewModel::followUpAfterWrite()
             co_await self->reload();
             if (!self || !self->m_deps.projects)
                 co_return;
-            const QString email = self->m_deps.account ? self->m_deps.account->userEmail() : QString();
-            co_await self->m_deps.projects->reload(self->storedToken(), email, true);
+            const ProjectsClient projects = self->client();
+            co_await projects.reload(*self->m_deps.projects, true);
         }(self),
         this);
 }

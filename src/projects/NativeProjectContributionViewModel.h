@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/KeyedListModel.h"
-#include "projects/NativeContribution.h"
+#include "backend/projects/NativeContribution.h"
 #include "projects/NativeContributionComposerModel.h"
 #include "backend/projects/ProjectRecords.h"
 
@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+
+class ProjectsClient;
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -226,7 +228,7 @@ signals:
 private:
     QDateTime clockNow() const;
     bool windowActive() const;
-    QString storedToken() const;
+    ProjectsClient client() const;
     // A live session, or a failure asking to sign in.
     QCoro::Task<> requireSession();
     void restoreCached();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backend/projects/ProjectsClient.h"
+
 #include "design/TranscriptTime.h"
 #include "projects/ProjectDetailTab.h"
 #include "backend/projects/ProjectRecords.h"
@@ -70,6 +72,8 @@ public:
     struct Dependencies
     {
         AccountSession *account = nullptr;
+        // The project endpoints; none: a client over `account`.
+        ProjectsClient *client = nullptr;
         ProjectCloudStore *projects = nullptr;
         NativeSessionStore *sessions = nullptr;
         Navigator *navigator = nullptr;
@@ -188,8 +192,7 @@ signals:
 private:
     // The refresh; with a showing, it stops before its next step once that showing has ended.
     QCoro::Task<> refresh(QPointer<QObject> showing, bool bound);
-    QString token() const;
-    QString email() const;
+    ProjectsClient client() const;
     void setMessage(const QString &message);
     void pushSession(const QString &sessionId, const QString &title);
     QCoro::Task<> pause(int ms);

@@ -10,7 +10,7 @@
 #include "backend/NativeCaptureError.h"
 #include "backend/api/NativeResponseCache.h"
 #include "platform/BundleInfo.h"
-#include "projects/NativeContribution.h"
+#include "backend/projects/NativeContribution.h"
 #include "backend/projects/NativeContributionAPI.h"
 #include "projects/NativeContributionComposerModel.h"
 #include "projects/NativeProjectContributionViewModel.h"

@@ -6,7 +6,7 @@
 #include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "projects/NativeContribution.h"
+#include "backend/projects/NativeContribution.h"
 #include "backend/projects/NativeContributionAPI.h"
 #include "backend/projects/ProjectCloudStore.h"
 #include "support/FakeAccount.h"

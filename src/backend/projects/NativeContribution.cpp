@@ -1,4 +1,4 @@
-#include "projects/NativeContribution.h"
+#include "backend/projects/NativeContribution.h"
 #include "platform/LocalizedDateFormat.h"
 
 #include "backend/models/NativeLenientReaders.h"
