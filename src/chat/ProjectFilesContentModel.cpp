@@ -65,17 +65,6 @@ bool isFileKind(const QString &sourceType)
     return sourceType.contains(u"file"_s);
 }
 
-// The token of a timeline flow: the account's start, a renewal when due (its failure ignored),
-// then the token as stored.
-QCoro::Task<QString> flowTokenOf(QPointer<AccountSession> account, std::function<QCoro::Task<>()> bootstrap)
-{
-    if (bootstrap)
-        co_await Tasks::attempt(bootstrap());
-    if (account && account->isSignedIn())
-        co_await Tasks::attempt(AccountSession::currentTokenOf(account));
-    co_return account ? account->storedAccessToken() : QString();
-}
-
 QString friendlyText(const std::exception_ptr &error)
 {
     return TovrinNativeCaptureAPI::friendly(error);
@@ -134,45 +123,38 @@ ProjectFilesContentModel::~ProjectFilesContentModel() = default;
 void ProjectFilesContentModel::fillDefaults()
 {
     Services &s = m_deps.services;
-    namespace Mutation = ProjectTimelineMutationAPI;
     if (!s.insertMeetings)
-        s.insertMeetings = [](ProjectRowData project, QList<NativeSessionRecord> sessions, int index, QString token) {
-            return Mutation::insertMeetings(std::move(project), std::move(sessions), index, std::move(token));
-        };
+        s.insertMeetings = [](const ProjectsClient &client, ProjectRowData project, QList<NativeSessionRecord> sessions,
+                              int index) { return client.insertMeetings(std::move(project), std::move(sessions), index); };
     if (!s.insertFiles)
-        s.insertFiles = [](ProjectRowData project, QList<ProjectChatAttachment> files, int index, QString token) {
-            return Mutation::insertFiles(std::move(project), files, index, std::move(token));
+        s.insertFiles = [](const ProjectsClient &client, ProjectRowData project, QList<ProjectChatAttachment> files,
+                           int index) {
+            QJsonArray payloads;
+            for (const ProjectChatAttachment &file : files)
+                payloads.append(ProjectTimelineMutationAPI::filePayload(file));
+            return client.insertFilePayloads(std::move(project), std::move(payloads), index);
         };
     if (!s.insertText)
-        s.insertText = [](ProjectRowData project, QString kind, int index, QString text, QString token) {
-            QJsonObject body = Mutation::projectKeys(project);
-            body.insert(u"itemType"_s, kind);
-            body.insert(u"insertIndex"_s, index);
-            body.insert(u"text"_s, text);
-            return Mutation::postInsert(std::move(body), std::move(token));
+        s.insertText = [](const ProjectsClient &client, ProjectRowData project, QString kind, int index, QString text) {
+            return client.insertText(std::move(project), std::move(kind), index, std::move(text));
         };
     if (!s.removeMeeting)
-        s.removeMeeting = [](ProjectRowData project, QString sessionId, QString token) {
-            return Mutation::removeMeeting(std::move(project), std::move(sessionId), std::move(token));
+        s.removeMeeting = [](const ProjectsClient &client, ProjectRowData project, QString sessionId) {
+            return client.removeMeeting(std::move(project), std::move(sessionId));
         };
     if (!s.removeFile)
-        s.removeFile = [](ProjectRowData project, QString fileId, QString fileName, QString token) {
-            QJsonObject body = Mutation::projectKeys(project);
-            body.insert(u"fileId"_s, fileId);
-            body.insert(u"fileName"_s, fileName);
-            return Mutation::postProject(u"api/project-file-remove"_s, std::move(body), std::move(token));
+        s.removeFile = [](const ProjectsClient &client, ProjectRowData project, QString fileId, QString fileName) {
+            return client.removeFile(std::move(project), std::move(fileId), std::move(fileName));
         };
     if (!s.removeTextItem)
-        s.removeTextItem = [](ProjectRowData project, QString itemId, QString token) {
-            QJsonObject body = Mutation::projectKeys(project);
-            body.insert(u"itemId"_s, itemId);
-            body.insert(u"action"_s, u"remove"_s);
-            body.insert(u"text"_s, QString());
-            return Mutation::postProject(u"api/project-timeline-update"_s, std::move(body), std::move(token));
+        s.removeTextItem = [](const ProjectsClient &client, ProjectRowData project, QString itemId) {
+            return client.removeTextItem(std::move(project), std::move(itemId));
         };
     if (!s.readFile)
-        s.readFile = [](QUrl file, QString token, double side) {
-            return ProjectAttachmentReader::attachment(std::move(file), std::move(token), side);
+        s.readFile = [](const ProjectsClient &client, QUrl file, double side) {
+            return client.withStoredToken([file = std::move(file), side](QString token) {
+                return ProjectAttachmentReader::attachment(file, std::move(token), side);
+            });
         };
     if (!s.photoData)
         s.photoData = [](QUrl photo) -> QCoro::Task<std::optional<QByteArray>> {
@@ -193,8 +175,10 @@ void ProjectFilesContentModel::fillDefaults()
             co_return co_await chatOffThread(std::move(make));
         };
     if (!s.saveProjectImage)
-        s.saveProjectImage = [](ProjectChatAttachment file, ProjectRowData project, QString token) {
-            return NativeChatAttachmentStore::saveProjectImage(std::move(file), std::move(project), std::move(token));
+        s.saveProjectImage = [](const ProjectsClient &client, ProjectChatAttachment file, ProjectRowData project) {
+            return client.withStoredToken([file = std::move(file), project = std::move(project)](QString token) {
+                return NativeChatAttachmentStore::saveProjectImage(file, project, std::move(token));
+            });
         };
     if (!s.chooseFiles)
         s.chooseFiles = [](QStringList filters, QString prompt, QString folder, std::function<void(QList<QUrl>)> chosen) {
@@ -290,9 +274,19 @@ QDateTime ProjectFilesContentModel::now() const
     return (m_deps.clock ? *m_deps.clock : Clock::shared()).now();
 }
 
-QCoro::Task<QString> ProjectFilesContentModel::flowToken()
+ProjectsClient ProjectFilesContentModel::client() const
 {
-    return flowTokenOf(m_deps.account, m_deps.bootstrap);
+    return ProjectsClient(m_deps.account);
+}
+
+QCoro::Task<bool> ProjectFilesContentModel::prepareFlow()
+{
+    const ProjectsClient projects = client();
+    if (m_deps.bootstrap) {
+        auto bootstrap = m_deps.bootstrap;
+        co_await Tasks::attempt(bootstrap());
+    }
+    co_return co_await projects.renewIfDue();
 }
 
 // ---- Reads ----------------------------------------------------------------------------------------
@@ -594,11 +588,11 @@ QCoro::Task<> ProjectFilesContentModel::startAsync()
         if (!self)
             co_return;
     }
-    const QString token = m_deps.account ? m_deps.account->storedAccessToken() : QString();
+    const ProjectsClient projects = client();
     if (m_deps.projects)
-        m_deps.projects->restoreCached(token, userEmail());
+        projects.restoreCached(*m_deps.projects);
     if (m_deps.sessions)
-        m_deps.sessions->restoreCached(token);
+        projects.restoreCachedSessions(*m_deps.sessions);
     co_await loadMeetings(false);
 }
 
@@ -778,10 +772,11 @@ QCoro::Task<bool> ProjectFilesContentModel::reloadSessions(bool force, QString s
         co_return false;
     QPointer<ProjectFilesContentModel> self(this);
     QPointer<NativeSessionStore> sessions = m_deps.sessions;
-    const QString token = co_await flowToken();
+    const ProjectsClient projects = client();
+    const bool signedIn = co_await prepareFlow();
     if (!self)
         co_return false;
-    if (token.trimmed().isEmpty()) {
+    if (!signedIn) {
         setMessage(signInMessage);
         co_return false;
     }
@@ -789,7 +784,7 @@ QCoro::Task<bool> ProjectFilesContentModel::reloadSessions(bool force, QString s
         co_return false;
     setLoadingMeetings(true);
     if (sessions)
-        co_await sessions->reload(token, force);
+        co_await projects.reloadSessions(*sessions, force);
     if (!self)
         co_return false;
     setLoadingMeetings(false);
@@ -811,11 +806,11 @@ QCoro::Task<> ProjectFilesContentModel::addSelectedMeetings()
     QPointer<ProjectFilesContentModel> self(this);
     const ProjectRowData fallbackProject = currentProject();
     const int fallbackIndex = m_selectedInsertIndex;
-    Operation operation = [insertMeetings, chosen, self, fallbackProject, fallbackIndex](QString token) {
+    Operation operation = [insertMeetings, chosen, self, fallbackProject, fallbackIndex](const ProjectsClient &client) {
         // The project and the position as they are when the request goes.
         const ProjectRowData project = self ? self->currentProject() : fallbackProject;
         const int index = self ? self->selectedInsertIndex() : fallbackIndex;
-        return insertMeetings(project, chosen, index, token);
+        return insertMeetings(client, project, chosen, index);
     };
     AfterSave after{true, [this] {
                          setShowMeetingPicker(false);
@@ -838,8 +833,8 @@ QCoro::Task<> ProjectFilesContentModel::removeTimelineItem(ProjectCloudTimelineI
     if (isFileKind(item.sourceType)) {
         auto removeFile = m_deps.services.removeFile;
         // Named, not a temporary inside co_await (GCC 12 destroys those twice).
-        Operation operation = [removeFile, project, item](QString token) {
-            return removeFile(project, item.fileId, item.title, token);
+        Operation operation = [removeFile, project, item](const ProjectsClient &client) {
+            return removeFile(client, project, item.fileId, item.title);
         };
         co_await saveTimelineChange(u"Updating project timeline..."_s, u"File removed from project."_s,
                                     std::move(operation));
@@ -847,8 +842,8 @@ QCoro::Task<> ProjectFilesContentModel::removeTimelineItem(ProjectCloudTimelineI
     }
     if ((item.sourceType == u"note"_s || item.sourceType == u"decision"_s) && !item.itemId.isEmpty()) {
         auto removeText = m_deps.services.removeTextItem;
-        Operation operation = [removeText, project, item](QString token) {
-            return removeText(project, item.itemId, token);
+        Operation operation = [removeText, project, item](const ProjectsClient &client) {
+            return removeText(client, project, item.itemId);
         };
         co_await saveTimelineChange(u"Updating project timeline..."_s, u"Removed from the timeline."_s,
                                     std::move(operation));
@@ -868,8 +863,8 @@ QCoro::Task<> ProjectFilesContentModel::removeTimelineMeeting(ProjectCloudTimeli
     }
     auto removeMeeting = m_deps.services.removeMeeting;
     const ProjectRowData project = currentProject();
-    Operation operation = [removeMeeting, project, sessionId](QString token) {
-        return removeMeeting(project, sessionId, token);
+    Operation operation = [removeMeeting, project, sessionId](const ProjectsClient &client) {
+        return removeMeeting(client, project, sessionId);
     };
     AfterSave after{true, [] {}};
     co_await saveTimelineChange(u"Removing meeting from project..."_s, u"Meeting removed from project."_s,
@@ -886,9 +881,9 @@ QCoro::Task<> ProjectFilesContentModel::saveTimelineChange(QString progressMessa
     QPointer<ProjectFilesContentModel> self(this);
     QPointer<ProjectCloudStore> projects = m_deps.projects;
     QPointer<NativeSessionStore> sessions = after.reloadSessions ? m_deps.sessions : nullptr;
-    const QString email = userEmail();
-    const QString token = co_await flowToken();
-    const auto done = co_await Tasks::attempt(operation(token));
+    const ProjectsClient client = this->client();
+    co_await prepareFlow();
+    const auto done = co_await Tasks::attempt(operation(client));
     if (!done) {
         if (self) {
             setMessage(friendlyText(done.error));
@@ -897,9 +892,9 @@ QCoro::Task<> ProjectFilesContentModel::saveTimelineChange(QString progressMessa
         co_return;
     }
     if (projects)
-        co_await projects->reload(token, email, true);
+        co_await client.reload(*projects, true);
     if (sessions)
-        co_await sessions->reload(token, true);
+        co_await client.reloadSessions(*sessions, true);
     if (!self)
         co_return;
     if (after.saved)
@@ -917,7 +912,7 @@ QCoro::Task<> ProjectFilesContentModel::handleTimelineFileImport(std::optional<Q
         co_return;
     }
     // The stored token only: reading starts at once.
-    const QString token = m_deps.account ? m_deps.account->storedAccessToken() : QString();
+    const ProjectsClient client = this->client();
     const QList<QUrl> files = result->mid(0, maxPickedFiles);
     QPointer<ProjectFilesContentModel> self(this);
     auto readFile = m_deps.services.readFile;
@@ -925,7 +920,7 @@ QCoro::Task<> ProjectFilesContentModel::handleTimelineFileImport(std::optional<Q
     QStringList failures;
     setReadingFiles(+1);
     for (const QUrl &file : files) {
-        const auto attachment = co_await Tasks::attempt(readFile(file, token, imageMaxSide));
+        const auto attachment = co_await Tasks::attempt(readFile(client, file, imageMaxSide));
         if (!self)
             co_return;
         if (attachment)
@@ -1003,7 +998,8 @@ QCoro::Task<> ProjectFilesContentModel::insertTimelineFiles(QList<ProjectChatAtt
     auto saveImage = m_deps.services.saveProjectImage;
     auto insertFiles = m_deps.services.insertFiles;
     QPointer<ProjectFilesContentModel> self(this);
-    Operation operation = [files, project, index, unsaved, saveImage, insertFiles](QString token) -> QCoro::Task<> {
+    Operation operation = [files, project, index, unsaved, saveImage,
+                           insertFiles](const ProjectsClient &client) -> QCoro::Task<> {
         QList<ProjectChatAttachment> kept;
         std::exception_ptr lastError;
         for (const ProjectChatAttachment &file : files) {
@@ -1011,7 +1007,7 @@ QCoro::Task<> ProjectFilesContentModel::insertTimelineFiles(QList<ProjectChatAtt
                 kept.append(file);
                 continue;
             }
-            const auto stored = co_await Tasks::attempt(saveImage(file, project, token));
+            const auto stored = co_await Tasks::attempt(saveImage(client, file, project));
             if (stored) {
                 kept.append(*stored.value);
             } else {
@@ -1024,7 +1020,7 @@ QCoro::Task<> ProjectFilesContentModel::insertTimelineFiles(QList<ProjectChatAtt
                 std::rethrow_exception(lastError);
             throw NativeAccountError::server(u"The image could not be saved."_s);
         }
-        co_await insertFiles(project, kept, index, token);
+        co_await insertFiles(client, project, kept, index);
     };
     co_await saveTimelineChange(anyImage ? u"Saving and reading images..."_s : u"Updating project timeline..."_s,
                                 u"Project timeline updated."_s, std::move(operation));
@@ -1046,10 +1042,10 @@ QCoro::Task<> ProjectFilesContentModel::saveTextInsert()
     auto insertText = m_deps.services.insertText;
     QPointer<ProjectFilesContentModel> self(this);
     const int fallbackIndex = m_selectedInsertIndex;
-    Operation operation = [insertText, project, kind, text, self, fallbackIndex](QString token) {
+    Operation operation = [insertText, project, kind, text, self, fallbackIndex](const ProjectsClient &client) {
         // The position as it is when the request is built.
         const int index = self ? self->selectedInsertIndex() : fallbackIndex;
-        return insertText(project, kind, index, text, token);
+        return insertText(client, project, kind, index, text);
     };
     co_await saveTimelineChange(u"Updating project timeline..."_s, u"Project timeline updated."_s, std::move(operation));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backend/projects/ProjectsClient.h"
+
 #include "backend/models/NativeSessionRecord.h"
 #include "backend/models/ProjectCloudTimelineItem.h"
 #include "backend/stores/SessionRowData.h"
@@ -114,33 +116,37 @@ public:
     enum class ProjectLibraryFilter { All, Meetings, Files };
     Q_ENUM(ProjectLibraryFilter)
 
-    // The timeline writes and the file steps the flows use; unset ones go to the backend
-    // clients. Each throws its typed error on failure.
+    // The timeline writes and the file steps the flows use, each through the flow's client;
+    // unset ones go to the client's endpoints. Each throws its typed error on failure.
     struct Services
     {
-        std::function<QCoro::Task<>(ProjectRowData project, QList<NativeSessionRecord> sessions, int insertIndex,
-                                    QString accessToken)>
+        std::function<QCoro::Task<>(const ProjectsClient &client, ProjectRowData project,
+                                    QList<NativeSessionRecord> sessions, int insertIndex)>
             insertMeetings;
-        std::function<QCoro::Task<>(ProjectRowData project, QList<ProjectChatAttachment> files, int insertIndex,
-                                    QString accessToken)>
+        std::function<QCoro::Task<>(const ProjectsClient &client, ProjectRowData project,
+                                    QList<ProjectChatAttachment> files, int insertIndex)>
             insertFiles;
         // A note or decision ("note" / "decision") at a position.
-        std::function<QCoro::Task<>(ProjectRowData project, QString kind, int insertIndex, QString text,
-                                    QString accessToken)>
+        std::function<QCoro::Task<>(const ProjectsClient &client, ProjectRowData project, QString kind, int insertIndex,
+                                    QString text)>
             insertText;
-        std::function<QCoro::Task<>(ProjectRowData project, QString sessionId, QString accessToken)> removeMeeting;
-        std::function<QCoro::Task<>(ProjectRowData project, QString fileId, QString fileName, QString accessToken)>
+        std::function<QCoro::Task<>(const ProjectsClient &client, ProjectRowData project, QString sessionId)>
+            removeMeeting;
+        std::function<QCoro::Task<>(const ProjectsClient &client, ProjectRowData project, QString fileId,
+                                    QString fileName)>
             removeFile;
-        std::function<QCoro::Task<>(ProjectRowData project, QString itemId, QString accessToken)> removeTextItem;
+        std::function<QCoro::Task<>(const ProjectsClient &client, ProjectRowData project, QString itemId)>
+            removeTextItem;
         // One picked file read into one attachment (throws the reader's refusal).
-        std::function<QCoro::Task<ProjectChatAttachment>(QUrl file, QString accessToken, double imageMaxSide)> readFile;
+        std::function<QCoro::Task<ProjectChatAttachment>(const ProjectsClient &client, QUrl file, double imageMaxSide)>
+            readFile;
         // A picked picture's bytes; none when it cannot be had.
         std::function<QCoro::Task<std::optional<QByteArray>>(QUrl photo)> photoData;
         // Picture bytes to an inline JPEG attachment; none when they are no picture.
         std::function<QCoro::Task<std::optional<ProjectChatAttachment>>(QByteArray data, QString name, double maxSide)>
             imageAttachment;
-        std::function<QCoro::Task<ProjectChatAttachment>(ProjectChatAttachment file, ProjectRowData project,
-                                                         QString accessToken)>
+        std::function<QCoro::Task<ProjectChatAttachment>(const ProjectsClient &client, ProjectChatAttachment file,
+                                                         ProjectRowData project)>
             saveProjectImage;
         // Opens a file dialog (filters, confirm title, folder) and hands over the chosen files.
         std::function<void(QStringList filters, QString prompt, QString folder, std::function<void(QList<QUrl>)>)>
@@ -264,7 +270,7 @@ public:
     QCoro::Task<> addSelectedMeetings();
     QCoro::Task<> removeTimelineItem(ProjectCloudTimelineItem item);
     QCoro::Task<> removeTimelineMeeting(ProjectCloudTimelineItem item);
-    using Operation = std::function<QCoro::Task<>(QString accessToken)>;
+    using Operation = std::function<QCoro::Task<>(const ProjectsClient &client)>;
     // What a change does once saved and the projects are reloaded: the sessions reload too when it
     // moved meetings, and `saved` runs before the success message (none: the text editor closes).
     struct AfterSave
@@ -314,7 +320,11 @@ private:
     void connectStores();
     void refreshRows();
     void refreshPicker();
-    QCoro::Task<QString> flowToken();
+    // The client of this model's account.
+    ProjectsClient client() const;
+    // The account's start and a renewal when due (their failures passed over, the call that
+    // follows shows them); whether a token is held then.
+    QCoro::Task<bool> prepareFlow();
     // Reloads the sessions unless a load runs or nobody is signed in (then says so); true once loaded.
     QCoro::Task<bool> reloadSessions(bool force, QString signInMessage);
     QString userId() const;

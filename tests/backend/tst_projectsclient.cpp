@@ -99,6 +99,21 @@ private slots:
                    const QJsonArray files{QJsonObject{{"name", "a.pdf"}}};
                    co_await client.insertFilePayloads(projectRow(), files, 0);
                });
+        QTest::newRow("insert text")
+            << QByteArray("POST") << "/api/project-timeline-insert"
+            << Call([](const ProjectsClient &client, ProjectCloudStore &) -> QCoro::Task<> {
+                   co_await client.insertText(projectRow(), QStringLiteral("note"), 1, QStringLiteral("Ship Friday"));
+               });
+        QTest::newRow("remove file")
+            << QByteArray("POST") << "/api/project-file-remove"
+            << Call([](const ProjectsClient &client, ProjectCloudStore &) -> QCoro::Task<> {
+                   co_await client.removeFile(projectRow(), QStringLiteral("f1"), QStringLiteral("a.pdf"));
+               });
+        QTest::newRow("remove text")
+            << QByteArray("POST") << "/api/project-timeline-update"
+            << Call([](const ProjectsClient &client, ProjectCloudStore &) -> QCoro::Task<> {
+                   co_await client.removeTextItem(projectRow(), QStringLiteral("i1"));
+               });
         QTest::newRow("remove member")
             << QByteArray("POST") << "/api/project-member-remove"
             << Call([](const ProjectsClient &client, ProjectCloudStore &) -> QCoro::Task<> {

@@ -96,9 +96,9 @@ class TestProjectFilesContentScreens : public QObject
             if (holdWrites && !gate.isOpen)
                 co_await qCoro(&gate, &TestGate::opened);
         };
-        d.services.insertMeetings = [write](ProjectRowData, QList<NativeSessionRecord>, int, QString) { return write(); };
-        d.services.insertText = [write](ProjectRowData, QString, int, QString, QString) { return write(); };
-        d.services.removeMeeting = [write](ProjectRowData, QString, QString) { return write(); };
+        d.services.insertMeetings = [write](const ProjectsClient &, ProjectRowData, QList<NativeSessionRecord>, int) { return write(); };
+        d.services.insertText = [write](const ProjectsClient &, ProjectRowData, QString, int, QString) { return write(); };
+        d.services.removeMeeting = [write](const ProjectsClient &, ProjectRowData, QString) { return write(); };
         d.services.chooseFiles = [](QStringList, QString, QString, std::function<void(QList<QUrl>)>) {};
         d.services.later = [](int, std::function<void()> action) { action(); };
         model = std::make_unique<Model>(std::move(d), projects->projects().value(0), filter);

@@ -6,6 +6,7 @@
 #include "backend/projects/ProjectCloudAPI.h"
 #include "backend/projects/ProjectCloudStore.h"
 #include "backend/stores/NativeSessionStore.h"
+#include "platform/Tasks.h"
 
 #include <QJsonDocument>
 #include <QUrl>
@@ -41,12 +42,26 @@ QCoro::Task<> ProjectsClient::reload(ProjectCloudStore &store, bool force) const
         co_await held->reload(token, email, force);
 }
 
-QCoro::Task<> ProjectsClient::reloadSessions(NativeSessionStore &sessions) const
+void ProjectsClient::restoreCachedSessions(NativeSessionStore &sessions) const
+{
+    AccountSession *session = account();
+    sessions.restoreCached(session ? session->storedAccessToken() : QString());
+}
+
+QCoro::Task<> ProjectsClient::reloadSessions(NativeSessionStore &sessions, bool force) const
 {
     const QPointer<NativeSessionStore> held = &sessions;
     const QString token = co_await m_calls.token(Token::Stored);
     if (held)
-        co_await held->reload(token, true);
+        co_await held->reload(token, force);
+}
+
+QCoro::Task<bool> ProjectsClient::renewIfDue() const
+{
+    const QPointer<AccountSession> session = account();
+    if (session && session->isSignedIn())
+        co_await Tasks::attempt(AccountSession::currentTokenOf(session));
+    co_return session && !session->storedAccessToken().trimmed().isEmpty();
 }
 
 QCoro::Task<ProjectRowData> ProjectsClient::createProject(ProjectCloudStore &store, QString name, QString currentGoal,
@@ -90,6 +105,37 @@ QCoro::Task<> ProjectsClient::insertFilePayloads(ProjectRowData project, QJsonAr
 {
     const QString token = co_await m_calls.token(Token::Stored);
     co_await ProjectTimelineMutationAPI::insertFilePayloads(std::move(project), std::move(files), insertIndex, token);
+}
+
+QCoro::Task<> ProjectsClient::insertText(ProjectRowData project, QString kind, int insertIndex, QString text) const
+{
+    QJsonObject body = ProjectTimelineMutationAPI::projectKeys(project);
+    body.insert(QStringLiteral("itemType"), kind);
+    body.insert(QStringLiteral("insertIndex"), insertIndex);
+    body.insert(QStringLiteral("text"), text);
+    const QString token = co_await m_calls.token(Token::Stored);
+    co_await ProjectTimelineMutationAPI::postInsert(std::move(body), token);
+}
+
+QCoro::Task<> ProjectsClient::removeFile(ProjectRowData project, QString fileId, QString fileName) const
+{
+    QJsonObject body = ProjectTimelineMutationAPI::projectKeys(project);
+    body.insert(QStringLiteral("fileId"), fileId);
+    body.insert(QStringLiteral("fileName"), fileName);
+    const QString token = co_await m_calls.token(Token::Stored);
+    const QString path = QStringLiteral("api/project-file-remove");
+    co_await ProjectTimelineMutationAPI::postProject(path, std::move(body), token);
+}
+
+QCoro::Task<> ProjectsClient::removeTextItem(ProjectRowData project, QString itemId) const
+{
+    QJsonObject body = ProjectTimelineMutationAPI::projectKeys(project);
+    body.insert(QStringLiteral("itemId"), itemId);
+    body.insert(QStringLiteral("action"), QStringLiteral("remove"));
+    body.insert(QStringLiteral("text"), QString());
+    const QString token = co_await m_calls.token(Token::Stored);
+    const QString path = QStringLiteral("api/project-timeline-update");
+    co_await ProjectTimelineMutationAPI::postProject(path, std::move(body), token);
 }
 
 QCoro::Task<> ProjectsClient::removeMeeting(ProjectRowData project, QString sessionId) const

@@ -42,13 +42,29 @@ public:
                                               QString projectType) const;
     QCoro::Task<ProjectInviteResult> inviteMember(ProjectCloudStore &store, ProjectRowData project, QString email,
                                                   QString name) const;
-    // A forced read of the session list, for a project screen that opens a session it lacks.
-    QCoro::Task<> reloadSessions(NativeSessionStore &sessions) const;
+    // The session list the project screens offer: its saved copy, and a read (forced by default).
+    void restoreCachedSessions(NativeSessionStore &sessions) const;
+    QCoro::Task<> reloadSessions(NativeSessionStore &sessions, bool force = true) const;
+
+    // A renewal when one is due (its failure passed over, the call that follows shows it);
+    // whether a token is held then.
+    QCoro::Task<bool> renewIfDue() const;
+    // For the calls written above this area (the chat area's attachment reader and store):
+    // runs `call(token)` with the token held now.
+    template <typename Call>
+    auto withStoredToken(Call call) const -> decltype(call(QString()))
+    {
+        return m_calls.withToken(std::move(call), Token::Stored);
+    }
 
     // ---- Timeline, membership and settings writes.
     QCoro::Task<> deleteProject(ProjectRowData project) const;
     QCoro::Task<> insertMeetings(ProjectRowData project, QList<NativeSessionRecord> sessions, int insertIndex) const;
     QCoro::Task<> insertFilePayloads(ProjectRowData project, QJsonArray files, int insertIndex) const;
+    // A note or decision ("note" / "decision") at a position.
+    QCoro::Task<> insertText(ProjectRowData project, QString kind, int insertIndex, QString text) const;
+    QCoro::Task<> removeFile(ProjectRowData project, QString fileId, QString fileName) const;
+    QCoro::Task<> removeTextItem(ProjectRowData project, QString itemId) const;
     QCoro::Task<> removeMeeting(ProjectRowData project, QString sessionId) const;
     QCoro::Task<> removeMember(ProjectRowData project, ProjectCloudMember member) const;
     QCoro::Task<> leaveProject(ProjectRowData project) const;
