@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "LocalBackendFixture.h"
 #include "WaitTask.h"
 
 // A store over private defaults, an in-memory secret store, a manual or system clock and the
@@ -55,6 +56,8 @@ struct AccountFixture
         profile.email = email;
         store->adoptSession(access, refresh, profile);
     }
+    // The tokens and profile of a user the local backend signed in.
+    void signIn(const LocalBackendUser &user) { signIn(user.accessToken, user.refreshToken, user.email, user.id); }
 };
 
 // An unsigned token whose payload carries "exp".

@@ -2,7 +2,7 @@
 #include "account/AccountAgeGateViewModel.h"
 #include "account/AccountAuthFlowModel.h"
 #include "backend/auth/AgeGate.h"
-#include "localbackend/LocalBackendProcess.h"
+#include "LocalBackendFixture.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -14,7 +14,7 @@ class TestAccountAuthFlowE2E : public QObject
 {
     Q_OBJECT
 
-    LocalBackendProcess backend;
+    LocalBackendFixture backend;
 
     struct Flow
     {

@@ -1,5 +1,5 @@
 #include "AccountTestFixture.h"
-#include "localbackend/LocalBackendProcess.h"
+#include "LocalBackendFixture.h"
 
 #include "account/AccountBlockedPeopleViewModel.h"
 
@@ -11,7 +11,7 @@ class TestAccountPagesE2E : public QObject
 {
     Q_OBJECT
 
-    LocalBackendProcess backend;
+    LocalBackendFixture backend;
 
     static QStringList names(const AccountBlockedPeopleViewModel &page)
     {
@@ -25,18 +25,12 @@ private slots:
     void initTestCase()
     {
         QVERIFY(backend.start());
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", backend.baseUrl.toString());
-        BundleInfo::setShared(BundleInfo("/nonexistent/bundle.ini", env));
     }
 
     void blockedPeopleListedUnblockedAndFailed()
     {
         AccountFixture f(backend.baseUrl, {}, {}, false);
-        const QJsonObject tokens = backend.signInDirectly();
-        const QJsonObject user = tokens.value("user").toObject();
-        f.signIn(tokens.value("access_token").toString(), tokens.value("refresh_token").toString(),
-                 user.value("email").toString(), user.value("id").toString());
+        f.signIn(backend.user());
 
         AccountBlockedPeopleViewModel page(f.store.get());
         QCOMPARE(page.messageLine(), QString()); // nothing before the first load ends

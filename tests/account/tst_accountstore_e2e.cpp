@@ -1,5 +1,5 @@
 #include "AccountTestFixture.h"
-#include "localbackend/LocalBackendProcess.h"
+#include "LocalBackendFixture.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -14,7 +14,7 @@ class TestAccountStoreE2E : public QObject
 {
     Q_OBJECT
 
-    LocalBackendProcess backend;
+    LocalBackendFixture backend;
     QNetworkAccessManager browser;
 
     std::unique_ptr<AccountFixture> fixture(bool playBrowser = false)

@@ -3,8 +3,7 @@
 #include "FakeAccount.h"
 #include "services/MacNotificationInbox.h"
 #include "services/MacPushRegistration.h"
-#include "localbackend/LocalBackendProcess.h"
-#include "platform/BundleInfo.h"
+#include "LocalBackendFixture.h"
 #include "platform/Defaults.h"
 #include "platform/LauncherEntry.h"
 #include "support/WaitTask.h"
@@ -16,7 +15,7 @@ class TestInboxEndToEnd : public QObject
 {
     Q_OBJECT
 
-    LocalBackendProcess backend;
+    LocalBackendFixture backend;
     FakeAccount account;
     QString &accessToken = account.accessToken;
     QString &accountId = account.id;
@@ -42,13 +41,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(backend.start());
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", backend.baseUrl.toString());
-        BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
-        const QJsonObject tokens = backend.signInDirectly();
-        accessToken = tokens.value("access_token").toString();
-        accountId = tokens.value("user").toObject().value("id").toString();
-        QVERIFY(!accessToken.isEmpty() && !accountId.isEmpty());
+        QVERIFY(backend.signIn(account).isValid());
     }
 
     void inboxRoundTrip()

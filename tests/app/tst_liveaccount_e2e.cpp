@@ -5,8 +5,7 @@
 #include "app/shell/LiveAccountChannel.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "design/NotificationCenter.h"
-#include "localbackend/LocalBackendProcess.h"
-#include "platform/BundleInfo.h"
+#include "LocalBackendFixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "backend/projects/ProjectCloudAPI.h"
@@ -21,21 +20,14 @@ class TestLiveAccountEndToEnd : public QObject
 {
     Q_OBJECT
 
-    LocalBackendProcess backend;
+    LocalBackendFixture backend{{.processEnvironment = {{"TOVRIN_LOCALBACKEND_KEEPALIVE_MS", "200"}}}};
     FakeAccount account;
 
 private slots:
     void initTestCase()
     {
-        qputenv("TOVRIN_LOCALBACKEND_KEEPALIVE_MS", "200");
         QVERIFY(backend.start());
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", backend.baseUrl.toString());
-        BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
-        const QJsonObject tokens = backend.signInDirectly();
-        account.signIn(tokens.value("user").toObject().value("id").toString(), tokens.value("access_token").toString(),
-                       backend.demoEmail);
-        QVERIFY(!account.accessToken.isEmpty() && !account.id.isEmpty());
+        QVERIFY(backend.signIn(account).isValid());
     }
 
     void anotherClientsProjectArrives()

@@ -10,8 +10,7 @@
 
 #include "app/AppComposition.h"
 #include "account/AccountStore.h"
-#include "localbackend/LocalBackendProcess.h"
-#include "platform/BundleInfo.h"
+#include "LocalBackendFixture.h"
 #include "services/FilePicker.h"
 
 #include <QAccessible>
@@ -66,7 +65,9 @@ class TestTour : public QObject
 {
     Q_OBJECT
 
-    LocalBackendProcess backend;
+    LocalBackendFixture backend{{.database = QString(),
+                                 .bundleFile = QStringLiteral(TOVRIN_BINARY_DIR "/bin/bundle.ini"),
+                                 .systemEnvironment = true}};
     TempFolders folders;
     std::unique_ptr<AppComposition> composition;
     ScreenHarness screens{QStringLiteral("tour")};
@@ -281,18 +282,9 @@ private slots:
     {
         QVERIFY(folders.isValid());
         QVERIFY(backend.start());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        const QString url = backend.baseUrl.toString();
-        QString base = url;
-        if (base.endsWith('/'))
-            base.chop(1);
-        env.insert("TovrinBackendURL", url);
-        env.insert("TovrinSupabaseURL", url);
-        env.insert("TovrinSupabaseAnonKey", backend.anonKey);
-        env.insert("TovrinPublicSiteURL", base + "/site");
-        env.insert("TovrinWebAppBaseURL", base + "/app/");
-        env.insert("TovrinSupportEmail", "support@example.com");
-        BundleInfo::setShared(BundleInfo(QStringLiteral(TOVRIN_BINARY_DIR "/bin/bundle.ini"), env));
+        backend.setBundleKey("TovrinPublicSiteURL", backend.url("/site"));
+        backend.setBundleKey("TovrinWebAppBaseURL", backend.url("/app/"));
+        backend.setBundleKey("TovrinSupportEmail", "support@example.com");
 
         composition = std::make_unique<AppComposition>();
         composition->start();

@@ -8,7 +8,7 @@
 #include "backend/api/TovrinNativeCaptureAPILive.h"
 #include "backend/api/TovrinNativeCaptureAPISessions.h"
 #include "backend/api/TovrinNativeCaptureAPISupabase.h"
-#include "localbackend/LocalBackendProcess.h"
+#include "LocalBackendFixture.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -32,7 +32,7 @@ QCoro::Task<URLResponse> postRows(QString path, QJsonArray body, QString token)
 class TestApiE2E : public QObject
 {
     Q_OBJECT
-    LocalBackendProcess backend;
+    LocalBackendFixture backend{{.database = QString()}};
     QString token;
 
     QStringList idsOf(const QList<NativeSessionRecord> &list)
@@ -46,9 +46,8 @@ class TestApiE2E : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(backend.start(), qPrintable(backend.output().join('\n')));
-        configureServices(backend.baseUrl, backend.baseUrl, backend.anonKey);
-        token = backend.signInDirectly().value("access_token").toString();
+        QVERIFY(backend.start());
+        token = backend.user().accessToken;
         QVERIFY(!token.isEmpty());
     }
 

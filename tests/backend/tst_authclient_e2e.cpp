@@ -1,7 +1,7 @@
 // Sign-in, renewal, browser sign-in and sign-out against the real tovrin-localbackend.
 #include "backend/api/HTTPTransport.h"
 #include "backend/auth/SupabaseAuthClient.h"
-#include "localbackend/LocalBackendProcess.h"
+#include "LocalBackendFixture.h"
 #include "platform/Clock.h"
 #include "platform/SecretStore.h"
 #include "tst_authclient_fakes.h"
@@ -31,7 +31,7 @@ class TestAuthClientE2E : public QObject
 {
     Q_OBJECT
 
-    LocalBackendProcess backend;
+    LocalBackendFixture backend;
     QNetworkAccessManager network;
     std::unique_ptr<URLSessionTransport> transport;
     MemorySecretStore secrets;
@@ -58,7 +58,7 @@ class TestAuthClientE2E : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(backend.start(), qPrintable(backend.output().join('\n')));
+        QVERIFY(backend.start());
         QVERIFY(!backend.demoPassword.isEmpty());
         transport = std::make_unique<URLSessionTransport>(&network);
     }

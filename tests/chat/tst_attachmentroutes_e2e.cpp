@@ -1,7 +1,7 @@
 // The attachment routes of tovrin-localbackend as the attachment store and reader call them:
 // chat images stored per scope and readable by their uploader only, cleared by scope, and the
 // document text extraction with its refusal.
-#include "../localbackend/LocalBackendProcess.h"
+#include "LocalBackendFixture.h"
 #include "ChatTestFixtures.h"
 #include "backend/api/RawUploadHeaders.h"
 
@@ -13,7 +13,7 @@ class TestAttachmentRoutes : public QObject
 {
     Q_OBJECT
 
-    LocalBackendProcess lb;
+    LocalBackendFixture lb;
     QByteArray demoToken;
     QByteArray samToken;
 
@@ -34,9 +34,9 @@ class TestAttachmentRoutes : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(lb.start(), qPrintable(lb.output().join('\n')));
-        demoToken = lb.signInDirectly().value("access_token").toString().toUtf8();
-        samToken = lb.signInDirectly(QStringLiteral("sam@example.com")).value("access_token").toString().toUtf8();
+        QVERIFY(lb.start());
+        demoToken = lb.user().accessToken.toUtf8();
+        samToken = lb.user(QStringLiteral("sam@example.com")).accessToken.toUtf8();
         QVERIFY(!demoToken.isEmpty() && !samToken.isEmpty());
     }
 

@@ -7,8 +7,7 @@
 #include "chat/DiscussionMentions.h"
 #include "chat/ProjectDiscussionViewModel.h"
 #include "chat/SessionDiscussionViewModel.h"
-#include "localbackend/LocalBackendProcess.h"
-#include "platform/BundleInfo.h"
+#include "LocalBackendFixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "support/WaitTask.h"
@@ -23,7 +22,7 @@ class TestDiscussionEndToEnd : public QObject
 {
     Q_OBJECT
 
-    LocalBackendProcess backend;
+    LocalBackendFixture backend{{.database = QString(), .processEnvironment = {{"TOVRIN_LOCALBACKEND_PING_MS", "300"}}}};
     FakeAccount demo;
     FakeAccount sam;
     QString syncId;
@@ -75,19 +74,9 @@ class TestDiscussionEndToEnd : public QObject
 private slots:
     void initTestCase()
     {
-        qputenv("TOVRIN_LOCALBACKEND_PING_MS", "300");
         QVERIFY(backend.start());
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", backend.baseUrl.toString());
-        env.insert("TovrinSupabaseURL", backend.baseUrl.toString());
-        env.insert("TovrinSupabaseAnonKey", backend.anonKey);
-        BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
-        const QJsonObject mine = backend.signInDirectly();
-        demo.signIn(mine.value("user").toObject().value("id").toString(), mine.value("access_token").toString(),
-                    backend.demoEmail);
-        const QJsonObject theirs = backend.signInDirectly("sam@example.com");
-        sam.signIn(theirs.value("user").toObject().value("id").toString(), theirs.value("access_token").toString(),
-                   "sam@example.com");
+        backend.signIn(demo);
+        backend.signIn(sam, "sam@example.com");
         QVERIFY(!demo.id.isEmpty() && !sam.id.isEmpty());
 
         for (const QJsonValue &row : rows("tovrin_sessions", demo)) {

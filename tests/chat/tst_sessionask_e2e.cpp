@@ -8,8 +8,7 @@
 #include "backend/api/TovrinSessionChatAPI.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "chat/SessionAskViewModel.h"
-#include "localbackend/LocalBackendProcess.h"
-#include "platform/BundleInfo.h"
+#include "LocalBackendFixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Tasks.h"
@@ -25,7 +24,7 @@ using namespace Qt::StringLiterals;
 class TestSessionAskEndToEnd : public QObject
 {
     Q_OBJECT
-    LocalBackendProcess backend;
+    LocalBackendFixture backend{{.database = QString(), .processEnvironment = {{"TOVRIN_LOCALBACKEND_CHAT_INTERVAL_MS", "5"}}}};
     QTemporaryDir dir;
     ManualClock clock{QDateTime::currentDateTimeUtc()};
     std::unique_ptr<Defaults> defaults;
@@ -73,15 +72,8 @@ class TestSessionAskEndToEnd : public QObject
 private slots:
     void initTestCase()
     {
-        qputenv("TOVRIN_LOCALBACKEND_CHAT_INTERVAL_MS", "5");
         QVERIFY(backend.start());
-        QProcessEnvironment env;
-        env.insert(u"TovrinBackendURL"_s, backend.baseUrl.toString());
-        env.insert(u"TovrinSupabaseURL"_s, backend.baseUrl.toString());
-        env.insert(u"TovrinSupabaseAnonKey"_s, backend.anonKey);
-        BundleInfo::setShared(BundleInfo(u"/nonexistent/bundle.ini"_s, env));
-        const QJsonObject tokens = backend.signInDirectly();
-        account.signIn(tokens.value("user").toObject().value("id").toString(), tokens.value("access_token").toString());
+        backend.signIn(account);
         defaults = std::make_unique<Defaults>(dir.filePath(u"defaults.ini"_s));
         store.reset(NativeSessionStore::forApplication(clock, *defaults, dir.filePath(u"cache"_s)));
         store->setAccount(&account);

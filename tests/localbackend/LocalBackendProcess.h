@@ -4,6 +4,8 @@
 // temporary state folder, and talks to its control endpoint. Header-only: any test can
 // #include "localbackend/LocalBackendProcess.h".
 
+#include "support/TestWaits.h"
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -12,6 +14,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -41,6 +44,8 @@ public:
         m_output.clear();
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::SeparateChannels);
+        if (!m_environment.isEmpty())
+            m_process->setProcessEnvironment(m_environment);
         QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--state"), m_folder};
         if (m_seedDemo)
             args.append(QStringLiteral("--seed-demo"));
@@ -85,6 +90,9 @@ public:
         m_process.reset();
     }
 
+    // The process's environment from the next start on (this process's own when unset).
+    void setProcessEnvironment(const QProcessEnvironment &environment) { m_environment = environment; }
+
     QString stateFolder() const { return m_folder; }
     QStringList output() const { return m_output; }
     QUrl url(const QString &pathAndQuery) const { return baseUrl.resolved(QUrl(pathAndQuery)); }
@@ -99,7 +107,7 @@ public:
 
     // A blocking request (tests only). headers: name -> value.
     Answer request(const QByteArray &method, const QString &pathAndQuery, const QByteArray &body = {},
-                   const QList<QPair<QByteArray, QByteArray>> &headers = {}, int timeoutMs = 15000)
+                   const QList<QPair<QByteArray, QByteArray>> &headers = {}, int timeoutMs = hangGuardMs)
     {
         QNetworkRequest req(url(pathAndQuery));
         if (!body.isEmpty())
@@ -148,6 +156,7 @@ private:
     bool m_seedDemo;
     std::unique_ptr<QTemporaryDir> m_temp;
     QString m_folder;
+    QProcessEnvironment m_environment;
     std::unique_ptr<QProcess> m_process;
     QStringList m_output;
     QNetworkAccessManager m_network;

@@ -4,7 +4,7 @@
 #include "WaitTask.h"
 #include "backend/NativeCaptureError.h"
 #include "backend/api/HTTPTransport.h"
-#include "localbackend/LocalBackendProcess.h"
+#include "LocalBackendFixture.h"
 #include "meetings/detection/CalendarClient.h"
 
 #include <QJsonArray>
@@ -122,7 +122,7 @@ private slots:
     // those within the window come, in order of start.
     void againstLocalBackend()
     {
-        LocalBackendProcess backend;
+        LocalBackendFixture backend;
         QVERIFY(backend.start());
         const QJsonObject tokens = backend.signInDirectly();
         const QString userId = tokens.value("user").toObject().value("id").toString();

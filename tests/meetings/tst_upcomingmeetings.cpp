@@ -3,7 +3,7 @@
 // against the real local backend (calendar problems, the "meetings changed" reload, sign-out
 // while replies are still on their way). Also the meeting texts the home entry shows.
 #include "FakeAccount.h"
-#include "localbackend/LocalBackendProcess.h"
+#include "LocalBackendFixture.h"
 #include "meetings/MeetingTexts.h"
 #include "meetings/UpcomingMeetingsStore.h"
 #include "backend/NativeCaptureError.h"
@@ -206,14 +206,9 @@ private slots:
     // signing out while the meetings are on their way leaves the list empty and both flags down.
     void againstLocalBackend()
     {
-        LocalBackendProcess backend;
+        LocalBackendFixture backend;
         QVERIFY(backend.start());
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", backend.baseUrl.toString());
-        BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
-        const QJsonObject tokens = backend.signInDirectly();
-        const QString token = tokens.value("access_token").toString();
-        account.signIn(tokens.value("user").toObject().value("id").toString(), token, backend.demoEmail);
+        const QString token = backend.signIn(account).accessToken;
 
         auto defaults = freshDefaults();
         Clock &wall = Clock::shared();

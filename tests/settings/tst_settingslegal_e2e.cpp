@@ -6,8 +6,7 @@
 #include "TovrinQmlPlugins.h"
 
 #include "design/UrlOpener.h"
-#include "localbackend/LocalBackendProcess.h"
-#include "platform/BundleInfo.h"
+#include "LocalBackendFixture.h"
 #include "settings/MacLegalPageModel.h"
 
 #include <QDir>
@@ -24,7 +23,7 @@ class TestSettingsLegalEndToEnd : public QObject
 {
     Q_OBJECT
 
-    LocalBackendProcess backend;
+    LocalBackendFixture backend;
     std::unique_ptr<QQuickView> view;
     QStringList warnings;
     QList<QUrl> opened;
@@ -90,10 +89,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(backend.start());
-        QProcessEnvironment env;
-        env.insert(u"TovrinWebAppBaseURL"_s, backend.url(u"/app/"_s).toString());
-        env.insert(u"TovrinPublicSiteURL"_s, backend.url(u"/site"_s).toString());
-        BundleInfo::setShared(BundleInfo(u"/nonexistent/bundle.ini"_s, env));
+        backend.setBundleKey(u"TovrinWebAppBaseURL"_s, backend.url(u"/app/"_s));
+        backend.setBundleKey(u"TovrinPublicSiteURL"_s, backend.url(u"/site"_s));
         UrlOpener::setHandler([this](const QUrl &url) { opened << url; });
     }
 

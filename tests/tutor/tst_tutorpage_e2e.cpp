@@ -5,9 +5,8 @@
 #include "TovrinQmlPlugins.h"
 
 #include "FakeAccount.h"
-#include "localbackend/LocalBackendProcess.h"
+#include "LocalBackendFixture.h"
 #include "platform/AudioCapture.h"
-#include "platform/BundleInfo.h"
 #include "recorder/CaptureTestAudio.h"
 #include "tutor/MacTutorPageModel.h"
 
@@ -28,7 +27,7 @@ class TestTutorPageEndToEnd : public QObject
 {
     Q_OBJECT
 
-    LocalBackendProcess backend;
+    LocalBackendFixture backend;
     FakeAccount account;
     QTemporaryDir dir;
     std::unique_ptr<MacTutorPageModel> model;
@@ -89,13 +88,8 @@ private slots:
     {
         QVERIFY(dir.isValid());
         QVERIFY(backend.start());
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", backend.baseUrl.toString());
-        BundleInfo::setShared(BundleInfo(u"/nonexistent/bundle.ini"_s, env));
-        const QJsonObject tokens = backend.signInDirectly();
-        const QString token = tokens.value("access_token").toString();
+        const QString token = backend.signIn(account).accessToken;
         QVERIFY(!token.isEmpty());
-        account.signIn(tokens.value("user").toObject().value("id").toString(), token, backend.demoEmail);
         account.refreshedToken = token;
 
         MacTutorPageModel::Dependencies deps = MacTutorPageModel::Dependencies::standard(&account);

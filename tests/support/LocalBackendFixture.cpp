@@ -1,0 +1,83 @@
+#include "LocalBackendFixture.h"
+
+#include "FakeAccount.h"
+#include "platform/BundleInfo.h"
+
+#include <QDebug>
+
+LocalBackendFixture::LocalBackendFixture(Options options)
+    : LocalBackendProcess(QString(), options.seedDemo)
+    , m_options(std::move(options))
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (auto it = m_options.processEnvironment.cbegin(); it != m_options.processEnvironment.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    setProcessEnvironment(environment);
+}
+
+LocalBackendFixture::~LocalBackendFixture()
+{
+    stop();
+    if (m_before)
+        BundleInfo::setShared(*m_before);
+}
+
+bool LocalBackendFixture::start()
+{
+    if (!LocalBackendProcess::start()) {
+        qWarning().noquote() << "the local backend did not start:\n" << output().join(QLatin1Char('\n'));
+        return false;
+    }
+    m_keys = m_options.systemEnvironment ? QProcessEnvironment::systemEnvironment() : QProcessEnvironment();
+    m_keys.insert(QStringLiteral("TovrinBackendURL"), baseUrl.toString());
+    if (m_options.database) {
+        m_keys.insert(QStringLiteral("TovrinSupabaseURL"), baseUrl.toString() + *m_options.database);
+        m_keys.insert(QStringLiteral("TovrinSupabaseAnonKey"), anonKey);
+    }
+    applyBundle();
+    return true;
+}
+
+void LocalBackendFixture::setBundleKey(const QString &key, const QString &value)
+{
+    m_keys.insert(key, value);
+    applyBundle();
+}
+
+void LocalBackendFixture::applyBundle()
+{
+    if (!m_before)
+        m_before = std::make_unique<BundleInfo>(BundleInfo::shared());
+    BundleInfo::setShared(BundleInfo(m_options.bundleFile, m_keys));
+}
+
+LocalBackendUser LocalBackendFixture::user(const QString &email)
+{
+    const QJsonObject reply = signInDirectly(email);
+    const QJsonObject profile = reply.value(QStringLiteral("user")).toObject();
+    LocalBackendUser user;
+    user.accessToken = reply.value(QStringLiteral("access_token")).toString();
+    user.refreshToken = reply.value(QStringLiteral("refresh_token")).toString();
+    user.id = profile.value(QStringLiteral("id")).toString();
+    user.email = profile.value(QStringLiteral("email")).toString();
+    if (user.email.isEmpty())
+        user.email = email.isEmpty() ? demoEmail : email;
+    return user;
+}
+
+LocalBackendUser LocalBackendFixture::signUp(const QString &email)
+{
+    const QJsonObject form{{QStringLiteral("email"), email},
+                           {QStringLiteral("password"), QStringLiteral("password1")},
+                           {QStringLiteral("birthDate"), QStringLiteral("1990-01-01")}};
+    if (request("POST", QStringLiteral("/api/auth/signup"), QJsonDocument(form).toJson()).status != 200)
+        return {};
+    return user(email);
+}
+
+LocalBackendUser LocalBackendFixture::signIn(FakeAccount &account, const QString &email)
+{
+    const LocalBackendUser who = user(email);
+    account.signIn(who.id, who.accessToken, who.email);
+    return who;
+}
