@@ -1,7 +1,6 @@
 #include "chat/ProjectDiscussionViewModel.h"
 
-#include "backend/api/TovrinNativeCaptureAPIDiscussion.h"
-#include "backend/api/TovrinNativeCaptureAPILive.h"
+#include "backend/projects/ProjectsClient.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "chat/DiscussionMentions.h"
 #include "platform/Tasks.h"
@@ -22,11 +21,11 @@ ProjectDiscussionViewModel::ProjectDiscussionViewModel(Dependencies deps, Native
 
 void ProjectDiscussionViewModel::fillDefaults()
 {
-    namespace API = TovrinNativeCaptureAPI;
+    using Client = Services::Client;
     Services &s = services();
     if (!s.read) {
-        s.read = [](QString id, QString owner, QString after, QString token) -> QCoro::Task<Read> {
-            const API::ProjectDiscussion thread = co_await API::projectDiscussion(id, owner, after, token);
+        s.read = [](Client client, QString id, QString owner, QString after) -> QCoro::Task<Read> {
+            const TovrinNativeCaptureAPI::ProjectDiscussion thread = co_await client.projectThread(id, owner, after);
             Read read;
             read.messages = thread.messages;
             read.people = thread.people;
@@ -36,29 +35,19 @@ void ProjectDiscussionViewModel::fillDefaults()
         };
     }
     if (!s.post) {
-        s.post = [](QString id, QString owner, QString body, QString token) -> QCoro::Task<NativeDiscussionMessage> {
-            const QJsonObject payload{{u"projectId"_s, id}, {u"ownerUserId"_s, owner}, {u"body"_s, body}};
-            const QJsonObject reply = co_await API::requestJSON(u"/api/project-discussion"_s, u"POST"_s, payload, token,
-                                                                20, u"Your message was not sent."_s);
-            const QJsonValue message = reply.value(QLatin1String("message"));
-            if (message.isObject()) {
-                if (auto stored = NativeDiscussionMessage::fromPayload(message.toObject()))
-                    co_return *stored;
-            }
-            throw NativeCaptureError::invalidResponse();
+        s.post = [](Client client, QString id, QString owner, QString body) {
+            return client.postToProject(std::move(id), std::move(owner), std::move(body));
         };
     }
     if (!s.remove) {
-        s.remove = [](QString id, QString owner, QString messageId, QString token) -> QCoro::Task<> {
-            const QJsonObject payload{{u"projectId"_s, id}, {u"ownerUserId"_s, owner}, {u"messageId"_s, messageId}};
-            co_await API::requestJSON(u"/api/project-discussion"_s, u"DELETE"_s, payload, token, 20,
-                                      u"The message was not deleted."_s);
+        s.remove = [](Client client, QString id, QString owner, QString messageId) {
+            return client.deleteFromProject(std::move(id), std::move(owner), std::move(messageId));
         };
     }
     if (!s.listen) {
-        s.listen = [](QString id, QString owner, QString token, API::LiveEventHandler onEvent,
+        s.listen = [](Client client, QString id, QString owner, TovrinNativeCaptureAPI::LiveEventHandler onEvent,
                       QPointer<NativeCancellation> cancellation) {
-            return API::listenToProjectDiscussion(id, owner, token, std::move(onEvent), cancellation);
+            return client.listenToProject(std::move(id), std::move(owner), std::move(onEvent), cancellation);
         };
     }
     fillSafetyDefaults();
@@ -140,9 +129,11 @@ QCoro::Task<> ProjectDiscussionViewModel::openMeetingNow(QString meetingId)
         co_return;
     }
     const QString noted = threadId();
-    const QString token = co_await guard(this->token());
-    if (QPointer<NativeSessionStore> store = m_sessions)
-        co_await guard(store->reload(token, true));
+    const DiscussionsClient client = co_await guard(preparedClient());
+    if (QPointer<NativeSessionStore> store = m_sessions) {
+        const ProjectsClient sessions(client.account());
+        co_await guard(sessions.reloadSessions(*store));
+    }
     if (const auto record = find()) {
         emit openSession(record->rowData());
         co_return;

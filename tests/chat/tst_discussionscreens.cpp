@@ -72,19 +72,19 @@ class TestDiscussionScreens : public QObject
         d.clock = &clock;
         // The live loop stays off: the tests read the thread themselves.
         d.applicationActive = [] { return false; };
-        d.services.read = [this](QString, QString, QString, QString) -> QCoro::Task<DiscussionThreadModel::Read> {
+        d.services.read = [this](const DiscussionsClient &, QString, QString, QString) -> QCoro::Task<DiscussionThreadModel::Read> {
             if (readFailure)
                 throw *readFailure;
             DiscussionThreadModel::Read r = reply;
             co_return r;
         };
-        d.services.post = [this](QString, QString, QString body, QString) -> QCoro::Task<NativeDiscussionMessage> {
+        d.services.post = [this](const DiscussionsClient &, QString, QString, QString body) -> QCoro::Task<NativeDiscussionMessage> {
             posted << body;
             if (holdPosts)
                 co_await gate.wait();
             co_return msg(QStringLiteral("saved-%1").arg(posted.size()), "me", "Me", "2026-03-05T15:59:00Z", body, true);
         };
-        d.services.remove = [this](QString, QString, QString, QString) -> QCoro::Task<> {
+        d.services.remove = [this](const DiscussionsClient &, QString, QString, QString) -> QCoro::Task<> {
             if (removeFailure)
                 throw *removeFailure;
             co_return;
