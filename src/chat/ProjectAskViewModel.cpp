@@ -49,23 +49,28 @@ ProjectAskViewModel::Services defaultServices(ProjectAskViewModel::Services s)
     if (!s.stream)
         s.stream = ChatAnswerStream::backendStream();
     if (!s.loadMessages)
-        s.loadMessages = &NativeChatPersistenceAPI::loadProjectMessages;
+        s.loadMessages = [](const ProjectsClient &client, QString projectId, QString userId) {
+            return client.loadChat(std::move(projectId), std::move(userId));
+        };
     if (!s.saveMessages)
-        s.saveMessages = [](QList<NativeChatMessageRecord> records, ProjectRowData project, QString token,
-                            QString userId) {
-            NativeChatProject target;
-            target.id = project.id;
-            if (project.cloud)
-                target.workspaceId = project.cloud->workspaceId;
-            return NativeChatPersistenceAPI::saveProjectMessages(std::move(records), target, std::move(token),
-                                                                 std::move(userId));
+        s.saveMessages = [](const ProjectsClient &client, QList<NativeChatMessageRecord> records,
+                            ProjectRowData project, QString userId) {
+            return client.saveChat(std::move(records), std::move(project), std::move(userId));
         };
     if (!s.clearMessages)
-        s.clearMessages = &NativeChatPersistenceAPI::clearProjectMessages;
+        s.clearMessages = [](const ProjectsClient &client, QString projectId, QString userId) {
+            return client.clearChat(std::move(projectId), std::move(userId));
+        };
     if (!s.deleteMessages)
-        s.deleteMessages = &NativeChatPersistenceAPI::deleteProjectMessages;
+        s.deleteMessages = [](const ProjectsClient &client, QStringList ids, QString projectId, QString userId) {
+            return client.deleteChatMessages(std::move(ids), std::move(projectId), std::move(userId));
+        };
     if (!s.clearAttachments)
-        s.clearAttachments = &NativeChatAttachmentStore::clear;
+        s.clearAttachments = [](const ProjectsClient &client, QString scope, QString scopeId) {
+            return client.withStoredToken([scope = std::move(scope), scopeId = std::move(scopeId)](QString token) {
+                return NativeChatAttachmentStore::clear(scope, scopeId, std::move(token));
+            });
+        };
     if (!s.readMention)
         s.readMention = &ProjectAskMention::find;
     if (!s.sleep)
@@ -92,11 +97,17 @@ void ProjectAskViewModel::useAsks()
 {
     Services &s = m_deps.services;
     if (!s.createAsk)
-        s.createAsk = [this](ProjectRowData project, QString token, QJsonObject body) -> QCoro::Task<ProjectChatAskReply> {
+        s.createAsk = [this](const ProjectsClient &client, ProjectRowData project,
+                             QJsonObject body) -> QCoro::Task<ProjectChatAskReply> {
             QPointer<ProjectAsksStore> store = m_deps.asks;
             if (!store)
                 throw NativeCaptureError::server(u"The ask could not be sent. Please try again."_s);
-            const ProjectAsk ask = co_await store->act(std::move(project), std::move(token), std::move(body));
+            const auto act = [store, project, body](QString token) -> QCoro::Task<ProjectAsk> {
+                if (!store)
+                    throw NativeCaptureError::server(u"The ask could not be sent. Please try again."_s);
+                co_return co_await store->act(project, std::move(token), body);
+            };
+            const ProjectAsk ask = co_await client.withStoredToken(act);
             co_return ProjectChatAskReply{ask.id, ask.draft, ask.to.name, ask.request};
         };
     if (!s.askableMembers)
@@ -427,9 +438,9 @@ ProjectRowData ProjectAskViewModel::currentProject() const
     return m_project;
 }
 
-QString ProjectAskViewModel::storedToken() const
+ProjectsClient ProjectAskViewModel::client() const
 {
-    return m_deps.account ? m_deps.account->storedAccessToken() : QString();
+    return ProjectsClient(m_deps.account);
 }
 
 QString ProjectAskViewModel::userId() const
@@ -650,15 +661,14 @@ void ProjectAskViewModel::runTask(ProjectChatRoute route)
 QCoro::Task<> ProjectAskViewModel::runRoute(std::shared_ptr<SendTask> task, ProjectChatRoute route)
 {
     Tasks::Guard guard(this);
-    // Read when the task runs; never renewed here.
-    const QString token = storedToken();
+    // The token held when each call goes; never renewed here.
     const QString user = userId();
     std::exception_ptr failure;
     try {
         if (route.kind == ProjectChatRoute::Kind::ask)
-            co_await guard(askTeammate(route.member, route.note, token, user));
+            co_await guard(askTeammate(route.member, route.note, user));
         else
-            co_await guard(send(route.text, token, user, QPointer<NativeCancellation>(task->cancellation.get())));
+            co_await guard(send(route.text, user, QPointer<NativeCancellation>(task->cancellation.get())));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -684,9 +694,10 @@ QCoro::Task<> ProjectAskViewModel::waitForSendTask()
 
 // ---- Sending and streaming --------------------------------------------------------------------------
 
-QCoro::Task<> ProjectAskViewModel::send(std::optional<QString> text, QString token, QString user,
+QCoro::Task<> ProjectAskViewModel::send(std::optional<QString> text, QString user,
                                         QPointer<NativeCancellation> cancellation)
 {
+    const ProjectsClient client = this->client();
     QString question = (text ? *text : m_draft).trimmed();
     if (question.isEmpty() && !m_attachments.isEmpty())
         question = attachedOnly;
@@ -710,7 +721,7 @@ QCoro::Task<> ProjectAskViewModel::send(std::optional<QString> text, QString tok
     QList<ProjectChatMessage> messages = m_messages;
     messages.append(asked);
     setMessages(std::move(messages));
-    co_await guard(saveHistory(token, user));
+    co_await guard(saveHistory(user));
 
     const QString answerID = newMessageID();
     setPhase(ProjectChatPhase::finding);
@@ -746,8 +757,9 @@ QCoro::Task<> ProjectAskViewModel::send(std::optional<QString> text, QString tok
             if (self && ChatAnswerStream::applySources(self->m_messages, answerID, std::move(sources)))
                 self->publishMessages();
         };
-        auto streamed = co_await guard(
-            Tasks::attempt(m_deps.services.stream(payload, token, onSources, onEvent, cancellation)));
+        const auto stream = [call = m_deps.services.stream, payload, onSources, onEvent,
+                             cancellation](QString token) { return call(payload, std::move(token), onSources, onEvent, cancellation); };
+        auto streamed = co_await guard(Tasks::attempt(client.withStoredToken(stream)));
         failure = streamed.error;
     }
     setPhase(std::nullopt);
@@ -765,7 +777,7 @@ QCoro::Task<> ProjectAskViewModel::send(std::optional<QString> text, QString tok
         setAttachments(files);
         co_await guard(reveal(failureReply(), {}, cancellation));
     }
-    co_await guard(saveHistory(token, user));
+    co_await guard(saveHistory(user));
 }
 
 QCoro::Task<> ProjectAskViewModel::reveal(QString text, QList<NativeChatSource> sources,
@@ -797,13 +809,14 @@ QCoro::Task<> ProjectAskViewModel::reveal(QString text, QList<NativeChatSource> 
     }
 }
 
-QCoro::Task<> ProjectAskViewModel::saveHistory(QString token, QString user)
+QCoro::Task<> ProjectAskViewModel::saveHistory(QString user)
 {
     Tasks::Guard guard(this);
+    const ProjectsClient client = this->client();
     QList<NativeChatMessageRecord> records;
     for (const ProjectChatMessage &m : persistedMessages())
         records.append(m.record());
-    const auto saved = co_await guard(Tasks::attempt(m_deps.services.saveMessages(records, m_project, token, user)));
+    const auto saved = co_await guard(Tasks::attempt(m_deps.services.saveMessages(client, records, m_project, user)));
     setSyncMessage(saved ? QString() : notSaved);
 }
 
@@ -823,7 +836,7 @@ void ProjectAskViewModel::loadSavedHistory()
 QCoro::Task<> ProjectAskViewModel::appear()
 {
     Tasks::Guard guard(this);
-    co_await guard(loadSavedHistory(storedToken(), userId()));
+    co_await guard(loadSavedHistory(userId()));
     co_await guard(loadAsks());
 }
 
@@ -840,15 +853,16 @@ QCoro::Task<> ProjectAskViewModel::loadAsks()
     co_await store->loadForAccount(currentProject());
 }
 
-QCoro::Task<> ProjectAskViewModel::loadSavedHistory(QString token, QString user)
+QCoro::Task<> ProjectAskViewModel::loadSavedHistory(QString user)
 {
+    const ProjectsClient client = this->client();
     if (m_didLoadSavedHistory)
         co_return;
     m_didLoadSavedHistory = true;
     Tasks::Guard guard(this);
     auto load = std::make_shared<ChatStepEnd>();
     m_load = load;
-    const auto loaded = co_await guard(Tasks::attempt(m_deps.services.loadMessages(m_project.id, token, user)));
+    const auto loaded = co_await guard(Tasks::attempt(m_deps.services.loadMessages(client, m_project.id, user)));
     if (loaded) {
         QList<ProjectChatMessage> messages = messagesFrom(*loaded.value);
         if (messages.isEmpty())
@@ -870,18 +884,17 @@ void ProjectAskViewModel::clearChat()
 QCoro::Task<> ProjectAskViewModel::clearChatAndReload()
 {
     Tasks::Guard guard(this);
-    const QString token = storedToken();
-    co_await guard(clearHistory(token, userId()));
+    co_await guard(clearHistory(userId()));
     if (m_deps.projects) {
-        // Named first: g++ 12 destroys a conditional's temporary inside a co_await twice.
-        const QString email = m_deps.account ? m_deps.account->userEmail() : QString();
-        co_await guard(m_deps.projects->reload(storedToken(), email, true));
+        const ProjectsClient client = this->client();
+        co_await guard(client.reload(*m_deps.projects, true));
     }
 }
 
-QCoro::Task<> ProjectAskViewModel::clearHistory(QString token, QString user)
+QCoro::Task<> ProjectAskViewModel::clearHistory(QString user)
 {
     Tasks::Guard guard(this);
+    const ProjectsClient client = this->client();
     // A running load ends first: it would otherwise bring the cleared conversation back.
     co_await guard(joinLoad());
     if (isBusy() || m_isClearing || persistedMessages().isEmpty())
@@ -891,21 +904,22 @@ QCoro::Task<> ProjectAskViewModel::clearHistory(QString token, QString user)
     setDraft(QString());
     setAttachments({});
     setMessages({greetingMessage()});
-    const auto cleared = co_await guard(Tasks::attempt(m_deps.services.clearMessages(m_project.id, token, user)));
+    const auto cleared = co_await guard(Tasks::attempt(m_deps.services.clearMessages(client, m_project.id, user)));
     if (!cleared) {
         setSyncMessage(notCleared);
         setClearing(false);
         co_return;
     }
-    co_await guard(m_deps.services.clearAttachments(u"project"_s, m_project.id, token));
+    co_await guard(m_deps.services.clearAttachments(client, u"project"_s, m_project.id));
     setSyncMessage(QString());
     setClearing(false);
 }
 
 // ---- Asks -------------------------------------------------------------------------------------------
 
-QCoro::Task<> ProjectAskViewModel::askTeammate(ProjectChatMember member, QString note, QString token, QString user)
+QCoro::Task<> ProjectAskViewModel::askTeammate(ProjectChatMember member, QString note, QString user)
 {
+    const ProjectsClient client = this->client();
     const QString question = note.trimmed();
     if (question.isEmpty() || isBusy() || m_isClearing)
         co_return;
@@ -922,12 +936,12 @@ QCoro::Task<> ProjectAskViewModel::askTeammate(ProjectChatMember member, QString
     QList<ProjectChatMessage> messages = m_messages;
     messages.append(asked);
     setMessages(std::move(messages));
-    co_await guard(saveHistory(token, user));
+    co_await guard(saveHistory(user));
 
     setAskingName(member.name);
     setClaimed(false);
     const QJsonObject body = ProjectAskAPI::createBody(question, member);
-    const auto created = co_await guard(Tasks::attempt(m_deps.services.createAsk(currentProject(), token, body)));
+    const auto created = co_await guard(Tasks::attempt(m_deps.services.createAsk(client, currentProject(), body)));
     ProjectChatMessage line;
     line.id = newMessageID();
     line.role = ProjectChatMessage::Role::assistant;
@@ -945,7 +959,7 @@ QCoro::Task<> ProjectAskViewModel::askTeammate(ProjectChatMember member, QString
     messages.append(line);
     setMessages(std::move(messages));
     setAskingName(std::nullopt);
-    co_await guard(saveHistory(token, user));
+    co_await guard(saveHistory(user));
 }
 
 QString ProjectAskViewModel::messageIdForAsk(const QString &askId) const
@@ -958,15 +972,15 @@ QString ProjectAskViewModel::messageIdForAsk(const QString &askId) const
 
 void ProjectAskViewModel::noteAskSent(const QString &id, const QString &line)
 {
-    Tasks::launch(askSent(id, line, storedToken(), userId()), this);
+    Tasks::launch(askSent(id, line, userId()), this);
 }
 
 void ProjectAskViewModel::noteAskDiscarded(const QString &id)
 {
-    Tasks::launch(askDiscarded(id, storedToken(), userId()), this);
+    Tasks::launch(askDiscarded(id, userId()), this);
 }
 
-QCoro::Task<> ProjectAskViewModel::askSent(QString id, QString line, QString token, QString user)
+QCoro::Task<> ProjectAskViewModel::askSent(QString id, QString line, QString user)
 {
     Tasks::Guard guard(this);
     // A running load ends first: it would otherwise replace the changed line with the stored one.
@@ -978,14 +992,15 @@ QCoro::Task<> ProjectAskViewModel::askSent(QString id, QString line, QString tok
             co_return;
         m_messages[i].content = line;
         publishMessages();
-        co_await guard(saveHistory(token, user));
+        co_await guard(saveHistory(user));
         co_return;
     }
 }
 
-QCoro::Task<> ProjectAskViewModel::askDiscarded(QString id, QString token, QString user)
+QCoro::Task<> ProjectAskViewModel::askDiscarded(QString id, QString user)
 {
     Tasks::Guard guard(this);
+    const ProjectsClient client = this->client();
     // A running load ends first: it would otherwise bring the withdrawn line back.
     co_await guard(joinLoad());
     QStringList removed;
@@ -999,11 +1014,11 @@ QCoro::Task<> ProjectAskViewModel::askDiscarded(QString id, QString token, QStri
     if (removed.isEmpty())
         co_return;
     setMessages(std::move(kept));
-    co_await guard(saveHistory(token, user));
+    co_await guard(saveHistory(user));
     // Saving never removes rows: the withdrawn lines are deleted from the stored history too,
     // or they would come back with the next load.
     const auto deleted = co_await guard(
-        Tasks::attempt(m_deps.services.deleteMessages(removed, m_project.id, token, user)));
+        Tasks::attempt(m_deps.services.deleteMessages(client, removed, m_project.id, user)));
     if (!deleted)
         setSyncMessage(notSaved);
 }
@@ -1012,31 +1027,46 @@ QCoro::Task<> ProjectAskViewModel::askDiscarded(QString id, QString token, QStri
 
 void ProjectAskViewModel::attachFiles(const QList<QUrl> &files)
 {
-    Tasks::launch(handleFileImport(files, storedToken()), this);
+    Tasks::launch(handleFileImport(files), this);
 }
 
 void ProjectAskViewModel::attachPhotos(const QList<QUrl> &photos)
 {
-    Tasks::launch(addPhotos(photos, storedToken()), this);
+    Tasks::launch(addPhotos(photos), this);
 }
 
-QCoro::Task<> ProjectAskViewModel::handleFileImport(QList<QUrl> files, QString token)
+QCoro::Task<> ProjectAskViewModel::handleFileImport(QList<QUrl> files)
 {
     if (files.isEmpty())
         co_return;
     Tasks::Guard guard(this);
-    const QString problems =
-        co_await guard(ChatAttachmentImport::attachFiles(files, this, u"project"_s, m_project.id, token, imageMaxSide));
+    const ProjectsClient client = this->client();
+    QPointer<ProjectAskViewModel> self(this);
+    const auto attach = [files, self, projectId = m_project.id](QString token) -> QCoro::Task<QString> {
+        if (!self)
+            co_return QString();
+        co_return co_await ChatAttachmentImport::attachFiles(files, self.data(), u"project"_s, projectId,
+                                                             std::move(token), imageMaxSide);
+    };
+    const QString problems = co_await guard(client.withStoredToken(attach));
     // A pick without problems leaves the line as it was.
     if (!problems.isEmpty())
         setSyncMessage(problems);
 }
 
-QCoro::Task<> ProjectAskViewModel::addPhotos(QList<QUrl> photos, QString token)
+QCoro::Task<> ProjectAskViewModel::addPhotos(QList<QUrl> photos)
 {
     if (photos.isEmpty())
         co_return;
     Tasks::Guard guard(this);
-    co_await guard(ChatAttachmentImport::attachPhotos(photos, this, u"project"_s, m_project.id, token, imageMaxSide));
+    const ProjectsClient client = this->client();
+    QPointer<ProjectAskViewModel> self(this);
+    const auto attach = [photos, self, projectId = m_project.id](QString token) -> QCoro::Task<> {
+        if (!self)
+            co_return;
+        co_await ChatAttachmentImport::attachPhotos(photos, self.data(), u"project"_s, projectId, std::move(token),
+                                                    imageMaxSide);
+    };
+    co_await guard(client.withStoredToken(attach));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backend/projects/ProjectsClient.h"
+
 #include "backend/models/NativeChatMessageRecord.h"
 #include "chat/ChatAnswerStream.h"
 #include "chat/ChatAttachmentHolder.h"
@@ -103,18 +105,19 @@ class ProjectAskViewModel : public QObject, public QQmlParserStatus, public Chat
 
 public:
     using StreamCall = ChatAnswerStream::StreamCall;
-    using LoadCall = std::function<QCoro::Task<QList<NativeChatMessageRecord>>(QString projectId, QString accessToken,
-                                                                               QString userId)>;
-    using SaveCall = std::function<QCoro::Task<>(QList<NativeChatMessageRecord> messages, ProjectRowData project,
-                                                 QString accessToken, QString userId)>;
-    using ClearCall = std::function<QCoro::Task<>(QString projectId, QString accessToken, QString userId)>;
-    using DeleteCall = std::function<QCoro::Task<>(QStringList ids, QString projectId, QString accessToken,
-                                                   QString userId)>;
-    using AskCall = std::function<QCoro::Task<ProjectChatAskReply>(ProjectRowData project, QString accessToken,
+    using Client = const ProjectsClient &;
+    using LoadCall =
+        std::function<QCoro::Task<QList<NativeChatMessageRecord>>(Client client, QString projectId, QString userId)>;
+    using SaveCall = std::function<QCoro::Task<>(Client client, QList<NativeChatMessageRecord> messages,
+                                                 ProjectRowData project, QString userId)>;
+    using ClearCall = std::function<QCoro::Task<>(Client client, QString projectId, QString userId)>;
+    using DeleteCall = std::function<QCoro::Task<>(Client client, QStringList ids, QString projectId, QString userId)>;
+    using AskCall = std::function<QCoro::Task<ProjectChatAskReply>(Client client, ProjectRowData project,
                                                                    QJsonObject body)>;
 
-    // The calls the model makes; unset ones go to the backend clients. Each throws its typed
-    // error on failure.
+    // The calls the model makes, each through the account's project client; unset ones go to
+    // the client's endpoints (the stream to the chat area's, with the client's token). Each
+    // throws its typed error on failure.
     struct Services
     {
         StreamCall stream;
@@ -123,7 +126,7 @@ public:
         ClearCall clearMessages;
         DeleteCall deleteMessages;
         // Removes the chat images stored under (scope, scope id); never fails.
-        std::function<QCoro::Task<>(QString scope, QString scopeId, QString accessToken)> clearAttachments;
+        std::function<QCoro::Task<>(Client client, QString scope, QString scopeId)> clearAttachments;
         // Creates an ask for a teammate; unset: the asks store's.
         AskCall createAsk;
         // The project's teammates who can be asked, the user among them; unset: the asks' rule.
@@ -256,15 +259,14 @@ public:
     Q_INVOKABLE QString sheetForAsk(const QString &askId) const;
 
     // ---- The model's operations as awaitable steps ----------------------------------------------
-    QCoro::Task<> send(std::optional<QString> text, QString accessToken, QString userId,
-                       QPointer<NativeCancellation> cancellation = {});
-    QCoro::Task<> askTeammate(ProjectChatMember member, QString note, QString accessToken, QString userId);
-    QCoro::Task<> askSent(QString id, QString line, QString accessToken, QString userId);
-    QCoro::Task<> askDiscarded(QString id, QString accessToken, QString userId);
-    QCoro::Task<> loadSavedHistory(QString accessToken, QString userId);
-    QCoro::Task<> clearHistory(QString accessToken, QString userId);
-    QCoro::Task<> handleFileImport(QList<QUrl> files, QString accessToken);
-    QCoro::Task<> addPhotos(QList<QUrl> photos, QString accessToken);
+    QCoro::Task<> send(std::optional<QString> text, QString userId, QPointer<NativeCancellation> cancellation = {});
+    QCoro::Task<> askTeammate(ProjectChatMember member, QString note, QString userId);
+    QCoro::Task<> askSent(QString id, QString line, QString userId);
+    QCoro::Task<> askDiscarded(QString id, QString userId);
+    QCoro::Task<> loadSavedHistory(QString userId);
+    QCoro::Task<> clearHistory(QString userId);
+    QCoro::Task<> handleFileImport(QList<QUrl> files);
+    QCoro::Task<> addPhotos(QList<QUrl> photos);
     // The running send task, for tests and the screen.
     QCoro::Task<> waitForSendTask();
 
@@ -313,7 +315,7 @@ private:
     static QString newMessageID();
     ProjectChatMessage greetingMessage() const;
     QList<ProjectChatMessage> messagesFrom(const QList<NativeChatMessageRecord> &records) const;
-    QString storedToken() const;
+    ProjectsClient client() const;
     QString userId() const;
     void runTask(ProjectChatRoute route);
     QCoro::Task<> runRoute(std::shared_ptr<SendTask> task, ProjectChatRoute route);
@@ -325,7 +327,7 @@ private:
     void watchAsks();
     void publishMentionRows();
 
-    QCoro::Task<> saveHistory(QString accessToken, QString userId);
+    QCoro::Task<> saveHistory(QString userId);
     QCoro::Task<> joinLoad();
     QCoro::Task<> reveal(QString text, QList<NativeChatSource> sources, QPointer<NativeCancellation> cancellation);
 

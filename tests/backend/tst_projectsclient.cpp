@@ -142,6 +142,29 @@ private slots:
                    const QJsonObject task{{"title", "Draft"}};
                    co_await client.saveContribution(projectRow(), task, QString());
                });
+        QTest::newRow("chat load") << QByteArray("GET") << "/rest/v1/tovrin_project_chat_messages"
+                                   << Call([](const ProjectsClient &client, ProjectCloudStore &) -> QCoro::Task<> {
+                                          co_await client.loadChat(QStringLiteral("p1"), QStringLiteral("user-7"));
+                                      });
+        QTest::newRow("chat save") << QByteArray("POST") << "/rest/v1/tovrin_project_chat_messages"
+                                   << Call([](const ProjectsClient &client, ProjectCloudStore &) -> QCoro::Task<> {
+                                          NativeChatMessageRecord message;
+                                          message.id = QStringLiteral("m1");
+                                          message.role = QStringLiteral("user");
+                                          message.content = QStringLiteral("Hi");
+                                          const QList<NativeChatMessageRecord> messages{message};
+                                          co_await client.saveChat(messages, projectRow(), QStringLiteral("user-7"));
+                                      });
+        QTest::newRow("chat clear") << QByteArray("DELETE") << "/rest/v1/tovrin_project_chat_messages"
+                                    << Call([](const ProjectsClient &client, ProjectCloudStore &) -> QCoro::Task<> {
+                                           co_await client.clearChat(QStringLiteral("p1"), QStringLiteral("user-7"));
+                                       });
+        QTest::newRow("chat delete") << QByteArray("DELETE") << "/rest/v1/tovrin_project_chat_messages"
+                                     << Call([](const ProjectsClient &client, ProjectCloudStore &) -> QCoro::Task<> {
+                                            const QStringList ids{QStringLiteral("m1")};
+                                            co_await client.deleteChatMessages(ids, QStringLiteral("p1"),
+                                                                               QStringLiteral("user-7"));
+                                        });
         QTest::newRow("weekly read")
             << QByteArray("GET") << "/api/project-workspace"
             << Call([](const ProjectsClient &client, ProjectCloudStore &) -> QCoro::Task<> {
@@ -170,6 +193,8 @@ private slots:
         server.on(method, path, FakeReply::json(QJsonObject{{"error", "Sign in again."}}, 401));
         QProcessEnvironment env;
         env.insert("TovrinBackendURL", server.baseUrl().toString());
+        env.insert("TovrinSupabaseURL", server.baseUrl().toString());
+        env.insert("TovrinSupabaseAnonKey", "anon-1");
         BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
 
         const QString stored = unsignedToken("user-7");

@@ -113,10 +113,10 @@ class TestProjectChatScreens : public QObject
             }
         };
         // The stored conversation is the one the row came with.
-        s.loadMessages = [history](QString, QString, QString) -> QCoro::Task<QList<NativeChatMessageRecord>> {
+        s.loadMessages = [history](const ProjectsClient &, QString, QString) -> QCoro::Task<QList<NativeChatMessageRecord>> {
             co_return history;
         };
-        s.saveMessages = [](QList<NativeChatMessageRecord>, ProjectRowData, QString, QString) -> QCoro::Task<> { co_return; };
+        s.saveMessages = [](const ProjectsClient &, QList<NativeChatMessageRecord>, ProjectRowData, QString) -> QCoro::Task<> { co_return; };
         s.askableMembers = [](const ProjectRowData &) {
             return QList<ProjectChatMember>{{u"You"_s, u"me@example.com"_s, true},
                                             {u"Priya Natarajan"_s, u"priya@example.com"_s, false},

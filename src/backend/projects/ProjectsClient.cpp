@@ -1,6 +1,7 @@
 #include "backend/projects/ProjectsClient.h"
 
 #include "backend/NativeCaptureError.h"
+#include "backend/api/NativeChatPersistenceAPI.h"
 #include "backend/api/TovrinNativeCaptureAPICore.h"
 #include "backend/projects/NativeContributionAPI.h"
 #include "backend/projects/ProjectCloudAPI.h"
@@ -186,6 +187,36 @@ QCoro::Task<ProjectCloudTask> ProjectsClient::saveContribution(ProjectRowData pr
 {
     const QString token = co_await m_calls.token(Token::Stored);
     co_return co_await NativeContributionAPI::save(std::move(project), std::move(task), std::move(version), token);
+}
+
+QCoro::Task<QList<NativeChatMessageRecord>> ProjectsClient::loadChat(QString projectId, QString userId) const
+{
+    const QString token = co_await m_calls.token(Token::Stored);
+    co_return co_await NativeChatPersistenceAPI::loadProjectMessages(std::move(projectId), token, std::move(userId));
+}
+
+QCoro::Task<> ProjectsClient::saveChat(QList<NativeChatMessageRecord> messages, ProjectRowData project,
+                                       QString userId) const
+{
+    NativeChatProject target;
+    target.id = project.id;
+    if (project.cloud)
+        target.workspaceId = project.cloud->workspaceId;
+    const QString token = co_await m_calls.token(Token::Stored);
+    co_await NativeChatPersistenceAPI::saveProjectMessages(std::move(messages), target, token, std::move(userId));
+}
+
+QCoro::Task<> ProjectsClient::clearChat(QString projectId, QString userId) const
+{
+    const QString token = co_await m_calls.token(Token::Stored);
+    co_await NativeChatPersistenceAPI::clearProjectMessages(std::move(projectId), token, std::move(userId));
+}
+
+QCoro::Task<> ProjectsClient::deleteChatMessages(QStringList ids, QString projectId, QString userId) const
+{
+    const QString token = co_await m_calls.token(Token::Stored);
+    co_await NativeChatPersistenceAPI::deleteProjectMessages(std::move(ids), std::move(projectId), token,
+                                                             std::move(userId));
 }
 
 QCoro::Task<HTTPReply> ProjectsClient::weeklyWorkspace(QString projectId, QString ownerUserId, QString timeZone,

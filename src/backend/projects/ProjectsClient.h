@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/api/AccountCalls.h"
+#include "backend/models/NativeChatMessageRecord.h"
 #include "backend/models/NativeSessionRecord.h"
 #include "backend/projects/ProjectCloudMapper.h"
 #include "backend/projects/ProjectRecords.h"
@@ -75,6 +76,12 @@ public:
     // ---- The contributions tab.
     QCoro::Task<QByteArray> loadContributions(ProjectRowData project) const;
     QCoro::Task<ProjectCloudTask> saveContribution(ProjectRowData project, QJsonObject task, QString version) const;
+
+    // ---- The project's Ask chat as saved for the user.
+    QCoro::Task<QList<NativeChatMessageRecord>> loadChat(QString projectId, QString userId) const;
+    QCoro::Task<> saveChat(QList<NativeChatMessageRecord> messages, ProjectRowData project, QString userId) const;
+    QCoro::Task<> clearChat(QString projectId, QString userId) const;
+    QCoro::Task<> deleteChatMessages(QStringList ids, QString projectId, QString userId) const;
 
     // ---- The weekly workspace ("api/project-workspace"): a read, or with `action` a write over
     // `revision`. The reply as it came; a missing backend address throws.
