@@ -202,6 +202,8 @@ public:
     // The user's sessions not yet in the project (lectures only for a class), in store order.
     QList<NativeSessionRecord> meetingsToAdd() const;
     static bool isMeetingRow(const ProjectCloudTimelineItem &item);
+    // Whether an entry's source type names a file ("file", "file_upload", ...).
+    static bool isFileKind(const QString &sourceType);
 
     QAbstractItemModel *rows() { return &m_rows; }
     const QList<ProjectTimelineEntry> &entries() const { return m_rows.records(); }
