@@ -290,10 +290,14 @@ QCoro::Task<> ProjectFilesContentModel::saveTextInsert()
 {
     const QString text = m_textDraft.trimmed();
     if (text.isEmpty()) {
-        setMessage(m_textInsertKind == u"decision"_s ? u"Decision text is required."_s : u"Note text is required."_s);
+        setMessage(m_textInsertKind == TextInsertKind::Decision ? u"Decision text is required."_s
+                                                                : u"Note text is required."_s);
         co_return;
     }
-    const QString kind = m_textInsertKind;
+    // The body's "itemType".
+    const QString kind = projectTimelineInsertKindRaw(m_textInsertKind == TextInsertKind::Decision
+                                                          ? ProjectTimelineInsertKind::Decision
+                                                          : ProjectTimelineInsertKind::Note);
     const ProjectRowData project = currentProject();
     auto insertText = m_deps.services.insertText;
     QPointer<ProjectFilesContentModel> self(this);

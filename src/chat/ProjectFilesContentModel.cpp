@@ -624,7 +624,7 @@ void ProjectFilesContentModel::presentAfterInsertMenuDismiss(std::function<void(
     m_deps.services.later(menuHandOverMs, std::move(action));
 }
 
-void ProjectFilesContentModel::beginTextInsert(const QString &kind)
+void ProjectFilesContentModel::beginTextInsert(TextInsertKind kind)
 {
     if (m_textInsertKind != kind) {
         m_textInsertKind = kind;
@@ -656,12 +656,12 @@ void ProjectFilesContentModel::chooseUploadFile()
 
 void ProjectFilesContentModel::chooseAddNote()
 {
-    presentAfterInsertMenuDismiss([this] { beginTextInsert(projectTimelineInsertKindRaw(ProjectTimelineInsertKind::Note)); });
+    presentAfterInsertMenuDismiss([this] { beginTextInsert(TextInsertKind::Note); });
 }
 
 void ProjectFilesContentModel::chooseAddDecision()
 {
-    presentAfterInsertMenuDismiss([this] { beginTextInsert(projectTimelineInsertKindRaw(ProjectTimelineInsertKind::Decision)); });
+    presentAfterInsertMenuDismiss([this] { beginTextInsert(TextInsertKind::Decision); });
 }
 
 void ProjectFilesContentModel::choosePhotoLibrary()

@@ -94,7 +94,7 @@ class ProjectFilesContentModel : public QObject
     Q_PROPERTY(bool showFileChoice READ showFileChoice WRITE setShowFileChoice NOTIFY sheetsChanged)
     Q_PROPERTY(bool showTextEditor READ showTextEditor WRITE setShowTextEditor NOTIFY sheetsChanged)
     Q_PROPERTY(bool showMeetingPicker READ showMeetingPicker WRITE setShowMeetingPicker NOTIFY sheetsChanged)
-    Q_PROPERTY(QString textInsertKind READ textInsertKind NOTIFY textInsertKindChanged)
+    Q_PROPERTY(TextInsertKind textInsertKind READ textInsertKind NOTIFY textInsertKindChanged)
     Q_PROPERTY(QString textDraft READ textDraft WRITE setTextDraft NOTIFY textDraftChanged)
     Q_PROPERTY(bool isSavingTimeline READ isSavingTimeline NOTIFY isSavingTimelineChanged)
     Q_PROPERTY(bool isLoadingMeetings READ isLoadingMeetings NOTIFY isLoadingMeetingsChanged)
@@ -115,6 +115,9 @@ class ProjectFilesContentModel : public QObject
 public:
     enum class ProjectLibraryFilter { All, Meetings, Files };
     Q_ENUM(ProjectLibraryFilter)
+    // What the text sheet adds to the timeline.
+    enum class TextInsertKind { Note, Decision };
+    Q_ENUM(TextInsertKind)
 
     // The timeline writes and the file steps the flows use, each through the flow's client;
     // unset ones go to the client's endpoints. Each throws its typed error on failure.
@@ -219,7 +222,7 @@ public:
     void setShowTextEditor(bool show);
     bool showMeetingPicker() const { return m_showMeetingPicker; }
     void setShowMeetingPicker(bool show);
-    QString textInsertKind() const { return m_textInsertKind; }
+    TextInsertKind textInsertKind() const { return m_textInsertKind; }
     QString textDraft() const { return m_textDraft; }
     void setTextDraft(const QString &draft);
     bool isSavingTimeline() const { return m_isSavingTimeline; }
@@ -333,7 +336,7 @@ private:
     QString userEmail() const;
     QDateTime now() const;
     void presentAfterInsertMenuDismiss(std::function<void()> action);
-    void beginTextInsert(const QString &kind);
+    void beginTextInsert(TextInsertKind kind);
     void openMeetingPicker();
     void setSheet(bool &shown, bool show);
     void setSaving(bool saving);
@@ -356,7 +359,7 @@ private:
     bool m_showTextEditor = false;
     bool m_showMeetingPicker = false;
     QSet<QString> m_meetingSelection;
-    QString m_textInsertKind = QStringLiteral("note");
+    TextInsertKind m_textInsertKind = TextInsertKind::Note;
     QString m_textDraft;
     bool m_isSavingTimeline = false;
     bool m_isLoadingMeetings = false;

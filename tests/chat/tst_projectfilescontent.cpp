@@ -683,7 +683,7 @@ private slots:
         QVERIFY(!model->showInsertOptions());
         QCOMPARE(laterCalls, QList<QDateTime>{clock.now().addMSecs(400)});
         QVERIFY(model->showTextEditor());
-        QCOMPARE(model->textInsertKind(), u"note"_s);
+        QCOMPARE(model->textInsertKind(), ProjectFilesContentModel::TextInsertKind::Note);
 
         model->setTextDraft(" \n  ");
         waitTask(model->saveTextInsert());

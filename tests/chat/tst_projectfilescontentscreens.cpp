@@ -324,6 +324,16 @@ private slots:
         QTRY_VERIFY(!screens.isShown("timelineTextSheet"));
         QCOMPARE(m.timelineMessage(), u"Project timeline updated."_s);
 
+        // A decision's sheet is headed as one.
+        holdWrites = false;
+        QVERIFY(screens.click(shown("timelineInsertPoint").at(0)));
+        QTRY_VERIFY(screens.isShown("timelineAddMenu"));
+        QVERIFY(screens.click(screens.find("addMenuDecision")));
+        QTRY_VERIFY(screens.isShown("timelineTextSheet"));
+        QCOMPARE(text("textInsertHeading"), u"Add decision"_s);
+        QVERIFY(screens.click(screens.find("textInsertCancel")));
+        QTRY_VERIFY(!screens.isShown("timelineTextSheet"));
+
         // A note's content sheet shows its text as written.
         QList<QQuickItem *> mains = shown("timelineRowMain");
         QVERIFY(screens.click(mains.at(2)));

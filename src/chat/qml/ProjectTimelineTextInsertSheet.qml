@@ -7,8 +7,8 @@ import Tovrin.Design
 Rectangle {
     id: sheet
 
-    // "note", "decision" or "file".
-    required property string kind
+    // A ProjectFilesContentModel.TextInsertKind.
+    required property int kind
     property string text
     property bool isSaving: false
     signal edited(string text)
@@ -32,7 +32,7 @@ Rectangle {
             Text {
                 id: heading
                 objectName: "textInsertHeading"
-                text: sheet.kind === "decision" ? "Add decision" : sheet.kind === "file" ? "Upload file" : "Add note"
+                text: sheet.kind === ProjectFilesContentModel.Decision ? "Add decision" : "Add note"
                 textFormat: Text.PlainText
                 font: TovrinFont.font(20, Font.DemiBold)
                 color: TovrinColor.text
