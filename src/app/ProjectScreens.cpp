@@ -59,6 +59,7 @@ ProjectDetailViewModel *ProjectScreens::open(const QString &projectId, const QSt
     deps.sessions = services.sessionStore();
     deps.navigator = &services.navigator();
     deps.notices = &NotificationCenter::shared();
+    deps.asks = services.asksStore();
     deps.membership = membershipOf(services);
     QPointer<AccountStore> store = services.accountStore();
     if (store && deps.account == store.data()) {

@@ -1,4 +1,5 @@
 #include "chat/ProjectAskViewModel.h"
+#include "projects/ProjectScreenContext.h"
 #include "projects/ProjectAskMembers.h"
 #include "design/TextLengthGuard.h"
 
@@ -684,4 +685,17 @@ QCoro::Task<> ProjectAskViewModel::waitForSendTask()
     if (m_sendTask)
         end = m_sendTask->end;
     co_await ChatStepEnd::join(end);
+}
+
+void ProjectAskViewModel::setContext(ProjectScreenContext *context)
+{
+    if (m_context == context)
+        return;
+    m_context = context;
+    if (!context)
+        return;
+    setAccount(context->account());
+    setProjectStore(context->projects());
+    setSessionStore(context->sessions());
+    setAsksStore(context->asks());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "projects/ProjectScreenContext.h"
+
 #include "backend/projects/ProjectsClient.h"
 
 #include "backend/models/NativeChatMessageRecord.h"
@@ -62,6 +64,7 @@ class ProjectAskViewModel : public QObject, public QQmlParserStatus, public Chat
     Q_MOC_INCLUDE("backend/projects/ProjectAsksStore.h")
 
     // ---- Set by the screen before the model is complete (QML construction) ----------------------
+    Q_PROPERTY(ProjectScreenContext *context READ context WRITE setContext NOTIFY dependenciesChanged)
     Q_PROPERTY(AccountSession *account READ account WRITE setAccount NOTIFY dependenciesChanged)
     Q_PROPERTY(ProjectCloudStore *projectStore READ projectStore WRITE setProjectStore NOTIFY dependenciesChanged)
     Q_PROPERTY(NativeSessionStore *sessionStore READ sessionStore WRITE setSessionStore NOTIFY dependenciesChanged)
@@ -104,6 +107,10 @@ class ProjectAskViewModel : public QObject, public QQmlParserStatus, public Chat
     Q_PROPERTY(bool showsIntro READ showsIntro NOTIFY introChanged)
 
 public:
+    // Takes the account and the stores from the project screen's context.
+    ProjectScreenContext *context() const { return m_context; }
+    void setContext(ProjectScreenContext *context);
+
     using StreamCall = ChatAnswerStream::StreamCall;
     using Client = const ProjectsClient &;
     using LoadCall =
@@ -356,4 +363,5 @@ private:
 
     std::shared_ptr<ChatStepEnd> m_load;
     std::shared_ptr<SendTask> m_sendTask;
+    QPointer<ProjectScreenContext> m_context;
 };

@@ -1,4 +1,5 @@
 #include "chat/ProjectDiscussionViewModel.h"
+#include "projects/ProjectScreenContext.h"
 
 #include "backend/projects/ProjectsClient.h"
 #include "backend/stores/NativeSessionStore.h"
@@ -140,4 +141,15 @@ QCoro::Task<> ProjectDiscussionViewModel::openMeetingNow(QString meetingId)
     }
     if (threadId() == noted)
         setStatus(u"That meeting isn't available on this device yet."_s);
+}
+
+void ProjectDiscussionViewModel::setContext(ProjectScreenContext *context)
+{
+    if (m_context == context)
+        return;
+    m_context = context;
+    if (!context)
+        return;
+    setAccount(context->account());
+    setSessionStore(context->sessions());
 }

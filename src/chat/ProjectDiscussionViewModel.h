@@ -1,7 +1,10 @@
 #pragma once
 
+#include "projects/ProjectScreenContext.h"
+
 #include "backend/stores/SessionRowData.h"
 #include "chat/DiscussionThreadModel.h"
+
 
 #include <QtQml/qqmlregistration.h>
 
@@ -19,12 +22,17 @@ class ProjectDiscussionViewModel : public DiscussionThreadModel
     Q_PROPERTY(QString projectId READ projectId WRITE setProjectId NOTIFY projectIdChanged)
     Q_PROPERTY(QString ownerUserId READ ownerUserId WRITE setOwnerUserId NOTIFY ownerUserIdChanged)
     // Where a mentioned meeting is looked up, and reloaded when it is not there yet.
+    Q_PROPERTY(ProjectScreenContext *context READ context WRITE setContext NOTIFY sessionStoreChanged)
     Q_PROPERTY(NativeSessionStore *sessionStore READ sessionStore WRITE setSessionStore NOTIFY sessionStoreChanged)
     Q_MOC_INCLUDE("backend/stores/NativeSessionStore.h")
     // The meetings of the project that can be mentioned (NativeDiscussionMeeting values).
     Q_PROPERTY(QVariantList meetings READ meetingsVariant NOTIFY meetingsChanged)
 
 public:
+    // Takes the account and the stores from the project screen's context.
+    ProjectScreenContext *context() const { return m_context; }
+    void setContext(ProjectScreenContext *context);
+
     // For QML: the screen sets the account, the session store and the project.
     explicit ProjectDiscussionViewModel(QObject *parent = nullptr);
     ProjectDiscussionViewModel(Dependencies deps, NativeSessionStore *sessions, QObject *parent = nullptr);
@@ -64,4 +72,5 @@ private:
     QString m_ownerUserId;
     QPointer<NativeSessionStore> m_sessions;
     QList<NativeDiscussionMeeting> m_meetings;
+    QPointer<ProjectScreenContext> m_context;
 };

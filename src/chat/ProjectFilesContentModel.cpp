@@ -1,4 +1,5 @@
 #include "chat/ProjectFilesContentModel.h"
+#include "projects/ProjectScreenContext.h"
 
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
@@ -751,4 +752,16 @@ void ProjectFilesContentModel::saveText()
     if (isBusy())
         return;
     Tasks::launch(saveTextInsert(), this);
+}
+
+void ProjectFilesContentModel::setContext(ProjectScreenContext *context)
+{
+    if (m_context == context)
+        return;
+    m_context = context;
+    if (!context)
+        return;
+    setAccount(context->account());
+    setProjectStore(context->projects());
+    setSessionStore(context->sessions());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "projects/ProjectScreenContext.h"
+
 #include "backend/projects/ProjectsClient.h"
 
 #include "backend/models/NativeSessionRecord.h"
@@ -79,6 +81,7 @@ class ProjectFilesContentModel : public QObject
     Q_MOC_INCLUDE("backend/stores/NativeSessionStore.h")
     Q_MOC_INCLUDE("backend/projects/ProjectCloudStore.h")
 
+    Q_PROPERTY(ProjectScreenContext *context READ context WRITE setContext NOTIFY dependenciesChanged)
     Q_PROPERTY(AccountSession *account READ account WRITE setAccount NOTIFY dependenciesChanged)
     Q_PROPERTY(ProjectCloudStore *projectStore READ projectStore WRITE setProjectStore NOTIFY dependenciesChanged)
     Q_PROPERTY(NativeSessionStore *sessionStore READ sessionStore WRITE setSessionStore NOTIFY dependenciesChanged)
@@ -113,6 +116,10 @@ class ProjectFilesContentModel : public QObject
     Q_PROPERTY(int selectionCount READ selectionCount NOTIFY pickerChanged)
 
 public:
+    // Takes the account and the stores from the project screen's context.
+    ProjectScreenContext *context() const { return m_context; }
+    void setContext(ProjectScreenContext *context);
+
     enum class ProjectLibraryFilter { All, Meetings, Files };
     Q_ENUM(ProjectLibraryFilter)
     // What the text sheet adds to the timeline.
@@ -374,6 +381,7 @@ private:
     };
     QList<ReadFiles> m_waitingFiles;
     QString m_picturesFolder;
+    QPointer<ProjectScreenContext> m_context;
 };
 
 Q_DECLARE_METATYPE(ProjectTimelineEntry)

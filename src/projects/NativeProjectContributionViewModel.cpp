@@ -1,4 +1,5 @@
 #include "projects/NativeProjectContributionViewModel.h"
+#include "projects/ProjectScreenContext.h"
 
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
@@ -741,4 +742,17 @@ void NativeProjectContributionViewModel::rebuild()
     m_archivedRows.setRecords(rows(archived()));
     m_historyRows.setRecords(historyBlocks());
     emit stateChanged();
+}
+
+void NativeProjectContributionViewModel::setContext(ProjectScreenContext *context)
+{
+    if (m_context == context)
+        return;
+    m_context = context;
+    if (!context)
+        return;
+    setAccount(context->account());
+    setProjectStore(context->projects());
+    setNotices(context->notices());
+    setAsksStore(context->asks());
 }

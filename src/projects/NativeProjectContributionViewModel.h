@@ -1,5 +1,7 @@
 #pragma once
 
+#include "projects/ProjectScreenContext.h"
+
 #include "platform/KeyedListModel.h"
 #include "backend/projects/NativeContribution.h"
 #include "projects/NativeContributionComposerModel.h"
@@ -76,6 +78,7 @@ class NativeProjectContributionViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(ProjectScreenContext *context READ context WRITE setContext NOTIFY dependenciesChanged)
     Q_PROPERTY(AccountSession *account READ account WRITE setAccount NOTIFY dependenciesChanged)
     Q_PROPERTY(ProjectCloudStore *projectStore READ projectStore WRITE setProjectStore NOTIFY dependenciesChanged)
     Q_PROPERTY(NotificationCenter *notices READ notices WRITE setNotices NOTIFY dependenciesChanged)
@@ -115,6 +118,10 @@ class NativeProjectContributionViewModel : public QObject
     Q_PROPERTY(QAbstractItemModel *historyBlocks READ historyModel CONSTANT)
 
 public:
+    // Takes the account and the stores from the project screen's context.
+    ProjectScreenContext *context() const { return m_context; }
+    void setContext(ProjectScreenContext *context);
+
     struct Dependencies
     {
         AccountSession *account = nullptr;
@@ -281,4 +288,5 @@ private:
     KeyedListModel<ContributionTaskRow> m_recentRows;
     KeyedListModel<ContributionTaskRow> m_archivedRows;
     KeyedListModel<ContributionHistoryBlock> m_historyRows;
+    QPointer<ProjectScreenContext> m_context;
 };

@@ -1,4 +1,5 @@
 #include "projects/ProjectAskViewBase.h"
+#include "projects/ProjectScreenContext.h"
 #include "projects/ProjectAskMembers.h"
 
 #include "backend/AccountSession.h"
@@ -119,4 +120,16 @@ void ProjectAskViewBase::notifyView()
 {
     refresh();
     emit viewChanged();
+}
+
+void ProjectAskViewBase::setContext(ProjectScreenContext *context)
+{
+    if (m_context == context)
+        return;
+    m_context = context;
+    if (!context)
+        return;
+    setAsks(context->asks());
+    setAccount(context->account());
+    setProjects(context->projects());
 }

@@ -1,4 +1,5 @@
 #include "projects/ProjectWeeklyWorkspaceViewModel.h"
+#include "projects/ProjectScreenContext.h"
 
 #include "backend/AccountSession.h"
 #include "backend/api/NativeResponseCache.h"
@@ -505,4 +506,15 @@ void ProjectWeeklyWorkspaceViewModel::publish()
     }
     m_weeks.setRecords(std::move(rows));
     emit stateChanged();
+}
+
+void ProjectWeeklyWorkspaceViewModel::setContext(ProjectScreenContext *context)
+{
+    if (m_context == context)
+        return;
+    m_context = context;
+    if (!context)
+        return;
+    setAccount(context->account());
+    setNotices(context->notices());
 }
