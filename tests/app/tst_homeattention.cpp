@@ -36,13 +36,6 @@ AttentionRowData row(const QString &title, const QString &dueRaw, const QString 
     return r;
 }
 
-QString jwt(const QString &subject)
-{
-    const QByteArray payload = QJsonDocument(QJsonObject{{"sub", subject}}).toJson(QJsonDocument::Compact)
-                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    return QStringLiteral("eyJhbGciOiJub25lIn0.") + QString::fromLatin1(payload) + QStringLiteral(".sig");
-}
-
 } // namespace
 
 class TestHomeAttention : public QObject
@@ -82,7 +75,7 @@ class TestHomeAttention : public QObject
 
         World()
         {
-            account.signIn("user-1", jwt("user-1"), "Me@Example.com");
+            account.signIn("user-1", unsignedToken("user-1"), "Me@Example.com");
             ProjectCloudStore::Services s;
             // A copy: GCC 12 moves from a member named in a lambda coroutine's co_return.
             s.backendRows = [this](QString) -> QCoro::Task<ProjectRowsByTable> { co_return ProjectRowsByTable(payload); };

@@ -4,8 +4,7 @@
 #include "FakeAccount.h"
 #include "app/home/HomeNeedsAttention.h"
 #include "backend/stores/NativeSessionStore.h"
-#include "localbackend/LocalBackendProcess.h"
-#include "platform/BundleInfo.h"
+#include "LocalBackendFixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "backend/projects/ProjectCloudStore.h"
@@ -19,7 +18,7 @@ class TestHomeAttentionEndToEnd : public QObject
 {
     Q_OBJECT
 
-    LocalBackendProcess backend;
+    LocalBackendFixture backend;
     TempFolders temp;
     // The backend seeds relative to its own clock: read "today" from the same one.
     ManualClock clock{QDateTime::currentDateTimeUtc()};
@@ -64,16 +63,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(backend.start());
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", backend.baseUrl.toString());
-        BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
-        const QJsonObject demo = backend.signInDirectly();
-        account.signIn(demo.value("user").toObject().value("id").toString(), demo.value("access_token").toString(),
-                       backend.demoEmail);
-        QCOMPARE(backend.request("POST", "/api/auth/signup",
-                                 QJsonDocument(QJsonObject{{"email", "ann@example.com"}, {"password", "password1"},
-                                                           {"birthDate", "1990-01-01"}}).toJson()).status, 200);
-        annToken = backend.signInDirectly("ann@example.com").value("access_token").toString();
+        backend.signIn(account);
+        annToken = backend.signUp("ann@example.com").accessToken;
+        QVERIFY(!annToken.isEmpty());
 
         projects = std::make_unique<ProjectCloudStore>(&clock, &defaults, temp.path("ListCache"));
         projects->setAccount(&account);

@@ -23,17 +23,6 @@
 
 #include <ctime>
 
-namespace {
-
-QString jwt(const QString &subject)
-{
-    const QByteArray payload = QJsonDocument(QJsonObject{{"sub", subject}}).toJson(QJsonDocument::Compact)
-                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    return QStringLiteral("eyJhbGciOiJub25lIn0.") + QString::fromLatin1(payload) + QStringLiteral(".sig");
-}
-
-} // namespace
-
 class TestHomeAttentionScreens : public QObject
 {
     Q_OBJECT
@@ -93,7 +82,7 @@ private slots:
         qputenv("TZ", "Europe/Berlin");
         tzset();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        account.signIn("user-1", jwt("user-1"), "me@example.com");
+        account.signIn("user-1", unsignedToken("user-1"), "me@example.com");
         projects = std::make_unique<ProjectCloudStore>(&clock, &defaults, temp.path("ListCache"));
         ProjectCloudStore::Services s;
         // A copy: GCC 12 moves from a member named in a lambda coroutine's co_return.

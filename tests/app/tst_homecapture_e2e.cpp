@@ -9,9 +9,8 @@
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
 #include "backend/api/TovrinNativeCaptureAPISessions.h"
 #include "backend/stores/NativeSessionStore.h"
-#include "localbackend/LocalBackendProcess.h"
+#include "LocalBackendFixture.h"
 #include "platform/AudioFake.h"
-#include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "recorder/NativeRecordingInbox.h"
@@ -50,7 +49,7 @@ class TestHomeCaptureEndToEnd : public QObject
 {
     Q_OBJECT
 
-    LocalBackendProcess backend;
+    LocalBackendFixture backend;
     TempFolders temp;
     FakeAccount account;
     ManualClock clock{QDateTime::currentDateTimeUtc()};
@@ -74,12 +73,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(backend.start());
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", backend.baseUrl.toString());
-        BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
-        const QJsonObject demo = backend.signInDirectly();
-        account.signIn(demo.value("user").toObject().value("id").toString(), demo.value("access_token").toString(),
-                       backend.demoEmail);
+        backend.signIn(account);
         account.onRefreshed = [this]() -> QCoro::Task<QString> { co_return QString(account.accessToken); };
 
         defaults = std::make_unique<Defaults>(temp.path("defaults.ini"));

@@ -33,18 +33,6 @@
 #include <QTest>
 #include <QUuid>
 
-namespace {
-
-QString jwt(const QString &subject)
-{
-    const auto piece = [](const QByteArray &bytes) {
-        return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-    };
-    return piece("{}") + '.' + piece("{\"sub\":\"" + subject.toUtf8() + "\"}") + ".sig";
-}
-
-} // namespace
-
 class TestHomeDashboardScreens : public QObject
 {
     Q_OBJECT
@@ -87,7 +75,7 @@ private slots:
     void initTestCase()
     {
         Clock::setShared(&clock);
-        account.signIn("user-1", jwt("user-1"), "a@example.com");
+        account.signIn("user-1", unsignedToken("user-1"), "a@example.com");
         sessions.setAccount(&account);
         projects.setAccount(&account);
         meetings = std::make_unique<UpcomingMeetingsStore>(&account, defaults, clock);
@@ -185,7 +173,7 @@ private slots:
                                                     QString email) -> QCoro::Task<QJsonObject> {
             co_return ProjectCloudAPI::newProjectRow(name, goal, type, userId, email, clock.now(), "project-today");
         };
-        waitTask(projects.createProject("Onboarding study", "", "research", jwt("user-1"), "user-1", "a@example.com"));
+        waitTask(projects.createProject("Onboarding study", "", "research", unsignedToken("user-1"), "user-1", "a@example.com"));
         QList<NativeMeetingRecord> list;
         for (int i = 0; i < 3; ++i) {
             NativeMeetingRecord m;
@@ -196,7 +184,7 @@ private slots:
             list.append(m);
         }
         meetings->services().loadMeetings = [list](QString) -> QCoro::Task<QList<NativeMeetingRecord>> { co_return list; };
-        waitTask(meetings->load(jwt("user-1"), true));
+        waitTask(meetings->load(unsignedToken("user-1"), true));
         RecordingManifest unsaved(QUuid::createUuid().toString(QUuid::WithoutBraces), RecordingMode::onlineMeeting, false,
                                   "Design review", clock.now(), "user-1", "a@example.com");
         unsaved.state = RecordingState::ready;

@@ -32,13 +32,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString tokenFor(const QString &subject)
-{
-    const QByteArray payload = QJsonDocument(QJsonObject{{"sub", subject}}).toJson(QJsonDocument::Compact)
-                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    return QStringLiteral("eyJhbGciOiJub25lIn0.") + QString::fromLatin1(payload) + QStringLiteral(".sig");
-}
-
 QJsonObject sessionRow(const QString &id, const QString &title)
 {
     return QJsonObject{{"id", id}, {"user_id", "user-1"}, {"session_type", "meeting"}, {"title", title},
@@ -174,7 +167,7 @@ private slots:
         projects->setAccount(&account);
         account.id = QStringLiteral("user-1");
         account.email = QStringLiteral("ann@example.com");
-        token = tokenFor("user-1");
+        token = unsignedToken("user-1");
         signedIn = true;
         prepared = 0;
         waits.clear();

@@ -20,7 +20,7 @@ class TestLiveAccountEndToEnd : public QObject
 {
     Q_OBJECT
 
-    LocalBackendFixture backend{{.processEnvironment = {{"TOVRIN_LOCALBACKEND_KEEPALIVE_MS", "200"}}}};
+    LocalBackendFixture backend{LocalBackendOptions().variable("TOVRIN_LOCALBACKEND_KEEPALIVE_MS", "200")};
     FakeAccount account;
 
 private slots:

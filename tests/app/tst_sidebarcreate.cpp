@@ -21,17 +21,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-QString token(const QString &subject)
-{
-    const QByteArray payload = QJsonDocument(QJsonObject{{"sub", subject}}).toJson(QJsonDocument::Compact)
-                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    return QStringLiteral("eyJhbGciOiJub25lIn0.") + QString::fromLatin1(payload) + QStringLiteral(".sig");
-}
-
-} // namespace
-
 class TestSidebarCreate : public QObject
 {
     Q_OBJECT
@@ -56,7 +45,7 @@ private slots:
         BundleInfo::setShared(BundleInfo("/nonexistent/bundle.ini", env));
         dir = std::make_unique<QTemporaryDir>();
         defaults = std::make_unique<Defaults>(dir->filePath("defaults.ini"));
-        account.accessToken = token("user-1");
+        account.accessToken = unsignedToken("user-1");
         account.id = "user-1";
         account.email = "me@example.com";
         projects = std::make_unique<ProjectCloudStore>(&clock, defaults.get(), dir->filePath("ListCache"));

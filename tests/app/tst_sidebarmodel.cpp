@@ -32,12 +32,6 @@
 
 namespace {
 
-QString token(const QString &subject)
-{
-    const QByteArray payload = QJsonDocument(QJsonObject{{"sub", subject}}).toJson(QJsonDocument::Compact);
-    return "eyJhbGciOiJub25lIn0." + QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) + ".sig";
-}
-
 NativeSessionRecord session(const QString &id, const QString &owner = "me", const QString &created = "2026-03-01T10:00:00Z")
 {
     return NativeSessionRecord::fromBackendSession(
@@ -186,7 +180,7 @@ private slots:
         account = std::make_unique<FakeAccount>();
         account->id = "me";
         account->email = "me@example.com";
-        account->accessToken = token("me");
+        account->accessToken = unsignedToken("me");
         sessions = std::make_unique<NativeSessionStore>(clock, *defaults, folders->path("ListCache"));
         sessions->setAccount(account.get());
         sessions->services().loadSessions = [this](QString) -> QCoro::Task<QList<NativeSessionRecord>> {
@@ -412,7 +406,7 @@ private slots:
         loadStores();
         TovrinMacSidebarModel model(dependencies());
         log.clear();
-        account->signIn("you", token("you"), "you@example.com");
+        account->signIn("you", unsignedToken("you"), "you@example.com");
         QCOMPARE(log.mid(0, 3), (QStringList{"track you", "live you", "inbox"}));
         QCOMPARE(model.resolvedName(), QString("You"));
         QCOMPARE(model.avatarInitial(), QString("Y"));
@@ -444,11 +438,11 @@ private slots:
         const auto opened = [&live] { return live.filter("open "); };
         const auto closed = [&live] { return live.count("closed"); };
         auto model = std::make_unique<TovrinMacSidebarModel>(deps);
-        QTRY_COMPARE(opened(), (QStringList{"open " + token("me")}));
+        QTRY_COMPARE(opened(), (QStringList{"open " + unsignedToken("me")}));
         QVERIFY(channel.isRunning());
 
-        account->signIn("you", token("you"), "you@example.com");
-        QTRY_COMPARE(opened(), (QStringList{"open " + token("me"), "open " + token("you")}));
+        account->signIn("you", unsignedToken("you"), "you@example.com");
+        QTRY_COMPARE(opened(), (QStringList{"open " + unsignedToken("me"), "open " + unsignedToken("you")}));
         QTRY_COMPARE(closed(), 1);
         QVERIFY(channel.isRunning());
 
@@ -456,9 +450,9 @@ private slots:
         QTRY_COMPARE(closed(), 2);
         QVERIFY(!channel.isRunning());
 
-        account->signIn("me", token("me"), "me@example.com");
+        account->signIn("me", unsignedToken("me"), "me@example.com");
         QTRY_COMPARE(opened().size(), 3);
-        QCOMPARE(opened().last(), "open " + token("me"));
+        QCOMPARE(opened().last(), "open " + unsignedToken("me"));
         model.reset();
         QTRY_COMPARE(closed(), 3);
         QVERIFY(!channel.isRunning());

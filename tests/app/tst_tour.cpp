@@ -65,9 +65,7 @@ class TestTour : public QObject
 {
     Q_OBJECT
 
-    LocalBackendFixture backend{{.database = QString(),
-                                 .bundleFile = QStringLiteral(TOVRIN_BINARY_DIR "/bin/bundle.ini"),
-                                 .systemEnvironment = true}};
+    LocalBackendFixture backend{LocalBackendOptions().database().bundle(TOVRIN_BINARY_DIR "/bin/bundle.ini")};
     TempFolders folders;
     std::unique_ptr<AppComposition> composition;
     ScreenHarness screens{QStringLiteral("tour")};

@@ -32,7 +32,7 @@ QCoro::Task<URLResponse> postRows(QString path, QJsonArray body, QString token)
 class TestApiE2E : public QObject
 {
     Q_OBJECT
-    LocalBackendFixture backend{{.database = QString()}};
+    LocalBackendFixture backend{LocalBackendOptions().database()};
     QString token;
 
     QStringList idsOf(const QList<NativeSessionRecord> &list)

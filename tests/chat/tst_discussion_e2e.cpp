@@ -22,7 +22,7 @@ class TestDiscussionEndToEnd : public QObject
 {
     Q_OBJECT
 
-    LocalBackendFixture backend{{.database = QString(), .processEnvironment = {{"TOVRIN_LOCALBACKEND_PING_MS", "300"}}}};
+    LocalBackendFixture backend{LocalBackendOptions().database().variable("TOVRIN_LOCALBACKEND_PING_MS", "300")};
     FakeAccount demo;
     FakeAccount sam;
     QString syncId;

@@ -5,8 +5,7 @@
 #include "FakeAccount.h"
 #include "WaitTask.h"
 #include "chat/ProjectAskViewModel.h"
-#include "localbackend/LocalBackendProcess.h"
-#include "platform/BundleInfo.h"
+#include "LocalBackendFixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "backend/projects/ProjectCloudStore.h"
@@ -14,7 +13,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcessEnvironment>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -22,7 +20,7 @@ using namespace Qt::StringLiterals;
 class TestProjectAskEndToEnd : public QObject
 {
     Q_OBJECT
-    LocalBackendProcess backend;
+    LocalBackendFixture backend{LocalBackendOptions().database().variable("TOVRIN_LOCALBACKEND_CHAT_INTERVAL_MS", "5")};
     TempFolders temp;
     ManualClock clock{QDateTime::currentDateTimeUtc()};
     Defaults defaults{temp.path("defaults.ini")};
@@ -72,22 +70,9 @@ class TestProjectAskEndToEnd : public QObject
 private slots:
     void initTestCase()
     {
-        qputenv("TOVRIN_LOCALBACKEND_CHAT_INTERVAL_MS", "5");
         QVERIFY(backend.start());
-        QProcessEnvironment env;
-        env.insert(u"TovrinBackendURL"_s, backend.baseUrl.toString());
-        env.insert(u"TovrinSupabaseURL"_s, backend.baseUrl.toString());
-        env.insert(u"TovrinSupabaseAnonKey"_s, backend.anonKey);
-        BundleInfo::setShared(BundleInfo(u"/nonexistent/bundle.ini"_s, env));
-        const QJsonObject demo = backend.signInDirectly();
-        account.signIn(demo.value("user").toObject().value("id").toString(), demo.value("access_token").toString(),
-                       backend.demoEmail);
-        QCOMPARE(backend.request("POST", "/api/auth/signup",
-                                 QJsonDocument(QJsonObject{{"email", "ann@example.com"}, {"password", "password1"},
-                                                           {"birthDate", "1990-01-01"}}).toJson()).status, 200);
-        const QJsonObject ann = backend.signInDirectly("ann@example.com");
-        stranger.signIn(ann.value("user").toObject().value("id").toString(), ann.value("access_token").toString(),
-                        u"ann@example.com"_s);
+        backend.signIn(account);
+        QVERIFY(backend.signUp(stranger, u"ann@example.com"_s).isValid());
         projects = std::make_unique<ProjectCloudStore>(&clock, &defaults, temp.path("ListCache"));
         projects->setAccount(&account);
         waitTask(projects->reload(account.accessToken, account.email, true));

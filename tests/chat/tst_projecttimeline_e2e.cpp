@@ -6,8 +6,7 @@
 #include "TempFolders.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "chat/ProjectFilesContentModel.h"
-#include "localbackend/LocalBackendProcess.h"
-#include "platform/BundleInfo.h"
+#include "LocalBackendFixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "backend/projects/ProjectCloudStore.h"
@@ -22,7 +21,7 @@ using Filter = ProjectFilesContentModel::ProjectLibraryFilter;
 class TestProjectTimelineEndToEnd : public QObject
 {
     Q_OBJECT
-    LocalBackendProcess backend;
+    LocalBackendFixture backend{LocalBackendOptions().database()};
     FakeAccount demo;
     std::unique_ptr<TempFolders> folders;
     std::unique_ptr<Defaults> defaults;
@@ -67,14 +66,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(backend.start());
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", backend.baseUrl.toString());
-        env.insert("TovrinSupabaseURL", backend.baseUrl.toString());
-        env.insert("TovrinSupabaseAnonKey", backend.anonKey);
-        BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
-        const QJsonObject mine = backend.signInDirectly();
-        demo.signIn(mine.value("user").toObject().value("id").toString(), mine.value("access_token").toString(),
-                    backend.demoEmail);
+        backend.signIn(demo);
         folders = std::make_unique<TempFolders>();
         defaults = std::make_unique<Defaults>(folders->path("defaults.ini"));
         projects = std::make_unique<ProjectCloudStore>(&Clock::shared(), defaults.get(), folders->path("ListCache"));

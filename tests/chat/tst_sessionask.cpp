@@ -25,12 +25,6 @@ using VM = SessionAskViewModel;
 
 namespace {
 
-QString jwt(const QString &subject)
-{
-    const QByteArray payload = QJsonDocument(QJsonObject{{"sub", subject}}).toJson(QJsonDocument::Compact);
-    return "eyJhbGciOiJub25lIn0." + QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) + ".sig";
-}
-
 NativeChatMessageRecord stored(const QString &id, const QString &role, const QString &content, const QString &at)
 {
     NativeChatMessageRecord r;
@@ -198,7 +192,7 @@ private slots:
         account = std::make_unique<FakeAccount>();
         account->id = "me";
         account->email = "me@example.com";
-        account->accessToken = jwt("me");
+        account->accessToken = unsignedToken("me");
         store = std::make_unique<NativeSessionStore>(clock, *defaults, folders->path("ListCache"));
         store->setAccount(account.get());
         scripts.clear();
@@ -356,7 +350,7 @@ private slots:
         QCOMPARE(vm->draft(), u"Hello"_s);
 
         // A history that will not load: nothing is sent, the draft stays, the load says why.
-        account->accessToken = jwt("me");
+        account->accessToken = unsignedToken("me");
         auto unloaded = open(row(record("s2")));
         failLoad = "Offline.";
         unloaded->setDraft("Hello");
@@ -661,7 +655,7 @@ private slots:
         account->accessToken.clear();
         waitTask(vm->loadSavedHistoryAsync());
         QCOMPARE(vm->syncMessage(), u"Sign in to load this chat."_s);
-        account->accessToken = jwt("me");
+        account->accessToken = unsignedToken("me");
         waitTask(vm->retrySyncAsync()); // loads, since nothing is loaded
         QCOMPARE(vm->syncMessage(), QString());
         QVERIFY(vm->didLoadSavedHistory());

@@ -15,7 +15,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,7 +23,7 @@ using namespace Qt::StringLiterals;
 class TestSessionAskEndToEnd : public QObject
 {
     Q_OBJECT
-    LocalBackendFixture backend{{.database = QString(), .processEnvironment = {{"TOVRIN_LOCALBACKEND_CHAT_INTERVAL_MS", "5"}}}};
+    LocalBackendFixture backend{LocalBackendOptions().database().variable("TOVRIN_LOCALBACKEND_CHAT_INTERVAL_MS", "5")};
     QTemporaryDir dir;
     ManualClock clock{QDateTime::currentDateTimeUtc()};
     std::unique_ptr<Defaults> defaults;

@@ -10,7 +10,7 @@
 #include "classes/MacClassLectures.h"
 #include "classes/NativeClassSeries.h"
 #include "classes/NativeLectureMaterial.h"
-#include "localbackend/LocalBackendProcess.h"
+#include "LocalBackendFixture.h"
 #include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -58,17 +58,13 @@ private slots:
     void theDemoClassEndToEnd()
     {
         TempFolders folders;
-        LocalBackendProcess lb;
-        QVERIFY2(lb.start(), qPrintable(lb.output().join('\n')));
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", lb.baseUrl.toString());
-        BundleInfo::setShared(BundleInfo("/nonexistent/bundle.ini", env));
+        LocalBackendFixture lb;
+        QVERIFY(lb.start());
 
-        const QJsonObject demo = lb.signInDirectly();
-        const QString me = demo.value("user").toObject().value("id").toString();
-        const QString token = demo.value("access_token").toString();
-        const QJsonObject teammate = lb.signInDirectly("priya@example.com");
-        const QString theirToken = teammate.value("access_token").toString();
+        const LocalBackendUser demo = lb.user();
+        const QString me = demo.id;
+        const QString token = demo.accessToken;
+        const QString theirToken = lb.user("priya@example.com").accessToken;
         QVERIFY(!token.isEmpty() && !theirToken.isEmpty());
 
         // The class and a lecture of the demo account outside it, as the account's rows give them.

@@ -15,11 +15,9 @@
 #include "classes/MacLectureMaterialsPanelModel.h"
 #include "design/ChatRendererCoordinator.h"
 #include "design/NotificationCenter.h"
-#include "localbackend/LocalBackendProcess.h"
-#include "platform/BundleInfo.h"
+#include "LocalBackendFixture.h"
 
 #include <QScopeGuard>
-#include <QProcessEnvironment>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QTest>
@@ -31,7 +29,7 @@ using namespace Qt::StringLiterals;
 class TestLectureReaderEndToEnd : public QObject
 {
     Q_OBJECT
-    LocalBackendProcess backend;
+    LocalBackendFixture backend;
     FakeAccount account;
     ScreenHarness screens{u"classes"_s};
 
@@ -39,12 +37,8 @@ private slots:
     void initTestCase()
     {
         QQuickStyle::setStyle(u"Basic"_s);
-        QVERIFY2(backend.start(), qPrintable(backend.output().join('\n')));
-        QProcessEnvironment env;
-        env.insert(u"TovrinBackendURL"_s, backend.baseUrl.toString());
-        BundleInfo::setShared(BundleInfo(u"/nonexistent/bundle.ini"_s, env));
-        const QJsonObject session = backend.signInDirectly();
-        account.signIn(session.value("user").toObject().value("id").toString(), session.value("access_token").toString());
+        QVERIFY(backend.start());
+        backend.signIn(account);
         QVERIFY(!account.accessToken.isEmpty());
     }
 

@@ -7,12 +7,10 @@
 #include "WaitTask.h"
 #include "backend/api/TovrinNativeCaptureAPISessions.h"
 #include "classes/LectureResourcesModel.h"
-#include "localbackend/LocalBackendProcess.h"
-#include "platform/BundleInfo.h"
+#include "LocalBackendFixture.h"
 
 #include <QPainter>
 #include <QPdfWriter>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,7 +19,7 @@ using namespace Qt::StringLiterals;
 class TestLectureResourcesEndToEnd : public QObject
 {
     Q_OBJECT
-    LocalBackendProcess backend;
+    LocalBackendFixture backend;
     QTemporaryDir dir;
     FakeAccount account;
     QList<NativeSessionRecord> lectures;
@@ -53,12 +51,8 @@ class TestLectureResourcesEndToEnd : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(backend.start(), qPrintable(backend.output().join('\n')));
-        QProcessEnvironment env;
-        env.insert(u"TovrinBackendURL"_s, backend.baseUrl.toString());
-        BundleInfo::setShared(BundleInfo(u"/nonexistent/bundle.ini"_s, env));
-        const QJsonObject session = backend.signInDirectly();
-        account.signIn(session.value("user").toObject().value("id").toString(), session.value("access_token").toString());
+        QVERIFY(backend.start());
+        backend.signIn(account);
         QVERIFY(!account.accessToken.isEmpty());
         for (const NativeSessionRecord &r : waitTask(TovrinNativeCaptureAPI::loadSessions(account.accessToken)))
             if (r.isLecture() && !r.sharedWithMe)

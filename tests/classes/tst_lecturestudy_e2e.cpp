@@ -7,10 +7,8 @@
 #include "WaitTask.h"
 #include "backend/api/TovrinNativeCaptureAPISessions.h"
 #include "classes/LectureStudyRegistry.h"
-#include "localbackend/LocalBackendProcess.h"
-#include "platform/BundleInfo.h"
+#include "LocalBackendFixture.h"
 
-#include <QProcessEnvironment>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -18,7 +16,7 @@ using namespace Qt::StringLiterals;
 class TestLectureStudyEndToEnd : public QObject
 {
     Q_OBJECT
-    LocalBackendProcess backend;
+    LocalBackendFixture backend;
     FakeAccount account;
     QString lectureId; // the demo class's lecture with full study material
     QString bareLectureId; // a lecture without study material
@@ -26,12 +24,8 @@ class TestLectureStudyEndToEnd : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY2(backend.start(), qPrintable(backend.output().join('\n')));
-        QProcessEnvironment env;
-        env.insert(u"TovrinBackendURL"_s, backend.baseUrl.toString());
-        BundleInfo::setShared(BundleInfo(u"/nonexistent/bundle.ini"_s, env));
-        const QJsonObject session = backend.signInDirectly();
-        account.signIn(session.value("user").toObject().value("id").toString(), session.value("access_token").toString());
+        QVERIFY(backend.start());
+        backend.signIn(account);
         for (const NativeSessionRecord &r : waitTask(TovrinNativeCaptureAPI::loadSessions(account.accessToken))) {
             if (!r.isLecture() || r.sharedWithMe)
                 continue;

@@ -44,15 +44,6 @@ QString at(const QDateTime &t)
     return t.toUTC().toString(Qt::ISODate);
 }
 
-QString tokenFor(const QString &subject)
-{
-    const auto piece = [](const QByteArray &bytes) {
-        return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-    };
-    return piece(R"({"alg":"none"})") + '.' + piece(QJsonDocument(QJsonObject{{"sub", subject}}).toJson(QJsonDocument::Compact))
-           + ".sig";
-}
-
 // Suspends a scripted call until the test opens the gate.
 QCoro::Task<> passed(ReplyGate &gate)
 {
@@ -92,7 +83,7 @@ class TestMeetingCalendar : public QObject
             s.problems = notice;
             co_return s;
         };
-        waitTask(store->load(tokenFor("u1"), false));
+        waitTask(store->load(unsignedToken("u1"), false));
     }
 
     QDateTime local(int day, int hour, int minute = 0, int month = 3) const
@@ -103,7 +94,7 @@ class TestMeetingCalendar : public QObject
 private slots:
     void init()
     {
-        account.signIn("u1", tokenFor("u1"));
+        account.signIn("u1", unsignedToken("u1"));
         defaults = std::make_unique<Defaults>(dir.filePath(QString("d%1.ini").arg(QTest::currentTestFunction())));
         store = std::make_unique<UpcomingMeetingsStore>(&account, *defaults, clock);
         clock.setNow(local(4, 10));
@@ -287,7 +278,7 @@ private slots:
         };
         bool done = false;
         auto running = [&]() -> QCoro::Task<> {
-            co_await store->load(tokenFor("u1"), false);
+            co_await store->load(unsignedToken("u1"), false);
             done = true;
         };
         auto task = running();

@@ -24,15 +24,6 @@ namespace {
 
 const QTimeZone berlin("Europe/Berlin");
 
-QString tokenFor(const QString &subject)
-{
-    const auto piece = [](const QByteArray &bytes) {
-        return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-    };
-    return piece(R"({"alg":"none"})") + '.' + piece(QJsonDocument(QJsonObject{{"sub", subject}}).toJson(QJsonDocument::Compact))
-           + ".sig";
-}
-
 QCoro::Task<> passed(ReplyGate &gate)
 {
     if (!gate.isOpen())
@@ -90,7 +81,7 @@ class TestMeetingScreens : public QObject
         model = std::make_unique<UpcomingMeetingsViewModel>(
             store.get(), &account, clock, MeetingCalendar{QLocale(QLocale::English, QLocale::UnitedStates), berlin, Qt::Sunday});
         if (type != QLatin1String("UpcomingMeetingsView"))
-            waitTask(store->load(tokenFor("u1"), false));
+            waitTask(store->load(unsignedToken("u1"), false));
         return screens.load(QStringLiteral("Tovrin.Meetings"), type, {{"model", QVariant::fromValue<QObject *>(model.get())}}, size);
     }
     // Every agenda line holds the three kinds of line; only its own is shown.
@@ -106,7 +97,7 @@ class TestMeetingScreens : public QObject
 private slots:
     void init()
     {
-        account.signIn("u1", tokenFor("u1"));
+        account.signIn("u1", unsignedToken("u1"));
         defaults = std::make_unique<Defaults>(dir.filePath(QString("d%1.ini").arg(QTest::currentTestFunction())));
         store = std::make_unique<UpcomingMeetingsStore>(&account, *defaults, clock);
         gate = std::make_unique<ReplyGate>();

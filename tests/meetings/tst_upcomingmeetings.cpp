@@ -31,11 +31,6 @@ QString jwt(const QJsonObject &payload)
     return piece(R"({"alg":"none"})") + '.' + piece(QJsonDocument(payload).toJson(QJsonDocument::Compact)) + ".sig";
 }
 
-QString tokenFor(const QString &subject)
-{
-    return jwt(QJsonObject{{"sub", subject}});
-}
-
 NativeMeetingRecord meeting(const QString &id, const QString &startsAt, const QString &endsAt = {})
 {
     NativeMeetingRecord m;
@@ -81,7 +76,7 @@ class TestUpcomingMeetings : public QObject
     }
 
 private slots:
-    void init() { account.signIn("u1", tokenFor("u1")); }
+    void init() { account.signIn("u1", unsignedToken("u1")); }
 
     void cacheKey_data()
     {
@@ -111,14 +106,14 @@ private slots:
                    meeting("29min", at(now.addSecs(-29 * 60))),
                    meeting("endonly", "", at(now.addSecs(-10 * 60)))});
         UpcomingMeetingsStore store(&account, *defaults, clock);
-        store.restoreCached("  " + tokenFor("u1") + "\n");
+        store.restoreCached("  " + unsignedToken("u1") + "\n");
         QCOMPARE(ids(store), (QStringList{"29min", "endonly", "later", "undated"}));
 
         defaults->remove(UpcomingMeetingsStore::cachePrefix + ".u1");
-        store.restoreCached(tokenFor("u1"));
+        store.restoreCached(unsignedToken("u1"));
         QCOMPARE(store.meetings().size(), 4);
 
-        store.restoreCached(tokenFor("u2"));
+        store.restoreCached(unsignedToken("u2"));
         QVERIFY(store.meetings().isEmpty());
         QCOMPARE(store.activeCacheKey(), UpcomingMeetingsStore::cachePrefix + ".u2");
     }
@@ -160,7 +155,7 @@ private slots:
             co_return s;
         };
         QSignalSpy loading(&store, &UpcomingMeetingsStore::isLoadingChanged);
-        waitTask(store.load(tokenFor("u1"), true));
+        waitTask(store.load(unsignedToken("u1"), true));
         QVERIFY(forced);
         QCOMPARE(calls, backendCalls);
         QCOMPARE(ids(store), finalIds);
@@ -171,7 +166,7 @@ private slots:
         // The list applied last is the account's cache.
         Defaults reread(dir.filePath(QString("d%1.ini").arg(defaultsFiles)));
         UpcomingMeetingsStore next(&account, reread, clock);
-        next.restoreCached(tokenFor("u1"));
+        next.restoreCached(unsignedToken("u1"));
         QCOMPARE(ids(next), finalIds);
     }
 
@@ -188,11 +183,11 @@ private slots:
             co_return {};
         };
         store.services().sync = [](QString, bool) -> QCoro::Task<Sync> { co_return Sync(); };
-        waitTask(store.load(tokenFor("u1"), false));
+        waitTask(store.load(unsignedToken("u1"), false));
         QCOMPARE(calls, 2);
         QCOMPARE(store.message(), QStringLiteral("First failure."));
 
-        waitTask(store.load(tokenFor("someone-else"), false));
+        waitTask(store.load(unsignedToken("someone-else"), false));
         QCOMPARE(calls, 2);
 
         waitTask(store.load("  ", false));

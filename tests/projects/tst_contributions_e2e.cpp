@@ -2,8 +2,7 @@
 // nobody else may; work is assigned, edited by its creator or an admin, and a write made on an
 // old copy meets the conflict sentence; the project store then shows what was written.
 #include "backend/NativeCaptureError.h"
-#include "localbackend/LocalBackendProcess.h"
-#include "platform/BundleInfo.h"
+#include "LocalBackendFixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "backend/projects/NativeContribution.h"
@@ -12,7 +11,6 @@
 #include "support/FakeAccount.h"
 #include "support/WaitTask.h"
 
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,7 +33,7 @@ class TestContributionsE2E : public QObject
 {
     Q_OBJECT
 
-    LocalBackendProcess backend;
+    LocalBackendFixture backend{LocalBackendOptions().database("/rest/v1/")};
     QString demoToken, demoId, priyaToken;
     ManualClock clock;
     std::unique_ptr<QTemporaryDir> dir;
@@ -63,22 +61,17 @@ private slots:
     void initTestCase()
     {
         QVERIFY(backend.start());
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", backend.baseUrl.toString());
-        env.insert("TovrinSupabaseURL", backend.baseUrl.toString() + "/rest/v1/");
-        env.insert("TovrinSupabaseAnonKey", backend.anonKey);
-        BundleInfo::setShared(BundleInfo("/nonexistent/bundle.ini", env));
         clock.setNow(QDateTime::currentDateTimeUtc());
-        const QJsonObject demo = backend.signInDirectly();
-        demoToken = demo.value("access_token").toString();
-        demoId = demo.value("user").toObject().value("id").toString();
+        const LocalBackendUser demo = backend.user();
+        demoToken = demo.accessToken;
+        demoId = demo.id;
         QVERIFY(!demoToken.isEmpty());
     }
     void init()
     {
         QVERIFY(backend.reset(true));
         // The teammate's account comes with the demo data.
-        priyaToken = backend.signInDirectly("priya@example.com").value("access_token").toString();
+        priyaToken = backend.user("priya@example.com").accessToken;
         QVERIFY(!priyaToken.isEmpty());
         dir = std::make_unique<QTemporaryDir>();
         defaults = std::make_unique<Defaults>(dir->filePath("defaults.ini"));

@@ -2,9 +2,8 @@
 // teammate, creates the draft and sends it; the teammate sees it waiting on them and replies
 // with a file; the demo account sees the answer and downloads the file. Also who may do what.
 #include "design/NotificationCenter.h"
+#include "LocalBackendFixture.h"
 #include "projects/ProjectAskMembers.h"
-#include "localbackend/LocalBackendProcess.h"
-#include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Tasks.h"
@@ -17,7 +16,6 @@
 #include "support/WaitTask.h"
 
 #include <QFile>
-#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -30,11 +28,10 @@ struct Person
     QString email;
 };
 
-Person signedIn(LocalBackendProcess &backend, const QString &email = {})
+Person signedIn(LocalBackendFixture &backend, const QString &email = {})
 {
-    const QJsonObject reply = backend.signInDirectly(email);
-    return {reply.value("user").toObject().value("id").toString(), reply.value("access_token").toString(),
-            reply.value("user").toObject().value("email").toString()};
+    const LocalBackendUser user = backend.user(email);
+    return {user.id, user.accessToken, user.email};
 }
 
 template<typename T>
@@ -54,7 +51,7 @@ class TestProjectAsksE2E : public QObject
 {
     Q_OBJECT
 
-    LocalBackendProcess backend;
+    LocalBackendFixture backend{LocalBackendOptions().database("/rest/v1/")};
     ManualClock clock;
     std::unique_ptr<TempFolders> folders;
     std::unique_ptr<Defaults> defaults;
@@ -83,11 +80,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(backend.start());
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", backend.baseUrl.toString());
-        env.insert("TovrinSupabaseURL", backend.baseUrl.toString() + "/rest/v1/");
-        env.insert("TovrinSupabaseAnonKey", backend.anonKey);
-        BundleInfo::setShared(BundleInfo("/nonexistent/bundle.ini", env));
         clock.setNow(QDateTime::currentDateTimeUtc());
         Clock::setShared(&clock);
         folders = std::make_unique<TempFolders>();

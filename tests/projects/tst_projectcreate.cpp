@@ -19,13 +19,6 @@
 
 namespace {
 
-QString token(const QString &subject)
-{
-    const QByteArray payload = QJsonDocument(QJsonObject{{"sub", subject}}).toJson(QJsonDocument::Compact)
-                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    return QStringLiteral("eyJhbGciOiJub25lIn0.") + QString::fromLatin1(payload) + QStringLiteral(".sig");
-}
-
 QJsonObject fetchedProject(const QString &id, const QString &owner = "user-1")
 {
     return QJsonObject{{"id", id}, {"name", "Fetched " + id}, {"user_id", owner}};
@@ -83,7 +76,7 @@ private slots:
         Clock::setShared(&clock);
         dir = std::make_unique<QTemporaryDir>();
         defaults = std::make_unique<Defaults>(dir->filePath("defaults.ini"));
-        account.accessToken = token("user-1");
+        account.accessToken = unsignedToken("user-1");
         account.id = "user-1";
         account.email = "me@example.com";
         server->on("POST", "/api/project-sync-rows", FakeReply::json(QJsonObject{{"rows", QJsonArray{QJsonObject{{"id", "other"}}}}}));

@@ -6,15 +6,13 @@
 #include "app/TovrinLinkOpener.h"
 #include "navigation/Navigator.h"
 #include "backend/stores/NativeSessionStore.h"
-#include "localbackend/LocalBackendProcess.h"
-#include "platform/BundleInfo.h"
+#include "LocalBackendFixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "backend/projects/ProjectCloudStore.h"
 #include "support/WaitTask.h"
 
 #include <QJsonArray>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,7 +20,7 @@ class TestProjectLinksE2E : public QObject
 {
     Q_OBJECT
 
-    LocalBackendProcess backend;
+    LocalBackendFixture backend;
     QString ownerToken;
     QString ownerId;
     QString demoToken;
@@ -38,9 +36,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(backend.start());
-        QProcessEnvironment env;
-        env.insert(QStringLiteral("TovrinBackendURL"), backend.baseUrl.toString());
-        BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
 
         const auto signup = backend.request("POST", "/auth/v1/signup",
                                             R"({"email":"owner@example.com","password":"owner-password"})",
@@ -49,8 +44,8 @@ private slots:
         ownerToken = signup.json().value("access_token").toString();
         ownerId = signup.json().value("user").toObject().value("id").toString();
         QVERIFY(!ownerToken.isEmpty() && !ownerId.isEmpty());
-        const QJsonObject demo = backend.signInDirectly();
-        demoToken = demo.value("access_token").toString();
+        const LocalBackendUser demo = backend.user();
+        demoToken = demo.accessToken;
         demoEmail = backend.demoEmail;
         QVERIFY(!demoToken.isEmpty());
 

@@ -2,8 +2,7 @@
 // deletion and the content language, done by an admin and refused for a plain member, with
 // the store reloaded after each success and nothing changed after a refusal.
 #include "backend/NativeCaptureError.h"
-#include "localbackend/LocalBackendProcess.h"
-#include "platform/BundleInfo.h"
+#include "LocalBackendFixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "backend/projects/ProjectCloudStore.h"
@@ -13,7 +12,6 @@
 #include "support/FakeAccount.h"
 #include "support/WaitTask.h"
 
-#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,7 +41,7 @@ class TestProjectMembersE2E : public QObject
 {
     Q_OBJECT
 
-    LocalBackendProcess backend;
+    LocalBackendFixture backend{LocalBackendOptions().database("/rest/v1/")};
     QString demoToken;
     QString demoId;
     ManualClock clock;
@@ -76,16 +74,11 @@ private slots:
     void initTestCase()
     {
         QVERIFY(backend.start());
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", backend.baseUrl.toString());
-        env.insert("TovrinSupabaseURL", backend.baseUrl.toString() + "/rest/v1/");
-        env.insert("TovrinSupabaseAnonKey", backend.anonKey);
-        BundleInfo::setShared(BundleInfo("/nonexistent/bundle.ini", env));
         clock.setNow(QDateTime::currentDateTimeUtc());
         Clock::setShared(&clock);
-        const QJsonObject demo = backend.signInDirectly();
-        demoToken = demo.value("access_token").toString();
-        demoId = demo.value("user").toObject().value("id").toString();
+        const LocalBackendUser demo = backend.user();
+        demoToken = demo.accessToken;
+        demoId = demo.id;
         QVERIFY(!demoToken.isEmpty() && !demoId.isEmpty());
     }
     void init()

@@ -18,13 +18,6 @@
 
 namespace {
 
-QString token(const QString &subject)
-{
-    const QByteArray payload = QJsonDocument(QJsonObject{{"sub", subject}}).toJson(QJsonDocument::Compact)
-                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    return QStringLiteral("eyJhbGciOiJub25lIn0.") + QString::fromLatin1(payload) + QStringLiteral(".sig");
-}
-
 template<typename T>
 QString failureOf(QCoro::Task<T> task)
 {
@@ -95,7 +88,7 @@ private slots:
         configure(server->baseUrl().toString());
         dir = std::make_unique<QTemporaryDir>();
         defaults = std::make_unique<Defaults>(dir->filePath("defaults.ini"));
-        account.signIn("user-1", token("user-1"), "me@example.com");
+        account.signIn("user-1", unsignedToken("user-1"), "me@example.com");
     }
 
     void supabaseHeadersInOrder()

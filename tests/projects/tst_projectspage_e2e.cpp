@@ -3,16 +3,14 @@
 // the forced read that follows lists it once.
 #include "FakeAccount.h"
 
-#include "localbackend/LocalBackendProcess.h"
+#include "LocalBackendFixture.h"
 #include "navigation/Navigator.h"
-#include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "backend/projects/ProjectCloudStore.h"
 #include "projects/ProjectsViewModel.h"
 #include "support/WaitTask.h"
 
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,7 +18,7 @@ class TestProjectsPageE2E : public QObject
 {
     Q_OBJECT
 
-    LocalBackendProcess backend;
+    LocalBackendFixture backend;
 
     static int titled(const QList<ProjectRowData> &rows, const QString &title)
     {
@@ -31,16 +29,13 @@ private slots:
     void initTestCase()
     {
         QVERIFY(backend.start());
-        QProcessEnvironment env;
-        env.insert(QStringLiteral("TovrinBackendURL"), backend.baseUrl.toString());
-        BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
     }
 
     void createOpensTheNewProjectOnce()
     {
-        const QJsonObject session = backend.signInDirectly();
-        const QString token = session.value("access_token").toString();
-        const QString userId = session.value("user").toObject().value("id").toString();
+        const LocalBackendUser demo = backend.user();
+        const QString token = demo.accessToken;
+        const QString userId = demo.id;
         QVERIFY(!token.isEmpty() && !userId.isEmpty());
 
         QTemporaryDir dir;

@@ -26,13 +26,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QString token(const QString &subject)
-{
-    const QByteArray payload = QJsonDocument(QJsonObject{{"sub", subject}}).toJson(QJsonDocument::Compact)
-                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    return QStringLiteral("eyJhbGciOiJub25lIn0.") + QString::fromLatin1(payload) + QStringLiteral(".sig");
-}
-
 QJsonObject project(const QString &id, const QString &name, const QString &owner = "user-1", const QJsonObject &data = {})
 {
     return QJsonObject{{"id", id}, {"name", name}, {"user_id", owner}, {"data", data}};
@@ -94,7 +87,7 @@ private slots:
         pointBackendAt(server->baseUrl());
         dir = std::make_unique<QTemporaryDir>();
         defaults = std::make_unique<Defaults>(dir->filePath("defaults.ini"));
-        stored = token("user-1");
+        stored = unsignedToken("user-1");
         account.id = QStringLiteral("user-1");
     }
 
@@ -351,7 +344,7 @@ private slots:
     {
         server->on("GET", "/api/cloud-rows", FakeReply::json(cloudRows({project("p1", "Plan")})));
         auto store = makeStore();
-        waitTask(store->reload(token("someone-else"), "eve@example.com", true));
+        waitTask(store->reload(unsignedToken("someone-else"), "eve@example.com", true));
         QCOMPARE(cloudReads(), 0);
         QVERIFY(store->projects().isEmpty());
     }
@@ -520,7 +513,7 @@ private slots:
         auto store = makeStore();
         waitTask(store->reload(stored, "ann@example.com", true));
         QVERIFY(store->hasLoaded());
-        stored = token("user-2");
+        stored = unsignedToken("user-2");
         store->restoreCached(stored, "bob@example.com");
         QVERIFY(store->projects().isEmpty());
         QVERIFY(!store->hasLoaded());
@@ -530,8 +523,8 @@ private slots:
     {
         QTest::addColumn<QString>("token");
         QTest::addColumn<QString>("subject"); // "<none>": absent
-        QTest::newRow("readable") << token("abc") << "abc";
-        QTest::newRow("empty middle piece skipped") << QString("h..") + token("abc").section('.', 1) << "abc";
+        QTest::newRow("readable") << unsignedToken("abc") << "abc";
+        QTest::newRow("empty middle piece skipped") << QString("h..") + unsignedToken("abc").section('.', 1) << "abc";
         QTest::newRow("numeric sub") << QString("h.") + QString::fromLatin1(QByteArray(R"({"sub":42})").toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) << "42";
         QTest::newRow("no sub") << QString("h.") + QString::fromLatin1(QByteArray("{}").toBase64()) + ".s" << "";
         QTest::newRow("length 1 mod 4") << "h.abcde.s" << "<none>";

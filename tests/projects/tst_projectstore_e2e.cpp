@@ -2,8 +2,7 @@
 // failed rows read and show the same projects; a creation survives a read that lacks it; only
 // admins invite, and a class stops at four members besides its owner.
 #include "backend/NativeCaptureError.h"
-#include "localbackend/LocalBackendProcess.h"
-#include "platform/BundleInfo.h"
+#include "LocalBackendFixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "backend/projects/ProjectCloudAPI.h"
@@ -12,7 +11,6 @@
 #include "support/WaitTask.h"
 
 #include <QJsonArray>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -53,7 +51,7 @@ class TestProjectStoreE2E : public QObject
 {
     Q_OBJECT
 
-    LocalBackendProcess backend;
+    LocalBackendFixture backend{LocalBackendOptions().database("/rest/v1/")};
     QString demoToken;
     QString demoId;
     QString demoEmail;
@@ -83,17 +81,12 @@ private slots:
     void initTestCase()
     {
         QVERIFY(backend.start());
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", backend.baseUrl.toString());
-        env.insert("TovrinSupabaseURL", backend.baseUrl.toString() + "/rest/v1/");
-        env.insert("TovrinSupabaseAnonKey", backend.anonKey);
-        BundleInfo::setShared(BundleInfo("/nonexistent/bundle.ini", env));
         // The seeded deadlines are dated from the backend's clock, which is the real one.
         clock.setNow(QDateTime::currentDateTimeUtc());
         Clock::setShared(&clock);
-        const QJsonObject demo = backend.signInDirectly();
-        demoToken = demo.value("access_token").toString();
-        demoId = demo.value("user").toObject().value("id").toString();
+        const LocalBackendUser demo = backend.user();
+        demoToken = demo.accessToken;
+        demoId = demo.id;
         demoEmail = backend.demoEmail;
         QVERIFY(!demoToken.isEmpty() && !demoId.isEmpty());
     }

@@ -25,13 +25,6 @@ ProjectCloudTask one(const QJsonObject &row)
     return ProjectCloudMapper::tasks({row}).first();
 }
 
-QString token(const QString &subject)
-{
-    const QByteArray payload = QJsonDocument(QJsonObject{{"sub", subject}}).toJson(QJsonDocument::Compact)
-                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    return QStringLiteral("eyJhbGciOiJub25lIn0.") + QString::fromLatin1(payload) + QStringLiteral(".sig");
-}
-
 } // namespace
 
 class TestProjectTasks : public QObject
@@ -170,7 +163,7 @@ private slots:
         ManualClock clock;
         Defaults defaults(dir.filePath("defaults.ini"));
         FakeAccount account;
-        account.accessToken = token("user-1");
+        account.accessToken = unsignedToken("user-1");
         account.id = QStringLiteral("user-1");
         ProjectCloudStore store(&clock, &defaults, dir.filePath("ListCache"));
         store.setAccount(&account);

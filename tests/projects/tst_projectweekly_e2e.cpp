@@ -1,8 +1,7 @@
 // The Overview tab's loader against tovrin-localbackend's demo project: the weeks load with
 // quotes and typed fields, the current week is read again while the loader polls, the unread
 // meeting comes back after a retry, and with the backend gone the saved copy shows.
-#include "localbackend/LocalBackendProcess.h"
-#include "platform/BundleInfo.h"
+#include "LocalBackendFixture.h"
 #include "projects/ProjectWeeklyWorkspaceViewModel.h"
 #include "support/FakeAccount.h"
 #include "support/TempFolders.h"
@@ -11,14 +10,13 @@
 #include "backend/api/TovrinNativeCaptureAPICore.h"
 
 #include <QJsonArray>
-#include <QProcessEnvironment>
 #include <QTest>
 
 class TestProjectWeeklyE2E : public QObject
 {
     Q_OBJECT
 
-    LocalBackendProcess backend;
+    LocalBackendFixture backend;
     TempFolders folders;
     FakeAccount account;
     ProjectRowData launch;
@@ -42,14 +40,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(backend.start());
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", backend.baseUrl.toString());
-        BundleInfo::setShared(BundleInfo("/nonexistent/bundle.ini", env));
-        const QJsonObject demo = backend.signInDirectly();
-        const QString token = demo.value("access_token").toString();
+        const QString token = backend.signIn(account).accessToken;
         QVERIFY(!token.isEmpty());
-        const QString userId = demo.value("user").toObject().value("id").toString();
-        account.signIn(userId, token, backend.demoEmail);
 
         const auto rows = backend.request("GET", "/api/cloud-rows", {}, {{"Authorization", "Bearer " + token.toUtf8()}});
         for (const QJsonValue &p : rows.json().value("rowsByTable").toObject().value("tovrin_projects").toArray()) {
@@ -62,7 +54,6 @@ private slots:
         }
         QVERIFY(!launch.id.isEmpty());
     }
-    void cleanupTestCase() { BundleInfo::setShared(BundleInfo()); }
 
     void loadsPollsRetriesAndShowsTheSavedCopy()
     {

@@ -32,14 +32,6 @@ namespace {
 
 const QDateTime now = QDateTime(QDate(2026, 3, 1), QTime(12, 0), QTimeZone::utc());
 
-QString jwt(const QString &subject)
-{
-    const QByteArray payload = QJsonDocument(QJsonObject{{u"sub"_s, subject}}).toJson(QJsonDocument::Compact);
-    return u"eyJhbGciOiJub25lIn0."_s
-           + QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))
-           + u".sig"_s;
-}
-
 NativeCaptureProgress progress(std::optional<Status> status, Stage stage = Stage::unknown,
                                std::optional<NativeProcessingLive> live = {}, bool reachable = true)
 {
@@ -93,7 +85,7 @@ class TestCaptureProgress : public QObject
             QProcessEnvironment env;
             env.insert(u"TovrinBackendURL"_s, server.baseUrl().toString());
             BundleInfo::setShared(BundleInfo(u"/nonexistent/bundle.ini"_s, env));
-            account.signIn(u"u1"_s, jwt(u"u1"_s));
+            account.signIn(u"u1"_s, unsignedToken(u"u1"_s));
             store.setAccount(&account);
             store.services().loadSessions = [this](QString) -> QCoro::Task<QList<NativeSessionRecord>> {
                 ++reloads;
@@ -366,7 +358,7 @@ private slots:
         QCOMPARE(f.waits, (QList<qint64>{5000, 5000, 5000, 5000}));
         QCOMPARE(f.card->failureText(), Card::goneText);
         QCOMPARE(f.card->wayOut(), Card::WayOut::Retry);
-        QCOMPARE(f.server.lastRequest().header("Authorization"), "Bearer " + jwt(u"u1"_s).toUtf8());
+        QCOMPARE(f.server.lastRequest().header("Authorization"), "Bearer " + unsignedToken(u"u1"_s).toUtf8());
         // An ended run does not start again by itself when the list changes.
         f.store.upsert(f.record);
         QTest::qWait(50);

@@ -2,8 +2,7 @@
 // being processed is listed as processing, followed through its parts and stages on the
 // backend's clock (each wait moves that clock on) and ends as a session with its transcript.
 #include "FakeAccount.h"
-#include "localbackend/LocalBackendProcess.h"
-#include "platform/BundleInfo.h"
+#include "LocalBackendFixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "support/WaitTask.h"
@@ -22,7 +21,7 @@ class TestCaptureProgressEndToEnd : public QObject
 {
     Q_OBJECT
 
-    LocalBackendProcess backend;
+    LocalBackendFixture backend;
     FakeAccount account;
     QTemporaryDir dir;
     ManualClock clock;
@@ -42,12 +41,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(backend.start());
-        QProcessEnvironment env;
-        env.insert(u"TovrinBackendURL"_s, backend.baseUrl.toString());
-        BundleInfo::setShared(BundleInfo(u"/nonexistent/bundle.ini"_s, env));
-        const QJsonObject demo = backend.signInDirectly();
-        account.signIn(demo.value(u"user"_s).toObject().value(u"id"_s).toString(),
-                       demo.value(u"access_token"_s).toString(), backend.demoEmail);
+        backend.signIn(account);
         defaults = std::make_unique<Defaults>(dir.filePath(u"defaults.ini"_s));
         store.reset(NativeSessionStore::forApplication(clock, *defaults, dir.filePath(u"cache"_s)));
         store->setAccount(&account);

@@ -3,8 +3,7 @@
 // state; a duplicate add sends nothing; only the session's owner may tick.
 #include "backend/NativeCaptureError.h"
 #include "backend/api/TovrinNativeCaptureAPIAccount.h"
-#include "localbackend/LocalBackendProcess.h"
-#include "platform/BundleInfo.h"
+#include "LocalBackendFixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "sessions/insights/DeadlinesChecklistModel.h"
@@ -14,7 +13,6 @@
 
 #include <QCoroSignal>
 #include <QJsonArray>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,7 +36,7 @@ const QStringList deadlineTexts{QStringLiteral("Send the revised slides by Frida
 class TestDeadlineSyncE2E : public QObject
 {
     Q_OBJECT
-    LocalBackendProcess backend;
+    LocalBackendFixture backend;
     QString ownerToken, ownerId, friendToken, friendId;
 
     QTemporaryDir dir;
@@ -115,9 +113,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(backend.start());
-        QProcessEnvironment env;
-        env.insert(QStringLiteral("TovrinBackendURL"), backend.baseUrl.toString());
-        BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
         std::tie(ownerToken, ownerId) = signUp("owner@example.com");
         std::tie(friendToken, friendId) = signUp("friend@example.com");
         QVERIFY(!ownerToken.isEmpty() && !friendToken.isEmpty());

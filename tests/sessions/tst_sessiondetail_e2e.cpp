@@ -1,8 +1,7 @@
 // Sharing a session from its screen against the real local backend: four people are invited, a
 // fifth is refused, one is removed; someone else's session can be neither shared nor unshared.
 #include "FakeAccount.h"
-#include "localbackend/LocalBackendProcess.h"
-#include "platform/BundleInfo.h"
+#include "LocalBackendFixture.h"
 #include "support/WaitTask.h"
 
 #include "backend/api/TovrinNativeCaptureAPISessions.h"
@@ -16,7 +15,7 @@ class TestSessionDetailEndToEnd : public QObject
 {
     Q_OBJECT
 
-    LocalBackendProcess backend;
+    LocalBackendFixture backend;
     FakeAccount account;
     QString demoId, annId, annToken;
 
@@ -58,18 +57,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(backend.start());
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", backend.baseUrl.toString());
-        BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
-        const QJsonObject demo = backend.signInDirectly();
-        demoId = demo.value("user").toObject().value("id").toString();
-        account.signIn(demoId, demo.value("access_token").toString(), backend.demoEmail);
-        QCOMPARE(backend.request("POST", "/api/auth/signup",
-                                 QJsonDocument(QJsonObject{{"email", "ann@example.com"}, {"password", "password1"},
-                                                           {"birthDate", "1990-01-01"}}).toJson()).status, 200);
-        const QJsonObject ann = backend.signInDirectly("ann@example.com");
-        annId = ann.value("user").toObject().value("id").toString();
-        annToken = ann.value("access_token").toString();
+        demoId = backend.signIn(account).id;
+        const LocalBackendUser ann = backend.signUp("ann@example.com");
+        annId = ann.id;
+        annToken = ann.accessToken;
         QVERIFY(!demoId.isEmpty() && !annId.isEmpty());
     }
 

@@ -1,15 +1,13 @@
 #include "FakeAccount.h"
 #include "WaitTask.h"
 #include "backend/stores/NativeSessionStore.h"
-#include "localbackend/LocalBackendProcess.h"
-#include "platform/BundleInfo.h"
+#include "LocalBackendFixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "sessions/SessionLectureController.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,7 +19,7 @@ class TestSessionLectureEndToEnd : public QObject
 {
     Q_OBJECT
 
-    LocalBackendProcess backend;
+    LocalBackendFixture backend{LocalBackendOptions().database()};
     QTemporaryDir dir;
     ManualClock clock;
     std::unique_ptr<Defaults> defaults;
@@ -58,13 +56,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(backend.start());
-        QProcessEnvironment env;
-        env.insert(u"TovrinBackendURL"_s, backend.baseUrl.toString());
-        env.insert(u"TovrinSupabaseURL"_s, backend.baseUrl.toString());
-        env.insert(u"TovrinSupabaseAnonKey"_s, backend.anonKey);
-        BundleInfo::setShared(BundleInfo(u"/nonexistent/bundle.ini"_s, env));
-        const QJsonObject tokens = backend.signInDirectly();
-        account.signIn(tokens.value("user").toObject().value("id").toString(), tokens.value("access_token").toString());
+        backend.signIn(account);
         defaults = std::make_unique<Defaults>(dir.filePath(u"defaults.ini"_s));
         store.reset(NativeSessionStore::forApplication(clock, *defaults, dir.filePath(u"cache"_s)));
         store->setAccount(&account);

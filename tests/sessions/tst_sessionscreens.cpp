@@ -21,12 +21,6 @@
 
 namespace {
 
-QString token(const QString &subject)
-{
-    const QByteArray payload = QJsonDocument(QJsonObject{{"sub", subject}}).toJson(QJsonDocument::Compact);
-    return "eyJhbGciOiJub25lIn0." + QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) + ".sig";
-}
-
 NativeSessionRecord meeting()
 {
     NativeSessionRecord r;
@@ -107,7 +101,7 @@ private slots:
         account = std::make_unique<FakeAccount>();
         account->id = "me";
         account->email = "me@example.com";
-        account->accessToken = token("me");
+        account->accessToken = unsignedToken("me");
         store = std::make_unique<NativeSessionStore>(clock, *defaults, folders->path("ListCache"));
         store->setAccount(account.get());
         people.clear();

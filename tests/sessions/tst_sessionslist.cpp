@@ -26,12 +26,6 @@ using VM = SessionsViewModel;
 
 namespace {
 
-QString token(const QString &subject)
-{
-    const QByteArray payload = QJsonDocument(QJsonObject{{"sub", subject}}).toJson(QJsonDocument::Compact);
-    return "eyJhbGciOiJub25lIn0." + QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) + ".sig";
-}
-
 // Noon in Tokyo; 2026-03-03T16:00:00Z is already 1:00 on 4 March there.
 const QDateTime noonInTokyo = QDateTime::fromString(u"2026-03-04T03:00:00Z"_s, Qt::ISODate);
 
@@ -111,7 +105,7 @@ private slots:
         account = std::make_unique<FakeAccount>();
         account->id = u"me"_s;
         account->email = u"me@example.com"_s;
-        account->accessToken = token(u"me"_s);
+        account->accessToken = unsignedToken(u"me"_s);
         store = std::make_unique<NativeSessionStore>(clock, *defaults, folders->path("ListCache"));
         store->setAccount(account.get());
         loads = 0;

@@ -9,8 +9,7 @@
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
 #include "backend/api/TovrinNativeCaptureAPISessions.h"
 #include "backend/stores/NativeSessionStore.h"
-#include "localbackend/LocalBackendProcess.h"
-#include "platform/BundleInfo.h"
+#include "LocalBackendFixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "sessions/MacSessionDelete.h"
@@ -43,7 +42,7 @@ class TestSessionsListEndToEnd : public QObject
 {
     Q_OBJECT
 
-    LocalBackendProcess backend;
+    LocalBackendFixture backend;
     TempFolders temp;
     FakeAccount account;
     std::unique_ptr<Defaults> defaults;
@@ -76,12 +75,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(backend.start());
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", backend.baseUrl.toString());
-        BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
-        const QJsonObject demo = backend.signInDirectly();
-        account.signIn(demo.value("user").toObject().value("id").toString(), demo.value("access_token").toString(),
-                       backend.demoEmail);
+        backend.signIn(account);
         account.onRefreshed = [this]() -> QCoro::Task<QString> { co_return QString(account.accessToken); };
 
         defaults = std::make_unique<Defaults>(temp.path("defaults.ini"));

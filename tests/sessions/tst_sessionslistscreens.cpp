@@ -25,12 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString token(const QString &subject)
-{
-    const QByteArray payload = QJsonDocument(QJsonObject{{"sub", subject}}).toJson(QJsonDocument::Compact);
-    return "eyJhbGciOiJub25lIn0." + QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) + ".sig";
-}
-
 NativeSessionRecord rec(const QString &id, const QString &title, const QDateTime &at, qint64 ms,
                         std::optional<NativeCapturePurpose> purpose = NativeCapturePurpose::Meeting)
 {
@@ -118,7 +112,7 @@ private slots:
         account = std::make_unique<FakeAccount>();
         account->id = u"me"_s;
         account->email = u"me@example.com"_s;
-        account->accessToken = token(u"me"_s);
+        account->accessToken = unsignedToken(u"me"_s);
         store = std::make_unique<NativeSessionStore>(clock, *defaults, folders->path("ListCache"));
         store->setAccount(account.get());
         store->services().loadSessions = [this](QString) -> QCoro::Task<QList<NativeSessionRecord>> {

@@ -2,8 +2,7 @@
 // with the reloaded session list and rename the rows; someone who does not own the session is
 // refused and the sheet shows why.
 #include "FakeAccount.h"
-#include "localbackend/LocalBackendProcess.h"
-#include "platform/BundleInfo.h"
+#include "LocalBackendFixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "support/TempFolders.h"
@@ -23,7 +22,7 @@ class TestTranscriptEndToEnd : public QObject
 {
     Q_OBJECT
 
-    LocalBackendProcess backend;
+    LocalBackendFixture backend;
     FakeAccount demo;
     FakeAccount ann;
     ManualClock clock;
@@ -43,18 +42,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(backend.start());
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", backend.baseUrl.toString());
-        BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
-        const QJsonObject d = backend.signInDirectly();
-        demo.signIn(d.value("user").toObject().value("id").toString(), d.value("access_token").toString(),
-                    backend.demoEmail);
-        QCOMPARE(backend.request("POST", "/api/auth/signup",
-                                 QJsonDocument(QJsonObject{{"email", "ann@example.com"}, {"password", "password1"},
-                                                           {"birthDate", "1990-01-01"}}).toJson()).status, 200);
-        const QJsonObject a = backend.signInDirectly("ann@example.com");
-        ann.signIn(a.value("user").toObject().value("id").toString(), a.value("access_token").toString(),
-                   "ann@example.com");
+        backend.signIn(demo);
+        QVERIFY(backend.signUp(ann, "ann@example.com").isValid());
         folders = std::make_unique<TempFolders>();
         defaults = std::make_unique<Defaults>(folders->path("defaults.ini"));
     }

@@ -5,14 +5,10 @@
 
 #include <QDebug>
 
-LocalBackendFixture::LocalBackendFixture(Options options)
-    : LocalBackendProcess(QString(), options.seedDemo)
+LocalBackendFixture::LocalBackendFixture(LocalBackendOptions options)
+    : LocalBackendProcess(QString(), true)
     , m_options(std::move(options))
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (auto it = m_options.processEnvironment.cbegin(); it != m_options.processEnvironment.cend(); ++it)
-        environment.insert(it.key(), it.value());
-    setProcessEnvironment(environment);
 }
 
 LocalBackendFixture::~LocalBackendFixture()
@@ -24,14 +20,18 @@ LocalBackendFixture::~LocalBackendFixture()
 
 bool LocalBackendFixture::start()
 {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (auto it = m_options.processEnvironment.cbegin(); it != m_options.processEnvironment.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    setProcessEnvironment(environment);
     if (!LocalBackendProcess::start()) {
         qWarning().noquote() << "the local backend did not start:\n" << output().join(QLatin1Char('\n'));
         return false;
     }
     m_keys = m_options.systemEnvironment ? QProcessEnvironment::systemEnvironment() : QProcessEnvironment();
     m_keys.insert(QStringLiteral("TovrinBackendURL"), baseUrl.toString());
-    if (m_options.database) {
-        m_keys.insert(QStringLiteral("TovrinSupabaseURL"), baseUrl.toString() + *m_options.database);
+    if (m_options.databasePath) {
+        m_keys.insert(QStringLiteral("TovrinSupabaseURL"), baseUrl.toString() + *m_options.databasePath);
         m_keys.insert(QStringLiteral("TovrinSupabaseAnonKey"), anonKey);
     }
     applyBundle();
@@ -75,9 +75,21 @@ LocalBackendUser LocalBackendFixture::signUp(const QString &email)
     return user(email);
 }
 
+LocalBackendUser LocalBackendFixture::signUp(FakeAccount &account, const QString &email)
+{
+    const LocalBackendUser who = signUp(email);
+    signIn(account, who);
+    return who;
+}
+
 LocalBackendUser LocalBackendFixture::signIn(FakeAccount &account, const QString &email)
 {
     const LocalBackendUser who = user(email);
-    account.signIn(who.id, who.accessToken, who.email);
+    signIn(account, who);
     return who;
+}
+
+void LocalBackendFixture::signIn(FakeAccount &account, const LocalBackendUser &user)
+{
+    account.signIn(user.id, user.accessToken, user.email);
 }

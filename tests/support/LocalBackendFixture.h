@@ -1,17 +1,18 @@
 #pragma once
 
 // The end-to-end tests' one way to a running server: starts the real tovrin-localbackend on a
-// free port (it answers once start() returns true), points the bundle keys at it, and hands out
-// signed-in users: tokens for a FakeAccount, or for a real account store to adopt. Stops the
-// process and puts the bundle keys back as they were when it goes.
+// free port with its demo accounts and workspace (it answers once start() returns true), points
+// the bundle keys at it, and hands out signed-in users: tokens for a FakeAccount, or for a real
+// account store to adopt. Stops the process and puts the bundle keys back as they were when it
+// goes. (A test of the server itself that wants it empty uses LocalBackendProcess.)
 //
-//   LocalBackendFixture backend;                     // demo data seeded
-//   LocalBackendFixture backend{{.database = ""}};   // the database service at its root too
+//   LocalBackendFixture backend;                                   // the backend alone
+//   LocalBackendFixture backend{LocalBackendOptions().database()}; // the database service too
 //   QVERIFY(backend.start());
-//   backend.signIn(account);                         // the demo account
+//   backend.signIn(account);                                       // the demo account
 //   const LocalBackendUser sam = backend.user("sam@example.com");
 
-#include "localbackend/LocalBackendProcess.h"
+#include "LocalBackendProcess.h"
 
 #include <QMap>
 #include <QProcessEnvironment>
@@ -32,26 +33,42 @@ struct LocalBackendUser
     bool isValid() const { return !accessToken.isEmpty() && !id.isEmpty(); }
 };
 
+// What a fixture sets up beyond its default (the backend's address as the only bundle key), as a
+// chain: LocalBackendOptions().database().variable(name, value).
+struct LocalBackendOptions
+{
+    // The database service too (TovrinSupabaseURL and its anon key), at path under the backend's
+    // address (the address itself when empty).
+    LocalBackendOptions &database(const QString &path = {})
+    {
+        databasePath = path;
+        return *this;
+    }
+    // A variable for the backend process alone (its TOVRIN_LOCALBACKEND_* knobs).
+    LocalBackendOptions &variable(const QString &name, const QString &value)
+    {
+        processEnvironment.insert(name, value);
+        return *this;
+    }
+    // The keys read as the application reads them: this bundle file, this process's environment,
+    // and the fixture's keys on top.
+    LocalBackendOptions &bundle(const QString &file)
+    {
+        bundleFile = file;
+        systemEnvironment = true;
+        return *this;
+    }
+
+    std::optional<QString> databasePath;
+    QMap<QString, QString> processEnvironment;
+    QString bundleFile = QStringLiteral("/nonexistent/bundle.ini");
+    bool systemEnvironment = false;
+};
+
 class LocalBackendFixture : public LocalBackendProcess
 {
 public:
-    struct Options
-    {
-        // The demo account and its workspace.
-        bool seedDemo = true;
-        // Also point the database service (TovrinSupabaseURL and its anon key) at the backend,
-        // at this path under its address ("" for the address itself). Unset: backend only.
-        std::optional<QString> database;
-        // Variables for the backend process alone (its TOVRIN_LOCALBACKEND_* knobs).
-        QMap<QString, QString> processEnvironment;
-        // The bundle file read beneath the keys; none by default.
-        QString bundleFile = QStringLiteral("/nonexistent/bundle.ini");
-        // The keys start from this process's environment rather than from nothing.
-        bool systemEnvironment = false;
-    };
-
-    LocalBackendFixture() : LocalBackendFixture(Options{}) {}
-    explicit LocalBackendFixture(Options options);
+    explicit LocalBackendFixture(LocalBackendOptions options = {});
     ~LocalBackendFixture();
 
     // Starts the process, waits for it to listen, then points the bundle keys at it. False (with
@@ -64,16 +81,18 @@ public:
 
     // Signs in directly as e-mail (the demo account when empty); an invalid user on failure.
     LocalBackendUser user(const QString &email = {});
-    // A new account for e-mail (signed up as the app does, with a password and a birth date),
-    // then signed in directly; an invalid user when the sign-up was refused.
+    // A new account for e-mail, signed up as the app does (a password and a birth date), then
+    // signed in directly; an invalid user when the sign-up was refused.
     LocalBackendUser signUp(const QString &email);
-    // The same as user(), and the account switched to that user, as a sign-in does.
+    // As user() and signUp(), and the account switched to that user, as a sign-in does.
     LocalBackendUser signIn(FakeAccount &account, const QString &email = {});
+    LocalBackendUser signUp(FakeAccount &account, const QString &email);
+    static void signIn(FakeAccount &account, const LocalBackendUser &user);
 
 private:
     void applyBundle();
 
-    Options m_options;
+    LocalBackendOptions m_options;
     QProcessEnvironment m_keys;
     // The keys as they were before start(), put back when the fixture goes.
     std::unique_ptr<BundleInfo> m_before;

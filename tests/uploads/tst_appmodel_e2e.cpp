@@ -4,7 +4,7 @@
 #include "FakeAccount.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "backend/api/TovrinNativeCaptureAPISessions.h"
-#include "localbackend/LocalBackendProcess.h"
+#include "LocalBackendFixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/NetworkPath.h"
@@ -42,7 +42,7 @@ std::vector<float> toneSecond()
 // The save queue over a real library and session store, signed in as the backend's demo user.
 struct Stack
 {
-    LocalBackendProcess &backend;
+    LocalBackendFixture &backend;
     FakeAccount account;
     QString &token = account.accessToken;
     QString &userId = account.id;
@@ -55,13 +55,9 @@ struct Stack
     FakeNetworkPath network;
     std::unique_ptr<AppModel> model;
 
-    explicit Stack(LocalBackendProcess &b) : backend(b)
+    explicit Stack(LocalBackendFixture &b) : backend(b)
     {
-        // The session list is read through the configured backend.
-        qputenv("TovrinBackendURL", backend.baseUrl.toString().toUtf8());
-        const QJsonObject tokens = backend.signInDirectly();
-        token = tokens.value("access_token").toString();
-        userId = tokens.value("user").toObject().value("id").toString();
+        backend.signIn(account);
         NativeSessionStore::Services services;
         services.loadSessions = [](QString t) { return TovrinNativeCaptureAPI::loadSessions(std::move(t)); };
         sessions.setServices(services);
@@ -136,16 +132,12 @@ class TestAppModelE2E : public QObject
 {
     Q_OBJECT
 
-    // One backend for the process: the session list reads the configured address once.
-    LocalBackendProcess backend;
+    // One backend for the process: the session list reads the configured address once. Its
+    // recordings stream in one-second parts.
+    LocalBackendFixture backend{LocalBackendOptions().variable("TOVRIN_LOCALBACKEND_CHUNK_SECONDS", "1")};
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("TOVRIN_LOCALBACKEND_CHUNK_SECONDS", "1"); // one-second parts when streamed
-        QVERIFY2(backend.start(), qPrintable(backend.output().join('\n')));
-        qunsetenv("TOVRIN_LOCALBACKEND_CHUNK_SECONDS");
-    }
+    void initTestCase() { QVERIFY(backend.start()); }
     // Each test reads the request log and injects failures of its own.
     void init() { QVERIFY(backend.reset()); }
     void recordingBecomesSessionWithNotes();

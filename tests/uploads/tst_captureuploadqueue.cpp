@@ -3,7 +3,7 @@
 
 #include "FakeAccount.h"
 #include "WaitTask.h"
-#include "localbackend/LocalBackendProcess.h"
+#include "LocalBackendFixture.h"
 #include "uploads/NativeCaptureUploadJobCodec.h"
 #include "uploads/NativeCaptureUploader.h"
 
@@ -158,18 +158,17 @@ private slots:
     void importKilledMidUploadFinishesAfterRestart();
 
 private:
-    LocalBackendProcess m_backend;
+    LocalBackendFixture m_backend;
     QString m_token;
     QString m_accountId;
 };
 
 void TestCaptureUploadQueue::initTestCase()
 {
-    QVERIFY2(m_backend.start(), "the local backend did not start");
-    configureBackend(m_backend.baseUrl);
-    const QJsonObject session = m_backend.signInDirectly();
-    m_token = session.value(QStringLiteral("access_token")).toString();
-    m_accountId = session.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toString();
+    QVERIFY(m_backend.start());
+    const LocalBackendUser demo = m_backend.user();
+    m_token = demo.accessToken;
+    m_accountId = demo.id;
     QVERIFY(!m_token.isEmpty());
     QVERIFY(!m_accountId.isEmpty());
 }

@@ -1,7 +1,7 @@
 #include "uploads/CaptureStreamOutbox.h"
 
 #include "FakeServer.h"
-#include "localbackend/LocalBackendProcess.h"
+#include "LocalBackendFixture.h"
 #include "support/WaitTask.h"
 #include "platform/Clock.h"
 #include "recorder/RecordingWriter.h"
@@ -444,12 +444,11 @@ void TestOutbox::wireFailures()
 
 void TestOutbox::streamedWhileGrowingThenSealed()
 {
-    qputenv("TOVRIN_LOCALBACKEND_CHUNK_SECONDS", "1");
-    LocalBackendProcess backend;
+    LocalBackendFixture backend{LocalBackendOptions().variable("TOVRIN_LOCALBACKEND_CHUNK_SECONDS", "1")};
     QVERIFY(backend.start());
-    const QJsonObject session = backend.signInDirectly();
-    const QString token = session.value("access_token").toString();
-    const QString owner = session.value("user").toObject().value("id").toString();
+    const LocalBackendUser demo = backend.user();
+    const QString token = demo.accessToken;
+    const QString owner = demo.id;
     QVERIFY(!token.isEmpty() && !owner.isEmpty());
 
     QNetworkAccessManager nam;
@@ -527,7 +526,6 @@ void TestOutbox::streamedWhileGrowingThenSealed()
     outbox->markCancelled();
     waitTask(outbox->pump(token, owner, true));
     waitTask(outbox->pump(token, owner, true));
-    qunsetenv("TOVRIN_LOCALBACKEND_CHUNK_SECONDS");
 }
 
 QTEST_GUILESS_MAIN(TestOutbox)

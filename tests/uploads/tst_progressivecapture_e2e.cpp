@@ -3,7 +3,7 @@
 // cancellation cannot reach the backend, sent at the next launch.
 #include "../recorder/AdtsTone.h"
 #include "FakeAccount.h"
-#include "localbackend/LocalBackendProcess.h"
+#include "LocalBackendFixture.h"
 #include "platform/Clock.h"
 #include "recorder/NativeRecordingInbox.h"
 #include "support/WaitTask.h"
@@ -60,7 +60,7 @@ class TestProgressiveCaptureE2E : public QObject
 
     struct Fixture
     {
-        LocalBackendProcess backend;
+        LocalBackendFixture backend{LocalBackendOptions().variable("TOVRIN_LOCALBACKEND_CHUNK_SECONDS", "1")};
         QTemporaryDir dir;
         FakeAccount account;
         ManualClock clock;
@@ -73,9 +73,7 @@ class TestProgressiveCaptureE2E : public QObject
         {
             if (!backend.start())
                 return false;
-            const QJsonObject session = backend.signInDirectly();
-            token = session.value("access_token").toString();
-            account.signIn(session.value("user").toObject().value("id").toString(), token);
+            token = backend.signIn(account).accessToken;
             inbox = std::make_unique<NativeRecordingInbox>(dir.filePath(u"InboxRecordings"_s), &account, clock);
             capture = launch();
             inbox->setStreaming(capture->inboxHooks());
@@ -89,12 +87,7 @@ class TestProgressiveCaptureE2E : public QObject
     };
 
 private slots:
-    void initTestCase()
-    {
-        av_log_set_level(AV_LOG_ERROR);
-        qputenv("TOVRIN_LOCALBACKEND_CHUNK_SECONDS", "1");
-    }
-    void cleanupTestCase() { qunsetenv("TOVRIN_LOCALBACKEND_CHUNK_SECONDS"); }
+    void initTestCase() { av_log_set_level(AV_LOG_ERROR); }
 
     void streamedWhileGrowingThenSealed()
     {

@@ -6,7 +6,7 @@
 #include "uploads/TovrinResumableUpload.h"
 
 #include "backend/api/HTTPSend.h"
-#include "localbackend/LocalBackendProcess.h"
+#include "LocalBackendFixture.h"
 #include "platform/Tasks.h"
 #include "support/WaitTask.h"
 
@@ -106,7 +106,7 @@ struct Peer
 {
     bool reference = false;
     ReferencePeer node;
-    LocalBackendProcess backend;
+    LocalBackendFixture backend;
     Ticket ticket;
 
     bool start(qint64 fileSize, qint64 expiryMs, qint64 maxSize)
@@ -129,7 +129,7 @@ struct Peer
                 .status
             != 204)
             return false;
-        const QString token = backend.signInDirectly().value("access_token").toString();
+        const QString token = backend.user().accessToken;
         const auto begun = backend.request(
             "POST", "/api/uploads/begin",
             QJsonDocument(QJsonObject{{"captureId", "cap-tus-1"}, {"size", double(fileSize)}}).toJson(),
@@ -359,9 +359,9 @@ void TestResumableLocal::peers()
 // upload, forged signature).
 void TestResumableLocal::uploadWithDropAndRefusals()
 {
-    LocalBackendProcess backend;
+    LocalBackendFixture backend;
     QVERIFY(backend.start());
-    const QString token = backend.signInDirectly().value("access_token").toString();
+    const QString token = backend.user().accessToken;
     const QList<QPair<QByteArray, QByteArray>> auth{{"Authorization", "Bearer " + token.toUtf8()}};
     const auto begun = backend.request("POST", "/api/uploads/begin",
                                        QJsonDocument(QJsonObject{{"captureId", "cap-tus-1"}, {"size", 7'000'000}}).toJson(), auth);

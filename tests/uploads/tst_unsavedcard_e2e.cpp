@@ -6,9 +6,8 @@
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
 #include "backend/api/TovrinNativeCaptureAPISessions.h"
 #include "backend/stores/NativeSessionStore.h"
-#include "localbackend/LocalBackendProcess.h"
+#include "LocalBackendFixture.h"
 #include "platform/AudioFake.h"
-#include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "recorder/RecordingViewModel.h"
@@ -30,7 +29,7 @@ class TestUnsavedCardEndToEnd : public QObject
 {
     Q_OBJECT
 
-    LocalBackendProcess backend;
+    LocalBackendFixture backend{LocalBackendOptions().variable("TOVRIN_LOCALBACKEND_CHUNK_SECONDS", "1")};
     TempFolders temp;
     FakeAccount account;
     ManualClock clock{QDateTime::currentDateTimeUtc()};
@@ -69,15 +68,8 @@ class TestUnsavedCardEndToEnd : public QObject
 private slots:
     void initTestCase()
     {
-        qputenv("TOVRIN_LOCALBACKEND_CHUNK_SECONDS", "1");
-        QVERIFY2(backend.start(), qPrintable(backend.output().join('\n')));
-        qunsetenv("TOVRIN_LOCALBACKEND_CHUNK_SECONDS");
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", backend.baseUrl.toString());
-        BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
-        const QJsonObject demo = backend.signInDirectly();
-        account.signIn(demo.value("user").toObject().value("id").toString(), demo.value("access_token").toString(),
-                       backend.demoEmail);
+        QVERIFY(backend.start());
+        backend.signIn(account);
         account.onRefreshed = [this]() -> QCoro::Task<QString> { co_return QString(account.accessToken); };
 
         defaults = std::make_unique<Defaults>(temp.path("defaults.ini"));

@@ -1,10 +1,11 @@
 #pragma once
 
-// Starts the real tovrin-localbackend (TOVRIN_LOCALBACKEND) for a test, on a free port with a
-// temporary state folder, and talks to its control endpoint. Header-only: any test can
-// #include "localbackend/LocalBackendProcess.h".
+// Starts the real tovrin-localbackend (TOVRIN_LOCALBACKEND) on a free port with a temporary
+// state folder, and talks to its control endpoint. The local backend's own tests use it as it
+// is; the application's end-to-end tests go through LocalBackendFixture, which adds the bundle
+// keys and signed-in accounts.
 
-#include "support/TestWaits.h"
+#include "TestWaits.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
