@@ -59,7 +59,7 @@
 #include "uploads/NativeCaptureUploader.h"
 #include "uploads/NativeProgressiveCapture.h"
 #include "app/shell/MacSidebarTime.h"
-#include "chat/ProjectFilesContentModel.h"
+#include "projects/ProjectFilesContentModel.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

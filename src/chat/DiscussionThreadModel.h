@@ -155,6 +155,11 @@ public:
     // Report and block are offered for the message with this id.
     Q_INVOKABLE bool canReport(const QString &messageId) const;
 
+    // The meetings of the thread that can be mentioned; none unless the kind of thread has them.
+    virtual QList<NativeDiscussionMeeting> meetingList() const { return {}; }
+    // Opens the meeting a message links to; nothing unless the kind of thread has meetings.
+    Q_INVOKABLE virtual void openMeeting(const QString &meetingId) { Q_UNUSED(meetingId) }
+
     // The operations, for tests and for callers that wait for their end.
     // The client of the thread's account, its session renewed when due.
     QCoro::Task<DiscussionsClient> preparedClient();
@@ -165,6 +170,8 @@ public:
     QCoro::Task<> blockAuthor(QString messageId);
 
 signals:
+    // The mentionable meetings changed (threads that have them).
+    void meetingsChanged();
     void threadIdChanged();
     void accountChanged();
     void activeChanged();

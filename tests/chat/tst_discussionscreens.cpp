@@ -10,7 +10,7 @@
 #include "backend/NativeCaptureError.h"
 #include "chat/DiscussionRowRules.h"
 #include "chat/DiscussionScreenModel.h"
-#include "chat/ProjectDiscussionViewModel.h"
+#include "projects/ProjectDiscussionViewModel.h"
 #include "chat/SessionDiscussionViewModel.h"
 #include "platform/Clock.h"
 
@@ -313,7 +313,7 @@ private slots:
         ProjectDiscussionViewModel &thread = *project;
         thread.setProjectId("p1");
         waitTask(thread.load(true));
-        QVERIFY(screens.load(QStringLiteral("Tovrin.Chat"), QStringLiteral("ProjectDiscussionView"),
+        QVERIFY(screens.load(QStringLiteral("Tovrin.Projects"), QStringLiteral("ProjectDiscussionView"),
                              {{"thread", QVariant::fromValue<QObject *>(&thread)}}, {760, 760}));
         QTRY_COMPARE(screens.findAll("discussionRow").size(), 1);
         QVERIFY(screens.findAll("discussionRow").first()->property("bodyText").toString().contains(
@@ -357,7 +357,7 @@ private slots:
         QCOMPARE(screen.placeholder(), QStringLiteral("Message the project · @ to mention someone or a meeting"));
 
         waitTask(project->load(true));
-        QVERIFY(screens.load(QStringLiteral("Tovrin.Chat"), QStringLiteral("ProjectDiscussionView"),
+        QVERIFY(screens.load(QStringLiteral("Tovrin.Projects"), QStringLiteral("ProjectDiscussionView"),
                              {{"thread", QVariant::fromValue<QObject *>(project)}}, {760, 760}));
         QCOMPARE(screens.find("discussionComposer")->property("placeholder").toString(),
                  QStringLiteral("Message the project · @ to mention someone or a meeting"));

@@ -6,7 +6,7 @@
 #include "backend/NativeCaptureError.h"
 #include "chat/DiscussionSafetyMenu.h"
 #include "chat/DiscussionThread.h"
-#include "chat/ProjectDiscussionViewModel.h"
+#include "projects/ProjectDiscussionViewModel.h"
 #include "chat/SessionDiscussionViewModel.h"
 #include "platform/Clock.h"
 #include "support/WaitTask.h"

@@ -9,7 +9,7 @@
 #include "WaitTask.h"
 #include "backend/NativeCaptureError.h"
 #include "backend/api/TovrinSessionChatAPI.h"
-#include "chat/ProjectAskViewModel.h"
+#include "projects/ProjectAskViewModel.h"
 #include "platform/Clock.h"
 
 #include <QCoroSignal>

@@ -4,7 +4,7 @@
 
 #include "FakeAccount.h"
 #include "WaitTask.h"
-#include "chat/ProjectAskViewModel.h"
+#include "projects/ProjectAskViewModel.h"
 #include "LocalBackendFixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"

@@ -9,8 +9,8 @@
 
 #include "backend/NativeCaptureError.h"
 #include "backend/api/TovrinSessionChatAPI.h"
-#include "chat/ProjectAskLayout.h"
-#include "chat/ProjectAskViewModel.h"
+#include "projects/ProjectAskLayout.h"
+#include "projects/ProjectAskViewModel.h"
 #include "platform/BundleInfo.h"
 #include "backend/projects/ProjectAsksStore.h"
 
@@ -127,7 +127,7 @@ class TestProjectChatScreens : public QObject
     }
     bool show(QSize size = {420, 720})
     {
-        return screens.load(u"Tovrin.Chat"_s, u"ProjectAskView"_s,
+        return screens.load(u"Tovrin.Projects"_s, u"ProjectAskView"_s,
                             {{"model", QVariant::fromValue<QObject *>(model.get())}}, size);
     }
 

@@ -11,7 +11,7 @@
 #include "backend/NativeCaptureError.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "chat/ProjectAttachmentReader.h"
-#include "chat/ProjectFilesContentModel.h"
+#include "projects/ProjectFilesContentModel.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "backend/projects/ProjectCloudStore.h"

@@ -10,7 +10,7 @@
 
 #include "backend/stores/NativeSessionStore.h"
 #include "chat/NativeChatAttachmentStore.h"
-#include "chat/ProjectFilesContentModel.h"
+#include "projects/ProjectFilesContentModel.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "backend/projects/ProjectCloudStore.h"
@@ -107,7 +107,7 @@ class TestProjectFilesContentScreens : public QObject
 
     bool show(Model &m, bool showsAddButton, bool showsList, bool compact, QSize size = {620, 560})
     {
-        return screens.load(u"Tovrin.Chat"_s, u"ProjectFilesContent"_s,
+        return screens.load(u"Tovrin.Projects"_s, u"ProjectFilesContent"_s,
                             {{"model", QVariant::fromValue<QObject *>(&m)},
                              {"showsAddButton", showsAddButton},
                              {"showsList", showsList},

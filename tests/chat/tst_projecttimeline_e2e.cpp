@@ -5,7 +5,7 @@
 #include "FakeAccount.h"
 #include "TempFolders.h"
 #include "backend/stores/NativeSessionStore.h"
-#include "chat/ProjectFilesContentModel.h"
+#include "projects/ProjectFilesContentModel.h"
 #include "LocalBackendFixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"

@@ -1,6 +1,6 @@
-#include "chat/ProjectAskMessageListModel.h"
+#include "projects/ProjectAskMessageListModel.h"
 
-#include "chat/ProjectAskRules.h"
+#include "projects/ProjectAskRules.h"
 
 #include <QVariantList>
 #include <QVariantMap>

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tovrin.Design
+import Tovrin.Projects
 
 // The text of a note or decision to insert; the host owns the text, the saving and closing.
 Rectangle {

@@ -43,20 +43,19 @@ public:
     void setOwnerUserId(const QString &ownerUserId);
     NativeSessionStore *sessionStore() const { return m_sessions; }
     void setSessionStore(NativeSessionStore *store);
-    const QList<NativeDiscussionMeeting> &meetingList() const { return m_meetings; }
+    QList<NativeDiscussionMeeting> meetingList() const override { return m_meetings; }
     QVariantList meetingsVariant() const;
     QString surface() const override;
 
     // Opens the meeting (a session id) that a mention link points at: from the session store,
     // else after a forced reload of it, else the status line says it is not here yet.
-    Q_INVOKABLE void openMeeting(const QString &meetingId);
+    void openMeeting(const QString &meetingId) override;
     QCoro::Task<> openMeetingNow(QString meetingId);
 
 signals:
     void projectIdChanged();
     void ownerUserIdChanged();
     void sessionStoreChanged();
-    void meetingsChanged();
     // The session of a followed meeting link, for the project screen to open.
     void openSession(const SessionRowData &row);
 

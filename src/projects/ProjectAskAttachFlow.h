@@ -13,7 +13,7 @@ class ProjectAskAttachFlow : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("chat/ProjectAskViewModel.h")
+    Q_MOC_INCLUDE("projects/ProjectAskViewModel.h")
     Q_PROPERTY(ProjectAskViewModel *model READ model WRITE setModel NOTIFY modelChanged)
 
 public:

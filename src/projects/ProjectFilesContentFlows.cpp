@@ -1,6 +1,6 @@
 // The files tab's flows: loading and picking meetings, the timeline writes and their reloads,
 // files and photos read for the timeline, notes and decisions, opening a timeline meeting.
-#include "chat/ProjectFilesContentModel.h"
+#include "projects/ProjectFilesContentModel.h"
 
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"

@@ -1,4 +1,4 @@
-#include "chat/ProjectAskRules.h"
+#include "projects/ProjectAskRules.h"
 
 #include <QRegularExpression>
 #include <QSet>

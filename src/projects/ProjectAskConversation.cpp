@@ -1,6 +1,6 @@
 // The project Ask chat's conversation: sending a question and streaming its answer, the saved
 // history, asks for teammates, and the files and photos attached to a question.
-#include "chat/ProjectAskViewModel.h"
+#include "projects/ProjectAskViewModel.h"
 
 #include "backend/NativeCaptureError.h"
 #include "backend/api/TovrinNativeCaptureAPICore.h"
@@ -8,7 +8,7 @@
 #include "backend/projects/ProjectAsksStore.h"
 #include "backend/projects/ProjectCloudStore.h"
 #include "chat/ChatAttachmentImport.h"
-#include "chat/ProjectAskContext.h"
+#include "projects/ProjectAskContext.h"
 #include "platform/Tasks.h"
 
 using namespace Qt::Literals::StringLiterals;

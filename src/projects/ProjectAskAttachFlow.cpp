@@ -1,6 +1,6 @@
-#include "chat/ProjectAskAttachFlow.h"
+#include "projects/ProjectAskAttachFlow.h"
 
-#include "chat/ProjectAskViewModel.h"
+#include "projects/ProjectAskViewModel.h"
 #include "chat/ProjectAttachmentReader.h"
 #include "services/MacOpenPanel.h"
 

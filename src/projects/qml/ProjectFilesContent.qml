@@ -5,6 +5,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Basic
 import Tovrin.Design
 import Tovrin.Chat
+import Tovrin.Projects
 
 // A project's timeline in one mode: the Sessions tab (meetings, no add button), the Files tab
 // (files under "Upload file"), the compact "Add meeting" button above the Overview (no list),

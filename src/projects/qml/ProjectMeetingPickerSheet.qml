@@ -5,6 +5,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tovrin.Design
 import Tovrin.Chat
+import Tovrin.Projects
 
 // "Add meetings": the user's sessions not yet in the project, searched by title and ticked;
 // the ticks, the loading and the add belong to the tab's model.

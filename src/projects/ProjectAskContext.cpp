@@ -1,4 +1,4 @@
-#include "chat/ProjectAskContext.h"
+#include "projects/ProjectAskContext.h"
 
 #include "chat/SessionAskContext.h"
 #include "projects/ProjectDetailViewModel.h"

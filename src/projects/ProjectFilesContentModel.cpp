@@ -1,4 +1,4 @@
-#include "chat/ProjectFilesContentModel.h"
+#include "projects/ProjectFilesContentModel.h"
 #include "projects/ProjectScreenContext.h"
 
 #include "backend/AccountSession.h"

@@ -1,4 +1,4 @@
-#include "chat/ProjectDiscussionViewModel.h"
+#include "projects/ProjectDiscussionViewModel.h"
 #include "projects/ProjectScreenContext.h"
 
 #include "backend/projects/ProjectsClient.h"
