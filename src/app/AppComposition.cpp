@@ -3,6 +3,7 @@
 #include "account/AccountStore.h"
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
+#include "app/ClassPageWiring.h"
 #include "sessions/MacSeenSessions.h"
 #include "sessions/MacSessionDelete.h"
 #include "app/shell/MacSidebarPins.h"
@@ -22,6 +23,7 @@
 #include "design/TovrinColor.h"
 #include "app/TovrinLink.h"
 #include "app/shell/SidebarWiring.h"
+#include "backend/classes/ClassesClient.h"
 #include "classes/MacClassLectures.h"
 #include "classes/LectureResourcesModel.h"
 #include "classes/MacLectureMaterials.h"
@@ -36,7 +38,7 @@
 #include "backend/api/HTTPTransport.h"
 #include "backend/NativeBackendConfiguration.h"
 #include "backend/api/NativeResponseCache.h"
-#include "backend/api/TovrinNativeCaptureAPIUpload.h"
+#include "backend/capture/CaptureClient.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -157,8 +159,6 @@ AppComposition::AppComposition(QObject *parent)
         *m_clock, *m_defaults, DeviceListCache::defaultRoot(), this);
     NativeSessionStore::setShared(m_sessions);
     m_sessions->setAccount(m_account);
-    // Captures sent through the backend client show their rows in this list.
-    TovrinNativeCaptureAPI::useSessionList(m_sessions);
     m_projects = new ProjectCloudStore(m_clock, m_defaults, QString(), this);
     ProjectCloudStore::setShared(m_projects);
     m_projects->setAccount(m_account);
@@ -168,28 +168,26 @@ AppComposition::AppComposition(QObject *parent)
         AccountBoundary::removeSaved(prefixes, m_defaults);
     };
 
-    // The capture upload queue, handed to the backend client's capture entry.
+    // The in-window recorder's inbox: its files go up in place, and a failed capture lists it again.
+    m_recordingInbox = new NativeRecordingInbox(NativeRecordingInbox::standardDirectory(), m_account, *m_clock, this);
+    // Its recordings stream while they are recorded; the upload finishes the stream.
+    m_progressive = new NativeProgressiveCapture(
+        {m_account, NativeBackendConfiguration::baseURL(), HTTPSend::threadSession()}, this);
+    m_recordingInbox->setStreaming(m_progressive->inboxHooks());
+    // The capture upload queue: the inbox's recordings and imported files, finished streams.
     // Its network watch (a backend with plugins to load) starts with the window up, before the
     // queue resumes; until then the path counts as online, as it does where no backend exists.
     NetworkPath *uploadNetwork = NetworkPath::createSystem(this, [this](std::function<void()> load) {
         FirstFrame::after(this, std::move(load));
     });
-    m_captureUploads = NativeCaptureUploader::forApplication(*m_clock, uploadNetwork, m_account, *m_sessions, this);
+    m_captureUploads = NativeCaptureUploader::forApplication(*m_clock, uploadNetwork, m_account, *m_sessions,
+                                                             m_recordingInbox, m_progressive, this);
     NativeCaptureUploader::setShared(m_captureUploads);
-    // The in-window recorder's inbox: its files go up in place, and a failed capture lists it again.
-    m_recordingInbox = new NativeRecordingInbox(NativeRecordingInbox::standardDirectory(), m_account, *m_clock, this);
-    TovrinNativeCaptureAPI::captureServices().inboxDirectory = [inbox = m_recordingInbox] { return inbox->directory(); };
-    TovrinNativeCaptureAPI::captureServices().refreshInbox = [inbox = m_recordingInbox] { inbox->refresh(); };
-    TovrinNativeCaptureAPI::captureServices().releaseInboxFile = [inbox = m_recordingInbox](const QString &fileName) {
-        inbox->release(fileName);
-    };
     // A recording the backend has saved leaves the inbox.
     m_captureUploads->setInboxRemover([inbox = m_recordingInbox](const QString &fileName) { inbox->remove(fileName, true); });
-    // Its recordings stream while they are recorded; the upload finishes the stream.
-    m_progressive = new NativeProgressiveCapture(
-        {m_account, NativeBackendConfiguration::baseURL(), URLSessionTransport::sharedSession()}, this);
-    m_recordingInbox->setStreaming(m_progressive->inboxHooks());
-    m_progressive->installIntoCaptureServices();
+    // What a finished recording or an imported file goes through: the queue, its rows in the
+    // session list.
+    m_capture = new CaptureClient({m_account, m_captureUploads, m_recordingInbox, m_sessions}, this);
     // A cancellation waits for its account: sent when that account is signed in again.
     connect(m_account, &AccountSession::changed, m_progressive,
             [progressive = m_progressive, inbox = m_recordingInbox, account = m_account] {
@@ -200,7 +198,7 @@ AppComposition::AppComposition(QObject *parent)
     // Recordings: the library, the save upload, the recorder and the application model.
     const QUrl backendURL = NativeBackendConfiguration::baseURL();
     m_library = new RecordingLibrary(RecordingLibrary::defaultRoot());
-    m_uploader = new CaptureUploader(backendURL, URLSessionTransport::sharedSession());
+    m_uploader = new CaptureUploader(backendURL, HTTPSend::threadSession());
     RecorderController::Dependencies recorderDeps;
     recorderDeps.library = m_library;
     m_recorder = new RecorderController(recorderDeps, this);
@@ -228,7 +226,7 @@ AppComposition::AppComposition(QObject *parent)
     // database service is configured, and starts once the window is up.
     m_meetingMonitor = new MeetingMonitorHost(*m_model, m_recorder, *m_defaults, *m_clock,
                                               TovrinConfiguration::fromBundle(BundleInfo::shared()),
-                                              URLSessionTransport::shared(), this);
+                                              URLSessionTransport::shared(), m_account, this);
     // The recording pane of the settings shows and changes its choices.
     MacRecordingSettingsModel::setApplicationMonitor(m_meetingMonitor->monitor());
 
@@ -297,6 +295,7 @@ AppComposition::AppComposition(QObject *parent)
     m_services->setMacRecording(m_recording);
     m_services->setCaptureUploader(m_captureUploads);
     m_services->setRecordingInbox(m_recordingInbox);
+    m_services->setCaptureClient(m_capture);
     m_services->setRecordingNotices(new NativeRecordingNotifier({m_notices, {}, {}}, this));
     // The desktop's reduce-motion wish, followed while running.
     m_services->setReducedMotion(new ReducedMotion(QDBusConnection::sessionBus(), ReducedMotion::portalService, this));
@@ -320,9 +319,12 @@ AppComposition::AppComposition(QObject *parent)
         MacSessionDelete::Dependencies::of(m_account, m_sessions, m_model, m_captureUploads, m_projects), this);
     m_services->setShell(m_seen, m_pins, m_sessionDelete);
 
+    // The classes and lectures as the account reaches them: the one road of their requests.
+    m_classesClient = new ClassesClient(m_account, this);
+    m_services->setClassesClient(m_classesClient);
     // The sidebar's classes and lectures; they go with the account.
     m_classes = new MacClassLectures(*m_clock, *m_defaults, {}, this);
-    m_classes->followAccount(m_account);
+    m_classes->useClient(m_classesClient);
     m_services->setClassLectures(m_classes);
     // A deleted session leaves the class lists that held it as a lecture.
     m_sessionDelete->dependencies().lectureRemoved = [classes = QPointer<MacClassLectures>(m_classes)](QString sessionId) {
@@ -340,14 +342,16 @@ AppComposition::AppComposition(QObject *parent)
                 classes->moved(sessionIds, classId);
         });
     SidebarWiring::install(*this, *m_classes);
+    // The class page of a project screen, from the services above.
+    ClassPageWiring::install();
 
     // Each lecture's materials model and the pending slide requests; they forget when the
     // signed-in account changes.
-    m_services->setLectureMaterials(new LectureResourcesRegistry(m_account, {}, this),
+    m_services->setLectureMaterials(new LectureResourcesRegistry(m_classesClient, {}, this),
                                     new MacLectureMaterials(NotificationCenter::shared(), m_account, this));
     // Each lecture's flashcards and practice; both empty when the signed-in account changes.
     m_services->setLectureStudy(new LectureStudyRegistry(
-        m_account,
+        m_classesClient,
         [account = QPointer(m_account)] {
             LectureStudyServices services;
             services.bootstrap = [account] { return bootstrapStudy(account); };
@@ -420,15 +424,11 @@ AppComposition::~AppComposition()
     delete m_recorder;
     delete m_uploader;
     delete m_library;
+    delete m_capture;
     NativeCaptureUploader::setShared(nullptr);
     delete m_captureUploads;
-    TovrinNativeCaptureAPI::captureServices().inboxDirectory = [] { return QString(); };
-    TovrinNativeCaptureAPI::captureServices().refreshInbox = [] {};
-    TovrinNativeCaptureAPI::captureServices().releaseInboxFile = [](const QString &) {};
     delete m_recordingInbox;
-    // Its capture hooks hold it weakly and fall silent once it is gone.
     delete m_progressive;
-    TovrinNativeCaptureAPI::useSessionList(nullptr);
     ProjectCloudStore::setShared(nullptr);
     delete m_projects;
     NativeSessionStore::setShared(nullptr);

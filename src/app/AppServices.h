@@ -11,10 +11,12 @@
 #include "app/shell/MacSidebarPins.h"
 #include "app/shell/MacRecording.h"
 #include "backend/AccountSession.h"
+#include "backend/capture/CaptureClient.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "navigation/Navigator.h"
 #include "backend/projects/ProjectAsksStore.h"
 #include "projects/ProjectMembership.h"
+#include "backend/classes/ClassesClient.h"
 #include "classes/MacClassLectures.h"
 #include "services/MacNotificationInbox.h"
 #include "recorder/NativeRecordingInbox.h"
@@ -95,6 +97,9 @@ public:
     ProjectMembership *projectMembership() const { return m_projectMembership; }
     void setProjectMembership(ProjectMembership *membership) { m_projectMembership = membership; }
     // The classes and lectures the sidebar lists; none in tests that set none.
+    // The classes and lectures as the signed-in account reaches them.
+    ClassesClient *classesClient() const { return m_classesClient; }
+    void setClassesClient(ClassesClient *client) { m_classesClient = client; }
     MacClassLectures *classLectures() const { return m_classLectures; }
     void setClassLectures(MacClassLectures *store) { m_classLectures = store; }
     MacNotificationInbox *notificationInbox() const;
@@ -119,6 +124,9 @@ public:
     // The capture upload queue.
     NativeCaptureUploader *captureUploader() const { return m_captureUploader; }
     void setCaptureUploader(NativeCaptureUploader *uploader) { m_captureUploader = uploader; }
+    // Where a finished recording or an imported file goes; none in tests that set none.
+    CaptureClient *captureClient() const { return m_captureClient; }
+    void setCaptureClient(CaptureClient *client) { m_captureClient = client; }
     // The in-window recorder's inbox; none in tests that set none.
     NativeRecordingInbox *recordingInbox() const { return m_recordingInbox; }
     void setRecordingInbox(NativeRecordingInbox *inbox) { m_recordingInbox = inbox; }
@@ -212,6 +220,7 @@ private:
     ProjectsClient *m_projectsClient = nullptr;
     QPointer<ProjectMembership> m_projectMembership;
     QPointer<MacClassLectures> m_classLectures;
+    QPointer<ClassesClient> m_classesClient;
     QPointer<MacNotificationInbox> m_notificationInbox;
     QPointer<TovrinLinkInbox> m_linkInbox;
     QPointer<RecentActivityStore> m_recentActivity;
@@ -223,6 +232,7 @@ private:
     QPointer<MacRecording> m_macRecording;
     QPointer<NativeCaptureUploader> m_captureUploader;
     QPointer<NativeRecordingInbox> m_recordingInbox;
+    QPointer<CaptureClient> m_captureClient;
     QPointer<RecordingNotices> m_recordingNotices;
     QPointer<LectureResourcesRegistry> m_lectureResources;
     QPointer<MacLectureMaterials> m_lectureMaterials;

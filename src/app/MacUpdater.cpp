@@ -5,13 +5,12 @@
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
 
-#include <QCoroNetworkReply>
+#include "backend/api/HTTPSend.h"
+
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QRegularExpression>
 
 namespace {
@@ -36,8 +35,6 @@ MacUpdater::MacUpdater(Dependencies dependencies, QObject *parent)
         m_deps.bundleBuild = [] { return BundleInfo::shared().value(QStringLiteral("CFBundleVersion")); };
     if (!m_deps.clock)
         m_deps.clock = &Clock::shared();
-    if (!m_deps.network)
-        m_deps.network = new QNetworkAccessManager(this);
     if (!m_deps.openURL)
         m_deps.openURL = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
 }
@@ -90,17 +87,16 @@ QCoro::Task<> MacUpdater::checkMinimumVersion()
     const QUrl base = m_deps.baseURL();
     if (!base.isValid() || base.isEmpty())
         co_return;
-    QNetworkRequest request(appendPath(base, QStringLiteral("api/mac/version")));
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setTransferTimeout(requestTimeoutMs);
-    QNetworkReply *reply = m_deps.network->get(request);
-    co_await qCoro(reply).waitForFinished();
-    reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 200 || reply->error() != QNetworkReply::NoError)
+    HTTPRequest request(appendPath(base, QStringLiteral("api/mac/version")));
+    request.ignoreCache = true;
+    request.sameOriginRedirects = false; // it carries no token
+    request.timeoutMs = requestTimeoutMs;
+    const Tasks::Guard guard(this);
+    const auto sent = co_await guard(Tasks::attempt(HTTPSend::send(HTTPSend::threadSession(), std::move(request))));
+    // A failed transfer leaves the state as it is, like any answer other than 200.
+    if (!sent || sent.value->status != 200)
         co_return;
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(sent.value->body);
     const QJsonValue minimum = document.object().value(QStringLiteral("minimumBuild"));
     // Strictly a whole number: 120.5 or "120" make the reply unusable.
     if (!minimum.isDouble())

@@ -10,7 +10,6 @@
 #include <optional>
 
 class Clock;
-class QNetworkAccessManager;
 
 // Keeps the application current: the minimum-build check that turns on the update-required
 // screen, and the download page that stands in for a self-updater on Linux.
@@ -26,7 +25,6 @@ public:
         std::function<QUrl()> baseURL;          // the product backend
         std::function<QString()> bundleBuild;   // this build's number, as text
         Clock *clock = nullptr;
-        QNetworkAccessManager *network = nullptr;
         std::function<bool(const QUrl &)> openURL;
     };
 

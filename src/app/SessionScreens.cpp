@@ -56,6 +56,7 @@ SessionsViewModel *SessionScreens::sessionsList(bool isRootTab, QObject *owner) 
     deps.sessions = services.sessionStore();
     deps.sessionDelete = services.sessionDelete();
     deps.recent = services.recentActivity();
+    deps.beginCapture = CaptureClient::starter(services.captureClient());
     QPointer<MacRecording> recording = services.macRecording();
     deps.startRecording = [recording](NativeCapturePurpose purpose) {
         if (recording)
@@ -72,6 +73,7 @@ UnsavedRecordingsCardModel *SessionScreens::unsavedRecordings(SessionsViewModel 
     deps.account = services.account();
     deps.uploader = services.captureUploader();
     deps.sessions = services.sessionStore();
+    deps.capture = services.captureClient();
     auto *card = new UnsavedRecordingsCardModel(std::move(deps), owner);
     QPointer<SessionsViewModel> target = page;
     card->onSaved = [target](const NativeCaptureResult &result) {

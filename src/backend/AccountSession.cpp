@@ -45,3 +45,20 @@ void AccountSession::forgetOnSignOut(AccountSession *previous, AccountSession *a
             forget();
     });
 }
+
+void AccountSession::forgetOnUserChange(AccountSession *previous, AccountSession *account, QObject *receiver,
+                                        std::function<void()> forget)
+{
+    if (previous)
+        QObject::disconnect(previous, nullptr, receiver, nullptr);
+    if (!account)
+        return;
+    QObject::connect(account, &AccountSession::changed, receiver,
+                     [account, held = account->userId(), forget = std::move(forget)]() mutable {
+                         const QString user = account->userId();
+                         if (user == held)
+                             return;
+                         held = user;
+                         forget();
+                     });
+}

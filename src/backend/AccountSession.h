@@ -61,6 +61,11 @@ public:
     // What `receiver` had connected to `previous` is dropped first.
     static void forgetOnSignOut(AccountSession *previous, AccountSession *account, QObject *receiver,
                                 std::function<void()> forget);
+    // Calls `forget` on `receiver` whenever the account changes to another user than the one it
+    // held when last seen: another sign-in, or nobody (signed out, the user id is empty). What
+    // `receiver` had connected to `previous` is dropped first.
+    static void forgetOnUserChange(AccountSession *previous, AccountSession *account, QObject *receiver,
+                                   std::function<void()> forget);
 
 signals:
     // Sign-in, sign-out, an expired session or an adopted one: who is signed in may differ.

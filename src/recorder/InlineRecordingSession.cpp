@@ -14,7 +14,9 @@ InlineRecordingSession::InlineRecordingSession(NativeCapturePurpose purpose, Dep
       m_audio(new AudioLevelMonitor(NativeRecordingInbox::Kind::recording,
                                     {m_deps.inbox, m_deps.backend, m_deps.clock, m_deps.notices}, this)),
       m_road(new RecordingSaveRoad(purpose, m_audio,
-                                   {m_deps.account, m_deps.inbox, m_deps.beginCapture, m_deps.finalize},
+                                   {m_deps.account, m_deps.inbox,
+                                    m_deps.beginCapture ? m_deps.beginCapture : CaptureClient::starter(m_deps.capture),
+                                    m_deps.finalize},
                                    RecordingSaveRoad::Close::always, this))
 {
     m_road->onCompleted = std::move(onCompleted);

@@ -38,7 +38,8 @@ public:
         AudioBackend *backend = nullptr; // the shared sound server when null
         Clock *clock = nullptr;
         QPointer<RecordingNotices> notices; // none: no notices
-        // The backend client's background capture start unless replaced.
+        // Where a saved recording goes: the capture client's background start unless replaced.
+        CaptureClient *capture = nullptr;
         CaptureStart beginCapture;
         // The inbox's finalize unless replaced.
         RecordingSaveRoad::Finalize finalize;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/capture/CaptureClient.h"
 #include "backend/models/NativeCapturePurpose.h"
 
 #include <QCoroTask>
@@ -49,7 +50,7 @@ struct NativeStoredRecording
 // The in-window recorder's folder: every recording that the backend has not saved yet, with its
 // sidecar; which files a recorder or a save holds; one saver at a time per recording. Main
 // thread only.
-class NativeRecordingInbox : public QObject
+class NativeRecordingInbox : public QObject, public CaptureClient::Inbox
 {
     Q_OBJECT
     Q_PROPERTY(int unsavedCount READ unsavedCount NOTIFY unsavedChanged)
@@ -74,7 +75,7 @@ public:
 
     // "InboxRecordings" in the application-data folder.
     static QString standardDirectory();
-    QString directory() const { return m_directory; }
+    QString directory() const override { return m_directory; }
     void setStreaming(Streaming streaming) { m_streaming = std::move(streaming); }
 
     static QString prefix(Kind kind);
@@ -85,14 +86,14 @@ public:
     QString makeRecordingURL(Kind kind, const std::optional<QString> &fileExtension = std::nullopt);
     void track(const QString &path, NativeCapturePurpose purpose);
     void markFinished(const NativeAudioRecording &recording, NativeCapturePurpose purpose);
-    void release(const QString &fileName);
+    void release(const QString &fileName) override;
     // Ready for upload. Files other than ".aac" come back unchanged.
     QCoro::Task<NativeAudioRecording> finalize(NativeAudioRecording recording);
     bool claim(const NativeStoredRecording &recording);
     void unclaim(const QString &fileName);
     void remove(const QString &fileName, bool serverSaved);
     void removeAll(const QString &ownedBy);
-    void refresh();
+    void refresh() override;
 
     bool hasRecordingInUse() const { return !m_inUse.isEmpty(); }
     bool isInUse(const QString &fileName) const { return m_inUse.contains(fileName); }

@@ -2,7 +2,7 @@
 
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
-#include "backend/api/TovrinNativeCaptureAPICapture.h"
+#include "backend/capture/CaptureClient.h"
 #include "platform/Tasks.h"
 #include "recorder/AudioLevelMonitor.h"
 
@@ -28,7 +28,7 @@ RecordingSaveRoad::RecordingSaveRoad(NativeCapturePurpose purpose, AudioLevelMon
     : QObject(parent), m_purpose(purpose), m_recorder(recorder), m_deps(std::move(dependencies)), m_close(close)
 {
     if (!m_deps.beginCapture)
-        m_deps.beginCapture = &TovrinNativeCaptureAPI::beginCaptureInBackground;
+        m_deps.beginCapture = CaptureClient::starter(nullptr);
     if (!m_deps.finalize) {
         QPointer<NativeRecordingInbox> inbox = m_deps.inbox;
         m_deps.finalize = [inbox](NativeAudioRecording recording) -> QCoro::Task<NativeAudioRecording> {
@@ -114,7 +114,7 @@ QCoro::Task<> RecordingSaveRoad::finishRecording()
     std::optional<NativeCaptureResult> result;
     std::exception_ptr failure;
     try {
-        result = co_await guard(m_deps.beginCapture(m_deps.account, m_startedSignedIn, recording.url,
+        result = co_await guard(m_deps.beginCapture(m_startedSignedIn, recording.url,
                                                     recording.fileName, recording.mimeType,
                                                     wholeMilliseconds(recording.duration), QString(), m_purpose,
                                                     NativeAudioOrigin::recording));

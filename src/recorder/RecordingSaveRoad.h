@@ -29,9 +29,7 @@ class RecordingSaveRoad : public QObject
     Q_PROPERTY(bool hasPendingRecording READ hasPendingRecording NOTIFY stateChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY stateChanged)
 public:
-    using CaptureStart = std::function<QCoro::Task<NativeCaptureResult>(
-        AccountSession *account, bool requireSignedIn, QString filePath, QString fileName, QString mimeType,
-        qint64 durationMs, QString title, NativeCapturePurpose purpose, NativeAudioOrigin origin)>;
+    using CaptureStart = CaptureClient::Start;
     using Finalize = std::function<QCoro::Task<NativeAudioRecording>(NativeAudioRecording recording)>;
 
     // Who closes after a result: the recording screen only when it was still open, the inline
@@ -42,7 +40,8 @@ public:
     {
         AccountSession *account = nullptr;
         NativeRecordingInbox *inbox = nullptr;
-        // The backend client's background capture start unless replaced.
+        // The capture client's background start (the owner gives it); without one a saved
+        // recording stays queued in the inbox.
         CaptureStart beginCapture;
         // The inbox's finalize unless replaced.
         Finalize finalize;

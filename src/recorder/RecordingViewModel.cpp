@@ -17,7 +17,9 @@ RecordingViewModel::RecordingViewModel(NativeCapturePurpose purpose, Dependencie
       m_audio(new AudioLevelMonitor(NativeRecordingInbox::Kind::recording,
                                     {m_deps.inbox, m_deps.backend, m_deps.clock, m_deps.notices}, this)),
       m_road(new RecordingSaveRoad(purpose, m_audio,
-                                   {m_deps.account, m_deps.inbox, m_deps.beginCapture, m_deps.finalize},
+                                   {m_deps.account, m_deps.inbox,
+                                    m_deps.beginCapture ? m_deps.beginCapture : CaptureClient::starter(m_deps.capture),
+                                    m_deps.finalize},
                                    RecordingSaveRoad::Close::whenOpen, this))
 {
     if (!m_deps.startDelay) {

@@ -42,7 +42,8 @@ public:
         AudioBackend *backend = nullptr; // the shared sound server when null
         Clock *clock = nullptr;
         QPointer<RecordingNotices> notices; // none: no notices
-        RecordingSaveRoad::CaptureStart beginCapture; // the background capture start unless replaced
+        CaptureClient *capture = nullptr;             // where a saved recording goes
+        RecordingSaveRoad::CaptureStart beginCapture; // the capture client's background start unless replaced
         RecordingSaveRoad::Finalize finalize;         // the inbox's unless replaced
         // The pause before the recorder starts (0.35 s on a timer unless replaced).
         std::function<QCoro::Task<>()> startDelay;

@@ -3,6 +3,7 @@
 #include "services/MacNotifications.h"
 #include "account/AccountStore.h"
 #include "services/MacPushRegistration.h"
+#include "backend/notifications/NotificationsClient.h"
 #include "backend/NativeCaptureError.h"
 #include "platform/Clock.h"
 #include "platform/LauncherEntry.h"
@@ -142,7 +143,7 @@ QCoro::Task<> MacNotificationInbox::load()
     m_loading = true;
     m_loadAgain = false;
     const QPointer<MacNotificationInbox> self(this);
-    const QPointer<AccountSession> account = m_env.account;
+    const NotificationsClient client(m_env.account);
 
     for (;;) {
         // The account this fetch is for: an answer that comes back for another is never shown.
@@ -150,8 +151,7 @@ QCoro::Task<> MacNotificationInbox::load()
         std::optional<NotificationInbox> answer;
         QString failure;
         try {
-            const QString token = co_await AccountSession::currentTokenOf(account);
-            answer = co_await notifications(token);
+            answer = co_await client.inbox();
         } catch (...) {
             failure = friendly(std::current_exception());
         }
@@ -200,19 +200,13 @@ void MacNotificationInbox::clear()
 // Sends a local change to the server. Without a token the local change stays; the server's
 // count replaces the local one unless the account changed meanwhile; a refusal is never rolled
 // back (the next load brings the server's truth).
-QCoro::Task<> MacNotificationInbox::sendChange(std::function<QCoro::Task<qint64>(QString)> call)
+QCoro::Task<> MacNotificationInbox::sendChange(std::function<QCoro::Task<qint64>(NotificationsClient)> call)
 {
     const QPointer<MacNotificationInbox> self(this);
     const QString owner = currentAccountId();
-    const QPointer<AccountSession> account = m_env.account;
-    QString token;
+    const NotificationsClient client(m_env.account);
     try {
-        token = co_await AccountSession::currentTokenOf(account);
-    } catch (...) {
-        co_return;
-    }
-    try {
-        const qint64 unread = co_await call(token);
+        const qint64 unread = co_await call(client);
         if (self && self->currentAccountId() == owner)
             self->setUnread(unread);
     } catch (...) {
@@ -231,8 +225,8 @@ QCoro::Task<> MacNotificationInbox::markRead(QStringList ids, bool all)
     setUnread(countUnread());
 
     // A local, not a temporary in the awaited call (GCC 12 mis-destroys those).
-    std::function<QCoro::Task<qint64>(QString)> call = [ids, all](QString token) {
-        return markNotificationsRead(ids, all, token);
+    std::function<QCoro::Task<qint64>(NotificationsClient)> call = [ids, all](NotificationsClient client) {
+        return client.markRead(ids, all);
     };
     co_await sendChange(std::move(call));
 }
@@ -259,8 +253,8 @@ QCoro::Task<> MacNotificationInbox::remove(QString id)
     setItems(std::move(items));
     setUnread(countUnread());
 
-    std::function<QCoro::Task<qint64>(QString)> call = [id](QString token) {
-        return removeNotifications(QStringList{id}, token);
+    std::function<QCoro::Task<qint64>(NotificationsClient)> call = [id](NotificationsClient client) {
+        return client.remove(QStringList{id});
     };
     co_await sendChange(std::move(call));
 }
@@ -272,17 +266,13 @@ QCoro::Task<> MacNotificationInbox::loadPrefs()
     const QPointer<MacNotificationInbox> self(this);
     const QString owner = currentAccountId();
     const quint64 changes = m_prefChanges;
-    const QPointer<AccountSession> account = m_env.account;
-    QString token;
-    try {
-        token = co_await AccountSession::currentTokenOf(account);
-    } catch (...) {
-        co_return;
-    }
+    const NotificationsClient client(m_env.account);
     std::optional<Prefs> prefs;
     QString failure;
     try {
-        prefs = co_await notificationPrefs(std::nullopt, token);
+        prefs = co_await client.prefs(std::nullopt);
+        if (!prefs)
+            co_return; // no token: nothing asked
     } catch (...) {
         failure = friendly(std::current_exception());
     }
@@ -318,19 +308,15 @@ QCoro::Task<> MacNotificationInbox::setPref(QString kind, QString channel, bool 
 
     const QPointer<MacNotificationInbox> self(this);
     const QString owner = currentAccountId();
-    const QPointer<AccountSession> account = m_env.account;
-    QString token;
-    try {
-        token = co_await AccountSession::currentTokenOf(account);
-    } catch (...) {
-        co_return; // the local change stays
-    }
+    const NotificationsClient client(m_env.account);
     Prefs change;
     change[kind][channel] = value;
     std::optional<Prefs> stored;
     QString failure;
     try {
-        stored = co_await notificationPrefs(change, token);
+        stored = co_await client.prefs(change);
+        if (!stored)
+            co_return; // no token: the local change stays
     } catch (...) {
         failure = friendly(std::current_exception());
     }
@@ -500,6 +486,6 @@ void installNotificationInbox(AccountStoreHooks &hooks, MacNotificationInbox &in
         if (enabled)
             Tasks::launch(push.prepareForAccount(), &inbox);
         else if (account)
-            Tasks::launch(push.forgetDevice(account->storedAccessToken()), &inbox);
+            Tasks::launch(push.forgetDevice(), &inbox);
     });
 }

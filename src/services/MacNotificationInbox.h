@@ -3,6 +3,7 @@
 #include "backend/AccountSession.h"
 #include "backend/models/NativeNotification.h"
 #include "backend/api/TovrinNativeCaptureAPIAccount.h"
+#include "backend/notifications/NotificationsClient.h"
 #include "recorder/RecorderController.h"
 
 #include <QCoroTask>
@@ -130,7 +131,7 @@ private:
     void setPrefs(std::optional<Prefs> prefs);
     void setPrefsMessage(const QString &message);
     qint64 countUnread() const;
-    QCoro::Task<> sendChange(std::function<QCoro::Task<qint64>(QString)> call);
+    QCoro::Task<> sendChange(std::function<QCoro::Task<qint64>(NotificationsClient)> call);
 
     Environment m_env;
     QList<NativeNotification> m_items;

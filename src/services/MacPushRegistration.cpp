@@ -2,6 +2,7 @@
 
 #include "services/MacNotifications.h"
 #include "backend/api/TovrinNativeCaptureAPIAccount.h"
+#include "backend/notifications/NotificationsClient.h"
 #include "platform/Defaults.h"
 
 MacPushRegistration::MacPushRegistration(Environment environment) : m_env(std::move(environment))
@@ -52,10 +53,9 @@ QCoro::Task<> MacPushRegistration::upload()
     const QString token = storedToken();
     if (token.isEmpty() || !m_env.account || !m_env.account->isSignedIn())
         co_return;
-    const QPointer<AccountSession> account = m_env.account;
+    const NotificationsClient client(m_env.account);
     try {
-        const QString accessToken = co_await AccountSession::currentTokenOf(account);
-        co_await TovrinNativeCaptureAPI::registerPushDevice(token, QStringLiteral("production"), accessToken);
+        co_await client.registerPushDevice(token, QStringLiteral("production"));
     } catch (...) {
     }
 }
@@ -72,6 +72,18 @@ QCoro::Task<> MacPushRegistration::prepareForAccount()
     }
     if (permitted)
         registerForRemote();
+}
+
+QCoro::Task<> MacPushRegistration::forgetDevice()
+{
+    const QString token = storedToken();
+    if (token.isEmpty())
+        co_return;
+    const NotificationsClient client(m_env.account);
+    try {
+        co_await client.removePushDevice(token);
+    } catch (...) {
+    }
 }
 
 QCoro::Task<> MacPushRegistration::forgetDevice(QString accessToken)

@@ -43,7 +43,11 @@ public:
     // backend. The returned task is the upload; callers may drop it.
     QCoro::Task<> didRegister(QByteArray deviceToken);
     QCoro::Task<> prepareForAccount();
-    // Removes the stored token's registration for the account of accessToken; failures ignored.
+    // Removes the stored token's registration for the signed-in account (with the token it holds
+    // now); failures ignored.
+    QCoro::Task<> forgetDevice();
+    // The same for the account of accessToken: what signing out hands over before the account
+    // forgets its tokens.
     QCoro::Task<> forgetDevice(QString accessToken);
 
     static QString hexText(const QByteArray &deviceToken);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/AccountSession.h"
+#include "backend/auth/AccountProfile.h"
 #include "backend/models/NativeCaptureUploadJob.h"
 #include "backend/models/NativeCapturePurpose.h"
 #include "backend/models/NativeSessionRecord.h"
@@ -31,15 +32,6 @@ class NativeSessionStore;
 class NetworkPath;
 class RecorderController;
 class RecordingLibrary;
-
-// The owner stamped on new recordings: the signed-in user.
-struct AccountProfile
-{
-    QString id;
-    QString email;
-    QString displayName;
-    bool operator==(const AccountProfile &) const = default;
-};
 
 // A save that found no usable sign-in.
 class SaveAuthError : public TovrinError
@@ -152,7 +144,6 @@ public:
     // ---- Launch and account
     QCoro::Task<> start();
     void reloadRecordings();
-    QCoro::Task<QString> currentAccessToken();
     // The account store changed: follows sign-in and sign-out.
     void accountChanged();
 
@@ -215,6 +206,10 @@ signals:
     void profileChanged();
 
 private:
+    // The account's current token; throws SaveAuthError (signed out) without one.
+    QCoro::Task<QString> currentAccessToken();
+    // The session a recording shows as until it is saved.
+    static QString placeholderSessionId(const QString &captureId);
     // The signed-in account's profile; absent when signed out or when it has no id.
     std::optional<AccountProfile> accountProfile() const;
     const std::optional<AccountProfile> &currentProfile() const;

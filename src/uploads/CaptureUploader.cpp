@@ -146,17 +146,11 @@ const QSet<int> CaptureUploader::permanentFailureStatuses{400, 402, 410, 413, 41
 CaptureUploader::CaptureUploader(QUrl baseURL, QNetworkAccessManager *session)
     : m_baseURL(std::move(baseURL)), m_session(session)
 {
-    if (!m_session) {
-        m_session = new QNetworkAccessManager();
-        m_ownsSession = true;
-    }
+    if (!m_session)
+        m_session = HTTPSend::threadSession();
 }
 
-CaptureUploader::~CaptureUploader()
-{
-    if (m_ownsSession)
-        delete m_session;
-}
+CaptureUploader::~CaptureUploader() = default;
 
 std::optional<double> CaptureUploader::lastRetryAfter() const
 {

@@ -171,7 +171,6 @@ private:
 
     QUrl m_baseURL;
     QNetworkAccessManager *m_session;
-    bool m_ownsSession = false;
     mutable std::mutex m_retryAfterLock;
     std::optional<double> m_serverRetryAfter;
 };

@@ -5,6 +5,7 @@
 #include "backend/NativeCaptureError.h"
 #include "backend/models/NativeSessionRecord.h"
 #include "backend/stores/NativeSessionStore.h"
+#include "backend/api/HTTPSend.h"
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
 #include "backend/AccountSession.h"
 #include "platform/Clock.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QNetworkAccessManager>
 #include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoroFuture>
@@ -37,26 +37,6 @@ signals:
     void resolved();
 };
 
-namespace {
-
-const QString filesFolder = QStringLiteral("files");
-const QString jobsFolder = QStringLiteral("jobs");
-
-// Job files hold upload credentials: folders and files are the user's alone.
-bool ensurePrivateDirectory(const QString &path)
-{
-    if (QFileInfo::exists(path))
-        return QFileInfo(path).isDir();
-    return Folders::makePrivateDir(path);
-}
-
-QString chunkName(const QString &captureId)
-{
-    return QStringLiteral("tus-") + captureId + QStringLiteral(".chunk");
-}
-
-} // namespace
-
 NativeCaptureUploader::NativeCaptureUploader(QString directory, Clock &clock, NetworkPath *network,
                                              AccountSession *account, Services services, QObject *parent)
     : QObject(parent)
@@ -65,7 +45,7 @@ NativeCaptureUploader::NativeCaptureUploader(QString directory, Clock &clock, Ne
     , m_network(network)
     , m_account(account)
     , m_services(std::move(services))
-    , m_session(new QNetworkAccessManager(this))
+    , m_session(HTTPSend::threadSession())
 {
     if (!m_services.sleep) {
         m_services.sleep = [](double seconds) -> QCoro::Task<> {
@@ -117,7 +97,9 @@ void NativeCaptureUploader::setShared(NativeCaptureUploader *queue)
     sharedQueue = queue;
 }
 
-NativeCaptureUploader::Services NativeCaptureUploader::sessionListServices(NativeSessionStore &sessions)
+NativeCaptureUploader::Services NativeCaptureUploader::sessionListServices(NativeSessionStore &sessions,
+                                                                         NativeRecordingInbox *inbox,
+                                                                         NativeProgressiveCapture *progressive)
 {
     Services s;
     s.deletedCaptureIds = [&sessions] { return sessions.deletedCaptureIds(); };
@@ -127,23 +109,23 @@ NativeCaptureUploader::Services NativeCaptureUploader::sessionListServices(Nativ
     s.markCaptureFailed = [&sessions](const QString &id, const QString &message) {
         sessions.markCaptureFailed(id, message);
     };
-    s.inboxDirectory = [] {
-        const auto &find = TovrinNativeCaptureAPI::captureServices().inboxDirectory;
-        return find ? find() : QString();
+    const QPointer<NativeRecordingInbox> recordings(inbox);
+    s.inboxDirectory = [recordings] { return recordings ? recordings->directory() : QString(); };
+    s.refreshInbox = [recordings] {
+        if (recordings)
+            recordings->refresh();
     };
-    s.refreshInbox = [] {
-        if (const auto &refresh = TovrinNativeCaptureAPI::captureServices().refreshInbox)
-            refresh();
-    };
+    s.progressive = progressive;
     s.pendingCaptureDirectory = [] { return TovrinNativeCaptureAPI::pendingCaptureDirectory(); };
     return s;
 }
 
 NativeCaptureUploader *NativeCaptureUploader::forApplication(Clock &clock, NetworkPath *network, AccountSession *account,
-                                                             NativeSessionStore &sessions, QObject *parent)
+                                                             NativeSessionStore &sessions, NativeRecordingInbox *inbox,
+                                                             NativeProgressiveCapture *progressive, QObject *parent)
 {
     auto *uploader = new NativeCaptureUploader(standardDirectory(), clock, network, account,
-                                               sessionListServices(sessions), parent);
+                                               sessionListServices(sessions, inbox, progressive), parent);
     // Saved jobs are taken up again whenever the application comes to the front.
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         QObject::connect(gui, &QGuiApplication::applicationStateChanged, uploader, [uploader](Qt::ApplicationState state) {
@@ -154,167 +136,9 @@ NativeCaptureUploader *NativeCaptureUploader::forApplication(Clock &clock, Netwo
     return uploader;
 }
 
-void NativeCaptureUploader::installIntoCaptureServices()
-{
-    auto &services = TovrinNativeCaptureAPI::captureServices();
-    services.upload = [this](NativeCaptureUploadJob job, QString path, QString token) {
-        return upload(std::move(job), std::move(path), std::move(token));
-    };
-    services.finishedResult = [this](const QString &fileName) { return finishedResult(fileName); };
-}
-
 void NativeCaptureUploader::launch(QCoro::Task<> task)
 {
     Tasks::launch(std::move(task), this);
-}
-
-// ---- Files ------------------------------------------------------------------------------------
-
-QString NativeCaptureUploader::jobsDirectory() const { return m_directory + QLatin1Char('/') + jobsFolder; }
-QString NativeCaptureUploader::filesDirectory() const { return m_directory + QLatin1Char('/') + filesFolder; }
-
-QString NativeCaptureUploader::jobPath(const QString &captureId) const
-{
-    return jobsDirectory() + QLatin1Char('/') + captureId + QStringLiteral(".json");
-}
-
-std::optional<QString> NativeCaptureUploader::fileURL(const NativeCaptureUploadJob &job) const
-{
-    if (job.location == NativeCaptureUploadJob::Location::recordingInbox) {
-        const QString inbox = m_services.inboxDirectory ? m_services.inboxDirectory() : QString();
-        return inbox + QLatin1Char('/') + job.uploadFileName;
-    }
-    if (!ensurePrivateDirectory(filesDirectory()))
-        return std::nullopt;
-    return filesDirectory() + QLatin1Char('/') + job.uploadFileName;
-}
-
-void NativeCaptureUploader::saveJob(const NativeCaptureUploadJob &job) const
-{
-    if (!ensurePrivateDirectory(m_directory) || !ensurePrivateDirectory(jobsDirectory()))
-        throw NativeCaptureError::server(QStringLiteral("The upload queue folder could not be made."));
-    QSaveFile file(jobPath(job.captureId));
-    if (!file.open(QIODevice::WriteOnly))
-        throw NativeCaptureError::server(QStringLiteral("The upload could not be saved on this computer."));
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(NativeCaptureUploadJobCodec::encode(job));
-    if (!file.commit())
-        throw NativeCaptureError::server(QStringLiteral("The upload could not be saved on this computer."));
-    QFile::setPermissions(jobPath(job.captureId), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
-std::optional<NativeCaptureUploadJob> NativeCaptureUploader::readJob(const QString &captureId) const
-{
-    QFile file(jobPath(captureId));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return NativeCaptureUploadJobCodec::decode(file.readAll());
-}
-
-QList<NativeCaptureUploadJob> NativeCaptureUploader::savedJobs() const
-{
-    QList<NativeCaptureUploadJob> jobs;
-    const QDir folder(jobsDirectory());
-    if (!folder.exists())
-        return jobs;
-    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
-        if (!name.endsWith(QLatin1String(".json")))
-            continue;
-        if (auto job = readJob(name.chopped(5)))
-            jobs.append(*job);
-    }
-    std::stable_sort(jobs.begin(), jobs.end(), [](const auto &a, const auto &b) { return a.createdAt < b.createdAt; });
-    return jobs;
-}
-
-void NativeCaptureUploader::deleteJob(const QString &captureId) const
-{
-    if (ensurePrivateDirectory(filesDirectory()))
-        QFile::remove(filesDirectory() + QLatin1Char('/') + chunkName(captureId));
-    QFile::remove(jobPath(captureId));
-}
-
-void NativeCaptureUploader::removeOrphanedCopies()
-{
-    if (m_orphanedCopiesChecked)
-        return;
-    m_orphanedCopiesChecked = true;
-
-    const QString pending = m_services.pendingCaptureDirectory ? m_services.pendingCaptureDirectory() : QString();
-    if (!pending.isEmpty()) {
-        const QDir folder(pending);
-        for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-            if (entry.isFile() && !entry.isSymLink())
-                QFile::remove(entry.filePath());
-        }
-    }
-
-    QStringList ids;
-    const QDir jobs(jobsDirectory());
-    if (jobs.exists()) {
-        for (const QString &name : jobs.entryList(QDir::Files | QDir::Hidden)) {
-            if (name.endsWith(QLatin1String(".json")))
-                ids.append(name.chopped(5));
-        }
-    }
-    QSet<QString> kept;
-    for (const QString &id : std::as_const(ids)) {
-        const auto job = readJob(id);
-        if (!job)
-            return; // an unreadable job might own anything in "files"
-        kept.insert(job->uploadFileName);
-        if (job->tusChunkPath)
-            kept.insert(QFileInfo(*job->tusChunkPath).fileName());
-    }
-    const QDir files(filesDirectory());
-    for (const QFileInfo &entry : files.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        const QString name = entry.fileName();
-        if (kept.contains(name))
-            continue;
-        const bool claimed = std::any_of(ids.cbegin(), ids.cend(), [&name](const QString &id) {
-            return name.startsWith(id + QLatin1Char('-')) || name == chunkName(id)
-                   || name.startsWith(QLatin1Char('.') + id + QLatin1Char('-')); // a copy being staged
-        });
-        if (claimed)
-            continue;
-        if (entry.isFile() && !entry.isSymLink())
-            QFile::remove(entry.filePath());
-    }
-}
-
-bool NativeCaptureUploader::belongsToCurrentAccount(const NativeCaptureUploadJob &job) const
-{
-    if (!job.ownerUserId || job.ownerUserId->isEmpty())
-        return true;
-    const QString current = m_account ? m_account->userId() : QString();
-    return *job.ownerUserId == current;
-}
-
-QString NativeCaptureUploader::finishedKey(const QString &owner, const QString &fileName) const
-{
-    return owner + QLatin1Char('\n') + fileName;
-}
-
-std::optional<NativeCaptureResult> NativeCaptureUploader::finishedResult(const QString &fileName) const
-{
-    const QString owner = m_account ? m_account->userId() : QString();
-    // Results of the signed-in account, or of a capture made while nobody was signed in.
-    for (const QString &key : {finishedKey(owner, fileName), finishedKey(QString(), fileName)}) {
-        const auto it = m_finishedResults.constFind(key);
-        if (it != m_finishedResults.cend())
-            return *it;
-    }
-    return std::nullopt;
-}
-
-void NativeCaptureUploader::forgetFinishedResults()
-{
-    m_finishedResults.clear();
-}
-
-bool NativeCaptureUploader::isActive(const QString &captureId) const
-{
-    return m_activeJobs.contains(captureId) || readJob(captureId).has_value();
 }
 
 // ---- Status and connectivity --------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "NativeCaptureUploadStatus.h"
+#include "NativeProgressiveCapture.h"
+#include "backend/capture/CaptureClient.h"
 #include "backend/api/HTTPTransport.h"
 #include "backend/models/NativeCaptureUploadJob.h"
 
@@ -40,7 +42,7 @@ struct NativeCaptureTransferOutcome
 // the job up again (a resumable upload continues from the offset the storage confirms).
 // Callers wait for a capture's result; a caller told "queued for upload" stops waiting while
 // the job goes on, and its result is kept for whoever asks later.
-class NativeCaptureUploader : public QObject
+class NativeCaptureUploader : public QObject, public CaptureClient::Queue
 {
     Q_OBJECT
 public:
@@ -59,6 +61,10 @@ public:
         // Waits that many seconds; tests record the waits instead.
         std::function<QCoro::Task<>(double seconds)> sleep;
         std::function<QString()> pendingCaptureDirectory;
+        // The in-window recordings' streaming: how a recording's stream ended, for its
+        // completion, and giving streaming up when the backend takes no direct uploads. None:
+        // nothing streamed.
+        QPointer<NativeProgressiveCapture> progressive;
     };
 
     // Jobs and results belong to the account that was signed in when they were made; the
@@ -73,13 +79,13 @@ public:
     // A queue as the application runs it: its results go to the session store, saved jobs are
     // taken up again whenever the application comes to the front.
     static NativeCaptureUploader *forApplication(Clock &clock, NetworkPath *network, AccountSession *account,
-                                                 NativeSessionStore &sessions, QObject *parent = nullptr);
-    // The services of that queue: results into the session list, the inbox through the backend
-    // client's capture entry; no notices, real waits.
-    static Services sessionListServices(NativeSessionStore &sessions);
+                                                 NativeSessionStore &sessions, NativeRecordingInbox *inbox,
+                                                 NativeProgressiveCapture *progressive, QObject *parent = nullptr);
+    // The services of that queue: results into the session list, the in-window recorder's inbox
+    // and its streaming; no notices, real waits.
+    static Services sessionListServices(NativeSessionStore &sessions, NativeRecordingInbox *inbox = nullptr,
+                                        NativeProgressiveCapture *progressive = nullptr);
     static QString standardDirectory();
-    // Hands upload and finishedResult to the backend client's capture entry.
-    void installIntoCaptureServices();
     // Where the notices of finished and failed captures go (the application's notifications).
     void setNotifier(std::function<void(const QString &title, const QString &body)> notify)
     {
@@ -96,7 +102,8 @@ public:
     void activate();
     // Queues the capture and waits for its result. Throws NativeCaptureError::queuedForUpload
     // when the job goes on without the caller.
-    QCoro::Task<NativeCaptureResult> upload(NativeCaptureUploadJob job, QString sourcePath, QString accessToken);
+    QCoro::Task<NativeCaptureResult> upload(NativeCaptureUploadJob job, QString sourcePath,
+                                            QString accessToken) override;
     // Takes up saved jobs that nothing in this process works on.
     QCoro::Task<> restoreActiveJobs();
     QCoro::Task<> cancelUpload(QString captureId);
@@ -104,7 +111,7 @@ public:
 
     bool isActive(const QString &captureId) const;
     // A result that finished while nobody waited, for the signed-in account.
-    std::optional<NativeCaptureResult> finishedResult(const QString &fileName) const;
+    std::optional<NativeCaptureResult> finishedResult(const QString &fileName) const override;
     void forgetFinishedResults();
 
     QMap<QString, NativeCaptureUploadStatus> statuses() const { return m_statuses; }
@@ -158,6 +165,9 @@ private:
     };
     using Outcome = std::variant<NativeCaptureResult, std::exception_ptr>;
 
+    // A private folder, made when missing; false when it cannot be.
+    static bool ensurePrivateDirectory(const QString &path);
+
     // Status and connectivity
     void setStatus(const NativeCaptureUploadStatus &status, const NativeCaptureUploadJob &job);
     NativeCaptureUploadStatus resumedStatus(const NativeCaptureUploadJob &job) const;
@@ -197,6 +207,11 @@ private:
 
     // Transfers
     QCoro::Task<HTTPRequest> transferRequest(NativeCaptureUploadJob &job, QString accessToken);
+    // The direct upload's begin (an in-window recording gives streaming up when the backend
+    // takes no direct uploads) and its completion (with how the recording's stream ended).
+    QCoro::Task<TovrinNativeCaptureAPI::DirectUploadTicket> beginDirect(NativeCaptureUploadJob job, qint64 size,
+                                                                        QString accessToken);
+    QCoro::Task<TovrinNativeCaptureAPI::StatusPayload> completeDirect(NativeCaptureUploadJob job, QString accessToken);
     QCoro::Task<HTTPRequest> resumableRequest(NativeCaptureUploadJob &job);
     void startTransfer(const NativeCaptureUploadJob &job, const HTTPRequest &request, const QString &fileURL,
                        std::optional<QDateTime> earliest);

@@ -54,14 +54,6 @@ QCoro::Task<> stoppedVia(QPointer<NativeProgressiveCapture> self, QString path)
         co_await self->stopped(path);
 }
 
-QCoro::Task<NativeProgressiveCapture::Finish> finishVia(QPointer<NativeProgressiveCapture> self, QString path,
-                                                        QString accessToken)
-{
-    if (!self)
-        co_return NativeProgressiveCapture::Finish();
-    co_return co_await self->finish(path, accessToken);
-}
-
 } // namespace
 
 // One recording's streaming loop: cancelled by stop, removal, fallback or shutdown; a cancel
@@ -454,16 +446,3 @@ NativeRecordingInbox::Streaming NativeProgressiveCapture::inboxHooks()
     return hooks;
 }
 
-void NativeProgressiveCapture::installIntoCaptureServices()
-{
-    auto &services = TovrinNativeCaptureAPI::captureServices();
-    const QPointer<NativeProgressiveCapture> self(this);
-    services.finishProgressive = [self](QString path, QString accessToken) {
-        return finishVia(self, std::move(path), std::move(accessToken));
-    };
-    services.markFallback = [self](const QString &path, const QString &reason) {
-        if (self)
-            self->markFallback(path, reason);
-    };
-    services.playableDuration = [](const QString &path) { return NativeRecordingInbox::playableDuration(path); };
-}

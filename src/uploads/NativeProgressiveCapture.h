@@ -72,8 +72,6 @@ public:
 
     // The inbox's streaming hooks over this object.
     NativeRecordingInbox::Streaming inboxHooks();
-    // The capture upload's streaming hooks (finishProgressive, markFallback, playableDuration).
-    void installIntoCaptureServices();
 
 signals:
     // A loop ended (cancelled, given up, account changed, not enabled); tests wait on it.

@@ -50,7 +50,7 @@ UnsavedRecordingsCardModel::UnsavedRecordingsCardModel(Dependencies dependencies
           this))
 {
     if (!m_deps.complete)
-        m_deps.complete = &TovrinNativeCaptureAPI::completeRecordingWithFreshSession;
+        m_deps.complete = CaptureClient::completer(m_deps.capture);
     if (m_deps.inbox)
         connect(m_deps.inbox, &NativeRecordingInbox::unsavedChanged, this, &UnsavedRecordingsCardModel::refresh);
     if (m_deps.uploader) {
@@ -209,7 +209,7 @@ QCoro::Task<> UnsavedRecordingsCardModel::saveRecording(NativeStoredRecording r)
         }
         const double ms = recording.duration * 1000.0;
         const qint64 durationMs = std::isfinite(ms) && ms >= 0 && ms < 9.0e18 ? qint64(ms) : 0;
-        result = co_await guard(m_deps.complete(m_deps.account, true, recording.url, recording.fileName,
+        result = co_await guard(m_deps.complete(true, recording.url, recording.fileName,
                                                 recording.mimeType, durationMs, QString(), r.purpose,
                                                 NativeAudioOrigin::recording));
     } catch (const Tasks::ObjectGone &) {

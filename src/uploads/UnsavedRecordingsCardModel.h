@@ -50,9 +50,7 @@ class UnsavedRecordingsCardModel : public QObject
     Q_PROPERTY(QString message READ message NOTIFY contentChanged)
     Q_PROPERTY(QString pendingDelete READ pendingDelete NOTIFY contentChanged)
 public:
-    using Complete = std::function<QCoro::Task<NativeCaptureResult>(
-        AccountSession *account, bool requireSignedIn, QString filePath, QString fileName, QString mimeType,
-        qint64 durationMs, QString title, NativeCapturePurpose purpose, NativeAudioOrigin origin)>;
+    using Complete = CaptureClient::Start;
 
     struct Dependencies
     {
@@ -60,7 +58,8 @@ public:
         AccountSession *account = nullptr;
         NativeCaptureUploader *uploader = nullptr;
         NativeSessionStore *sessions = nullptr;
-        // The backend client's awaited completion unless replaced.
+        // Where a saved recording goes: the capture client's awaited completion unless replaced.
+        CaptureClient *capture = nullptr;
         Complete complete;
     };
 

@@ -261,11 +261,9 @@ private slots:
         FakeServer server;
         server.on("GET", "/prefix/api/mac/version", FakeReply::rawJson(body, status));
         ManualClock clock;
-        QNetworkAccessManager network;
         MacUpdater updater({.baseURL = [&] { return server.url("/prefix/"); },
                             .bundleBuild = [&] { return build; },
-                            .clock = &clock,
-                            .network = &network});
+                            .clock = &clock});
         runTask(updater.checkMinimumVersion());
         QCOMPARE(server.requests().size(), 1);
         QCOMPARE(updater.updateRequired(), required);
@@ -300,9 +298,8 @@ private slots:
             FakeServer server;
             server.on("GET", "/api/mac/version", FakeReply::json(QJsonObject{{"minimumBuild", minimum}}));
             ManualClock clock;
-            QNetworkAccessManager network;
             // No bundleBuild given: the updater reads the process's bundle keys.
-            MacUpdater updater({.baseURL = [&] { return server.baseUrl(); }, .clock = &clock, .network = &network});
+            MacUpdater updater({.baseURL = [&] { return server.baseUrl(); }, .clock = &clock});
             runTask(updater.checkMinimumVersion());
             QCOMPARE(updater.updateRequired(), required);
         }
@@ -317,12 +314,10 @@ private slots:
         route.reply(FakeReply::withStatus(503)).reply(FakeReply::json(QJsonObject{{"minimumBuild", 200}}))
             .reply(FakeReply::json(QJsonObject{{"minimumBuild", 100}}));
         ManualClock clock;
-        QNetworkAccessManager network;
         QStringList opened;
         MacUpdater updater({.baseURL = [&] { return server.baseUrl(); },
                             .bundleBuild = [] { return QStringLiteral("150"); },
                             .clock = &clock,
-                            .network = &network,
                             .openURL = [&](const QUrl &url) { opened << url.toString(); return true; }});
         runTask(updater.checkMinimumVersion());
         runTask(updater.checkMinimumVersion());

@@ -85,7 +85,7 @@ class TestHomeCapture : public QObject
                     co_await gate.wait();
                 co_return measuredMs;
             };
-            deps.beginCapture = [this](AccountSession *, bool requireSignedIn, QString filePath, QString fileName,
+            deps.beginCapture = [this](bool requireSignedIn, QString filePath, QString fileName,
                                        QString mimeType, qint64 durationMs, QString, NativeCapturePurpose purpose,
                                        NativeAudioOrigin origin) -> QCoro::Task<NativeCaptureResult> {
                 const BeginCall call{filePath, fileName, mimeType, durationMs, purpose, origin, requireSignedIn};

@@ -57,6 +57,7 @@ class TestHomeCaptureEndToEnd : public QObject
     std::unique_ptr<NativeSessionStore> sessions;
     std::unique_ptr<NativeCaptureUploader> queue;
     std::unique_ptr<NativeRecordingInbox> inbox;
+    std::unique_ptr<CaptureClient> captures;
     FakeAudioBackend audio;
     std::unique_ptr<HomeCapture> capture;
     QList<SessionRowData> opened;
@@ -82,14 +83,11 @@ private slots:
         storeServices.loadSessions = [](QString t) { return TovrinNativeCaptureAPI::loadSessions(std::move(t)); };
         sessions->setServices(storeServices);
         sessions->setAccount(&account);
-        TovrinNativeCaptureAPI::useSessionList(sessions.get());
 
         inbox = std::make_unique<NativeRecordingInbox>(temp.path("InboxRecordings"), &account, clock);
-        TovrinNativeCaptureAPI::captureServices().inboxDirectory = [this] { return inbox->directory(); };
-        TovrinNativeCaptureAPI::captureServices().refreshInbox = [this] { inbox->refresh(); };
 
         // The queue as the application builds it, with its waits at a short real pace.
-        NativeCaptureUploader::Services s = NativeCaptureUploader::sessionListServices(*sessions);
+        NativeCaptureUploader::Services s = NativeCaptureUploader::sessionListServices(*sessions, inbox.get());
         s.sleep = [](double) -> QCoro::Task<> {
             QTimer timer;
             timer.setSingleShot(true);
@@ -98,11 +96,13 @@ private slots:
         };
         queue = std::make_unique<NativeCaptureUploader>(temp.path("CaptureUploads"), Clock::shared(), nullptr, &account,
                                                         s);
-        queue->installIntoCaptureServices();
+        captures = std::make_unique<CaptureClient>(
+            CaptureClient::Parts{&account, queue.get(), inbox.get(), sessions.get()});
 
         HomeCapture::Dependencies deps;
         deps.account = &account;
         deps.sessions = sessions.get();
+        deps.capture = captures.get();
         deps.clock = &clock;
         deps.microphoneAllows = []() -> QCoro::Task<bool> { co_return true; };
         deps.makeInlineRecording = [this](NativeCapturePurpose purpose,
@@ -112,6 +112,7 @@ private slots:
             d.account = &account;
             d.inbox = inbox.get();
             d.backend = &audio;
+            d.capture = captures.get();
             return new InlineRecordingSession(purpose, d, std::move(onCompleted), std::move(onClosed));
         };
         capture = std::make_unique<HomeCapture>(deps);
@@ -124,9 +125,7 @@ private slots:
     void cleanupTestCase()
     {
         capture.reset();
-        TovrinNativeCaptureAPI::captureServices().inboxDirectory = [] { return QString(); };
-        TovrinNativeCaptureAPI::captureServices().refreshInbox = [] {};
-        TovrinNativeCaptureAPI::useSessionList(nullptr);
+        captures.reset();
         queue.reset();
     }
 

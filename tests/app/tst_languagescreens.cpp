@@ -91,7 +91,7 @@ private slots:
         HomeCapture::Dependencies captureDeps;
         captureDeps.account = &account;
         captureDeps.mediaDurationMs = [](QString) -> QCoro::Task<double> { co_return 60000.0; };
-        captureDeps.beginCapture = [this](AccountSession *, bool, QString filePath, QString, QString, qint64, QString,
+        captureDeps.beginCapture = [this](bool, QString filePath, QString, QString, qint64, QString,
                                           NativeCapturePurpose, NativeAudioOrigin) -> QCoro::Task<NativeCaptureResult> {
             imports << filePath;
             throw NativeCaptureError::server(QStringLiteral("Not here."));

@@ -14,6 +14,7 @@
 #include "backend/models/NativeLenientReaders.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "sessions/MacDeleteConfirmSheetModel.h"
+#include "backend/classes/ClassesClient.h"
 #include "classes/MacClassLectures.h"
 #include "design/NotificationCenter.h"
 #include "navigation/Navigator.h"
@@ -102,6 +103,7 @@ class TestSidebarModel : public QObject
     std::unique_ptr<NativeSessionStore> sessions;
     std::unique_ptr<ProjectCloudStore> projects;
     std::unique_ptr<MacClassLectures> classes;
+    std::unique_ptr<ClassesClient> classClient;
     std::unique_ptr<Navigator> navigator;
     std::unique_ptr<Waits> waits;
     QList<NativeSessionRecord> serverSessions;
@@ -196,7 +198,7 @@ private slots:
             co_return ProjectCloudAPI::readRows(QJsonObject{{"rowsByTable", QJsonObject{{"tovrin_projects", serverProjects}}}});
         };
         MacClassLectures::Services classServices;
-        classServices.load = [this](QString id, QString, QString, qint64 revision,
+        classServices.load = [this](QString id, QString, qint64 revision,
                                     std::optional<QJsonObject> action) -> QCoro::Task<NativeClassSeriesResponse> {
             classCalls << id + ":" + QString::number(revision) + (action ? ":" + action->value("sessionIds").toVariant().toStringList().join(",") : "");
             if (!serverClasses.contains(id))
@@ -205,6 +207,8 @@ private slots:
         };
         classServices.cached = [](QString, QString) { return std::optional<NativeClassSeriesResponse>(); };
         classes = std::make_unique<MacClassLectures>(clock, *defaults, classServices);
+        classClient = std::make_unique<ClassesClient>(account.get());
+        classes->useClient(classClient.get());
         navigator = std::make_unique<Navigator>();
         waits = std::make_unique<Waits>();
         serverSessions = {session("s1"), session("s2", "someone"), session("s3")};

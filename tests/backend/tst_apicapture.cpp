@@ -6,6 +6,7 @@
 #include "support/TempFolders.h"
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
 #include "backend/api/TovrinNativeCaptureAPIImport.h"
+#include "backend/capture/CaptureClient.h"
 #include "platform/Folders.h"
 
 #include <QDir>
@@ -86,6 +87,35 @@ struct ScriptedAccount : FakeAccount
     AccountSession *account() { return this; }
 };
 
+// The capture client's parts as callbacks the test sets.
+struct FakeParts : CaptureClient::Queue, CaptureClient::Inbox, CaptureClient::Rows
+{
+    std::function<QCoro::Task<NativeCaptureResult>(NativeCaptureUploadJob, QString, QString)> onUpload;
+    std::function<std::optional<NativeCaptureResult>(const QString &)> onFinished;
+    QString inboxFolder;
+    int refreshes = 0;
+    QStringList released;
+    QList<NativeSessionRecord> placeholders;
+    QStringList failures;
+    QList<NativeCaptureResult> captured;
+
+    std::optional<NativeCaptureResult> finishedResult(const QString &fileName) const override
+    {
+        return onFinished ? onFinished(fileName) : std::nullopt;
+    }
+    QCoro::Task<NativeCaptureResult> upload(NativeCaptureUploadJob job, QString path, QString token) override
+    {
+        return onUpload(std::move(job), std::move(path), std::move(token));
+    }
+    QString directory() const override { return inboxFolder; }
+    void refresh() override { ++refreshes; }
+    void release(const QString &fileName) override { released << fileName; }
+    void upsertPlaceholder(const NativeSessionRecord &r) override { placeholders << r; }
+    void removeCaptureRows(const QString &, const QString &) override {}
+    void upsertCapture(const NativeCaptureResult &r) override { captured << r; }
+    void markCaptureFailed(const QString &id, const QString &m) override { failures << id + "|" + m; }
+};
+
 } // namespace
 
 class TestApiCapture : public QObject
@@ -96,11 +126,19 @@ class TestApiCapture : public QObject
     QList<NativeCaptureUploadJob> uploaded;
     QStringList uploadTokens;
     QList<std::function<QCoro::Task<NativeCaptureResult>(NativeCaptureUploadJob)>> uploadScript;
-    QStringList marked;
-    QList<NativeSessionRecord> placeholders;
-    QStringList failures;
-    QList<NativeCaptureResult> captured;
-    int inboxRefreshes = 0;
+    FakeParts parts;
+    std::unique_ptr<CaptureClient> client;
+    QList<NativeSessionRecord> &placeholders = parts.placeholders;
+    QStringList &failures = parts.failures;
+    QList<NativeCaptureResult> &captured = parts.captured;
+    int &inboxRefreshes = parts.refreshes;
+
+    // The capture client of `account` over the fake parts.
+    CaptureClient &clientOf(ScriptedAccount &account)
+    {
+        client = std::make_unique<CaptureClient>(CaptureClient::Parts{account.account(), &parts, &parts, nullptr, &parts});
+        return *client;
+    }
 
     NativeCaptureResult savedResult(const NativeCaptureUploadJob &j)
     {
@@ -123,13 +161,14 @@ private slots:
         uploaded.clear();
         uploadTokens.clear();
         uploadScript.clear();
-        marked.clear();
         placeholders.clear();
         failures.clear();
         captured.clear();
         inboxRefreshes = 0;
-        CaptureServices s;
-        s.upload = [this](NativeCaptureUploadJob j, QString path, QString token) -> QCoro::Task<NativeCaptureResult> {
+        parts.released.clear();
+        parts.onFinished = {};
+        parts.inboxFolder = dir->filePath("inbox");
+        parts.onUpload = [this](NativeCaptureUploadJob j, QString path, QString token) -> QCoro::Task<NativeCaptureResult> {
             Q_UNUSED(path);
             uploaded.append(j);
             uploadTokens.append(token);
@@ -139,20 +178,11 @@ private slots:
             }
             co_return savedResult(j);
         };
-        s.inboxDirectory = [this] { return dir->filePath("inbox"); };
-        s.playableDuration = [](const QString &) { return std::optional<double>(2.0005); };
-        s.refreshInbox = [this] { ++inboxRefreshes; };
-        s.markFallback = [this](const QString &path, const QString &reason) { marked << path + "|" + reason; };
-        s.upsertPlaceholder = [this](const NativeSessionRecord &r) { placeholders << r; };
-        s.removeCaptureRows = [](const QString &, const QString &) {};
-        s.upsertCapture = [this](const NativeCaptureResult &r) { captured << r; };
-        s.markCaptureFailed = [this](const QString &id, const QString &m) { failures << id + "|" + m; };
-        setCaptureServices(s);
     }
 
     void cleanup()
     {
-        setCaptureServices({});
+        client.reset();
         delete server;
         delete dir;
     }
@@ -278,7 +308,8 @@ private slots:
         auto out = runTask(beginDirectUpload(j, 10, "t"));
         if (expected == "notOffered") {
             QVERIFY2(errorAs<DirectUploadUnavailable>(out.error), qPrintable(describe(out.error)));
-            QCOMPARE(marked, inbox ? QStringList{dir->filePath("inbox/rec.m4a") + "|Direct upload HTTP 501"} : QStringList());
+            // The queue gives an inbox recording's streaming up on this answer.
+            QCOMPARE(errorAs<DirectUploadUnavailable>(out.error)->status(), 501);
             return;
         }
         const QMap<QString, Kind> kinds{{"server", Kind::server}, {"unauthorized", Kind::unauthorized},
@@ -300,12 +331,8 @@ private slots:
 
         j.location = NativeCaptureUploadJob::Location::recordingInbox;
         j.storagePath.reset();
-        auto s = captureServices();
-        s.finishProgressive = [](QString, QString) -> QCoro::Task<ProgressiveFinish> {
-            co_return ProgressiveFinish{ProgressiveFinish::Kind::sealed, {{"parts", 3}}};
-        };
-        setCaptureServices(s);
-        QVERIFY(runTask(completeDirectUpload(j, "t")).value);
+        const ProgressiveFinish sealed{ProgressiveFinish::Kind::sealed, {{"parts", 3}}};
+        QVERIFY(runTask(completeDirectUpload(j, "t", sealed, 2.0005)).value);
         body = server->lastRequest().json().object();
         QVERIFY(!body.contains("durationMs"));
         QCOMPARE(body.value("progressive").toObject(), (QJsonObject{{"parts", 3}}));
@@ -313,11 +340,8 @@ private slots:
         QCOMPARE(body.value("recordingDurationMs").toInteger(), 2001); // 2.0005 s, half away from zero
         QCOMPARE(body.value("path").toString(), QString());
 
-        s.finishProgressive = [](QString, QString) -> QCoro::Task<ProgressiveFinish> {
-            co_return ProgressiveFinish{ProgressiveFinish::Kind::gaveUp, {}};
-        };
-        setCaptureServices(s);
-        QVERIFY(runTask(completeDirectUpload(j, "t")).value);
+        const ProgressiveFinish gaveUp{ProgressiveFinish::Kind::gaveUp, {}};
+        QVERIFY(runTask(completeDirectUpload(j, "t", gaveUp)).value);
         body = server->lastRequest().json().object();
         QCOMPARE(body.value("captureFallback").toBool(), true);
         QCOMPARE(server->lastRequest().header("Content-Type"), QByteArray("application/json"));
@@ -495,7 +519,7 @@ private slots:
         writeWav(wav, 24000);
         ScriptedAccount account;
         account.tokens = {"tok-1"};
-        auto out = runTask(completeRecordingWithFreshSession(account.account(), true, wav, "", "", 0, "Talk",
+        auto out = runTask(clientOf(account).complete(true, wav, "", "", 0, "Talk",
                                                              NativeCapturePurpose::Meeting, NativeAudioOrigin::upload));
         QVERIFY2(out.value, qPrintable(describe(out.error)));
         QCOMPARE(uploaded.size(), 1);
@@ -510,7 +534,7 @@ private slots:
         QCOMPARE(j.captureId.size(), 32);
         QCOMPARE(uploadTokens, QStringList{"tok-1"});
 
-        runTask(completeRecordingWithFreshSession(account.account(), true, wav, "n", "audio/wav", 1, "Talk",
+        runTask(clientOf(account).complete(true, wav, "n", "audio/wav", 1, "Talk",
                                                   NativeCapturePurpose::Meeting, NativeAudioOrigin::upload));
         QCOMPARE(uploaded.last().durationMs, qint64(1)); // a given length of 1 is kept
     }
@@ -523,22 +547,22 @@ private slots:
         QFile(empty).open(QIODevice::WriteOnly);
         ScriptedAccount noToken;
         noToken.tokens = {""};
-        EXPECT_CAPTURE_ERROR(runTask(completeRecordingWithFreshSession(noToken.account(), true, wav, "", "", 0, "",
+        EXPECT_CAPTURE_ERROR(runTask(clientOf(noToken).complete(true, wav, "", "", 0, "",
                                                                        NativeCapturePurpose::Meeting, NativeAudioOrigin::recording)),
                              Kind::unauthorized,
                              "Your session ended. Sign in again to save this recording. Your audio is kept on this screen.");
-        EXPECT_CAPTURE_ERROR(runTask(completeRecordingWithFreshSession(noToken.account(), false, wav, "", "", 0, "",
+        EXPECT_CAPTURE_ERROR(runTask(clientOf(noToken).complete(false, wav, "", "", 0, "",
                                                                        NativeCapturePurpose::Lecture, NativeAudioOrigin::recording)),
                              Kind::server, "Sign in before saving a lecture.");
         ScriptedAccount account;
         account.tokens = {"t"};
-        EXPECT_CAPTURE_ERROR(runTask(completeRecordingWithFreshSession(account.account(), true, empty, "", "", 0, "",
+        EXPECT_CAPTURE_ERROR(runTask(clientOf(account).complete(true, empty, "", "", 0, "",
                                                                        NativeCapturePurpose::Meeting, NativeAudioOrigin::upload)),
                              Kind::server, "No audio was recorded.");
         QVERIFY(uploaded.isEmpty());
 
         // Without sign-in a meeting goes on with a job that is not authenticated.
-        QVERIFY(runTask(completeRecordingWithFreshSession(noToken.account(), false, wav, "", "", 0, "",
+        QVERIFY(runTask(clientOf(noToken).complete(false, wav, "", "", 0, "",
                                                           NativeCapturePurpose::Meeting, NativeAudioOrigin::recording))
                     .value);
         QVERIFY(!uploaded.last().authenticated);
@@ -555,7 +579,7 @@ private slots:
             throw NativeCaptureError::queuedForUpload();
             co_return NativeCaptureResult();
         };
-        auto out = runTask(completeRecordingWithFreshSession(account.account(), true, wav, "", "", 0, "",
+        auto out = runTask(clientOf(account).complete(true, wav, "", "", 0, "",
                                                              NativeCapturePurpose::Meeting, NativeAudioOrigin::recording));
         const auto error = errorAs<NativeCaptureError>(out.error);
         QVERIFY(error && error->kind() == Kind::queuedForUpload);
@@ -574,7 +598,7 @@ private slots:
         same.tokens = {"t1"};
         same.refreshed = {"t1"};
         uploadScript << refuse;
-        EXPECT_CAPTURE_ERROR(runTask(completeRecordingWithFreshSession(same.account(), true, wav, "", "", 0, "",
+        EXPECT_CAPTURE_ERROR(runTask(clientOf(same).complete(true, wav, "", "", 0, "",
                                                                        NativeCapturePurpose::Meeting, NativeAudioOrigin::recording)),
                              Kind::unauthorized, "First refusal");
         QCOMPARE(uploaded.size(), 1);
@@ -584,7 +608,7 @@ private slots:
         renewed.tokens = {"t1"};
         renewed.refreshed = {"t2"};
         uploadScript << refuse;
-        auto out = runTask(completeRecordingWithFreshSession(renewed.account(), true, wav, "", "", 0, "",
+        auto out = runTask(clientOf(renewed).complete(true, wav, "", "", 0, "",
                                                              NativeCapturePurpose::Meeting, NativeAudioOrigin::recording));
         QVERIFY2(out.value, qPrintable(describe(out.error)));
         QCOMPARE(uploadTokens.mid(1), (QStringList{"t1", "t2"}));
@@ -592,15 +616,13 @@ private slots:
 
     void finishedFileNeedsNoToken()
     {
-        auto s = captureServices();
-        s.finishedResult = [](const QString &name) {
+        parts.onFinished = [](const QString &name) {
             NativeCaptureResult r;
             r.id = "done-" + name;
             return std::optional(r);
         };
-        setCaptureServices(s);
         ScriptedAccount account;
-        auto out = runTask(completeRecordingWithFreshSession(account.account(), true, "/x/a.m4a", "", "", 0, "",
+        auto out = runTask(clientOf(account).complete(true, "/x/a.m4a", "", "", 0, "",
                                                              NativeCapturePurpose::Meeting, NativeAudioOrigin::upload));
         QCOMPARE(out.value->id, QString("done-a.m4a"));
         QCOMPARE(account.currentCalls, 0);
@@ -614,7 +636,7 @@ private slots:
         writeWav(file, 4800);
         ScriptedAccount account;
         account.tokens = {"tok"};
-        auto first = runTask(beginCaptureInBackground(account.account(), false, file, "interview.wav", "audio/wav", 0, "",
+        auto first = runTask(clientOf(account).beginInBackground(false, file, "interview.wav", "audio/wav", 0, "",
                                                       NativeCapturePurpose::Meeting, NativeAudioOrigin::upload));
         QVERIFY2(first.value, qPrintable(describe(first.error)));
         QCOMPARE(placeholders.size(), 1);
@@ -632,7 +654,7 @@ private slots:
             throw NativeCaptureError::server("Nope");
             co_return NativeCaptureResult();
         };
-        QVERIFY(runTask(beginCaptureInBackground(account.account(), false, file, "interview.wav", "audio/wav", 0, "",
+        QVERIFY(runTask(clientOf(account).beginInBackground(false, file, "interview.wav", "audio/wav", 0, "",
                                                  NativeCapturePurpose::Meeting, NativeAudioOrigin::upload))
                     .value);
         QTRY_COMPARE(failures.size(), 1);
@@ -653,7 +675,7 @@ private slots:
             throw NativeCaptureError::queuedForUpload();
             co_return NativeCaptureResult();
         };
-        QVERIFY(runTask(beginCaptureInBackground(account.account(), false, file, "rec.wav", "audio/wav", 0, "",
+        QVERIFY(runTask(clientOf(account).beginInBackground(false, file, "rec.wav", "audio/wav", 0, "",
                                                  NativeCapturePurpose::Meeting, NativeAudioOrigin::recording))
                     .value);
         QTRY_COMPARE(uploaded.size(), 1);
@@ -671,7 +693,7 @@ private slots:
         QFile(file).open(QIODevice::WriteOnly);
         ScriptedAccount account;
         account.tokens = {"tok"};
-        EXPECT_CAPTURE_ERROR(runTask(beginCaptureInBackground(account.account(), false, file, "", "", 0, "",
+        EXPECT_CAPTURE_ERROR(runTask(clientOf(account).beginInBackground(false, file, "", "", 0, "",
                                                               NativeCapturePurpose::Meeting, NativeAudioOrigin::upload)),
                              Kind::server, "No audio was recorded.");
         QCOMPARE(QDir(pendingCaptureDirectory()).entryList(QDir::Files).size(), 0);
@@ -685,7 +707,7 @@ private slots:
         ScriptedAccount account;
         account.accessToken = "";
         account.tokens = {""};
-        auto out = runTask(beginCaptureInBackground(account.account(), false, file, "", "", 0, "",
+        auto out = runTask(clientOf(account).beginInBackground(false, file, "", "", 0, "",
                                                     NativeCapturePurpose::Meeting, NativeAudioOrigin::upload));
         QVERIFY2(out.value, qPrintable(describe(out.error)));
         QVERIFY(placeholders.isEmpty());

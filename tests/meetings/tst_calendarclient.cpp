@@ -1,5 +1,6 @@
 // The monitor's calendar read on the fake server: the query, its headers and the replies.
 
+#include "FakeAccount.h"
 #include "FakeServer.h"
 #include "WaitTask.h"
 #include "backend/NativeCaptureError.h"
@@ -29,10 +30,12 @@ class TestCalendarClient : public QObject
     FakeServer *server = nullptr;
     QNetworkAccessManager *network = nullptr;
     std::unique_ptr<URLSessionTransport> transport;
+    FakeAccount account; // whose token the reads carry
 
     CalendarClient client(const QString &basePath = {})
     {
-        return CalendarClient(server->url(basePath.isEmpty() ? QStringLiteral("/") : basePath), "anon-key", *transport);
+        return CalendarClient(server->url(basePath.isEmpty() ? QStringLiteral("/") : basePath), "anon-key", *transport,
+                              &account);
     }
 
 private slots:
@@ -41,6 +44,7 @@ private slots:
         server = new FakeServer(this);
         network = new QNetworkAccessManager(this);
         transport = std::make_unique<URLSessionTransport>(network);
+        account.accessToken = QStringLiteral("tok");
     }
     void cleanup()
     {
@@ -55,7 +59,7 @@ private slots:
         // The around time is given in another zone: the bounds are written in UTC.
         const QDateTime around = QDateTime(QDate(2024, 5, 1), QTime(14, 0), QTimeZone(7200));
         const QList<CalendarMeeting> meetings =
-            waitTask(client("/db/").meetings("user+1 &x", "tok", around));
+            waitTask(client("/db/").meetings("user+1 &x", around));
         QVERIFY(meetings.isEmpty());
         const RecordedRequest request = server->lastRequest();
         QCOMPARE(request.method, QByteArray("GET"));
@@ -87,7 +91,7 @@ private slots:
             QJsonObject{{"title", "   "}, {"starts_at", "2024-05-01T12:00:00Z"}, {"data", "not an object"}},
         };
         server->on("GET", "/rest/v1/tovrin_meetings", FakeReply::json(rows));
-        const QList<CalendarMeeting> meetings = waitTask(client().meetings("u", "t", utc("2024-05-01T12:00:00Z")));
+        const QList<CalendarMeeting> meetings = waitTask(client().meetings("u", utc("2024-05-01T12:00:00Z")));
         QCOMPARE(meetings.size(), 4);
         QCOMPARE(meetings[0], (CalendarMeeting{"a", "Planning", utc("2024-05-01T09:00:00Z"), utc("2024-05-01T09:30:00Z")}));
         QCOMPARE(meetings[1], (CalendarMeeting{"b", "From data", utc("2024-05-01T10:00:00.250Z"), utc("2024-05-01T11:00:00.250Z")}));
@@ -102,7 +106,7 @@ private slots:
         const auto code = [&](const FakeReply &reply) {
             server->on("GET", "/rest/v1/tovrin_meetings", reply);
             try {
-                waitTask(client().meetings("u", "t", utc("2024-05-01T12:00:00Z")));
+                waitTask(client().meetings("u", utc("2024-05-01T12:00:00Z")));
             } catch (const NativeURLError &error) {
                 return int(error.code());
             } catch (const NativeJSONError &) {
@@ -117,6 +121,23 @@ private slots:
         QCOMPARE(code(FakeReply::dropConnection()), int(NativeURLError::networkConnectionLost));
     }
 
+    // The read takes the current token; a refusal comes back after one request, not renewed,
+    // and nothing is asked while signed out.
+    void tokenAndRefusal()
+    {
+        server->on("GET", "/rest/v1/tovrin_meetings", FakeReply::json(QJsonArray{}, 401));
+        account.onCurrent = []() -> QCoro::Task<QString> { co_return QStringLiteral("current"); };
+        account.refreshedToken = QStringLiteral("renewed");
+        QVERIFY_THROWS_EXCEPTION(NativeURLError, waitTask(client().meetings("u", utc("2024-05-01T12:00:00Z"))));
+        QCOMPARE(server->requests().size(), 1);
+        QCOMPARE(server->lastRequest().header("Authorization"), QByteArray("Bearer current"));
+        QCOMPARE(account.refreshCalls, 0);
+
+        account.onCurrent = []() -> QCoro::Task<QString> { co_return QString(); };
+        QVERIFY_THROWS_EXCEPTION(TovrinError, waitTask(client().meetings("u", utc("2024-05-01T12:00:00Z"))));
+        QCOMPARE(server->requests().size(), 1);
+    }
+
     // The local backend honours both bounds on the start, the order and the limit: of the demo
     // account's meetings (in 7 and 25 minutes, 5 hours, tomorrow morning, 26 hours and next week)
     // those within the window come, in order of start.
@@ -124,12 +145,13 @@ private slots:
     {
         LocalBackendFixture backend;
         QVERIFY(backend.start());
-        const QJsonObject tokens = backend.signInDirectly();
-        const QString userId = tokens.value("user").toObject().value("id").toString();
-        CalendarClient reader(backend.baseUrl, backend.anonKey, *transport);
+        FakeAccount signedIn;
+        backend.signIn(signedIn);
+        const QString userId = signedIn.userId();
+        CalendarClient reader(backend.baseUrl, backend.anonKey, *transport, &signedIn);
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const QList<CalendarMeeting> meetings =
-            waitTask(reader.meetings(userId, tokens.value("access_token").toString(), now));
+            waitTask(reader.meetings(userId, now));
         QStringList titles;
         for (qsizetype i = 0; i < meetings.size(); ++i) {
             titles << meetings[i].title;
@@ -142,7 +164,7 @@ private slots:
         QVERIFY(!titles.contains("Onboarding study sync") && !titles.contains("Quarterly planning"));
         QVERIFY(meetings[0].startsAt > now && meetings[0].isDue(now.addSecs(5 * 60)));
         // A window that ends before the first meeting holds none of them.
-        QVERIFY(waitTask(reader.meetings(userId, tokens.value("access_token").toString(), now.addSecs(-86400 - 3600)))
+        QVERIFY(waitTask(reader.meetings(userId, now.addSecs(-86400 - 3600)))
                     .isEmpty());
     }
 };

@@ -1,5 +1,6 @@
 // The meeting monitor with fake probes, a fake recorder and hand-driven ticks.
 
+#include "FakeAccount.h"
 #include "FakeServer.h"
 #include "backend/api/HTTPTransport.h"
 #include "meetings/detection/CalendarClient.h"
@@ -88,7 +89,7 @@ class TestMeetingMonitor : public QObject
     std::unique_ptr<FakeRecorder> recorder;
     std::optional<AccountProfile> profile;
     CalendarClient *calendar = nullptr;
-    std::function<QCoro::Task<QString>()> token;
+    FakeAccount account; // whose calendar is read
     QList<bool> panelShows;
 
     std::unique_ptr<MeetingMonitor> makeMonitor()
@@ -97,7 +98,6 @@ class TestMeetingMonitor : public QObject
         deps.profile = [this] { return profile; };
         deps.recorder = recorder.get();
         deps.calendar = [this] { return calendar; };
-        deps.accessToken = [this] { return token(); };
         deps.probes = probes.get();
         deps.defaults = defaults.get();
         deps.clock = clock.get();
@@ -137,7 +137,7 @@ private slots:
         recorder = std::make_unique<FakeRecorder>();
         profile = AccountProfile{"user-1", "one@example.com", "One"};
         calendar = nullptr;
-        token = []() -> QCoro::Task<QString> { co_return QStringLiteral("token"); };
+        account.onCurrent = []() -> QCoro::Task<QString> { co_return QStringLiteral("token"); };
         panelShows.clear();
     }
 
@@ -331,7 +331,7 @@ private slots:
         FakeServer server;
         QNetworkAccessManager network;
         URLSessionTransport transport(&network);
-        CalendarClient client(server.url("/"), "anon", transport);
+        CalendarClient client(server.url("/"), "anon", transport, &account);
         calendar = &client;
         const QDateTime start = clock->now().addSecs(120);
         server.on("GET", "/rest/v1/tovrin_meetings")
@@ -376,7 +376,7 @@ private slots:
         FakeServer server;
         QNetworkAccessManager network;
         URLSessionTransport transport(&network);
-        CalendarClient client(server.url("/"), "anon", transport);
+        CalendarClient client(server.url("/"), "anon", transport, &account);
         calendar = &client;
         auto gate = std::make_shared<ReplyGate>();
         const QJsonArray rows{QJsonObject{{"id", "m"}, {"title", "Late"}, {"starts_at", clock->now().toString(Qt::ISODate)}}};
@@ -410,9 +410,9 @@ private slots:
         FakeServer server;
         QNetworkAccessManager network;
         URLSessionTransport transport(&network);
-        CalendarClient client(server.url("/"), "anon", transport);
+        CalendarClient client(server.url("/"), "anon", transport, &account);
         calendar = &client;
-        token = []() -> QCoro::Task<QString> { throw TovrinError("Not signed in."); co_return QString(); };
+        account.onCurrent = []() -> QCoro::Task<QString> { throw TovrinError("Not signed in."); co_return QString(); };
         auto monitor = makeMonitor();
         QSignalSpy loaded(monitor.get(), &MeetingMonitor::calendarLoaded);
         tick(*monitor, 2);

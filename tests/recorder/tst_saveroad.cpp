@@ -87,7 +87,7 @@ class TestSaveRoad : public QObject
         }
         RecordingSaveRoad::CaptureStart completion()
         {
-            return [this](AccountSession *, bool require, QString, QString, QString, qint64, QString,
+            return [this](bool require, QString, QString, QString, qint64, QString,
                           NativeCapturePurpose, NativeAudioOrigin) -> QCoro::Task<NativeCaptureResult> {
                 requireSignedIn.append(require);
                 co_await completionGate.wait();
@@ -190,21 +190,32 @@ private slots:
     {
         Fixture f;
         QStringList failed;
-        TovrinNativeCaptureAPI::CaptureServices services;
-        services.inboxDirectory = [&f] { return f.inbox.directory(); };
-        services.refreshInbox = [&f] { f.inbox.refresh(); };
-        services.releaseInboxFile = [&f](const QString &name) { f.inbox.release(name); };
-        services.markCaptureFailed = [&failed](const QString &, const QString &message) { failed.append(message); };
-        services.upload = [](NativeCaptureUploadJob, QString, QString) -> QCoro::Task<NativeCaptureResult> {
-            throw NativeCaptureError::server(QStringLiteral("The server refused the audio."));
-            co_return NativeCaptureResult();
-        };
-        TovrinNativeCaptureAPI::setCaptureServices(services);
+        // A queue that refuses the audio, and rows that keep the failures.
+        struct RefusingQueue : CaptureClient::Queue
+        {
+            std::optional<NativeCaptureResult> finishedResult(const QString &) const override { return std::nullopt; }
+            QCoro::Task<NativeCaptureResult> upload(NativeCaptureUploadJob, QString, QString) override
+            {
+                throw NativeCaptureError::server(QStringLiteral("The server refused the audio."));
+                co_return NativeCaptureResult();
+            }
+        } queue;
+        struct FailureRows : CaptureClient::Rows
+        {
+            QStringList &failed;
+            explicit FailureRows(QStringList &list) : failed(list) {}
+            void upsertPlaceholder(const NativeSessionRecord &) override {}
+            void removeCaptureRows(const QString &, const QString &) override {}
+            void upsertCapture(const NativeCaptureResult &) override {}
+            void markCaptureFailed(const QString &, const QString &message) override { failed.append(message); }
+        } rows(failed);
+        CaptureClient capture({&f.account, &queue, &f.inbox, nullptr, &rows});
         InlineRecordingSession::Dependencies d;
         d.account = &f.account;
         d.inbox = &f.inbox;
         d.backend = &f.audio;
         d.clock = &f.clock;
+        d.capture = &capture;
         auto session = std::make_unique<InlineRecordingSession>(
             NativeCapturePurpose::Meeting, d, [&f](const NativeCaptureResult &r) { f.completed.append(r); },
             [&f] { ++f.closed; });
@@ -218,7 +229,6 @@ private slots:
         QTRY_COMPARE(failed, QStringList{QStringLiteral("The server refused the audio.")});
         QTRY_COMPARE(f.unsavedNames().size(), 1);
         QVERIFY(!f.inbox.hasRecordingInUse());
-        TovrinNativeCaptureAPI::setCaptureServices({});
     }
 
     void resultBookkeeping_data()

@@ -48,7 +48,7 @@ class TestSaveRoadScreens : public QObject
             d.clock = &clock;
             d.startDelay = []() -> QCoro::Task<> { co_return; };
             d.finalize = [](NativeAudioRecording r) -> QCoro::Task<NativeAudioRecording> { co_return r; };
-            d.beginCapture = [](AccountSession *, bool, QString, QString, QString, qint64, QString,
+            d.beginCapture = [](bool, QString, QString, QString, qint64, QString,
                                 NativeCapturePurpose, NativeAudioOrigin) -> QCoro::Task<NativeCaptureResult> {
                 throw NativeCaptureError::unauthorized(QStringLiteral(
                     "Your session ended. Sign in again to save this recording. Your audio is kept on this screen."));

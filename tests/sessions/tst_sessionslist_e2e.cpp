@@ -48,6 +48,7 @@ class TestSessionsListEndToEnd : public QObject
     std::unique_ptr<Defaults> defaults;
     std::unique_ptr<NativeSessionStore> sessions;
     std::unique_ptr<NativeCaptureUploader> queue;
+    std::unique_ptr<CaptureClient> captures;
     std::unique_ptr<MacSessionDelete> removal;
     std::unique_ptr<SessionsViewModel> page;
     QStringList opened;
@@ -82,7 +83,6 @@ private slots:
         sessions = std::make_unique<NativeSessionStore>(Clock::shared(), *defaults, temp.path("ListCache"));
         sessions->services().loadSessions = [](QString t) { return TovrinNativeCaptureAPI::loadSessions(std::move(t)); };
         sessions->setAccount(&account);
-        TovrinNativeCaptureAPI::useSessionList(sessions.get());
 
         // The queue as the application builds it, with its waits at a short real pace.
         NativeCaptureUploader::Services s = NativeCaptureUploader::sessionListServices(*sessions);
@@ -94,7 +94,7 @@ private slots:
         };
         queue = std::make_unique<NativeCaptureUploader>(temp.path("CaptureUploads"), Clock::shared(), nullptr, &account,
                                                         s);
-        queue->installIntoCaptureServices();
+        captures = std::make_unique<CaptureClient>(CaptureClient::Parts{&account, queue.get(), nullptr, sessions.get()});
 
         MacSessionDelete::Dependencies removalDeps;
         removalDeps.account = &account;
@@ -105,6 +105,7 @@ private slots:
         deps.account = &account;
         deps.sessions = sessions.get();
         deps.sessionDelete = removal.get();
+        deps.beginCapture = CaptureClient::starter(captures.get());
         page = std::make_unique<SessionsViewModel>(true, deps);
         connect(page.get(), &SessionsViewModel::sessionOpened, this, [this](const QString &id) { opened << id; });
         page->appear();
@@ -115,7 +116,7 @@ private slots:
     void cleanupTestCase()
     {
         page.reset();
-        TovrinNativeCaptureAPI::useSessionList(nullptr);
+        captures.reset();
         queue.reset();
     }
 

@@ -13,12 +13,14 @@
 #include "uploads/CaptureStreamOutbox.h"
 #include "uploads/NativeCaptureUploadJobCodec.h"
 #include "uploads/NativeCaptureUploader.h"
+#include "uploads/NativeProgressiveCapture.h"
 
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -161,6 +163,7 @@ private slots:
     void connectivityFailureWhileOnlineBooksAResume();
     void streamedRecordingSkipsTheTransfer_data();
     void streamedRecordingSkipsTheTransfer();
+    void refusedDirectUploadGivesTheStreamUp();
     void heldBackSendCarriesTheCurrentToken();
     void cancellingAbandonsTheRunningTransfer();
     void callerOfAResendDeletedMeanwhileIsLetGo();
@@ -412,6 +415,41 @@ void TestCaptureUploadFlows::streamedRecordingSkipsTheTransfer()
     QCOMPARE(server.requestsTo("POST", QStringLiteral("/api/uploads/complete")).size(), gaveUp ? 0 : 1);
     QCOMPARE(server.requestsTo("POST", QStringLiteral("/api/uploads/begin")).size(), gaveUp ? 1 : 0);
     QCOMPARE(server.requestsTo("POST", QStringLiteral("/api/native/complete-recording")).size(), gaveUp ? 1 : 0);
+}
+
+// A backend that takes no direct uploads: the in-window recording's stream is given up (with
+// the answer as its reason) and the recording goes up whole.
+void TestCaptureUploadFlows::refusedDirectUploadGivesTheStreamUp()
+{
+    FakeServer server;
+    configureBackend(server.baseUrl());
+    server.on("POST", QStringLiteral("/api/uploads/begin"), FakeReply::json(QJsonObject{}, 501));
+    server.on("POST", QStringLiteral("/api/native/complete-recording"),
+              FakeReply::json(QJsonObject{{"session", QJsonObject{{"id", "s1"}}}, {"audioSaved", true}}));
+    QTemporaryDir dir;
+    QTemporaryDir inbox;
+    Services services;
+    services.inbox = inbox.path();
+    const QString audio = inbox.filePath(QStringLiteral("rec.m4a"));
+    writeFile(audio, QByteArray(2048, 'm'));
+    // A stream folder whose manifest never came: the recording is sent whole.
+    QVERIFY(QDir(inbox.path()).mkdir(QStringLiteral("rec.capture-stream")));
+    QNetworkAccessManager network;
+    NativeProgressiveCapture progressive({&services.account, server.baseUrl(), &network});
+    NativeCaptureUploader::Services s = services.make();
+    s.progressive = &progressive;
+    NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, &services.account, s);
+
+    NativeCaptureUploadJob job = makeJob(QStringLiteral("refused-1"));
+    job.uploadFileName = QStringLiteral("rec.m4a");
+    const NativeCaptureResult result = waitTask(uploader.upload(job, audio, QStringLiteral("old")));
+    QCOMPARE(result.id, QStringLiteral("s1"));
+    QVERIFY(NativeProgressiveCapture::isFallback(audio));
+    QFile marker(inbox.filePath(QStringLiteral("rec.capture-stream/fallback.json")));
+    QVERIFY(marker.open(QIODevice::ReadOnly));
+    QCOMPARE(QJsonDocument::fromJson(marker.readAll()).object().value("reason").toString(),
+             QStringLiteral("Direct upload HTTP 501"));
+    QCOMPARE(server.requestsTo("POST", QStringLiteral("/api/native/complete-recording")).size(), 1);
 }
 
 // A busy answer holds the next send back for a minute; when it goes, it carries the token of

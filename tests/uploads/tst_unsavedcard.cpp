@@ -62,7 +62,7 @@ class TestUnsavedCard : public QObject
             d.inbox = &inbox;
             d.account = &account;
             d.sessions = &sessions;
-            d.complete = [this](AccountSession *, bool requireSignedIn, QString, QString fileName, QString,
+            d.complete = [this](bool requireSignedIn, QString, QString fileName, QString,
                                 qint64, QString, NativeCapturePurpose,
                                 NativeAudioOrigin) -> QCoro::Task<NativeCaptureResult> {
                 if (!requireSignedIn)

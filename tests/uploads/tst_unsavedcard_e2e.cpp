@@ -40,6 +40,7 @@ class TestUnsavedCardEndToEnd : public QObject
     std::unique_ptr<NativeRecordingInbox> inbox;
     std::unique_ptr<NativeProgressiveCapture> progressive;
     std::unique_ptr<NativeCaptureUploader> queue;
+    std::unique_ptr<CaptureClient> captures;
 
     QStringList serverSessionIds()
     {
@@ -75,12 +76,8 @@ private slots:
         defaults = std::make_unique<Defaults>(temp.path("defaults.ini"));
         sessions = std::make_unique<NativeSessionStore>(clock, *defaults, temp.path("ListCache"));
         sessions->setAccount(&account);
-        TovrinNativeCaptureAPI::useSessionList(sessions.get());
 
         inbox = std::make_unique<NativeRecordingInbox>(temp.path("InboxRecordings"), &account, clock);
-        TovrinNativeCaptureAPI::captureServices().inboxDirectory = [this] { return inbox->directory(); };
-        TovrinNativeCaptureAPI::captureServices().refreshInbox = [this] { inbox->refresh(); };
-        TovrinNativeCaptureAPI::captureServices().releaseInboxFile = [this](const QString &n) { inbox->release(n); };
         NativeProgressiveCapture::Dependencies p;
         p.account = &account;
         p.baseURL = backend.baseUrl;
@@ -88,10 +85,9 @@ private slots:
         p.roundSeconds = 0.2;
         progressive = std::make_unique<NativeProgressiveCapture>(p);
         inbox->setStreaming(progressive->inboxHooks());
-        progressive->installIntoCaptureServices();
 
         // The queue as the application builds it, with its waits at a short real pace.
-        NativeCaptureUploader::Services s = NativeCaptureUploader::sessionListServices(*sessions);
+        NativeCaptureUploader::Services s = NativeCaptureUploader::sessionListServices(*sessions, inbox.get(), progressive.get());
         s.sleep = [](double) -> QCoro::Task<> {
             QTimer timer;
             timer.setSingleShot(true);
@@ -100,8 +96,9 @@ private slots:
         };
         queue = std::make_unique<NativeCaptureUploader>(temp.path("CaptureUploads"), Clock::shared(), nullptr, &account,
                                                         s);
-        queue->installIntoCaptureServices();
         queue->setInboxRemover([this](const QString &fileName) { inbox->remove(fileName, true); });
+        captures = std::make_unique<CaptureClient>(
+            CaptureClient::Parts{&account, queue.get(), inbox.get(), sessions.get()});
     }
 
     void streamedKeptThenSavedFromTheCard()
@@ -111,6 +108,7 @@ private slots:
         d.inbox = inbox.get();
         d.backend = &audio;
         d.clock = &clock;
+        d.capture = captures.get();
         d.startDelay = []() -> QCoro::Task<> { co_return; };
         RecordingViewModel screen(NativeCapturePurpose::Meeting, d, [](const NativeCaptureResult &) {});
         QSignalSpy dismissed(&screen, &RecordingViewModel::dismiss);
@@ -141,6 +139,7 @@ private slots:
         c.account = &account;
         c.uploader = queue.get();
         c.sessions = sessions.get();
+        c.capture = captures.get();
         UnsavedRecordingsCardModel card(c);
         QList<NativeCaptureResult> saved;
         card.onSaved = [&saved](const NativeCaptureResult &r) { saved.append(r); };

@@ -24,7 +24,7 @@ HomeCapture::Dependencies withDefaults(HomeCapture::Dependencies deps)
     if (!deps.clock)
         deps.clock = &Clock::shared();
     if (!deps.beginCapture)
-        deps.beginCapture = &TovrinNativeCaptureAPI::beginCaptureInBackground;
+        deps.beginCapture = CaptureClient::starter(deps.capture);
     if (!deps.mediaDurationMs)
         deps.mediaDurationMs = &TovrinNativeCaptureAPI::mediaDurationMs;
     return deps;
@@ -36,12 +36,14 @@ HomeCapture::Dependencies fromServices(QObject *owner)
     HomeCapture::Dependencies deps;
     deps.account = services.account();
     deps.sessions = services.sessionStore();
+    deps.capture = services.captureClient();
     auto *microphone = new NativeMicrophoneAccess(nullptr, owner);
     deps.microphoneAllows = [microphone] { return microphone->allowsRecording(); };
     NativeRecordingInbox *inbox = services.recordingInbox();
     AccountSession *account = deps.account;
+    QPointer<CaptureClient> capture = deps.capture;
     QPointer<RecordingNotices> notices = services.recordingNotices();
-    deps.makeInlineRecording = [inbox, account, notices](NativeCapturePurpose purpose,
+    deps.makeInlineRecording = [inbox, account, capture, notices](NativeCapturePurpose purpose,
                                                 std::function<void(const NativeCaptureResult &)> onCompleted,
                                                 std::function<void()> onClosed) -> InlineRecordingSession * {
         if (!inbox)
@@ -49,6 +51,7 @@ HomeCapture::Dependencies fromServices(QObject *owner)
         InlineRecordingSession::Dependencies sessionDeps;
         sessionDeps.account = account;
         sessionDeps.inbox = inbox;
+        sessionDeps.capture = capture;
         sessionDeps.notices = notices;
         return new InlineRecordingSession(purpose, sessionDeps, std::move(onCompleted), std::move(onClosed));
     };

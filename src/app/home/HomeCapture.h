@@ -49,9 +49,7 @@ class HomeCapture : public QObject
 public:
     // What the importer hands over: a local file, or the error it reported instead.
     using ImportResult = TovrinNativeCaptureAPI::ImportResult;
-    using BeginCapture = std::function<QCoro::Task<NativeCaptureResult>(
-        AccountSession *account, bool requireSignedIn, QString filePath, QString fileName, QString mimeType,
-        qint64 durationMs, QString title, NativeCapturePurpose purpose, NativeAudioOrigin origin)>;
+    using BeginCapture = CaptureClient::Start;
     using MakeInlineRecording = std::function<InlineRecordingSession *(
         NativeCapturePurpose purpose, std::function<void(const NativeCaptureResult &)> onCompleted,
         std::function<void()> onClosed)>;
@@ -65,7 +63,8 @@ public:
         std::function<QCoro::Task<bool>()> microphoneAllows;
         // The in-window recording; the session is parented to the HomeCapture by the caller.
         MakeInlineRecording makeInlineRecording;
-        // The backend client's background capture start unless replaced.
+        // Where captures go: the capture client's background start unless replaced.
+        CaptureClient *capture = nullptr;
         BeginCapture beginCapture;
         // A media file's length in milliseconds, 0 when unreadable (the backend client's reader
         // unless replaced).

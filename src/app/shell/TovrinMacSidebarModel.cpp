@@ -695,7 +695,7 @@ bool TovrinMacSidebarModel::drop(const QString &key, const QStringList &texts)
     const std::optional<ProjectRowData> project = projectById(row->classId);
     if (!project)
         return false;
-    Tasks::launch(m_deps.classes->move(*dragged, row->itemId, *project, heldToken()), m_deps.classes);
+    Tasks::launch(m_deps.classes->move(*dragged, row->itemId, *project), m_deps.classes);
     return true;
 }
 
@@ -889,7 +889,7 @@ void TovrinMacSidebarModel::startClassPreparation()
         return;
     m_classPreparationStarted = true;
     m_classPreparationKey = key;
-    Tasks::launch(m_deps.classes->prepare(m_deps.projects->projects(), heldToken()), m_deps.classes);
+    Tasks::launch(m_deps.classes->prepare(m_deps.projects->projects()), m_deps.classes);
 }
 
 void TovrinMacSidebarModel::scheduleMinuteRedraw()

@@ -1,8 +1,5 @@
 #include "backend/api/HTTPTransport.h"
 
-#include <QCoreApplication>
-#include <QNetworkAccessManager>
-#include <QPointer>
 
 URLSessionTransport::URLSessionTransport(QNetworkAccessManager *session)
     : m_session(session)
@@ -15,21 +12,8 @@ QCoro::Task<HTTPReply> URLSessionTransport::send(HTTPRequest request)
     return HTTPSend::send(m_session, std::move(request));
 }
 
-QNetworkAccessManager *URLSessionTransport::sharedSession()
-{
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) {
-        manager = new QNetworkAccessManager();
-        if (QCoreApplication::instance()) {
-            manager->moveToThread(QCoreApplication::instance()->thread());
-            QObject::connect(QCoreApplication::instance(), &QObject::destroyed, manager, &QObject::deleteLater);
-        }
-    }
-    return manager;
-}
-
 URLSessionTransport &URLSessionTransport::shared()
 {
-    static URLSessionTransport transport(sharedSession());
+    static URLSessionTransport transport(HTTPSend::threadSession());
     return transport;
 }

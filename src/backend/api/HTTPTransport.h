@@ -35,9 +35,7 @@ public:
 
     QNetworkAccessManager *session() const { return m_session; }
 
-    // The process-wide manager of the main thread (the application's shared session).
-    static QNetworkAccessManager *sharedSession();
-    // A transport over sharedSession().
+    // A transport over the main thread's manager (HTTPSend::threadSession()); main thread only.
     static URLSessionTransport &shared();
 
 private:

@@ -1,9 +1,7 @@
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
 
 #include "backend/models/NativeLenientReaders.h"
-#include "backend/AccountSession.h"
 #include "platform/Folders.h"
-#include "platform/Tasks.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,70 +14,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace TovrinNativeCaptureAPI {
 
 namespace {
-
-const QString noAudio = u"No audio was recorded."_s;
-
-qint64 fileSizeOf(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() && info.isFile() ? info.size() : -1;
-}
-
-struct Attempt
-{
-    AccountSession *account;
-    QString filePath;
-    QString fileName;
-    QString mimeType;
-    qint64 durationMs = 0;
-    QString title;
-    NativeCapturePurpose purpose = NativeCapturePurpose::Meeting;
-    NativeAudioOrigin origin = NativeAudioOrigin::recording;
-};
-
-NativeCaptureUploadJob buildJob(const QString &filePath, qint64 size, const QString &fileName, const QString &mime,
-                                qint64 durationMs, const QString &title, NativeCapturePurpose purpose,
-                                NativeAudioOrigin origin, bool authenticated, const QString &owner)
-{
-    NativeCaptureUploadJob job;
-    job.captureId = NativeCaptureUploadJob::captureIdFor(filePath, size, purpose);
-    job.uploadFileName = QFileInfo(filePath).fileName();
-    job.location = NativeCaptureUploadJob::Location::staged;
-    job.fileName = fileName.isEmpty() ? u"mobile-audio.m4a"_s : fileName;
-    job.mimeType = mime.isEmpty() ? u"application/octet-stream"_s : mime;
-    job.title = title;
-    job.durationMs = durationMs;
-    job.purpose = purpose;
-    job.authenticated = authenticated;
-    job.createdAt = QDateTime::currentDateTimeUtc();
-    job.authRetries = 0;
-    if (!owner.isEmpty())
-        job.ownerUserId = owner;
-    job.origin = origin;
-    return job;
-}
-
-QCoro::Task<qint64> lengthOf(QString filePath, qint64 given)
-{
-    if (given >= 1)
-        co_return given;
-    const qint64 measured = co_await audioDurationMs(filePath);
-    co_return qMax<qint64>(0, measured);
-}
-
-QCoro::Task<NativeCaptureResult> runAttempt(Attempt attempt, QString token, QString owner)
-{
-    if (attempt.purpose == NativeCapturePurpose::Lecture && token.trimmed().isEmpty())
-        throw NativeCaptureError::server(u"Sign in before saving a lecture."_s);
-    const qint64 size = fileSizeOf(attempt.filePath);
-    if (size <= 0)
-        throw NativeCaptureError::server(noAudio);
-    const qint64 length = co_await lengthOf(attempt.filePath, attempt.durationMs);
-    NativeCaptureUploadJob job = buildJob(attempt.filePath, size, attempt.fileName, attempt.mimeType, length,
-                                          attempt.title, attempt.purpose, attempt.origin,
-                                          !token.trimmed().isEmpty(), owner);
-    co_return co_await captureServices().upload(std::move(job), attempt.filePath, token);
-}
 
 QUrl jobURL(const QString &jobId, const QString &suffix)
 {
@@ -105,35 +39,6 @@ NativeCaptureError failureFor(const NativeCaptureUploadJob &job, int status, con
     return statusError(status, message);
 }
 
-QCoro::Task<> finishInBackground(AccountSession *account, bool requireSignedIn, QString source,
-                                 NativeCaptureUploadJob job, QString title, NativeCapturePurpose purpose,
-                                 NativeAudioOrigin origin, bool isPendingCopy)
-{
-    // A failed capture of an inbox recording is offered again at once: its owner is gone, so
-    // nothing else would end the file's in-use hold before the next start.
-    const auto listAgain = [&] {
-        if (!isPendingCopy)
-            captureServices().releaseInboxFile(QFileInfo(source).fileName());
-        captureServices().refreshInbox();
-    };
-    try {
-        const NativeCaptureResult result = co_await completeRecordingWithFreshSession(
-            account, requireSignedIn, source, job.fileName, job.mimeType, job.durationMs, title, purpose, origin);
-        captureServices().removeCaptureRows(job.captureId, result.session.id);
-        captureServices().upsertCapture(result);
-    } catch (const NativeCaptureError &error) {
-        if (error.kind() != NativeCaptureError::Kind::queuedForUpload) {
-            captureServices().markCaptureFailed(job.captureId, error.userMessage());
-            listAgain();
-        }
-    } catch (...) {
-        captureServices().markCaptureFailed(job.captureId, friendly(std::current_exception()));
-        listAgain();
-    }
-    if (isPendingCopy)
-        QFile::remove(source);
-}
-
 } // namespace
 
 std::optional<QString> pathSegment(const QString &id)
@@ -141,48 +46,6 @@ std::optional<QString> pathSegment(const QString &id)
     if (id.isEmpty() || id == u"."_s || id == u".."_s)
         return std::nullopt;
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
-}
-
-QCoro::Task<NativeCaptureResult> completeRecordingWithFreshSession(AccountSession *account, bool requireSignedIn,
-                                                                   QString filePath, QString fileName,
-                                                                   QString mimeType, qint64 durationMs, QString title,
-                                                                   NativeCapturePurpose purpose,
-                                                                   NativeAudioOrigin origin)
-{
-    if (auto finished = captureServices().finishedResult(QFileInfo(filePath).fileName()))
-        co_return *finished;
-
-    QString token;
-    try {
-        token = co_await account->currentAccessToken();
-    } catch (...) {
-        if (!isConnectivityError(std::current_exception()))
-            throw;
-        // Offline: the stored token lets the queue keep the capture for later.
-        token = account->storedAccessToken();
-    }
-    if (requireSignedIn && token.isEmpty())
-        throw NativeCaptureError::unauthorized(u"Your session ended. Sign in again to save this recording. Your audio "
-                                               u"is kept on this screen."_s);
-
-    Attempt attempt{account, filePath, fileName, mimeType, durationMs, title, purpose, origin};
-    const QString owner = token.isEmpty() ? QString() : account->userId();
-    std::optional<NativeCaptureError> refused;
-    std::optional<NativeCaptureResult> result;
-    try {
-        result = co_await runAttempt(attempt, token, owner);
-    } catch (const NativeCaptureError &error) {
-        if (error.kind() != NativeCaptureError::Kind::unauthorized || token.isEmpty())
-            throw;
-        refused = error;
-    }
-    if (result)
-        co_return *result;
-    // One renewal, forced: the token that was just refused may still look valid locally.
-    const QString renewed = co_await account->refreshedAccessToken();
-    if (renewed.isEmpty() || renewed == token)
-        throw *refused;
-    co_return co_await runAttempt(attempt, renewed, account->userId());
 }
 
 QString pendingCaptureDirectory()
@@ -201,45 +64,6 @@ QString pendingCaptureCopy(const QString &filePath)
         throw NativeCaptureError::server(u"The audio could not be prepared for saving."_s);
     QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return copy;
-}
-
-QCoro::Task<NativeCaptureResult> beginCaptureInBackground(AccountSession *account, bool requireSignedIn,
-                                                          QString filePath, QString fileName, QString mimeType,
-                                                          qint64 durationMs, QString title,
-                                                          NativeCapturePurpose purpose, NativeAudioOrigin origin)
-{
-    if (!account->isSignedIn() || account->storedAccessToken().isEmpty()) {
-        co_return co_await completeRecordingWithFreshSession(account, requireSignedIn, filePath, fileName, mimeType,
-                                                             durationMs, title, purpose, origin);
-    }
-    if (auto finished = captureServices().finishedResult(QFileInfo(filePath).fileName()))
-        co_return *finished;
-
-    const QString inbox = captureServices().inboxDirectory();
-    const bool isInboxFile = !inbox.isEmpty()
-        && QFileInfo(QFileInfo(filePath).absolutePath()).canonicalFilePath() == QFileInfo(inbox).canonicalFilePath();
-    const QString source = isInboxFile ? filePath : pendingCaptureCopy(filePath);
-    const qint64 size = fileSizeOf(source);
-    if (size <= 0) {
-        if (!isInboxFile)
-            QFile::remove(source);
-        throw NativeCaptureError::server(noAudio);
-    }
-    const qint64 length = co_await lengthOf(source, durationMs);
-    const NativeCaptureUploadJob job =
-        buildJob(source, size, fileName, mimeType, length, title, purpose, origin, true, QString());
-    const NativeSessionRecord placeholder = NativeSessionRecord::placeholder(job, account->userId());
-    captureServices().upsertPlaceholder(placeholder);
-
-    Tasks::launch(finishInBackground(account, requireSignedIn, source, job, title, purpose, origin, !isInboxFile));
-
-    NativeCaptureResult provisional;
-    provisional.id = placeholder.id;
-    provisional.title = placeholder.title;
-    provisional.savedToCloud = true;
-    provisional.session = placeholder;
-    provisional.audioSaved = false;
-    co_return provisional;
 }
 
 QCoro::Task<StatusPayload> captureJob(QString jobId, QString accessToken)

@@ -2,27 +2,9 @@
 
 #include "backend/api/TovrinNativeCaptureAPIUpload.h"
 
-#include <functional>
 #include <optional>
 
-class AccountSession;
-
 namespace TovrinNativeCaptureAPI {
-
-// Turns a finished recording or an imported audio file into a backend session through the
-// capture upload queue. A refused token is renewed once and the attempt repeated. The account
-// must outlive the task.
-QCoro::Task<NativeCaptureResult> completeRecordingWithFreshSession(AccountSession *account, bool requireSignedIn,
-                                                                   QString filePath, QString fileName,
-                                                                   QString mimeType, qint64 durationMs, QString title,
-                                                                   NativeCapturePurpose purpose,
-                                                                   NativeAudioOrigin origin);
-
-// Shows a placeholder row at once and finishes the capture in a task of its own.
-QCoro::Task<NativeCaptureResult> beginCaptureInBackground(AccountSession *account, bool requireSignedIn,
-                                                          QString filePath, QString fileName, QString mimeType,
-                                                          qint64 durationMs, QString title,
-                                                          NativeCapturePurpose purpose, NativeAudioOrigin origin);
 
 // The folder of pending copies of imported files.
 QString pendingCaptureDirectory();

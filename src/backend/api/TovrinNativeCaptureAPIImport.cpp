@@ -61,7 +61,7 @@ QCoro::Task<NativeCaptureResult> importPickedAudio(AccountSession *account, QStr
                                                    MediaDuration measure)
 {
     if (!begin)
-        begin = &beginCaptureInBackground;
+        begin = CaptureClient::starter(nullptr);
     if (!measure)
         measure = &mediaDurationMs;
     const double measured = co_await measure(filePath);
@@ -69,7 +69,8 @@ QCoro::Task<NativeCaptureResult> importPickedAudio(AccountSession *account, QStr
     const bool fits = std::isfinite(measured) && measured >= 0
         && measured < double(std::numeric_limits<qint64>::max());
     const qint64 durationMs = fits ? qint64(std::llround(measured)) : 0;
-    co_return co_await begin(account, account->isSignedIn(), filePath, QFileInfo(filePath).fileName(),
+    const bool signedIn = account && account->isSignedIn();
+    co_return co_await begin(signedIn, filePath, QFileInfo(filePath).fileName(),
                              mimeType(filePath, u"application/octet-stream"_s), durationMs, QString(), purpose,
                              NativeAudioOrigin::upload);
 }

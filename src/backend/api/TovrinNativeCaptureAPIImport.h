@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
+#include "backend/capture/CaptureClient.h"
 
 #include <QCoroTask>
 #include <QStringList>
@@ -15,9 +16,7 @@ class QObject;
 
 namespace TovrinNativeCaptureAPI {
 
-using BeginCapture = std::function<QCoro::Task<NativeCaptureResult>(
-    AccountSession *account, bool requireSignedIn, QString filePath, QString fileName, QString mimeType,
-    qint64 durationMs, QString title, NativeCapturePurpose purpose, NativeAudioOrigin origin)>;
+using BeginCapture = CaptureClient::Start;
 using MediaDuration = std::function<QCoro::Task<double>(QString filePath)>;
 
 // A file picked for import: its local path, or why it cannot be used.
@@ -47,8 +46,9 @@ QStringList importNameFilters();
 QString importStartText(AccountSession *account);
 
 // An audio or video file the user picked, as a session: its length read (0 when unreadable),
-// then handed to the capture road, which shows a placeholder at once when a token is stored
-// and otherwise waits for the whole capture. Unset steps are the backend client's own.
+// then handed to the capture road (`begin`: a capture client's background start), which shows a
+// placeholder at once when a token is stored and otherwise waits for the whole capture. Without
+// `begin` the capture stays queued; without `measure` the file's length is read here.
 QCoro::Task<NativeCaptureResult> importPickedAudio(AccountSession *account, QString filePath,
                                                    NativeCapturePurpose purpose, BeginCapture begin = {},
                                                    MediaDuration measure = {});

@@ -1,6 +1,5 @@
 #include "backend/api/TovrinNativeCaptureAPIUpload.h"
 
-#include "backend/stores/NativeSessionStore.h"
 
 #include <QCoroFuture>
 #include <QFileInfo>
@@ -14,42 +13,12 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include <QPointer>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace TovrinNativeCaptureAPI {
 
 namespace {
-
-CaptureServices defaultServices()
-{
-    CaptureServices s;
-    s.finishedResult = [](const QString &) { return std::optional<NativeCaptureResult>(); };
-    s.upload = [](NativeCaptureUploadJob, QString, QString) -> QCoro::Task<NativeCaptureResult> {
-        // Without a queue the capture cannot be sent now; it stays where it is.
-        throw NativeCaptureError::queuedForUpload();
-        co_return NativeCaptureResult();
-    };
-    s.inboxDirectory = [] { return QString(); };
-    s.playableDuration = [](const QString &) { return std::optional<double>(); };
-    s.refreshInbox = [] {};
-    s.releaseInboxFile = [](const QString &) {};
-    s.finishProgressive = [](QString, QString) -> QCoro::Task<ProgressiveFinish> { co_return ProgressiveFinish(); };
-    s.markFallback = [](const QString &, const QString &) {};
-    // No session list until the application hands its store over.
-    s.upsertPlaceholder = [](const NativeSessionRecord &) {};
-    s.removeCaptureRows = [](const QString &, const QString &) {};
-    s.upsertCapture = [](const NativeCaptureResult &) {};
-    s.markCaptureFailed = [](const QString &, const QString &) {};
-    return s;
-}
-
-CaptureServices &servicesStorage()
-{
-    static CaptureServices services = defaultServices();
-    return services;
-}
 
 QString purposeText(NativeCapturePurpose purpose)
 {
@@ -60,11 +29,6 @@ QString reportedFileName(const NativeCaptureUploadJob &job)
 {
     const QString name = cleanText(job.fileName);
     return name.isEmpty() ? u"mobile-audio.m4a"_s : name;
-}
-
-QString inboxPath(const NativeCaptureUploadJob &job)
-{
-    return captureServices().inboxDirectory() + QLatin1Char('/') + job.uploadFileName;
 }
 
 URLRequest jsonPost(const QString &path, const QJsonObject &body, const QString &accessToken, double timeout)
@@ -108,60 +72,8 @@ double probeSeconds(const QString &filePath)
 
 } // namespace
 
-CaptureServices &captureServices()
-{
-    return servicesStorage();
-}
-
-void useSessionList(NativeSessionStore *store)
-{
-    CaptureServices &s = servicesStorage();
-    const QPointer<NativeSessionStore> list(store);
-    s.upsertPlaceholder = [list](const NativeSessionRecord &record) {
-        if (list)
-            list->upsertPlaceholder(record);
-    };
-    s.removeCaptureRows = [list](const QString &captureId, const QString &keepId) {
-        if (!list)
-            return;
-        for (const NativeSessionRecord &row : list->sessions()) {
-            if (row.pendingCaptureId == captureId && row.id != keepId) {
-                list->removePlaceholder(captureId, keepId);
-                return;
-            }
-        }
-    };
-    s.upsertCapture = [list](const NativeCaptureResult &result) {
-        if (list)
-            list->upsertCapture(result.session, result.statusText());
-    };
-    s.markCaptureFailed = [list](const QString &captureId, const QString &message) {
-        if (list)
-            list->markCaptureFailed(captureId, message);
-    };
-}
-
-void setCaptureServices(CaptureServices services)
-{
-    const CaptureServices defaults = defaultServices();
-    // A missing hook keeps its harmless default.
-    if (!services.finishedResult) services.finishedResult = defaults.finishedResult;
-    if (!services.upload) services.upload = defaults.upload;
-    if (!services.inboxDirectory) services.inboxDirectory = defaults.inboxDirectory;
-    if (!services.playableDuration) services.playableDuration = defaults.playableDuration;
-    if (!services.refreshInbox) services.refreshInbox = defaults.refreshInbox;
-    if (!services.releaseInboxFile) services.releaseInboxFile = defaults.releaseInboxFile;
-    if (!services.finishProgressive) services.finishProgressive = defaults.finishProgressive;
-    if (!services.markFallback) services.markFallback = defaults.markFallback;
-    if (!services.upsertPlaceholder) services.upsertPlaceholder = defaults.upsertPlaceholder;
-    if (!services.removeCaptureRows) services.removeCaptureRows = defaults.removeCaptureRows;
-    if (!services.upsertCapture) services.upsertCapture = defaults.upsertCapture;
-    if (!services.markCaptureFailed) services.markCaptureFailed = defaults.markCaptureFailed;
-    servicesStorage() = std::move(services);
-}
-
-DirectUploadUnavailable::DirectUploadUnavailable()
-    : TovrinError(u"Direct upload is not offered."_s)
+DirectUploadUnavailable::DirectUploadUnavailable(int status)
+    : TovrinError(u"Direct upload is not offered."_s), m_status(status)
 {
 }
 
@@ -248,11 +160,8 @@ QCoro::Task<DirectUploadTicket> beginDirectUpload(NativeCaptureUploadJob job, qi
     body.insert(u"size"_s, fileSize);
     URLRequest request = jsonPost(u"/api/uploads/begin"_s, body, accessToken, 30);
     const StatusPayload reply = co_await sendJSON(std::move(request));
-    if (reply.status == 404 || reply.status == 405 || reply.status == 501) {
-        if (job.location == NativeCaptureUploadJob::Location::recordingInbox)
-            captureServices().markFallback(inboxPath(job), u"Direct upload HTTP "_s + QString::number(reply.status));
-        throw DirectUploadUnavailable();
-    }
+    if (reply.status == 404 || reply.status == 405 || reply.status == 501)
+        throw DirectUploadUnavailable(reply.status);
     if (reply.status < 200 || reply.status > 299)
         throw statusError(reply.status, errorMessage(reply.payload, u"The upload could not be prepared."_s));
     const QJsonValue uploadUrl = reply.payload.value(QLatin1String("uploadUrl"));
@@ -272,12 +181,12 @@ QCoro::Task<DirectUploadTicket> beginDirectUpload(NativeCaptureUploadJob job, qi
     co_return ticket;
 }
 
-QCoro::Task<StatusPayload> completeDirectUpload(NativeCaptureUploadJob job, QString accessToken)
+QCoro::Task<StatusPayload> completeDirectUpload(NativeCaptureUploadJob job, QString accessToken,
+                                                ProgressiveFinish stream, std::optional<double> streamedSeconds)
 {
     QJsonObject body = directUploadBody(job);
     if (job.location == NativeCaptureUploadJob::Location::recordingInbox) {
-        const QString path = inboxPath(job);
-        const ProgressiveFinish finish = co_await captureServices().finishProgressive(path, accessToken);
+        const ProgressiveFinish &finish = stream;
         if (finish.kind == ProgressiveFinish::Kind::gaveUp) {
             body.insert(u"captureFallback"_s, true);
         } else if (finish.kind == ProgressiveFinish::Kind::sealed) {
@@ -290,7 +199,7 @@ QCoro::Task<StatusPayload> completeDirectUpload(NativeCaptureUploadJob job, QStr
             else
                 body.remove(u"durationMs"_s);
             if (!job.storagePath || job.storagePath->isEmpty()) {
-                const std::optional<double> seconds = captureServices().playableDuration(path);
+                const std::optional<double> &seconds = streamedSeconds;
                 if (seconds && *seconds > 0) {
                     body.insert(u"streamOnly"_s, true);
                     body.insert(u"recordingDurationMs"_s, qint64(std::llround(*seconds * 1000.0)));

@@ -7,8 +7,6 @@
 #include <functional>
 #include <optional>
 
-class NativeSessionStore;
-
 namespace TovrinNativeCaptureAPI {
 
 // How the streaming upload of an in-app recording ended.
@@ -18,35 +16,6 @@ struct ProgressiveFinish
     Kind kind = Kind::nothingStreamed;
     QMap<QString, qint64> summary; // the seal reply, for sealed
 };
-
-// What the capture calls need of the parts of the application above the backend: the capture
-// upload queue, the in-app recorder's inbox and streaming, and the session list. The
-// application installs them at start; each has a harmless default.
-struct CaptureServices
-{
-    // Capture upload queue.
-    std::function<std::optional<NativeCaptureResult>(const QString &fileName)> finishedResult;
-    std::function<QCoro::Task<NativeCaptureResult>(NativeCaptureUploadJob job, QString filePath, QString accessToken)>
-        upload;
-    // In-app recorder.
-    std::function<QString()> inboxDirectory;
-    std::function<std::optional<double>(const QString &path)> playableDuration; // seconds
-    std::function<void()> refreshInbox;
-    // Ends the in-use hold of one inbox file (and refreshes the unsaved list).
-    std::function<void(const QString &fileName)> releaseInboxFile;
-    std::function<QCoro::Task<ProgressiveFinish>(QString path, QString accessToken)> finishProgressive;
-    std::function<void(const QString &path, const QString &reason)> markFallback;
-    // Session list (the session store by default).
-    std::function<void(const NativeSessionRecord &placeholder)> upsertPlaceholder;
-    std::function<void(const QString &captureId, const QString &keepId)> removeCaptureRows;
-    std::function<void(const NativeCaptureResult &result)> upsertCapture;
-    std::function<void(const QString &captureId, const QString &message)> markCaptureFailed;
-};
-
-CaptureServices &captureServices();
-void setCaptureServices(CaptureServices services);
-// Points the session-list members at this store (the application's, at start).
-void useSessionList(NativeSessionStore *store);
 
 // ---- Upload requests and tickets --------------------------------------------------------------
 
@@ -60,13 +29,17 @@ struct DirectUploadTicket
     bool operator==(const DirectUploadTicket &) const = default;
 };
 
-// The backend does not offer direct uploads.
+// The backend does not offer direct uploads (it answered `status`).
 class DirectUploadUnavailable : public TovrinError
 {
 public:
     enum class Kind { notOffered };
-    DirectUploadUnavailable();
+    explicit DirectUploadUnavailable(int status = 0);
     Kind kind() const { return Kind::notOffered; }
+    int status() const { return m_status; }
+
+private:
+    int m_status = 0;
 };
 
 // Control characters removed, then trimmed.
@@ -78,7 +51,12 @@ URLRequest captureUploadRequest(const NativeCaptureUploadJob &job, const QString
 URLRequest directUploadRequest(const NativeCaptureUploadJob &job);
 QJsonObject directUploadBody(const NativeCaptureUploadJob &job);
 QCoro::Task<DirectUploadTicket> beginDirectUpload(NativeCaptureUploadJob job, qint64 fileSize, QString accessToken);
-QCoro::Task<StatusPayload> completeDirectUpload(NativeCaptureUploadJob job, QString accessToken);
+// The completion of a direct upload. For a recording of the in-window inbox, `stream` says how
+// its streaming ended and `streamedSeconds` is the playable length of a sealed stream's file
+// when the job has no stored audio.
+QCoro::Task<StatusPayload> completeDirectUpload(NativeCaptureUploadJob job, QString accessToken,
+                                                ProgressiveFinish stream = {},
+                                                std::optional<double> streamedSeconds = std::nullopt);
 
 QString mimeType(const QString &filePath, const QString &fallback);
 // Length of a media file in milliseconds; 0 when it cannot be read.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backend/auth/AccountProfile.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QMutex>
@@ -7,19 +9,6 @@
 #include <optional>
 
 class SecretStore;
-
-// The signed-in account as the authentication service describes it.
-struct AccountProfile
-{
-    QString id;
-    QString email;
-    QString displayName;
-
-    QJsonObject toJson() const;
-    // Strict: every key present as text.
-    static std::optional<AccountProfile> fromJson(const QJsonObject &object);
-    bool operator==(const AccountProfile &) const = default;
-};
 
 // Both session tokens with the account they belong to.
 struct StoredSession

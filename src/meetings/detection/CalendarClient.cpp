@@ -56,11 +56,15 @@ std::optional<QUrl> CalendarClient::requestURL(const QString &userId, const QDat
     return url;
 }
 
-QCoro::Task<QList<CalendarMeeting>> CalendarClient::meetings(QString userId, QString accessToken, QDateTime around) const
+QCoro::Task<QList<CalendarMeeting>> CalendarClient::meetings(QString userId, QDateTime around) const
 {
     const std::optional<QUrl> url = requestURL(userId, around);
     if (!url)
         co_return {};
+    const AccountCalls calls = m_calls;
+    const QString accessToken = co_await calls.token(AccountCalls::Token::Current);
+    if (accessToken.isEmpty())
+        throw TovrinError(QStringLiteral("Sign in to read your calendar."));
     HTTPRequest request(*url, "GET");
     request.timeoutMs = 20'000;
     request.setHeader("apikey", m_anonKey.toUtf8());

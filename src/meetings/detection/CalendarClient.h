@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/api/AccountCalls.h"
 #include "meetings/detection/MeetingDetection.h"
 
 #include <QCoroTask>
@@ -9,19 +10,22 @@
 class HTTPTransport;
 
 // Reads the signed-in user's calendar meetings around a moment straight from the database
-// service's "tovrin_meetings" table, for the meeting monitor.
+// service's "tovrin_meetings" table, for the meeting monitor, with the account's current token
+// (no renewal after a refusal).
 class CalendarClient
 {
 public:
-    CalendarClient(QUrl supabaseURL, QString anonKey, HTTPTransport &transport)
-        : m_supabaseURL(std::move(supabaseURL)), m_anonKey(std::move(anonKey)), m_transport(transport)
+    CalendarClient(QUrl supabaseURL, QString anonKey, HTTPTransport &transport, AccountSession *account)
+        : m_supabaseURL(std::move(supabaseURL)), m_anonKey(std::move(anonKey)), m_transport(transport),
+          m_calls(account)
     {
     }
 
     // Meetings starting from 12 hours before to 24 hours after `around`, by start, at most 100.
-    // Throws NativeURLError (transport failure, or badServerResponse for a refused or malformed
-    // reply) and NativeJSONError (a body that is not JSON).
-    QCoro::Task<QList<CalendarMeeting>> meetings(QString userId, QString accessToken, QDateTime around) const;
+    // Throws when signed out (nothing is asked), NativeURLError (transport failure, or
+    // badServerResponse for a refused or malformed reply) and NativeJSONError (a body that is not
+    // JSON).
+    QCoro::Task<QList<CalendarMeeting>> meetings(QString userId, QDateTime around) const;
 
     // The request of meetings(); none when no URL can be built.
     std::optional<QUrl> requestURL(const QString &userId, const QDateTime &around) const;
@@ -33,4 +37,5 @@ private:
     QUrl m_supabaseURL;
     QString m_anonKey;
     HTTPTransport &m_transport;
+    AccountCalls m_calls;
 };

@@ -90,11 +90,6 @@ MeetingMonitor::Dependencies MeetingMonitor::over(AppModel &model, MeetingRecord
     };
     deps.recorder = &recorder;
     deps.calendar = [watched]() -> CalendarClient * { return watched ? watched->calendar() : nullptr; };
-    deps.accessToken = [watched]() -> QCoro::Task<QString> {
-        if (!watched)
-            throw TovrinError(QStringLiteral("The application is closing."));
-        co_return co_await watched->currentAccessToken();
-    };
     deps.probes = &probes;
     deps.defaults = &defaults;
     deps.clock = &clock;
@@ -310,9 +305,9 @@ QCoro::Task<> MeetingMonitor::loadCalendar(CalendarClient *client, AccountProfil
     const quint64 epoch = m_calendarEpoch;
     QPointer<MeetingMonitor> self = this;
     try {
-        const QString token = co_await m_deps.accessToken();
         if (self && epoch == m_calendarEpoch) {
-            const QList<CalendarMeeting> meetings = co_await client->meetings(profile.id, token, m_deps.clock->now());
+            const QDateTime now = m_deps.clock->now();
+            const QList<CalendarMeeting> meetings = co_await client->meetings(profile.id, now);
             // A reply for an account that has ended meanwhile is dropped.
             if (self && epoch == m_calendarEpoch)
                 m_calendar = meetings;

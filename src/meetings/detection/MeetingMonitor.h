@@ -58,7 +58,6 @@ public:
         MeetingRecorder *recorder = nullptr;
         // The calendar reader; none without a database service.
         std::function<CalendarClient *()> calendar;
-        std::function<QCoro::Task<QString>()> accessToken;
         MeetingProbes *probes = nullptr;
         Defaults *defaults = nullptr;
         const Clock *clock = nullptr;
@@ -66,7 +65,7 @@ public:
         std::function<void(bool)> showPanel;
     };
 
-    // The monitor of the application: the recorder, profile, calendar and token of its model.
+    // The monitor of the application: the recorder, profile and calendar of its model.
     static Dependencies over(AppModel &model, MeetingRecorder &recorder, MeetingProbes &probes, Defaults &defaults,
                              const Clock &clock);
 

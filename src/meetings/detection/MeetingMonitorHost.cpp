@@ -30,7 +30,7 @@ private:
 
 MeetingMonitorHost::MeetingMonitorHost(AppModel &model, RecorderController *recorder, Defaults &defaults,
                                        const Clock &clock, const TovrinConfiguration &services,
-                                       HTTPTransport &transport, QObject *parent)
+                                       HTTPTransport &transport, AccountSession *account, QObject *parent)
     : QObject(parent)
     , m_streams(std::make_unique<DeferredStreams>())
     , m_windows(DesktopWindows::forSession())
@@ -38,7 +38,8 @@ MeetingMonitorHost::MeetingMonitorHost(AppModel &model, RecorderController *reco
     , m_recorder(MeetingRecorder::over(recorder))
 {
     if (services.hasSupabase()) {
-        m_calendar = std::make_unique<CalendarClient>(*services.supabaseURL, services.supabaseAnonKey, transport);
+        m_calendar = std::make_unique<CalendarClient>(*services.supabaseURL, services.supabaseAnonKey, transport,
+                                                      account);
         model.setCalendar(m_calendar.get());
     }
     m_monitor = new MeetingMonitor(MeetingMonitor::over(model, *m_recorder, *m_probes, defaults, clock), this);

@@ -5,6 +5,7 @@
 #include <memory>
 
 class AppModel;
+class AccountSession;
 class CalendarClient;
 class Clock;
 class Defaults;
@@ -25,8 +26,10 @@ class MeetingMonitorHost : public QObject
 {
     Q_OBJECT
 public:
+    // account: whose calendar the monitor reads.
     MeetingMonitorHost(AppModel &model, RecorderController *recorder, Defaults &defaults, const Clock &clock,
-                       const TovrinConfiguration &services, HTTPTransport &transport, QObject *parent = nullptr);
+                       const TovrinConfiguration &services, HTTPTransport &transport, AccountSession *account,
+                       QObject *parent = nullptr);
     ~MeetingMonitorHost() override;
 
     MeetingMonitor *monitor() const { return m_monitor; }

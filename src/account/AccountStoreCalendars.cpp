@@ -1,0 +1,243 @@
+// The account's calendar connections: connecting a provider through its sign-in, saving and
+// deleting the provider's tokens, syncing, and disconnecting.
+#include "AccountStore.h"
+
+#include "backend/NativeCaptureError.h"
+#include "platform/Tasks.h"
+
+#include <QJsonArray>
+
+using namespace AccountJSON;
+
+static inline QString L(const char *text) { return QString::fromUtf8(text); }
+
+namespace {
+
+bool isCancellation(const std::exception &error)
+{
+    const auto *url = dynamic_cast<const NativeURLError *>(&error);
+    return url && url->code() == NativeURLError::cancelled;
+}
+
+} // namespace
+
+// ---- Calendar connections
+
+NativeCalendarConnection AccountStore::calendarConnection(NativeCalendarProvider provider) const
+{
+    const QString raw = NativeCalendarProviders::rawValue(provider);
+    return NativeCalendarConnection::normalized(m_preferences.calendarConnections).value(raw, NativeCalendarConnection::fresh(raw));
+}
+
+QCoro::Task<> AccountStore::saveAndApplySettings()
+{
+    const qint64 generation = m_sessionGeneration;
+    const QJsonObject reply = co_await saveSettingsPayload();
+    if (m_sessionGeneration == generation)
+        applySettingsPayload(reply);
+}
+
+QCoro::Task<> AccountStore::connectCalendar(NativeCalendarProvider provider)
+{
+    if (!m_calendarBusyProvider.isEmpty() || isAuthenticating())
+        co_return;
+    const QString name = NativeCalendarProviders::calendarName(provider);
+    if (!isSignedIn()) {
+        setMessage(L("Sign in before connecting a calendar."));
+        co_return;
+    }
+    if (!hasSupabaseConfig()) {
+        setMessage(L("Calendar connections aren't available right now."));
+        co_return;
+    }
+    const auto url = oauthURL(NativeCalendarProviders::oauthProvider(provider), NativeCalendarProviders::scopes(provider), true);
+    if (!url) {
+        setMessage(name + L(" connection URL could not be created."));
+        co_return;
+    }
+    m_calendarBusyProvider = NativeCalendarProviders::rawValue(provider);
+    m_isOAuthSigningIn = true;
+    emit stateChanged();
+    setMessage(L("Opening ") + name + L(" connection..."));
+    std::optional<CalendarSyncResult> result;
+    std::exception_ptr failure;
+    bool cancelled = false;
+    try {
+        const auto values = co_await openOAuthSession(*url);
+        result = co_await syncCalendarAfterOAuth(provider, values);
+    } catch (const std::exception &error) {
+        cancelled = isCancellation(error);
+        failure = std::current_exception();
+    }
+    if (result) {
+        co_await refreshAccount();
+        setMessage(calendarSuccessMessage(*result));
+    } else if (cancelled) {
+        setMessage(name + L(" connection canceled."));
+    } else {
+        markCalendarDisconnected(provider, true);
+        try {
+            co_await saveAndApplySettings();
+        } catch (...) {
+        }
+        setMessage(TovrinNativeCaptureAPI::friendly(failure));
+    }
+    m_isOAuthSigningIn = false;
+    m_calendarBusyProvider.clear();
+    emit stateChanged();
+}
+
+QCoro::Task<AccountStore::CalendarSyncResult> AccountStore::syncCalendarAfterOAuth(NativeCalendarProvider provider,
+                                                                                   QMap<QString, QString> values)
+{
+    if (calendarProviderToken(values).isEmpty())
+        throw NativeAccountError::server(missingCalendarProviderTokenMessage(provider, values));
+    const QString sourceEmail = co_await saveCalendarProviderToken(provider, values);
+    CalendarSyncResult result = co_await syncCalendar(provider);
+    if (!sourceEmail.isEmpty())
+        result.accountEmail = sourceEmail;
+    markCalendarConnected(provider, result);
+    co_await saveAndApplySettings();
+    co_return result;
+}
+
+QString AccountStore::calendarSuccessMessage(const CalendarSyncResult &result)
+{
+    const QString name = result.accountEmail.isEmpty() ? NativeCalendarProviders::calendarName(result.provider)
+                                                       : result.accountEmail;
+    if (result.meetingCount < 1)
+        return L("No upcoming meetings in ") + name + L(".");
+    return L("Synced %1 meeting%2 from ").arg(result.meetingCount).arg(result.meetingCount == 1 ? QString() : L("s"))
+        + name + L(".");
+}
+
+QString AccountStore::calendarProviderToken(const QMap<QString, QString> &values)
+{
+    if (values.contains(L("provider_token")))
+        return values.value(L("provider_token")).trimmed();
+    return values.value(L("providerToken")).trimmed();
+}
+
+QString AccountStore::calendarProviderRefreshToken(const QMap<QString, QString> &values)
+{
+    if (values.contains(L("provider_refresh_token")))
+        return values.value(L("provider_refresh_token")).trimmed();
+    return values.value(L("providerRefreshToken")).trimmed();
+}
+
+QString AccountStore::missingCalendarProviderTokenMessage(NativeCalendarProvider provider,
+                                                          const QMap<QString, QString> &values)
+{
+    const QString name = NativeCalendarProviders::calendarName(provider);
+    if (!values.value(L("code")).isEmpty())
+        return name + L(" did not share calendar access. Reconnect and approve calendar access.");
+    if (!values.value(L("access_token")).isEmpty())
+        return name + L(" sign-in finished without calendar access. Reconnect and approve calendar access.");
+    return name + L(" did not return a calendar access token. Reconnect and approve calendar access.");
+}
+
+QCoro::Task<QString> AccountStore::saveCalendarProviderToken(NativeCalendarProvider provider, QMap<QString, QString> values)
+{
+    const QString token = calendarProviderToken(values);
+    if (token.isEmpty())
+        throw NativeAccountError::server(missingCalendarProviderTokenMessage(provider, values));
+    const QString authorization = co_await currentBackendAuthorizationToken();
+    QJsonObject body;
+    body.insert(L("provider"), NativeCalendarProviders::rawValue(provider));
+    body.insert(L("providerToken"), token);
+    body.insert(L("providerRefreshToken"), calendarProviderRefreshToken(values));
+    body.insert(L("scopes"), NativeCalendarProviders::scopes(provider));
+    body.insert(L("sourceEmail"), m_profile.email);
+    if (!values.value(L("expires_in")).isEmpty())
+        body.insert(L("expiresIn"), values.value(L("expires_in")));
+    const QJsonObject reply = co_await requestJSON(L("/api/calendar/provider-token"), L("POST"), body, authorization);
+    co_return string(reply.value(L("sourceEmail"))).trimmed().toLower();
+}
+
+QCoro::Task<> AccountStore::deleteCalendarProviderToken(NativeCalendarProvider provider)
+{
+    const QString authorization = co_await currentBackendAuthorizationToken();
+    co_await requestJSON(L("/api/calendar/provider-token?provider=") + NativeCalendarProviders::rawValue(provider),
+                         L("DELETE"), std::nullopt, authorization);
+}
+
+QCoro::Task<AccountStore::CalendarSyncResult> AccountStore::syncCalendar(NativeCalendarProvider provider)
+{
+    const QString authorization = co_await currentBackendAuthorizationToken();
+    const QJsonObject reply = co_await requestJSON(NativeCalendarProviders::syncPath(provider), L("POST"), QJsonObject(),
+                                                   authorization);
+    const QJsonArray meetings = reply.value(L("meetings")).toArray();
+    QString mail = string(reply.value(L("sourceEmail")));
+    if (mail.isEmpty() && !meetings.isEmpty() && meetings.first().isObject())
+        mail = string(meetings.first().toObject().value(L("sourceEmail")));
+    if (mail.isEmpty())
+        mail = m_profile.email;
+    CalendarSyncResult result;
+    result.provider = provider;
+    result.meetingCount = meetings.size();
+    result.accountEmail = mail.trimmed().toLower();
+    result.syncedAt = string(reply.value(L("syncedAt")));
+    if (result.syncedAt.isEmpty())
+        result.syncedAt = nowText();
+    co_return result;
+}
+
+void AccountStore::markCalendarConnected(NativeCalendarProvider provider, const CalendarSyncResult &result)
+{
+    const QString syncedAt = result.syncedAt.isEmpty() ? nowText() : result.syncedAt;
+    const NativeCalendarConnection current = calendarConnection(provider);
+    NativeCalendarConnection c;
+    c.provider = NativeCalendarProviders::rawValue(provider);
+    c.connected = true;
+    c.connectedAt = current.connectedAt.isEmpty() ? syncedAt : current.connectedAt;
+    const QString mail = result.accountEmail.trimmed().toLower();
+    c.accountEmail = mail.isEmpty() ? m_profile.email : mail;
+    c.syncMeetings = true;
+    c.syncDeadlines = true;
+    c.authMethod = L("oauth");
+    c.lastSyncedAt = syncedAt;
+    m_preferences.calendarConnections.insert(c.provider, c);
+    persistPreferences();
+    emit stateChanged();
+}
+
+void AccountStore::markCalendarDisconnected(NativeCalendarProvider provider, bool clearAccount)
+{
+    NativeCalendarConnection c = calendarConnection(provider);
+    c.provider = NativeCalendarProviders::rawValue(provider);
+    c.connected = false;
+    c.disconnectedAt = nowText();
+    if (clearAccount) {
+        c.accountEmail.clear();
+        c.authMethod.clear();
+    }
+    m_preferences.calendarConnections.insert(c.provider, c);
+    persistPreferences();
+    emit stateChanged();
+}
+
+QCoro::Task<> AccountStore::disconnectCalendar(NativeCalendarProvider provider)
+{
+    if (!m_calendarBusyProvider.isEmpty())
+        co_return;
+    m_calendarBusyProvider = NativeCalendarProviders::rawValue(provider);
+    emit stateChanged();
+    std::exception_ptr failure;
+    try {
+        co_await deleteCalendarProviderToken(provider);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        markCalendarDisconnected(provider, true);
+        try {
+            co_await saveAndApplySettings();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    setMessage(failure ? TovrinNativeCaptureAPI::friendly(failure)
+                       : NativeCalendarProviders::calendarName(provider) + L(" disconnected."));
+    m_calendarBusyProvider.clear();
+    emit stateChanged();
+}
