@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backend/models/NativeContentLanguage.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -147,19 +149,6 @@ public:
 
     bool operator==(const NativeAccountPreferences &) const = default;
 };
-
-struct NativeContentLanguageRow
-{
-    QString code;
-    QString label;
-    QString name;
-};
-
-namespace NativeContentLanguage {
-const QList<NativeContentLanguageRow> &all();
-QString normalized(const QString &code);
-QString label(const QString &code);
-} // namespace NativeContentLanguage
 
 struct NativeCloudOverview
 {

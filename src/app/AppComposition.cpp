@@ -51,9 +51,9 @@
 #include "platform/ReducedMotion.h"
 #include "platform/SecretStore.h"
 #include "platform/Tasks.h"
-#include "projects/ProjectCloudAPI.h"
-#include "projects/ProjectCloudStore.h"
-#include "projects/ProjectAsksStore.h"
+#include "backend/projects/ProjectCloudAPI.h"
+#include "backend/projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectAsksStore.h"
 #include "app/ProjectScreens.h"
 #include "recorder/RecorderController.h"
 #include "recorder/RecordingLibrary.h"
@@ -62,7 +62,7 @@
 #include "uploads/NativeCaptureUploader.h"
 #include "uploads/NativeProgressiveCapture.h"
 #include "app/shell/MacSidebarTime.h"
-#include "chat/ProjectFilesContentModel.h"
+#include "projects/ProjectFilesContentModel.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -280,6 +280,8 @@ AppComposition::AppComposition(QObject *parent)
     m_sessionsClient = std::make_unique<SessionsClient>(m_account);
     m_services->setSessionsClient(m_sessionsClient.get());
     m_services->setProjectStore(m_projects);
+    m_projectsClient.setAccount(m_account);
+    m_services->setProjectsClient(&m_projectsClient);
     // The asks between teammates; they go when the account changes.
     m_asks = new ProjectAsksStore({m_account, &NotificationCenter::shared(),
                                    [account = m_account](const QString &tip, double until) { account->hideTip(tip, until); }},

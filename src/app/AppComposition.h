@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/projects/ProjectsClient.h"
 #include "app/AccountBoundary.h"
 
 #include <QObject>
@@ -86,6 +87,7 @@ private:
     std::unique_ptr<SessionsClient> m_sessionsClient; // the sessions' calls for the account
     ProjectCloudStore *m_projects = nullptr;
     ProjectAsksStore *m_asks = nullptr;
+    ProjectsClient m_projectsClient;
     NetworkPath *m_network = nullptr;
     NativeCaptureUploader *m_captureUploads = nullptr;
     NativeRecordingInbox *m_recordingInbox = nullptr;

@@ -3,7 +3,7 @@
 #include "account/AccountStore.h"
 #include "services/MacNotifications.h"
 #include "app/MainWindow.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "meetings/UpcomingMeetingsStore.h"
 #include "services/RecentActivityStore.h"
 #include "backend/NativeBackendConfiguration.h"

@@ -14,7 +14,7 @@
 #include "backend/capture/CaptureClient.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "navigation/Navigator.h"
-#include "projects/ProjectAsksStore.h"
+#include "backend/projects/ProjectAsksStore.h"
 #include "projects/ProjectMembership.h"
 #include "backend/classes/ClassesClient.h"
 #include "classes/MacClassLectures.h"
@@ -37,6 +37,7 @@ class MacNotifications;
 class ReducedMotion;
 class NativeCaptureUploader;
 class ProjectCloudStore;
+class ProjectsClient;
 class ProjectAsksStore;
 class ProjectMembership;
 class SessionsClient;
@@ -89,6 +90,10 @@ public:
     void setSessionsClient(SessionsClient *client) { m_sessionsClient = client; }
     ProjectCloudStore *projectStore() const;
     void setProjectStore(ProjectCloudStore *store);
+    // The project endpoints for the signed-in account; none in tests that set none (the
+    // project screens then speak for the account set here).
+    ProjectsClient *projectsClient() const { return m_projectsClient; }
+    void setProjectsClient(ProjectsClient *client) { m_projectsClient = client; }
     // The asks between teammates of every opened project; none in tests that set none.
     ProjectAsksStore *asksStore() const { return m_asksStore; }
     void setAsksStore(ProjectAsksStore *store) { m_asksStore = store; }
@@ -218,6 +223,7 @@ private:
     SessionsClient *m_sessionsClient = nullptr;
     QPointer<ProjectCloudStore> m_projectStore;
     QPointer<ProjectAsksStore> m_asksStore;
+    ProjectsClient *m_projectsClient = nullptr;
     QPointer<ProjectMembership> m_projectMembership;
     QPointer<MacClassLectures> m_classLectures;
     QPointer<ClassesClient> m_classesClient;

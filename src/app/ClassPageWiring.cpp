@@ -8,7 +8,7 @@
 #include "classes/ClassSeriesWorkspaceModel.h"
 #include "classes/MacClassLectures.h"
 #include "design/NotificationCenter.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "projects/ProjectDetailViewModel.h"
 #include "projects/ProjectMembersViewModel.h"
 #include "services/FilePicker.h"

@@ -1,16 +1,34 @@
 #include "app/ProjectScreens.h"
 
 #include "app/AppServices.h"
-#include "account/AccountStore.h"
+#include "backend/AccountSession.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "classes/MacClassLectures.h"
 #include "design/NotificationCenter.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "projects/ProjectDetailViewModel.h"
 #include "projects/ProjectMembersViewModel.h"
 #include "projects/ProjectMembership.h"
 #include "projects/ProjectsViewModel.h"
 #include "services/RecentActivityStore.h"
+
+// The account's one-time start-up and its profile read, as every account session offers them
+// (the signed-in account runs them; a test's account does what the test set).
+static void accountSteps(AccountSession *account, std::function<QCoro::Task<>()> &bootstrap,
+                         std::function<QCoro::Task<>()> &refreshAccount)
+{
+    if (!account)
+        return;
+    QPointer<AccountSession> held = account;
+    bootstrap = [held]() -> QCoro::Task<> {
+        if (held)
+            co_await held->bootstrapIfNeeded();
+    };
+    refreshAccount = [held]() -> QCoro::Task<> {
+        if (held)
+            co_await held->refreshAccount();
+    };
+}
 
 // Services a test installs may come without one: the first project screen makes it for them.
 static ProjectMembership *membershipOf(AppServices &services)
@@ -25,20 +43,10 @@ ProjectsViewModel *ProjectScreens::projectsPage(bool isRootTab, QObject *owner) 
     AppServices &services = AppServices::shared();
     ProjectsViewModel::Dependencies deps;
     deps.account = services.account();
+    deps.client = services.projectsClient();
     deps.projects = services.projectStore();
     deps.navigator = &services.navigator();
-    QPointer<AccountStore> store = services.accountStore();
-    // Only the account store has the start-up and the profile read; a test's account has none.
-    if (store && deps.account == store.data()) {
-        deps.bootstrap = [store]() -> QCoro::Task<> {
-            if (store)
-                co_await store->bootstrapIfNeeded();
-        };
-        deps.refreshAccount = [store]() -> QCoro::Task<> {
-            if (store)
-                co_await store->refreshAccount();
-        };
-    }
+    accountSteps(deps.account, deps.bootstrap, deps.refreshAccount);
     QPointer<RecentActivityStore> recent = services.recentActivity();
     deps.markVisited = [recent](const QString &projectId) {
         if (recent)
@@ -53,18 +61,15 @@ ProjectDetailViewModel *ProjectScreens::open(const QString &projectId, const QSt
     AppServices &services = AppServices::shared();
     ProjectDetailViewModel::Dependencies deps;
     deps.account = services.account();
+    deps.client = services.projectsClient();
     deps.projects = services.projectStore();
     deps.sessions = services.sessionStore();
     deps.navigator = &services.navigator();
     deps.notices = &NotificationCenter::shared();
+    deps.asks = services.asksStore();
     deps.membership = membershipOf(services);
-    QPointer<AccountStore> store = services.accountStore();
-    if (store && deps.account == store.data()) {
-        deps.bootstrap = [store]() -> QCoro::Task<> {
-            if (store)
-                co_await store->bootstrapIfNeeded();
-        };
-    }
+    std::function<QCoro::Task<>()> refreshAccount; // the screen reads no profile
+    accountSteps(deps.account, deps.bootstrap, refreshAccount);
     QPointer<RecentActivityStore> recent = services.recentActivity();
     deps.markVisited = [recent](const QString &id) {
         if (recent)
@@ -87,18 +92,9 @@ ProjectMembership *ProjectScreens::membershipFor(AppServices &services, QObject 
 {
     ProjectMembership::Dependencies deps;
     deps.account = services.account();
+    deps.client = services.projectsClient();
     deps.projects = services.projectStore();
-    QPointer<AccountStore> store = services.accountStore();
-    if (store && deps.account == store.data()) {
-        deps.bootstrap = [store]() -> QCoro::Task<> {
-            if (store)
-                co_await store->bootstrapIfNeeded();
-        };
-        deps.refreshAccount = [store]() -> QCoro::Task<> {
-            if (store)
-                co_await store->refreshAccount();
-        };
-    }
+    accountSteps(deps.account, deps.bootstrap, deps.refreshAccount);
     deps.postAccountChanged = [] { emit NotificationCenter::shared().tovrinAccountChanged(); };
     return new ProjectMembership(std::move(deps), parent);
 }

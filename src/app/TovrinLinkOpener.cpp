@@ -7,7 +7,7 @@
 #include "backend/stores/SessionRowData.h"
 #include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 #include "platform/Tasks.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 
 #include <QCoroTimer>
 

@@ -2,7 +2,6 @@
 
 #include "chat/DiscussionRowRules.h"
 #include "chat/DiscussionRows.h"
-#include "chat/ProjectDiscussionViewModel.h"
 #include "design/UrlOpener.h"
 
 #include <QColor>
@@ -34,8 +33,7 @@ void DiscussionScreenModel::setThread(DiscussionThreadModel *thread)
         m_connections << connect(thread, &DiscussionThreadModel::peopleChanged, this, mentions);
         m_connections << connect(thread, &DiscussionThreadModel::isSendingChanged, this, sending);
         m_connections << connect(thread, &DiscussionThreadModel::canPostChanged, this, sending);
-        if (auto *project = qobject_cast<ProjectDiscussionViewModel *>(thread))
-            m_connections << connect(project, &ProjectDiscussionViewModel::meetingsChanged, this, mentions);
+        m_connections << connect(thread, &DiscussionThreadModel::meetingsChanged, this, mentions);
     }
     emit threadChanged();
     emit mentionChanged();
@@ -71,9 +69,7 @@ void DiscussionScreenModel::bump()
 
 QList<NativeDiscussionMeeting> DiscussionScreenModel::meetings() const
 {
-    if (auto *project = qobject_cast<ProjectDiscussionViewModel *>(m_thread.data()))
-        return project->meetingList();
-    return {};
+    return m_thread ? m_thread->meetingList() : QList<NativeDiscussionMeeting>();
 }
 
 std::optional<QString> DiscussionScreenModel::mentionQueryValue() const
@@ -215,8 +211,8 @@ bool DiscussionScreenModel::activateLink(const QString &link)
 {
     const QUrl url(link);
     if (const auto id = discussionMeetingLinkId(url)) {
-        if (auto *project = qobject_cast<ProjectDiscussionViewModel *>(m_thread.data()))
-            project->openMeeting(*id);
+        if (m_thread)
+            m_thread->openMeeting(*id);
         return true;
     }
     UrlOpener::open(url);

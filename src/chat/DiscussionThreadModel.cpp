@@ -272,14 +272,14 @@ QCoro::Task<> DiscussionThreadModel::keepLive(std::shared_ptr<Run> run)
     run->failures = 0;
     run->readies = 0;
     while (!run->cancelled()) {
-        const QString token = co_await guard(this->token());
+        const DiscussionsClient client = co_await guard(preparedClient());
         if (run->cancelled())
             break;
         TovrinNativeCaptureAPI::LiveEventHandler onEvent = [this, run](QString type, QString messageId) {
             return handleEvent(run, std::move(type), std::move(messageId));
         };
         const auto listened = co_await guard(
-            Tasks::attempt(m_services.listen(run->threadId, ownerUserId(), token, onEvent, run->cancellation)));
+            Tasks::attempt(m_services.listen(client, run->threadId, ownerUserId(), onEvent, run->cancellation)));
         if (run->cancelled())
             break;
         if (listened && *listened.value)
@@ -313,16 +313,11 @@ QCoro::Task<> DiscussionThreadModel::handleEvent(std::shared_ptr<Run> run, QStri
     }
 }
 
-QCoro::Task<QString> DiscussionThreadModel::token()
+QCoro::Task<DiscussionsClient> DiscussionThreadModel::preparedClient()
 {
-    QPointer<AccountSession> account = m_account;
-    if (!account)
-        co_return QString();
-    if (account->isSignedIn())
-        co_await Tasks::attempt(account->requireSession()); // a failed renewal still leaves the stored token
-    if (!account)
-        co_return QString();
-    co_return account->storedAccessToken();
+    const DiscussionsClient client(m_account);
+    co_await client.renewIfDue(); // a failed renewal still leaves the stored token
+    co_return client;
 }
 
 QCoro::Task<> DiscussionThreadModel::load(bool full)
@@ -334,8 +329,8 @@ QCoro::Task<> DiscussionThreadModel::load(bool full)
     const bool replacing = full || m_cursor.isEmpty();
     const QString owner = ownerUserId();
     const QString after = replacing ? QString() : m_cursor;
-    const QString token = co_await guard(this->token());
-    const auto read = co_await guard(Tasks::attempt(m_services.read(threadId, owner, after, token)));
+    const DiscussionsClient client = co_await guard(preparedClient());
+    const auto read = co_await guard(Tasks::attempt(m_services.read(client, threadId, owner, after)));
     if (m_threadId != threadId) {
         emit loaded(full);
         co_return;
@@ -393,8 +388,8 @@ QCoro::Task<> DiscussionThreadModel::sendDraft()
     setDraft(QString());
     setDraftMentions({});
 
-    const QString token = co_await guard(this->token());
-    const auto posted = co_await guard(Tasks::attempt(m_services.post(threadId, owner, body, token)));
+    const DiscussionsClient client = co_await guard(preparedClient());
+    const auto posted = co_await guard(Tasks::attempt(m_services.post(client, threadId, owner, body)));
     if (m_threadId == threadId) {
         QList<NativeDiscussionMessage> rest = messageList();
         rest.removeIf([&optimistic](const NativeDiscussionMessage &m) { return m.id == optimistic.id; });
@@ -421,8 +416,8 @@ QCoro::Task<> DiscussionThreadModel::deleteById(QString messageId)
     if (threadId.isEmpty())
         co_return;
     const QString owner = ownerUserId();
-    const QString token = co_await guard(this->token());
-    const auto removed = co_await guard(Tasks::attempt(m_services.remove(threadId, owner, messageId, token)));
+    const DiscussionsClient client = co_await guard(preparedClient());
+    const auto removed = co_await guard(Tasks::attempt(m_services.remove(client, threadId, owner, messageId)));
     if (m_threadId != threadId)
         co_return;
     if (removed) {
@@ -441,8 +436,8 @@ QCoro::Task<> DiscussionThreadModel::reportMessage(QString messageId, QString re
         co_return;
     const QString threadId = m_threadId;
     const QJsonObject body = DiscussionThread::reportBody(surface(), threadId, ownerUserId(), messageId, reason);
-    const QString token = co_await guard(this->token());
-    const auto sent = co_await guard(Tasks::attempt(m_services.report(body, token)));
+    const DiscussionsClient client = co_await guard(preparedClient());
+    const auto sent = co_await guard(Tasks::attempt(m_services.report(client, body)));
     const bool sameThread = m_threadId == threadId;
     if (!sent) {
         if (sameThread)
@@ -464,8 +459,8 @@ QCoro::Task<> DiscussionThreadModel::blockAuthor(QString messageId)
         co_return;
     const QString threadId = m_threadId;
     const QString authorId = message->authorUserId;
-    const QString token = co_await guard(this->token());
-    const auto blocked = co_await guard(Tasks::attempt(m_services.block(authorId, message->authorName, token)));
+    const DiscussionsClient client = co_await guard(preparedClient());
+    const auto blocked = co_await guard(Tasks::attempt(m_services.block(client, authorId, message->authorName)));
     if (!blocked) {
         if (m_threadId == threadId)
             setStatus(TovrinNativeCaptureAPI::friendly(blocked.error));
@@ -516,14 +511,12 @@ bool DiscussionThreadModel::canReport(const QString &messageId) const
 
 void DiscussionThreadModel::fillSafetyDefaults()
 {
-    namespace API = TovrinNativeCaptureAPI;
     Services &s = m_services;
-    if (!s.report) {
-        s.report = [](QJsonObject body, QString token) -> QCoro::Task<> {
-            co_await API::requestJSON(u"/api/discussion-report"_s, u"POST"_s, body, token, 20,
-                                      u"The report was not sent."_s);
+    if (!s.report)
+        s.report = [](const DiscussionsClient &client, QJsonObject body) { return client.report(std::move(body)); };
+    if (!s.block) {
+        s.block = [](const DiscussionsClient &client, QString userId, QString name) {
+            return client.block(std::move(userId), std::move(name));
         };
     }
-    if (!s.block)
-        s.block = &API::blockDiscussionAuthor;
 }

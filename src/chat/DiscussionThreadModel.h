@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/api/TovrinNativeCaptureAPICore.h"
+#include "backend/discussions/DiscussionsClient.h"
 #include "backend/api/TovrinNativeCaptureAPILive.h"
 #include "backend/models/NativeDiscussionMessage.h"
 #include "chat/DiscussionMessageListModel.h"
@@ -75,22 +76,23 @@ public:
         std::optional<bool> canPost;
     };
 
-    // The backend calls of a thread. Each throws the backend's typed error. Unset ones call the
-    // backend client with the thread's own requests.
+    // The backend calls of a thread, each through the thread's client. Each throws the backend's
+    // typed error. Unset ones call the client's endpoints of the thread's kind.
     struct Services
     {
-        std::function<QCoro::Task<Read>(QString threadId, QString ownerUserId, QString after, QString token)> read;
-        std::function<QCoro::Task<NativeDiscussionMessage>(QString threadId, QString ownerUserId, QString body,
-                                                           QString token)>
+        using Client = const DiscussionsClient &;
+        std::function<QCoro::Task<Read>(Client client, QString threadId, QString ownerUserId, QString after)> read;
+        std::function<QCoro::Task<NativeDiscussionMessage>(Client client, QString threadId, QString ownerUserId,
+                                                           QString body)>
             post;
-        std::function<QCoro::Task<>(QString threadId, QString ownerUserId, QString messageId, QString token)> remove;
+        std::function<QCoro::Task<>(Client client, QString threadId, QString ownerUserId, QString messageId)> remove;
         // One connection of the live stream: true when the server asked for a reconnect.
-        std::function<QCoro::Task<bool>(QString threadId, QString ownerUserId, QString token,
+        std::function<QCoro::Task<bool>(Client client, QString threadId, QString ownerUserId,
                                         TovrinNativeCaptureAPI::LiveEventHandler onEvent,
                                         QPointer<NativeCancellation> cancellation)>
             listen;
-        std::function<QCoro::Task<>(QJsonObject body, QString token)> report;
-        std::function<QCoro::Task<>(QString userId, QString name, QString token)> block;
+        std::function<QCoro::Task<>(Client client, QJsonObject body)> report;
+        std::function<QCoro::Task<>(Client client, QString userId, QString name)> block;
         // Waits the given milliseconds, or less when the cancellation fires. A timer when unset.
         std::function<QCoro::Task<>(qint64 ms, QPointer<NativeCancellation> cancellation)> sleep;
     };
@@ -153,8 +155,14 @@ public:
     // Report and block are offered for the message with this id.
     Q_INVOKABLE bool canReport(const QString &messageId) const;
 
+    // The meetings of the thread that can be mentioned; none unless the kind of thread has them.
+    virtual QList<NativeDiscussionMeeting> meetingList() const { return {}; }
+    // Opens the meeting a message links to; nothing unless the kind of thread has meetings.
+    Q_INVOKABLE virtual void openMeeting(const QString &meetingId) { Q_UNUSED(meetingId) }
+
     // The operations, for tests and for callers that wait for their end.
-    QCoro::Task<QString> token();
+    // The client of the thread's account, its session renewed when due.
+    QCoro::Task<DiscussionsClient> preparedClient();
     QCoro::Task<> load(bool full);
     QCoro::Task<> sendDraft();
     QCoro::Task<> deleteById(QString messageId);
@@ -162,6 +170,8 @@ public:
     QCoro::Task<> blockAuthor(QString messageId);
 
 signals:
+    // The mentionable meetings changed (threads that have them).
+    void meetingsChanged();
     void threadIdChanged();
     void accountChanged();
     void activeChanged();

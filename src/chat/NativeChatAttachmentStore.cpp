@@ -4,8 +4,8 @@
 #include "backend/api/RawUploadHeaders.h"
 #include "backend/api/TovrinNativeCaptureAPICore.h"
 #include "platform/Tasks.h"
-#include "projects/ProjectRecords.h"
-#include "projects/ProjectRowValues.h"
+#include "backend/projects/ProjectRecords.h"
+#include "backend/projects/ProjectRowValues.h"
 
 #include "chat/ChatOffThread.h"
 

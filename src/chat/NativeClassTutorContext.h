@@ -1,7 +1,7 @@
 #pragma once
 
 #include "backend/models/NativeChatMessageRecord.h"
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectRecords.h"
 
 #include <QJsonObject>
 #include <QList>

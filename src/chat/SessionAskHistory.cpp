@@ -7,7 +7,7 @@
 #include "chat/NativeChatAttachmentStore.h"
 #include "chat/SessionAskContext.h"
 #include "platform/Tasks.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 
 #include <QCoroSignal>
 #include <QJsonArray>

@@ -8,7 +8,7 @@
 #include "chat/SessionAskContext.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 
 #include <QCoroSignal>
 #include <QJsonArray>

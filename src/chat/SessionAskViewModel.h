@@ -45,7 +45,7 @@ class SessionAskViewModel : public QObject, public QQmlParserStatus, public Chat
     Q_INTERFACES(QQmlParserStatus)
     Q_MOC_INCLUDE("backend/AccountSession.h")
     Q_MOC_INCLUDE("backend/stores/NativeSessionStore.h")
-    Q_MOC_INCLUDE("projects/ProjectCloudStore.h")
+    Q_MOC_INCLUDE("backend/projects/ProjectCloudStore.h")
 
     // ---- Set by the screen before the model is complete (QML construction) ----------------------
     Q_PROPERTY(AccountSession *account READ account WRITE setAccount NOTIFY dependenciesChanged)

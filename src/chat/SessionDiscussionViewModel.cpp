@@ -31,11 +31,11 @@ SessionDiscussionViewModel::SessionDiscussionViewModel(Dependencies deps, QObjec
 
 void SessionDiscussionViewModel::fillDefaults()
 {
-    namespace API = TovrinNativeCaptureAPI;
+    using Client = Services::Client;
     Services &s = services();
     if (!s.read) {
-        s.read = [](QString id, QString owner, QString after, QString token) -> QCoro::Task<Read> {
-            const API::SessionDiscussion thread = co_await API::sessionDiscussion(recordOf(id, owner), after, token);
+        s.read = [](Client client, QString id, QString owner, QString after) -> QCoro::Task<Read> {
+            const TovrinNativeCaptureAPI::SessionDiscussion thread = co_await client.sessionThread(recordOf(id, owner), after);
             Read read;
             read.messages = thread.messages;
             read.people = thread.people;
@@ -43,19 +43,19 @@ void SessionDiscussionViewModel::fillDefaults()
         };
     }
     if (!s.post) {
-        s.post = [](QString id, QString owner, QString body, QString token) {
-            return API::postDiscussionMessage(recordOf(id, owner), body, token);
+        s.post = [](Client client, QString id, QString owner, QString body) {
+            return client.postToSession(recordOf(id, owner), std::move(body));
         };
     }
     if (!s.remove) {
-        s.remove = [](QString id, QString owner, QString messageId, QString token) {
-            return API::deleteDiscussionMessage(recordOf(id, owner), messageId, token);
+        s.remove = [](Client client, QString id, QString owner, QString messageId) {
+            return client.deleteFromSession(recordOf(id, owner), std::move(messageId));
         };
     }
     if (!s.listen) {
-        s.listen = [](QString id, QString owner, QString token, API::LiveEventHandler onEvent,
+        s.listen = [](Client client, QString id, QString owner, TovrinNativeCaptureAPI::LiveEventHandler onEvent,
                       QPointer<NativeCancellation> cancellation) {
-            return API::listenToSessionDiscussion(recordOf(id, owner), token, std::move(onEvent), cancellation);
+            return client.listenToSession(recordOf(id, owner), std::move(onEvent), cancellation);
         };
     }
     fillSafetyDefaults();

@@ -7,7 +7,7 @@
 #include "backend/classes/NativeClassSeries.h"
 #include "design/TranscriptTime.h"
 #include "platform/KeyedListModel.h"
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectRecords.h"
 
 #include <QCoroTask>
 #include <QJsonObject>

@@ -4,7 +4,7 @@
 
 #include "backend/classes/ClassesClient.h"
 #include "backend/classes/NativeClassSeries.h"
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectRecords.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -1,4 +1,5 @@
 #include "projects/NativeProjectContributionViewModel.h"
+#include "projects/ProjectScreenContext.h"
 
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
@@ -6,9 +7,9 @@
 #include "design/NotificationCenter.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
-#include "projects/NativeContributionAPI.h"
-#include "projects/ProjectAsksStore.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectsClient.h"
+#include "backend/projects/ProjectAsksStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 
 #include <QCollator>
 #include <QSet>
@@ -241,9 +242,9 @@ QCoro::Task<> NativeProjectContributionViewModel::requireSession()
     co_await m_deps.account->requireSession();
 }
 
-QString NativeProjectContributionViewModel::storedToken() const
+ProjectsClient NativeProjectContributionViewModel::client() const
 {
-    return m_deps.account ? m_deps.account->storedAccessToken() : QString();
+    return ProjectsClient(m_deps.account);
 }
 
 ProjectRowData NativeProjectContributionViewModel::currentProject() const
@@ -447,7 +448,8 @@ QCoro::Task<> NativeProjectContributionViewModel::reload()
     std::exception_ptr failure;
     try {
         co_await guard(requireSession());
-        const QByteArray bytes = co_await guard(NativeContributionAPI::load(project, storedToken()));
+        const ProjectsClient projects = client();
+        const QByteArray bytes = co_await guard(projects.loadContributions(project));
         QJsonParseError parseError;
         const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
         if (parseError.error != QJsonParseError::NoError)
@@ -557,7 +559,8 @@ QCoro::Task<> NativeProjectContributionViewModel::save(QString title, ProjectClo
     const QString version = e ? e->contributionVersion : QString();
     ProjectCloudTask saved;
     try {
-        saved = co_await guard(NativeContributionAPI::save(project, task, version, storedToken()));
+        const ProjectsClient projects = client();
+        saved = co_await guard(projects.saveContribution(project, task, version));
     } catch (const Tasks::ObjectGone &) {
         throw;
     } catch (...) {
@@ -599,7 +602,8 @@ QCoro::Task<> NativeProjectContributionViewModel::toggleTask(ProjectCloudTask ta
         const QJsonObject dictionary{{QStringLiteral("id"), task.id},
                                      {QStringLiteral("title"), task.title},
                                      {QStringLiteral("status"), task.isDone() ? QStringLiteral("open") : QStringLiteral("done")}};
-        saved = co_await guard(NativeContributionAPI::save(project, dictionary, task.contributionVersion, storedToken()));
+        const ProjectsClient projects = client();
+        saved = co_await guard(projects.saveContribution(project, dictionary, task.contributionVersion));
     } catch (const Tasks::ObjectGone &) {
         throw;
     } catch (...) {
@@ -637,8 +641,8 @@ void NativeProjectContributionViewModel::followUpAfterWrite()
             co_await self->reload();
             if (!self || !self->m_deps.projects)
                 co_return;
-            const QString email = self->m_deps.account ? self->m_deps.account->userEmail() : QString();
-            co_await self->m_deps.projects->reload(self->storedToken(), email, true);
+            const ProjectsClient projects = self->client();
+            co_await projects.reload(*self->m_deps.projects, true);
         }(self),
         this);
 }
@@ -648,123 +652,6 @@ void NativeProjectContributionViewModel::replyFinished(const QString &notice)
     m_askNotice = notice;
     emit stateChanged();
     refresh();
-}
-
-// --- The weekly history ---
-
-void NativeProjectContributionViewModel::chooseWeek(const QString &weekKey)
-{
-    m_selectedWeek = weekKey;
-    rebuild();
-}
-
-QString NativeProjectContributionViewModel::shownWeek() const
-{
-    const QStringList weeks = m_snapshot.weeks(m_now);
-    return weeks.contains(m_selectedWeek) ? m_selectedWeek : weeks.constFirst();
-}
-
-QString NativeProjectContributionViewModel::historyHeading() const
-{
-    const QString current = NativeContributionCalendar::week(m_now, m_snapshot.timeZone, m_snapshot.weekStartsOn);
-    return shownWeek() == current ? QStringLiteral("This week\u2019s contributions") : QStringLiteral("Contribution history");
-}
-
-QString NativeProjectContributionViewModel::shownWeekLabel() const
-{
-    return NativeContributionCalendar::weekLabel(shownWeek());
-}
-
-QVariantList NativeProjectContributionViewModel::weekChoices() const
-{
-    QVariantList out;
-    for (const QString &week : m_snapshot.weeks(m_now))
-        out.append(QVariantMap{{QStringLiteral("key"), week}, {QStringLiteral("label"), NativeContributionCalendar::weekLabel(week)}});
-    return out;
-}
-
-QString NativeProjectContributionViewModel::historySummary() const
-{
-    return QStringLiteral("%1 completed \u00b7 %2 in progress").arg(weekRecords().size()).arg(active().size());
-}
-
-namespace {
-
-QString recordWeek(const NativeContributionRecord &record, const NativeContributionSnapshot &snapshot)
-{
-    if (!record.week.isEmpty())
-        return record.week;
-    const QDateTime completed = NativeContributionCalendar::timestamp(record.completedAt);
-    return completed.isValid() ? NativeContributionCalendar::week(completed, snapshot.timeZone, snapshot.weekStartsOn)
-                               : QString();
-}
-
-QString recordDay(const NativeContributionRecord &record, const NativeContributionSnapshot &snapshot)
-{
-    if (!record.date.isEmpty())
-        return record.date;
-    const QDateTime completed = NativeContributionCalendar::timestamp(record.completedAt);
-    return completed.isValid() ? NativeContributionCalendar::day(completed, snapshot.timeZone) : QString();
-}
-
-} // namespace
-
-QList<NativeContributionRecord> NativeProjectContributionViewModel::weekRecords() const
-{
-    const QString shown = shownWeek();
-    QList<NativeContributionRecord> out;
-    for (const NativeContributionRecord &record : m_snapshot.records()) {
-        if (recordWeek(record, m_snapshot) == shown)
-            out.append(record);
-    }
-    return out;
-}
-
-QList<ContributionHistoryBlock> NativeProjectContributionViewModel::historyBlocks() const
-{
-    const QList<NativeContributionRecord> records = weekRecords();
-    QList<QList<NativeContributionRecord>> groups;
-    QHash<QString, qsizetype> groupOf;
-    for (const NativeContributionRecord &record : records) {
-        const auto found = groupOf.constFind(record.memberId);
-        if (found == groupOf.cend()) {
-            groupOf.insert(record.memberId, groups.size());
-            groups.append({record});
-        } else {
-            groups[*found].append(record);
-        }
-    }
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(groups.begin(), groups.end(), [&](const auto &a, const auto &b) {
-        return collator.compare(a.constFirst().member, b.constFirst().member) < 0;
-    });
-    const QStringList weekDays = NativeContributionCalendar::days(shownWeek());
-    QList<ContributionHistoryBlock> blocks;
-    for (const auto &group : std::as_const(groups)) {
-        ContributionHistoryBlock block;
-        block.memberId = group.constFirst().memberId;
-        block.name = group.constFirst().member;
-        for (const QString &day : weekDays) {
-            QStringList titles;
-            for (const NativeContributionRecord &record : group) {
-                if (recordDay(record, m_snapshot) == day)
-                    titles.append(record.title);
-            }
-            block.days.append(QVariantMap{
-                {QStringLiteral("initial"), NativeContributionCalendar::label(day, QStringLiteral("EEEEE"))},
-                {QStringLiteral("marked"), !titles.isEmpty()},
-                {QStringLiteral("accessibleName"),
-                 NativeContributionCalendar::label(day, QStringLiteral("MMMd")) + QStringLiteral(": ")
-                     + (titles.isEmpty() ? QStringLiteral("No completed work") : titles.join(QStringLiteral("; ")))}});
-        }
-        for (const NativeContributionRecord &record : group)
-            block.items.append(QVariantMap{
-                {QStringLiteral("title"), record.title},
-                {QStringLiteral("dayLabel"), NativeContributionCalendar::label(recordDay(record, m_snapshot), QStringLiteral("MMMd"))}});
-        blocks.append(block);
-    }
-    return blocks;
 }
 
 // --- Rows ---
@@ -855,4 +742,17 @@ void NativeProjectContributionViewModel::rebuild()
     m_archivedRows.setRecords(rows(archived()));
     m_historyRows.setRecords(historyBlocks());
     emit stateChanged();
+}
+
+void NativeProjectContributionViewModel::setContext(ProjectScreenContext *context)
+{
+    if (m_context == context)
+        return;
+    m_context = context;
+    if (!context)
+        return;
+    setAccount(context->account());
+    setProjectStore(context->projects());
+    setNotices(context->notices());
+    setAsksStore(context->asks());
 }

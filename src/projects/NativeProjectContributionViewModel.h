@@ -1,9 +1,11 @@
 #pragma once
 
+#include "projects/ProjectScreenContext.h"
+
 #include "platform/KeyedListModel.h"
-#include "projects/NativeContribution.h"
+#include "backend/projects/NativeContribution.h"
 #include "projects/NativeContributionComposerModel.h"
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectRecords.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -11,6 +13,8 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+
+class ProjectsClient;
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -74,15 +78,16 @@ class NativeProjectContributionViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(ProjectScreenContext *context READ context WRITE setContext NOTIFY dependenciesChanged)
     Q_PROPERTY(AccountSession *account READ account WRITE setAccount NOTIFY dependenciesChanged)
     Q_PROPERTY(ProjectCloudStore *projectStore READ projectStore WRITE setProjectStore NOTIFY dependenciesChanged)
     Q_PROPERTY(NotificationCenter *notices READ notices WRITE setNotices NOTIFY dependenciesChanged)
     Q_PROPERTY(ProjectAsksStore *asksStore READ asksStore WRITE setAsksStore NOTIFY dependenciesChanged)
     Q_PROPERTY(QString projectId READ projectId WRITE setProjectId NOTIFY projectIdChanged)
     Q_MOC_INCLUDE("backend/AccountSession.h")
-    Q_MOC_INCLUDE("projects/ProjectCloudStore.h")
+    Q_MOC_INCLUDE("backend/projects/ProjectCloudStore.h")
     Q_MOC_INCLUDE("design/NotificationCenter.h")
-    Q_MOC_INCLUDE("projects/ProjectAsksStore.h")
+    Q_MOC_INCLUDE("backend/projects/ProjectAsksStore.h")
 
     Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
@@ -113,6 +118,10 @@ class NativeProjectContributionViewModel : public QObject
     Q_PROPERTY(QAbstractItemModel *historyBlocks READ historyModel CONSTANT)
 
 public:
+    // Takes the account and the stores from the project screen's context.
+    ProjectScreenContext *context() const { return m_context; }
+    void setContext(ProjectScreenContext *context);
+
     struct Dependencies
     {
         AccountSession *account = nullptr;
@@ -226,7 +235,7 @@ signals:
 private:
     QDateTime clockNow() const;
     bool windowActive() const;
-    QString storedToken() const;
+    ProjectsClient client() const;
     // A live session, or a failure asking to sign in.
     QCoro::Task<> requireSession();
     void restoreCached();
@@ -279,4 +288,5 @@ private:
     KeyedListModel<ContributionTaskRow> m_recentRows;
     KeyedListModel<ContributionTaskRow> m_archivedRows;
     KeyedListModel<ContributionHistoryBlock> m_historyRows;
+    QPointer<ProjectScreenContext> m_context;
 };

@@ -1,8 +1,8 @@
 #include "projects/ProjectAskBubbleModel.h"
 
 #include "backend/AccountSession.h"
-#include "projects/ProjectAskAPI.h"
-#include "projects/ProjectAsksStore.h"
+#include "backend/projects/ProjectAskAPI.h"
+#include "backend/projects/ProjectAsksStore.h"
 
 ProjectAskBubbleModel::ProjectAskBubbleModel(QObject *parent) : ProjectAskViewBase(parent) {}
 

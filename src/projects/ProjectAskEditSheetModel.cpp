@@ -1,7 +1,7 @@
 #include "projects/ProjectAskEditSheetModel.h"
 
-#include "projects/ProjectAskAPI.h"
-#include "projects/ProjectAsksStore.h"
+#include "backend/projects/ProjectAskAPI.h"
+#include "backend/projects/ProjectAsksStore.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "projects/ProjectAskPinnedListModel.h"
 
-#include "projects/ProjectAsksStore.h"
+#include "backend/projects/ProjectAsksStore.h"
 
 ProjectAskPinnedListModel::ProjectAskPinnedListModel(QObject *parent)
     : ProjectAskViewBase(parent),

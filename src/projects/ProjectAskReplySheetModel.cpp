@@ -3,8 +3,8 @@
 #include "backend/AccountSession.h"
 #include "platform/FileChooser.h"
 #include "platform/Tasks.h"
-#include "projects/ProjectAskAPI.h"
-#include "projects/ProjectAsksStore.h"
+#include "backend/projects/ProjectAskAPI.h"
+#include "backend/projects/ProjectAsksStore.h"
 
 #include <QFileInfo>
 

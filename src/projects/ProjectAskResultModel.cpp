@@ -2,8 +2,8 @@
 
 #include "design/UrlOpener.h"
 #include "platform/ReceivedFileOpener.h"
-#include "projects/ProjectAskAPI.h"
-#include "projects/ProjectAsksStore.h"
+#include "backend/projects/ProjectAskAPI.h"
+#include "backend/projects/ProjectAsksStore.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,10 @@
 #include "projects/ProjectAskViewBase.h"
+#include "projects/ProjectScreenContext.h"
+#include "projects/ProjectAskMembers.h"
 
 #include "backend/AccountSession.h"
-#include "projects/ProjectAsksStore.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectAsksStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 
 #include <QMetaObject>
 
@@ -96,7 +98,7 @@ std::optional<ProjectAsk> ProjectAskViewBase::lookUp(const QString &askId) const
 
 QList<ProjectAskMember> ProjectAskViewBase::askableMembers() const
 {
-    return m_account ? ProjectAskMember::askable(project(), *m_account) : QList<ProjectAskMember>();
+    return m_account ? ProjectAskMembers::askable(project(), *m_account) : QList<ProjectAskMember>();
 }
 
 QString ProjectAskViewBase::toneName(int tone)
@@ -118,4 +120,16 @@ void ProjectAskViewBase::notifyView()
 {
     refresh();
     emit viewChanged();
+}
+
+void ProjectAskViewBase::setContext(ProjectScreenContext *context)
+{
+    if (m_context == context)
+        return;
+    m_context = context;
+    if (!context)
+        return;
+    setAsks(context->asks());
+    setAccount(context->account());
+    setProjects(context->projects());
 }

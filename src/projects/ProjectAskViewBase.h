@@ -1,11 +1,14 @@
 #pragma once
 
+#include "projects/ProjectScreenContext.h"
+
 #include "backend/AccountSession.h"
-#include "projects/ProjectAskMention.h"
-#include "projects/ProjectAskRecords.h"
-#include "projects/ProjectAsksStore.h"
-#include "projects/ProjectCloudStore.h"
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectAskMention.h"
+#include "backend/projects/ProjectAskRecords.h"
+#include "backend/projects/ProjectAsksStore.h"
+#include "backend/projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectRecords.h"
+
 
 #include <QCoroTask>
 #include <QObject>
@@ -24,8 +27,9 @@ class ProjectAskViewBase : public QObject
     Q_OBJECT
     QML_ANONYMOUS
     Q_MOC_INCLUDE("backend/AccountSession.h")
-    Q_MOC_INCLUDE("projects/ProjectAsksStore.h")
-    Q_MOC_INCLUDE("projects/ProjectCloudStore.h")
+    Q_MOC_INCLUDE("backend/projects/ProjectAsksStore.h")
+    Q_MOC_INCLUDE("backend/projects/ProjectCloudStore.h")
+    Q_PROPERTY(ProjectScreenContext *context READ context WRITE setContext NOTIFY dependenciesChanged)
     Q_PROPERTY(ProjectAsksStore *asks READ asks WRITE setAsks NOTIFY dependenciesChanged)
     Q_PROPERTY(AccountSession *account READ account WRITE setAccount NOTIFY dependenciesChanged)
     Q_PROPERTY(ProjectCloudStore *projects READ projects WRITE setProjects NOTIFY dependenciesChanged)
@@ -33,6 +37,10 @@ class ProjectAskViewBase : public QObject
     Q_PROPERTY(QString viewerId READ viewerId NOTIFY viewChanged)
 
 public:
+    // Takes the account and the stores from the project screen's context.
+    ProjectScreenContext *context() const { return m_context; }
+    void setContext(ProjectScreenContext *context);
+
     explicit ProjectAskViewBase(QObject *parent = nullptr);
 
     ProjectAsksStore *asks() const { return m_asks; }
@@ -75,4 +83,5 @@ protected:
     QPointer<ProjectCloudStore> m_projects;
     QString m_projectId;
     std::optional<ProjectRowData> m_project;
+    QPointer<ProjectScreenContext> m_context;
 };

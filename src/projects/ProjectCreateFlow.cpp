@@ -5,12 +5,13 @@
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
 #include "platform/Tasks.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 
-ProjectCreateFlow::ProjectCreateFlow(AccountSession &account, ProjectCloudStore &projects,
-                                       RefreshAccount refreshAccount, QObject *parent)
+ProjectCreateFlow::ProjectCreateFlow(AccountSession &account, ProjectsClient client, ProjectCloudStore &projects,
+                                     RefreshAccount refreshAccount, QObject *parent)
     : QObject(parent)
     , m_account(&account)
+    , m_client(std::move(client))
     , m_projects(&projects)
     , m_refreshAccount(std::move(refreshAccount))
 {
@@ -109,10 +110,9 @@ QCoro::Task<> ProjectCreateFlow::create()
         setCreating(false);
         co_return;
     }
-    const QString token = m_account->storedAccessToken();
-    const QString email = m_account->userEmail();
-    const auto created = co_await guard(Tasks::attempt(
-        m_projects->createProject(name, m_draftGoal, m_draftType, token, m_account->userId(), email)));
+    const ProjectsClient client = m_client;
+    const auto created =
+        co_await guard(Tasks::attempt(client.createProject(*m_projects, name, m_draftGoal, m_draftType)));
     if (!created) {
         setMessage(TovrinNativeCaptureAPI::friendly(created.error));
         setCreating(false);
@@ -122,10 +122,9 @@ QCoro::Task<> ProjectCreateFlow::create()
     emit projectCreated(*created.value);
     // The server's list follows in the background, with the token held then.
     QPointer<ProjectCloudStore> projects = m_projects;
-    QPointer<AccountSession> account = m_account;
-    Tasks::launch([](QPointer<ProjectCloudStore> projects, QPointer<AccountSession> account) -> QCoro::Task<> {
-        if (projects && account)
-            co_await projects->reload(account->storedAccessToken(), account->userEmail(), true);
-    }(projects, account));
+    Tasks::launch([](QPointer<ProjectCloudStore> projects, ProjectsClient client) -> QCoro::Task<> {
+        if (projects && client.account())
+            co_await client.reload(*projects, true);
+    }(projects, client));
     setCreating(false);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectsClient.h"
+
+#include "backend/projects/ProjectRecords.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -33,8 +35,15 @@ public:
     // Brings the profile in when the account has none yet; may be left empty.
     using RefreshAccount = std::function<QCoro::Task<>()>;
 
+    // `client` speaks for `account` (the screen's own client).
+    ProjectCreateFlow(AccountSession &account, ProjectsClient client, ProjectCloudStore &projects,
+                      RefreshAccount refreshAccount = {}, QObject *parent = nullptr);
+    // With a client over `account`.
     ProjectCreateFlow(AccountSession &account, ProjectCloudStore &projects, RefreshAccount refreshAccount = {},
-                      QObject *parent = nullptr);
+                      QObject *parent = nullptr)
+        : ProjectCreateFlow(account, ProjectsClient(&account), projects, std::move(refreshAccount), parent)
+    {
+    }
 
     bool showCreate() const { return m_showCreate; }
     void setShowCreate(bool show);
@@ -67,6 +76,7 @@ private:
     void setCreating(bool creating);
 
     QPointer<AccountSession> m_account;
+    ProjectsClient m_client;
     QPointer<ProjectCloudStore> m_projects;
     RefreshAccount m_refreshAccount;
     bool m_showCreate = false;

@@ -1,4 +1,5 @@
 #include "projects/ProjectDetailViewModel.h"
+#include "projects/ProjectScreenContext.h"
 
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
@@ -8,12 +9,12 @@
 #include "design/NotificationCenter.h"
 #include "navigation/Navigator.h"
 #include "platform/Tasks.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "projects/ProjectInfoSheetModel.h"
 #include "projects/ProjectMembersViewModel.h"
 #include "projects/ProjectMembership.h"
 #include "projects/ProjectsBrowserModel.h"
-#include "projects/ProjectTimelineMutationAPI.h"
+#include "backend/projects/ProjectTimelineMutationAPI.h"
 
 #include <QCoroTimer>
 #include <QJsonObject>
@@ -42,6 +43,8 @@ ProjectDetailViewModel::ProjectDetailViewModel(Dependencies deps, ProjectRowData
     , m_tab(tab == QLatin1String("discussion") ? ProjectDetailTab::Discussion : ProjectDetailTab::Brain)
     , m_examHints(tab == QLatin1String("exams"))
     , m_info(new ProjectInfoSheetModel(m_deps.readDate, this))
+    , m_context(new ProjectScreenContext({m_deps.account, m_deps.projects, m_deps.sessions, m_deps.asks, m_deps.notices},
+                                         this))
 {
     connect(m_info, &ProjectInfoSheetModel::languageChosen, this, &ProjectDetailViewModel::chooseLanguage);
     if (m_projects)
@@ -308,8 +311,10 @@ QCoro::Task<> ProjectDetailViewModel::openMeeting(QString sessionId, std::option
     if (!record) {
         if (signedIn())
             co_await guard(Tasks::attempt(m_account->requireSession()));
-        if (m_sessions)
-            co_await guard(Tasks::attempt(m_sessions->reload(token(), true)));
+        if (m_sessions) {
+            const ProjectsClient projects = client();
+            co_await guard(Tasks::attempt(projects.reloadSessions(*m_sessions)));
+        }
         record = find();
     }
     if (!record)
@@ -319,14 +324,9 @@ QCoro::Task<> ProjectDetailViewModel::openMeeting(QString sessionId, std::option
     pushSession(record->id, record->title);
 }
 
-QString ProjectDetailViewModel::token() const
+ProjectsClient ProjectDetailViewModel::client() const
 {
-    return m_account ? m_account->storedAccessToken() : QString();
-}
-
-QString ProjectDetailViewModel::email() const
-{
-    return m_account ? m_account->userEmail() : QString();
+    return m_deps.client ? *m_deps.client : ProjectsClient(m_account);
 }
 
 void ProjectDetailViewModel::setMessage(const QString &message)
@@ -373,7 +373,8 @@ QCoro::Task<> ProjectDetailViewModel::deleteProject()
     if (signedIn())
         co_await guard(Tasks::attempt(m_account->requireSession()));
     const ProjectRowData row = currentProject();
-    const auto sent = co_await guard(Tasks::attempt(ProjectTimelineMutationAPI::deleteProject(row, token())));
+    const ProjectsClient projects = client();
+    const auto sent = co_await guard(Tasks::attempt(projects.deleteProject(row)));
     if (!sent) {
         setMessage(TovrinNativeCaptureAPI::friendly(sent.error));
         co_return;
@@ -381,7 +382,7 @@ QCoro::Task<> ProjectDetailViewModel::deleteProject()
     // A creation kept for its 120 seconds would bring the project back with the reload.
     if (m_projects) {
         m_projects->forgetJustCreated(row.id);
-        co_await guard(Tasks::attempt(m_projects->reload(token(), email(), true)));
+        co_await guard(Tasks::attempt(projects.reload(*m_projects, true)));
     }
     emit dismissRequested();
 }
@@ -399,23 +400,21 @@ QCoro::Task<> ProjectDetailViewModel::refresh(QPointer<QObject> showing, bool bo
         co_await guard(Tasks::attempt(m_deps.bootstrap()));
     if (over())
         co_return;
-    m_projects->restoreCached(token(), email());
+    client().restoreCached(*m_projects);
     if (signedIn())
         co_await guard(Tasks::attempt(m_account->requireSession()));
     if (over())
         co_return;
-    co_await guard(Tasks::attempt(m_projects->reload(token(), email(), true)));
+    const ProjectsClient projects = client();
+    co_await guard(Tasks::attempt(projects.reload(*m_projects, true)));
 }
 
 QCoro::Task<> ProjectDetailViewModel::setProjectLanguage(QString code)
 {
     Tasks::Guard guard(this);
     const ProjectRowData row = currentProject();
-    QJsonObject body = ProjectTimelineMutationAPI::projectKeys(row);
-    body.insert(QStringLiteral("language"), code);
-    const auto sent = co_await guard(Tasks::attempt(TovrinNativeCaptureAPI::requestJSON(
-        QStringLiteral("/api/project-content-language"), "POST", body, token(), 20,
-        QStringLiteral("The project's language could not be saved."))));
+    const ProjectsClient projects = client();
+    const auto sent = co_await guard(Tasks::attempt(projects.setContentLanguage(row, code)));
     if (!sent) {
         setMessage(TovrinNativeCaptureAPI::friendly(sent.error));
         co_return;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "backend/projects/ProjectsClient.h"
+
 #include "design/TranscriptTime.h"
 #include "projects/ProjectDetailTab.h"
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectRecords.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -15,6 +17,8 @@
 #include <functional>
 #include <optional>
 
+class ProjectAsksStore;
+class ProjectScreenContext;
 class AccountSession;
 class Navigator;
 class NativeSessionStore;
@@ -61,19 +65,26 @@ class ProjectDetailViewModel : public QObject
     Q_PROPERTY(AccountSession *account READ account CONSTANT)
     Q_PROPERTY(NativeSessionStore *sessionStore READ sessionStore CONSTANT)
     Q_PROPERTY(ProjectCloudStore *projectStore READ projectStore CONSTANT)
+    // What the screen's tabs and sheets take: the account and the stores, in one.
+    Q_PROPERTY(ProjectScreenContext *context READ context CONSTANT)
+    Q_MOC_INCLUDE("projects/ProjectScreenContext.h")
     Q_MOC_INCLUDE("backend/AccountSession.h")
     Q_MOC_INCLUDE("backend/stores/NativeSessionStore.h")
-    Q_MOC_INCLUDE("projects/ProjectCloudStore.h")
+    Q_MOC_INCLUDE("backend/projects/ProjectCloudStore.h")
     Q_MOC_INCLUDE("projects/ProjectInfoSheetModel.h")
 
 public:
     struct Dependencies
     {
         AccountSession *account = nullptr;
+        // The project endpoints; none: a client over `account`.
+        ProjectsClient *client = nullptr;
         ProjectCloudStore *projects = nullptr;
         NativeSessionStore *sessions = nullptr;
         Navigator *navigator = nullptr;
         NotificationCenter *notices = nullptr;
+        // The asks between teammates, for the tabs and sheets.
+        ProjectAsksStore *asks = nullptr;
         // Leaving the project there closes the screen, whether or not the members sheet is open.
         ProjectMembership *membership = nullptr;
         // The account's start-up, once per account session.
@@ -138,6 +149,7 @@ public:
     AccountSession *account() const;
     NativeSessionStore *sessionStore() const;
     ProjectCloudStore *projectStore() const;
+    ProjectScreenContext *context() const { return m_context; }
     QString optionsLabel() const { return isClass() ? QStringLiteral("Class options") : QStringLiteral("Project options"); }
 
     // The options menu as it is at this moment: {title, systemImage, action} entries, null for
@@ -188,8 +200,7 @@ signals:
 private:
     // The refresh; with a showing, it stops before its next step once that showing has ended.
     QCoro::Task<> refresh(QPointer<QObject> showing, bool bound);
-    QString token() const;
-    QString email() const;
+    ProjectsClient client() const;
     void setMessage(const QString &message);
     void pushSession(const QString &sessionId, const QString &title);
     QCoro::Task<> pause(int ms);
@@ -211,4 +222,5 @@ private:
     QString m_classMenuAction;
     std::optional<TranscriptJump> m_jump;
     ProjectInfoSheetModel *m_info = nullptr;
+    ProjectScreenContext *m_context = nullptr;
 };

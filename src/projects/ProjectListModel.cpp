@@ -1,6 +1,6 @@
 #include "ProjectListModel.h"
 
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 
 ProjectListModel::ProjectListModel(ProjectCloudStore *store, QObject *parent)
     : KeyedListModel<ProjectRowData>([](const ProjectRowData &p) { return p.id; },

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/KeyedListModel.h"
-#include "projects/ProjectCloudStore.h"
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectRecords.h"
 
 #include <QPointer>
 

@@ -3,7 +3,7 @@
 #include "backend/AccountSession.h"
 #include "backend/models/NativeLenientReaders.h"
 #include "platform/Tasks.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "projects/ProjectDetailViewModel.h"
 #include "projects/ProjectMembership.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/KeyedListModel.h"
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectRecords.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -3,10 +3,9 @@
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
 #include "platform/Tasks.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "projects/ProjectDetailViewModel.h"
 #include "projects/ProjectMembersViewModel.h"
-#include "projects/ProjectTimelineMutationAPI.h"
 
 ProjectMembership::ProjectMembership(Dependencies deps, QObject *parent)
     : QObject(parent)
@@ -37,15 +36,19 @@ void ProjectMembership::setLeaving(const QString &projectId, bool leaving)
     emit leavingChanged(projectId);
 }
 
-// The account's start-up and a renewal when due; then the stored token, which may be empty.
-QCoro::Task<QString> ProjectMembership::prepareAccount()
+// The account's start-up and a renewal when due.
+QCoro::Task<> ProjectMembership::prepareAccount()
 {
     Tasks::Guard guard(this);
     if (m_deps.bootstrap)
         co_await guard(Tasks::attempt(m_deps.bootstrap()));
     if (m_account && m_account->isSignedIn())
         co_await guard(Tasks::attempt(m_account->requireSession()));
-    co_return m_account ? m_account->storedAccessToken() : QString();
+}
+
+ProjectsClient ProjectMembership::client() const
+{
+    return m_deps.client ? *m_deps.client : ProjectsClient(m_account);
 }
 
 QCoro::Task<ProjectMembership::InviteOutcome> ProjectMembership::invite(ProjectRowData opened, QString address,
@@ -65,8 +68,8 @@ QCoro::Task<ProjectMembership::InviteOutcome> ProjectMembership::invite(ProjectR
         co_return InviteOutcome{QStringLiteral("You are already on this project. Invite a different member email.")};
     if (!m_projects)
         co_return InviteOutcome{};
-    const auto result = co_await guard(Tasks::attempt(
-        m_projects->inviteMember(project, address, name, m_account->storedAccessToken(), email())));
+    const ProjectsClient projects = client();
+    const auto result = co_await guard(Tasks::attempt(projects.inviteMember(*m_projects, project, address, name)));
     if (!result)
         co_return InviteOutcome{TovrinNativeCaptureAPI::friendly(result.error)};
     if (!result.value->inviteWarning.isEmpty())
@@ -82,13 +85,13 @@ QCoro::Task<QString> ProjectMembership::changeRole(ProjectRowData opened, Projec
 {
     Tasks::Guard guard(this);
     const QString role = ProjectMembersViewModel::flippedRole(member.role);
-    const QString token = co_await guard(prepareAccount());
-    const auto sent = co_await guard(
-        Tasks::attempt(ProjectTimelineMutationAPI::changeMemberRole(current(opened), member, role, token)));
+    co_await guard(prepareAccount());
+    const ProjectsClient projects = client();
+    const auto sent = co_await guard(Tasks::attempt(projects.changeMemberRole(current(opened), member, role)));
     if (!sent)
         co_return TovrinNativeCaptureAPI::friendly(sent.error);
     if (m_projects)
-        co_await guard(Tasks::attempt(m_projects->reload(token, email(), true)));
+        co_await guard(Tasks::attempt(projects.reload(*m_projects, true)));
     co_return member.name + (role == QLatin1String("admin") ? QStringLiteral(" is now a project admin.")
                                                             : QStringLiteral(" is now a member."));
 }
@@ -96,13 +99,13 @@ QCoro::Task<QString> ProjectMembership::changeRole(ProjectRowData opened, Projec
 QCoro::Task<QString> ProjectMembership::remove(ProjectRowData opened, ProjectCloudMember member)
 {
     Tasks::Guard guard(this);
-    const QString token = co_await guard(prepareAccount());
-    const auto sent =
-        co_await guard(Tasks::attempt(ProjectTimelineMutationAPI::removeMember(current(opened), member, token)));
+    co_await guard(prepareAccount());
+    const ProjectsClient projects = client();
+    const auto sent = co_await guard(Tasks::attempt(projects.removeMember(current(opened), member)));
     if (!sent)
         co_return TovrinNativeCaptureAPI::friendly(sent.error);
     if (m_projects)
-        co_await guard(Tasks::attempt(m_projects->reload(token, email(), true)));
+        co_await guard(Tasks::attempt(projects.reload(*m_projects, true)));
     co_return member.name + QStringLiteral(" was removed from the project.");
 }
 
@@ -113,20 +116,21 @@ QCoro::Task<std::optional<QString>> ProjectMembership::leave(ProjectRowData open
     if (isLeaving(id))
         co_return std::nullopt;
     setLeaving(id, true);
-    const QString token = co_await guard(prepareAccount());
+    co_await guard(prepareAccount());
     const ProjectRowData project = current(opened);
     if (!m_account) {
         setLeaving(id, false);
         co_return std::nullopt;
     }
-    const auto sent = co_await guard(Tasks::attempt(ProjectTimelineMutationAPI::leaveProject(project, *m_account, token)));
+    const ProjectsClient projects = client();
+    const auto sent = co_await guard(Tasks::attempt(projects.leaveProject(project)));
     if (!sent) {
         setLeaving(id, false);
         co_return TovrinNativeCaptureAPI::friendly(sent.error);
     }
     if (m_projects) {
         m_projects->removeLocally(project.id);
-        co_await guard(Tasks::attempt(m_projects->reload(token, email(), true)));
+        co_await guard(Tasks::attempt(projects.reload(*m_projects, true)));
     }
     if (m_deps.postAccountChanged)
         m_deps.postAccountChanged();

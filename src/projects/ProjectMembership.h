@@ -1,6 +1,8 @@
 #pragma once
 
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectsClient.h"
+
+#include "backend/projects/ProjectRecords.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -26,6 +28,8 @@ public:
     struct Dependencies
     {
         AccountSession *account = nullptr;
+        // The project endpoints; none: a client over `account`.
+        ProjectsClient *client = nullptr;
         ProjectCloudStore *projects = nullptr;
         // The account's start-up, once per account session.
         std::function<QCoro::Task<>()> bootstrap;
@@ -64,7 +68,8 @@ signals:
     void left(const QString &projectId);
 
 private:
-    QCoro::Task<QString> prepareAccount();
+    QCoro::Task<> prepareAccount();
+    ProjectsClient client() const;
     QString email() const;
     void setLeaving(const QString &projectId, bool leaving);
 

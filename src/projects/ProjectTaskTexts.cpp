@@ -1,7 +1,7 @@
 #include "projects/ProjectTaskTexts.h"
 
 #include "backend/models/NativeLenientReaders.h"
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectRecords.h"
 
 #include <QStringList>
 

@@ -1,8 +1,10 @@
 #include "projects/ProjectWeeklyWorkspaceViewModel.h"
+#include "projects/ProjectScreenContext.h"
 
 #include "backend/AccountSession.h"
 #include "backend/api/NativeResponseCache.h"
 #include "backend/api/TovrinNativeCaptureAPICore.h"
+#include "backend/projects/ProjectsClient.h"
 #include "design/NotificationCenter.h"
 #include "platform/Tasks.h"
 
@@ -32,11 +34,6 @@ QCoro::Task<> timerSleep(qint64 ms, std::shared_ptr<NativeCancellation> cancel)
 QJsonObject retryAction()
 {
     return QJsonObject{{QStringLiteral("kind"), QStringLiteral("progress-retry")}};
-}
-
-QString encoded(const QString &value)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
 // The reply's "error" as the failure's sentence: an object's "message", blank counts as none.
@@ -181,25 +178,9 @@ QCoro::Task<WeeklyWorkspaceResponse> ProjectWeeklyWorkspaceViewModel::request(st
     if (!account)
         throw NativeAccountError::server(signedOutText);
 
-    QUrl url = TovrinNativeCaptureAPI::endpointURL(QStringLiteral("api/project-workspace"));
-    if (url.isEmpty())
-        throw NativeAccountError::invalidBackendURL();
-    url.setQuery(QStringLiteral("projectId=") + encoded(projectId) + QStringLiteral("&ownerUserId=") + encoded(owner)
-                     + QStringLiteral("&tz=") + encoded(zone),
-                 QUrl::StrictMode);
-
-    HTTPRequest request(url, action ? "POST" : "GET");
-    request.setTimeout(action ? actionTimeoutSeconds : readTimeoutSeconds);
-    request.setHeader("Authorization", "Bearer " + account->storedAccessToken().toUtf8());
-    if (action) {
-        request.setHeader("Content-Type", "application/json");
-        request.body = QJsonDocument(QJsonObject{{QStringLiteral("projectId"), projectId},
-                                                 {QStringLiteral("ownerUserId"), owner},
-                                                 {QStringLiteral("revision"), revision},
-                                                 {QStringLiteral("action"), *action}})
-                           .toJson(QJsonDocument::Compact);
-    }
-    const HTTPReply reply = co_await TovrinNativeCaptureAPI::send(request);
+    const ProjectsClient client(account);
+    const int timeout = action ? actionTimeoutSeconds : readTimeoutSeconds;
+    const HTTPReply reply = co_await client.weeklyWorkspace(projectId, owner, zone, action, revision, timeout);
 
     if (reply.isSuccess()) {
         WeeklyWorkspaceResponse response = WeeklyWorkspaceResponse::read(reply.body);
@@ -525,4 +506,15 @@ void ProjectWeeklyWorkspaceViewModel::publish()
     }
     m_weeks.setRecords(std::move(rows));
     emit stateChanged();
+}
+
+void ProjectWeeklyWorkspaceViewModel::setContext(ProjectScreenContext *context)
+{
+    if (m_context == context)
+        return;
+    m_context = context;
+    if (!context)
+        return;
+    setAccount(context->account());
+    setNotices(context->notices());
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "projects/ProjectScreenContext.h"
+
 #include "backend/AccountSession.h"
 #include "design/NotificationCenter.h"
 #include "platform/KeyedListModel.h"
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectRecords.h"
 #include "projects/WeeklyProgressSection.h"
-#include "projects/WeeklyWorkspaceRecords.h"
+#include "backend/projects/WeeklyWorkspaceRecords.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -51,6 +53,7 @@ class ProjectWeeklyWorkspaceViewModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     // Set by the screen that shows the tab (the account seam and the notice centre).
+    Q_PROPERTY(ProjectScreenContext *context READ context WRITE setContext NOTIFY dependenciesChanged)
     Q_PROPERTY(AccountSession *account READ account WRITE setAccount NOTIFY dependenciesChanged)
     Q_PROPERTY(NotificationCenter *notices READ notices WRITE setNotices NOTIFY dependenciesChanged)
     // The project's live row; a new row with other timeline sessions restarts the loop.
@@ -72,6 +75,10 @@ class ProjectWeeklyWorkspaceViewModel : public QObject
     Q_PROPERTY(QVariantList evidencePassages READ evidencePassages NOTIFY evidenceChanged)
 
 public:
+    // Takes the account and the stores from the project screen's context.
+    ProjectScreenContext *context() const { return m_context; }
+    void setContext(ProjectScreenContext *context);
+
     // Waits the given milliseconds, or less once the cancellation fires.
     using Sleeper = std::function<QCoro::Task<>(qint64 ms, std::shared_ptr<NativeCancellation> cancel)>;
 
@@ -189,4 +196,5 @@ private:
     QString m_loopKey;
     std::shared_ptr<NativeCancellation> m_loopCancel;
     int m_loopsStarted = 0;
+    QPointer<ProjectScreenContext> m_context;
 };

@@ -1,6 +1,6 @@
 #include "projects/ProjectsBrowserModel.h"
 
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "backend/AccountSession.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectAsksStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 
 #include <QtQml/qqml.h>
 
@@ -21,4 +22,12 @@ struct ProjectsCloudStoreForeign
     QML_FOREIGN(ProjectCloudStore)
     QML_NAMED_ELEMENT(ProjectCloudStore)
     QML_UNCREATABLE("The project store is handed in by the host.")
+};
+
+struct ProjectsAsksStoreForeign
+{
+    Q_GADGET
+    QML_FOREIGN(ProjectAsksStore)
+    QML_NAMED_ELEMENT(ProjectAsksStore)
+    QML_UNCREATABLE("One store, made by the application.")
 };

@@ -3,7 +3,7 @@
 #include "backend/AccountSession.h"
 #include "navigation/Navigator.h"
 #include "platform/Tasks.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 
 #include <QGuiApplication>
 #include <algorithm>
@@ -23,7 +23,7 @@ ProjectsViewModel::ProjectsViewModel(Dependencies deps, bool isRootTab, QObject 
             connect(m_projects, changed, this, &ProjectsViewModel::stateChanged);
     }
     if (m_account && m_projects) {
-        m_creator = new ProjectCreateFlow(*m_account, *m_projects, m_deps.refreshAccount, this);
+        m_creator = new ProjectCreateFlow(*m_account, client(), *m_projects, m_deps.refreshAccount, this);
         connect(m_creator, &ProjectCreateFlow::projectCreated, this, &ProjectsViewModel::open);
         // Every sign-in and sign-out: the new account's list.
         connect(m_account, &AccountSession::changed, this, [this] {
@@ -80,20 +80,15 @@ std::optional<QString> ProjectsViewModel::status() const
     return status(isBusy(), signedIn, empty, m_projects ? m_projects->message() : QString());
 }
 
-QString ProjectsViewModel::token() const
+ProjectsClient ProjectsViewModel::client() const
 {
-    return m_account ? m_account->storedAccessToken() : QString();
-}
-
-QString ProjectsViewModel::email() const
-{
-    return m_account ? m_account->userEmail() : QString();
+    return m_deps.client ? *m_deps.client : ProjectsClient(m_account);
 }
 
 void ProjectsViewModel::appear()
 {
     if (m_projects)
-        m_projects->restoreCached(token(), email());
+        client().restoreCached(*m_projects);
     Tasks::launch(sync(), this);
 }
 
@@ -106,19 +101,20 @@ QCoro::Task<> ProjectsViewModel::sync()
     if (!m_projects)
         co_return;
     Tasks::Guard guard(this);
-    m_projects->restoreCached(token(), email());
+    client().restoreCached(*m_projects);
     if (m_deps.bootstrap)
         co_await guard(Tasks::attempt(m_deps.bootstrap()));
     if (!m_projects)
         co_return;
     // Token and e-mail are read afresh at every step: the account may have settled meanwhile.
-    m_projects->restoreCached(token(), email());
+    client().restoreCached(*m_projects);
     if (m_account && m_account->isSignedIn())
         co_await guard(Tasks::attempt(m_account->requireSession())); // a failed renewal shows in the read
     if (!m_projects)
         co_return;
-    m_projects->restoreCached(token(), email());
-    co_await guard(m_projects->reload(token(), email(), false));
+    client().restoreCached(*m_projects);
+    const ProjectsClient projects = client();
+    co_await guard(projects.reload(*m_projects, false));
 }
 
 void ProjectsViewModel::beginCreateProject()

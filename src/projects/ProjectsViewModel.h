@@ -1,7 +1,9 @@
 #pragma once
 
+#include "backend/projects/ProjectsClient.h"
+
 #include "projects/ProjectCreateFlow.h"
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectRecords.h"
 #include "projects/ProjectsBrowserModel.h"
 
 #include <QCoroTask>
@@ -36,6 +38,8 @@ public:
     struct Dependencies
     {
         AccountSession *account = nullptr;
+        // The project endpoints; none: a client over `account`.
+        ProjectsClient *client = nullptr;
         ProjectCloudStore *projects = nullptr;
         Navigator *navigator = nullptr;
         // The account's start-up (renewal when due, then the profile), once per account session.
@@ -84,8 +88,7 @@ signals:
     void stateChanged();
 
 private:
-    QString token() const;
-    QString email() const;
+    ProjectsClient client() const;
 
     Dependencies m_deps;
     QPointer<AccountSession> m_account;

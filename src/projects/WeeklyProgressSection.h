@@ -1,6 +1,6 @@
 #pragma once
 
-#include "projects/WeeklyWorkspaceRecords.h"
+#include "backend/projects/WeeklyWorkspaceRecords.h"
 
 #include <QColor>
 #include <QLocale>

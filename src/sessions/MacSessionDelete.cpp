@@ -6,7 +6,7 @@
 #include "backend/stores/NativeSessionStore.h"
 #include "design/NotificationCenter.h"
 #include "platform/Tasks.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "uploads/AppModel.h"
 #include "uploads/NativeCaptureUploader.h"
 

@@ -13,7 +13,7 @@
 #include "design/NotificationCenter.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "services/RecentActivityStore.h"
 #include "services/TutorStudyRouter.h"
 #include "platform/ReducedMotion.h"

@@ -108,7 +108,7 @@ class SessionDetailViewModel : public QObject
     Q_PROPERTY(ProjectCloudStore *projectStore READ projectStore CONSTANT)
     Q_PROPERTY(AccountSession *account READ account CONSTANT)
     Q_MOC_INCLUDE("backend/stores/NativeSessionStore.h")
-    Q_MOC_INCLUDE("projects/ProjectCloudStore.h")
+    Q_MOC_INCLUDE("backend/projects/ProjectCloudStore.h")
     Q_MOC_INCLUDE("backend/AccountSession.h")
     Q_PROPERTY(QString lectureSourceQuery READ lectureSourceQuery NOTIFY lectureSourceQueryChanged)
     // The capture progress card shown while the record's capture is sent or processed.

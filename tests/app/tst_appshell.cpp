@@ -18,7 +18,7 @@
 #include "app/TovrinLink.h"
 #include "account/AccountStore.h"
 #include "backend/stores/NativeSessionStore.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "services/MacNotificationInbox.h"
 #include "platform/AudioCapture.h"
 #include "platform/BundleInfo.h"

@@ -15,7 +15,7 @@
 #include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "projects/ProjectAsksStore.h"
+#include "backend/projects/ProjectAsksStore.h"
 #include "projects/ProjectAskReplySheetModel.h"
 #include "services/FilePicker.h"
 #include "sessions/SessionsViewModel.h"

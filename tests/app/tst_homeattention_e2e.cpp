@@ -7,7 +7,7 @@
 #include "LocalBackendFixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "support/TempFolders.h"
 #include "support/WaitTask.h"
 

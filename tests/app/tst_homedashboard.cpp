@@ -12,7 +12,7 @@
 #include "meetings/UpcomingMeetingsStore.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "services/RecentActivityStore.h"
 #include "support/TempFolders.h"
 

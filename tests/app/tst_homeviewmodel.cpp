@@ -10,7 +10,7 @@
 #include "navigation/Navigator.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "recorder/RecordingLibrary.h"
 #include "services/TutorStudyRouter.h"
 #include "support/FakeServer.h"

@@ -14,7 +14,7 @@
 #include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "support/FakeServer.h"
 #include "support/WaitTask.h"
 

@@ -12,7 +12,7 @@
 #include "navigation/Navigator.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "projects/ProjectWeeklyWorkspaceViewModel.h"
 #include "services/RecentActivityStore.h"
 

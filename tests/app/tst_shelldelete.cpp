@@ -12,7 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Tasks.h"
-#include "projects/ProjectTimelineMutationAPI.h"
+#include "backend/projects/ProjectTimelineMutationAPI.h"
 #include "support/FakeServer.h"
 #include "support/WaitTask.h"
 

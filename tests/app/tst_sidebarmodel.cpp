@@ -22,8 +22,8 @@
 #include "navigation/Navigator.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "projects/ProjectCloudAPI.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudAPI.h"
+#include "backend/projects/ProjectCloudStore.h"
 
 #include <QGuiApplication>
 #include <QQuickStyle>

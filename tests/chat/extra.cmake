@@ -13,3 +13,13 @@ endif()
 if(TARGET tst_projectask_e2e)
   add_dependencies(tst_projectask_e2e tovrin-localbackend)
 endif()
+
+# The project screen's Ask chat, files tab and discussion are the projects area's; their tests
+# stay beside the chat tests they share fixtures with.
+foreach(test_name IN ITEMS tst_projectask tst_projectask_e2e tst_projectaskrules tst_projectchatscreens
+                           tst_projectfilescontent tst_projectfilescontentscreens tst_projecttimeline_e2e
+                           tst_discussion_e2e tst_discussionscreens tst_discussionthread)
+  if(TARGET ${test_name})
+    tovrin_test_uses(${test_name} projects)
+  endif()
+endforeach()

@@ -1,7 +1,7 @@
 #include "chat/ChatAttachmentImport.h"
 #include "chat/NativeChatAttachmentStore.h"
 #include "chat/ProjectAttachmentReader.h"
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectRecords.h"
 
 #include "../backend/ApiTestHelpers.h"
 #include "ChatTestFixtures.h"

@@ -5,7 +5,7 @@
 #include "FakeAccount.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "chat/DiscussionMentions.h"
-#include "chat/ProjectDiscussionViewModel.h"
+#include "projects/ProjectDiscussionViewModel.h"
 #include "chat/SessionDiscussionViewModel.h"
 #include "LocalBackendFixture.h"
 #include "platform/Clock.h"

@@ -10,7 +10,7 @@
 #include "backend/NativeCaptureError.h"
 #include "chat/DiscussionRowRules.h"
 #include "chat/DiscussionScreenModel.h"
-#include "chat/ProjectDiscussionViewModel.h"
+#include "projects/ProjectDiscussionViewModel.h"
 #include "chat/SessionDiscussionViewModel.h"
 #include "platform/Clock.h"
 
@@ -72,19 +72,19 @@ class TestDiscussionScreens : public QObject
         d.clock = &clock;
         // The live loop stays off: the tests read the thread themselves.
         d.applicationActive = [] { return false; };
-        d.services.read = [this](QString, QString, QString, QString) -> QCoro::Task<DiscussionThreadModel::Read> {
+        d.services.read = [this](const DiscussionsClient &, QString, QString, QString) -> QCoro::Task<DiscussionThreadModel::Read> {
             if (readFailure)
                 throw *readFailure;
             DiscussionThreadModel::Read r = reply;
             co_return r;
         };
-        d.services.post = [this](QString, QString, QString body, QString) -> QCoro::Task<NativeDiscussionMessage> {
+        d.services.post = [this](const DiscussionsClient &, QString, QString, QString body) -> QCoro::Task<NativeDiscussionMessage> {
             posted << body;
             if (holdPosts)
                 co_await gate.wait();
             co_return msg(QStringLiteral("saved-%1").arg(posted.size()), "me", "Me", "2026-03-05T15:59:00Z", body, true);
         };
-        d.services.remove = [this](QString, QString, QString, QString) -> QCoro::Task<> {
+        d.services.remove = [this](const DiscussionsClient &, QString, QString, QString) -> QCoro::Task<> {
             if (removeFailure)
                 throw *removeFailure;
             co_return;
@@ -313,7 +313,7 @@ private slots:
         ProjectDiscussionViewModel &thread = *project;
         thread.setProjectId("p1");
         waitTask(thread.load(true));
-        QVERIFY(screens.load(QStringLiteral("Tovrin.Chat"), QStringLiteral("ProjectDiscussionView"),
+        QVERIFY(screens.load(QStringLiteral("Tovrin.Projects"), QStringLiteral("ProjectDiscussionView"),
                              {{"thread", QVariant::fromValue<QObject *>(&thread)}}, {760, 760}));
         QTRY_COMPARE(screens.findAll("discussionRow").size(), 1);
         QVERIFY(screens.findAll("discussionRow").first()->property("bodyText").toString().contains(
@@ -357,7 +357,7 @@ private slots:
         QCOMPARE(screen.placeholder(), QStringLiteral("Message the project · @ to mention someone or a meeting"));
 
         waitTask(project->load(true));
-        QVERIFY(screens.load(QStringLiteral("Tovrin.Chat"), QStringLiteral("ProjectDiscussionView"),
+        QVERIFY(screens.load(QStringLiteral("Tovrin.Projects"), QStringLiteral("ProjectDiscussionView"),
                              {{"thread", QVariant::fromValue<QObject *>(project)}}, {760, 760}));
         QCOMPARE(screens.find("discussionComposer")->property("placeholder").toString(),
                  QStringLiteral("Message the project · @ to mention someone or a meeting"));

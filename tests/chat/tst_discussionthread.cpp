@@ -6,7 +6,7 @@
 #include "backend/NativeCaptureError.h"
 #include "chat/DiscussionSafetyMenu.h"
 #include "chat/DiscussionThread.h"
-#include "chat/ProjectDiscussionViewModel.h"
+#include "projects/ProjectDiscussionViewModel.h"
 #include "chat/SessionDiscussionViewModel.h"
 #include "platform/Clock.h"
 #include "support/WaitTask.h"
@@ -116,16 +116,18 @@ struct Backend
         d.clock = &clock;
         d.applicationActive = [] { return true; };
         auto &s = d.services;
-        s.read = [this](QString thread, QString, QString after, QString token) -> QCoro::Task<Read> {
+        s.read = [this](const DiscussionsClient &client, QString thread, QString, QString after) -> QCoro::Task<Read> {
             reads.append(thread + QLatin1Char('|') + after);
-            tokens.append(token);
+            // The token the client's read would go with.
+            const auto tokenOf = [](QString token) -> QCoro::Task<QString> { co_return token; };
+            tokens.append(co_await client.withStoredToken(tokenOf));
             if (gate)
                 co_await gate->pass();
             if (failWith)
                 throw NativeCaptureError::server(*std::exchange(failWith, std::nullopt));
             co_return reply(thread, after);
         };
-        s.post = [this](QString thread, QString, QString body, QString) -> QCoro::Task<Message> {
+        s.post = [this](const DiscussionsClient &, QString thread, QString, QString body) -> QCoro::Task<Message> {
             posted.append(thread + QLatin1Char('|') + body);
             if (gate)
                 co_await gate->pass();
@@ -135,13 +137,13 @@ struct Backend
             saved.body = body;
             co_return saved;
         };
-        s.remove = [this](QString thread, QString, QString id, QString) -> QCoro::Task<> {
+        s.remove = [this](const DiscussionsClient &, QString thread, QString, QString id) -> QCoro::Task<> {
             removed.append(thread + QLatin1Char('|') + id);
             if (gate)
                 co_await gate->pass();
             co_await maybeFail();
         };
-        s.listen = [this](QString, QString, QString, TovrinNativeCaptureAPI::LiveEventHandler onEvent,
+        s.listen = [this](const DiscussionsClient &, QString, QString, TovrinNativeCaptureAPI::LiveEventHandler onEvent,
                           QPointer<NativeCancellation> cancellation) -> QCoro::Task<bool> {
             ++connects;
             if (connections.empty()) {
@@ -158,11 +160,11 @@ struct Backend
                 throw NativeCaptureError::server(QStringLiteral("Live updates are unavailable."));
             co_return connection.end == Connection::Reconnect;
         };
-        s.report = [this](QJsonObject body, QString) -> QCoro::Task<> {
+        s.report = [this](const DiscussionsClient &, QJsonObject body) -> QCoro::Task<> {
             reports.append(body);
             co_await maybeFail();
         };
-        s.block = [this](QString userId, QString, QString) -> QCoro::Task<> {
+        s.block = [this](const DiscussionsClient &, QString userId, QString) -> QCoro::Task<> {
             blocked.append(userId);
             co_await maybeFail();
         };

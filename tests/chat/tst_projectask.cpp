@@ -9,7 +9,7 @@
 #include "WaitTask.h"
 #include "backend/NativeCaptureError.h"
 #include "backend/chat/TovrinSessionChatAPI.h"
-#include "chat/ProjectAskViewModel.h"
+#include "projects/ProjectAskViewModel.h"
 #include "platform/Clock.h"
 
 #include <QCoroSignal>
@@ -91,7 +91,7 @@ class TestProjectAsk : public QObject
         d.clock = &clock;
         auto &s = d.services;
         s.stream = scriptedStream(scripts, payloads, calls, answer("Fine."));
-        s.loadMessages = [this](QString id, QString, QString user) -> QCoro::Task<QList<NativeChatMessageRecord>> {
+        s.loadMessages = [this](const ProjectsClient &, QString id, QString user) -> QCoro::Task<QList<NativeChatMessageRecord>> {
             calls << "load:" + id + ":" + user;
             // The rows as they were when the request was read, as a server answers.
             const QList<NativeChatMessageRecord> read = history;
@@ -101,7 +101,7 @@ class TestProjectAsk : public QObject
                 throw NativeAccountError::server(u"down"_s);
             co_return read;
         };
-        s.saveMessages = [this](QList<NativeChatMessageRecord> m, ProjectRowData p, QString, QString) -> QCoro::Task<> {
+        s.saveMessages = [this](const ProjectsClient &, QList<NativeChatMessageRecord> m, ProjectRowData p, QString) -> QCoro::Task<> {
             calls << QString("save:%1:%2").arg(p.id).arg(m.size());
             if (saveGate)
                 co_await saveGate->wait();
@@ -116,25 +116,27 @@ class TestProjectAsk : public QObject
                     *it = r;
             }
         };
-        s.clearMessages = [this](QString id, QString, QString) -> QCoro::Task<> {
+        s.clearMessages = [this](const ProjectsClient &, QString id, QString) -> QCoro::Task<> {
             calls << "clear:" + id;
             if (failClear)
                 throw NativeAccountError::server(u"down"_s);
             history.clear();
             co_return;
         };
-        s.deleteMessages = [this](QStringList ids, QString id, QString, QString) -> QCoro::Task<> {
+        s.deleteMessages = [this](const ProjectsClient &, QStringList ids, QString id, QString) -> QCoro::Task<> {
             calls << "delete:" + id + ":" + QString::number(ids.size());
             history.removeIf([&](const NativeChatMessageRecord &r) { return ids.contains(r.id); });
             co_return;
         };
-        s.clearAttachments = [this](QString scope, QString scopeId, QString) -> QCoro::Task<> {
+        s.clearAttachments = [this](const ProjectsClient &, QString scope, QString scopeId) -> QCoro::Task<> {
             calls << "clearAttachments:" + scope + ":" + scopeId;
             co_return;
         };
-        s.createAsk = [this](ProjectRowData, QString token, QJsonObject body) -> QCoro::Task<ProjectChatAskReply> {
+        s.createAsk = [this](const ProjectsClient &client, ProjectRowData, QJsonObject body) -> QCoro::Task<ProjectChatAskReply> {
             askBodies << body;
-            calls << "ask:" + token;
+            // The token the client's ask would go with.
+            const auto tokenOf = [](QString token) -> QCoro::Task<QString> { co_return token; };
+            calls << "ask:" + co_await client.withStoredToken(tokenOf);
             if (!askReply)
                 throw NativeAccountError::server(u"Sign in to ask a teammate."_s);
             co_return *askReply;
@@ -204,7 +206,7 @@ private slots:
         auto vm = make();
         vm->setDraft(u"  What changed?\n"_s);
         scripts << answer(u"Launch moved."_s, {{u"Kickoff · meeting"_s, u"text"_s}});
-        waitTask(vm->send(std::nullopt, u"tok"_s, u"me"_s));
+        waitTask(vm->send(std::nullopt, u"me"_s));
         QCOMPARE(phases, (QStringList{u"Finding project memory"_s, u"Searching files and timeline"_s,
                                       u"Generating answer"_s, u"none"_s}));
         QCOMPARE(contents(vm->messageList()),
@@ -225,12 +227,12 @@ private slots:
         // "done" first with a text adds the answer; lines of other types change nothing.
         auto vm = make();
         scripts << Script{{{"ping", "x"}, {"done", "Whole."}}};
-        waitTask(vm->send(u"Hi"_s, u"tok"_s, u"me"_s));
+        waitTask(vm->send(u"Hi"_s, u"me"_s));
         QCOMPARE(vm->messageList().last().content, u"Whole."_s);
 
         // A "done" without text leaves the answer empty, and an empty answer is not saved.
         scripts << Script{{{"delta", "Part"}, {"done", ""}}};
-        waitTask(vm->send(u"Again"_s, u"tok"_s, u"me"_s));
+        waitTask(vm->send(u"Again"_s, u"me"_s));
         QCOMPARE(vm->messageList().last().content, QString());
         QCOMPARE(calls.last(), u"save:p1:3"_s);
     }
@@ -239,26 +241,26 @@ private slots:
     {
         auto vm = make();
         vm->setDraft(u"  \n "_s);
-        waitTask(vm->send(std::nullopt, u"tok"_s, u"me"_s));
+        waitTask(vm->send(std::nullopt, u"me"_s));
         QCOMPARE(vm->draft(), u"  \n "_s);
         QVERIFY(calls.isEmpty());
 
         vm->setUploadingAttachments(1);
-        waitTask(vm->send(u"Hi"_s, u"tok"_s, u"me"_s));
+        waitTask(vm->send(u"Hi"_s, u"me"_s));
         QVERIFY(calls.isEmpty());
         vm->setUploadingAttachments(0);
 
         // Only files: the fixed sentence goes with them, and draft and tray are empty.
         vm->setDraft(QString());
         vm->setAttachments({file(u"a.pdf"_s)});
-        waitTask(vm->send(std::nullopt, u"tok"_s, u"me"_s));
+        waitTask(vm->send(std::nullopt, u"me"_s));
         QCOMPARE(payloads.last().value("question").toString(), u"Use the attached file with this project memory."_s);
         QCOMPARE(payloads.last().value("attachedFiles").toArray().size(), 1);
         QVERIFY(vm->attachments().isEmpty());
 
         // An explicit text still empties the draft.
         vm->setDraft(u"typed"_s);
-        waitTask(vm->send(u"Next steps"_s, u"tok"_s, u"me"_s));
+        waitTask(vm->send(u"Next steps"_s, u"me"_s));
         QCOMPARE(vm->draft(), QString());
     }
 
@@ -266,10 +268,10 @@ private slots:
     {
         auto vm = make();
         saveGate = std::make_shared<TestGate>();
-        auto first = vm->send(u"One"_s, u"tok"_s, u"me"_s);
+        auto first = vm->send(u"One"_s, u"me"_s);
         QTRY_COMPARE(calls.size(), 1); // the first save is waiting
         QVERIFY(vm->isBusy());
-        waitTask(vm->send(u"Two"_s, u"tok"_s, u"me"_s));
+        waitTask(vm->send(u"Two"_s, u"me"_s));
         saveGate->open();
         waitTask(std::move(first));
         QCOMPARE(contents(vm->messageList()).filter(u"user:"_s), QStringList{u"user:One"_s});
@@ -285,7 +287,7 @@ private slots:
         scripts << Script{{{"delta", "Lau"}, {"delta", "nch"}}, std::make_exception_ptr(NativeURLError(NativeURLError::networkConnectionLost))};
         QStringList shown;
         connect(vm.get(), &VM::answerTextChanged, this, [&] { shown << vm->messageList().last().content; });
-        waitTask(vm->send(std::nullopt, u"tok"_s, u"me"_s));
+        waitTask(vm->send(std::nullopt, u"me"_s));
         QCOMPARE(vm->draft(), u"What changed?"_s);
         QCOMPARE(vm->attachments(), QList<ProjectChatAttachment>{pdf});
         QCOMPARE(contents(vm->messageList()),
@@ -319,7 +321,7 @@ private slots:
         QStringList shown;
         connect(vm.get(), &VM::answerTextChanged, this, [&] { shown << vm->messageList().last().content; });
         scripts << Script{{}, std::make_exception_ptr(NativeURLError(NativeURLError::networkConnectionLost))};
-        waitTask(vm->send(u"Hi"_s, u"tok"_s, u"me"_s));
+        waitTask(vm->send(u"Hi"_s, u"me"_s));
         // The sentence has no double spaces; its words appear one at a time.
         QCOMPARE(shown.first(), u"I"_s);
         QCOMPARE(shown.at(1), u"I could"_s);
@@ -329,18 +331,18 @@ private slots:
     {
         history = {stored(u"r1"_s, u"system"_s, u"x"_s)};
         auto vm = make(project({stored(u"q"_s, u"user"_s, u"From the row"_s)}));
-        waitTask(vm->loadSavedHistory(u"tok"_s, u"me"_s));
+        waitTask(vm->loadSavedHistory(u"me"_s));
         // The store returned nothing usable: the greeting alone.
         QCOMPARE(contents(vm->messageList()), QStringList{u"assistant:Ask about Garden."_s});
-        waitTask(vm->loadSavedHistory(u"tok"_s, u"me"_s));
+        waitTask(vm->loadSavedHistory(u"me"_s));
         QCOMPARE(calls, QStringList{u"load:p1:me"_s});
 
         failLoad = true;
         auto failing = make(project({stored(u"q"_s, u"user"_s, u"From the row"_s)}));
-        waitTask(failing->loadSavedHistory(u"tok"_s, u"me"_s));
+        waitTask(failing->loadSavedHistory(u"me"_s));
         QCOMPARE(failing->syncMessage(), u"Project chat history could not load."_s);
         QCOMPARE(contents(failing->messageList()), QStringList{u"user:From the row"_s});
-        waitTask(failing->send(u"Hi"_s, u"tok"_s, u"me"_s)); // the next good save clears the line
+        waitTask(failing->send(u"Hi"_s, u"me"_s)); // the next good save clears the line
         QCOMPARE(failing->syncMessage(), QString());
     }
 
@@ -349,8 +351,8 @@ private slots:
         history = {stored(u"old"_s, u"user"_s, u"Stored question"_s)};
         loadGate = std::make_shared<TestGate>();
         auto vm = make();
-        auto load = vm->loadSavedHistory(u"tok"_s, u"me"_s);
-        auto sent = vm->send(u"New question"_s, u"tok"_s, u"me"_s);
+        auto load = vm->loadSavedHistory(u"me"_s);
+        auto sent = vm->send(u"New question"_s, u"me"_s);
         QTest::qWait(0);
         QVERIFY(vm->isBusy());
         loadGate->open();
@@ -363,15 +365,15 @@ private slots:
     {
         auto vm = make();
         // Only the greeting: nothing to clear, no request.
-        waitTask(vm->clearHistory(u"tok"_s, u"me"_s));
+        waitTask(vm->clearHistory(u"me"_s));
         QVERIFY(calls.isEmpty());
 
-        waitTask(vm->send(u"Hi"_s, u"tok"_s, u"me"_s));
+        waitTask(vm->send(u"Hi"_s, u"me"_s));
         vm->setDraft(u"half typed"_s);
         vm->setAttachments({file(u"a.pdf"_s)});
         calls.clear();
         QStringList seenAtRequest;
-        auto clear = vm->clearHistory(u"tok"_s, u"me"_s);
+        auto clear = vm->clearHistory(u"me"_s);
         waitTask(std::move(clear));
         QCOMPARE(contents(vm->messageList()), QStringList{u"assistant:Ask about Garden."_s});
         QCOMPARE(vm->draft(), QString());
@@ -381,15 +383,15 @@ private slots:
         QVERIFY(!vm->isClearing());
 
         // A failed clear keeps the local conversation cleared and says so.
-        waitTask(vm->send(u"Again"_s, u"tok"_s, u"me"_s));
+        waitTask(vm->send(u"Again"_s, u"me"_s));
         failClear = true;
         calls.clear();
-        waitTask(vm->clearHistory(u"tok"_s, u"me"_s));
+        waitTask(vm->clearHistory(u"me"_s));
         QCOMPARE(vm->syncMessage(), u"Project chat cleared on this computer, but it could not sync. Try again."_s);
         QCOMPARE(vm->messageList().size(), 1);
         QCOMPARE(calls, QStringList{u"clear:p1"_s});
         // Nothing worth clearing now.
-        waitTask(vm->clearHistory(u"tok"_s, u"me"_s));
+        waitTask(vm->clearHistory(u"me"_s));
         QCOMPARE(calls.size(), 1);
     }
 
@@ -397,7 +399,7 @@ private slots:
     {
         auto vm = make();
         failSave = true;
-        waitTask(vm->send(u"Hi"_s, u"tok"_s, u"me"_s));
+        waitTask(vm->send(u"Hi"_s, u"me"_s));
         QCOMPARE(vm->syncMessage(), u"Project chat saved on this computer, but it could not sync. It will try again."_s);
         QCOMPARE(vm->messageList().size(), 3);
     }
@@ -409,7 +411,7 @@ private slots:
         QStringList asking;
         connect(vm.get(), &VM::askingNameChanged, this, [&] { asking << vm->askingNameText(); });
         vm->setDraft(u"@mara send the FAQ"_s);
-        waitTask(vm->askTeammate({u"Mara Lind"_s, QString(), false}, u" @mara send the FAQ "_s, u"tok"_s, u"me"_s));
+        waitTask(vm->askTeammate({u"Mara Lind"_s, QString(), false}, u" @mara send the FAQ "_s, u"me"_s));
         QCOMPARE(asking, (QStringList{u"Mara Lind"_s, QString()}));
         QCOMPARE(vm->draft(), QString());
         QCOMPARE(askBodies.first().value("recipient").toString(), u"Mara Lind"_s); // no e-mail: the name
@@ -422,16 +424,16 @@ private slots:
 
         // Sent: the line changes once; the same line again saves nothing.
         calls.clear();
-        waitTask(vm->askSent(u"ask-1"_s, u"Asked Mara Lind: send the FAQ"_s, u"tok"_s, u"me"_s));
+        waitTask(vm->askSent(u"ask-1"_s, u"Asked Mara Lind: send the FAQ"_s, u"me"_s));
         QCOMPARE(vm->messageList().last().content, u"Asked Mara Lind: send the FAQ"_s);
         QCOMPARE(calls.size(), 1);
-        waitTask(vm->askSent(u"ask-1"_s, u"Asked Mara Lind: send the FAQ"_s, u"tok"_s, u"me"_s));
-        waitTask(vm->askSent(u"other"_s, u"Asked X"_s, u"tok"_s, u"me"_s));
+        waitTask(vm->askSent(u"ask-1"_s, u"Asked Mara Lind: send the FAQ"_s, u"me"_s));
+        waitTask(vm->askSent(u"other"_s, u"Asked X"_s, u"me"_s));
         QCOMPARE(calls.size(), 1);
 
         // Discarded: its lines go, locally and from the stored history; the question stays.
         QVERIFY(contents(history).contains(u"assistant:Asked Mara Lind: send the FAQ"_s));
-        waitTask(vm->askDiscarded(u"ask-1"_s, u"tok"_s, u"me"_s));
+        waitTask(vm->askDiscarded(u"ask-1"_s, u"me"_s));
         QCOMPARE(contents(vm->messageList()).last(), u"user:@mara send the FAQ"_s);
         QCOMPARE(contents(history), QStringList{u"user:@mara send the FAQ"_s});
         QCOMPARE(calls.last(), u"delete:p1:1"_s);
@@ -448,9 +450,9 @@ private slots:
         history = {stored(u"q"_s, u"user"_s, u"@mara send the FAQ"_s), sentLine, withdrawnLine};
         loadGate = std::make_shared<TestGate>();
         auto vm = make(project(history));
-        auto load = vm->loadSavedHistory(u"tok"_s, u"me"_s);
-        auto sent = vm->askSent(u"ask-1"_s, u"Asked Mara: send the FAQ"_s, u"tok"_s, u"me"_s);
-        auto discarded = vm->askDiscarded(u"ask-2"_s, u"tok"_s, u"me"_s);
+        auto load = vm->loadSavedHistory(u"me"_s);
+        auto sent = vm->askSent(u"ask-1"_s, u"Asked Mara: send the FAQ"_s, u"me"_s);
+        auto discarded = vm->askDiscarded(u"ask-2"_s, u"me"_s);
         loadGate->open();
         waitTask(std::move(load));
         waitTask(std::move(sent));
@@ -465,17 +467,17 @@ private slots:
         auto vm = make();
         // A blank note does nothing and keeps the draft.
         vm->setDraft(u"@mara"_s);
-        waitTask(vm->askTeammate({u"Mara"_s, u"m@x.com"_s, false}, u"  "_s, u"tok"_s, u"me"_s));
+        waitTask(vm->askTeammate({u"Mara"_s, u"m@x.com"_s, false}, u"  "_s, u"me"_s));
         QCOMPARE(vm->draft(), u"@mara"_s);
         QVERIFY(calls.isEmpty());
         // Not a draft: "Asked" at once; the e-mail addresses the member.
         askReply = ProjectChatAskReply{u"ask-2"_s, false, u"Mara"_s, u"hi"_s};
-        waitTask(vm->askTeammate({u"Mara"_s, u"m@x.com"_s, false}, u"@mara hi"_s, u"tok"_s, u"me"_s));
+        waitTask(vm->askTeammate({u"Mara"_s, u"m@x.com"_s, false}, u"@mara hi"_s, u"me"_s));
         QCOMPARE(vm->messageList().last().content, u"Asked Mara: hi"_s);
         QCOMPARE(askBodies.last().value("recipient").toString(), u"m@x.com"_s);
         // A refusal becomes the chat's own line with its sentence.
         askReply.reset();
-        waitTask(vm->askTeammate({u"Mara"_s, u"m@x.com"_s, false}, u"@mara again"_s, u"tok"_s, u"me"_s));
+        waitTask(vm->askTeammate({u"Mara"_s, u"m@x.com"_s, false}, u"@mara again"_s, u"me"_s));
         QCOMPARE(vm->messageList().last().content, u"I couldn\u2019t ask Mara. Sign in to ask a teammate."_s);
         QVERIFY(!vm->messageList().last().handoffId);
         QVERIFY(!vm->isBusy());

@@ -4,11 +4,11 @@
 
 #include "FakeAccount.h"
 #include "WaitTask.h"
-#include "chat/ProjectAskViewModel.h"
+#include "projects/ProjectAskViewModel.h"
 #include "LocalBackendFixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "support/TempFolders.h"
 
 #include <QJsonArray>
@@ -46,7 +46,7 @@ class TestProjectAskEndToEnd : public QObject
         deps.clock = &clock;
         // The reveal's pauses pass at once.
         deps.services.sleep = [](int) -> QCoro::Task<> { co_return; };
-        deps.services.createAsk = [this](ProjectRowData, QString, QJsonObject) -> QCoro::Task<ProjectChatAskReply> {
+        deps.services.createAsk = [this](const ProjectsClient &, ProjectRowData, QJsonObject) -> QCoro::Task<ProjectChatAskReply> {
             co_return *askReply;
         };
         auto vm = std::make_unique<ProjectAskViewModel>(launch(), QString(), deps);
@@ -55,7 +55,7 @@ class TestProjectAskEndToEnd : public QObject
         connect(raw, &ProjectAskViewModel::messagesChanged, raw, [this] { clock.advance(1000); });
         connect(raw, &ProjectAskViewModel::phaseChanged, this, [this, raw] { phases << raw->phaseText(); });
         if (load)
-            waitTask(vm->loadSavedHistory(who.accessToken, who.id));
+            waitTask(vm->loadSavedHistory(who.id));
         return vm;
     }
 
@@ -87,7 +87,7 @@ private slots:
         // The seeded conversation, as stored.
         QCOMPARE(contents(vm->messageList()).first(), u"user:What is still op"_s);
         const qsizetype before = vm->messageList().size();
-        waitTask(vm->send(u"What did the launch review decide?"_s, account.accessToken, account.id));
+        waitTask(vm->send(u"What did the launch review decide?"_s, account.id));
         QCOMPARE(vm->syncMessage(), QString());
         QCOMPARE(phases.first(), u"Finding project memory"_s);
         QVERIFY(phases.contains(u"Searching files and timeline"_s));
@@ -112,7 +112,7 @@ private slots:
     {
         auto vm = open(account);
         QCOMPARE(backend.control(u"chat"_s, QJsonObject{{"mode", "drop"}, {"count", 1}}).status, 200);
-        waitTask(vm->send(u"Any risks?"_s, account.accessToken, account.id));
+        waitTask(vm->send(u"Any risks?"_s, account.id));
         QCOMPARE(vm->draft(), u"Any risks?"_s);
         QCOMPARE(vm->messageList().last().content, ProjectAskViewModel::failureReply());
         QCOMPARE(contents(vm->messageList()).at(vm->messageList().size() - 2), u"user:Any risks?"_s);
@@ -139,11 +139,11 @@ private slots:
         auto vm = open(account);
         askReply = ProjectChatAskReply{u"ask-e2e-1"_s, true, u"Priya Natarajan"_s, u"the FAQ draft"_s};
         waitTask(vm->askTeammate({u"Priya Natarajan"_s, u"priya@example.com"_s, false}, u"@Priya the FAQ draft"_s,
-                                 account.accessToken, account.id));
+                                 account.id));
         QCOMPARE(vm->messageList().last().content, u"To Priya Natarajan: the FAQ draft"_s);
         QCOMPARE(contents(open(account)->messageList()).last(), u"assistant:To Priya Nataraj"_s);
 
-        waitTask(vm->askDiscarded(u"ask-e2e-1"_s, account.accessToken, account.id));
+        waitTask(vm->askDiscarded(u"ask-e2e-1"_s, account.id));
         QCOMPARE(vm->syncMessage(), QString());
         auto reopened = open(account);
         QCOMPARE(contents(reopened->messageList()).last(), u"user:@Priya the FAQ d"_s);
@@ -155,7 +155,7 @@ private slots:
     {
         auto vm = open(account);
         QVERIFY(vm->canClear());
-        waitTask(vm->clearHistory(account.accessToken, account.id));
+        waitTask(vm->clearHistory(account.id));
         QCOMPARE(vm->syncMessage(), QString());
         QCOMPARE(contents(vm->messageList()), QStringList{u"assistant:Ask about Produc"_s});
         QCOMPARE(contents(open(account)->messageList()), QStringList{u"assistant:Ask about Produc"_s});
@@ -165,7 +165,7 @@ private slots:
     {
         // Not a member: the chat refuses, which the chat reports as its failure sentence.
         auto vm = open(stranger, false);
-        waitTask(vm->send(u"What changed?"_s, stranger.accessToken, stranger.id));
+        waitTask(vm->send(u"What changed?"_s, stranger.id));
         QCOMPARE(vm->messageList().last().content, ProjectAskViewModel::failureReply());
         // And the member's stored conversation stays out of reach.
         auto foreign = open(stranger);

@@ -2,8 +2,8 @@
 // cases, the stored form of a message and back, the phase texts, which session an answer's
 // times link to, the @mention list and its keys, and where a send goes.
 
-#include "chat/ProjectAskContext.h"
-#include "chat/ProjectAskRules.h"
+#include "projects/ProjectAskContext.h"
+#include "projects/ProjectAskRules.h"
 #include "chat/ProjectChatMessage.h"
 
 #include <QFile>

@@ -9,10 +9,10 @@
 
 #include "backend/NativeCaptureError.h"
 #include "backend/chat/TovrinSessionChatAPI.h"
-#include "chat/ProjectAskLayout.h"
-#include "chat/ProjectAskViewModel.h"
+#include "projects/ProjectAskLayout.h"
+#include "projects/ProjectAskViewModel.h"
 #include "platform/BundleInfo.h"
-#include "projects/ProjectAsksStore.h"
+#include "backend/projects/ProjectAsksStore.h"
 
 #include <QJsonArray>
 #include <QQuickStyle>
@@ -113,10 +113,10 @@ class TestProjectChatScreens : public QObject
             }
         };
         // The stored conversation is the one the row came with.
-        s.loadMessages = [history](QString, QString, QString) -> QCoro::Task<QList<NativeChatMessageRecord>> {
+        s.loadMessages = [history](const ProjectsClient &, QString, QString) -> QCoro::Task<QList<NativeChatMessageRecord>> {
             co_return history;
         };
-        s.saveMessages = [](QList<NativeChatMessageRecord>, ProjectRowData, QString, QString) -> QCoro::Task<> { co_return; };
+        s.saveMessages = [](const ProjectsClient &, QList<NativeChatMessageRecord>, ProjectRowData, QString) -> QCoro::Task<> { co_return; };
         s.askableMembers = [](const ProjectRowData &) {
             return QList<ProjectChatMember>{{u"You"_s, u"me@example.com"_s, true},
                                             {u"Priya Natarajan"_s, u"priya@example.com"_s, false},
@@ -127,7 +127,7 @@ class TestProjectChatScreens : public QObject
     }
     bool show(QSize size = {420, 720})
     {
-        return screens.load(u"Tovrin.Chat"_s, u"ProjectAskView"_s,
+        return screens.load(u"Tovrin.Projects"_s, u"ProjectAskView"_s,
                             {{"model", QVariant::fromValue<QObject *>(model.get())}}, size);
     }
 

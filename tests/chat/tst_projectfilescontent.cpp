@@ -11,10 +11,10 @@
 #include "backend/NativeCaptureError.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "chat/ProjectAttachmentReader.h"
-#include "chat/ProjectFilesContentModel.h"
+#include "projects/ProjectFilesContentModel.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 
 #include <QCoroSignal>
 #include <QJsonArray>
@@ -132,29 +132,29 @@ class TestProjectFilesContent : public QObject
             if (writeFailure)
                 throw NativeAccountError::server(*writeFailure);
         };
-        s.insertMeetings = [this, write](ProjectRowData, QList<NativeSessionRecord> chosen, int index, QString) {
+        s.insertMeetings = [this, write](const ProjectsClient &, ProjectRowData, QList<NativeSessionRecord> chosen, int index) {
             QStringList ids;
             for (const NativeSessionRecord &r : chosen)
                 ids << r.id;
             return write(u"insertMeetings:%1:%2"_s.arg(index).arg(ids.join(',')));
         };
-        s.insertFiles = [this, write](ProjectRowData, QList<ProjectChatAttachment> files, int index, QString) {
+        s.insertFiles = [this, write](const ProjectsClient &, ProjectRowData, QList<ProjectChatAttachment> files, int index) {
             insertedFiles << files;
             QStringList names;
             for (const ProjectChatAttachment &f : files)
                 names << f.name;
             return write(u"insertFiles:%1:%2"_s.arg(index).arg(names.join(',')));
         };
-        s.insertText = [write](ProjectRowData, QString kind, int index, QString text, QString) {
+        s.insertText = [write](const ProjectsClient &, ProjectRowData, QString kind, int index, QString text) {
             return write(u"insertText:%1:%2:%3"_s.arg(kind).arg(index).arg(text));
         };
-        s.removeMeeting = [write](ProjectRowData, QString id, QString) { return write("removeMeeting:" + id); };
-        s.removeFile = [write](ProjectRowData, QString fileId, QString name, QString) {
+        s.removeMeeting = [write](const ProjectsClient &, ProjectRowData, QString id) { return write("removeMeeting:" + id); };
+        s.removeFile = [write](const ProjectsClient &, ProjectRowData, QString fileId, QString name) {
             return write(u"removeFile:%1:%2"_s.arg(fileId, name));
         };
-        s.removeTextItem = [write](ProjectRowData, QString itemId, QString) { return write("removeText:" + itemId); };
+        s.removeTextItem = [write](const ProjectsClient &, ProjectRowData, QString itemId) { return write("removeText:" + itemId); };
         // A file named "*.bad" is refused with the reader's sentence; "*.png" is a picture.
-        s.readFile = [this](QUrl file, QString, double side) -> QCoro::Task<ProjectChatAttachment> {
+        s.readFile = [this](const ProjectsClient &, QUrl file, double side) -> QCoro::Task<ProjectChatAttachment> {
             const QString name = file.fileName();
             log << "read:" + name;
             if (name.endsWith(".bad"))
@@ -181,7 +181,7 @@ class TestProjectFilesContent : public QObject
             a.imageDataURL = "data:image/jpeg;base64,AAAA";
             co_return a;
         };
-        s.saveProjectImage = [this](ProjectChatAttachment file, ProjectRowData, QString) -> QCoro::Task<ProjectChatAttachment> {
+        s.saveProjectImage = [this](const ProjectsClient &, ProjectChatAttachment file, ProjectRowData) -> QCoro::Task<ProjectChatAttachment> {
             log << "store:" + file.name;
             if (unsavableImages.contains(file.name))
                 throw NativeAccountError::server(file.name + " could not be saved.");
@@ -683,7 +683,7 @@ private slots:
         QVERIFY(!model->showInsertOptions());
         QCOMPARE(laterCalls, QList<QDateTime>{clock.now().addMSecs(400)});
         QVERIFY(model->showTextEditor());
-        QCOMPARE(model->textInsertKind(), u"note"_s);
+        QCOMPARE(model->textInsertKind(), ProjectFilesContentModel::TextInsertKind::Note);
 
         model->setTextDraft(" \n  ");
         waitTask(model->saveTextInsert());

@@ -10,10 +10,10 @@
 
 #include "backend/stores/NativeSessionStore.h"
 #include "chat/NativeChatAttachmentStore.h"
-#include "chat/ProjectFilesContentModel.h"
+#include "projects/ProjectFilesContentModel.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 
 #include <QCoroSignal>
 #include <QJsonArray>
@@ -96,9 +96,9 @@ class TestProjectFilesContentScreens : public QObject
             if (holdWrites && !gate.isOpen)
                 co_await qCoro(&gate, &TestGate::opened);
         };
-        d.services.insertMeetings = [write](ProjectRowData, QList<NativeSessionRecord>, int, QString) { return write(); };
-        d.services.insertText = [write](ProjectRowData, QString, int, QString, QString) { return write(); };
-        d.services.removeMeeting = [write](ProjectRowData, QString, QString) { return write(); };
+        d.services.insertMeetings = [write](const ProjectsClient &, ProjectRowData, QList<NativeSessionRecord>, int) { return write(); };
+        d.services.insertText = [write](const ProjectsClient &, ProjectRowData, QString, int, QString) { return write(); };
+        d.services.removeMeeting = [write](const ProjectsClient &, ProjectRowData, QString) { return write(); };
         d.services.chooseFiles = [](QStringList, QString, QString, std::function<void(QList<QUrl>)>) {};
         d.services.later = [](int, std::function<void()> action) { action(); };
         model = std::make_unique<Model>(std::move(d), projects->projects().value(0), filter);
@@ -107,7 +107,7 @@ class TestProjectFilesContentScreens : public QObject
 
     bool show(Model &m, bool showsAddButton, bool showsList, bool compact, QSize size = {620, 560})
     {
-        return screens.load(u"Tovrin.Chat"_s, u"ProjectFilesContent"_s,
+        return screens.load(u"Tovrin.Projects"_s, u"ProjectFilesContent"_s,
                             {{"model", QVariant::fromValue<QObject *>(&m)},
                              {"showsAddButton", showsAddButton},
                              {"showsList", showsList},
@@ -323,6 +323,16 @@ private slots:
         gate.open();
         QTRY_VERIFY(!screens.isShown("timelineTextSheet"));
         QCOMPARE(m.timelineMessage(), u"Project timeline updated."_s);
+
+        // A decision's sheet is headed as one.
+        holdWrites = false;
+        QVERIFY(screens.click(shown("timelineInsertPoint").at(0)));
+        QTRY_VERIFY(screens.isShown("timelineAddMenu"));
+        QVERIFY(screens.click(screens.find("addMenuDecision")));
+        QTRY_VERIFY(screens.isShown("timelineTextSheet"));
+        QCOMPARE(text("textInsertHeading"), u"Add decision"_s);
+        QVERIFY(screens.click(screens.find("textInsertCancel")));
+        QTRY_VERIFY(!screens.isShown("timelineTextSheet"));
 
         // A note's content sheet shows its text as written.
         QList<QQuickItem *> mains = shown("timelineRowMain");

@@ -5,11 +5,11 @@
 #include "FakeAccount.h"
 #include "TempFolders.h"
 #include "backend/stores/NativeSessionStore.h"
-#include "chat/ProjectFilesContentModel.h"
+#include "projects/ProjectFilesContentModel.h"
 #include "LocalBackendFixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "support/WaitTask.h"
 
 #include <QTest>

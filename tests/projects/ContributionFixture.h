@@ -6,7 +6,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

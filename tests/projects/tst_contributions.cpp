@@ -10,11 +10,11 @@
 #include "backend/NativeCaptureError.h"
 #include "backend/api/NativeResponseCache.h"
 #include "platform/BundleInfo.h"
-#include "projects/NativeContribution.h"
-#include "projects/NativeContributionAPI.h"
+#include "backend/projects/NativeContribution.h"
+#include "backend/projects/NativeContributionAPI.h"
 #include "projects/NativeContributionComposerModel.h"
 #include "projects/NativeProjectContributionViewModel.h"
-#include "projects/ProjectAsksStore.h"
+#include "backend/projects/ProjectAsksStore.h"
 
 #include <QProcessEnvironment>
 #include <QSignalSpy>

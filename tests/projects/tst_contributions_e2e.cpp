@@ -5,9 +5,9 @@
 #include "LocalBackendFixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "projects/NativeContribution.h"
-#include "projects/NativeContributionAPI.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/NativeContribution.h"
+#include "backend/projects/NativeContributionAPI.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "support/FakeAccount.h"
 #include "support/WaitTask.h"
 

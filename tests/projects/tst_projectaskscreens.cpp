@@ -6,7 +6,7 @@
 #include "ScreenHarness.h"
 
 #include "platform/BundleInfo.h"
-#include "projects/ProjectAsksStore.h"
+#include "backend/projects/ProjectAsksStore.h"
 
 #include <QJsonArray>
 

@@ -6,7 +6,7 @@
 #include "platform/BundleInfo.h"
 #include "projects/ProjectAskBubbleModel.h"
 #include "projects/ProjectAskReplySheetModel.h"
-#include "projects/ProjectAsksStore.h"
+#include "backend/projects/ProjectAsksStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

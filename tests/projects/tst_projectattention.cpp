@@ -1,8 +1,8 @@
 // The needs-attention rows the project store derives from task rows, and the due columns they
 // are read through: ownership, status, visibility windows, duplicates, trusted insight tasks,
 // the row's texts and order; the made-up 17:00 rule. Run in Berlin's zone with a fixed "now".
-#include "projects/ProjectAttention.h"
-#include "projects/ProjectDueValues.h"
+#include "backend/projects/ProjectAttention.h"
+#include "backend/projects/ProjectDueValues.h"
 
 #include <QJsonArray>
 #include <QTest>

@@ -3,8 +3,14 @@
 // texts; opening a meeting (found, reloaded, missing) with its jump.
 #include "backend/stores/NativeSessionStore.h"
 #include "navigation/Navigator.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectAsksStore.h"
+#include "design/NotificationCenter.h"
+#include "projects/NativeProjectContributionViewModel.h"
+#include "projects/ProjectAskEditSheetModel.h"
 #include "projects/ProjectDetailViewModel.h"
+#include "projects/ProjectScreenContext.h"
+#include "projects/ProjectWeeklyWorkspaceViewModel.h"
 #include "projects/ProjectInfoSheetModel.h"
 #include "projects/ProjectMembersViewModel.h"
 #include "support/FakeAccount.h"
@@ -116,6 +122,43 @@ private slots:
     }
 
     // The store's row wins while it holds the project; the opened row stays when it goes.
+    // The screen's tabs and sheets take the account and the stores from the screen's one context.
+    void childrenTakeTheScreensContext()
+    {
+        ProjectCloudStore projects;
+        ProjectAsksStore asks(ProjectAsksStore::Dependencies{&account, nullptr, {}});
+        NotificationCenter notices;
+        ProjectDetailViewModel::Dependencies deps;
+        deps.account = &account;
+        deps.projects = &projects;
+        deps.asks = &asks;
+        deps.notices = &notices;
+        ProjectDetailViewModel screen(deps, row("A"), {});
+        ProjectScreenContext *context = screen.context();
+        QVERIFY(context);
+        QCOMPARE(context->account(), &account);
+        QCOMPARE(context->projects(), &projects);
+        QCOMPARE(context->asks(), &asks);
+        QCOMPARE(context->notices(), &notices);
+        QCOMPARE(context->sessions(), nullptr);
+
+        NativeProjectContributionViewModel contributions;
+        contributions.setContext(context);
+        QCOMPARE(contributions.account(), &account);
+        QCOMPARE(contributions.projectStore(), &projects);
+        QCOMPARE(contributions.asksStore(), &asks);
+        QCOMPARE(contributions.notices(), &notices);
+        ProjectWeeklyWorkspaceViewModel weekly;
+        weekly.setContext(context);
+        QCOMPARE(weekly.account(), &account);
+        QCOMPARE(weekly.notices(), &notices);
+        ProjectAskEditSheetModel sheet;
+        sheet.setContext(context);
+        QCOMPARE(sheet.account(), &account);
+        QCOMPARE(sheet.projects(), &projects);
+        QCOMPARE(sheet.asks(), &asks);
+    }
+
     void liveRowAndMode()
     {
         const ProjectRowData opened = row("Opened");

@@ -9,7 +9,7 @@
 #include "LocalBackendFixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "support/WaitTask.h"
 
 #include <QJsonArray>

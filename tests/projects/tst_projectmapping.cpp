@@ -1,8 +1,8 @@
 // The snapshot's content beyond rows and members: projects recovered from rows that point to
 // them, member tasks, memory and decisions, evolution lines and both timelines, with dates
 // shown in UTC whatever the user's zone; the project's member list merged from its sources.
-#include "projects/ProjectCloudAPI.h"
-#include "projects/ProjectCloudMapper.h"
+#include "backend/projects/ProjectCloudAPI.h"
+#include "backend/projects/ProjectCloudMapper.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

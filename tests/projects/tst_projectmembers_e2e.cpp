@@ -5,7 +5,7 @@
 #include "LocalBackendFixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "projects/ProjectDetailViewModel.h"
 #include "projects/ProjectMembersViewModel.h"
 #include "projects/ProjectMembership.h"

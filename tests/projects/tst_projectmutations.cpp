@@ -3,7 +3,7 @@
 #include "backend/NativeCaptureError.h"
 #include "backend/api/TovrinNativeCaptureAPICore.h"
 #include "platform/BundleInfo.h"
-#include "projects/ProjectTimelineMutationAPI.h"
+#include "backend/projects/ProjectTimelineMutationAPI.h"
 #include "support/FakeAccount.h"
 #include "support/FakeServer.h"
 #include "support/WaitTask.h"

@@ -9,7 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/TovrinError.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "projects/ProjectStatusCardModel.h"
 #include "projects/ProjectsBrowserModel.h"
 #include "projects/ProjectsViewModel.h"

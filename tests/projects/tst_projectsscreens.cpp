@@ -10,7 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/TovrinError.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "projects/ProjectsViewModel.h"
 
 #include <QJsonArray>

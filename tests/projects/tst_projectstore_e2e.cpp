@@ -5,8 +5,8 @@
 #include "LocalBackendFixture.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "projects/ProjectCloudAPI.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudAPI.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "support/FakeAccount.h"
 #include "support/WaitTask.h"
 

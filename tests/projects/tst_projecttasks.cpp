@@ -2,9 +2,9 @@
 // stored deadline tasks of one session as the project store answers them.
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "projects/ProjectCloudMapper.h"
-#include "projects/ProjectCloudStore.h"
-#include "projects/ProjectDueValues.h"
+#include "backend/projects/ProjectCloudMapper.h"
+#include "backend/projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectDueValues.h"
 #include "support/FakeAccount.h"
 #include "support/WaitTask.h"
 

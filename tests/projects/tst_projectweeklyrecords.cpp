@@ -1,8 +1,8 @@
 // The weekly workspace reply read all or nothing, the week section's rules (titles, meta,
 // point texts, due and date labels, evidence groups, clock), and the living memory records.
-#include "projects/LivingMemoryRecords.h"
+#include "backend/projects/LivingMemoryRecords.h"
 #include "projects/WeeklyProgressSection.h"
-#include "projects/WeeklyWorkspaceRecords.h"
+#include "backend/projects/WeeklyWorkspaceRecords.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -11,7 +11,7 @@
 #include "backend/api/TovrinNativeCaptureAPICore.h"
 #include "design/NotificationCenter.h"
 #include "platform/BundleInfo.h"
-#include "projects/LivingMemoryRecords.h"
+#include "backend/projects/LivingMemoryRecords.h"
 #include "projects/ProjectWeeklyWorkspaceViewModel.h"
 
 #include <QJsonArray>

@@ -2,7 +2,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "backend/stores/NativeSessionStore.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "support/FakeAccount.h"
 #include "support/ScreenHarness.h"
 #include "support/WaitTask.h"

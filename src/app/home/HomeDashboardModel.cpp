@@ -6,7 +6,7 @@
 #include "backend/stores/SessionRowData.h"
 #include "meetings/UpcomingMeetingsStore.h"
 #include "platform/Clock.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "services/RecentActivityStore.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "backend/models/NativeSessionRecord.h"
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectRecords.h"
 
 #include <QDateTime>
 #include <QHash>

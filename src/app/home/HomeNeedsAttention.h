@@ -3,7 +3,7 @@
 #include "app/home/NeedsAttentionGrouping.h"
 #include "backend/api/TovrinNativeCaptureAPIAccount.h"
 #include "platform/KeyedListModel.h"
-#include "projects/AttentionRowData.h"
+#include "backend/projects/AttentionRowData.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -11,7 +11,7 @@
 #include "backend/stores/NativeSessionStore.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "services/TutorStudyRouter.h"
 #include "uploads/AppModel.h"
 

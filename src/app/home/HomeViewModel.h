@@ -6,7 +6,7 @@
 #include "backend/stores/SessionRowData.h"
 #include "design/TovrinIconLabel.h"
 #include "navigation/Navigator.h"
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectRecords.h"
 #include "services/TutorStudyRequest.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "projects/AttentionRowData.h"
+#include "backend/projects/AttentionRowData.h"
 
 #include <QDateTime>
 #include <QList>

@@ -4,7 +4,7 @@
 #include "backend/stores/NativeSessionStore.h"
 #include "design/NotificationCenter.h"
 #include "platform/Tasks.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 
 #include <QCoroTimer>
 #include <QTimer>

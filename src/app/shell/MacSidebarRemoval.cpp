@@ -4,7 +4,7 @@
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
 #include "platform/Tasks.h"
-#include "projects/ProjectTimelineMutationAPI.h"
+#include "backend/projects/ProjectTimelineMutationAPI.h"
 
 MacSidebarRemoval::MacSidebarRemoval(Dependencies deps, QObject *parent) : QObject(parent), m_deps(std::move(deps))
 {

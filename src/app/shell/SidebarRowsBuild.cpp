@@ -13,7 +13,7 @@
 #include "navigation/Navigator.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "recorder/RecorderController.h"
 #include "uploads/AppModel.h"
 #include <QCoroTimer>

@@ -12,7 +12,7 @@
 #include "backend/stores/NativeSessionStore.h"
 #include "classes/MacClassLectures.h"
 #include "design/NotificationCenter.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "services/MacNotificationInbox.h"
 
 namespace SidebarWiring {

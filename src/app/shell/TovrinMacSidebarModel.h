@@ -4,7 +4,7 @@
 #include "app/shell/SidebarRow.h"
 #include "backend/models/NativeSessionRecord.h"
 #include "platform/KeyedListModel.h"
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectRecords.h"
 #include "recorder/RecordingManifest.h"
 
 #include <QCoroTask>

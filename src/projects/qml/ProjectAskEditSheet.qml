@@ -17,6 +17,7 @@ MacSheet {
     property alias asks: vm.asks
     property alias account: vm.account
     property alias projects: vm.projects
+    property alias context: vm.context
     property alias projectId: vm.projectId
     property alias askId: vm.askId
     property alias withMembers: vm.withMembers

@@ -19,6 +19,7 @@ Item {
     property alias projectStore: vm.projectStore
     property alias notices: vm.notices
     property alias asksStore: vm.asksStore
+    property alias context: vm.context
     readonly property NativeProjectContributionViewModel model: vm
 
     signal replyRequested(string askId)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "projects/ProjectRecords.h"
+#include "backend/projects/ProjectRecords.h"
 #include "sessions/deadlines/DeadlineInfo.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "backend/AccountSession.h"
-#include "projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "sessions/deadlines/DeadlineInfo.h"
 
 #include <QCoroTask>

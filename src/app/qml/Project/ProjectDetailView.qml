@@ -175,8 +175,7 @@ Item {
                     visible: active
                     sourceComponent: ProjectDiscussionView {
                         thread: ProjectDiscussionViewModel {
-                            account: root.model.account
-                            sessionStore: root.model.sessionStore
+                            context: root.model.context
                             projectId: root.model.projectId
                             ownerUserId: root.model.ownerUserId
                             onOpenSession: function (row) { root.model.openSession(row.id, row.title) }
@@ -243,17 +242,14 @@ Item {
                             Layout.preferredHeight: (item as Item)?.implicitHeight ?? 0
                             sourceComponent: ProjectWeeklyWorkspace {
                                 model: ProjectWeeklyWorkspaceViewModel {
-                                    account: root.model.account
-                                    notices: NotificationCenter
+                                    context: root.model.context // qmllint disable unqualified
                                     project: root.model.project // qmllint disable
                                 }
                                 headerAccessory: Component {
                                     ProjectFilesContent {
                                         width: 200
                                         model: ProjectFilesContentModel {
-                                            account: root.model.account // qmllint disable unqualified
-                                            projectStore: root.model.projectStore // qmllint disable unqualified
-                                            sessionStore: root.model.sessionStore // qmllint disable unqualified
+                                            context: root.model.context // qmllint disable unqualified
                                             project: root.model.project // qmllint disable
                                             filter: ProjectFilesContentModel.Meetings
                                         }
@@ -276,10 +272,7 @@ Item {
                             Layout.preferredHeight: (item as Item)?.implicitHeight ?? 0
                             sourceComponent: ProjectContributionsTab {
                                 projectId: root.model.projectId // qmllint disable unqualified
-                                account: root.model.account // qmllint disable unqualified
-                                projectStore: root.model.projectStore // qmllint disable unqualified
-                                notices: NotificationCenter
-                                asksStore: AppServices.asksStore
+                                context: root.model.context // qmllint disable unqualified
                                 onReplyRequested: askId => askSheets.open("reply", askId)
                                 onEditRequested: askId => askSheets.open("edit", askId)
                             }
@@ -300,9 +293,7 @@ Item {
                             id: projectMeetingsList
                             ProjectFilesContent {
                                 model: ProjectFilesContentModel {
-                                    account: root.model.account // qmllint disable unqualified
-                                    projectStore: root.model.projectStore // qmllint disable unqualified
-                                    sessionStore: root.model.sessionStore // qmllint disable unqualified
+                                    context: root.model.context // qmllint disable unqualified
                                     project: root.model.project // qmllint disable
                                     filter: ProjectFilesContentModel.Meetings
                                 }
@@ -316,9 +307,7 @@ Item {
                             id: projectFilesList
                             ProjectFilesContent {
                                 model: ProjectFilesContentModel {
-                                    account: root.model.account // qmllint disable unqualified
-                                    projectStore: root.model.projectStore // qmllint disable unqualified
-                                    sessionStore: root.model.sessionStore // qmllint disable unqualified
+                                    context: root.model.context // qmllint disable unqualified
                                     project: root.model.project // qmllint disable
                                     filter: ProjectFilesContentModel.Files
                                 }
@@ -446,10 +435,7 @@ Item {
                 visible: active
                 sourceComponent: ProjectAskView {
                     model: ProjectAskViewModel {
-                        account: root.model.account // qmllint disable unqualified
-                        projectStore: root.model.projectStore // qmllint disable unqualified
-                        sessionStore: root.model.sessionStore // qmllint disable unqualified
-                        asksStore: AppServices.asksStore
+                        context: root.model.context // qmllint disable unqualified
                         projectId: root.model.projectId // qmllint disable unqualified
                     }
                 }
@@ -647,9 +633,7 @@ Item {
             sourceComponent: ProjectAskReplySheet {
                 width: 520
                 height: Math.min(640, root.height - 40) // qmllint disable unqualified
-                asks: AppServices.asksStore
-                account: root.model.account // qmllint disable unqualified
-                projects: root.model.projectStore // qmllint disable unqualified
+                context: root.model.context // qmllint disable unqualified
                 projectId: root.model.projectId // qmllint disable unqualified
                 askId: askSheets.askId // qmllint disable unqualified
                 onClose: askSheets.finish("") // qmllint disable unqualified
@@ -663,9 +647,7 @@ Item {
             sourceComponent: ProjectAskEditSheet {
                 width: 520
                 height: Math.min(640, root.height - 40) // qmllint disable unqualified
-                asks: AppServices.asksStore
-                account: root.model.account // qmllint disable unqualified
-                projects: root.model.projectStore // qmllint disable unqualified
+                context: root.model.context // qmllint disable unqualified
                 projectId: root.model.projectId // qmllint disable unqualified
                 askId: askSheets.askId // qmllint disable unqualified
                 onClose: askSheets.finish("") // qmllint disable unqualified

@@ -1,0 +1,403 @@
+// The project Ask chat's conversation: sending a question and streaming its answer, the saved
+// history, asks for teammates, and the files and photos attached to a question.
+#include "projects/ProjectAskViewModel.h"
+
+#include "backend/NativeCaptureError.h"
+#include "backend/api/TovrinNativeCaptureAPICore.h"
+#include "backend/projects/ProjectAskAPI.h"
+#include "backend/projects/ProjectAsksStore.h"
+#include "backend/projects/ProjectCloudStore.h"
+#include "chat/ChatAttachmentImport.h"
+#include "projects/ProjectAskContext.h"
+#include "platform/Tasks.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString notSaved = u"Project chat saved on this computer, but it could not sync. It will try again."_s;
+const QString notLoaded = u"Project chat history could not load."_s;
+const QString notCleared = u"Project chat cleared on this computer, but it could not sync. Try again."_s;
+const QString attachedOnly = u"Use the attached file with this project memory."_s;
+constexpr int imageMaxSide = 2048;
+
+} // namespace
+
+// ---- Sending and streaming --------------------------------------------------------------------------
+
+QCoro::Task<> ProjectAskViewModel::send(std::optional<QString> text, QString user,
+                                        QPointer<NativeCancellation> cancellation)
+{
+    const ProjectsClient client = this->client();
+    QString question = (text ? *text : m_draft).trimmed();
+    if (question.isEmpty() && !m_attachments.isEmpty())
+        question = attachedOnly;
+    if (question.isEmpty() || isBusy() || m_isClearing || m_uploadingAttachments != 0)
+        co_return;
+
+    Tasks::Guard guard(this);
+    // Busy from here on, so a second send during the first save or the load is refused.
+    setClaimed(true);
+    co_await guard(joinLoad());
+
+    const QList<ProjectChatAttachment> files = m_attachments;
+    setDraft(QString());
+    setAttachments({});
+    ProjectChatMessage asked;
+    asked.id = newMessageID();
+    asked.role = ProjectChatMessage::Role::user;
+    asked.content = question;
+    asked.attachments = files;
+    asked.createdAt = now();
+    QList<ProjectChatMessage> messages = m_messages;
+    messages.append(asked);
+    setMessages(std::move(messages));
+    co_await guard(saveHistory(user));
+
+    const QString answerID = newMessageID();
+    setPhase(ProjectChatPhase::finding);
+    setClaimed(false);
+
+    std::exception_ptr failure;
+    if (!cancellation || !cancellation->isCancelled()) {
+        const QJsonObject payload = ProjectAskContext::payload(question, m_project, files, m_messages);
+        QPointer<ProjectAskViewModel> self(this);
+        const auto onEvent = [self, answerID](QString type, QString text) {
+            if (!self)
+                return;
+            ProjectAskViewModel *vm = self.data();
+            if (type == u"status"_s) {
+                vm->setPhase(ProjectChatPhase::searching);
+                return;
+            }
+            const bool delta = type == u"delta"_s;
+            if (!delta && type != u"done"_s)
+                return;
+            vm->setPhase(ProjectChatPhase::generating);
+            bool added = false;
+            const qsizetype index =
+                ChatAnswerStream::applyContent(vm->m_messages, answerID, delta, text, vm->now(), added);
+            if (!added) {
+                vm->publishMessageAt(index);
+                return;
+            }
+            vm->publishMessages();
+            emit vm->answerTextChanged();
+        };
+        const auto onSources = [self, answerID](QList<NativeChatSource> sources) {
+            if (self && ChatAnswerStream::applySources(self->m_messages, answerID, std::move(sources)))
+                self->publishMessages();
+        };
+        const auto stream = [call = m_deps.services.stream, payload, onSources, onEvent,
+                             cancellation](QString token) { return call(payload, std::move(token), onSources, onEvent, cancellation); };
+        auto streamed = co_await guard(Tasks::attempt(client.withStoredToken(stream)));
+        failure = streamed.error;
+    }
+    setPhase(std::nullopt);
+
+    const bool cancelled =
+        (cancellation && cancellation->isCancelled()) || (failure && ChatAnswerStream::wasCancelled(failure));
+    if (failure && !cancelled) {
+        // The partial answer goes; the question can be sent again as it was.
+        QList<ProjectChatMessage> kept;
+        for (const ProjectChatMessage &m : std::as_const(m_messages))
+            if (m.id != answerID)
+                kept.append(m);
+        setMessages(std::move(kept));
+        setDraft(question);
+        setAttachments(files);
+        co_await guard(reveal(failureReply(), {}, cancellation));
+    }
+    co_await guard(saveHistory(user));
+}
+
+QCoro::Task<> ProjectAskViewModel::reveal(QString text, QList<NativeChatSource> sources,
+                                          QPointer<NativeCancellation> cancellation)
+{
+    Tasks::Guard guard(this);
+    ProjectChatMessage reply;
+    reply.id = newMessageID();
+    reply.role = ProjectChatMessage::Role::assistant;
+    reply.createdAt = now();
+    QList<ProjectChatMessage> messages = m_messages;
+    messages.append(reply);
+    setMessages(std::move(messages));
+
+    QString shown;
+    for (const QString &word : text.split(u' ')) {
+        shown = shown.isEmpty() ? word : shown + u' ' + word;
+        if (const qsizetype index = indexOfMessage(reply.id); index >= 0) {
+            m_messages[index].content = shown;
+            publishMessageAt(index);
+        }
+        // A stopped task shows the rest at once.
+        if (!cancellation || !cancellation->isCancelled())
+            co_await guard(m_deps.services.sleep(revealWordMs));
+    }
+    if (const qsizetype index = indexOfMessage(reply.id); index >= 0 && !sources.isEmpty()) {
+        m_messages[index].sources = sources;
+        publishMessages();
+    }
+}
+
+QCoro::Task<> ProjectAskViewModel::saveHistory(QString user)
+{
+    Tasks::Guard guard(this);
+    const ProjectsClient client = this->client();
+    QList<NativeChatMessageRecord> records;
+    for (const ProjectChatMessage &m : persistedMessages())
+        records.append(m.record());
+    const auto saved = co_await guard(Tasks::attempt(m_deps.services.saveMessages(client, records, m_project, user)));
+    setSyncMessage(saved ? QString() : notSaved);
+}
+
+// ---- History ----------------------------------------------------------------------------------------
+
+QCoro::Task<> ProjectAskViewModel::joinLoad()
+{
+    std::shared_ptr<ChatStepEnd> load = m_load;
+    co_await ChatStepEnd::join(load);
+}
+
+void ProjectAskViewModel::loadSavedHistory()
+{
+    Tasks::launch(appear(), this);
+}
+
+QCoro::Task<> ProjectAskViewModel::appear()
+{
+    Tasks::Guard guard(this);
+    co_await guard(loadSavedHistory(userId()));
+    co_await guard(loadAsks());
+}
+
+void ProjectAskViewModel::reloadAsks()
+{
+    Tasks::launch(loadAsks(), this);
+}
+
+QCoro::Task<> ProjectAskViewModel::loadAsks()
+{
+    QPointer<ProjectAsksStore> store = m_deps.asks;
+    if (!store)
+        co_return;
+    co_await store->loadForAccount(currentProject());
+}
+
+QCoro::Task<> ProjectAskViewModel::loadSavedHistory(QString user)
+{
+    const ProjectsClient client = this->client();
+    if (m_didLoadSavedHistory)
+        co_return;
+    m_didLoadSavedHistory = true;
+    Tasks::Guard guard(this);
+    auto load = std::make_shared<ChatStepEnd>();
+    m_load = load;
+    const auto loaded = co_await guard(Tasks::attempt(m_deps.services.loadMessages(client, m_project.id, user)));
+    if (loaded) {
+        QList<ProjectChatMessage> messages = messagesFrom(*loaded.value);
+        if (messages.isEmpty())
+            messages = {greetingMessage()};
+        setMessages(std::move(messages));
+    } else {
+        setSyncMessage(notLoaded);
+    }
+    load->finish();
+}
+
+void ProjectAskViewModel::clearChat()
+{
+    Tasks::launch(clearChatAndReload(), this);
+}
+
+// The confirmation's action: clear, then read the project again (its stored conversation with it),
+// also when the model refused to clear.
+QCoro::Task<> ProjectAskViewModel::clearChatAndReload()
+{
+    Tasks::Guard guard(this);
+    co_await guard(clearHistory(userId()));
+    if (m_deps.projects) {
+        const ProjectsClient client = this->client();
+        co_await guard(client.reload(*m_deps.projects, true));
+    }
+}
+
+QCoro::Task<> ProjectAskViewModel::clearHistory(QString user)
+{
+    Tasks::Guard guard(this);
+    const ProjectsClient client = this->client();
+    // A running load ends first: it would otherwise bring the cleared conversation back.
+    co_await guard(joinLoad());
+    if (isBusy() || m_isClearing || persistedMessages().isEmpty())
+        co_return;
+    setClearing(true);
+    setPhase(std::nullopt);
+    setDraft(QString());
+    setAttachments({});
+    setMessages({greetingMessage()});
+    const auto cleared = co_await guard(Tasks::attempt(m_deps.services.clearMessages(client, m_project.id, user)));
+    if (!cleared) {
+        setSyncMessage(notCleared);
+        setClearing(false);
+        co_return;
+    }
+    co_await guard(m_deps.services.clearAttachments(client, u"project"_s, m_project.id));
+    setSyncMessage(QString());
+    setClearing(false);
+}
+
+// ---- Asks -------------------------------------------------------------------------------------------
+
+QCoro::Task<> ProjectAskViewModel::askTeammate(ProjectChatMember member, QString note, QString user)
+{
+    const ProjectsClient client = this->client();
+    const QString question = note.trimmed();
+    if (question.isEmpty() || isBusy() || m_isClearing)
+        co_return;
+    Tasks::Guard guard(this);
+    setClaimed(true);
+    co_await guard(joinLoad());
+
+    setDraft(QString());
+    ProjectChatMessage asked;
+    asked.id = newMessageID();
+    asked.role = ProjectChatMessage::Role::user;
+    asked.content = question;
+    asked.createdAt = now();
+    QList<ProjectChatMessage> messages = m_messages;
+    messages.append(asked);
+    setMessages(std::move(messages));
+    co_await guard(saveHistory(user));
+
+    setAskingName(member.name);
+    setClaimed(false);
+    const QJsonObject body = ProjectAskAPI::createBody(question, member);
+    const auto created = co_await guard(Tasks::attempt(m_deps.services.createAsk(client, currentProject(), body)));
+    ProjectChatMessage line;
+    line.id = newMessageID();
+    line.role = ProjectChatMessage::Role::assistant;
+    line.createdAt = now();
+    if (created) {
+        const ProjectChatAskReply &ask = *created.value;
+        // A draft waits for its sending, which turns the line into the sent one.
+        line.content = ask.draft ? u"To "_s + ask.toName + u": "_s + ask.request
+                                 : ProjectAskDraftEvents::sentLine(ask.toName, ask.request);
+        line.handoffId = ask.id;
+    } else {
+        line.content = u"I couldn\u2019t ask "_s + member.name + u". "_s + TovrinNativeCaptureAPI::friendly(created.error);
+    }
+    messages = m_messages;
+    messages.append(line);
+    setMessages(std::move(messages));
+    setAskingName(std::nullopt);
+    co_await guard(saveHistory(user));
+}
+
+QString ProjectAskViewModel::messageIdForAsk(const QString &askId) const
+{
+    for (qsizetype i = m_messages.size() - 1; i >= 0; --i)
+        if (m_messages.at(i).handoffId && *m_messages.at(i).handoffId == askId)
+            return m_messages.at(i).id;
+    return QString();
+}
+
+void ProjectAskViewModel::noteAskSent(const QString &id, const QString &line)
+{
+    Tasks::launch(askSent(id, line, userId()), this);
+}
+
+void ProjectAskViewModel::noteAskDiscarded(const QString &id)
+{
+    Tasks::launch(askDiscarded(id, userId()), this);
+}
+
+QCoro::Task<> ProjectAskViewModel::askSent(QString id, QString line, QString user)
+{
+    Tasks::Guard guard(this);
+    // A running load ends first: it would otherwise replace the changed line with the stored one.
+    co_await guard(joinLoad());
+    for (qsizetype i = 0; i < m_messages.size(); ++i) {
+        if (m_messages.at(i).handoffId != id)
+            continue;
+        if (m_messages.at(i).content == line)
+            co_return;
+        m_messages[i].content = line;
+        publishMessages();
+        co_await guard(saveHistory(user));
+        co_return;
+    }
+}
+
+QCoro::Task<> ProjectAskViewModel::askDiscarded(QString id, QString user)
+{
+    Tasks::Guard guard(this);
+    const ProjectsClient client = this->client();
+    // A running load ends first: it would otherwise bring the withdrawn line back.
+    co_await guard(joinLoad());
+    QStringList removed;
+    QList<ProjectChatMessage> kept;
+    for (const ProjectChatMessage &m : std::as_const(m_messages)) {
+        if (m.handoffId == id)
+            removed.append(m.id);
+        else
+            kept.append(m);
+    }
+    if (removed.isEmpty())
+        co_return;
+    setMessages(std::move(kept));
+    co_await guard(saveHistory(user));
+    // Saving never removes rows: the withdrawn lines are deleted from the stored history too,
+    // or they would come back with the next load.
+    const auto deleted = co_await guard(
+        Tasks::attempt(m_deps.services.deleteMessages(client, removed, m_project.id, user)));
+    if (!deleted)
+        setSyncMessage(notSaved);
+}
+
+// ---- Files and photos -------------------------------------------------------------------------------
+
+void ProjectAskViewModel::attachFiles(const QList<QUrl> &files)
+{
+    Tasks::launch(handleFileImport(files), this);
+}
+
+void ProjectAskViewModel::attachPhotos(const QList<QUrl> &photos)
+{
+    Tasks::launch(addPhotos(photos), this);
+}
+
+QCoro::Task<> ProjectAskViewModel::handleFileImport(QList<QUrl> files)
+{
+    if (files.isEmpty())
+        co_return;
+    Tasks::Guard guard(this);
+    const ProjectsClient client = this->client();
+    QPointer<ProjectAskViewModel> self(this);
+    const auto attach = [files, self, projectId = m_project.id](QString token) -> QCoro::Task<QString> {
+        if (!self)
+            co_return QString();
+        co_return co_await ChatAttachmentImport::attachFiles(files, self.data(), u"project"_s, projectId,
+                                                             std::move(token), imageMaxSide);
+    };
+    const QString problems = co_await guard(client.withStoredToken(attach));
+    // A pick without problems leaves the line as it was.
+    if (!problems.isEmpty())
+        setSyncMessage(problems);
+}
+
+QCoro::Task<> ProjectAskViewModel::addPhotos(QList<QUrl> photos)
+{
+    if (photos.isEmpty())
+        co_return;
+    Tasks::Guard guard(this);
+    const ProjectsClient client = this->client();
+    QPointer<ProjectAskViewModel> self(this);
+    const auto attach = [photos, self, projectId = m_project.id](QString token) -> QCoro::Task<> {
+        if (!self)
+            co_return;
+        co_await ChatAttachmentImport::attachPhotos(photos, self.data(), u"project"_s, projectId, std::move(token),
+                                                    imageMaxSide);
+    };
+    co_await guard(client.withStoredToken(attach));
+}
+

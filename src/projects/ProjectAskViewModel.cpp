@@ -1,0 +1,701 @@
+#include "projects/ProjectAskViewModel.h"
+#include "projects/ProjectScreenContext.h"
+#include "projects/ProjectAskMembers.h"
+#include "design/TextLengthGuard.h"
+
+#include "backend/AccountSession.h"
+#include "backend/NativeCaptureError.h"
+#include "backend/chat/NativeChatPersistenceAPI.h"
+#include "backend/chat/TovrinSessionChatAPI.h"
+#include "backend/stores/NativeSessionStore.h"
+#include "chat/ChatAttachmentImport.h"
+#include "chat/NativeChatAttachmentStore.h"
+#include "projects/ProjectAskContext.h"
+#include "platform/Clock.h"
+#include "platform/Tasks.h"
+#include "backend/projects/ProjectAskAPI.h"
+#include "backend/projects/ProjectAsksStore.h"
+#include "backend/projects/ProjectCloudStore.h"
+
+#include <QCoroSignal>
+#include <QCoroTimer>
+#include <QUuid>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString initialOf(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    return trimmed.isEmpty() ? u"?"_s : trimmed.left(1).toUpper();
+}
+
+QVariantList memberMaps(const QList<ProjectChatMember> &members)
+{
+    QVariantList list;
+    for (const ProjectChatMember &m : members)
+        list.append(QVariantMap{{u"name"_s, m.name}, {u"email"_s, m.email}, {u"initial"_s, initialOf(m.name)}});
+    return list;
+}
+
+ProjectAskViewModel::Services defaultServices(ProjectAskViewModel::Services s)
+{
+    if (!s.stream)
+        s.stream = ChatAnswerStream::backendStream();
+    if (!s.loadMessages)
+        s.loadMessages = [](const ProjectsClient &client, QString projectId, QString userId) {
+            return client.loadChat(std::move(projectId), std::move(userId));
+        };
+    if (!s.saveMessages)
+        s.saveMessages = [](const ProjectsClient &client, QList<NativeChatMessageRecord> records,
+                            ProjectRowData project, QString userId) {
+            return client.saveChat(std::move(records), std::move(project), std::move(userId));
+        };
+    if (!s.clearMessages)
+        s.clearMessages = [](const ProjectsClient &client, QString projectId, QString userId) {
+            return client.clearChat(std::move(projectId), std::move(userId));
+        };
+    if (!s.deleteMessages)
+        s.deleteMessages = [](const ProjectsClient &client, QStringList ids, QString projectId, QString userId) {
+            return client.deleteChatMessages(std::move(ids), std::move(projectId), std::move(userId));
+        };
+    if (!s.clearAttachments)
+        s.clearAttachments = [](const ProjectsClient &client, QString scope, QString scopeId) {
+            return client.withStoredToken([scope = std::move(scope), scopeId = std::move(scopeId)](QString token) {
+                return NativeChatAttachmentStore::clear(scope, scopeId, std::move(token));
+            });
+        };
+    if (!s.readMention)
+        s.readMention = &ProjectAskMention::find;
+    if (!s.sleep)
+        s.sleep = [](int ms) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); };
+    return s;
+}
+
+} // namespace
+
+struct ProjectAskViewModel::SendTask
+{
+    std::shared_ptr<ChatStepEnd> end = std::make_shared<ChatStepEnd>();
+    // Not a child of the model: a stream it stops may end after the model is gone.
+    ChatAnswerStream::OwnedCancellation cancellation{new NativeCancellation};
+};
+
+ProjectAskViewModel::ProjectAskViewModel(QObject *parent) : QObject(parent), m_messageModel(this)
+{
+    m_deps.services = defaultServices({});
+}
+
+// The asks' calls go to the dependencies as they are when the call is made (QML sets them late).
+void ProjectAskViewModel::useAsks()
+{
+    Services &s = m_deps.services;
+    if (!s.createAsk)
+        s.createAsk = [this](const ProjectsClient &client, ProjectRowData project,
+                             QJsonObject body) -> QCoro::Task<ProjectChatAskReply> {
+            QPointer<ProjectAsksStore> store = m_deps.asks;
+            if (!store)
+                throw NativeCaptureError::server(u"The ask could not be sent. Please try again."_s);
+            const auto act = [store, project, body](QString token) -> QCoro::Task<ProjectAsk> {
+                if (!store)
+                    throw NativeCaptureError::server(u"The ask could not be sent. Please try again."_s);
+                co_return co_await store->act(project, std::move(token), body);
+            };
+            const ProjectAsk ask = co_await client.withStoredToken(act);
+            co_return ProjectChatAskReply{ask.id, ask.draft, ask.to.name, ask.request};
+        };
+    if (!s.askableMembers)
+        s.askableMembers = [this](const ProjectRowData &project) {
+            return m_deps.account ? ProjectAskMembers::askable(project, *m_deps.account) : QList<ProjectAskMember>();
+        };
+}
+
+ProjectAskViewModel::ProjectAskViewModel(ProjectRowData project, QString initialDraft, Dependencies deps,
+                                         QObject *parent)
+    : QObject(parent), m_deps(std::move(deps)), m_project(std::move(project)),
+      m_initialDraft(std::move(initialDraft)), m_messageModel(this)
+{
+    m_deps.services = defaultServices(std::move(m_deps.services));
+    setUp();
+}
+
+void ProjectAskViewModel::setAsksStore(ProjectAsksStore *store)
+{
+    if (m_deps.asks == store)
+        return;
+    m_deps.asks = store;
+    watchAsks();
+    emit dependenciesChanged();
+    emit pinnedAsksChanged();
+}
+
+ProjectAskViewModel::~ProjectAskViewModel()
+{
+    // The running send stops with its chat. The cancel is queued: cancelling now would resume
+    // the send's coroutine inside this destructor.
+    if (m_sendTask && m_sendTask->cancellation)
+        QMetaObject::invokeMethod(m_sendTask->cancellation.get(), &NativeCancellation::cancel, Qt::QueuedConnection);
+}
+
+// ---- Setting up -------------------------------------------------------------------------------------
+
+void ProjectAskViewModel::componentComplete()
+{
+    if (m_deps.projects) {
+        for (const ProjectRowData &row : m_deps.projects->projects())
+            if (row.id == m_project.id)
+                m_project = row;
+    }
+    setUp();
+}
+
+void ProjectAskViewModel::setUp()
+{
+    if (m_setUp)
+        return;
+    m_setUp = true;
+    useAsks();
+    if (!m_initialDraft.isEmpty())
+        m_draft = m_initialDraft;
+    QList<ProjectChatMessage> initial;
+    if (m_project.cloud)
+        initial = messagesFrom(m_project.cloud->chatHistory);
+    if (initial.isEmpty())
+        initial = {greetingMessage()};
+    setMessages(initial);
+
+    // Answers link their times to the sessions the store holds now; members come from the live row.
+    if (m_deps.sessions)
+        connect(m_deps.sessions, &NativeSessionStore::sessionsChanged, this, &ProjectAskViewModel::publishMessages);
+    if (m_deps.projects) {
+        connect(m_deps.projects, &ProjectCloudStore::projectsChanged, this, &ProjectAskViewModel::mentionChanged);
+        connect(m_deps.projects, &ProjectCloudStore::projectsChanged, this, &ProjectAskViewModel::pinnedAsksChanged);
+    }
+    // The intro card hides while the mention list shows.
+    connect(this, &ProjectAskViewModel::mentionChanged, this, [this] {
+        publishMentionRows();
+        emit introChanged();
+    });
+    watchAccount();
+    watchAsks();
+    emit projectChanged();
+    emit draftChanged();
+    emit mentionChanged();
+}
+
+void ProjectAskViewModel::setAccount(AccountSession *account)
+{
+    if (m_deps.account == account)
+        return;
+    m_deps.account = account;
+    watchAccount();
+    emit dependenciesChanged();
+    emit introChanged();
+}
+
+void ProjectAskViewModel::setProjectStore(ProjectCloudStore *store)
+{
+    if (m_deps.projects == store || m_setUp)
+        return;
+    m_deps.projects = store;
+    emit dependenciesChanged();
+}
+
+void ProjectAskViewModel::setSessionStore(NativeSessionStore *store)
+{
+    if (m_deps.sessions == store || m_setUp)
+        return;
+    m_deps.sessions = store;
+    emit dependenciesChanged();
+}
+
+// The project is fixed once the model is set up: another project gets another model.
+void ProjectAskViewModel::setProjectId(const QString &id)
+{
+    if (m_setUp || m_project.id == id)
+        return;
+    m_project.id = id;
+    emit projectChanged();
+}
+
+void ProjectAskViewModel::setInitialDraft(const QString &draft)
+{
+    if (m_setUp || m_initialDraft == draft)
+        return;
+    m_initialDraft = draft;
+    emit projectChanged();
+}
+
+// ---- Plain state ------------------------------------------------------------------------------------
+
+void ProjectAskViewModel::setDraft(const QString &typed)
+{
+    const QString draft = TextLengthGuard::within(typed, draftLimit);
+    if (m_draft == draft)
+        return;
+    m_draft = draft;
+    m_mentionIndex = 0;
+    emit draftChanged();
+    emit mentionChanged();
+}
+
+void ProjectAskViewModel::setUploadingAttachments(int count)
+{
+    if (m_uploadingAttachments == count)
+        return;
+    m_uploadingAttachments = count;
+    emit uploadingAttachmentsChanged();
+}
+
+void ProjectAskViewModel::setAttachments(const QList<ProjectChatAttachment> &attachments)
+{
+    if (m_attachments == attachments)
+        return;
+    m_attachments = attachments;
+    emit attachmentsChanged();
+}
+
+QVariantList ProjectAskViewModel::attachmentsVariant() const
+{
+    return ProjectChatAttachment::toVariantList(m_attachments);
+}
+
+void ProjectAskViewModel::removeAttachment(const QString &id)
+{
+    removeAttachment(QUuid(id));
+}
+
+void ProjectAskViewModel::setPhase(std::optional<ProjectChatPhase> phase)
+{
+    if (m_phase == phase)
+        return;
+    const bool wasBusy = isBusy();
+    m_phase = phase;
+    emit phaseChanged();
+    if (wasBusy != isBusy())
+        emit busyChanged();
+}
+
+void ProjectAskViewModel::setAskingName(std::optional<QString> name)
+{
+    if (m_askingName == name)
+        return;
+    const bool wasBusy = isBusy();
+    m_askingName = std::move(name);
+    emit askingNameChanged();
+    if (wasBusy != isBusy())
+        emit busyChanged();
+}
+
+void ProjectAskViewModel::setClaimed(bool claimed)
+{
+    if (m_claimed == claimed)
+        return;
+    const bool wasBusy = isBusy();
+    m_claimed = claimed;
+    if (wasBusy != isBusy())
+        emit busyChanged();
+}
+
+void ProjectAskViewModel::setClearing(bool clearing)
+{
+    if (m_isClearing == clearing)
+        return;
+    m_isClearing = clearing;
+    emit isClearingChanged();
+}
+
+void ProjectAskViewModel::setSyncMessage(const QString &text)
+{
+    if (m_syncMessage == text)
+        return;
+    m_syncMessage = text;
+    emit syncMessageChanged();
+}
+
+QString ProjectAskViewModel::phaseText() const
+{
+    return m_phase ? ProjectChatPhases::rawValue(*m_phase) : QString();
+}
+
+bool ProjectAskViewModel::showsThinking() const
+{
+    return m_phase == ProjectChatPhase::finding || m_phase == ProjectChatPhase::searching;
+}
+
+void ProjectAskViewModel::setMessages(QList<ProjectChatMessage> messages)
+{
+    m_messages = std::move(messages);
+    publishMessages();
+}
+
+ProjectAskMessageRow ProjectAskViewModel::rowFor(const ProjectChatMessage &message) const
+{
+    ProjectAskMessageRow row{message, message.id == QLatin1StringView(greetingID), std::nullopt};
+    // An ask line shows its card; only answers drawn as text link their times.
+    if (message.role == ProjectChatMessage::Role::assistant && !message.handoffId.value_or(QString()).isEmpty())
+        return row;
+    const ProjectRowData project = currentProject();
+    static const QList<NativeSessionRecord> none;
+    row.timeTarget = ProjectAskRules::timeTarget(message, &project, m_deps.sessions ? m_deps.sessions->sessions() : none);
+    return row;
+}
+
+void ProjectAskViewModel::publishMessages()
+{
+    QList<ProjectAskMessageRow> rows;
+    rows.reserve(m_messages.size());
+    for (const ProjectChatMessage &m : std::as_const(m_messages))
+        rows.append(rowFor(m));
+    m_messageModel.setRecords(std::move(rows));
+    emit messagesChanged();
+}
+
+void ProjectAskViewModel::publishMessageAt(qsizetype index)
+{
+    ProjectAskMessageRow row = m_messageModel.records().at(index);
+    row.message = m_messages.at(index);
+    m_messageModel.setTextAt(index, row);
+    emit answerTextChanged();
+    emit messagesChanged();
+}
+
+qsizetype ProjectAskViewModel::indexOfMessage(const QString &id) const
+{
+    for (qsizetype i = 0; i < m_messages.size(); ++i)
+        if (m_messages.at(i).id == id)
+            return i;
+    return -1;
+}
+
+QDateTime ProjectAskViewModel::now() const
+{
+    return (m_deps.clock ? *m_deps.clock : Clock::shared()).now();
+}
+
+QString ProjectAskViewModel::newMessageID()
+{
+    return u"project-chat-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+}
+
+QString ProjectAskViewModel::failureReply()
+{
+    return u"I could not reach Tovrin. Check your internet connection. Your question and attachments are ready to "
+           "send again."_s;
+}
+
+QString ProjectAskViewModel::title() const
+{
+    return ProjectAskContext::displayTitle(m_project.title);
+}
+
+QStringList ProjectAskViewModel::prompts() const
+{
+    return ProjectAskContext::promptSuggestions();
+}
+
+ProjectChatMessage ProjectAskViewModel::greetingMessage() const
+{
+    ProjectChatMessage m;
+    m.id = QString::fromLatin1(greetingID);
+    m.role = ProjectChatMessage::Role::assistant;
+    m.content = u"Ask about "_s + title() + u"."_s;
+    m.createdAt = now();
+    return m;
+}
+
+QList<ProjectChatMessage> ProjectAskViewModel::messagesFrom(const QList<NativeChatMessageRecord> &records) const
+{
+    QList<ProjectChatMessage> out;
+    const QDateTime at = now();
+    for (const NativeChatMessageRecord &r : records)
+        if (auto m = ProjectChatMessage::fromRecord(r, at))
+            out.append(*m);
+    return out;
+}
+
+QList<ProjectChatMessage> ProjectAskViewModel::persistedMessages() const
+{
+    QList<ProjectChatMessage> out;
+    for (const ProjectChatMessage &m : m_messages)
+        if (m.id != QLatin1StringView(greetingID) && !m.content.trimmed().isEmpty())
+            out.append(m);
+    return out;
+}
+
+ProjectRowData ProjectAskViewModel::currentProject() const
+{
+    if (m_deps.projects)
+        for (const ProjectRowData &row : m_deps.projects->projects())
+            if (row.id == m_project.id)
+                return row;
+    return m_project;
+}
+
+ProjectsClient ProjectAskViewModel::client() const
+{
+    return ProjectsClient(m_deps.account);
+}
+
+QString ProjectAskViewModel::userId() const
+{
+    return m_deps.account ? m_deps.account->userId() : QString();
+}
+
+// ---- Mentions and routing ---------------------------------------------------------------------------
+
+QList<ProjectChatMember> ProjectAskViewModel::askableMembers() const
+{
+    return m_deps.services.askableMembers(currentProject());
+}
+
+QList<ProjectChatMember> ProjectAskViewModel::mentionOptions() const
+{
+    if (!m_draft.startsWith(u'@'))
+        return {};
+    return ProjectAskRules::mentionOptions(m_draft, askableMembers());
+}
+
+QVariantList ProjectAskViewModel::mentionOptionsVariant() const
+{
+    return memberMaps(mentionOptions());
+}
+
+void ProjectAskViewModel::setMentionIndex(int index)
+{
+    if (m_mentionIndex == index)
+        return;
+    m_mentionIndex = index;
+    emit mentionChanged();
+}
+
+bool ProjectAskViewModel::mentionDown()
+{
+    const int count = int(mentionOptions().size());
+    if (count == 0)
+        return false;
+    setMentionIndex(ProjectAskRules::nextIndex(m_mentionIndex, count));
+    return true;
+}
+
+bool ProjectAskViewModel::mentionUp()
+{
+    const int count = int(mentionOptions().size());
+    if (count == 0)
+        return false;
+    setMentionIndex(ProjectAskRules::previousIndex(m_mentionIndex, count));
+    return true;
+}
+
+bool ProjectAskViewModel::chooseHighlightedMention()
+{
+    const QList<ProjectChatMember> options = mentionOptions();
+    const int index = ProjectAskRules::clampedIndex(m_mentionIndex, int(options.size()));
+    if (index < 0)
+        return false;
+    chooseMention(index);
+    return true;
+}
+
+void ProjectAskViewModel::chooseMention(int index)
+{
+    const QList<ProjectChatMember> options = mentionOptions();
+    if (index < 0 || index >= options.size())
+        return;
+    setDraft(ProjectAskRules::chosenMentionDraft(options.at(index)));
+    setMentionIndex(0);
+    emit mentionChosen();
+}
+
+QVariantMap ProjectAskViewModel::askPicker() const
+{
+    if (!m_picker)
+        return {};
+    return {{u"label"_s, m_picker->label},
+            {u"title"_s, m_picker->label.isEmpty() ? u"Who should reply?"_s : u"Who is @"_s + m_picker->label + u"?"_s},
+            {u"note"_s, m_picker->note},
+            {u"candidates"_s, memberMaps(m_picker->candidates)}};
+}
+
+void ProjectAskViewModel::setPicker(std::optional<ProjectChatRoute> picker)
+{
+    m_picker = std::move(picker);
+    m_pickerRows.setRecords(m_picker ? m_picker->candidates : QList<ProjectChatMember>());
+    emit askPickerChanged();
+}
+
+void ProjectAskViewModel::publishMentionRows()
+{
+    m_mentionRows.setRecords(mentionOptions());
+}
+
+void ProjectAskViewModel::watchAccount()
+{
+    disconnect(m_accountTips);
+    if (m_deps.account)
+        m_accountTips = connect(m_deps.account, &AccountSession::tipsChanged, this, &ProjectAskViewModel::introChanged);
+}
+
+void ProjectAskViewModel::watchAsks()
+{
+    disconnect(m_asksRows);
+    if (m_deps.asks)
+        m_asksRows = connect(m_deps.asks, &ProjectAsksStore::rowsChanged, this, &ProjectAskViewModel::pinnedAsksChanged);
+}
+
+bool ProjectAskViewModel::hasPinnedAsks() const
+{
+    return m_deps.asks && !m_deps.asks->pinned(currentProject()).isEmpty();
+}
+
+bool ProjectAskViewModel::showsIntro() const
+{
+    return m_deps.account && m_deps.account->tipSeenState(QString::fromLatin1(introTip)) == false
+           && mentionOptions().isEmpty();
+}
+
+void ProjectAskViewModel::tryIntro()
+{
+    if (!m_draft.startsWith(u'@'))
+        setDraft(u"@"_s);
+    emit composerFocusRequested();
+}
+
+void ProjectAskViewModel::closeIntro()
+{
+    if (m_deps.account)
+        m_deps.account->dismissTip(QString::fromLatin1(introTip));
+}
+
+void ProjectAskViewModel::chooseMentionById(const QString &memberId)
+{
+    const QList<ProjectChatMember> options = mentionOptions();
+    for (qsizetype i = 0; i < options.size(); ++i)
+        if (options.at(i).id() == memberId)
+            return chooseMention(int(i));
+}
+
+void ProjectAskViewModel::pickTeammateById(const QString &memberId)
+{
+    if (!m_picker)
+        return;
+    for (qsizetype i = 0; i < m_picker->candidates.size(); ++i)
+        if (m_picker->candidates.at(i).id() == memberId)
+            return pickTeammate(int(i));
+}
+
+int ProjectAskViewModel::rowOfMessage(const QString &messageId) const
+{
+    return int(indexOfMessage(messageId));
+}
+
+QString ProjectAskViewModel::sheetForAsk(const QString &askId) const
+{
+    if (!m_deps.asks)
+        return {};
+    const std::optional<ProjectAsk> ask = m_deps.asks->ask(askId, currentProject());
+    if (!ask)
+        return {};
+    return ProjectAskRules::sheetName(ProjectAskRules::sheetFor(*ask, userId()));
+}
+
+void ProjectAskViewModel::startSend(const QVariant &text)
+{
+    std::optional<QString> given;
+    if (text.isValid() && !text.isNull())
+        given = text.toString();
+    const QList<ProjectChatMember> members = askableMembers();
+    const ProjectChatMention mention = given || !m_attachments.isEmpty()
+                                           ? ProjectChatMention()
+                                           : m_deps.services.readMention(m_draft.trimmed(), members);
+    ProjectChatRoute route = ProjectAskRules::route(given, !m_attachments.isEmpty(), m_draft, mention, members);
+    if (route.kind == ProjectChatRoute::Kind::picker) {
+        setPicker(std::move(route));
+        return;
+    }
+    runTask(std::move(route));
+}
+
+void ProjectAskViewModel::pickTeammate(int index)
+{
+    if (!m_picker || index < 0 || index >= m_picker->candidates.size())
+        return;
+    ProjectChatRoute route;
+    route.kind = ProjectChatRoute::Kind::ask;
+    route.member = m_picker->candidates.at(index);
+    route.note = m_picker->note;
+    setPicker(std::nullopt);
+    runTask(std::move(route));
+}
+
+void ProjectAskViewModel::askTovrinInstead()
+{
+    if (!m_picker)
+        return;
+    ProjectChatRoute route;
+    route.text = m_picker->note;
+    setPicker(std::nullopt);
+    runTask(std::move(route));
+}
+
+void ProjectAskViewModel::closePicker()
+{
+    setPicker(std::nullopt);
+}
+
+void ProjectAskViewModel::runTask(ProjectChatRoute route)
+{
+    if (m_sendTask)
+        m_sendTask->cancellation->cancel();
+    auto task = std::make_shared<SendTask>();
+    m_sendTask = task;
+    Tasks::launch(runRoute(task, std::move(route)), this);
+}
+
+QCoro::Task<> ProjectAskViewModel::runRoute(std::shared_ptr<SendTask> task, ProjectChatRoute route)
+{
+    Tasks::Guard guard(this);
+    // The token held when each call goes; never renewed here.
+    const QString user = userId();
+    std::exception_ptr failure;
+    try {
+        if (route.kind == ProjectChatRoute::Kind::ask)
+            co_await guard(askTeammate(route.member, route.note, user));
+        else
+            co_await guard(send(route.text, user, QPointer<NativeCancellation>(task->cancellation.get())));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    task->end->finish();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void ProjectAskViewModel::stop()
+{
+    if (m_sendTask)
+        m_sendTask->cancellation->cancel();
+}
+
+QCoro::Task<> ProjectAskViewModel::waitForSendTask()
+{
+    // A named copy: GCC mishandles a conditional's temporary inside co_await.
+    std::shared_ptr<ChatStepEnd> end;
+    if (m_sendTask)
+        end = m_sendTask->end;
+    co_await ChatStepEnd::join(end);
+}
+
+void ProjectAskViewModel::setContext(ProjectScreenContext *context)
+{
+    if (m_context == context)
+        return;
+    m_context = context;
+    if (!context)
+        return;
+    setAccount(context->account());
+    setProjectStore(context->projects());
+    setSessionStore(context->sessions());
+    setAsksStore(context->asks());
+}

@@ -1,0 +1,367 @@
+#pragma once
+
+#include "projects/ProjectScreenContext.h"
+
+#include "backend/projects/ProjectsClient.h"
+
+#include "backend/models/NativeChatMessageRecord.h"
+#include "chat/ChatAnswerStream.h"
+#include "chat/ChatAttachmentHolder.h"
+#include "projects/ProjectAskMessageListModel.h"
+#include "projects/ProjectAskRules.h"
+#include "chat/ProjectChatMessage.h"
+#include "projects/ProjectAskMembersModel.h"
+#include "backend/projects/ProjectRecords.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AccountSession;
+class Clock;
+class NativeCancellation;
+class NativeSessionStore;
+class ProjectAsksStore;
+class ProjectCloudStore;
+
+// What the asks service answered for a new ask: the line the chat shows is made from it.
+struct ProjectChatAskReply
+{
+    QString id;
+    bool draft = true;
+    QString toName;
+    QString request;
+};
+
+// The AI chat about one project: the conversation and the composer's state, questions sent to
+// the streaming chat with the project digest, the phase of the answer, questions routed to a
+// teammate as asks, files and photos for the next question, and the stored history (loaded
+// once, saved after every change, cleared on request). Operations never fail towards the
+// screen: problems become the one line `syncMessage` or the chat's own reply. Every call takes
+// the account's stored token itself; no token passes through QML. Main thread only.
+//
+// Made in C++ with its dependencies and the project row, or in QML: the screen then sets
+// `account`, `projectStore`, `sessionStore` and `projectId`, and the model takes the row from the
+// store when the component is complete.
+class ProjectAskViewModel : public QObject, public QQmlParserStatus, public ChatAttachmentHolder
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_MOC_INCLUDE("backend/AccountSession.h")
+    Q_MOC_INCLUDE("backend/stores/NativeSessionStore.h")
+    Q_MOC_INCLUDE("backend/projects/ProjectCloudStore.h")
+    Q_MOC_INCLUDE("backend/projects/ProjectAsksStore.h")
+
+    // ---- Set by the screen before the model is complete (QML construction) ----------------------
+    Q_PROPERTY(ProjectScreenContext *context READ context WRITE setContext NOTIFY dependenciesChanged)
+    Q_PROPERTY(AccountSession *account READ account WRITE setAccount NOTIFY dependenciesChanged)
+    Q_PROPERTY(ProjectCloudStore *projectStore READ projectStore WRITE setProjectStore NOTIFY dependenciesChanged)
+    Q_PROPERTY(NativeSessionStore *sessionStore READ sessionStore WRITE setSessionStore NOTIFY dependenciesChanged)
+    Q_PROPERTY(ProjectAsksStore *asksStore READ asksStore WRITE setAsksStore NOTIFY dependenciesChanged)
+    Q_PROPERTY(QString projectId READ projectId WRITE setProjectId NOTIFY projectChanged)
+    Q_PROPERTY(QString initialDraft READ initialDraft WRITE setInitialDraft NOTIFY projectChanged)
+
+    // ---- What the screen shows ------------------------------------------------------------------
+    Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
+    // The most the draft holds; longer text is cut (the field shows a note).
+    Q_PROPERTY(int draftLimit READ draftLimitValue CONSTANT)
+    Q_PROPERTY(ProjectAskMessageListModel *messages READ messages CONSTANT)
+    // The phase's text ("Finding project memory", …), empty while no answer is produced.
+    Q_PROPERTY(QString phase READ phaseText NOTIFY phaseChanged)
+    // The thinking row shows the phase while it is the first or second one.
+    Q_PROPERTY(bool showsThinking READ showsThinking NOTIFY phaseChanged)
+    Q_PROPERTY(QString askingName READ askingNameText NOTIFY askingNameChanged)
+    Q_PROPERTY(bool isBusy READ isBusy NOTIFY busyChanged)
+    Q_PROPERTY(bool isClearing READ isClearing NOTIFY isClearingChanged)
+    Q_PROPERTY(QString syncMessage READ syncMessage NOTIFY syncMessageChanged)
+    // Something worth clearing and keeping: not only the greeting and blank messages.
+    Q_PROPERTY(bool canClear READ canClear NOTIFY messagesChanged)
+    Q_PROPERTY(int uploadingAttachments READ uploadingAttachments NOTIFY uploadingAttachmentsChanged)
+    Q_PROPERTY(QVariantList attachments READ attachmentsVariant NOTIFY attachmentsChanged)
+    Q_PROPERTY(QStringList prompts READ prompts CONSTANT)
+    Q_PROPERTY(QString title READ title NOTIFY projectChanged)
+    // The @mention list: maps {name, email, initial} while the draft is "@" and one word.
+    Q_PROPERTY(QVariantList mentionOptions READ mentionOptionsVariant NOTIFY mentionChanged)
+    Q_PROPERTY(int mentionIndex READ mentionIndex WRITE setMentionIndex NOTIFY mentionChanged)
+    // The "Who should reply?" picker: {label, title, note, candidates [{name, email, initial}]},
+    // empty while no picker is shown.
+    Q_PROPERTY(QVariantMap askPicker READ askPicker NOTIFY askPickerChanged)
+    // The same members as list models (roles memberId, name, email) for the asks' list views.
+    Q_PROPERTY(QAbstractListModel *mentionRows READ mentionRows CONSTANT)
+    Q_PROPERTY(QAbstractListModel *pickerRows READ pickerRows CONSTANT)
+    // The top bar's pins button shows while the project has pinned asks.
+    Q_PROPERTY(bool hasPinnedAsks READ hasPinnedAsks NOTIFY pinnedAsksChanged)
+    // The asks intro card: the account knows its seen tips, has not seen this one, and no
+    // mention list is shown.
+    Q_PROPERTY(bool showsIntro READ showsIntro NOTIFY introChanged)
+
+public:
+    // Takes the account and the stores from the project screen's context.
+    ProjectScreenContext *context() const { return m_context; }
+    void setContext(ProjectScreenContext *context);
+
+    using StreamCall = ChatAnswerStream::StreamCall;
+    using Client = const ProjectsClient &;
+    using LoadCall =
+        std::function<QCoro::Task<QList<NativeChatMessageRecord>>(Client client, QString projectId, QString userId)>;
+    using SaveCall = std::function<QCoro::Task<>(Client client, QList<NativeChatMessageRecord> messages,
+                                                 ProjectRowData project, QString userId)>;
+    using ClearCall = std::function<QCoro::Task<>(Client client, QString projectId, QString userId)>;
+    using DeleteCall = std::function<QCoro::Task<>(Client client, QStringList ids, QString projectId, QString userId)>;
+    using AskCall = std::function<QCoro::Task<ProjectChatAskReply>(Client client, ProjectRowData project,
+                                                                   QJsonObject body)>;
+
+    // The calls the model makes, each through the account's project client; unset ones go to
+    // the client's endpoints (the stream to the chat area's, with the client's token). Each
+    // throws its typed error on failure.
+    struct Services
+    {
+        StreamCall stream;
+        LoadCall loadMessages;
+        SaveCall saveMessages;
+        ClearCall clearMessages;
+        DeleteCall deleteMessages;
+        // Removes the chat images stored under (scope, scope id); never fails.
+        std::function<QCoro::Task<>(Client client, QString scope, QString scopeId)> clearAttachments;
+        // Creates an ask for a teammate; unset: the asks store's.
+        AskCall createAsk;
+        // The project's teammates who can be asked, the user among them; unset: the asks' rule.
+        std::function<QList<ProjectChatMember>(const ProjectRowData &project)> askableMembers;
+        // Reads an "@name" at the start of a question; unset: the asks' mention reader.
+        std::function<ProjectChatMention(const QString &question, const QList<ProjectChatMember> &members)> readMention;
+        // One word's pause while a fixed reply is revealed.
+        std::function<QCoro::Task<>(int milliseconds)> sleep;
+    };
+
+    struct Dependencies
+    {
+        AccountSession *account = nullptr;
+        ProjectCloudStore *projects = nullptr;   // the live row (members); none: the given row only
+        NativeSessionStore *sessions = nullptr;  // sessions whose transcripts answers link to
+        ProjectAsksStore *asks = nullptr;        // creates asks; none: asking a teammate fails
+        Clock *clock = nullptr;                  // the system clock when null
+        Services services;
+    };
+
+    explicit ProjectAskViewModel(QObject *parent = nullptr);
+    ProjectAskViewModel(ProjectRowData project, QString initialDraft, Dependencies deps, QObject *parent = nullptr);
+    ~ProjectAskViewModel() override;
+
+    static constexpr const char *greetingID = "project-chat-greeting";
+    static constexpr int revealWordMs = 28;
+    static QString failureReply();
+
+    // ---- Properties -----------------------------------------------------------------------------
+    AccountSession *account() const { return m_deps.account; }
+    void setAccount(AccountSession *account);
+    ProjectCloudStore *projectStore() const { return m_deps.projects; }
+    void setProjectStore(ProjectCloudStore *store);
+    NativeSessionStore *sessionStore() const { return m_deps.sessions; }
+    void setSessionStore(NativeSessionStore *store);
+    ProjectAsksStore *asksStore() const { return m_deps.asks; }
+    void setAsksStore(ProjectAsksStore *store);
+    QString projectId() const { return m_project.id; }
+    void setProjectId(const QString &id);
+    QString initialDraft() const { return m_initialDraft; }
+    void setInitialDraft(const QString &draft);
+
+    QString draft() const { return m_draft; }
+    // A question: long enough for any typed question or pasted passage, short enough to send and show at once.
+    static constexpr int draftLimit = 20'000;
+    int draftLimitValue() const { return draftLimit; }
+    void setDraft(const QString &draft);
+    ProjectAskMessageListModel *messages() { return &m_messageModel; }
+    const QList<ProjectChatMessage> &messageList() const { return m_messages; }
+    std::optional<ProjectChatPhase> phase() const { return m_phase; }
+    QString phaseText() const;
+    bool showsThinking() const;
+    std::optional<QString> askingName() const { return m_askingName; }
+    QString askingNameText() const { return m_askingName.value_or(QString()); }
+    // An answer or an ask under way, or a send or ask that passed its guards.
+    bool isBusy() const { return m_phase.has_value() || m_askingName.has_value() || m_claimed; }
+    bool isClearing() const { return m_isClearing; }
+    QString syncMessage() const { return m_syncMessage; }
+    bool canClear() const { return !persistedMessages().isEmpty(); }
+    int uploadingAttachments() const override { return m_uploadingAttachments; }
+    void setUploadingAttachments(int count) override;
+    QList<ProjectChatAttachment> attachments() const override { return m_attachments; }
+    void setAttachments(const QList<ProjectChatAttachment> &attachments) override;
+    QObject *holderObject() override { return this; }
+    using ChatAttachmentHolder::removeAttachment;
+    QVariantList attachmentsVariant() const;
+    QStringList prompts() const;
+    QString title() const;
+    bool didLoadSavedHistory() const { return m_didLoadSavedHistory; }
+    // The row the model was made with: the memory sent with every question.
+    const ProjectRowData &project() const { return m_project; }
+    // The store's copy of the row when it has one (members, asks), else the row made with.
+    ProjectRowData currentProject() const;
+
+    QList<ProjectChatMessage> persistedMessages() const;
+
+    // The composer's mention list and picker.
+    QList<ProjectChatMember> askableMembers() const;
+    QList<ProjectChatMember> mentionOptions() const;
+    QVariantList mentionOptionsVariant() const;
+    int mentionIndex() const { return m_mentionIndex; }
+    void setMentionIndex(int index);
+    QVariantMap askPicker() const;
+    const std::optional<ProjectChatRoute> &pickerRoute() const { return m_picker; }
+    QAbstractListModel *mentionRows() { return &m_mentionRows; }
+    QAbstractListModel *pickerRows() { return &m_pickerRows; }
+    bool hasPinnedAsks() const;
+    bool showsIntro() const;
+    static constexpr const char *introTip = "project-agent";
+
+    // ---- Actions of the screen ------------------------------------------------------------------
+    // The one send of the composer: routes the text (none: the draft) to the AI chat, a
+    // teammate, or the picker, and runs it as the one send task (a new one stops the last).
+    Q_INVOKABLE void startSend(const QVariant &text = QVariant());
+    // Stops the running send task.
+    Q_INVOKABLE void stop();
+    // The picker's three actions (by index into its candidates).
+    Q_INVOKABLE void pickTeammate(int index);
+    Q_INVOKABLE void askTovrinInstead();
+    Q_INVOKABLE void closePicker();
+    // The mention list's keys; each answers whether it handled the key.
+    Q_INVOKABLE bool mentionDown();
+    Q_INVOKABLE bool mentionUp();
+    // Tab and Return with a highlighted row put that teammate into the draft.
+    Q_INVOKABLE bool chooseHighlightedMention();
+    Q_INVOKABLE void chooseMention(int index);
+    // The list views name a member by its id.
+    Q_INVOKABLE void chooseMentionById(const QString &memberId);
+    Q_INVOKABLE void pickTeammateById(const QString &memberId);
+    // The intro card's "Try it" (a draft that does not begin with "@" becomes "@") and close.
+    Q_INVOKABLE void tryIntro();
+    Q_INVOKABLE void closeIntro();
+    Q_INVOKABLE void clearChat();
+    // What the chat loads each time it is shown: its saved history (once), then the project's asks.
+    Q_INVOKABLE void loadSavedHistory();
+    // "TovrinAsksChanged": the project's asks are read again.
+    Q_INVOKABLE void reloadAsks();
+    Q_INVOKABLE void removeAttachment(const QString &id);
+    Q_INVOKABLE void attachFiles(const QList<QUrl> &files);
+    Q_INVOKABLE void attachPhotos(const QList<QUrl> &photos);
+    // The ask notices: a draft sent (its new line) or withdrawn.
+    Q_INVOKABLE void noteAskSent(const QString &id, const QString &line);
+    Q_INVOKABLE void noteAskDiscarded(const QString &id);
+    // The message of the latest line of this ask, empty when none.
+    Q_INVOKABLE QString messageIdForAsk(const QString &askId) const;
+    // The row of that message in `messages`, -1 when none.
+    Q_INVOKABLE int rowOfMessage(const QString &messageId) const;
+    // Which sheet the ask opens ("edit", "reply", "editSent", "detail"); empty when the asks
+    // store does not hold it.
+    Q_INVOKABLE QString sheetForAsk(const QString &askId) const;
+
+    // ---- The model's operations as awaitable steps ----------------------------------------------
+    QCoro::Task<> send(std::optional<QString> text, QString userId, QPointer<NativeCancellation> cancellation = {});
+    QCoro::Task<> askTeammate(ProjectChatMember member, QString note, QString userId);
+    QCoro::Task<> askSent(QString id, QString line, QString userId);
+    QCoro::Task<> askDiscarded(QString id, QString userId);
+    QCoro::Task<> loadSavedHistory(QString userId);
+    QCoro::Task<> clearHistory(QString userId);
+    QCoro::Task<> handleFileImport(QList<QUrl> files);
+    QCoro::Task<> addPhotos(QList<QUrl> photos);
+    // The running send task, for tests and the screen.
+    QCoro::Task<> waitForSendTask();
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+signals:
+    void dependenciesChanged();
+    void projectChanged();
+    void draftChanged();
+    void messagesChanged();
+    void phaseChanged();
+    void askingNameChanged();
+    void busyChanged();
+    void isClearingChanged();
+    void syncMessageChanged();
+    void uploadingAttachmentsChanged();
+    void attachmentsChanged();
+    void mentionChanged();
+    void askPickerChanged();
+    // An answer's text grew (a delta or its final text): the screen keeps the newest in view.
+    void answerTextChanged();
+    // The picked teammate is in the draft: the composer takes the focus.
+    void mentionChosen();
+    void pinnedAsksChanged();
+    void introChanged();
+    // "Try it" on the intro card: the composer takes the focus.
+    void composerFocusRequested();
+
+private:
+    struct SendTask;
+
+    void setUp();
+    void useAsks();
+    void setPhase(std::optional<ProjectChatPhase> phase);
+    void setAskingName(std::optional<QString> name);
+    void setClaimed(bool claimed);
+    void setClearing(bool clearing);
+    void setSyncMessage(const QString &text);
+    void setMessages(QList<ProjectChatMessage> messages);
+    void publishMessages();
+    void publishMessageAt(qsizetype index);
+    qsizetype indexOfMessage(const QString &id) const;
+    ProjectAskMessageRow rowFor(const ProjectChatMessage &message) const;
+    QDateTime now() const;
+    static QString newMessageID();
+    ProjectChatMessage greetingMessage() const;
+    QList<ProjectChatMessage> messagesFrom(const QList<NativeChatMessageRecord> &records) const;
+    ProjectsClient client() const;
+    QString userId() const;
+    void runTask(ProjectChatRoute route);
+    QCoro::Task<> runRoute(std::shared_ptr<SendTask> task, ProjectChatRoute route);
+    QCoro::Task<> clearChatAndReload();
+    QCoro::Task<> appear();
+    QCoro::Task<> loadAsks();
+    void setPicker(std::optional<ProjectChatRoute> picker);
+    void watchAccount();
+    void watchAsks();
+    void publishMentionRows();
+
+    QCoro::Task<> saveHistory(QString userId);
+    QCoro::Task<> joinLoad();
+    QCoro::Task<> reveal(QString text, QList<NativeChatSource> sources, QPointer<NativeCancellation> cancellation);
+
+    Dependencies m_deps;
+    ProjectRowData m_project;
+    QString m_initialDraft;
+    bool m_setUp = false;
+
+    QString m_draft;
+    QList<ProjectChatAttachment> m_attachments;
+    int m_uploadingAttachments = 0;
+    QList<ProjectChatMessage> m_messages;
+    ProjectAskMessageListModel m_messageModel;
+    std::optional<ProjectChatPhase> m_phase;
+    std::optional<QString> m_askingName;
+    bool m_claimed = false;
+    bool m_isClearing = false;
+    QString m_syncMessage;
+    bool m_didLoadSavedHistory = false;
+    int m_mentionIndex = 0;
+    std::optional<ProjectChatRoute> m_picker;
+    ProjectAskMembersModel m_mentionRows;
+    ProjectAskMembersModel m_pickerRows;
+    QMetaObject::Connection m_accountTips;
+    QMetaObject::Connection m_asksRows;
+
+    std::shared_ptr<ChatStepEnd> m_load;
+    std::shared_ptr<SendTask> m_sendTask;
+    QPointer<ProjectScreenContext> m_context;
+};

@@ -1,0 +1,767 @@
+#include "projects/ProjectFilesContentModel.h"
+#include "projects/ProjectScreenContext.h"
+
+#include "backend/AccountSession.h"
+#include "backend/NativeCaptureError.h"
+#include "backend/stores/NativeSessionStore.h"
+#include "chat/ChatOffThread.h"
+#include "chat/NativeChatAttachmentStore.h"
+#include "chat/ProjectAttachmentReader.h"
+#include "platform/Clock.h"
+#include "platform/LocalizedDateFormat.h"
+#include "platform/Tasks.h"
+#include "backend/projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectTimelineMutationAPI.h"
+#include "services/MacOpenPanel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTimer>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace ProjectMemoryRowText {
+
+QString clean(const QString &text)
+{
+    static const QRegularExpression blanks(u"\\s+"_s, QRegularExpression::UseUnicodePropertiesOption);
+    return QString(text).replace(blanks, u" "_s).trimmed();
+}
+
+QString key(const QString &text)
+{
+    static const QRegularExpression other(u"[^a-z0-9]+"_s, QRegularExpression::UseUnicodePropertiesOption);
+    return clean(text).toLower().replace(other, u" "_s).trimmed();
+}
+
+QString displayDetail(const ProjectCloudTimelineItem &item)
+{
+    const QString detail = clean(item.detail);
+    if (detail.isEmpty())
+        return {};
+    const QString detailKey = key(detail);
+    if (detailKey == key(item.title) || detailKey == key(item.subtitle))
+        return {};
+    return detail;
+}
+
+} // namespace ProjectMemoryRowText
+
+namespace {
+
+using Filter = ProjectFilesContentModel::ProjectLibraryFilter;
+
+ProjectFilesContentModel::ShortDate &shortDateRule()
+{
+    static ProjectFilesContentModel::ShortDate rule;
+    return rule;
+}
+
+} // namespace
+
+void ProjectFilesContentModel::setShortDate(ShortDate shortDate)
+{
+    shortDateRule() = std::move(shortDate);
+}
+
+ProjectFilesContentModel::ProjectFilesContentModel(QObject *parent)
+    : ProjectFilesContentModel(Dependencies{}, ProjectRowData{}, ProjectLibraryFilter::Meetings, parent)
+{
+}
+
+ProjectFilesContentModel::ProjectFilesContentModel(Dependencies deps, ProjectRowData project, ProjectLibraryFilter filter,
+                                                   QObject *parent)
+    : QObject(parent)
+    , m_deps(std::move(deps))
+    , m_project(std::move(project))
+    , m_filter(filter)
+    , m_rows([](const ProjectTimelineEntry &e) { return QString::number(e.offset); },
+             {
+                 {"offset", [](const ProjectTimelineEntry &e) { return QVariant(e.offset); }},
+                 {"badge", [](const ProjectTimelineEntry &e) { return QVariant(e.item.badge); }},
+                 {"title", [](const ProjectTimelineEntry &e) { return QVariant(e.item.title); }},
+                 {"subtitle", [](const ProjectTimelineEntry &e) { return QVariant(e.item.subtitle); }},
+                 {"detail", [](const ProjectTimelineEntry &e) { return QVariant(e.item.detail); }},
+                 {"displayDetail", [](const ProjectTimelineEntry &e) { return QVariant(e.displayDetail); }},
+                 {"isMeeting", [](const ProjectTimelineEntry &e) { return QVariant(e.isMeeting); }},
+                 {"canRemove", [](const ProjectTimelineEntry &e) { return QVariant(e.canRemove); }},
+                 {"imagePath", [](const ProjectTimelineEntry &e) { return QVariant(e.imagePath); }},
+             })
+    , m_pickerRows([](const ProjectPickerMeeting &m) { return m.id; },
+                   {
+                       {"sessionId", [](const ProjectPickerMeeting &m) { return QVariant(m.id); }},
+                       {"title", [](const ProjectPickerMeeting &m) { return QVariant(m.title); }},
+                       {"dateText", [](const ProjectPickerMeeting &m) { return QVariant(m.dateText); }},
+                       {"ticked", [](const ProjectPickerMeeting &m) { return QVariant(m.ticked); }},
+                   })
+{
+    QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (pictures.isEmpty() || !QDir(pictures).exists())
+        pictures = QDir::homePath();
+    m_picturesFolder = pictures;
+    fillDefaults();
+    connectStores();
+    refreshRows();
+    refreshPicker();
+}
+
+ProjectFilesContentModel::~ProjectFilesContentModel() = default;
+
+void ProjectFilesContentModel::fillDefaults()
+{
+    Services &s = m_deps.services;
+    if (!s.insertMeetings)
+        s.insertMeetings = [](const ProjectsClient &client, ProjectRowData project, QList<NativeSessionRecord> sessions,
+                              int index) { return client.insertMeetings(std::move(project), std::move(sessions), index); };
+    if (!s.insertFiles)
+        s.insertFiles = [](const ProjectsClient &client, ProjectRowData project, QList<ProjectChatAttachment> files,
+                           int index) {
+            QJsonArray payloads;
+            for (const ProjectChatAttachment &file : files)
+                payloads.append(ProjectTimelineMutationAPI::filePayload(file));
+            return client.insertFilePayloads(std::move(project), std::move(payloads), index);
+        };
+    if (!s.insertText)
+        s.insertText = [](const ProjectsClient &client, ProjectRowData project, QString kind, int index, QString text) {
+            return client.insertText(std::move(project), std::move(kind), index, std::move(text));
+        };
+    if (!s.removeMeeting)
+        s.removeMeeting = [](const ProjectsClient &client, ProjectRowData project, QString sessionId) {
+            return client.removeMeeting(std::move(project), std::move(sessionId));
+        };
+    if (!s.removeFile)
+        s.removeFile = [](const ProjectsClient &client, ProjectRowData project, QString fileId, QString fileName) {
+            return client.removeFile(std::move(project), std::move(fileId), std::move(fileName));
+        };
+    if (!s.removeTextItem)
+        s.removeTextItem = [](const ProjectsClient &client, ProjectRowData project, QString itemId) {
+            return client.removeTextItem(std::move(project), std::move(itemId));
+        };
+    if (!s.readFile)
+        s.readFile = [](const ProjectsClient &client, QUrl file, double side) {
+            return client.withStoredToken([file = std::move(file), side](QString token) {
+                return ProjectAttachmentReader::attachment(file, std::move(token), side);
+            });
+        };
+    if (!s.photoData)
+        s.photoData = [](QUrl photo) -> QCoro::Task<std::optional<QByteArray>> {
+            auto read = [path = photo.isLocalFile() ? photo.toLocalFile() : QString()]() -> std::optional<QByteArray> {
+                ProjectAttachmentReader::FileRead read = ProjectAttachmentReader::readLimited(path);
+                if (read.outcome != ProjectAttachmentReader::FileRead::Outcome::read || read.bytes.isEmpty())
+                    return std::nullopt;
+                return std::move(read.bytes);
+            };
+            co_return co_await chatOffThread(std::move(read));
+        };
+    if (!s.imageAttachment)
+        s.imageAttachment = [](QByteArray data, QString name,
+                               double side) -> QCoro::Task<std::optional<ProjectChatAttachment>> {
+            auto make = [data = std::move(data), name = std::move(name), side] {
+                return ProjectAttachmentReader::imageAttachment(data, name, side);
+            };
+            co_return co_await chatOffThread(std::move(make));
+        };
+    if (!s.saveProjectImage)
+        s.saveProjectImage = [](const ProjectsClient &client, ProjectChatAttachment file, ProjectRowData project) {
+            return client.withStoredToken([file = std::move(file), project = std::move(project)](QString token) {
+                return NativeChatAttachmentStore::saveProjectImage(file, project, std::move(token));
+            });
+        };
+    if (!s.chooseFiles)
+        s.chooseFiles = [](QStringList filters, QString prompt, QString folder, std::function<void(QList<QUrl>)> chosen) {
+            MacOpenPanel::chooseFiles(filters, prompt, std::move(chosen), folder);
+        };
+    if (!s.later)
+        s.later = [this](int ms, std::function<void()> action) { QTimer::singleShot(ms, this, std::move(action)); };
+}
+
+// ---- Dependencies ---------------------------------------------------------------------------------
+
+void ProjectFilesContentModel::connectStores()
+{
+    for (const QMetaObject::Connection &c : std::as_const(m_storeConnections))
+        disconnect(c);
+    m_storeConnections.clear();
+    if (m_deps.projects) {
+        m_storeConnections << connect(m_deps.projects, &ProjectCloudStore::projectsChanged, this, [this] {
+            refreshRows();
+            refreshPicker();
+        });
+    }
+    if (m_deps.sessions)
+        m_storeConnections << connect(m_deps.sessions, &NativeSessionStore::sessionsChanged, this,
+                                      &ProjectFilesContentModel::refreshPicker);
+    if (m_deps.account)
+        m_storeConnections << connect(m_deps.account, &AccountSession::changed, this,
+                                      &ProjectFilesContentModel::refreshRows);
+}
+
+void ProjectFilesContentModel::setAccount(AccountSession *account)
+{
+    if (m_deps.account == account)
+        return;
+    m_deps.account = account;
+    connectStores();
+    refreshRows();
+    emit dependenciesChanged();
+}
+
+void ProjectFilesContentModel::setProjectStore(ProjectCloudStore *store)
+{
+    if (m_deps.projects == store)
+        return;
+    m_deps.projects = store;
+    connectStores();
+    refreshRows();
+    refreshPicker();
+    emit dependenciesChanged();
+}
+
+void ProjectFilesContentModel::setSessionStore(NativeSessionStore *store)
+{
+    if (m_deps.sessions == store)
+        return;
+    m_deps.sessions = store;
+    connectStores();
+    refreshPicker();
+    emit dependenciesChanged();
+}
+
+void ProjectFilesContentModel::setProject(const ProjectRowData &project)
+{
+    if (m_project == project)
+        return;
+    m_project = project;
+    refreshRows();
+    refreshPicker();
+    emit projectChanged();
+}
+
+void ProjectFilesContentModel::setFilter(ProjectLibraryFilter filter)
+{
+    if (m_filter == filter)
+        return;
+    m_filter = filter;
+    refreshRows();
+    emit filterChanged();
+}
+
+QString ProjectFilesContentModel::userId() const
+{
+    return m_deps.account ? m_deps.account->userId() : QString();
+}
+
+QString ProjectFilesContentModel::userEmail() const
+{
+    return m_deps.account ? m_deps.account->userEmail() : QString();
+}
+
+QDateTime ProjectFilesContentModel::now() const
+{
+    return (m_deps.clock ? *m_deps.clock : Clock::shared()).now();
+}
+
+ProjectsClient ProjectFilesContentModel::client() const
+{
+    return ProjectsClient(m_deps.account);
+}
+
+QCoro::Task<bool> ProjectFilesContentModel::prepareFlow()
+{
+    const ProjectsClient projects = client();
+    if (m_deps.bootstrap) {
+        auto bootstrap = m_deps.bootstrap;
+        co_await Tasks::attempt(bootstrap());
+    }
+    co_return co_await projects.renewIfDue();
+}
+
+// ---- Reads ----------------------------------------------------------------------------------------
+
+bool ProjectFilesContentModel::isFileKind(const QString &sourceType)
+{
+    // Case-sensitive on purpose: kinds such as "file_upload" count, "FILE" does not.
+    return sourceType.contains(u"file"_s);
+}
+
+bool ProjectFilesContentModel::isMeetingRow(const ProjectCloudTimelineItem &item)
+{
+    return !item.sessionId.trimmed().isEmpty();
+}
+
+ProjectRowData ProjectFilesContentModel::currentProject() const
+{
+    if (m_deps.projects) {
+        for (const ProjectRowData &row : m_deps.projects->projects()) {
+            if (row.id == m_project.id)
+                return row;
+        }
+    }
+    return m_project;
+}
+
+QList<ProjectCloudTimelineItem> ProjectFilesContentModel::timelineRows() const
+{
+    const ProjectRowData project = currentProject();
+    if (!project.cloud)
+        return {};
+    const QList<ProjectCloudTimelineItem> all =
+        !project.cloud->fileTimelineData.isEmpty() ? project.cloud->fileTimelineData : project.cloud->timelineItems();
+    if (m_filter == ProjectLibraryFilter::All)
+        return all;
+    QList<ProjectCloudTimelineItem> rows;
+    for (const ProjectCloudTimelineItem &item : all) {
+        const QString kind = item.sourceType.toLower();
+        const bool keep = m_filter == ProjectLibraryFilter::Meetings
+            ? isMeetingRow(item) || kind == u"meeting"_s
+            : kind == u"file"_s || item.badge == u"F"_s;
+        if (keep)
+            rows.append(item);
+    }
+    return rows;
+}
+
+bool ProjectFilesContentModel::canRemove(const ProjectCloudTimelineItem &item) const
+{
+    const bool meeting = isMeetingRow(item);
+    if (!meeting && !isFileKind(item.sourceType) && item.sourceType != u"note"_s && item.sourceType != u"decision"_s)
+        return false;
+    const ProjectRowData project = currentProject();
+    if (!project.cloud)
+        return true;
+    const ProjectCloudSnapshot &snapshot = *project.cloud;
+    QString contributor = item.contributorUserId;
+    if (contributor.isEmpty() && meeting) {
+        for (const ProjectCloudTimelineItem &session : snapshot.sessions) {
+            if (session.sessionId == item.sessionId) {
+                contributor = session.contributorUserId;
+                break;
+            }
+        }
+    }
+    if (contributor.isEmpty() && isFileKind(item.sourceType)) {
+        for (const ProjectCloudFile &file : snapshot.files) {
+            if ((!item.fileId.isEmpty() && item.fileId == file.id) || file.name == item.title) {
+                contributor = file.contributorUserId;
+                break;
+            }
+        }
+    }
+    return snapshot.canRemove(contributor, userId());
+}
+
+QString ProjectFilesContentModel::imagePath(const ProjectCloudTimelineItem &item) const
+{
+    if (!isFileKind(item.sourceType))
+        return {};
+    const ProjectRowData project = currentProject();
+    if (!project.cloud)
+        return {};
+    for (const ProjectCloudFile &file : project.cloud->files) {
+        const bool matches = !item.fileId.isEmpty() ? file.id == item.fileId : file.name == item.title;
+        if (matches)
+            return file.storagePath;
+    }
+    return {};
+}
+
+QList<NativeSessionRecord> ProjectFilesContentModel::meetingsToAdd() const
+{
+    const ProjectRowData project = currentProject();
+    QSet<QString> inProject;
+    if (project.cloud) {
+        for (const ProjectCloudTimelineItem &session : project.cloud->sessions)
+            inProject.insert(session.sessionId);
+    }
+    QList<NativeSessionRecord> offered;
+    if (!m_deps.sessions)
+        return offered;
+    const bool classSeries = project.projectType == u"class_series"_s;
+    for (const NativeSessionRecord &session : m_deps.sessions->sessions()) {
+        if (inProject.contains(session.id))
+            continue;
+        if (session.capturePurpose == NativeCapturePurpose::Lecture && !classSeries)
+            continue;
+        offered.append(session);
+    }
+    return offered;
+}
+
+QString ProjectFilesContentModel::addButtonTitle() const
+{
+    switch (m_filter) {
+    case ProjectLibraryFilter::All: return u"Add to project"_s;
+    case ProjectLibraryFilter::Meetings: return u"Add meeting"_s;
+    case ProjectLibraryFilter::Files: return u"Upload file"_s;
+    }
+    return {};
+}
+
+QString ProjectFilesContentModel::emptyText() const
+{
+    switch (m_filter) {
+    case ProjectLibraryFilter::All: return u"Nothing here yet"_s;
+    case ProjectLibraryFilter::Meetings: return u"No meetings yet"_s;
+    case ProjectLibraryFilter::Files: return u"No files yet"_s;
+    }
+    return {};
+}
+
+void ProjectFilesContentModel::refreshRows()
+{
+    QList<ProjectTimelineEntry> entries;
+    const QList<ProjectCloudTimelineItem> items = timelineRows();
+    entries.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        ProjectTimelineEntry entry;
+        entry.offset = int(i);
+        entry.item = items.at(i);
+        entry.isMeeting = isMeetingRow(entry.item);
+        entry.canRemove = canRemove(entry.item);
+        entry.imagePath = imagePath(entry.item);
+        entry.displayDetail = ProjectMemoryRowText::displayDetail(entry.item);
+        entries.append(entry);
+    }
+    m_rows.setRecords(std::move(entries));
+}
+
+void ProjectFilesContentModel::refreshPicker()
+{
+    const QString query = m_pickerQuery.trimmed();
+    const QDateTime at = now();
+    QList<ProjectPickerMeeting> shown;
+    for (const NativeSessionRecord &session : meetingsToAdd()) {
+        // Only the stored title is searched, not the placeholder shown for an empty one.
+        if (!query.isEmpty() && !session.title.contains(query, Qt::CaseInsensitive))
+            continue;
+        ProjectPickerMeeting meeting;
+        meeting.id = session.id;
+        meeting.title = session.title.isEmpty() ? u"Untitled meeting"_s : session.title;
+        const QString when = session.occurredAt.isEmpty() ? session.createdAt : session.occurredAt;
+        if (shortDateRule())
+            meeting.dateText = shortDateRule()(when, at);
+        meeting.ticked = m_meetingSelection.contains(session.id);
+        shown.append(meeting);
+    }
+    m_pickerRows.setRecords(std::move(shown));
+    emit pickerChanged();
+}
+
+// ---- View state -----------------------------------------------------------------------------------
+
+void ProjectFilesContentModel::setSheet(bool &shown, bool show)
+{
+    if (shown == show)
+        return;
+    shown = show;
+    emit sheetsChanged();
+}
+
+void ProjectFilesContentModel::setShowInsertOptions(bool show)
+{
+    setSheet(m_showInsertOptions, show);
+}
+
+void ProjectFilesContentModel::setShowFileChoice(bool show)
+{
+    setSheet(m_showFileChoice, show);
+}
+
+void ProjectFilesContentModel::setShowTextEditor(bool show)
+{
+    setSheet(m_showTextEditor, show);
+}
+
+void ProjectFilesContentModel::setShowMeetingPicker(bool show)
+{
+    setSheet(m_showMeetingPicker, show);
+}
+
+void ProjectFilesContentModel::setTextDraft(const QString &draft)
+{
+    if (m_textDraft == draft)
+        return;
+    m_textDraft = draft;
+    emit textDraftChanged();
+}
+
+void ProjectFilesContentModel::setPickerQuery(const QString &query)
+{
+    if (m_pickerQuery == query)
+        return;
+    m_pickerQuery = query;
+    emit pickerQueryChanged();
+    refreshPicker();
+}
+
+QString ProjectFilesContentModel::pickerEmptyText() const
+{
+    if (m_pickerRows.rowCount() > 0 || m_isLoadingMeetings)
+        return {};
+    // The untrimmed search decides: a search of spaces is still a search.
+    return m_pickerQuery.isEmpty() ? u"No meetings to add"_s : u"No matches"_s;
+}
+
+QString ProjectFilesContentModel::pendingRemoveMessage() const
+{
+    if (!m_pendingRemove)
+        return {};
+    const QString quoted = u"\""_s + m_pendingRemove->title + u"\""_s;
+    return isMeetingRow(*m_pendingRemove) ? quoted + u" leaves this project. The meeting itself stays in Sessions."_s
+                                          : quoted + u" is removed from this project for everyone."_s;
+}
+
+void ProjectFilesContentModel::setSaving(bool saving)
+{
+    if (m_isSavingTimeline == saving)
+        return;
+    const bool wasBusy = isBusy();
+    m_isSavingTimeline = saving;
+    emit isSavingTimelineChanged();
+    if (wasBusy != isBusy())
+        emit isBusyChanged();
+    if (!saving && !m_waitingFiles.isEmpty()) {
+        // The next read batch goes once this change has fully ended; the tab stays busy.
+        QTimer::singleShot(0, this, [this] {
+            if (m_waitingFiles.isEmpty())
+                return;
+            ReadFiles next = m_waitingFiles.takeFirst();
+            setReadingFiles(-1);
+            Tasks::launch(insertReadFiles(std::move(next.files), std::move(next.failures)), this);
+        });
+    }
+}
+
+void ProjectFilesContentModel::setReadingFiles(int delta)
+{
+    const bool wasBusy = isBusy();
+    m_readingFiles = std::max(0, m_readingFiles + delta);
+    if (wasBusy != isBusy())
+        emit isBusyChanged();
+}
+
+void ProjectFilesContentModel::setLoadingMeetings(bool loading)
+{
+    if (m_isLoadingMeetings == loading)
+        return;
+    m_isLoadingMeetings = loading;
+    emit isLoadingMeetingsChanged();
+    emit pickerChanged();
+}
+
+void ProjectFilesContentModel::setMessage(const QString &message)
+{
+    if (m_timelineMessage == message)
+        return;
+    m_timelineMessage = message;
+    emit timelineMessageChanged();
+}
+
+void ProjectFilesContentModel::setSelectedInsertIndex(int index)
+{
+    if (m_selectedInsertIndex == index)
+        return;
+    m_selectedInsertIndex = index;
+    emit selectedInsertIndexChanged();
+}
+
+// ---- Controls -------------------------------------------------------------------------------------
+
+void ProjectFilesContentModel::start()
+{
+    Tasks::launch(startAsync(), this);
+}
+
+QCoro::Task<> ProjectFilesContentModel::startAsync()
+{
+    QPointer<ProjectFilesContentModel> self(this);
+    if (m_deps.bootstrap) {
+        auto bootstrap = m_deps.bootstrap;
+        co_await Tasks::attempt(bootstrap());
+        if (!self)
+            co_return;
+    }
+    const ProjectsClient projects = client();
+    if (m_deps.projects)
+        projects.restoreCached(*m_deps.projects);
+    if (m_deps.sessions)
+        projects.restoreCachedSessions(*m_deps.sessions);
+    co_await loadMeetings(false);
+}
+
+void ProjectFilesContentModel::pressAddButton()
+{
+    if (isBusy())
+        return;
+    setSelectedInsertIndex(0);
+    switch (m_filter) {
+    case ProjectLibraryFilter::All:
+        openInsertOptions(0);
+        break;
+    case ProjectLibraryFilter::Meetings:
+        openMeetingPicker();
+        break;
+    case ProjectLibraryFilter::Files:
+        setShowFileChoice(true);
+        break;
+    }
+}
+
+void ProjectFilesContentModel::openInsertOptions(int index)
+{
+    if (isBusy())
+        return;
+    setSelectedInsertIndex(index);
+    setMessage(QString());
+    setShowInsertOptions(true);
+}
+
+void ProjectFilesContentModel::presentAfterInsertMenuDismiss(std::function<void()> action)
+{
+    setShowInsertOptions(false);
+    m_deps.services.later(menuHandOverMs, std::move(action));
+}
+
+void ProjectFilesContentModel::beginTextInsert(TextInsertKind kind)
+{
+    if (m_textInsertKind != kind) {
+        m_textInsertKind = kind;
+        emit textInsertKindChanged();
+    }
+    setTextDraft(QString());
+    setShowTextEditor(true);
+}
+
+void ProjectFilesContentModel::openMeetingPicker()
+{
+    // A fresh picker: nothing chosen, no search, no old message.
+    m_meetingSelection.clear();
+    setMessage(QString());
+    setPickerQuery(QString());
+    refreshPicker();
+    setShowMeetingPicker(true);
+}
+
+void ProjectFilesContentModel::chooseAddMeeting()
+{
+    presentAfterInsertMenuDismiss([this] { openMeetingPicker(); });
+}
+
+void ProjectFilesContentModel::chooseUploadFile()
+{
+    presentAfterInsertMenuDismiss([this] { setShowFileChoice(true); });
+}
+
+void ProjectFilesContentModel::chooseAddNote()
+{
+    presentAfterInsertMenuDismiss([this] { beginTextInsert(TextInsertKind::Note); });
+}
+
+void ProjectFilesContentModel::chooseAddDecision()
+{
+    presentAfterInsertMenuDismiss([this] { beginTextInsert(TextInsertKind::Decision); });
+}
+
+void ProjectFilesContentModel::choosePhotoLibrary()
+{
+    setShowFileChoice(false);
+    QPointer<ProjectFilesContentModel> self(this);
+    m_deps.services.chooseFiles(ProjectAttachmentReader::imageNameFilters(), u"Add"_s, m_picturesFolder,
+                                [self](QList<QUrl> photos) {
+                                    if (self && !photos.isEmpty())
+                                        Tasks::launch(self->handleTimelinePhotoImport(photos), self);
+                                });
+}
+
+void ProjectFilesContentModel::chooseFilesPanel()
+{
+    setShowFileChoice(false);
+    QPointer<ProjectFilesContentModel> self(this);
+    m_deps.services.chooseFiles(ProjectAttachmentReader::nameFilters(), u"Add"_s, QString(), [self](QList<QUrl> files) {
+        if (self && !files.isEmpty())
+            Tasks::launch(self->handleTimelineFileImport(files), self);
+    });
+}
+
+void ProjectFilesContentModel::toggleMeeting(const QString &sessionId)
+{
+    if (m_isSavingTimeline)
+        return;
+    if (m_meetingSelection.contains(sessionId))
+        m_meetingSelection.remove(sessionId);
+    else
+        m_meetingSelection.insert(sessionId);
+    refreshPicker();
+}
+
+void ProjectFilesContentModel::refreshMeetings()
+{
+    if (m_isSavingTimeline || m_isLoadingMeetings)
+        return;
+    Tasks::launch(loadMeetings(true), this);
+}
+
+void ProjectFilesContentModel::addMeetings()
+{
+    if (isBusy() || m_meetingSelection.isEmpty())
+        return;
+    Tasks::launch(addSelectedMeetings(), this);
+}
+
+void ProjectFilesContentModel::openEntry(int offset)
+{
+    const QList<ProjectTimelineEntry> &all = m_rows.records();
+    if (offset < 0 || offset >= all.size())
+        return;
+    if (all.at(offset).isMeeting)
+        openTimelineSession(all.at(offset).item);
+}
+
+void ProjectFilesContentModel::askRemove(int offset)
+{
+    const QList<ProjectTimelineEntry> &all = m_rows.records();
+    if (isBusy() || offset < 0 || offset >= all.size() || !all.at(offset).canRemove)
+        return;
+    m_pendingRemove = all.at(offset).item;
+    emit pendingRemoveChanged();
+}
+
+void ProjectFilesContentModel::confirmRemove()
+{
+    if (!m_pendingRemove)
+        return;
+    const ProjectCloudTimelineItem item = *m_pendingRemove;
+    m_pendingRemove.reset();
+    emit pendingRemoveChanged();
+    Tasks::launch(removeTimelineItem(item), this);
+}
+
+void ProjectFilesContentModel::cancelRemove()
+{
+    if (!m_pendingRemove)
+        return;
+    m_pendingRemove.reset();
+    emit pendingRemoveChanged();
+}
+
+void ProjectFilesContentModel::saveText()
+{
+    if (isBusy())
+        return;
+    Tasks::launch(saveTextInsert(), this);
+}
+
+void ProjectFilesContentModel::setContext(ProjectScreenContext *context)
+{
+    if (m_context == context)
+        return;
+    m_context = context;
+    if (!context)
+        return;
+    setAccount(context->account());
+    setProjectStore(context->projects());
+    setSessionStore(context->sessions());
+}

@@ -1,0 +1,387 @@
+#pragma once
+
+#include "projects/ProjectScreenContext.h"
+
+#include "backend/projects/ProjectsClient.h"
+
+#include "backend/models/NativeSessionRecord.h"
+#include "backend/models/ProjectCloudTimelineItem.h"
+#include "backend/stores/SessionRowData.h"
+#include "chat/ProjectChatAttachment.h"
+#include "platform/KeyedListModel.h"
+#include "backend/projects/ProjectRecords.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QSet>
+#include <QStringList>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <optional>
+
+class AccountSession;
+class Clock;
+class NativeSessionStore;
+class ProjectCloudStore;
+
+// One drawn entry of the timeline: the entry, its place in the list and what the row needs of
+// the tab's rules (whether it may be removed, its stored image, its cleaned detail line).
+struct ProjectTimelineEntry
+{
+    int offset = 0;
+    ProjectCloudTimelineItem item;
+    bool isMeeting = false;
+    bool canRemove = false;
+    QString imagePath;
+    QString displayDetail;
+
+    bool operator==(const ProjectTimelineEntry &) const = default;
+};
+
+// One meeting the picker offers, with its tick and its short date.
+struct ProjectPickerMeeting
+{
+    QString id;
+    QString title;
+    QString dateText;
+    bool ticked = false;
+
+    bool operator==(const ProjectPickerMeeting &) const = default;
+};
+
+// The text rules of a timeline row.
+namespace ProjectMemoryRowText {
+// Runs of white space become one space; the ends are trimmed.
+QString clean(const QString &text);
+// clean(), lower-cased, every run of characters other than ASCII letters and digits one space.
+QString key(const QString &text);
+// The detail line: empty when it only repeats the title or the subtitle.
+QString displayDetail(const ProjectCloudTimelineItem &item);
+} // namespace ProjectMemoryRowText
+
+// The Sessions and Files tabs of a project (and the compact "Add meeting" button above its
+// Overview): which timeline entries a mode shows, who may remove one, what can be added, and
+// every flow that adds, removes or opens an entry. All flows run on the main thread behind one
+// busy flag and report in one status line; after a write the project store (and for meetings
+// the session store) is reloaded, and the rows follow the stores. A flow that is running when
+// the tab goes away still finishes its write and its store reloads.
+//
+// Made in C++ with its dependencies, or in QML: the host sets `account`, `projectStore`,
+// `sessionStore`, `project` and `filter`, then calls start() once it is shown.
+class ProjectFilesContentModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_MOC_INCLUDE("backend/AccountSession.h")
+    Q_MOC_INCLUDE("backend/stores/NativeSessionStore.h")
+    Q_MOC_INCLUDE("backend/projects/ProjectCloudStore.h")
+
+    Q_PROPERTY(ProjectScreenContext *context READ context WRITE setContext NOTIFY dependenciesChanged)
+    Q_PROPERTY(AccountSession *account READ account WRITE setAccount NOTIFY dependenciesChanged)
+    Q_PROPERTY(ProjectCloudStore *projectStore READ projectStore WRITE setProjectStore NOTIFY dependenciesChanged)
+    Q_PROPERTY(NativeSessionStore *sessionStore READ sessionStore WRITE setSessionStore NOTIFY dependenciesChanged)
+    Q_PROPERTY(ProjectRowData project READ project WRITE setProject NOTIFY projectChanged)
+    Q_PROPERTY(ProjectLibraryFilter filter READ filter WRITE setFilter NOTIFY filterChanged)
+
+    Q_PROPERTY(QAbstractItemModel *rows READ rows CONSTANT)
+    Q_PROPERTY(QString addButtonTitle READ addButtonTitle NOTIFY filterChanged)
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY filterChanged)
+
+    Q_PROPERTY(int selectedInsertIndex READ selectedInsertIndex NOTIFY selectedInsertIndexChanged)
+    Q_PROPERTY(bool showInsertOptions READ showInsertOptions WRITE setShowInsertOptions NOTIFY sheetsChanged)
+    Q_PROPERTY(bool showFileChoice READ showFileChoice WRITE setShowFileChoice NOTIFY sheetsChanged)
+    Q_PROPERTY(bool showTextEditor READ showTextEditor WRITE setShowTextEditor NOTIFY sheetsChanged)
+    Q_PROPERTY(bool showMeetingPicker READ showMeetingPicker WRITE setShowMeetingPicker NOTIFY sheetsChanged)
+    Q_PROPERTY(TextInsertKind textInsertKind READ textInsertKind NOTIFY textInsertKindChanged)
+    Q_PROPERTY(QString textDraft READ textDraft WRITE setTextDraft NOTIFY textDraftChanged)
+    Q_PROPERTY(bool isSavingTimeline READ isSavingTimeline NOTIFY isSavingTimelineChanged)
+    Q_PROPERTY(bool isLoadingMeetings READ isLoadingMeetings NOTIFY isLoadingMeetingsChanged)
+    // A change is saved or picked files are read: the controls that start a change are off.
+    Q_PROPERTY(bool isBusy READ isBusy NOTIFY isBusyChanged)
+    Q_PROPERTY(QString timelineMessage READ timelineMessage NOTIFY timelineMessageChanged)
+
+    // The removal confirmation: shown while an entry waits for it.
+    Q_PROPERTY(bool hasPendingRemove READ hasPendingRemove NOTIFY pendingRemoveChanged)
+    Q_PROPERTY(QString pendingRemoveMessage READ pendingRemoveMessage NOTIFY pendingRemoveChanged)
+
+    // The meeting picker: the offered meetings the search lists, the search, the ticks.
+    Q_PROPERTY(QAbstractItemModel *pickerRows READ pickerRows CONSTANT)
+    Q_PROPERTY(QString pickerQuery READ pickerQuery WRITE setPickerQuery NOTIFY pickerQueryChanged)
+    Q_PROPERTY(QString pickerEmptyText READ pickerEmptyText NOTIFY pickerChanged)
+    Q_PROPERTY(int selectionCount READ selectionCount NOTIFY pickerChanged)
+
+public:
+    // Takes the account and the stores from the project screen's context.
+    ProjectScreenContext *context() const { return m_context; }
+    void setContext(ProjectScreenContext *context);
+
+    enum class ProjectLibraryFilter { All, Meetings, Files };
+    Q_ENUM(ProjectLibraryFilter)
+    // What the text sheet adds to the timeline.
+    enum class TextInsertKind { Note, Decision };
+    Q_ENUM(TextInsertKind)
+
+    // The timeline writes and the file steps the flows use, each through the flow's client;
+    // unset ones go to the client's endpoints. Each throws its typed error on failure.
+    struct Services
+    {
+        std::function<QCoro::Task<>(const ProjectsClient &client, ProjectRowData project,
+                                    QList<NativeSessionRecord> sessions, int insertIndex)>
+            insertMeetings;
+        std::function<QCoro::Task<>(const ProjectsClient &client, ProjectRowData project,
+                                    QList<ProjectChatAttachment> files, int insertIndex)>
+            insertFiles;
+        // A note or decision ("note" / "decision") at a position.
+        std::function<QCoro::Task<>(const ProjectsClient &client, ProjectRowData project, QString kind, int insertIndex,
+                                    QString text)>
+            insertText;
+        std::function<QCoro::Task<>(const ProjectsClient &client, ProjectRowData project, QString sessionId)>
+            removeMeeting;
+        std::function<QCoro::Task<>(const ProjectsClient &client, ProjectRowData project, QString fileId,
+                                    QString fileName)>
+            removeFile;
+        std::function<QCoro::Task<>(const ProjectsClient &client, ProjectRowData project, QString itemId)>
+            removeTextItem;
+        // One picked file read into one attachment (throws the reader's refusal).
+        std::function<QCoro::Task<ProjectChatAttachment>(const ProjectsClient &client, QUrl file, double imageMaxSide)>
+            readFile;
+        // A picked picture's bytes; none when it cannot be had.
+        std::function<QCoro::Task<std::optional<QByteArray>>(QUrl photo)> photoData;
+        // Picture bytes to an inline JPEG attachment; none when they are no picture.
+        std::function<QCoro::Task<std::optional<ProjectChatAttachment>>(QByteArray data, QString name, double maxSide)>
+            imageAttachment;
+        std::function<QCoro::Task<ProjectChatAttachment>(const ProjectsClient &client, ProjectChatAttachment file,
+                                                         ProjectRowData project)>
+            saveProjectImage;
+        // Opens a file dialog (filters, confirm title, folder) and hands over the chosen files.
+        std::function<void(QStringList filters, QString prompt, QString folder, std::function<void(QList<QUrl>)>)>
+            chooseFiles;
+        // Runs the action after the given milliseconds.
+        std::function<void(int ms, std::function<void()> action)> later;
+    };
+
+    struct Dependencies
+    {
+        AccountSession *account = nullptr;
+        ProjectCloudStore *projects = nullptr;
+        NativeSessionStore *sessions = nullptr;
+        // The account's once-per-session start; none: nothing to run.
+        std::function<QCoro::Task<>()> bootstrap;
+        Clock *clock = nullptr; // the system clock when null
+        Services services;
+    };
+
+    static constexpr int maxPickedFiles = 8;
+    static constexpr double imageMaxSide = 2048;
+    static constexpr int menuHandOverMs = 400;
+
+    // The short date of a picker row ("Now", "5m", "Yesterday", ...); the application installs
+    // the sidebar's rule. Unset: no date is shown.
+    using ShortDate = std::function<QString(const QString &isoText, const QDateTime &now)>;
+    static void setShortDate(ShortDate shortDate);
+
+    explicit ProjectFilesContentModel(QObject *parent = nullptr);
+    ProjectFilesContentModel(Dependencies deps, ProjectRowData project, ProjectLibraryFilter filter,
+                             QObject *parent = nullptr);
+    ~ProjectFilesContentModel() override;
+
+    AccountSession *account() const { return m_deps.account; }
+    void setAccount(AccountSession *account);
+    ProjectCloudStore *projectStore() const { return m_deps.projects; }
+    void setProjectStore(ProjectCloudStore *store);
+    NativeSessionStore *sessionStore() const { return m_deps.sessions; }
+    void setSessionStore(NativeSessionStore *store);
+    ProjectRowData project() const { return m_project; }
+    void setProject(const ProjectRowData &project);
+    ProjectLibraryFilter filter() const { return m_filter; }
+    void setFilter(ProjectLibraryFilter filter);
+    Services &services() { return m_deps.services; }
+
+    // ---- Reads ----------------------------------------------------------------------------------
+    // The project store's row of the tab's project, else the row the tab was given.
+    ProjectRowData currentProject() const;
+    // The entries the mode shows, in timeline order.
+    QList<ProjectCloudTimelineItem> timelineRows() const;
+    bool canRemove(const ProjectCloudTimelineItem &item) const;
+    QString imagePath(const ProjectCloudTimelineItem &item) const;
+    // The user's sessions not yet in the project (lectures only for a class), in store order.
+    QList<NativeSessionRecord> meetingsToAdd() const;
+    static bool isMeetingRow(const ProjectCloudTimelineItem &item);
+    // Whether an entry's source type names a file ("file", "file_upload", ...).
+    static bool isFileKind(const QString &sourceType);
+
+    QAbstractItemModel *rows() { return &m_rows; }
+    const QList<ProjectTimelineEntry> &entries() const { return m_rows.records(); }
+    QString addButtonTitle() const;
+    QString emptyText() const;
+
+    int selectedInsertIndex() const { return m_selectedInsertIndex; }
+    bool showInsertOptions() const { return m_showInsertOptions; }
+    void setShowInsertOptions(bool show);
+    bool showFileChoice() const { return m_showFileChoice; }
+    void setShowFileChoice(bool show);
+    bool showTextEditor() const { return m_showTextEditor; }
+    void setShowTextEditor(bool show);
+    bool showMeetingPicker() const { return m_showMeetingPicker; }
+    void setShowMeetingPicker(bool show);
+    TextInsertKind textInsertKind() const { return m_textInsertKind; }
+    QString textDraft() const { return m_textDraft; }
+    void setTextDraft(const QString &draft);
+    bool isSavingTimeline() const { return m_isSavingTimeline; }
+    bool isLoadingMeetings() const { return m_isLoadingMeetings; }
+    bool isReadingFiles() const { return m_readingFiles > 0; }
+    bool isBusy() const { return m_isSavingTimeline || m_readingFiles > 0; }
+    QString timelineMessage() const { return m_timelineMessage; }
+    bool hasPendingRemove() const { return m_pendingRemove.has_value(); }
+    QString pendingRemoveMessage() const;
+
+    QAbstractItemModel *pickerRows() { return &m_pickerRows; }
+    const QList<ProjectPickerMeeting> &pickerMeetings() const { return m_pickerRows.records(); }
+    QString pickerQuery() const { return m_pickerQuery; }
+    void setPickerQuery(const QString &query);
+    QString pickerEmptyText() const;
+    int selectionCount() const { return int(m_meetingSelection.size()); }
+    const QSet<QString> &meetingSelection() const { return m_meetingSelection; }
+
+    // ---- Controls (QML) -------------------------------------------------------------------------
+    // The work when the tab is shown: the stores' saved copies, then the user's sessions.
+    Q_INVOKABLE void start();
+    // The add button of the mode.
+    Q_INVOKABLE void pressAddButton();
+    // The add menu at a zero-based timeline position (nothing while saving).
+    Q_INVOKABLE void openInsertOptions(int index);
+    // The add menu's four choices: the menu closes now, the next sheet opens 0.4 s later.
+    Q_INVOKABLE void chooseAddMeeting();
+    Q_INVOKABLE void chooseUploadFile();
+    Q_INVOKABLE void chooseAddNote();
+    Q_INVOKABLE void chooseAddDecision();
+    // The file choice: the image dialog in the Pictures folder, or the file dialog.
+    Q_INVOKABLE void choosePhotoLibrary();
+    Q_INVOKABLE void chooseFilesPanel();
+    // The meeting picker.
+    Q_INVOKABLE void toggleMeeting(const QString &sessionId);
+    Q_INVOKABLE void refreshMeetings();
+    Q_INVOKABLE void addMeetings();
+    // A click on the entry at that offset: a meeting opens; other entries show their content.
+    Q_INVOKABLE void openEntry(int offset);
+    // The remove control of the entry at that offset, then the confirmation's two answers.
+    Q_INVOKABLE void askRemove(int offset);
+    Q_INVOKABLE void confirmRemove();
+    Q_INVOKABLE void cancelRemove();
+    // The note or decision sheet's save.
+    Q_INVOKABLE void saveText();
+
+    // ---- Flows (awaitable for tests) ------------------------------------------------------------
+    QCoro::Task<> startAsync();
+    QCoro::Task<> loadMeetings(bool force);
+    QCoro::Task<> addSelectedMeetings();
+    QCoro::Task<> removeTimelineItem(ProjectCloudTimelineItem item);
+    QCoro::Task<> removeTimelineMeeting(ProjectCloudTimelineItem item);
+    using Operation = std::function<QCoro::Task<>(const ProjectsClient &client)>;
+    // What a change does once saved and the projects are reloaded: the sessions reload too when it
+    // moved meetings, and `saved` runs before the success message (none: the text editor closes).
+    struct AfterSave
+    {
+        bool reloadSessions; // no initialiser: a default argument may not use one of a nested type
+        std::function<void()> saved;
+    };
+    QCoro::Task<> saveTimelineChange(QString progressMessage, QString successMessage, Operation operation,
+                                     AfterSave after = {});
+    // The file dialog's result: the chosen files, or none when the dialog failed.
+    QCoro::Task<> handleTimelineFileImport(std::optional<QList<QUrl>> result);
+    QCoro::Task<> handleTimelinePhotoImport(QList<QUrl> photos);
+    QCoro::Task<> insertTimelineFiles(QList<ProjectChatAttachment> files);
+    // Read files with the reader's failures: inserted, or kept until a running change ends.
+    QCoro::Task<> insertReadFiles(QList<ProjectChatAttachment> files, QStringList failures);
+    QCoro::Task<> saveTextInsert();
+    void openTimelineSession(const ProjectCloudTimelineItem &item);
+    QCoro::Task<> loadAndOpenTimelineSession(QString sessionId);
+
+    // "Photo <stamp>.jpg", or "Photo <stamp> (<n>).jpg" when several were handed over.
+    static QString photoName(const QString &stamp, int position, int handedOver);
+    // The current time in the user's locale: year, abbreviated month, day, hour and minute.
+    QString photoStamp() const;
+
+signals:
+    void dependenciesChanged();
+    void projectChanged();
+    void filterChanged();
+    void selectedInsertIndexChanged();
+    void sheetsChanged();
+    void textInsertKindChanged();
+    void textDraftChanged();
+    void isSavingTimelineChanged();
+    void isLoadingMeetingsChanged();
+    void isBusyChanged();
+    void timelineMessageChanged();
+    void pendingRemoveChanged();
+    void pickerQueryChanged();
+    void pickerChanged();
+    // A meeting of the timeline to show in the project screen: a record the session list holds,
+    // so the screen shows it at once.
+    void openSession(const SessionRowData &row);
+    void openMeeting(const QString &sessionId, const QString &title);
+
+private:
+    void fillDefaults();
+    void connectStores();
+    void refreshRows();
+    void refreshPicker();
+    // The client of this model's account.
+    ProjectsClient client() const;
+    // The account's start and a renewal when due (their failures passed over, the call that
+    // follows shows them); whether a token is held then.
+    QCoro::Task<bool> prepareFlow();
+    // Reloads the sessions unless a load runs or nobody is signed in (then says so); true once loaded.
+    QCoro::Task<bool> reloadSessions(bool force, QString signInMessage);
+    QString userId() const;
+    QString userEmail() const;
+    QDateTime now() const;
+    void presentAfterInsertMenuDismiss(std::function<void()> action);
+    void beginTextInsert(TextInsertKind kind);
+    void openMeetingPicker();
+    void setSheet(bool &shown, bool show);
+    void setSaving(bool saving);
+    void setLoadingMeetings(bool loading);
+    void setReadingFiles(int delta);
+    void setMessage(const QString &message);
+    void setSelectedInsertIndex(int index);
+    void openRecord(const NativeSessionRecord &record);
+
+    Dependencies m_deps;
+    ProjectRowData m_project;
+    ProjectLibraryFilter m_filter = ProjectLibraryFilter::Meetings;
+    KeyedListModel<ProjectTimelineEntry> m_rows;
+    KeyedListModel<ProjectPickerMeeting> m_pickerRows;
+    QList<QMetaObject::Connection> m_storeConnections;
+
+    int m_selectedInsertIndex = 0;
+    bool m_showInsertOptions = false;
+    bool m_showFileChoice = false;
+    bool m_showTextEditor = false;
+    bool m_showMeetingPicker = false;
+    QSet<QString> m_meetingSelection;
+    TextInsertKind m_textInsertKind = TextInsertKind::Note;
+    QString m_textDraft;
+    bool m_isSavingTimeline = false;
+    bool m_isLoadingMeetings = false;
+    int m_readingFiles = 0;
+    QString m_timelineMessage;
+    std::optional<ProjectCloudTimelineItem> m_pendingRemove;
+    QString m_pickerQuery;
+    struct ReadFiles
+    {
+        QList<ProjectChatAttachment> files;
+        QStringList failures;
+    };
+    QList<ReadFiles> m_waitingFiles;
+    QString m_picturesFolder;
+    QPointer<ProjectScreenContext> m_context;
+};
+
+Q_DECLARE_METATYPE(ProjectTimelineEntry)
