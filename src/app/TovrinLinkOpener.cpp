@@ -111,15 +111,13 @@ bool TovrinLinkOpener::tryOpen(const TovrinLinkTarget &target)
     if (target.kind == TovrinLinkTarget::Kind::session) {
         if (!m_deps.sessions)
             return false;
-        for (const NativeSessionRecord &record : m_deps.sessions->sessions()) {
-            if (record.id == target.itemId) {
-                if (m_deps.navigator)
-                    m_deps.navigator->openAtRoot(Destination::session(record.id, target.tab, record.rowData().title));
-                clearTargetIf(target);
-                return true;
-            }
-        }
-        return false;
+        const NativeSessionRecord *record = m_deps.sessions->session(target.itemId);
+        if (!record)
+            return false;
+        if (m_deps.navigator)
+            m_deps.navigator->openAtRoot(Destination::session(record->id, target.tab, record->rowData().title));
+        clearTargetIf(target);
+        return true;
     }
     if (!m_deps.projects)
         return false;

@@ -301,10 +301,8 @@ QCoro::Task<> ProjectDetailViewModel::openMeeting(QString sessionId, std::option
     // The jump first, also when there is none: an older jump is forgotten.
     m_jump = jump;
     const auto find = [this, &sessionId]() -> std::optional<NativeSessionRecord> {
-        if (m_sessions)
-            for (const NativeSessionRecord &record : m_sessions->sessions())
-                if (record.id == sessionId)
-                    return record;
+        if (const NativeSessionRecord *record = m_sessions ? m_sessions->session(sessionId) : nullptr)
+            return *record;
         return std::nullopt;
     };
     std::optional<NativeSessionRecord> record = find();

@@ -117,12 +117,8 @@ QCoro::Task<> ProjectDiscussionViewModel::openMeetingNow(QString meetingId)
 {
     Tasks::Guard guard(this);
     const auto find = [this, &meetingId]() -> std::optional<NativeSessionRecord> {
-        if (!m_sessions)
-            return std::nullopt;
-        for (const NativeSessionRecord &record : m_sessions->sessions()) {
-            if (record.id == meetingId)
-                return record;
-        }
+        if (const NativeSessionRecord *record = m_sessions ? m_sessions->session(meetingId) : nullptr)
+            return *record;
         return std::nullopt;
     };
     if (const auto record = find()) {

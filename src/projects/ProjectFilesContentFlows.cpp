@@ -322,13 +322,9 @@ void ProjectFilesContentModel::openTimelineSession(const ProjectCloudTimelineIte
     const QString sessionId = item.sessionId.trimmed();
     if (sessionId.isEmpty())
         return;
-    if (m_deps.sessions) {
-        for (const NativeSessionRecord &record : m_deps.sessions->sessions()) {
-            if (record.id == sessionId) {
-                openRecord(record);
-                return;
-            }
-        }
+    if (const NativeSessionRecord *record = m_deps.sessions ? m_deps.sessions->session(sessionId) : nullptr) {
+        openRecord(*record);
+        return;
     }
     Tasks::launch(loadAndOpenTimelineSession(sessionId), this);
 }
@@ -343,13 +339,9 @@ QCoro::Task<> ProjectFilesContentModel::loadAndOpenTimelineSession(QString sessi
     const bool loaded = co_await reloadSessions(true, std::move(signIn));
     if (!loaded)
         co_return;
-    if (sessions) {
-        for (const NativeSessionRecord &record : sessions->sessions()) {
-            if (record.id == sessionId) {
-                openRecord(record);
-                co_return;
-            }
-        }
+    if (const NativeSessionRecord *record = sessions ? sessions->session(sessionId) : nullptr) {
+        openRecord(*record);
+        co_return;
     }
     setMessage(u"This meeting is not available in your saved sessions."_s);
 }

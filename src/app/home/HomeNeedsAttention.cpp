@@ -396,15 +396,7 @@ void HomeNeedsAttention::openNeedsAttention(const AttentionRowData &row)
     const QString sessionId = row.sourceSessionId.trimmed();
     const QString projectId = row.projectId.trimmed();
     // Both looked up now; what is found is opened after the sheet has begun to close.
-    bool sessionFound = false;
-    if (!sessionId.isEmpty() && m_sessions) {
-        for (const NativeSessionRecord &session : m_sessions->sessions()) {
-            if (session.id == sessionId) {
-                sessionFound = true;
-                break;
-            }
-        }
-    }
+    const bool sessionFound = !sessionId.isEmpty() && m_sessions && m_sessions->session(sessionId);
     bool projectFound = false;
     if (!projectId.isEmpty() && m_projects) {
         for (const ProjectRowData &project : m_projects->projects()) {

@@ -419,12 +419,8 @@ void HomeViewModel::showProject(const QString &id, const QString &title)
 
 SessionRowData HomeViewModel::sessionRow(const QString &id, const QString &title) const
 {
-    if (m_deps.sessions) {
-        for (const NativeSessionRecord &record : m_deps.sessions->sessions()) {
-            if (record.id == id)
-                return record.rowData();
-        }
-    }
+    if (const NativeSessionRecord *record = m_deps.sessions ? m_deps.sessions->session(id) : nullptr)
+        return record->rowData();
     SessionRowData row;
     row.id = id;
     row.title = title;

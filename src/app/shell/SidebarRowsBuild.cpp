@@ -204,12 +204,8 @@ void TovrinMacSidebarModel::rebuildLists()
 
 std::optional<NativeSessionRecord> TovrinMacSidebarModel::sessionForKey(const QString &key) const
 {
-    if (!m_deps.sessions)
-        return std::nullopt;
-    for (const NativeSessionRecord &s : m_deps.sessions->sessions()) {
-        if (s.id == key)
-            return s;
-    }
+    if (const NativeSessionRecord *record = m_deps.sessions ? m_deps.sessions->session(key) : nullptr)
+        return *record;
     return std::nullopt;
 }
 
