@@ -83,8 +83,8 @@ class TestHomeAttention : public QObject
             projects.setAccount(&account);
             sessions.setAccount(&account);
             HomeNeedsAttention::Services services;
-            services.saveTask = [this](NativeTaskFields task, QString, QString) { return save(task); };
-            services.deleteTask = [this](QString id, QString) { return remove(id); };
+            services.saveTask = [this](NativeTaskFields task, QString) { return save(task); };
+            services.deleteTask = [this](QString id) { return remove(id); };
             services.newUuid = [this] { return QStringLiteral("0000000%1-aaaa-4bbb-8ccc-dddddddddddd").arg(++uuid); };
             needs = std::make_unique<HomeNeedsAttention>(&account, &projects, &sessions, &clock, services);
             needs->setTimeZone(tokyo);

@@ -91,7 +91,7 @@ private slots:
         projects->setAccount(&account);
         sessions = std::make_unique<NativeSessionStore>(clock, defaults, temp.path("ListCache"));
         HomeNeedsAttention::Services services;
-        services.deleteTask = [this](QString id, QString) { return remove(id); };
+        services.deleteTask = [this](QString id) { return remove(id); };
         needs = std::make_unique<HomeNeedsAttention>(&account, projects.get(), sessions.get(), &clock, services);
         holdDelete.setSingleShot(true);
     }

@@ -142,6 +142,19 @@ private slots:
                    const QJsonObject task{{"title", "Draft"}};
                    co_await client.saveContribution(projectRow(), task, QString());
                });
+        QTest::newRow("attention task save")
+            << QByteArray("POST") << "/api/attention-task"
+            << Call([](const ProjectsClient &client, ProjectCloudStore &) -> QCoro::Task<> {
+                   NativeTaskFields task;
+                   task.id = QStringLiteral("attention-task-1");
+                   task.title = QStringLiteral("Renew passport");
+                   co_await client.saveAttentionTask(task, QStringLiteral("open"));
+               });
+        QTest::newRow("attention task delete")
+            << QByteArray("DELETE") << "/api/attention-task"
+            << Call([](const ProjectsClient &client, ProjectCloudStore &) -> QCoro::Task<> {
+                   co_await client.deleteAttentionTask(QStringLiteral("attention-task-1"));
+               });
         QTest::newRow("chat load") << QByteArray("GET") << "/rest/v1/tovrin_project_chat_messages"
                                    << Call([](const ProjectsClient &client, ProjectCloudStore &) -> QCoro::Task<> {
                                           co_await client.loadChat(QStringLiteral("p1"), QStringLiteral("user-7"));

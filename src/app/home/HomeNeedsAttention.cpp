@@ -36,13 +36,15 @@ HomeNeedsAttention::HomeNeedsAttention(QObject *parent)
 
 HomeNeedsAttention::HomeNeedsAttention(AccountSession *account, ProjectCloudStore *projects, NativeSessionStore *sessions,
                                        Clock *clock, Services services, QObject *parent)
-    : QObject(parent), m_account(account), m_projects(projects), m_sessions(sessions), m_clock(clock),
+    : QObject(parent), m_account(account), m_client(account), m_projects(projects), m_sessions(sessions), m_clock(clock),
       m_services(std::move(services))
 {
     if (!m_services.saveTask)
-        m_services.saveTask = &TovrinNativeCaptureAPI::saveAttentionTask;
+        m_services.saveTask = [client = m_client](NativeTaskFields task, QString status) {
+            return client.saveAttentionTask(std::move(task), std::move(status));
+        };
     if (!m_services.deleteTask)
-        m_services.deleteTask = &TovrinNativeCaptureAPI::deleteAttentionTask;
+        m_services.deleteTask = [client = m_client](QString id) { return client.deleteAttentionTask(std::move(id)); };
     if (!m_services.newUuid)
         m_services.newUuid = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(); };
 
@@ -289,21 +291,6 @@ void HomeNeedsAttention::resetNeedsAttentionDraft()
     emit draftChanged();
 }
 
-QCoro::Task<QString> HomeNeedsAttention::sessionAccessToken()
-{
-    QPointer<AccountSession> account = m_account;
-    if (!account)
-        co_return QString();
-    if (account->isSignedIn()) {
-        try {
-            co_await account->currentAccessToken();
-        } catch (...) {
-            // A failed renewal leaves the stored token, whose request reports its own failure.
-        }
-    }
-    co_return account ? account->storedAccessToken().trimmed() : QString();
-}
-
 QCoro::Task<> HomeNeedsAttention::addNeedsAttentionTask()
 {
     Tasks::Guard guard(this);
@@ -316,8 +303,10 @@ QCoro::Task<> HomeNeedsAttention::addNeedsAttentionTask()
     setSaving(true);
     emit statusReported(QStringLiteral("Saving needs attention task."));
 
-    const QString token = co_await guard(sessionAccessToken());
-    if (token.isEmpty()) {
+    // A renewal first when one is due; a failed one leaves the stored token, whose request
+    // reports its own failure.
+    const bool signedIn = co_await guard(m_client.renewIfDue());
+    if (!signedIn) {
         emit statusReported(QStringLiteral("Sign in before adding needs attention tasks."));
         setSaving(false);
         co_return;
@@ -348,7 +337,7 @@ QCoro::Task<> HomeNeedsAttention::addNeedsAttentionTask()
     std::exception_ptr failure;
     try {
         const QString status = QStringLiteral("open");
-        co_await guard(m_services.saveTask(task, status, token));
+        co_await guard(m_services.saveTask(task, status));
     } catch (const Tasks::ObjectGone &) {
         throw;
     } catch (...) {
@@ -360,7 +349,7 @@ QCoro::Task<> HomeNeedsAttention::addNeedsAttentionTask()
         co_return;
     }
     if (m_projects)
-        co_await guard(m_projects->reload(token, email, true));
+        co_await guard(m_client.reload(*m_projects, true));
     resetNeedsAttentionDraft();
     setShowAddNeedsAttention(false);
     emit statusReported(QStringLiteral("Needs attention task added."));
@@ -370,12 +359,12 @@ QCoro::Task<> HomeNeedsAttention::addNeedsAttentionTask()
 QCoro::Task<std::optional<QString>> HomeNeedsAttention::deleteNeedsAttentionTask(AttentionRowData row)
 {
     Tasks::Guard guard(this);
-    const QString token = co_await guard(sessionAccessToken());
-    if (token.isEmpty())
+    const bool signedIn = co_await guard(m_client.renewIfDue());
+    if (!signedIn)
         co_return QStringLiteral("Sign in before deleting deadlines.");
     std::exception_ptr failure;
     try {
-        co_await guard(m_services.deleteTask(row.taskId, token));
+        co_await guard(m_services.deleteTask(row.taskId));
     } catch (const Tasks::ObjectGone &) {
         throw;
     } catch (...) {
@@ -383,10 +372,8 @@ QCoro::Task<std::optional<QString>> HomeNeedsAttention::deleteNeedsAttentionTask
     }
     if (failure)
         co_return TovrinNativeCaptureAPI::friendly(failure);
-    // Named first: GCC 12 destroys a conditional's temporary twice inside a co_await.
-    const QString email = m_account ? m_account->userEmail() : QString();
     if (m_projects)
-        co_await guard(m_projects->reload(token, email, true));
+        co_await guard(m_client.reload(*m_projects, true));
     emit statusReported(QStringLiteral("Deadline deleted."));
     co_return std::nullopt;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/home/NeedsAttentionGrouping.h"
-#include "backend/api/TovrinNativeCaptureAPIAccount.h"
+#include "backend/projects/ProjectsClient.h"
 #include "platform/KeyedListModel.h"
 #include "backend/projects/AttentionRowData.h"
 
@@ -65,9 +65,9 @@ public:
     struct Services
     {
         // Saves a task (POST "/api/attention-task"); throws on failure.
-        std::function<QCoro::Task<std::optional<QJsonObject>>(NativeTaskFields, QString status, QString token)> saveTask;
+        std::function<QCoro::Task<std::optional<QJsonObject>>(NativeTaskFields, QString status)> saveTask;
         // Deletes a task by id (DELETE "/api/attention-task"); throws on failure.
-        std::function<QCoro::Task<>(QString id, QString token)> deleteTask;
+        std::function<QCoro::Task<>(QString id)> deleteTask;
         // A new lower-case UUID text for a task id.
         std::function<QString()> newUuid;
     };
@@ -77,7 +77,7 @@ public:
 
     // For QML: the account and the stores of the services object, the shared clock.
     explicit HomeNeedsAttention(QObject *parent = nullptr);
-    // Services left empty use the backend client; the zone defaults to the system's.
+    // Services left empty use the account's project client; the zone defaults to the system's.
     HomeNeedsAttention(AccountSession *account, ProjectCloudStore *projects, NativeSessionStore *sessions, Clock *clock,
                        Services services = {}, QObject *parent = nullptr);
     ~HomeNeedsAttention() override;
@@ -149,13 +149,13 @@ signals:
 private:
     QTimeZone zone() const;
     QDateTime now() const;
-    QCoro::Task<QString> sessionAccessToken();
     QCoro::Task<> runDelete(AttentionRowData row);
     void rebuildRows();
     std::optional<AttentionRowData> rowFor(const QString &key) const;
     void setSaving(bool saving);
 
     QPointer<AccountSession> m_account;
+    ProjectsClient m_client;
     QPointer<ProjectCloudStore> m_projects;
     QPointer<NativeSessionStore> m_sessions;
     Clock *m_clock;

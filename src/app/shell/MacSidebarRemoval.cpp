@@ -4,14 +4,14 @@
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
 #include "platform/Tasks.h"
-#include "backend/projects/ProjectTimelineMutationAPI.h"
+#include "backend/projects/ProjectsClient.h"
 
 MacSidebarRemoval::MacSidebarRemoval(Dependencies deps, QObject *parent) : QObject(parent), m_deps(std::move(deps))
 {
-    if (!m_deps.deleteProject)
-        m_deps.deleteProject = [](ProjectRowData project, QString token) {
-            return ProjectTimelineMutationAPI::deleteProject(std::move(project), std::move(token));
-        };
+    if (!m_deps.deleteProject) {
+        const ProjectsClient client(m_deps.sessions ? m_deps.sessions->dependencies().account : nullptr);
+        m_deps.deleteProject = [client](ProjectRowData project) { return client.deleteProject(std::move(project)); };
+    }
 }
 
 QCoro::Task<std::optional<QString>> MacSidebarRemoval::remove(MacSidebarDeleteTarget target)
@@ -20,6 +20,7 @@ QCoro::Task<std::optional<QString>> MacSidebarRemoval::remove(MacSidebarDeleteTa
     MacSessionDelete *sessions = m_deps.sessions;
     if (!sessions)
         co_return QStringLiteral("Sign in to sync your workspace.");
+    // Renewed first when due: the project request below and the reload take the token held then.
     const QString token = co_await guard(sessions->renewedStoredToken());
 
     if (target.kind != MacSidebarDeleteTarget::Kind::project) {
@@ -37,7 +38,7 @@ QCoro::Task<std::optional<QString>> MacSidebarRemoval::remove(MacSidebarDeleteTa
 
     const ProjectRowData row = target.project;
     try {
-        co_await guard(m_deps.deleteProject(row, token));
+        co_await guard(m_deps.deleteProject(row));
     } catch (const Tasks::ObjectGone &) {
         throw;
     } catch (...) {

@@ -21,8 +21,8 @@ public:
     struct Dependencies
     {
         MacSessionDelete *sessions = nullptr;
-        // The project delete request; ProjectTimelineMutationAPI::deleteProject unless set.
-        std::function<QCoro::Task<>(ProjectRowData project, QString accessToken)> deleteProject;
+        // The project delete request; unless set, the project client of the sessions' account.
+        std::function<QCoro::Task<>(ProjectRowData project)> deleteProject;
         // Drops the project from the project store at once, without a request.
         std::function<void(QString projectId)> removeProjectLocally;
         // The class tree: forget a class, whether it is expanded, collapse it.

@@ -95,6 +95,20 @@ QCoro::Task<> ProjectsClient::deleteProject(ProjectRowData project) const
     co_await ProjectTimelineMutationAPI::deleteProject(std::move(project), token);
 }
 
+QCoro::Task<std::optional<QJsonObject>> ProjectsClient::saveAttentionTask(NativeTaskFields task, QString status) const
+{
+    const QString stored = co_await m_calls.token(Token::Stored);
+    const QString token = stored.trimmed();
+    co_return co_await TovrinNativeCaptureAPI::saveAttentionTask(std::move(task), std::move(status), token);
+}
+
+QCoro::Task<> ProjectsClient::deleteAttentionTask(QString taskId) const
+{
+    const QString stored = co_await m_calls.token(Token::Stored);
+    const QString token = stored.trimmed();
+    co_await TovrinNativeCaptureAPI::deleteAttentionTask(std::move(taskId), token);
+}
+
 QCoro::Task<> ProjectsClient::insertMeetings(ProjectRowData project, QList<NativeSessionRecord> sessions,
                                              int insertIndex) const
 {

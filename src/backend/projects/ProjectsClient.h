@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/api/AccountCalls.h"
+#include "backend/api/TovrinNativeCaptureAPIAccount.h"
 #include "backend/models/NativeChatMessageRecord.h"
 #include "backend/models/NativeSessionRecord.h"
 #include "backend/projects/ProjectCloudMapper.h"
@@ -72,6 +73,11 @@ public:
     QCoro::Task<> changeMemberRole(ProjectRowData project, ProjectCloudMember member, QString role) const;
     // "api/project-content-language": the project's notes language ("" the recording's own).
     QCoro::Task<> setContentLanguage(ProjectRowData project, QString code) const;
+
+    // ---- The account's own needs-attention tasks ("api/attention-task"), with the token held
+    // now as its trimmed text. The saved task as the server keeps it, when it answers with one.
+    QCoro::Task<std::optional<QJsonObject>> saveAttentionTask(NativeTaskFields task, QString status) const;
+    QCoro::Task<> deleteAttentionTask(QString taskId) const;
 
     // ---- The contributions tab.
     QCoro::Task<QByteArray> loadContributions(ProjectRowData project) const;
