@@ -8,6 +8,7 @@
 #include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 #include "platform/Tasks.h"
 #include "backend/projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectsClient.h"
 
 #include <QCoroTimer>
 
@@ -52,7 +53,9 @@ TovrinLinkOpener::Dependencies TovrinLinkOpener::sharedDependencies()
     d.account = services.account();
     d.sessions = services.sessionStore();
     d.projects = services.projectStore();
-    d.invitedEmail = &TovrinLinkOpener::invitedEmail;
+    const SessionsClient sessionsClient =
+        services.sessionsClient() ? *services.sessionsClient() : SessionsClient(services.account());
+    d.invitedEmail = invitedEmailOf(sessionsClient);
     d.removeNotification = [inbox = QPointer<MacNotificationInbox>(services.notificationInbox())](QString id) {
         return removeFrom(inbox, std::move(id));
     };
@@ -60,15 +63,17 @@ TovrinLinkOpener::Dependencies TovrinLinkOpener::sharedDependencies()
     return d;
 }
 
-QCoro::Task<QString> TovrinLinkOpener::invitedEmail(TovrinLinkTarget target, QString accessToken)
+std::function<QCoro::Task<QString>(TovrinLinkTarget)> TovrinLinkOpener::invitedEmailOf(SessionsClient client)
 {
-    TovrinNativeCaptureAPI::InviteLink link;
-    link.kind = target.kind == TovrinLinkTarget::Kind::project ? TovrinNativeCaptureAPI::InviteLink::Kind::project
-                                                               : TovrinNativeCaptureAPI::InviteLink::Kind::session;
-    link.itemId = target.itemId;
-    link.ownerUserId = target.ownerUserId;
-    link.invite = target.invite;
-    return TovrinNativeCaptureAPI::invitedEmail(std::move(link), std::move(accessToken));
+    return [client](TovrinLinkTarget target) {
+        TovrinNativeCaptureAPI::InviteLink link;
+        link.kind = target.kind == TovrinLinkTarget::Kind::project ? TovrinNativeCaptureAPI::InviteLink::Kind::project
+                                                                   : TovrinNativeCaptureAPI::InviteLink::Kind::session;
+        link.itemId = target.itemId;
+        link.ownerUserId = target.ownerUserId;
+        link.invite = target.invite;
+        return client.invitedEmail(std::move(link));
+    };
 }
 
 QString TovrinLinkOpener::inviteNotice(const QString &invitedEmail, const QString &signedInEmail)
@@ -146,14 +151,15 @@ void TovrinLinkOpener::clearTargetIf(const TovrinLinkTarget &target)
         m_deps.links->clearTarget();
 }
 
-QCoro::Task<> TovrinLinkOpener::reloadList(const TovrinLinkTarget &target, const QString &token)
+QCoro::Task<> TovrinLinkOpener::reloadList(const TovrinLinkTarget &target)
 {
+    // Both read with the token the account holds as they start.
+    const ProjectsClient client(m_deps.account);
     if (target.kind == TovrinLinkTarget::Kind::session) {
         if (m_deps.sessions)
-            co_await m_deps.sessions->reload(token, true);
+            co_await client.reloadSessions(*m_deps.sessions, true);
     } else if (m_deps.projects) {
-        const QString email = m_deps.account ? m_deps.account->userEmail() : QString();
-        co_await m_deps.projects->reload(token, email, true);
+        co_await client.reload(*m_deps.projects, true);
     }
 }
 
@@ -179,8 +185,7 @@ QCoro::Task<> TovrinLinkOpener::run(quint64 generation, TovrinLinkTarget target)
         co_return;
     }
 
-    const QString token = m_deps.account ? m_deps.account->storedAccessToken() : QString();
-    co_await reloadList(target, token);
+    co_await reloadList(target);
     if (!self)
         co_return;
     for (bool waited = false;; waited = true) {
@@ -192,14 +197,14 @@ QCoro::Task<> TovrinLinkOpener::run(quint64 generation, TovrinLinkTarget target)
         co_await m_deps.sleep(secondReadDelay);
         if (!self || self->m_generation != generation)
             co_return; // cancelled: a link to another item replaced this one
-        co_await reloadList(target, token);
+        co_await reloadList(target);
         if (!self)
             co_return;
     }
 
     QString invited;
     if (m_deps.invitedEmail)
-        invited = co_await m_deps.invitedEmail(target, token);
+        invited = co_await m_deps.invitedEmail(target);
     if (!self)
         co_return;
     const QString signedInEmail = m_deps.account ? m_deps.account->userEmail() : QString();

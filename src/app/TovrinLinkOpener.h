@@ -2,6 +2,7 @@
 
 #include "app/TovrinLink.h"
 #include "backend/AccountSession.h"
+#include "backend/sessions/SessionsClient.h"
 #include "navigation/Navigator.h"
 
 #include <QCoroTask>
@@ -40,7 +41,7 @@ public:
         NativeSessionStore *sessions = nullptr;
         ProjectCloudStore *projects = nullptr;
         // Whom the link's invitation was meant for; empty when unknown. Never fails.
-        std::function<QCoro::Task<QString>(TovrinLinkTarget, QString accessToken)> invitedEmail;
+        std::function<QCoro::Task<QString>(TovrinLinkTarget)> invitedEmail;
         // Removes a notification from the server inbox.
         std::function<QCoro::Task<>(QString notificationId)> removeNotification;
         // The wait before the list is read a second time.
@@ -61,8 +62,9 @@ public:
     // The opener is shown: follow the inbox from now on.
     void start();
 
-    // The backend's answer to whom the link's invitation was meant for (empty when unknown).
-    static QCoro::Task<QString> invitedEmail(TovrinLinkTarget target, QString accessToken);
+    // The backend's answer to whom the link's invitation was meant for (empty when unknown),
+    // asked through the client's account: what invitedEmail is set to.
+    static std::function<QCoro::Task<QString>(TovrinLinkTarget)> invitedEmailOf(SessionsClient client);
     // "This invite is for ..." with both addresses.
     static QString inviteNotice(const QString &invitedEmail, const QString &signedInEmail);
 
@@ -75,7 +77,7 @@ public:
 private:
     void followTarget();
     QCoro::Task<> run(quint64 generation, TovrinLinkTarget target);
-    QCoro::Task<> reloadList(const TovrinLinkTarget &target, const QString &token);
+    QCoro::Task<> reloadList(const TovrinLinkTarget &target);
     bool tryOpen(const TovrinLinkTarget &target);
     void clearTargetIf(const TovrinLinkTarget &target);
 

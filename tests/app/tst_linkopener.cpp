@@ -108,7 +108,7 @@ class TestLinkOpener : public QObject
         d.account = &account;
         d.sessions = sessions.get();
         d.projects = projects.get();
-        d.invitedEmail = &TovrinLinkOpener::invitedEmail;
+        d.invitedEmail = TovrinLinkOpener::invitedEmailOf(SessionsClient(&account));
         d.removeNotification = [this](QString id) -> QCoro::Task<> {
             removed.append(id);
             co_return;

@@ -118,7 +118,7 @@ private slots:
         d.account = &account;
         d.sessions = &sessions;
         d.projects = &projects;
-        d.invitedEmail = &TovrinLinkOpener::invitedEmail;
+        d.invitedEmail = TovrinLinkOpener::invitedEmailOf(SessionsClient(&account));
         d.sleep = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
         Navigator navigator;
         d.navigator = &navigator;

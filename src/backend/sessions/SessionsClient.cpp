@@ -83,6 +83,13 @@ QCoro::Task<QString> SessionsClient::shareSession(NativeSessionRecord record, QS
     co_return co_await API::shareSession(record, email, token);
 }
 
+QCoro::Task<QString> SessionsClient::invitedEmail(API::InviteLink link) const
+{
+    const AccountCalls calls = m_calls;
+    const QString token = co_await calls.token(Token::Stored);
+    co_return co_await API::invitedEmail(std::move(link), token);
+}
+
 QCoro::Task<QStringList> SessionsClient::shareRecipients(NativeSessionRecord record) const
 {
     const AccountCalls calls = m_calls;

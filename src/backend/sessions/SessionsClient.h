@@ -4,6 +4,7 @@
 #include "backend/api/TovrinNativeCaptureAPICore.h"
 #include "backend/models/NativeLectureNotesJob.h"
 #include "backend/models/NativeSessionRecord.h"
+#include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -54,6 +55,9 @@ public:
     QCoro::Task<QString> shareSession(NativeSessionRecord record, QString email) const;
     QCoro::Task<QStringList> shareRecipients(NativeSessionRecord record) const;
     QCoro::Task<> stopSharing(NativeSessionRecord record, QString email) const;
+    // Whom an invitation link (a session's or a project's) was sent to; empty when unknown.
+    // Never fails.
+    QCoro::Task<QString> invitedEmail(TovrinNativeCaptureAPI::InviteLink link) const;
 
     // ---- A lecture's study notes --------------------------------------------------------------
     // The seconds a lecture action's check-off may take.
