@@ -89,8 +89,9 @@ class TestLiveAccount : public QObject
             hooks.syncSeen = [this]() -> QCoro::Task<> { log << "seen"; co_return; };
             hooks.syncPins = [this]() -> QCoro::Task<> { log << "pins"; co_return; };
             hooks.loadInbox = [this]() -> QCoro::Task<> { log << "inbox"; co_return; };
-            hooks.refreshClasses = [this](QList<ProjectRowData>, QString t) -> QCoro::Task<> {
-                log << "classes:" + t;
+            // Logged with the token the account holds as the classes are refreshed.
+            hooks.refreshClasses = [this](QList<ProjectRowData>) -> QCoro::Task<> {
+                log << "classes:" + account.storedAccessToken();
                 co_return;
             };
             // The clock of the waits moves at once; the seen timer's wait lasts until the run ends.

@@ -432,9 +432,10 @@ private slots:
         NotificationCenter notices;
         QStringList live;
         LiveAccountChannel::Hooks hooks;
-        hooks.listen = [&live](QString accessToken, qint64, bool, TovrinNativeCaptureAPI::LiveStampHandler,
-                               TovrinNativeCaptureAPI::AccountEventHandler, QPointer<NativeCancellation> cancellation) {
-            return holdOpen(&live, std::move(accessToken), std::move(cancellation));
+        // Each connection is logged with the token the account holds as it opens.
+        hooks.listen = [this, &live](qint64, bool, TovrinNativeCaptureAPI::LiveStampHandler,
+                                     TovrinNativeCaptureAPI::AccountEventHandler, QPointer<NativeCancellation> cancellation) {
+            return holdOpen(&live, account->storedAccessToken(), std::move(cancellation));
         };
         hooks.sleep = [](double, QPointer<NativeCancellation> cancellation) { return holdUntilCancelled(std::move(cancellation)); };
         LiveAccountChannel channel(*account, *sessions, *projects, notices, hooks);

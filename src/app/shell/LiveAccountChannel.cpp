@@ -4,7 +4,10 @@
 #include "backend/stores/NativeSessionStore.h"
 #include "design/NotificationCenter.h"
 #include "platform/Tasks.h"
+#include "backend/notifications/NotificationsClient.h"
 #include "backend/projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectsClient.h"
+#include "backend/sessions/SessionsClient.h"
 
 #include <QCoroTimer>
 #include <QTimer>
@@ -50,8 +53,14 @@ LiveAccountChannel::LiveAccountChannel(AccountSession &account, NativeSessionSto
     , m_notices(notices)
     , m_hooks(std::move(hooks))
 {
-    if (!m_hooks.listen)
-        m_hooks.listen = &TovrinNativeCaptureAPI::listenToAccountChanges;
+    if (!m_hooks.listen) {
+        const NotificationsClient client(&account);
+        m_hooks.listen = [client](qint64 since, bool fresh, TovrinNativeCaptureAPI::LiveStampHandler onStamp,
+                                  TovrinNativeCaptureAPI::AccountEventHandler onEvent,
+                                  QPointer<NativeCancellation> cancellation) {
+            return client.listenToAccountChanges(since, fresh, std::move(onStamp), std::move(onEvent), cancellation);
+        };
+    }
     if (!m_hooks.sleep)
         m_hooks.sleep = &timerSleep;
 }
@@ -139,7 +148,6 @@ QCoro::Task<> LiveAccountChannel::keepSharesLive(QPointer<NativeCancellation> ca
     while (!cancelled(cancellation)) {
         bool reconnect = false;
         try {
-            const QString token = co_await guard(m_account.currentAccessToken());
             // Callbacks made before the await: GCC 12 mishandles lambda temporaries inside one.
             TovrinNativeCaptureAPI::LiveStampHandler onStamp = [run](qint64 at) {
                 run->cursor = std::max(run->cursor, at);
@@ -148,7 +156,7 @@ QCoro::Task<> LiveAccountChannel::keepSharesLive(QPointer<NativeCancellation> ca
                 return handle(std::move(type), run);
             };
             QCoro::Task<bool> connection =
-                m_hooks.listen(token, run->cursor, run->recovering, std::move(onStamp), std::move(onEvent), cancellation);
+                m_hooks.listen(run->cursor, run->recovering, std::move(onStamp), std::move(onEvent), cancellation);
             reconnect = co_await guard(std::move(connection));
         } catch (const Tasks::ObjectGone &) {
             throw;
@@ -207,19 +215,22 @@ QCoro::Task<> LiveAccountChannel::reloadWithCurrentToken()
 {
     // The token of the moment, not the one the stream opened with: a stream can outlive its
     // access token, and an expired one would reload nothing until the next reconnect.
+    // The renewal when due leaves the account holding the token the reloads then take.
     Tasks::Guard guard(this);
-    const auto token = co_await guard(Tasks::attempt(m_account.currentAccessToken()));
-    if (!token || token.value->isEmpty())
+    const SessionsClient sessions(&m_account);
+    const auto held = co_await guard(Tasks::attempt(sessions.hasCurrentToken()));
+    if (!held || !*held.value)
         co_return; // no session left: the next connection fails and recovers with a fresh start
-    co_await guard(accountChanged(*token.value));
+    co_await guard(accountChanged());
 }
 
-QCoro::Task<> LiveAccountChannel::accountChanged(QString accessToken)
+QCoro::Task<> LiveAccountChannel::accountChanged()
 {
     Tasks::Guard guard(this);
-    co_await guard(Tasks::attempt(m_sessions.reload(accessToken, true)));
-    co_await guard(Tasks::attempt(m_projects.reload(accessToken, m_account.userEmail(), true)));
+    const ProjectsClient client(&m_account);
+    co_await guard(Tasks::attempt(client.reloadSessions(m_sessions, true)));
+    co_await guard(Tasks::attempt(client.reload(m_projects, true)));
     emit m_notices.tovrinAccountChanged();
     if (m_hooks.refreshClasses)
-        co_await guard(Tasks::attempt(m_hooks.refreshClasses(m_projects.projects(), accessToken)));
+        co_await guard(Tasks::attempt(m_hooks.refreshClasses(m_projects.projects())));
 }

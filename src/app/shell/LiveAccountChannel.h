@@ -26,7 +26,7 @@ class LiveAccountChannel : public QObject
     Q_PROPERTY(bool running READ isRunning NOTIFY runningChanged)
 
 public:
-    using Listen = std::function<QCoro::Task<bool>(QString accessToken, qint64 since, bool fresh,
+    using Listen = std::function<QCoro::Task<bool>(qint64 since, bool fresh,
                                                    TovrinNativeCaptureAPI::LiveStampHandler onStamp,
                                                    TovrinNativeCaptureAPI::AccountEventHandler onEvent,
                                                    QPointer<NativeCancellation> cancellation)>;
@@ -39,8 +39,8 @@ public:
         std::function<QCoro::Task<>()> syncSeen;
         std::function<QCoro::Task<>()> syncPins;
         std::function<QCoro::Task<>()> loadInbox;
-        std::function<QCoro::Task<>(QList<ProjectRowData> projects, QString accessToken)> refreshClasses;
-        Listen listen;  // one connection; the backend's account stream when empty
+        std::function<QCoro::Task<>(QList<ProjectRowData> projects)> refreshClasses;
+        Listen listen;  // one connection; the account's change stream (current token) when empty
         Sleep sleep;    // a timer when empty
     };
 
@@ -57,8 +57,9 @@ public:
 
     // The loop: runs until the cancellation fires; returns at once without a profile id.
     QCoro::Task<> keepSharesLive(QPointer<NativeCancellation> cancellation);
-    // The full reload: sessions, then projects (both forced), the notice, then the classes.
-    QCoro::Task<> accountChanged(QString accessToken);
+    // The full reload: sessions, then projects (both forced, with the token the account holds
+    // then), the notice, then the classes.
+    QCoro::Task<> accountChanged();
 
     // Seconds to wait after the n-th consecutive failure.
     static double backoffSeconds(int failures);

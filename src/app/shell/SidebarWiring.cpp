@@ -13,6 +13,7 @@
 #include "classes/MacClassLectures.h"
 #include "design/NotificationCenter.h"
 #include "backend/projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectsClient.h"
 #include "services/MacNotificationInbox.h"
 
 namespace SidebarWiring {
@@ -46,6 +47,10 @@ void install(AppComposition &app, MacClassLectures &classes)
     MacClassLectures *classStore = &classes;
     MacSidebarRemoval::Dependencies removalDeps;
     removalDeps.sessions = AppServices::shared().sessionDelete();
+    if (const ProjectsClient *client = AppServices::shared().projectsClient())
+        removalDeps.deleteProject = [client = *client](ProjectRowData project) {
+            return client.deleteProject(std::move(project));
+        };
     ProjectCloudStore *projects = &app.projects();
     removalDeps.removeProjectLocally = [projects](const QString &id) { projects->removeLocally(id); };
     removalDeps.forgetClass = [classStore](const QString &id) { classStore->removeClass(id); };
@@ -57,7 +62,7 @@ void install(AppComposition &app, MacClassLectures &classes)
     liveHooks.syncPins = &syncPins;
     liveHooks.loadInbox = [] { return MacNotificationInbox::shared().load(); };
     // The class store reads with its own client's token.
-    liveHooks.refreshClasses = [classes = QPointer(classStore)](QList<ProjectRowData> projects, QString) {
+    liveHooks.refreshClasses = [classes = QPointer(classStore)](QList<ProjectRowData> projects) {
         return refreshClasses(classes, std::move(projects));
     };
     QPointer<LiveAccountChannel> live = new LiveAccountChannel(app.account(), app.sessions(), app.projects(),

@@ -2,6 +2,16 @@
 
 namespace API = TovrinNativeCaptureAPI;
 
+QCoro::Task<bool> NotificationsClient::listenToAccountChanges(qint64 since, bool fresh, API::LiveStampHandler onStamp,
+                                                              API::AccountEventHandler onEvent,
+                                                              QPointer<NativeCancellation> cancellation) const
+{
+    const AccountCalls calls = m_calls;
+    const QString token = co_await calls.token(AccountCalls::Token::Current);
+    co_return co_await API::listenToAccountChanges(token, since, fresh, std::move(onStamp), std::move(onEvent),
+                                                   cancellation);
+}
+
 QCoro::Task<NotificationsClient::Inbox> NotificationsClient::inbox() const
 {
     const AccountCalls calls = m_calls;

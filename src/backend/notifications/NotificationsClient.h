@@ -2,6 +2,7 @@
 
 #include "backend/api/AccountCalls.h"
 #include "backend/api/TovrinNativeCaptureAPIAccount.h"
+#include "backend/api/TovrinNativeCaptureAPILive.h"
 
 #include <QStringList>
 #include <optional>
@@ -16,6 +17,13 @@ public:
     using Prefs = TovrinNativeCaptureAPI::NotificationPrefs;
 
     explicit NotificationsClient(AccountSession *account = nullptr) : m_calls(account) {}
+
+    // One connection of the account's change stream (the sidebar's live channel): events from
+    // `since`, or from a fresh start. True when the server asked for a reconnect. Throws what
+    // taking the token throws.
+    QCoro::Task<bool> listenToAccountChanges(qint64 since, bool fresh, TovrinNativeCaptureAPI::LiveStampHandler onStamp,
+                                             TovrinNativeCaptureAPI::AccountEventHandler onEvent,
+                                             QPointer<NativeCancellation> cancellation) const;
 
     QCoro::Task<Inbox> inbox() const;
     // The server's unread count after the change.
