@@ -49,6 +49,9 @@ private slots:
         QTest::newRow("register device") << Call([](const NotificationsClient &c) {
             return runVoid(c.registerPushDevice("abc", "production"));
         }) << QByteArray("POST") << "/api/notifications/devices" << QByteArray("Bearer current");
+        QTest::newRow("account change stream") << Call([](const NotificationsClient &c) {
+            return ignoringValue(c.listenToAccountChanges(0, false, {}, {}, {}));
+        }) << QByteArray("GET") << "/api/account/live" << QByteArray("Bearer current");
         QTest::newRow("remove device, stored token") << Call([](const NotificationsClient &c) {
             return runVoid(c.removePushDevice("abc"));
         }) << QByteArray("DELETE") << "/api/notifications/devices" << QByteArray("Bearer stored");

@@ -81,6 +81,15 @@ const QList<Call> &calls()
              co_await c.stopSharing(record, email);
              co_return 0;
          }},
+        // Never fails: a refusal comes back as "unknown" (the empty address), counted as its 401.
+        {"invitation check", "/api/invite-link-check", QJsonObject{{"invitedEmail", "ana@example.com"}}, "Bearer s",
+         [](const SessionsClient &c) -> QCoro::Task<int> {
+             TovrinNativeCaptureAPI::InviteLink link;
+             link.itemId = QStringLiteral("s1");
+             link.invite = QStringLiteral("code-1");
+             const QString invited = co_await c.invitedEmail(link);
+             co_return invited.isEmpty() ? 401 : 0;
+         }},
         {"one session", "/rest/v1/tovrin_sessions", QJsonArray{}, "Bearer s",
          [](const SessionsClient &c) -> QCoro::Task<int> {
              const QString id = QStringLiteral("s1");
