@@ -26,6 +26,16 @@ QCoro::Task<AccountGrant> AccountCalls::renewedGrant() const
     co_return AccountGrant(co_await AccountSession::refreshedTokenOf(account));
 }
 
+AccountGrant AccountCalls::storedGrant() const
+{
+    return AccountGrant(m_account ? m_account->storedAccessToken() : QString());
+}
+
+std::optional<QString> AccountCalls::cacheKey(const QString &prefix, const AccountGrant &grant)
+{
+    return AccountSession::cacheKey(prefix, grant.m_token);
+}
+
 void AccountCalls::authorize(HTTPRequest &request, const AccountGrant &grant)
 {
     request.setHeader("Authorization", "Bearer " + grant.m_token.toUtf8());

@@ -4,6 +4,7 @@
 #include "backend/api/HTTPSend.h"
 
 #include <QCoroTask>
+#include <optional>
 #include <QPointer>
 #include <QString>
 
@@ -18,6 +19,8 @@ public:
     // Empty or only blanks.
     bool isBlank() const { return m_token.trimmed().isEmpty(); }
     void clear() { m_token.clear(); }
+    // Without the blanks around the token.
+    AccountGrant trimmed() const { return AccountGrant(m_token.trimmed()); }
 
 private:
     friend class AccountCalls;
@@ -71,6 +74,10 @@ public:
     static QString tokenOf(const AccountGrant &grant) { return grant.m_token; }
     static AccountGrant grantOf(QString token) { return AccountGrant(std::move(token)); }
     static void authorize(HTTPRequest &request, const AccountGrant &grant);
+    // The stored token's grant, read at once (no renewal, no network).
+    AccountGrant storedGrant() const;
+    // "<prefix>.<subject>" for the user a grant's token names; none when it names no user.
+    static std::optional<QString> cacheKey(const QString &prefix, const AccountGrant &grant);
 
     // Runs `call(token)` with the token of `kind`. The account may go while the call runs; the
     // call gets the token by value.
