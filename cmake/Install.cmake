@@ -83,10 +83,14 @@ foreach(lib avcodec avformat swresample avutil)
   list(APPEND ffmpeg_packages lib${lib}${major})
 endforeach()
 list(JOIN ffmpeg_packages ", " ffmpeg_packages)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpulse0, libsecret-1-0, ${ffmpeg_packages}, qt6-qpa-plugins, qt6-svg-plugins, \
+# The icons resolve through the hicolor theme's index.theme, which a system installed without
+# recommended packages may lack.
+# On Debian 12 the X11 platform plugin ships in libqt6gui6 and the SVG image and icon plugins in
+# libqt6svg6, both computed from the libraries linked.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpulse0, libsecret-1-0, ${ffmpeg_packages}, \
 qml6-module-qtqml, qml6-module-qtqml-models, qml6-module-qtqml-workerscript, qml6-module-qtquick, \
 qml6-module-qtquick-controls, qml6-module-qtquick-layouts, qml6-module-qtquick-window, \
 qml6-module-qtquick-templates, qml6-module-qtquick-shapes, qml6-module-qtwebengine, \
-qml6-module-qtwebchannel, qml6-module-qt5compat-graphicaleffects")
+qml6-module-qtwebchannel, qml6-module-qt5compat-graphicaleffects, hicolor-icon-theme")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, gnome-keyring | kwalletmanager, xdg-desktop-portal")
 include(CPack)

@@ -9,6 +9,8 @@
 #include "app/LastWindowClose.h"
 #include "app/MacRootViewModel.h"
 #include "app/MainWindow.h"
+#include "app/home/HomeReadAhead.h"
+#include "backend/stores/DeviceListCache.h"
 #include "app/QmlWarmUp.h"
 #include "app/SingleInstance.h"
 #include "platform/ondemand/FFmpegOnDemand.h"
@@ -39,6 +41,9 @@
 #include <vector>
 
 namespace {
+
+// From the window's content frame to giving the start's freed heap pages back.
+constexpr int returnStartMemoryAfterMs = 10000;
 
 // The URLs among the arguments: the desktop hands the sign-in callback and links as "%u".
 QList<QUrl> urlArguments(const QStringList &arguments)
@@ -123,6 +128,10 @@ int main(int argc, char *argv[])
     int qtArgumentCount = static_cast<int>(qtArguments.size());
     qtArguments.push_back(nullptr);
     QApplication app(qtArgumentCount, qtArguments.data());
+    // Signed in, the sidebar's saved sessions are read on a worker thread from here, so the home
+    // screen is drawn with them.
+    if (signedInLikely)
+        HomeReadAhead::start(Defaults::shared(), DeviceListCache::defaultRoot());
     // The window's icon (_NET_WM_ICON on X11) and the tray's, by name from the icon theme. Our own
     // share/icons (the build folder's, or the install prefix's when that is not on the desktop's
     // data path) is searched after the desktop's.
@@ -174,6 +183,7 @@ int main(int argc, char *argv[])
 
     // Everything process-wide, in one place and one order.
     composition.emplace();
+    HomeReadAhead::handTo(composition->sessions());
     AppDelegate &delegate = composition->delegate();
     QObject::connect(&instance, &SingleInstance::activated, &delegate,
                      [&delegate](const QList<QUrl> &handed, const QString &activationToken) {
@@ -193,6 +203,9 @@ int main(int argc, char *argv[])
     composition->start();
     // The heap's large start-up steps end with the first frame.
     FirstFrame::after(&app, [] { Launch::startupDone(); });
+    // The memory the start freed goes back once the work deferred past it (the preloads, the
+    // tray, the update check, the first reloads) has had its turn.
+    FirstFrame::after(&app, [&app] { QTimer::singleShot(returnStartMemoryAfterMs, &app, Launch::returnFreedMemory); });
     // The recorder's sound server and codec libraries load in the background once the window is up.
     FirstFrame::after(&app, [] {
         PulseOnDemand::preload();

@@ -243,6 +243,15 @@ bool AccountStore::prefetchStoredTokens(Defaults &defaults)
     return true;
 }
 
+QString AccountStore::storedProfileUserId(Defaults &defaults)
+{
+    const QVariant storedProfile = defaults.value(profileKey);
+    if (!storedProfile.isValid())
+        return QString();
+    const auto profile = NativeAccountProfile::fromJson(QJsonDocument::fromJson(storedProfile.toByteArray()).object());
+    return profile ? profile->id : QString();
+}
+
 std::optional<QString> AccountStore::keychainRead(const QString &account)
 {
     const SecretLookup lookup = secretsOf(m_deps).read(keychainService, account);

@@ -304,6 +304,8 @@ public:
     // signed-out start does not ask the secret store); the first reads take the result. True
     // when it started, which is when the start will most likely show the signed-in window.
     static bool prefetchStoredTokens(Defaults &defaults);
+    // The user id of the profile kept from the last sign-in; empty when none is kept.
+    static QString storedProfileUserId(Defaults &defaults);
     static const QString oauthRedirectURL;
 
 signals:

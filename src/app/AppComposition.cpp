@@ -3,6 +3,7 @@
 #include "account/AccountStore.h"
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
+#include "app/ClassPageWiring.h"
 #include "sessions/MacSeenSessions.h"
 #include "sessions/MacSessionDelete.h"
 #include "app/shell/MacSidebarPins.h"
@@ -22,6 +23,7 @@
 #include "design/TovrinColor.h"
 #include "app/TovrinLink.h"
 #include "app/shell/SidebarWiring.h"
+#include "backend/classes/ClassesClient.h"
 #include "classes/MacClassLectures.h"
 #include "classes/LectureResourcesModel.h"
 #include "classes/MacLectureMaterials.h"
@@ -315,9 +317,12 @@ AppComposition::AppComposition(QObject *parent)
         MacSessionDelete::Dependencies::of(m_account, m_sessions, m_model, m_captureUploads, m_projects), this);
     m_services->setShell(m_seen, m_pins, m_sessionDelete);
 
+    // The classes and lectures as the account reaches them: the one road of their requests.
+    m_classesClient = new ClassesClient(m_account, this);
+    m_services->setClassesClient(m_classesClient);
     // The sidebar's classes and lectures; they go with the account.
     m_classes = new MacClassLectures(*m_clock, *m_defaults, {}, this);
-    m_classes->followAccount(m_account);
+    m_classes->useClient(m_classesClient);
     m_services->setClassLectures(m_classes);
     // A deleted session leaves the class lists that held it as a lecture.
     m_sessionDelete->dependencies().lectureRemoved = [classes = QPointer<MacClassLectures>(m_classes)](QString sessionId) {
@@ -335,14 +340,16 @@ AppComposition::AppComposition(QObject *parent)
                 classes->moved(sessionIds, classId);
         });
     SidebarWiring::install(*this, *m_classes);
+    // The class page of a project screen, from the services above.
+    ClassPageWiring::install();
 
     // Each lecture's materials model and the pending slide requests; they forget when the
     // signed-in account changes.
-    m_services->setLectureMaterials(new LectureResourcesRegistry(m_account, {}, this),
+    m_services->setLectureMaterials(new LectureResourcesRegistry(m_classesClient, {}, this),
                                     new MacLectureMaterials(NotificationCenter::shared(), m_account, this));
     // Each lecture's flashcards and practice; both empty when the signed-in account changes.
     m_services->setLectureStudy(new LectureStudyRegistry(
-        m_account,
+        m_classesClient,
         [account = QPointer(m_account)] {
             LectureStudyServices services;
             services.bootstrap = [account] { return bootstrapStudy(account); };

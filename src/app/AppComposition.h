@@ -10,6 +10,7 @@ class AppDelegate;
 class AppModel;
 class AppServices;
 class Clock;
+class ClassesClient;
 class MacClassLectures;
 class RecentActivityStore;
 class UpcomingMeetingsStore;
@@ -101,6 +102,7 @@ private:
     MacSessionDelete *m_sessionDelete = nullptr;
     TovrinLinkInbox *m_links = nullptr;
     AppDelegate *m_delegate = nullptr;
+    ClassesClient *m_classesClient = nullptr;
     MacClassLectures *m_classes = nullptr;
     RecentActivityStore *m_recentActivity = nullptr;
     UpcomingMeetingsStore *m_meetings = nullptr;

@@ -16,6 +16,7 @@
 #include "navigation/Navigator.h"
 #include "projects/ProjectAsksStore.h"
 #include "projects/ProjectMembership.h"
+#include "backend/classes/ClassesClient.h"
 #include "classes/MacClassLectures.h"
 #include "services/MacNotificationInbox.h"
 #include "recorder/NativeRecordingInbox.h"
@@ -91,6 +92,9 @@ public:
     ProjectMembership *projectMembership() const { return m_projectMembership; }
     void setProjectMembership(ProjectMembership *membership) { m_projectMembership = membership; }
     // The classes and lectures the sidebar lists; none in tests that set none.
+    // The classes and lectures as the signed-in account reaches them.
+    ClassesClient *classesClient() const { return m_classesClient; }
+    void setClassesClient(ClassesClient *client) { m_classesClient = client; }
     MacClassLectures *classLectures() const { return m_classLectures; }
     void setClassLectures(MacClassLectures *store) { m_classLectures = store; }
     MacNotificationInbox *notificationInbox() const;
@@ -210,6 +214,7 @@ private:
     QPointer<ProjectAsksStore> m_asksStore;
     QPointer<ProjectMembership> m_projectMembership;
     QPointer<MacClassLectures> m_classLectures;
+    QPointer<ClassesClient> m_classesClient;
     QPointer<MacNotificationInbox> m_notificationInbox;
     QPointer<TovrinLinkInbox> m_linkInbox;
     QPointer<RecentActivityStore> m_recentActivity;

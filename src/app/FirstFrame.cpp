@@ -90,8 +90,9 @@ struct Frames
 };
 
 // Whether the frame being synchronised holds the window's content: the item of its root view's
-// loader ("rootContent"), which may still be compiling when the window first draws. A window
-// without one has its content from the start.
+// loader ("rootContent"), which may still be compiling when the window first draws, complete
+// (its "screenComplete", where it has one). A window without the loader has its content from
+// the start.
 bool holdsContent(QQuickWindow *window, Frames &frames)
 {
     if (!frames.lookedUp) {
@@ -100,7 +101,12 @@ bool holdsContent(QQuickWindow *window, Frames &frames)
         if (!frames.rootContent)
             return true;
     }
-    return frames.rootContent && frames.rootContent->property("item").value<QObject *>() != nullptr;
+    const QObject *screen = frames.rootContent ? frames.rootContent->property("item").value<QObject *>() : nullptr;
+    if (!screen)
+        return false;
+    // A screen that fills in after it is made (the home screen's saved sessions) says when.
+    const QVariant complete = screen->property("screenComplete");
+    return !complete.isValid() || complete.toBool();
 }
 
 // A window can draw its first frame while the engine is still creating it (an expose that

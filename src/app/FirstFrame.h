@@ -8,7 +8,9 @@ class QQmlApplicationEngine;
 
 // The moments the main window puts its first frame on the screen, and the first frame that
 // holds its content: the screen its root view loads (the item of the loader named
-// "rootContent"), which compiles on the QML engine's thread while the window already shows.
+// "rootContent"), which compiles on the QML engine's thread while the window already shows,
+// once it is complete: a screen with a "screenComplete" property counts from the first frame
+// in which it is true (the home screen: with the sidebar's saved sessions).
 // A window without that loader has its content in its first frame. Work the window does not
 // need to draw (the update check, upload resumption, tray, ...) waits for the content frame, so
 // neither frame waits for it.

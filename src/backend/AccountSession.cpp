@@ -3,6 +3,8 @@
 #include "backend/auth/JwtPayload.h"
 #include "backend/models/NativeLenientReaders.h"
 
+#include <memory>
+
 std::optional<QString> AccountSession::tokenSubject(const QString &token)
 {
     const auto claims = jwtPayload(token);
@@ -31,6 +33,23 @@ QCoro::Task<QString> AccountSession::refreshedTokenOf(QPointer<AccountSession> a
     if (!account)
         co_return QString();
     co_return co_await account->refreshedAccessToken();
+}
+
+void AccountSession::forgetOnUserChange(AccountSession *previous, AccountSession *account, QObject *receiver,
+                                        std::function<void()> forget)
+{
+    if (previous)
+        QObject::disconnect(previous, nullptr, receiver, nullptr);
+    if (!account)
+        return;
+    auto owner = std::make_shared<QString>(account->answersAtOnce() && account->isSignedIn() ? account->userId() : QString());
+    QObject::connect(account, &AccountSession::changed, receiver, [account, owner, forget = std::move(forget)] {
+        const QString now = account->isSignedIn() ? account->userId() : QString();
+        const bool gone = now.isEmpty() || (!owner->isEmpty() && now != *owner);
+        *owner = now;
+        if (gone)
+            forget();
+    });
 }
 
 void AccountSession::forgetOnSignOut(AccountSession *previous, AccountSession *account, QObject *receiver,

@@ -61,6 +61,12 @@ public:
     // What `receiver` had connected to `previous` is dropped first.
     static void forgetOnSignOut(AccountSession *previous, AccountSession *account, QObject *receiver,
                                 std::function<void()> forget);
+    // Calls `forget` on `receiver` whenever the account changes and the user whose data the
+    // receiver holds is gone: nobody is signed in any more, or another user is (the user signed
+    // in when this is called, then the one of each change). A renewal or a change that keeps
+    // the same user forgets nothing. What `receiver` had connected to `previous` is dropped first.
+    static void forgetOnUserChange(AccountSession *previous, AccountSession *account, QObject *receiver,
+                                   std::function<void()> forget);
 
 signals:
     // Sign-in, sign-out, an expired session or an adopted one: who is signed in may differ.

@@ -4,7 +4,7 @@
 #include "backend/models/NativeSessionRecord.h"
 #include "backend/stores/SessionRowData.h"
 #include "classes/LectureStudyViewModel.h"
-#include "classes/NativeClassSeries.h"
+#include "backend/classes/NativeClassSeries.h"
 #include "design/TranscriptTime.h"
 #include "platform/KeyedListModel.h"
 #include "projects/ProjectRecords.h"
@@ -22,6 +22,7 @@
 #include <optional>
 
 class AccountSession;
+class ClassesClient;
 class MacClassLectures;
 class NativeSessionStore;
 class NotificationCenter;
@@ -71,7 +72,7 @@ class ClassSeriesWorkspaceModel : public QObject
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(bool generating READ generating NOTIFY changed)
     // "spinner", "refreshing" or "" (no status line)
-    Q_PROPERTY(QString statusKind READ statusKind NOTIFY changed)
+    Q_PROPERTY(StatusKind statusKind READ statusKind NOTIFY changed)
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
     Q_PROPERTY(QString bannerText READ bannerText NOTIFY changed)
@@ -79,7 +80,7 @@ class ClassSeriesWorkspaceModel : public QObject
     Q_PROPERTY(QString pendingText READ pendingText NOTIFY changed)
     Q_PROPERTY(bool showingExams READ showingExams WRITE setShowingExams NOTIFY changed)
     // "exams", "study", "empty" or "" (nothing)
-    Q_PROPERTY(QString mainArea READ mainArea NOTIFY changed)
+    Q_PROPERTY(MainArea mainArea READ mainArea NOTIFY changed)
     Q_PROPERTY(QStringList tabTitles READ tabTitles CONSTANT)
     Q_PROPERTY(int tabIndex READ tabIndex WRITE setTabIndex NOTIFY changed)
     Q_PROPERTY(QString tab READ tab NOTIFY changed)
@@ -107,7 +108,7 @@ class ClassSeriesWorkspaceModel : public QObject
     Q_PROPERTY(QString libraryError READ libraryError NOTIFY changed)
     Q_PROPERTY(QAbstractItemModel *libraryRows READ libraryRows CONSTANT)
     // "error", "loading", "empty" or "" (rows shown)
-    Q_PROPERTY(QString libraryOverlay READ libraryOverlay NOTIFY changed)
+    Q_PROPERTY(LibraryOverlay libraryOverlay READ libraryOverlay NOTIFY changed)
     Q_PROPERTY(QString libraryEmptyText READ libraryEmptyText NOTIFY changed)
     Q_PROPERTY(bool libraryRowsEnabled READ libraryRowsEnabled NOTIFY changed)
 
@@ -132,6 +133,16 @@ class ClassSeriesWorkspaceModel : public QObject
 public:
     // The page's choice between the lecture page and the exam sheet.
     enum class Page { lectures, examHints };
+    // The status line over the page while it works: none, a first load or a generation (a
+    // spinner), a refresh of a class on show.
+    enum class StatusKind { NotWorking, Spinner, Refreshing };
+    Q_ENUM(StatusKind)
+    // The page's body: nothing yet, the exam sheet, the study view, a class without lectures.
+    enum class MainArea { NoArea, Exams, Study, NoLectures };
+    Q_ENUM(MainArea)
+    // What covers the lecture library's list: nothing, its loading, its error, its emptiness.
+    enum class LibraryOverlay { NoOverlay, LibraryLoading, LibraryError, LibraryEmpty };
+    Q_ENUM(LibraryOverlay)
     // The class menu's commands (and the sidebar's add requests).
     enum class MenuAction { members, refresh, addLecture, recordLecture, uploadAudio };
     static std::optional<MenuAction> menuAction(const QString &name);
@@ -142,20 +153,19 @@ public:
 
     struct Services
     {
-        // A class read (no action) or a class action; throws on failure.
-        std::function<QCoro::Task<NativeClassSeriesResponse>(QString projectId, QString ownerUserId, QString token,
-                                                              qint64 revision, std::optional<QJsonObject> action)>
+        // A class read (no action) or a class action; throws on failure. The three calls to the
+        // class road are the client's when empty.
+        std::function<QCoro::Task<NativeClassSeriesResponse>(QString projectId, QString ownerUserId, qint64 revision,
+                                                              std::optional<QJsonObject> action)>
             load;
         // The class's saved copy.
         std::function<std::optional<NativeClassSeriesResponse>(QString projectId, QString ownerUserId)> cached;
         // Joins sessions to the class; throws unless the backend confirms every id.
-        std::function<QCoro::Task<>(QStringList sessionIds, QString projectId, QString ownerUserId, QString token)>
-            attach;
+        std::function<QCoro::Task<>(QStringList sessionIds, QString projectId, QString ownerUserId)> attach;
         // A class-series road request (POST body), for the removal; throws on failure.
-        std::function<QCoro::Task<QJsonObject>(QString path, QJsonObject body, QString token, int timeoutSeconds)>
-            request;
-        // Reloads the project list with force.
-        std::function<QCoro::Task<>(QString token, QString email)> reloadProjects;
+        std::function<QCoro::Task<QJsonObject>(QString path, QJsonObject body, int timeoutSeconds)> request;
+        // Reloads the signed-in account's project list with force.
+        std::function<QCoro::Task<>()> reloadProjects;
         // Starts a lecture recording that joins this class when saved. onStarted(started,
         // hasStartProblem); onSaved(sessionId) once the saved lecture joined the class.
         std::function<void(QString projectId, QString ownerUserId, std::function<void(QString)> onSaved,
@@ -182,6 +192,8 @@ public:
     struct Dependencies
     {
         AccountSession *account = nullptr;
+        // The class road of the account; the Services' class calls go through it when not given.
+        ClassesClient *client = nullptr;
         NativeSessionStore *sessions = nullptr;
         MacClassLectures *classes = nullptr;
         NotificationCenter *notices = nullptr;
@@ -223,7 +235,7 @@ public:
     bool loadWhenFree() const { return m_loadWhenFree; }
     bool generating() const { return m_generating; }
     std::optional<QString> savingActionID() const { return m_savingActionID; }
-    QString statusKind() const;
+    StatusKind statusKind() const;
     QString statusText() const;
     QString message() const { return m_message; }
     QString bannerText() const;
@@ -232,7 +244,7 @@ public:
     QString pendingText() const;
     bool showingExams() const { return m_page == Page::examHints; }
     void setShowingExams(bool exams);
-    QString mainArea() const;
+    MainArea mainArea() const;
     QStringList tabTitles() const;
     int tabIndex() const { return int(tabs().indexOf(m_tab)); }
     void setTabIndex(int index);
@@ -293,7 +305,7 @@ public:
     QString libraryError() const { return m_libraryError; }
     QList<NativeSessionRecord> libraryCandidates() const;
     QAbstractItemModel *libraryRows() { return &m_libraryRows; }
-    QString libraryOverlay() const;
+    LibraryOverlay libraryOverlay() const;
     QString libraryEmptyText() const;
     bool libraryRowsEnabled() const { return !m_busy && m_libraryError.isEmpty(); }
 
@@ -421,7 +433,6 @@ private:
     void updateTutorMaterials();
     void launch(QCoro::Task<> task);
     QCoro::Task<> requireSession();
-    QString token() const;
     QString profileId() const;
     // Whether a task begun for `generation` still speaks for the page.
     bool current(quint64 generation) const { return generation == m_generation; }

@@ -3,7 +3,7 @@
 #include "backend/AccountSession.h"
 #include "backend/api/TovrinNativeCaptureAPIAccount.h"
 #include "backend/api/TovrinNativeCaptureAPICore.h"
-#include "classes/LectureStudyReply.h"
+#include "backend/classes/LectureStudyReply.h"
 #include "platform/Tasks.h"
 
 #include <cmath>
@@ -45,6 +45,10 @@ LectureFlashcardsModel::LectureFlashcardsModel(QString sessionId, AccountSession
     : QObject(parent),
       m_sessionId(std::move(sessionId)),
       m_requests(std::make_shared<LectureStudyRequests>(account, std::move(services))),
+      m_loader(this, m_requests, {u"/api/lecture-flashcards"_s, loadTimeout, u"Flashcards could not load. Try again."_s},
+               {.apply = [this](const QJsonObject &reply) { apply(reply, true); },
+                .message = [this](const QString &message) { m_message = message; },
+                .stateChanged = [this] { emit stateChanged(); }}),
       m_cards([](const LectureFlashcard &card) { return card.id; },
               {
                   {"cardId", [](const LectureFlashcard &c) { return QVariant(c.id); }},
@@ -96,16 +100,16 @@ void LectureFlashcardsModel::setBrowsing(bool browsing)
     emit browsingChanged();
 }
 
-QString LectureFlashcardsModel::form() const
+LectureFlashcardsModel::Form LectureFlashcardsModel::form() const
 {
     if (!m_cards.records().isEmpty()) {
         if (m_browsing)
-            return u"browse"_s;
-        return current() ? u"review"_s : u"summary"_s;
+            return Form::Browse;
+        return current() ? Form::Review : Form::Summary;
     }
-    if (m_loading)
-        return u"writing"_s;
-    return m_message.isEmpty() ? u"notLoaded"_s : u"failed"_s;
+    if (m_loader.loading())
+        return Form::Writing;
+    return m_message.isEmpty() ? Form::NotLoaded : Form::Failed;
 }
 
 QString LectureFlashcardsModel::countsLine() const
@@ -183,40 +187,12 @@ void LectureFlashcardsModel::apply(const QJsonObject &reply, bool resetQueue)
 
 QCoro::Task<> LectureFlashcardsModel::loadIfNeeded(QString sessionId, QString notesVersion)
 {
-    const QString key = Reply::loadKey(sessionId, notesVersion);
-    QPointer<LectureFlashcardsModel> self(this);
-    // Built before the await: GCC 12 mishandles temporaries inside a co_await expression.
-    QCoro::Task<> joining = LectureLoadJoin::join(
-        QPointer<QObject>(this), m_join, key, [self] { return self ? self->m_loadedFor : QString(); },
-        [self, sessionId, notesVersion]() -> QCoro::Task<> {
-            self->m_notesVersion = notesVersion;
-            return self->load(sessionId, false);
-        });
-    co_await std::move(joining);
+    return m_loader.loadIfNeeded(std::move(sessionId), std::move(notesVersion));
 }
 
 QCoro::Task<> LectureFlashcardsModel::load(QString sessionId, bool regenerate)
 {
-    if (m_loading)
-        co_return;
-    m_loading = true;
-    emit stateChanged();
-    Tasks::Guard guard(this);
-    const QJsonObject body = TovrinNativeCaptureAPI::lectureStudyBody(sessionId, regenerate);
-    QCoro::Task<LectureStudyRequests::Sent> sending = LectureStudyRequests::send(
-        m_requests, u"/api/lecture-flashcards"_s, body, loadTimeout, u"Flashcards could not load. Try again."_s, true);
-    const LectureStudyRequests::Sent sent = co_await guard(std::move(sending));
-    m_loading = false;
-    if (!sent.stale) {
-        if (sent.reply) {
-            apply(*sent.reply, true);
-            m_loadedFor = Reply::loadKey(sessionId, m_notesVersion);
-            m_message.clear();
-        } else {
-            m_message = Tasks::messageFor(sent.error);
-        }
-    }
-    emit stateChanged();
+    return m_loader.load(std::move(sessionId), regenerate);
 }
 
 QCoro::Task<> LectureFlashcardsModel::rate(QString sessionId, QString rating)

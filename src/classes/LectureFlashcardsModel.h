@@ -60,7 +60,7 @@ class LectureFlashcardsModel : public QObject
     Q_PROPERTY(bool rating READ rating NOTIFY stateChanged)
     Q_PROPERTY(QString message READ message NOTIFY stateChanged)
     // What the tab shows: "review", "summary", "browse", "writing", "failed" or "notLoaded".
-    Q_PROPERTY(QString form READ form NOTIFY formChanged)
+    Q_PROPERTY(Form form READ form NOTIFY formChanged)
     // "12 cards · 3 due · 4 mastered"; empty while the deck is empty.
     Q_PROPERTY(QString countsLine READ countsLine NOTIFY deckChanged)
     // "5 of 10" for the card on show.
@@ -73,6 +73,11 @@ class LectureFlashcardsModel : public QObject
     Q_PROPERTY(QString studyTitle READ studyTitle NOTIFY deckChanged)
 
 public:
+    // What the tab shows: nothing asked yet, the deck being written, a failed load, the card
+    // list, a card under review, the pass's summary.
+    enum class Form { NotLoaded, Writing, Failed, Browse, Review, Summary };
+    Q_ENUM(Form)
+
     static constexpr int newPassSize = 15;
     static constexpr double loadTimeout = 180;
     static constexpr double reviewTimeout = 45;
@@ -98,10 +103,10 @@ public:
     void setBrowsing(bool browsing);
     const QJsonObject &stats() const { return m_stats; }
     QVariantMap statsMap() const { return m_stats.toVariantMap(); }
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_loader.loading(); }
     bool rating() const { return m_rating; }
     QString message() const { return m_message; }
-    QString form() const;
+    Form form() const;
     QString countsLine() const;
     QString positionText() const;
     QString summaryTitle() const;
@@ -145,6 +150,7 @@ private:
 
     QString m_sessionId;
     std::shared_ptr<LectureStudyRequests> m_requests;
+    LectureStudyLoader m_loader;
 
     KeyedListModel<LectureFlashcard> m_cards;
     QHash<QString, QJsonObject> m_progress;
@@ -153,12 +159,7 @@ private:
     bool m_flipped = false;
     int m_done = 0;
     QJsonObject m_stats;
-    bool m_loading = false;
     bool m_rating = false;
     QString m_message;
     bool m_browsing = false;
-
-    QString m_loadedFor;
-    std::shared_ptr<LectureLoadJoin> m_join = std::make_shared<LectureLoadJoin>();
-    QString m_notesVersion;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "classes/LectureResourcesModel.h"
-#include "classes/NativeLectureMaterial.h"
+#include "backend/classes/NativeLectureMaterial.h"
 #include "backend/models/NativeLectureResources.h"
 #include "platform/KeyedListModel.h"
 

@@ -3,7 +3,7 @@
 #include "backend/AccountSession.h"
 #include "backend/api/TovrinNativeCaptureAPIAccount.h"
 #include "backend/api/TovrinNativeCaptureAPICore.h"
-#include "classes/LectureStudyReply.h"
+#include "backend/classes/LectureStudyReply.h"
 #include "platform/Tasks.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -90,6 +90,15 @@ LecturePracticeModel::LecturePracticeModel(QString sessionId, AccountSession *ac
     : QObject(parent),
       m_sessionId(std::move(sessionId)),
       m_requests(std::make_shared<LectureStudyRequests>(account, std::move(services))),
+      m_loader(this, m_requests, {u"/api/lecture-practice"_s, loadTimeout, u"Practice could not load. Try again."_s},
+               {.apply =
+                    [this](const QJsonObject &reply) {
+                        apply(reply);
+                        m_loaded = true;
+                        refreshRows();
+                    },
+                .message = [this](const QString &message) { m_message = message; },
+                .stateChanged = [this] { emit stateChanged(); }}),
       m_rows([](const Row &row) { return row.item.id; },
              {
                  {"questionId", [](const Row &r) { return QVariant(r.item.id); }},
@@ -144,7 +153,7 @@ QString LecturePracticeModel::statsLine() const
 QString LecturePracticeModel::stateLine() const
 {
     if (!m_loaded) {
-        if (m_loading)
+        if (m_loader.loading())
             return u"Creating exam-style practice from your notes\u2026"_s;
         return m_message.isEmpty() ? u"Loading\u2026"_s : QString();
     }
@@ -153,7 +162,7 @@ QString LecturePracticeModel::stateLine() const
 
 bool LecturePracticeModel::offerRetry() const
 {
-    return !m_loaded && !m_loading && !m_message.isEmpty();
+    return !m_loaded && !m_loader.loading() && !m_message.isEmpty();
 }
 
 void LecturePracticeModel::refreshRows()
@@ -230,42 +239,12 @@ void LecturePracticeModel::apply(const QJsonObject &reply)
 
 QCoro::Task<> LecturePracticeModel::loadIfNeeded(QString sessionId, QString notesVersion)
 {
-    const QString key = Reply::loadKey(sessionId, notesVersion);
-    QPointer<LecturePracticeModel> self(this);
-    // Built before the await: GCC 12 mishandles temporaries inside a co_await expression.
-    QCoro::Task<> joining = LectureLoadJoin::join(
-        QPointer<QObject>(this), m_join, key, [self] { return self ? self->m_loadedFor : QString(); },
-        [self, sessionId, notesVersion]() -> QCoro::Task<> {
-            self->m_notesVersion = notesVersion;
-            return self->load(sessionId, false);
-        });
-    co_await std::move(joining);
+    return m_loader.loadIfNeeded(std::move(sessionId), std::move(notesVersion));
 }
 
 QCoro::Task<> LecturePracticeModel::load(QString sessionId, bool regenerate)
 {
-    if (m_loading)
-        co_return;
-    m_loading = true;
-    emit stateChanged();
-    Tasks::Guard guard(this);
-    const QJsonObject body = TovrinNativeCaptureAPI::lectureStudyBody(sessionId, regenerate);
-    QCoro::Task<LectureStudyRequests::Sent> sending = LectureStudyRequests::send(
-        m_requests, u"/api/lecture-practice"_s, body, loadTimeout, u"Practice could not load. Try again."_s, true);
-    const LectureStudyRequests::Sent sent = co_await guard(std::move(sending));
-    m_loading = false;
-    if (!sent.stale) {
-        if (sent.reply) {
-            apply(*sent.reply);
-            m_loadedFor = Reply::loadKey(sessionId, m_notesVersion);
-            m_loaded = true;
-            m_message.clear();
-            refreshRows();
-        } else {
-            m_message = Tasks::messageFor(sent.error);
-        }
-    }
-    emit stateChanged();
+    return m_loader.load(std::move(sessionId), regenerate);
 }
 
 QCoro::Task<> LecturePracticeModel::grade(QString sessionId, LecturePracticeItem item)

@@ -119,7 +119,7 @@ public:
     const QSet<QString> &revealed() const { return m_revealed; }
     const QSet<QString> &openSources() const { return m_openSources; }
     QString grading() const { return m_grading; }
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_loader.loading(); }
     bool loaded() const { return m_loaded; }
     bool upgradeNeeded() const { return m_upgradeNeeded; }
     bool canRegenerate() const { return m_canRegenerate; }
@@ -165,6 +165,7 @@ private:
 
     QString m_sessionId;
     std::shared_ptr<LectureStudyRequests> m_requests;
+    LectureStudyLoader m_loader;
 
     QList<LecturePracticeItem> m_items;
     QHash<QString, LecturePracticeAttempt> m_attempts;
@@ -175,13 +176,8 @@ private:
     QSet<QString> m_revealed;
     QSet<QString> m_openSources;
     QString m_grading;
-    bool m_loading = false;
     bool m_loaded = false;
     bool m_upgradeNeeded = false;
     bool m_canRegenerate = false;
     QString m_message;
-
-    QString m_loadedFor;
-    std::shared_ptr<LectureLoadJoin> m_join = std::make_shared<LectureLoadJoin>();
-    QString m_notesVersion;
 };

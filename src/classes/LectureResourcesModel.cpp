@@ -1,6 +1,8 @@
 #include "classes/LectureResourcesModel.h"
 
 #include "backend/AccountSession.h"
+#include "backend/NativeCaptureError.h"
+#include "backend/classes/ClassesClient.h"
 #include "backend/api/TovrinNativeCaptureAPILectureResources.h"
 #include "platform/Tasks.h"
 
@@ -118,19 +120,57 @@ LectureResourcesModel::LectureResourcesModel(QString sessionId, QString ownerUse
                       {"slides", [](const NativeLectureDocument &d) { return QVariant(d.format == "pptx"_L1); }},
                   })
 {
-    namespace API = TovrinNativeCaptureAPI;
+    // The client's calls; without one, a call throws as a signed-out one would.
+    const QPointer<ClassesClient> client = m_services.client;
+    m_client = client;
+    const auto noClient = [] { return NativeCaptureError::server(u"Sign in to use your class."_s); };
     if (!m_services.list)
-        m_services.list = API::lectureResources;
+        m_services.list = [client, noClient](QString sessionId, QString ownerUserId) -> QCoro::Task<NativeLectureResources> {
+            if (!client)
+                throw noClient();
+            co_return co_await client->lectureResources(std::move(sessionId), std::move(ownerUserId));
+        };
     if (!m_services.upload)
-        m_services.upload = API::uploadLectureResource;
+        m_services.upload = [client, noClient](QString sessionId, QString ownerUserId, QString fileName, QByteArray data,
+                                               QString contentType) -> QCoro::Task<QPair<NativeLectureResources, QString>> {
+            if (!client)
+                throw noClient();
+            co_return co_await client->uploadLectureResource(std::move(sessionId), std::move(ownerUserId),
+                                                             std::move(fileName), std::move(data),
+                                                             std::move(contentType));
+        };
     if (!m_services.prepare)
-        m_services.prepare = API::prepareLectureResource;
+        m_services.prepare = [client, noClient](QString step, QString sessionId, QString ownerUserId,
+                                                std::optional<QString> documentId,
+                                                bool force) -> QCoro::Task<NativeLectureResources> {
+            if (!client)
+                throw noClient();
+            co_return co_await client->prepareLectureResource(std::move(step), std::move(sessionId),
+                                                              std::move(ownerUserId), std::move(documentId), force);
+        };
     if (!m_services.remove)
-        m_services.remove = API::removeLectureResource;
+        m_services.remove = [client, noClient](QString sessionId, QString ownerUserId,
+                                               QString documentId) -> QCoro::Task<NativeLectureResources> {
+            if (!client)
+                throw noClient();
+            co_return co_await client->removeLectureResource(std::move(sessionId), std::move(ownerUserId),
+                                                             std::move(documentId));
+        };
     if (!m_services.progress)
-        m_services.progress = API::lectureResourceProgress;
+        m_services.progress = [client, noClient](QString sessionId, QString ownerUserId,
+                                                 qint64 revision) -> QCoro::Task<NativeLectureResourceUpdate> {
+            if (!client)
+                throw noClient();
+            co_return co_await client->lectureResourceProgress(std::move(sessionId), std::move(ownerUserId), revision);
+        };
     if (!m_services.pageImage)
-        m_services.pageImage = API::lecturePageImage;
+        m_services.pageImage = [client, noClient](QString sessionId, QString ownerUserId, QString documentId, qint64 page,
+                                                  std::optional<QString> box) -> QCoro::Task<QImage> {
+            if (!client)
+                throw noClient();
+            co_return co_await client->lecturePageImage(std::move(sessionId), std::move(ownerUserId),
+                                                        std::move(documentId), page, std::move(box));
+        };
     m_images.setMaxCost(qMax<qint64>(1, m_services.imageCacheBytes));
 }
 
@@ -173,10 +213,6 @@ QImage LectureResourcesModel::makeThumbnail(const QImage &page)
     return thumb;
 }
 
-QString LectureResourcesModel::token() const
-{
-    return m_account ? m_account->storedAccessToken() : QString();
-}
 
 void LectureResourcesModel::setFlag(bool &flag, bool value)
 {
@@ -259,11 +295,11 @@ QCoro::Task<> LectureResourcesModel::load(bool canManage)
     co_await quietly([](LectureResourcesModel *model, EpochRef epoch, QPointer<QObject> self, bool canManage) -> QCoro::Task<> {
         model->setFlag(model->m_loading, true);
         // The account's start-up: renews the session when due; a failure still lets the read go.
-        if (model->m_account)
-            co_await within(self, epoch, Tasks::attempt(AccountSession::currentTokenOf(model->m_account)));
+        if (model->m_account && model->m_client)
+            co_await within(self, epoch, Tasks::attempt(model->m_client->renewIfDue()));
         const auto read = co_await within(
             self, epoch,
-            Tasks::attempt(model->m_services.list(model->m_sessionId, model->m_ownerUserId, model->token())));
+            Tasks::attempt(model->m_services.list(model->m_sessionId, model->m_ownerUserId)));
         if (!read) {
             model->setText(model->m_error, describe(read.error));
             model->setFlag(model->m_loading, false);
@@ -337,7 +373,7 @@ QCoro::Task<> LectureResourcesModel::run(QString step, std::optional<QString> do
     Tasks::launch(watch(epoch, stepToken, step, documentId), this);
     const auto done = co_await within(
         self, epoch,
-        Tasks::attempt(m_services.prepare(step, m_sessionId, m_ownerUserId, documentId, force, token())));
+        Tasks::attempt(m_services.prepare(step, m_sessionId, m_ownerUserId, documentId, force)));
     if (m_activeStep == stepToken)
         m_activeStep.reset();
     if (!done)
@@ -375,7 +411,7 @@ QCoro::Task<> LectureResourcesModel::watch(std::shared_ptr<Epoch> epoch, quint64
             co_return;
         const auto polled = co_await within(
             self, epoch,
-            Tasks::attempt(m_services.progress(m_sessionId, m_ownerUserId, m_resources.revision, token())));
+            Tasks::attempt(m_services.progress(m_sessionId, m_ownerUserId, m_resources.revision)));
         if (!polled)
             continue; // a failed poll is silent
         if (m_activeStep != stepToken)
@@ -460,12 +496,12 @@ QCoro::Task<> LectureResourcesModel::upload(QString fileName, QByteArray data, Q
     const QPointer<QObject> self(this);
     co_await quietly([](LectureResourcesModel *model, EpochRef epoch, QPointer<QObject> self, QString fileName,
                         QByteArray data, QString contentType) -> QCoro::Task<> {
-        if (model->m_account)
-            co_await within(self, epoch, Tasks::attempt(AccountSession::currentTokenOf(model->m_account)));
+        if (model->m_account && model->m_client)
+            co_await within(self, epoch, Tasks::attempt(model->m_client->renewIfDue()));
         const auto sent = co_await within(
             self, epoch,
             Tasks::attempt(model->m_services.upload(model->m_sessionId, model->m_ownerUserId, fileName, data,
-                                                    contentType, model->token())));
+                                                    contentType)));
         if (sent) {
             model->setResources(sent.value->first);
             model->setFlag(model->m_loaded, true);
@@ -496,8 +532,7 @@ QCoro::Task<> LectureResourcesModel::remove(QString documentId)
                         QString documentId) -> QCoro::Task<> {
         const auto removed = co_await within(
             self, epoch,
-            Tasks::attempt(model->m_services.remove(model->m_sessionId, model->m_ownerUserId, documentId,
-                                                    model->token())));
+            Tasks::attempt(model->m_services.remove(model->m_sessionId, model->m_ownerUserId, documentId)));
         if (removed)
             model->setResources(*removed.value); // the removal's record holds, whatever its revision
         else
@@ -537,7 +572,7 @@ QCoro::Task<QImage> LectureResourcesModel::fetchImage(QString key, QString docum
                     promise->addResult(std::optional<QImage>());
                 promise->finish();
             }(this, epoch, self, key, flight, promise,
-              m_services.pageImage(m_sessionId, m_ownerUserId, document, page, box, token())));
+              m_services.pageImage(m_sessionId, m_ownerUserId, document, page, box)));
     }
     const std::optional<QImage> result = co_await within(
         self, epoch,
@@ -637,27 +672,22 @@ void LectureResourcesModel::forgetAccount()
 
 // Registry
 
-LectureResourcesRegistry::LectureResourcesRegistry(AccountSession *account, Factory services, QObject *parent)
-    : QObject(parent), m_account(account), m_services(std::move(services))
+LectureResourcesRegistry::LectureResourcesRegistry(ClassesClient *client, Factory services, QObject *parent)
+    : QObject(parent), m_client(client), m_account(client ? client->account() : nullptr),
+      m_services(std::move(services))
 {
-    if (account) {
-        m_userId = account->userId();
-        connect(account, &AccountSession::changed, this, [this] {
-            const QString user = m_account ? m_account->userId() : QString();
-            if (user == m_userId)
-                return;
-            m_userId = user;
-            forgetAccount();
-        });
-    }
+    // The materials of another user, or of nobody, must not be handed out.
+    AccountSession::forgetOnUserChange(nullptr, m_account, this, [this] { forgetAccount(); });
 }
 
 LectureResourcesModel *LectureResourcesRegistry::model(const QString &sessionId, const QString &ownerUserId)
 {
     if (LectureResourcesModel *known = m_models.value(sessionId))
         return known;
-    auto *made = new LectureResourcesModel(sessionId, ownerUserId, m_account,
-                                           m_services ? m_services() : LectureResourcesModel::Services{}, this);
+    LectureResourcesModel::Services services = m_services ? m_services() : LectureResourcesModel::Services{};
+    if (!services.client)
+        services.client = m_client;
+    auto *made = new LectureResourcesModel(sessionId, ownerUserId, m_account, std::move(services), this);
     QQmlEngine::setObjectOwnership(made, QQmlEngine::CppOwnership);
     m_models.insert(sessionId, made);
     return made;

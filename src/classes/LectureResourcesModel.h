@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/classes/ClassesClient.h"
 #include "backend/models/NativeLectureResources.h"
 #include "backend/models/NativeSessionRecord.h"
 #include "platform/KeyedListModel.h"
@@ -60,26 +61,27 @@ public:
     static constexpr int thumbnailWidth = 480;
     static inline const QString mergeStep = QStringLiteral("slide-notes");
 
-    // The backend calls, the waits and the thumbnail drawing; the real ones when empty.
+    // The backend calls, the waits and the thumbnail drawing; the client's calls and the real
+    // waits and drawing when empty.
     struct Services
     {
-        std::function<QCoro::Task<NativeLectureResources>(QString sessionId, QString ownerUserId, QString token)> list;
+        // The lecture's materials as the account reaches them; the calls below go through it
+        // when not given.
+        ClassesClient *client = nullptr;
+        std::function<QCoro::Task<NativeLectureResources>(QString sessionId, QString ownerUserId)> list;
         std::function<QCoro::Task<QPair<NativeLectureResources, QString>>(
-            QString sessionId, QString ownerUserId, QString fileName, QByteArray data, QString contentType,
-            QString token)>
+            QString sessionId, QString ownerUserId, QString fileName, QByteArray data, QString contentType)>
             upload;
         std::function<QCoro::Task<NativeLectureResources>(QString step, QString sessionId, QString ownerUserId,
-                                                          std::optional<QString> documentId, bool force,
-                                                          QString token)>
+                                                          std::optional<QString> documentId, bool force)>
             prepare;
-        std::function<QCoro::Task<NativeLectureResources>(QString sessionId, QString ownerUserId, QString documentId,
-                                                          QString token)>
+        std::function<QCoro::Task<NativeLectureResources>(QString sessionId, QString ownerUserId, QString documentId)>
             remove;
         std::function<QCoro::Task<NativeLectureResourceUpdate>(QString sessionId, QString ownerUserId,
-                                                               qint64 revision, QString token)>
+                                                               qint64 revision)>
             progress;
         std::function<QCoro::Task<QImage>(QString sessionId, QString ownerUserId, QString documentId, qint64 page,
-                                          std::optional<QString> box, QString token)>
+                                          std::optional<QString> box)>
             pageImage;
         // Waits the milliseconds; QCoro::sleepFor when empty.
         std::function<QCoro::Task<>(qint64 ms)> wait;
@@ -102,6 +104,8 @@ public:
     static QImage makeThumbnail(const QImage &page);
 
     QString sessionId() const { return m_sessionId; }
+    // The client the materials are read through; none in a model given its calls alone.
+    ClassesClient *client() const { return m_client; }
     QString ownerUserId() const { return m_ownerUserId; }
     const NativeLectureResources &resources() const { return m_resources; }
     bool loaded() const { return m_loaded; }
@@ -168,11 +172,11 @@ private:
     void guardedSet(const NativeLectureResources &resources);
     void setFlag(bool &flag, bool value);
     void setText(QString &text, const QString &value);
-    QString token() const;
 
     QString m_sessionId;
     QString m_ownerUserId;
     QPointer<AccountSession> m_account;
+    QPointer<ClassesClient> m_client;
     Services m_services;
 
     NativeLectureResources m_resources;
@@ -201,8 +205,10 @@ class LectureResourcesRegistry : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("The application makes the registry.")
 public:
+    // The services of a new model; its calls go through the registry's client unless they name
+    // their own.
     using Factory = std::function<LectureResourcesModel::Services()>;
-    explicit LectureResourcesRegistry(AccountSession *account, Factory services = {}, QObject *parent = nullptr);
+    explicit LectureResourcesRegistry(ClassesClient *client, Factory services = {}, QObject *parent = nullptr);
 
     // The model of the session; the owner given for a known session is ignored.
     Q_INVOKABLE LectureResourcesModel *model(const QString &sessionId, const QString &ownerUserId);
@@ -212,8 +218,8 @@ public:
     void forgetAccount();
 
 private:
+    QPointer<ClassesClient> m_client;
     QPointer<AccountSession> m_account;
-    QString m_userId;
     Factory m_services;
     QHash<QString, LectureResourcesModel *> m_models;
 };

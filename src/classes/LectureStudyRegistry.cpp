@@ -1,29 +1,31 @@
 #include "classes/LectureStudyRegistry.h"
 
 #include "backend/AccountSession.h"
+#include "backend/classes/ClassesClient.h"
 
 #include <QQmlEngine>
 
-LectureStudyRegistry::LectureStudyRegistry(AccountSession *account, Factory services, QObject *parent)
-    : QObject(parent), m_account(account), m_services(std::move(services))
+LectureStudyRegistry::LectureStudyRegistry(ClassesClient *client, Factory services, QObject *parent)
+    : QObject(parent), m_client(client), m_account(client ? client->account() : nullptr),
+      m_services(std::move(services))
 {
-    if (account) {
-        m_userId = account->userId();
-        connect(account, &AccountSession::changed, this, [this] {
-            const QString user = m_account ? m_account->userId() : QString();
-            if (user == m_userId)
-                return;
-            m_userId = user;
-            forgetAccount();
-        });
-    }
+    // The models of another user, or of nobody, must not be handed out.
+    AccountSession::forgetOnUserChange(nullptr, m_account, this, [this] { forgetAccount(); });
+}
+
+LectureStudyServices LectureStudyRegistry::services() const
+{
+    LectureStudyServices made = m_services ? m_services() : LectureStudyServices{};
+    if (!made.client)
+        made.client = m_client;
+    return made;
 }
 
 LectureFlashcardsModel *LectureStudyRegistry::flashcards(const QString &sessionId)
 {
     if (LectureFlashcardsModel *known = m_flashcards.value(sessionId))
         return known;
-    auto *made = new LectureFlashcardsModel(sessionId, m_account, m_services ? m_services() : LectureStudyServices{},
+    auto *made = new LectureFlashcardsModel(sessionId, m_account, services(),
                                             this);
     QQmlEngine::setObjectOwnership(made, QQmlEngine::CppOwnership);
     m_flashcards.insert(sessionId, made);
@@ -34,7 +36,7 @@ LecturePracticeModel *LectureStudyRegistry::practice(const QString &sessionId)
 {
     if (LecturePracticeModel *known = m_practice.value(sessionId))
         return known;
-    auto *made = new LecturePracticeModel(sessionId, m_account, m_services ? m_services() : LectureStudyServices{},
+    auto *made = new LecturePracticeModel(sessionId, m_account, services(),
                                           this);
     QQmlEngine::setObjectOwnership(made, QQmlEngine::CppOwnership);
     m_practice.insert(sessionId, made);

@@ -22,8 +22,10 @@ class LectureStudyRegistry : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("The application makes the registry.")
 public:
+    // The services of a new model; its requests go through the registry's client unless they
+    // name their own.
     using Factory = std::function<LectureStudyServices()>;
-    explicit LectureStudyRegistry(AccountSession *account, Factory services = {}, QObject *parent = nullptr);
+    explicit LectureStudyRegistry(ClassesClient *client, Factory services = {}, QObject *parent = nullptr);
 
     Q_INVOKABLE LectureFlashcardsModel *flashcards(const QString &sessionId);
     Q_INVOKABLE LecturePracticeModel *practice(const QString &sessionId);
@@ -31,8 +33,10 @@ public:
     void forgetAccount();
 
 private:
+    LectureStudyServices services() const;
+
+    QPointer<ClassesClient> m_client;
     QPointer<AccountSession> m_account;
-    QString m_userId;
     Factory m_services;
     QHash<QString, LectureFlashcardsModel *> m_flashcards;
     QHash<QString, LecturePracticeModel *> m_practice;

@@ -1,7 +1,10 @@
 #include "classes/LectureStudyServices.h"
 
 #include "backend/AccountSession.h"
-#include "backend/api/TovrinNativeCaptureAPICore.h"
+#include "backend/NativeCaptureError.h"
+#include "backend/api/TovrinNativeCaptureAPIAccount.h"
+#include "backend/classes/ClassesClient.h"
+#include "backend/classes/LectureStudyReply.h"
 #include "platform/Tasks.h"
 
 #include <QCoroFuture>
@@ -59,7 +62,7 @@ QCoro::Task<> LectureLoadJoin::join(QPointer<QObject> owner, std::shared_ptr<Lec
 }
 
 LectureStudyRequests::LectureStudyRequests(AccountSession *account, LectureStudyServices services)
-    : m_account(account), m_services(std::move(services))
+    : m_account(account), m_client(services.client), m_services(std::move(services))
 {
 }
 
@@ -78,15 +81,65 @@ QCoro::Task<LectureStudyRequests::Sent> LectureStudyRequests::send(std::shared_p
         co_await std::move(starting);
     }
     const QString user = self->userId();
-    const QString token = self->m_account ? self->m_account->storedAccessToken() : QString();
-    QCoro::Task<QJsonObject> sending =
-        self->m_services.request
-            ? self->m_services.request(std::move(path), std::move(body), token, timeout, std::move(fallback))
-            : TovrinNativeCaptureAPI::requestJSON(path, QStringLiteral("POST"), body, token, timeout, fallback);
-    Tasks::Attempt<QJsonObject> attempt = co_await Tasks::attempt(std::move(sending));
+    Tasks::Attempt<QJsonObject> attempt;
+    if (self->m_services.request) {
+        QCoro::Task<QJsonObject> sending =
+            self->m_services.request(std::move(path), std::move(body), timeout, std::move(fallback));
+        attempt = co_await Tasks::attempt(std::move(sending));
+    } else if (const QPointer<ClassesClient> client = self->m_client) {
+        QCoro::Task<QJsonObject> sending =
+            client->studyRequest(std::move(path), std::move(body), timeout, std::move(fallback));
+        attempt = co_await Tasks::attempt(std::move(sending));
+    } else {
+        attempt.error = std::make_exception_ptr(NativeCaptureError::server(QStringLiteral("Sign in to study.")));
+    }
     Sent sent;
     sent.reply = std::move(attempt.value);
     sent.error = attempt.error;
     sent.stale = epoch != self->m_epoch || user != self->userId();
     co_return sent;
+}
+
+LectureStudyLoader::LectureStudyLoader(QObject *owner, std::shared_ptr<LectureStudyRequests> requests, Item item,
+                                       Hooks hooks)
+    : m_owner(owner), m_requests(std::move(requests)), m_item(std::move(item)), m_hooks(std::move(hooks))
+{
+}
+
+QCoro::Task<> LectureStudyLoader::loadIfNeeded(QString sessionId, QString notesVersion)
+{
+    const QString key = LectureStudyReply::loadKey(sessionId, notesVersion);
+    const QPointer<QObject> owner(m_owner);
+    // The loader lives as long as its owner, which the join checks before either call.
+    QCoro::Task<> joining = LectureLoadJoin::join(
+        owner, m_join, key, [this, owner] { return owner ? m_loadedFor : QString(); },
+        [this, sessionId, notesVersion]() -> QCoro::Task<> {
+            m_notesVersion = notesVersion;
+            return load(sessionId, false);
+        });
+    co_await std::move(joining);
+}
+
+QCoro::Task<> LectureStudyLoader::load(QString sessionId, bool regenerate)
+{
+    if (m_loading)
+        co_return;
+    m_loading = true;
+    m_hooks.stateChanged();
+    Tasks::Guard guard(m_owner);
+    const QJsonObject body = TovrinNativeCaptureAPI::lectureStudyBody(sessionId, regenerate);
+    QCoro::Task<LectureStudyRequests::Sent> sending =
+        LectureStudyRequests::send(m_requests, m_item.path, body, m_item.timeout, m_item.fallback, true);
+    const LectureStudyRequests::Sent sent = co_await guard(std::move(sending));
+    m_loading = false;
+    if (!sent.stale) {
+        if (sent.reply) {
+            m_hooks.apply(*sent.reply);
+            m_loadedFor = LectureStudyReply::loadKey(sessionId, m_notesVersion);
+            m_hooks.message(QString());
+        } else {
+            m_hooks.message(Tasks::messageFor(sent.error));
+        }
+    }
+    m_hooks.stateChanged();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backend/classes/ClassesClient.h"
+
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QString>
@@ -8,11 +10,11 @@
 // What the flashcards and practice models reach of the backend and the account store.
 struct LectureStudyServices
 {
-    // One POST to the product backend: path, body, access token, time-out in seconds and the
-    // sentence for a refusal without one of its own. TovrinNativeCaptureAPI::requestJSON when
-    // empty.
-    std::function<QCoro::Task<QJsonObject>(QString path, QJsonObject body, QString token, double timeout,
-                                           QString fallback)>
+    // The lecture study requests as the account sends them; `request` goes through it when empty.
+    ClassesClient *client = nullptr;
+    // One POST to the product backend: path, body, time-out in seconds and the sentence for a
+    // refusal without one of its own. The client's studyRequest when empty.
+    std::function<QCoro::Task<QJsonObject>(QString path, QJsonObject body, double timeout, QString fallback)>
         request;
     // The account's once-per-launch start, finished before a load reads the token; nothing when
     // empty.
@@ -43,7 +45,7 @@ public:
 
     LectureStudyRequests(AccountSession *account, LectureStudyServices services);
 
-    // One POST with the stored access token; with `bootstrap`, after the account's start.
+    // One POST with the token held now; with `bootstrap`, after the account's start.
     static QCoro::Task<Sent> send(std::shared_ptr<LectureStudyRequests> self, QString path, QJsonObject body,
                                   double timeout, QString fallback, bool bootstrap);
     void forgetAccount() { ++m_epoch; }
@@ -52,6 +54,7 @@ private:
     QString userId() const;
 
     QPointer<AccountSession> m_account;
+    QPointer<ClassesClient> m_client;
     LectureStudyServices m_services;
     quint64 m_epoch = 0;
 };
@@ -77,4 +80,46 @@ private:
         QFuture<void> done;
     };
     std::shared_ptr<Flight> m_running;
+};
+
+// The load of one lecture's study item (a flashcard deck, a practice set), the same for its
+// two models: joins the automatic loads by their key, runs one load at a time (a first load or
+// a regeneration) and hands a reply that is still for the account to the model. Lives inside
+// the model it loads for (`owner`).
+class LectureStudyLoader
+{
+public:
+    struct Item
+    {
+        QString path;     // the item's road, "/api/lecture-flashcards"
+        double timeout = 0;
+        QString fallback; // the sentence for a refusal without one of its own
+    };
+    struct Hooks
+    {
+        std::function<void(const QJsonObject &reply)> apply; // a fresh reply of the item
+        std::function<void(const QString &message)> message; // a failed load's sentence; empty after a good one
+        std::function<void()> stateChanged;                  // loading started or ended
+    };
+
+    LectureStudyLoader(QObject *owner, std::shared_ptr<LectureStudyRequests> requests, Item item, Hooks hooks);
+
+    bool loading() const { return m_loading; }
+    // The load key ("sessionId|notesVersion") of the last good load; empty before one.
+    QString loadedFor() const { return m_loadedFor; }
+
+    // Loads unless the item is held for this key, or joins the load of the key under way.
+    QCoro::Task<> loadIfNeeded(QString sessionId, QString notesVersion);
+    // Loads (or, with `regenerate`, writes the item again); nothing while a load runs.
+    QCoro::Task<> load(QString sessionId, bool regenerate);
+
+private:
+    QObject *m_owner;
+    std::shared_ptr<LectureStudyRequests> m_requests;
+    Item m_item;
+    Hooks m_hooks;
+    bool m_loading = false;
+    QString m_loadedFor;
+    QString m_notesVersion;
+    std::shared_ptr<LectureLoadJoin> m_join = std::make_shared<LectureLoadJoin>();
 };

@@ -4,7 +4,7 @@
 #include "backend/models/NativeSessionRecord.h"
 #include "classes/LectureNotesModel.h"
 #include "classes/LectureResourcesModel.h"
-#include "classes/NativeLectureMaterial.h"
+#include "backend/classes/NativeLectureMaterial.h"
 #include "platform/KeyedListModel.h"
 #include "services/TutorStudyRouter.h"
 

@@ -1,6 +1,8 @@
 #include "classes/MacClassLectures.h"
 
 #include "backend/AccountSession.h"
+#include "backend/NativeCaptureError.h"
+#include "backend/classes/ClassesClient.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Tasks.h"
@@ -13,10 +15,13 @@ MacClassLectures::MacClassLectures(Clock &clock, Defaults &defaults, Services se
     : QObject(parent), m_clock(clock), m_defaults(defaults), m_services(std::move(services))
 {
     if (!m_services.load) {
-        m_services.load = [this](QString projectId, QString ownerUserId, QString token, qint64 revision,
-                                 std::optional<QJsonObject> action) {
-            return NativeClassSeriesAPI::load(std::move(projectId), std::move(ownerUserId), std::move(token), revision,
-                                              std::move(action), m_account);
+        m_services.load = [this](QString projectId, QString ownerUserId, qint64 revision,
+                                 std::optional<QJsonObject> action) -> QCoro::Task<NativeClassSeriesResponse> {
+            const QPointer<ClassesClient> client = m_client;
+            if (!client)
+                throw NativeCaptureError::server(QStringLiteral("Sign in to use your class."));
+            co_return co_await client->loadClass(std::move(projectId), std::move(ownerUserId), revision,
+                                                 std::move(action));
         };
     }
     if (!m_services.cached)
@@ -33,6 +38,17 @@ MacClassLectures::MacClassLectures(Clock &clock, Defaults &defaults, Services se
         if (!single.isEmpty())
             m_openClassIDs.insert(single);
     }
+}
+
+void MacClassLectures::useClient(ClassesClient *client)
+{
+    m_client = client;
+    followAccount(client ? client->account() : nullptr);
+}
+
+bool MacClassLectures::holdsToken() const
+{
+    return m_client && m_client->holdsToken();
 }
 
 void MacClassLectures::followAccount(AccountSession *account)
@@ -226,12 +242,12 @@ QString MacClassLectures::ownerOf(const ProjectRowData &row)
     return row.cloud ? row.cloud->ownerUserId : QString();
 }
 
-QCoro::Task<NativeClassSeriesResponse> MacClassLectures::read(const ProjectRowData &row, QString token)
+QCoro::Task<NativeClassSeriesResponse> MacClassLectures::read(const ProjectRowData &row)
 {
-    return m_services.load(row.id, ownerOf(row), std::move(token), 0, std::nullopt);
+    return m_services.load(row.id, ownerOf(row), 0, std::nullopt);
 }
 
-QCoro::Task<> MacClassLectures::prepare(QList<ProjectRowData> projects, QString accessToken)
+QCoro::Task<> MacClassLectures::prepare(QList<ProjectRowData> projects)
 {
     const QList<ProjectRowData> classes = classProjects(projects);
     for (const ProjectRowData &row : classes) {
@@ -240,7 +256,7 @@ QCoro::Task<> MacClassLectures::prepare(QList<ProjectRowData> projects, QString 
         if (const auto copy = m_services.cached(row.id, ownerOf(row)))
             store(row.id, *copy);
     }
-    if (accessToken.isEmpty())
+    if (!holdsToken())
         co_return;
 
     Tasks::Guard guard(this);
@@ -249,7 +265,7 @@ QCoro::Task<> MacClassLectures::prepare(QList<ProjectRowData> projects, QString 
         if (m_classes.contains(row.id) || m_reading.contains(row.id))
             continue;
         m_reading.insert(row.id);
-        const auto result = co_await guard(Tasks::attempt(read(row, accessToken)));
+        const auto result = co_await guard(Tasks::attempt(read(row)));
         if (m_accountEpoch != epoch)
             co_return;
         if (result)
@@ -261,10 +277,10 @@ QCoro::Task<> MacClassLectures::prepare(QList<ProjectRowData> projects, QString 
         if (m_openClassIDs.contains(row.id))
             open.append(row);
     }
-    co_await readStale(open, accessToken);
+    co_await readStale(open);
 }
 
-QCoro::Task<> MacClassLectures::readStale(QList<ProjectRowData> projects, QString accessToken)
+QCoro::Task<> MacClassLectures::readStale(QList<ProjectRowData> projects)
 {
     Tasks::Guard guard(this);
     const quint64 epoch = m_accountEpoch;
@@ -275,7 +291,7 @@ QCoro::Task<> MacClassLectures::readStale(QList<ProjectRowData> projects, QStrin
         int tries = 0;
         while (true) {
             const int seen = m_changeCount.value(row.id, 0);
-            const auto result = co_await guard(Tasks::attempt(read(row, accessToken)));
+            const auto result = co_await guard(Tasks::attempt(read(row)));
             if (m_accountEpoch != epoch)
                 co_return;
             if (!result)
@@ -296,9 +312,9 @@ QCoro::Task<> MacClassLectures::readStale(QList<ProjectRowData> projects, QStrin
     }
 }
 
-QCoro::Task<> MacClassLectures::refresh(QList<ProjectRowData> projects, QString accessToken)
+QCoro::Task<> MacClassLectures::refresh(QList<ProjectRowData> projects)
 {
-    if (accessToken.isEmpty())
+    if (!holdsToken())
         co_return;
     const QList<ProjectRowData> classes = classProjects(projects);
     if (classes.isEmpty())
@@ -319,13 +335,12 @@ QCoro::Task<> MacClassLectures::refresh(QList<ProjectRowData> projects, QString 
             due.append(row);
     }
     Tasks::Guard guard(this);
-    co_await guard(readStale(due, accessToken));
+    co_await guard(readStale(due));
     if (due.size() < candidates.size() && !m_catchUpPending) {
         m_catchUpPending = true;
         const quint64 epoch = m_accountEpoch;
         QPointer<MacClassLectures> self(this);
-        auto catchUp = [](QPointer<MacClassLectures> self, quint64 epoch, QList<ProjectRowData> classes,
-                          QString token) -> QCoro::Task<> {
+        auto catchUp = [](QPointer<MacClassLectures> self, quint64 epoch, QList<ProjectRowData> classes) -> QCoro::Task<> {
             co_await self->m_services.wait(refreshSpacingMs);
             if (!self || self->m_accountEpoch != epoch)
                 co_return;
@@ -335,13 +350,13 @@ QCoro::Task<> MacClassLectures::refresh(QList<ProjectRowData> projects, QString 
                 if (self->m_openClassIDs.contains(row.id) && self->m_workspaceClassID != row.id)
                     open.append(row);
             }
-            co_await self->readStale(open, token);
+            co_await self->readStale(open);
         };
-        Tasks::launch(catchUp(self, epoch, classes, accessToken), this);
+        Tasks::launch(catchUp(self, epoch, classes), this);
     }
 }
 
-QCoro::Task<> MacClassLectures::move(QString lectureId, QString targetId, ProjectRowData project, QString accessToken)
+QCoro::Task<> MacClassLectures::move(QString lectureId, QString targetId, ProjectRowData project)
 {
     const auto found = m_classes.constFind(project.id);
     if (found == m_classes.cend() || !found->canManage)
@@ -369,7 +384,7 @@ QCoro::Task<> MacClassLectures::move(QString lectureId, QString targetId, Projec
     Tasks::Guard guard(this);
     const quint64 epoch = m_accountEpoch;
     const auto sent = co_await guard(
-        Tasks::attempt(m_services.load(project.id, ownerOf(project), accessToken, fallback.revision, action)));
+        Tasks::attempt(m_services.load(project.id, ownerOf(project), fallback.revision, action)));
     // A reply for an account that is gone is neither shown nor followed by a read.
     if (m_accountEpoch != epoch)
         co_return;
@@ -378,7 +393,7 @@ QCoro::Task<> MacClassLectures::move(QString lectureId, QString targetId, Projec
         co_return;
     }
     store(project.id, fallback);
-    const auto reread = co_await guard(Tasks::attempt(read(project, accessToken)));
+    const auto reread = co_await guard(Tasks::attempt(read(project)));
     if (reread && m_accountEpoch == epoch)
         store(project.id, *reread.value);
 }

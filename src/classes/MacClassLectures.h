@@ -2,7 +2,8 @@
 
 #include "classes/ClassMenuAction.h"
 
-#include "classes/NativeClassSeries.h"
+#include "backend/classes/ClassesClient.h"
+#include "backend/classes/NativeClassSeries.h"
 #include "projects/ProjectRecords.h"
 
 #include <QCoroTask>
@@ -33,9 +34,9 @@ class MacClassLectures : public QObject
 public:
     struct Services
     {
-        // A class read (no action) or a class action; throws on failure.
-        std::function<QCoro::Task<NativeClassSeriesResponse>(QString projectId, QString ownerUserId, QString token,
-                                                              qint64 revision, std::optional<QJsonObject> action)>
+        // A class read (no action) or a class action; throws on failure. The client's when empty.
+        std::function<QCoro::Task<NativeClassSeriesResponse>(QString projectId, QString ownerUserId, qint64 revision,
+                                                              std::optional<QJsonObject> action)>
             load;
         // The class's saved copy, when there is one.
         std::function<std::optional<NativeClassSeriesResponse>(QString projectId, QString ownerUserId)> cached;
@@ -61,6 +62,9 @@ public:
     // Forgets everything when this account's signed-in user changes, and lets the default reads
     // save a class's copy only while the user who asked is still signed in.
     void followAccount(AccountSession *account);
+    // The account's classes client: the reads go through it (while it holds a token), and the
+    // store follows its account.
+    void useClient(ClassesClient *client);
 
     const QHash<QString, NativeClassSeriesResponse> &classes() const { return m_classes; }
     const QSet<QString> &openClassIDs() const { return m_openClassIDs; }
@@ -87,15 +91,17 @@ public:
     void setExpanded(const QString &projectId, bool expanded);
     void forgetAccount();
 
-    // Saved copies first, then reads of the classes missing, then the stale open ones.
-    QCoro::Task<> prepare(QList<ProjectRowData> projects, QString accessToken);
-    // An account-change notice: marks every class stale and re-reads the open ones that are due.
-    QCoro::Task<> refresh(QList<ProjectRowData> projects, QString accessToken);
+    // Saved copies first, then (while the account holds a token) reads of the classes missing,
+    // then the stale open ones.
+    QCoro::Task<> prepare(QList<ProjectRowData> projects);
+    // An account-change notice: marks every class stale and re-reads the open ones that are due;
+    // nothing while the account holds no token.
+    QCoro::Task<> refresh(QList<ProjectRowData> projects);
     // Moves a lecture to the place of another (drag and drop), at once and then at the server.
     // Stores nothing when the account changed meanwhile.
-    QCoro::Task<> move(QString lectureId, QString targetId, ProjectRowData project, QString accessToken);
+    QCoro::Task<> move(QString lectureId, QString targetId, ProjectRowData project);
     // Re-reads the classes among these that are marked stale; at most three reads a class.
-    QCoro::Task<> readStale(QList<ProjectRowData> projects, QString accessToken);
+    QCoro::Task<> readStale(QList<ProjectRowData> projects);
 
 signals:
     void classesChanged();
@@ -106,7 +112,8 @@ signals:
 private:
     static QList<ProjectRowData> classProjects(const QList<ProjectRowData> &projects);
     static QString ownerOf(const ProjectRowData &row);
-    QCoro::Task<NativeClassSeriesResponse> read(const ProjectRowData &row, QString token);
+    QCoro::Task<NativeClassSeriesResponse> read(const ProjectRowData &row);
+    bool holdsToken() const;
     void store(const QString &projectId, const NativeClassSeriesResponse &response);
     void writeOpenClasses();
 
@@ -125,5 +132,6 @@ private:
     quint64 m_accountEpoch = 0;
     std::optional<AddRequest> m_addRequest;
     QPointer<AccountSession> m_account;
+    QPointer<ClassesClient> m_client;
     QString m_accountUserId;
 };

@@ -10,16 +10,8 @@
 MacLectureMaterials::MacLectureMaterials(NotificationCenter &notices, AccountSession *account, QObject *parent)
     : QObject(parent), m_notices(notices), m_account(account)
 {
-    if (account) {
-        connect(account, &AccountSession::changed, this, [this] {
-            // A request of a lecture of the previous account has nowhere to go.
-            const QString user = m_account ? m_account->userId() : QString();
-            if (user != m_userId)
-                forgetAccount();
-            m_userId = user;
-        });
-        m_userId = account->userId();
-    }
+    // A request of a lecture of the previous account has nowhere to go.
+    AccountSession::forgetOnUserChange(nullptr, account, this, [this] { forgetAccount(); });
 }
 
 void MacLectureMaterials::openSlide(const LectureSlideLink &link)

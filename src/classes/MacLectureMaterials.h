@@ -68,7 +68,6 @@ public:
 private:
     NotificationCenter &m_notices;
     QPointer<AccountSession> m_account;
-    QString m_userId;
     QHash<QString, MacSlideRequest> m_pending;
 };
 

@@ -154,25 +154,25 @@ void MacLectureMaterialsPanelModel::refresh()
     emit readingChanged();
 }
 
-QString MacLectureMaterialsPanelModel::statusKind() const
+MacLectureMaterialsPanelModel::StatusKind MacLectureMaterialsPanelModel::statusKind() const
 {
     const LectureResourcesModel *r = m_deps.resources;
     if (!r)
-        return {};
+        return StatusKind::NoStatus;
     if (!r->error().isEmpty() && !r->busy() && !r->uploadingFiles())
-        return u"error"_s;
+        return StatusKind::Failure;
     if (r->busy() || r->uploadingFiles() || r->loading())
-        return u"progress"_s;
-    return {};
+        return StatusKind::Progress;
+    return StatusKind::NoStatus;
 }
 
 QString MacLectureMaterialsPanelModel::statusText() const
 {
     const LectureResourcesModel *r = m_deps.resources;
-    const QString kind = statusKind();
-    if (kind == u"error"_s)
+    const StatusKind kind = statusKind();
+    if (kind == StatusKind::Failure)
         return r->error();
-    if (kind != u"progress"_s)
+    if (kind != StatusKind::Progress)
         return {};
     if (!r->status().isEmpty())
         return r->status();
@@ -181,7 +181,7 @@ QString MacLectureMaterialsPanelModel::statusText() const
 
 QString MacLectureMaterialsPanelModel::retryTitle() const
 {
-    if (statusKind() != u"error"_s)
+    if (statusKind() != StatusKind::Failure)
         return {};
     if (!m_deps.resources->loaded())
         return u"Retry loading"_s;

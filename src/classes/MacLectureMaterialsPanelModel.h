@@ -39,8 +39,8 @@ class MacLectureMaterialsPanelModel : public QObject
     Q_PROPERTY(QString sessionId READ sessionId NOTIFY recordChanged)
     Q_PROPERTY(bool canManage READ canManage NOTIFY recordChanged)
 
-    // The status line: "" (none), "error" or "progress".
-    Q_PROPERTY(QString statusKind READ statusKind NOTIFY stateChanged)
+    // The status line: none, a failure or work under way.
+    Q_PROPERTY(StatusKind statusKind READ statusKind NOTIFY stateChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY stateChanged)
     // "Retry", "Retry loading" or "" under an error.
     Q_PROPERTY(QString retryTitle READ retryTitle NOTIFY stateChanged)
@@ -65,6 +65,9 @@ class MacLectureMaterialsPanelModel : public QObject
     Q_PROPERTY(QString removeTitle READ removeTitle NOTIFY confirmRemoveChanged)
 
 public:
+    enum class StatusKind { NoStatus, Failure, Progress };
+    Q_ENUM(StatusKind)
+
     struct Deps
     {
         QPointer<AccountSession> account;
@@ -105,7 +108,7 @@ public:
     QString sessionId() const { return m_record.id; }
     bool canManage() const;
     LectureResourcesModel *resources() const { return m_deps.resources; }
-    QString statusKind() const;
+    StatusKind statusKind() const;
     QString statusText() const;
     QString retryTitle() const;
     bool working() const;

@@ -2,7 +2,8 @@
 
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
-#include "backend/api/TovrinNativeCaptureAPILectureResources.h"
+#include "backend/api/TovrinNativeCaptureAPICore.h"
+#include "backend/classes/ClassesClient.h"
 #include "classes/LectureResourcesModel.h"
 #include "platform/Tasks.h"
 #include "services/MacSavePanel.h"
@@ -71,16 +72,10 @@ QCoro::Task<QByteArray> MacMaterialReaderModel::fetchFromBackend(QString documen
     const QString sessionId = resources->sessionId();
     const QString ownerUserId = resources->ownerUserId();
     const QString userId = account ? account->userId() : QString();
-    // The session is renewed when due; a renewal that fails leaves the token held now.
-    QString token;
-    if (account && account->isSignedIn()) {
-        auto renewed = co_await Tasks::attempt(AccountSession::currentTokenOf(account));
-        token = renewed ? *renewed.value : QString();
-    }
-    if (token.isEmpty() && account)
-        token = account->storedAccessToken();
-    QByteArray bytes = co_await TovrinNativeCaptureAPI::lectureResourceFile(preview, sessionId, ownerUserId,
-                                                                           documentId, token);
+    const QPointer<ClassesClient> client = resources->client();
+    if (!client)
+        throw TovrinError(preview ? u"The slide preview is not available."_s : u"The file could not be opened."_s);
+    QByteArray bytes = co_await client->lectureResourceFile(preview, sessionId, ownerUserId, documentId);
     // A file asked for under another account is not shown.
     if (!account || account->userId() != userId)
         throw TovrinError(preview ? u"The slide preview is not available."_s : u"The file could not be opened."_s);

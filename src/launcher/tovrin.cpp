@@ -2,12 +2,12 @@
 // application is libexec/tovrin-app beside this bin/ folder when installed, else tovrin-app
 // beside this program (the build folder). "--help" and "--version" reach the application, which
 // answers them before it opens a display.
-// glibc reads these settings only when a process starts, before any of
-// its code runs, so they are given here:
-//  - glibc.malloc.hugetlb=1: the heap asks the kernel for transparent huge pages, so building
-//    the first window faults memory in 2 MiB at a time rather than 4 KiB;
-//  - glibc.malloc.top_pad: the heap grows in large steps while the window is built (the
-//    application sets glibc's default back once its first frame is up).
+// glibc reads these settings only when a process starts, before any of its code runs, so they
+// are given here: glibc.malloc.top_pad, the heap grows in large steps while the window is built
+// (the application sets glibc's default back once its first frame is up). Only what the window
+// touches becomes resident. The heap is not backed by transparent huge pages
+// (glibc.malloc.hugetlb=1): a huge page is resident whole once touched, which held some
+// 100 MiB more for the life of the window and started it no sooner.
 // Settings the caller gives in GLIBC_TUNABLES come after these and win. The application hands
 // the caller's own value on to the processes it starts (TOVRIN_CALLER_TUNABLES), and learns
 // where this launcher is (TOVRIN_LAUNCHER_PATH) for what must start it again, like autostart.
@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr char startTunables[] = "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=16777216";
+constexpr char startTunables[] = "glibc.malloc.top_pad=16777216";
 constexpr char applicationName[] = "tovrin-app";
 constexpr char installedPlace[] = "/../libexec/";
 

@@ -42,6 +42,11 @@ void startupDone()
         mallopt(M_TOP_PAD, defaultTopPad);
 }
 
+void returnFreedMemory()
+{
+    malloc_trim(0);
+}
+
 QString programPath()
 {
     if (!launcherPath.isEmpty() && QFileInfo(launcherPath).isExecutable())

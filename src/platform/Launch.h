@@ -15,6 +15,11 @@ void takeOver();
 // freed later goes back to the system as usual.
 void startupDone();
 
+// Gives the pages the heap holds free back to the system (glibc's malloc_trim), as the start's
+// temporaries (the saved list's decoding, the compilation of the window) leave them; the heap's
+// own trimming returns only its top.
+void returnFreedMemory();
+
 // The program that starts Tovrin (what autostart must run): the launcher when it started this
 // process, else this executable.
 QString programPath();

@@ -40,4 +40,22 @@ std::optional<std::vector<float>> mono(const AudioChunk &chunk)
     return out;
 }
 
+float sumOfSquares(std::span<const float> samples)
+{
+    constexpr size_t lanes = 8;
+    float sums[lanes] = {};
+    const float *values = samples.data();
+    const size_t whole = samples.size() - samples.size() % lanes;
+    for (size_t i = 0; i < whole; i += lanes) {
+        for (size_t k = 0; k < lanes; ++k)
+            sums[k] += values[i + k] * values[i + k];
+    }
+    float total = 0;
+    for (size_t i = whole; i < samples.size(); ++i)
+        total += values[i] * values[i];
+    for (float sum : sums)
+        total += sum;
+    return total;
+}
+
 } // namespace AudioSamples

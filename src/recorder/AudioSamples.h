@@ -3,6 +3,7 @@
 #include "platform/AudioCapture.h"
 
 #include <optional>
+#include <span>
 #include <vector>
 
 // Turning captured buffers into mono 32-bit float samples.
@@ -16,5 +17,9 @@ std::optional<std::vector<float>> downmix(const float *values, qsizetype count, 
 // A buffer of the sound server (float or 16-bit, interleaved) as mono floats; none when it holds
 // no frame.
 std::optional<std::vector<float>> mono(const AudioChunk &chunk);
+
+// The sum of the squares of the samples (for the level meter), in eight running sums that the
+// compiler keeps in one vector register: one sum in order waits for each addition in turn.
+float sumOfSquares(std::span<const float> samples);
 
 } // namespace AudioSamples

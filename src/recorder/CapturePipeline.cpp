@@ -1,5 +1,6 @@
 #include "CapturePipeline.h"
 
+#include "recorder/AudioSamples.h"
 #include "recorder/RecordingWriter.h"
 
 #include <cmath>
@@ -28,9 +29,7 @@ void CapturePipeline::ingest(CaptureTrack track, std::span<const float> samples,
 {
     if (samples.empty())
         return;
-    float sumOfSquares = 0;
-    for (float s : samples)
-        sumOfSquares += s * s;
+    const float sumOfSquares = AudioSamples::sumOfSquares(samples);
     const double now = this->hostSeconds();
     const double stamp = (std::isfinite(hostSeconds) && hostSeconds > 0) ? hostSeconds : now;
     std::shared_ptr<RecordingWriter> writer;

@@ -36,12 +36,16 @@ int64_t roundAway(double value)
     return std::llround(value);
 }
 
+// Clamped to -1...1, scaled by 32767 and rounded to the nearest, halves away from zero (as
+// std::lround, without its call per sample). Adding one half is exact here: the product of a
+// float and 32767 has at most 39 significant bits, so v + 0.5 only rounds for |v| < 0.5, where it
+// can never reach 1.
 int16_t toPcm16(float sample)
 {
     if (std::isnan(sample))
         return 0;
-    const double clamped = std::min(std::max(double(sample), -1.0), 1.0);
-    return int16_t(std::lround(clamped * 32767.0));
+    const double v = std::min(std::max(double(sample), -1.0), 1.0) * 32767.0;
+    return int16_t(v >= 0 ? int(v + 0.5) : -int(-v + 0.5));
 }
 
 void appendPcm16(std::vector<int16_t> &out, const float *samples, size_t count)
@@ -80,26 +84,38 @@ void PCMTrackWriter::threadMain()
 {
     pthread_setname_np(pthread_self(), "track-writer");
     for (;;) {
-        std::function<void()> task;
+        std::deque<std::function<void()>> batch;
         {
             std::unique_lock lock(m_queueLock);
-            m_queueWake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
+            m_queueWake.wait(lock, [this] { return m_stopping || m_urgent || m_queuedSeconds >= batchSeconds; });
             if (m_tasks.empty())
                 return;
-            task = std::move(m_tasks.front());
-            m_tasks.pop_front();
+            batch.swap(m_tasks);
+            m_queuedSeconds = 0;
+            m_urgent = false;
         }
-        task();
+        for (auto &task : batch)
+            task();
+        writePending();
     }
 }
 
-void PCMTrackWriter::enqueue(std::function<void()> task)
+void PCMTrackWriter::enqueue(std::function<void()> task, double audioSeconds)
 {
+    bool wake = false;
     {
         std::lock_guard guard(m_queueLock);
         m_tasks.push_back(std::move(task));
+        if (audioSeconds > 0) {
+            m_queuedSeconds += audioSeconds;
+            wake = m_queuedSeconds >= batchSeconds;
+        } else {
+            m_urgent = true;
+            wake = true;
+        }
     }
-    m_queueWake.notify_one();
+    if (wake)
+        m_queueWake.notify_one();
 }
 
 void PCMTrackWriter::runAndWait(const std::function<void()> &task)
@@ -118,9 +134,12 @@ void PCMTrackWriter::append(std::vector<float> samples, double sourceSampleRate,
     if (samples.empty() || !(sourceSampleRate > 0) || !std::isfinite(sourceSampleRate)
         || !std::isfinite(timelineSeconds))
         return;
-    enqueue([this, samples = std::move(samples), sourceSampleRate, timelineSeconds]() mutable {
-        writeStep(samples, sourceSampleRate, timelineSeconds);
-    });
+    const double seconds = double(samples.size()) / sourceSampleRate;
+    enqueue(
+        [this, samples = std::move(samples), sourceSampleRate, timelineSeconds]() mutable {
+            writeStep(samples, sourceSampleRate, timelineSeconds);
+        },
+        seconds);
 }
 
 int64_t PCMTrackWriter::flush()
@@ -128,6 +147,7 @@ int64_t PCMTrackWriter::flush()
     int64_t frames = 0;
     int error = 0;
     runAndWait([&] {
+        writePending();
         if (!m_closed && ::fsync(m_fd) != 0)
             error = errno;
         frames = m_frames;
@@ -147,6 +167,7 @@ int64_t PCMTrackWriter::finish()
                 if (!tail.empty())
                     writeBytes(tail.data(), int64_t(tail.size()));
             }
+            writePending();
             ::fsync(m_fd);
             ::close(m_fd);
             m_fd = -1;
@@ -160,7 +181,10 @@ int64_t PCMTrackWriter::finish()
 std::optional<QString> PCMTrackWriter::failureMessage()
 {
     std::optional<QString> failure;
-    runAndWait([&] { failure = m_failure; });
+    runAndWait([&] {
+        writePending();
+        failure = m_failure;
+    });
     return failure;
 }
 
@@ -179,7 +203,7 @@ void PCMTrackWriter::writeStep(std::vector<float> &samples, double rate, double 
     } else {
         target = roundAway(timelineSeconds * sampleRate);
     }
-    const int64_t gap = target - m_frames;
+    const int64_t gap = target - placedFrames();
     if (gap > maximumUnfilledGap && gap <= maximumFilledGap)
         writeSilence(gap);
 
@@ -211,20 +235,36 @@ void PCMTrackWriter::writeBytes(const int16_t *frames, int64_t count)
 {
     if (m_failure || m_fd < 0)
         return;
+    m_pending.insert(m_pending.end(), frames, frames + count);
+    // A long gap of silence goes out in pieces.
+    if (m_pending.size() >= size_t(sampleRate))
+        writePending();
+}
+
+void PCMTrackWriter::writePending()
+{
+    if (m_pending.empty())
+        return;
+    const int64_t count = int64_t(m_pending.size());
+    bool failed = m_failure || m_fd < 0;
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "track files are little-endian");
-    const char *data = reinterpret_cast<const char *>(frames);
-    size_t remaining = size_t(count) * sizeof(int16_t);
+    const char *data = reinterpret_cast<const char *>(m_pending.data());
+    size_t remaining = failed ? 0 : m_pending.size() * sizeof(int16_t);
     while (remaining > 0) {
         const ssize_t written = ::write(m_fd, data, remaining);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
             m_failure = QString::fromLocal8Bit(std::strerror(errno));
-            return;
+            failed = true;
+            break;
         }
         data += written;
         remaining -= size_t(written);
     }
+    m_pending.clear();
+    if (failed)
+        return;
     m_frames += count;
     syncIfDue();
 }

@@ -17,7 +17,10 @@ struct SwrContext;
 // Writes one raw track file: 24000 Hz mono signed 16-bit little-endian, no header. Samples are
 // placed at their timeline position (short gaps are not filled, longer ones with silence) and
 // resampled to 24000 Hz when needed. All file work runs on the writer's own thread, in call
-// order; append() never waits for the disk.
+// order; append() never waits for the disk. The thread wakes for every half second of queued
+// audio, not for each buffer, and writes what it converted in one go: a capture buffer arrives ten
+// times a second for each track, and waking and writing for each cost more than converting it.
+// flush(), finish() and failureMessage() wake it at once and see everything appended before them.
 class PCMTrackWriter
 {
 public:
@@ -28,6 +31,9 @@ public:
     static constexpr int64_t maximumFilledGap = 518399999;
     // The file is forced to disk at the first write after this much time since the last time.
     static constexpr int64_t syncIntervalNs = 3000000000;
+    // The writer's thread wakes once this much audio is queued (or for a flush, a finish or a
+    // failure check, which take everything queued before them).
+    static constexpr double batchSeconds = 0.5;
 
     // Creates the file (an existing one is replaced) and opens it for writing. Throws
     // RecordingFileError (writeUnknown) when it cannot be created.
@@ -55,20 +61,25 @@ private:
     // Runs on the writer's thread.
     void writeStep(std::vector<float> &samples, double rate, double timelineSeconds);
     void writeSilence(int64_t frames);
+    // Adds frames to what the batch writes; writePending() puts them in the file.
     void writeBytes(const int16_t *frames, int64_t count);
+    void writePending();
+    // The frames in the file and those waiting for the batch's write.
+    int64_t placedFrames() const { return m_frames + int64_t(m_pending.size()); }
     std::vector<int16_t> resample(const std::vector<float> &samples, double rate);
     std::vector<int16_t> drainConverter();
     void releaseConverter();
     void syncIfDue();
 
-    // Runs task on the writer's thread; when wait is true, returns once it ran.
-    void enqueue(std::function<void()> task);
+    // Runs task on the writer's thread: at once, or (audio, of that many seconds) with the batch.
+    void enqueue(std::function<void()> task, double audioSeconds = 0);
     void runAndWait(const std::function<void()> &task);
     void threadMain();
 
     QString m_path;
     int m_fd = -1;
     int64_t m_frames = 0;
+    std::vector<int16_t> m_pending;
     SwrContext *m_converter = nullptr;
     double m_converterRate = 0;
     int64_t m_lastSyncNs = 0;
@@ -78,6 +89,8 @@ private:
     std::mutex m_queueLock;
     std::condition_variable m_queueWake;
     std::deque<std::function<void()>> m_tasks;
+    double m_queuedSeconds = 0;
+    bool m_urgent = false;
     bool m_stopping = false;
     std::thread m_thread;
 };

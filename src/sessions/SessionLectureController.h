@@ -3,7 +3,7 @@
 #include "backend/models/NativeLectureNotesJob.h"
 #include "backend/models/NativeSessionRecord.h"
 #include "classes/LectureStudyViewModel.h"
-#include "classes/NativeLectureMaterial.h"
+#include "backend/classes/NativeLectureMaterial.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -127,7 +127,8 @@ void MacTutorPageModel::rebuild()
         m_coordinator->teardown();
         m_coordinator->deleteLater();
     }
-    m_coordinator = new MacTutorWebCoordinator(pageURL(), *m_token, m_deps.web, this);
+    m_coordinator = new MacTutorWebCoordinator(pageURL(), m_deps.web, this);
+    m_coordinator->updateToken(*m_token);
     connect(m_coordinator, &MacTutorWebCoordinator::ended, this, &MacTutorPageModel::ended);
     MacTutorWebCoordinator *made = m_coordinator;
     connect(m_coordinator, &MacTutorWebCoordinator::loadEnded, this, [this, made](bool succeeded) {

@@ -1,6 +1,7 @@
 #include "tutor/MacTutorWebCoordinator.h"
 
 #include "backend/AccountSession.h"
+#include "backend/classes/ClassesClient.h"
 #include "platform/Tasks.h"
 #include "recorder/TutorMicrophone.h"
 #include "services/FilePicker.h"
@@ -43,25 +44,12 @@ void TutorScriptProxy::postMessage(const QVariant &body)
 
 QCoro::Task<QString> MacTutorWebCoordinator::accountToken(QPointer<AccountSession> account, bool renew)
 {
-    if (!account)
-        co_return QString();
-    try {
-        QString token;
-        if (renew)
-            token = co_await AccountSession::refreshedTokenOf(account);
-        else
-            token = co_await AccountSession::currentTokenOf(account);
-        co_return token;
-    } catch (...) {
-    }
-    // Renewal failed: the token as held, not renewed.
-    co_return account ? account->storedAccessToken() : QString();
+    return ClassesClient::tutorPageToken(std::move(account), renew);
 }
 
-MacTutorWebCoordinator::MacTutorWebCoordinator(QUrl url, QString token, Dependencies deps, QObject *parent)
+MacTutorWebCoordinator::MacTutorWebCoordinator(QUrl url, Dependencies deps, QObject *parent)
     : QObject(parent)
     , m_url(std::move(url))
-    , m_initialToken(std::move(token))
     , m_deps(std::move(deps))
     , m_proxy(new TutorScriptProxy(this))
 {

@@ -72,7 +72,8 @@ public:
     // How long a page being left may take over its goodbye before the view stops it anyway.
     static constexpr std::chrono::milliseconds kLeaveCap{5000};
 
-    MacTutorWebCoordinator(QUrl url, QString token, Dependencies deps, QObject *parent = nullptr);
+    // The page's token comes with updateToken, before the view attaches.
+    MacTutorWebCoordinator(QUrl url, Dependencies deps, QObject *parent = nullptr);
     ~MacTutorWebCoordinator() override;
 
     // A text as a JSON string literal; "\"\"" when it cannot be encoded.
@@ -86,8 +87,8 @@ public:
     // paths, none when the user cancelled.
     static void chooseFiles(bool multiple, std::function<void(QStringList)> done);
     Q_INVOKABLE void chooseFiles(bool multiple, const QJSValue &done);
-    // The account's token (renewed first when `renew`); when that fails, the token as held
-    // without renewal; empty when there is none.
+    // The account's token for the page (renewed first when `renew`); when that fails, the token
+    // as held without renewal; empty when there is none. The classes client hands it out.
     static QCoro::Task<QString> accountToken(QPointer<AccountSession> account, bool renew);
 
     QObject *proxy() const { return m_proxy; }
@@ -102,7 +103,8 @@ public:
     void attachPort(TutorWebPort *port, QObject *lifetime) override;
     void viewClosing() override { teardown(); }
 
-    // A newer token of the page's account: handed over when it is new and not empty.
+    // A newer token of the page's account: handed over when it is new and not empty; before the
+    // view attaches, the one the page starts with.
     void updateToken(const QString &token);
     // One message posted by the page.
     void receive(const QVariant &body);

@@ -140,14 +140,13 @@ class TestFilePickers : public QObject
         if (name == "lecture materials: Add"_L1) {
             auto uploaded = std::make_shared<QStringList>();
             LectureResourcesModel::Services services;
-            services.list = [](QString, QString, QString) -> QCoro::Task<NativeLectureResources> {
+            services.list = [](QString, QString) -> QCoro::Task<NativeLectureResources> {
                 NativeLectureResources listed;
                 listed.revision = 1;
                 listed.slideNotes = NativeSlideNotes{true, {}};
                 co_return listed;
             };
-            services.upload = [uploaded](QString, QString, QString fileName, QByteArray, QString,
-                                         QString) -> QCoro::Task<QPair<NativeLectureResources, QString>> {
+            services.upload = [uploaded](QString, QString, QString fileName, QByteArray, QString) -> QCoro::Task<QPair<NativeLectureResources, QString>> {
                 *uploaded << fileName;
                 co_return QPair<NativeLectureResources, QString>{NativeLectureResources{}, QString()};
             };

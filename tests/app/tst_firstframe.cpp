@@ -1,6 +1,7 @@
 // The window's first frame and its first frame with content: the root view's loader
-// ("rootContent") can make the screen frames after the window first drew, and the work deferred
-// past the start waits for the screen, not for the first frame.
+// ("rootContent") can make the screen frames after the window first drew, a screen can fill in
+// after it is made (its "screenComplete"), and the work deferred past the start waits for the
+// complete screen, not for the first frame.
 #include "app/FirstFrame.h"
 
 #include <QElapsedTimer>
@@ -28,11 +29,18 @@ import QtQuick
 Window {
     id: window
     property bool made: false
+    property bool complete: false
     width: 240
     height: 160
     visible: true
     color: "white"
-    Component { id: screen; Rectangle { color: "steelblue" } }
+    Component {
+        id: screen
+        Rectangle {
+            readonly property bool screenComplete: window.complete
+            color: window.complete ? "steelblue" : "khaki"
+        }
+    }
     Loader {
         objectName: "rootContent"
         anchors.fill: parent
@@ -54,9 +62,19 @@ Window {
         QCoreApplication::processEvents();
         QVERIFY(!ran);
 
-        // The content made: the next frame holds it, and the work runs after it.
-        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+        // The screen made but not complete yet: its frames do not count.
         window->setProperty("made", true);
+        for (int frame = 0; frame < 3; ++frame) {
+            QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+            window->update();
+            QTRY_VERIFY_WITH_TIMEOUT(swapped.count() > 0, 20000);
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(!ran);
+
+        // The screen complete: the next frame holds it, and the work runs after it.
+        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+        window->setProperty("complete", true);
         QTRY_VERIFY_WITH_TIMEOUT(ran, 20000);
         QVERIFY(swapped.count() > 0);
         // Not the ten seconds' grace a window that never draws its content gets.

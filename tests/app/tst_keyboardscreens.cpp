@@ -1,7 +1,8 @@
 // The signed-in window from the keyboard: Tab from the first focus reaches the home screen's
 // main actions after the sidebar, every focused control draws a focus ring; Escape closes the
-// settings panel after a switch inside it was used; Ctrl+F focuses the sessions page's search;
-// Ctrl+W closes the window.
+// settings panel after a switch inside it was used; inside the panel Tab walks its navigation and
+// Space opens a page; menu triggers and clear buttons answer Tab and Space; Ctrl+F focuses the
+// sessions page's search; Ctrl+W closes the window.
 // PNGs go to <build>/screenshots/app-keyboard-<state>.png.
 #include "TovrinQmlPlugins.h"
 
@@ -215,6 +216,164 @@ private slots:
         QTRY_COMPARE(allow->property("checked").toBool(), before);
         press(Qt::Key_Escape);
         QVERIFY(!MacSettings::shared().isOpen());
+    }
+
+    // The opening settings panel takes the keyboard: Tab walks its navigation in order, then the
+    // pane and the close button, each stop named with its ring, and comes round again without
+    // leaving the panel; Backtab from the first row reaches the close button; Space opens a page,
+    // Return on the close button closes the panel.
+    void tabWalksTheSettingsPanel()
+    {
+        auto *model = new MacRootViewModel(this);
+        model->setInputs({.signedIn = true});
+        QVERIFY(screens.load(QStringLiteral("Tovrin.App"), QStringLiteral("MacRootView"),
+                             {{"model", QVariant::fromValue<QObject *>(model)}, {"bootstrap", false}}, QSize(1320, 880)));
+        MacSettings::shared().openPageNamed(QStringLiteral("recording"));
+        QTRY_VERIFY(screens.isShown(QStringLiteral("settingsPanel")));
+        QQuickItem *panel = screens.find(QStringLiteral("settingsPanel"));
+        // It takes the focus once it shows (its fade has begun).
+        QTRY_VERIFY(panel->hasActiveFocus());
+        const auto inPanel = [panel](QQuickItem *item) {
+            for (; item; item = item->parentItem()) {
+                if (item == panel)
+                    return true;
+            }
+            return false;
+        };
+        QStringList stops;
+        QQuickItem *first = nullptr;
+        for (int i = 0; i < 120; ++i) {
+            press(Qt::Key_Tab);
+            QQuickItem *item = focused();
+            QVERIFY(item);
+            if (item == first)
+                break;
+            // The open panel keeps the keyboard: no stop behind it.
+            QVERIFY2(inPanel(item), qPrintable(QStringLiteral("Tab left the panel for ") + nameOf(item) + QStringLiteral(" after ") + stops.join(QStringLiteral(", "))));
+            if (!first)
+                first = item;
+            const QString name = nameOf(item);
+            QVERIFY2(!name.isEmpty(), qPrintable(QStringLiteral("a nameless tab stop: ") + item->objectName()));
+            QVERIFY2(ringShown(item), qPrintable(QStringLiteral("no focus ring on ") + name));
+            stops << name;
+            if (name == QStringLiteral("Calendars"))
+                QVERIFY(screens.screenshot(QStringLiteral("keyboard-settings-navigation")));
+        }
+        // From the panel's opening the first Tab reaches its first row; the round comes back to it.
+        QCOMPARE(focused(), first);
+        QCOMPARE(stops.first(), QStringLiteral("Account"));
+        const QStringList navigation{"Account", "Calendars", "Notifications", "Recording", "Help & support",
+                                     "Terms of Service", "Privacy Policy", "Cookie Policy", "Refund Policy",
+                                     "Copyright Policy", "Accessibility"};
+        qsizetype at = -1;
+        for (const QString &name : navigation) {
+            const qsizetype next = stops.indexOf(name, at + 1);
+            QVERIFY2(next > at, qPrintable(name + QStringLiteral(" out of order in ") + stops.join(QStringLiteral(", "))));
+            at = next;
+        }
+        // The recording page's switches and the close button are stops too.
+        QVERIFY2(stops.indexOf(QStringLiteral("Close settings")) > at, qPrintable(stops.join(QStringLiteral(", "))));
+        QVERIFY2(stops.size() > navigation.size() + 1, qPrintable(stops.join(QStringLiteral(", "))));
+
+        press(Qt::Key_Backtab);
+        QCOMPARE(nameOf(focused()), QStringLiteral("Close settings"));
+        QVERIFY(ringShown(focused()));
+        // Space on a row opens its page; Return on the close button closes the panel.
+        QQuickItem *calendars = screens.find(QStringLiteral("navRow-calendars"));
+        for (int i = 0; i < 120 && focused() != calendars; ++i)
+            press(Qt::Key_Tab);
+        QCOMPARE(focused(), calendars);
+        press(Qt::Key_Space);
+        QCOMPARE(MacSettings::shared().pageName(), QStringLiteral("calendars"));
+        QQuickItem *close = screens.find(QStringLiteral("settingsCloseButton"));
+        for (int i = 0; i < 120 && focused() != close; ++i)
+            press(Qt::Key_Tab);
+        QCOMPARE(focused(), close);
+        press(Qt::Key_Return);
+        QVERIFY(!MacSettings::shared().isOpen());
+    }
+
+    // A menu trigger laid over an icon is a tab stop with a ring; Space opens its menu, whose
+    // entries the arrows walk and Return runs; a search field's clear button is a stop while the
+    // field holds text, and Space on it empties the field and gives it the focus back.
+    void triggersAndClearButtonsAnswerTheKeyboard()
+    {
+        QVERIFY(screens.loadQml(R"(
+import QtQuick
+import Tovrin.Design
+Item {
+    property int chosen: 0
+    MacSearchField { objectName: "search"; x: 20; y: 20; width: 200 }
+    MacMenuTrigger {
+        objectName: "trigger"
+        x: 260; y: 20; width: 24; height: 24
+        label: "More options"
+        items: function () { return [{ title: "First", action: function () { parent.chosen = 1 } },
+                                     { title: "Second", action: function () { parent.chosen = 2 } }] }
+    }
+}
+)",
+                                {}, QSize(480, 320)));
+        QQuickItem *root = screens.root();
+        QQuickItem *search = screens.find(QStringLiteral("search"));
+        QQuickItem *field = search->property("field").value<QQuickItem *>();
+        QQuickItem *trigger = screens.find(QStringLiteral("trigger"));
+        // Empty, the field's next stop is the trigger.
+        field->forceActiveFocus(Qt::TabFocusReason);
+        press(Qt::Key_Tab);
+        QCOMPARE(focused(), trigger);
+        QCOMPARE(nameOf(trigger), QStringLiteral("More options"));
+        QVERIFY(ringShown(trigger));
+        press(Qt::Key_Space);
+        QTRY_VERIFY(trigger->property("menu").value<QObject *>());
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        press(Qt::Key_Return);
+        QTRY_COMPARE(root->property("chosen").toInt(), 2);
+        QTRY_VERIFY(!trigger->property("menu").value<QObject *>());
+
+        // With text, the clear button comes between the field and the trigger.
+        field->forceActiveFocus(Qt::TabFocusReason);
+        for (const Qt::Key key : {Qt::Key_N, Qt::Key_O, Qt::Key_T, Qt::Key_E, Qt::Key_S})
+            QTest::keyClick(screens.window(), key);
+        QCOMPARE(search->property("text").toString(), QStringLiteral("notes"));
+        press(Qt::Key_Tab);
+        QQuickItem *clear = screens.find(QStringLiteral("clearButton"));
+        QCOMPARE(focused(), clear);
+        QVERIFY(ringShown(clear));
+        press(Qt::Key_Space);
+        QCOMPARE(search->property("text").toString(), QString());
+        QVERIFY(field->hasActiveFocus());
+    }
+
+    // The globe's menu opened with Space takes the focus: Tab reaches its languages, each with
+    // its ring, and Return picks one, which closes the menu.
+    void languageMenuAnswersTheKeyboard()
+    {
+        QVERIFY(screens.loadQml("import QtQuick\nimport Tovrin.Settings\n"
+                                "Item { MacLanguageButton { objectName: \"globe\"; x: 400; y: 20 } }",
+                                {}, QSize(480, 600)));
+        QQuickItem *globe = screens.find(QStringLiteral("globe"));
+        QObject *model = globe->property("model").value<QObject *>();
+        press(Qt::Key_Tab);
+        QCOMPARE(focused(), globe);
+        QVERIFY(ringShown(globe));
+        press(Qt::Key_Space);
+        QTRY_VERIFY(model->property("isOpen").toBool());
+        QTRY_VERIFY(screens.isShown(QStringLiteral("language-recording")));
+        QStringList stops;
+        for (int i = 0; i < 4; ++i) {
+            press(Qt::Key_Tab);
+            QQuickItem *item = focused();
+            QVERIFY(item);
+            QVERIFY2(item->objectName().startsWith(QStringLiteral("language-")), qPrintable(item->objectName()));
+            QVERIFY2(ringShown(item), qPrintable(item->objectName()));
+            stops << item->objectName();
+        }
+        QCOMPARE(stops.first(), QStringLiteral("language-recording"));
+        QCOMPARE(stops.size(), QSet<QString>(stops.begin(), stops.end()).size());
+        press(Qt::Key_Return);
+        QTRY_VERIFY(!model->property("isOpen").toBool());
     }
 
     // Ctrl+W closes the main window (what the application then does is the close rule's).

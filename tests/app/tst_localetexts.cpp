@@ -4,7 +4,7 @@
 #include "app/home/NeedsAttentionGrouping.h"
 #include "backend/models/NativeMeetingRecord.h"
 #include "backend/models/NativeSessionRecord.h"
-#include "classes/NativeLectureMaterial.h"
+#include "backend/classes/NativeLectureMaterial.h"
 #include "meetings/MeetingTexts.h"
 #include "projects/ProjectInfoSheetModel.h"
 #include "services/RecentActivityStore.h"

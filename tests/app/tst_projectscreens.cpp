@@ -9,12 +9,14 @@
 #include "TempFolders.h"
 #include "backend/api/NativeResponseCache.h"
 #include "chat/SessionAskViewModel.h"
+#include "backend/classes/ClassesClient.h"
 #include "classes/ClassSeriesWorkspaceModel.h"
 #include "classes/LectureResourcesModel.h"
 #include "classes/MacLectureMaterials.h"
 #include "classes/MacLecturePanelTab.h"
-#include "classes/NativeClassSeries.h"
+#include "backend/classes/NativeClassSeries.h"
 #include "app/AppServices.h"
+#include "app/ClassPageWiring.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "design/TovrinClick.h"
 #include "WaitTask.h"
@@ -162,6 +164,7 @@ private slots:
         // The "Updated" row is written in the user's zone.
         qputenv("TZ", "UTC");
         AppServices::shared().setAccount(&account);
+        ClassPageWiring::install();
         TovrinClick::setPlayer([] {});
     }
     void cleanupTestCase()
@@ -518,10 +521,11 @@ private slots:
         TempFolders folders;
         saveTwoLectureClass();
         LectureResourcesModel::Services services;
-        services.list = [](QString, QString, QString) -> QCoro::Task<NativeLectureResources> {
+        services.list = [](QString, QString) -> QCoro::Task<NativeLectureResources> {
             co_return NativeLectureResources::empty();
         };
-        LectureResourcesRegistry registry(&account, [services] { return services; });
+        ClassesClient client(&account);
+        LectureResourcesRegistry registry(&client, [services] { return services; });
         MacLectureMaterials requests(NotificationCenter::shared(), &account);
         AppServices::shared().setLectureMaterials(&registry, &requests);
         const auto restore = qScopeGuard([] { AppServices::shared().setLectureMaterials(nullptr, nullptr); });

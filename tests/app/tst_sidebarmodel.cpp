@@ -7,6 +7,8 @@
 #include "support/TempFolders.h"
 #include "support/WaitTask.h"
 
+#include "account/AccountRecords.h"
+#include "app/home/HomeReadAhead.h"
 #include "app/shell/LiveAccountChannel.h"
 #include "app/shell/SidebarCreateModel.h"
 #include "app/shell/TovrinMacSidebarModel.h"
@@ -14,6 +16,7 @@
 #include "backend/models/NativeLenientReaders.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "sessions/MacDeleteConfirmSheetModel.h"
+#include "backend/classes/ClassesClient.h"
 #include "classes/MacClassLectures.h"
 #include "design/NotificationCenter.h"
 #include "navigation/Navigator.h"
@@ -28,6 +31,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTest>
 
 namespace {
@@ -102,6 +106,7 @@ class TestSidebarModel : public QObject
     std::unique_ptr<NativeSessionStore> sessions;
     std::unique_ptr<ProjectCloudStore> projects;
     std::unique_ptr<MacClassLectures> classes;
+    std::unique_ptr<ClassesClient> classClient;
     std::unique_ptr<Navigator> navigator;
     std::unique_ptr<Waits> waits;
     QList<NativeSessionRecord> serverSessions;
@@ -196,7 +201,7 @@ private slots:
             co_return ProjectCloudAPI::readRows(QJsonObject{{"rowsByTable", QJsonObject{{"tovrin_projects", serverProjects}}}});
         };
         MacClassLectures::Services classServices;
-        classServices.load = [this](QString id, QString, QString, qint64 revision,
+        classServices.load = [this](QString id, QString, qint64 revision,
                                     std::optional<QJsonObject> action) -> QCoro::Task<NativeClassSeriesResponse> {
             classCalls << id + ":" + QString::number(revision) + (action ? ":" + action->value("sessionIds").toVariant().toStringList().join(",") : "");
             if (!serverClasses.contains(id))
@@ -205,6 +210,8 @@ private slots:
         };
         classServices.cached = [](QString, QString) { return std::optional<NativeClassSeriesResponse>(); };
         classes = std::make_unique<MacClassLectures>(clock, *defaults, classServices);
+        classClient = std::make_unique<ClassesClient>(account.get());
+        classes->useClient(classClient.get());
         navigator = std::make_unique<Navigator>();
         waits = std::make_unique<Waits>();
         serverSessions = {session("s1"), session("s2", "someone"), session("s3")};
@@ -555,6 +562,9 @@ private slots:
         shown = std::make_unique<TovrinMacSidebarModel>(dependencies());
         TovrinMacSidebarModel &model = *shown;
         QCOMPARE(model.sessionsEmptyText(), QString("No sessions yet"));
+        // The start-up's frame with the home screen waits for the saved list: not settled before
+        // its read has started, nor while it runs.
+        QVERIFY(!model.sessionsSettled());
         QList<std::pair<int, QString>> states;
         connect(&model, &TovrinMacSidebarModel::listsChanged, this,
                 [&] { states.append({model.sessionsCount(), model.sessionsEmptyText()}); });
@@ -563,9 +573,11 @@ private slots:
         QVERIFY(sessions->isReadingDeviceCopy());
         QCOMPARE(model.sessionsCount(), 0);
         QCOMPARE(model.sessionsEmptyText(), QString());
+        QVERIFY(!model.sessionsSettled());
         QVERIFY(waitTask(std::move(restore)));
         QVERIFY(!sessions->isReadingDeviceCopy());
         QVERIFY(model.sessionsCount() > 0);
+        QVERIFY(model.sessionsSettled());
         // Never empty and "No sessions yet" on the way.
         for (const auto &[count, text] : std::as_const(states))
             QVERIFY2(count > 0 || text.isEmpty(), "\"No sessions yet\" showed over the list being read");
@@ -573,6 +585,90 @@ private slots:
         QVERIFY(show(model));
         QVERIFY(!screens.isShown("sessionsEmpty"));
         QVERIFY(screens.isShown("sessionsList"));
+    }
+
+    // The delete sheet asks about one user's item: it goes when that user does (signed out or
+    // another signed in), and stays through a change that keeps the user.
+    void deleteSheetGoesWithTheUser_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("same user, renewed") << "renewed" << false;
+        QTest::newRow("another user") << "another" << true;
+        QTest::newRow("signed out") << "out" << true;
+    }
+    void deleteSheetGoesWithTheUser()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, gone);
+        loadStores();
+        TovrinMacSidebarModel model(dependencies());
+        model.requestDelete("s1");
+        QVERIFY(model.deleteSheet());
+        if (change == "renewed") {
+            account->accessToken = unsignedToken("me") + "2";
+            emit account->changed();
+        } else if (change == "another") {
+            account->signIn("someone", unsignedToken("someone"), "someone@example.com");
+        } else {
+            account->signOut();
+        }
+        QCOMPARE(model.deleteSheet() == nullptr, gone);
+        QCOMPARE(model.pendingDelete().has_value(), !gone);
+    }
+
+    // No saved list on this device: settled once its read has ended, with nothing to show.
+    void settledWithoutASavedList()
+    {
+        shown = std::make_unique<TovrinMacSidebarModel>(dependencies());
+        QVERIFY(!shown->sessionsSettled());
+        QVERIFY(waitTask(sessions->restoreCachedInBackground(account->accessToken)));
+        QCOMPARE(shown->sessionsCount(), 0);
+        QVERIFY(shown->sessionsSettled());
+    }
+
+    // The start reads the kept profile's saved list before the session store exists; the store's
+    // first restore takes that read when it is for the account's file, and reads its own file
+    // when it is another's.
+    void firstRestoreTakesTheStartsReadAhead_data()
+    {
+        QTest::addColumn<QString>("profileUser");
+        QTest::newRow("the account's own file") << QString("me");
+        QTest::newRow("another user's file") << QString("other");
+    }
+    void firstRestoreTakesTheStartsReadAhead()
+    {
+        QFETCH(QString, profileUser);
+        loadStores();
+        const qsizetype saved = sessions->sessions().size();
+        QVERIFY(saved > 0);
+        // A later start: the writes of this one are done once its store is gone.
+        sessions = std::make_unique<NativeSessionStore>(clock, *defaults, folders->path("ListCache"));
+        sessions->setAccount(account.get());
+        const QString folder = folders->path("ListCache");
+        const auto fileOf = [&folder](const QString &user) {
+            return folder + '/' + NativeSessionStore::cacheFileName(NativeSessionStore::cachePrefix + '.' + user);
+        };
+        {
+            QFile other(fileOf("other"));
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            other.write(NativeSessionRecord::encodeList({session("theirs", "other", "2026-03-02T10:00:00Z")}));
+        }
+        NativeAccountProfile profile;
+        profile.id = profileUser;
+        profile.email = profileUser + "@example.com";
+        defaults->setValue("vantoq.native.account.profile", QJsonDocument(profile.toJson()).toJson(QJsonDocument::Compact));
+
+        HomeReadAhead::start(*defaults, folder);
+        QThreadPool::globalInstance()->waitForDone();
+        // Read already: what the store shows of the account's own file now comes from that read.
+        if (profileUser == "me")
+            QVERIFY(QFile::remove(fileOf("me")));
+        HomeReadAhead::handTo(*sessions);
+        QVERIFY(waitTask(sessions->restoreCachedInBackground(account->accessToken)));
+        QCOMPARE(sessions->sessions().size(), saved);
+        for (const NativeSessionRecord &s : sessions->sessions())
+            QVERIFY(s.id != "theirs");
     }
 
     void screenFull()

@@ -1,19 +1,28 @@
 // CPU time of the capture path per second of audio: the sound server's buffers (48 kHz
 // stereo float, 50 ms each) converted to mono, summed for the meter, resampled to 24 kHz and
-// written to the track files, for the microphone and the computer audio together.
+// written to the track files, for the microphone and the computer audio together; live, against
+// two `parec` clients on the same sources.
 
 #include "platform/AudioCapture.h"
 #include "recorder/AudioSamples.h"
 #include "recorder/CapturePipeline.h"
 #include "recorder/RecordingWriter.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <ctime>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -101,50 +110,132 @@ void BM_CapturePathCpu(benchmark::State &state)
     state.counters["percent_of_one_core"] = cpuPerAudioSecond * 100;
 }
 
-// The same with the sound server in the loop (run under scripts/with-test-services): both
-// captures running for 10 seconds, the process's whole CPU time per second.
+// CPU time of a process's threads so far, in seconds, from the scheduler's own count
+// (nanoseconds; the tick counts of /proc/<pid>/stat are too coarse for a few milliseconds).
+double threadsCpuSeconds(pid_t pid)
+{
+    double total = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (file.open(QIODevice::ReadOnly))
+            total += file.readAll().split(' ').value(0).toDouble() / 1e9;
+    }
+    return total;
+}
+
+void pause(double seconds)
+{
+    timespec pause{time_t(seconds), long((seconds - double(time_t(seconds))) * 1e9)};
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+}
+
+int bufferMs()
+{
+    return std::getenv("BENCH_BUFFER_MS") ? std::atoi(std::getenv("BENCH_BUFFER_MS")) : 100;
+}
+
+// Both captures as the recorder runs them, the whole process's CPU time per second of audio,
+// measured from a second after the streams started.
+double tovrinCaptureCpu(double seconds)
+{
+    QTemporaryDir dir;
+    auto pipeline = std::make_shared<CapturePipeline>();
+    auto writer = std::make_shared<RecordingWriter>(
+        dir.path(), QList<CaptureTrack>{CaptureTrack::microphone, CaptureTrack::systemAudio}, audioHostSeconds());
+    pipeline->setWriter(writer);
+    std::vector<std::unique_ptr<AudioCaptureStream>> streams;
+    for (auto target : {AudioTarget::DefaultSource, AudioTarget::DefaultSinkMonitor}) {
+        AudioCaptureOptions options;
+        options.target = target;
+        options.bufferMs = bufferMs();
+        auto stream = AudioBackend::shared().createCapture(options);
+        const CaptureTrack track = target == AudioTarget::DefaultSource ? CaptureTrack::microphone : CaptureTrack::systemAudio;
+        stream->setDataHandler([pipeline, track](const AudioChunk &chunk) {
+            if (auto samples = AudioSamples::mono(chunk))
+                pipeline->ingest(track, *samples, chunk.sampleRate, chunk.hostSeconds);
+        });
+        stream->start();
+        streams.push_back(std::move(stream));
+    }
+    pause(1);
+    const double before = processCpuSeconds();
+    const double wallBefore = audioHostSeconds();
+    pause(seconds);
+    const double cpu = processCpuSeconds() - before;
+    const double wall = audioHostSeconds() - wallBefore;
+    for (auto &s : streams)
+        s->stop();
+    pipeline->setWriter(nullptr);
+    writer->finishFrames();
+    return cpu / wall;
+}
+
+// The reference: two `parec` clients on the same two sources with the same stream settings
+// (48 kHz stereo float, the same fragment size), writing to /dev/null; their CPU time per second.
+double parecCaptureCpu(double seconds)
+{
+    const QByteArray latency = "--latency-msec=" + QByteArray::number(bufferMs());
+    std::vector<pid_t> children;
+    for (const char *device : {"--device=@DEFAULT_SOURCE@", "--device=@DEFAULT_MONITOR@"}) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            execlp("parec", "parec", device, "--format=float32le", "--rate=48000", "--channels=2",
+                   latency.constData(), "--raw", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        children.push_back(pid);
+    }
+    pause(1);
+    double before = 0;
+    for (pid_t pid : children)
+        before += threadsCpuSeconds(pid);
+    const double wallBefore = audioHostSeconds();
+    pause(seconds);
+    double after = 0;
+    for (pid_t pid : children)
+        after += threadsCpuSeconds(pid);
+    const double wall = audioHostSeconds() - wallBefore;
+    bool ran = true;
+    for (pid_t pid : children) {
+        ran = ran && kill(pid, 0) == 0;
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+    return ran ? (after - before) / wall : -1;
+}
+
+// The capture with the sound server in the loop (run under scripts/with-test-services), against
+// two `parec` on the same sources in the same run: rounds of 10 s taken in turn, so a change of
+// the machine's load meets both alike.
 void BM_LiveCaptureCpu(benchmark::State &state)
 {
     if (!AudioBackend::shared().microphoneAvailable() || !AudioBackend::shared().systemAudioAvailable()) {
         state.SkipWithError("no sound server");
         return;
     }
-    double cpuPerAudioSecond = 0;
+    const int rounds = std::getenv("BENCH_ROUNDS") ? std::atoi(std::getenv("BENCH_ROUNDS")) : 3;
+    double tovrin = 0;
+    double parec = 0;
     for (auto _ : state) {
-        QTemporaryDir dir;
-        auto pipeline = std::make_shared<CapturePipeline>();
-        auto writer = std::make_shared<RecordingWriter>(
-            dir.path(), QList<CaptureTrack>{CaptureTrack::microphone, CaptureTrack::systemAudio}, audioHostSeconds());
-        pipeline->setWriter(writer);
-        std::vector<std::unique_ptr<AudioCaptureStream>> streams;
-        for (auto target : {AudioTarget::DefaultSource, AudioTarget::DefaultSinkMonitor}) {
-            AudioCaptureOptions options;
-            options.target = target;
-            options.bufferMs = std::getenv("BENCH_BUFFER_MS") ? std::atoi(std::getenv("BENCH_BUFFER_MS")) : 100;
-            auto stream = AudioBackend::shared().createCapture(options);
-            const CaptureTrack track = target == AudioTarget::DefaultSource ? CaptureTrack::microphone : CaptureTrack::systemAudio;
-            stream->setDataHandler([pipeline, track](const AudioChunk &chunk) {
-                if (auto samples = AudioSamples::mono(chunk))
-                    pipeline->ingest(track, *samples, chunk.sampleRate, chunk.hostSeconds);
-            });
-            stream->start();
-            streams.push_back(std::move(stream));
+        for (int i = 0; i < rounds; ++i) {
+            tovrin += tovrinCaptureCpu(10) / rounds;
+            const double reference = parecCaptureCpu(10);
+            if (reference < 0) {
+                state.SkipWithError("parec did not run");
+                return;
+            }
+            parec += reference / rounds;
         }
-        const double before = processCpuSeconds();
-        const double wallBefore = audioHostSeconds();
-        timespec pause{10, 0};
-        nanosleep(&pause, nullptr);
-        const double cpu = processCpuSeconds() - before;
-        const double wall = audioHostSeconds() - wallBefore;
-        for (auto &s : streams)
-            s->stop();
-        pipeline->setWriter(nullptr);
-        writer->finishFrames();
-        state.SetIterationTime(cpu);
-        cpuPerAudioSecond = cpu / wall;
+        state.SetIterationTime(tovrin);
     }
-    state.counters["cpu_ms_per_audio_s"] = cpuPerAudioSecond * 1000;
-    state.counters["percent_of_one_core"] = cpuPerAudioSecond * 100;
+    state.counters["cpu_ms_per_audio_s"] = tovrin * 1000;
+    state.counters["percent_of_one_core"] = tovrin * 100;
+    state.counters["parec_ms_per_audio_s"] = parec * 1000;
+    state.counters["ratio_to_parec"] = parec > 0 ? tovrin / parec : 0;
 }
 
 } // namespace

@@ -1,14 +1,20 @@
 // Start-up time: exec to the first rendered frame of the real tovrin program (bin/tovrin, the
 // launcher, and the application it starts), signed out and signed in (1,000 cached sessions),
 // against a one-Text Qt Quick window built the same way (startup_minimal), and exec to the first
-// frame that holds the window's screen (tovrin's first frames can come while it still compiles;
-// the one-Text window's first frame is its content). The programs run one after the other, in
+// frame that holds the screen the user waits for: the sign-in page signed out, the home
+// dashboard with the sidebar's saved sessions signed in (tovrin's first frames, the signed-in
+// shell's outline among them, can come while the screen still compiles or fills in; the
+// one-Text window's first frame is its content). The programs run one after the other, in
 // turn, each in a fresh home, and print both frames through FirstFrame
 // (TOVRIN_EXIT_AFTER_FIRST_FRAME); the times counted here run from the start of the process to
 // each line. Each run has its own runtime folder on a tmpfs, as on a desktop.
 //
 //   bench_startup [--runs N]     N timed runs of each (default 15) after one warm-up run each;
 //                                prints every run, then medians and ratios
+//   bench_startup --idle-rss [S] each program started at once, in its own home, and left alone
+//                                for S seconds (default 60); prints each one's resident set then
+//                                (and how much of it is anonymous, and in transparent huge
+//                                pages) and its ratio to the one-Text window's
 //   bench_startup --smoke        one run of each; checks that each reaches its first frame and
 //                                then its content, the screen it should, and that tovrin starts without the
 //                                libraries it loads on first use (ctest runs this; no timing check)
@@ -25,6 +31,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,9 +41,12 @@
 #include <QSettings>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 #include <optional>
 
 namespace {
@@ -91,7 +101,7 @@ struct Home
     QString appConfig() const { return config() + QStringLiteral("/app.tovrin.Tovrin"); }
     QString appCaches() const { return cache() + QStringLiteral("/app.tovrin.Tovrin"); }
 
-    QProcessEnvironment environment() const
+    QProcessEnvironment environment(bool exitAfterContent = true) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), root);
@@ -99,7 +109,10 @@ struct Home
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
         env.insert(QStringLiteral("XDG_CACHE_HOME"), cache());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
-        env.insert(QStringLiteral("TOVRIN_EXIT_AFTER_FIRST_FRAME"), QStringLiteral("1"));
+        if (exitAfterContent)
+            env.insert(QStringLiteral("TOVRIN_EXIT_AFTER_FIRST_FRAME"), QStringLiteral("1"));
+        else
+            env.remove(QStringLiteral("TOVRIN_EXIT_AFTER_FIRST_FRAME"));
         // A backend that refuses at once: nothing here waits on a network.
         for (const char *key : {"TovrinBackendURL", "TovrinSupabaseURL"})
             env.insert(QString::fromLatin1(key), QStringLiteral("http://127.0.0.1:9"));
@@ -297,6 +310,19 @@ QStringList librariesLoadedAtStart(const QString &program)
     return onFirstUse;
 }
 
+// Fields of /proc/<pid>/status and smaps_rollup, in KiB.
+qint64 procField(qint64 pid, const char *file, const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(file)));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
 double median(QList<double> values)
 {
     if (values.isEmpty())
@@ -304,6 +330,86 @@ double median(QList<double> values)
     std::sort(values.begin(), values.end());
     const qsizetype n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Every case started at once, each in a fresh copy of its home, and left alone for `seconds`:
+// the resident set of each then.
+int idleResidentSets(QList<Case> &cases, const QString &scratch, int seconds)
+{
+    struct Started
+    {
+        std::unique_ptr<QTemporaryDir> dir, runtime;
+        std::unique_ptr<QProcess> process;
+    };
+    std::vector<Started> started;
+    for (const Case &c : cases) {
+        Started s;
+        s.dir = std::make_unique<QTemporaryDir>(scratch + QStringLiteral("/rss-XXXXXX"));
+        s.runtime = std::make_unique<QTemporaryDir>(memoryFolder() + QStringLiteral("/tovrin-bench-XXXXXX"));
+        const Home home{s.dir->path(), s.runtime->isValid() ? s.runtime->path() : QString()};
+        if (!c.templateHome.isEmpty())
+            copyTree(c.templateHome, home.root);
+        home.make();
+        s.process = std::make_unique<QProcess>();
+        s.process->setProcessEnvironment(home.environment(false));
+        s.process->setStandardOutputFile(QProcess::nullDevice());
+        s.process->setStandardErrorFile(QProcess::nullDevice());
+        s.process->start(c.program, {});
+        if (!s.process->waitForStarted()) {
+            std::printf("%s did not start\n", qPrintable(c.name));
+            return 1;
+        }
+        started.push_back(std::move(s));
+    }
+    QThread::sleep(seconds);
+    int failures = 0;
+    double base = 0;
+    std::printf("resident set %d s after start (RSS | anonymous | in transparent huge pages):\n", seconds);
+    for (size_t i = 0; i < started.size(); ++i) {
+        QProcess &process = *started[i].process;
+        const qint64 pid = process.processId();
+        const qint64 rss = process.state() == QProcess::Running ? procField(pid, "status", "VmRSS") : -1;
+        if (rss < 0) {
+            std::printf("  %-36s ended before it was measured\n", qPrintable(cases[int(i)].name));
+            ++failures;
+            continue;
+        }
+        const double mib = rss / 1024.0;
+        if (i == 0)
+            base = mib;
+        std::printf("  %-36s %6.1f MiB  %.2fx | %6.1f MiB | %6.1f MiB\n", qPrintable(cases[int(i)].name), mib,
+                    base > 0 ? mib / base : 0.0, procField(pid, "status", "RssAnon") / 1024.0,
+                    procField(pid, "smaps_rollup", "AnonHugePages") / 1024.0);
+    }
+    // What the resident sets hold, by mapping (TOVRIN_BENCH_MAPS=N: the N largest of each).
+    if (const int largest = qEnvironmentVariableIntValue("TOVRIN_BENCH_MAPS"); largest > 0) {
+        for (size_t i = 0; i < started.size(); ++i) {
+            QFile smaps(QStringLiteral("/proc/%1/smaps").arg(started[i].process->processId()));
+            if (!smaps.open(QIODevice::ReadOnly))
+                continue;
+            QHash<QByteArray, qint64> byName;
+            QByteArray name;
+            for (const QByteArray &line : smaps.readAll().split('\n')) {
+                const QList<QByteArray> parts = line.simplified().split(' ');
+                if (parts.size() >= 5 && parts[0].contains('-'))
+                    name = parts.size() >= 6 ? parts[5] : QByteArray("[anonymous]");
+                else if (line.startsWith("Rss:"))
+                    byName[name] += parts.value(1).toLongLong();
+            }
+            QList<std::pair<qint64, QByteArray>> sorted;
+            for (auto it = byName.cbegin(); it != byName.cend(); ++it)
+                sorted.append({it.value(), it.key()});
+            std::sort(sorted.begin(), sorted.end(), std::greater<>());
+            std::printf("  %s:\n", qPrintable(cases[int(i)].name));
+            for (const auto &[kib, file] : sorted.mid(0, largest))
+                std::printf("    %7.1f MiB  %s\n", kib / 1024.0, file.constData());
+        }
+    }
+    for (Started &s : started) {
+        s.process->kill();
+        s.process->waitForFinished();
+    }
+    return failures ? 1 : 0;
 }
 
 } // namespace
@@ -318,6 +424,9 @@ int main(int argc, char *argv[])
         runs = std::max(1, args.value(i + 1).toInt());
     if (smoke)
         runs = 1;
+    std::optional<int> idleSeconds;
+    if (const qsizetype i = args.indexOf(QStringLiteral("--idle-rss")); i >= 0)
+        idleSeconds = args.value(i + 1).toInt() > 0 ? args.value(i + 1).toInt() : 60;
 
     QTemporaryDir scratch;
     scratch.setAutoRemove(!qEnvironmentVariableIsSet("TOVRIN_BENCH_KEEP"));
@@ -352,6 +461,13 @@ int main(int argc, char *argv[])
     if (const QStringList early = librariesLoadedAtStart(QStringLiteral(TOVRIN_APP_MAIN)); !early.isEmpty()) {
         std::printf("tovrin loads at start what it should load on first use: %s\n", qPrintable(early.join(u", ")));
         return 1;
+    }
+
+    if (idleSeconds) {
+        // A first start in each template home, as a returning user's.
+        for (const Case &c : cases)
+            runOnce(c, scratch.path(), !c.templateHome.isEmpty());
+        return idleResidentSets(cases, scratch.path(), *idleSeconds);
     }
 
     // One untimed run each first: the file cache then holds the binaries and libraries.

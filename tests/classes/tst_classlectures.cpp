@@ -6,8 +6,9 @@
 #include "support/WaitTask.h"
 
 #include "backend/NativeCaptureError.h"
+#include "backend/classes/ClassesClient.h"
 #include "classes/MacClassLectures.h"
-#include "classes/NativeClassSeries.h"
+#include "backend/classes/NativeClassSeries.h"
 #include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -72,7 +73,7 @@ public:
     MacClassLectures::Services services()
     {
         MacClassLectures::Services s;
-        s.load = [this](QString projectId, QString, QString, qint64 revision,
+        s.load = [this](QString projectId, QString, qint64 revision,
                         std::optional<QJsonObject> action) -> QCoro::Task<NativeClassSeriesResponse> {
             calls << projectId + ":" + QString::number(revision) + ":" + (action ? action->value("action").toString() : "");
             if (onCall)
@@ -126,14 +127,24 @@ class TestClassLectures : public QObject
     std::unique_ptr<Defaults> defaults;
     ManualClock clock;
 
+    // The account the store reads for; a test clears its token to read as signed out.
+    FakeAccount reader;
+    ClassesClient readerClient{&reader};
+
     std::unique_ptr<MacClassLectures> makeStore(Backend &backend)
     {
-        return std::make_unique<MacClassLectures>(clock, *defaults, backend.services());
+        auto store = std::make_unique<MacClassLectures>(clock, *defaults, backend.services());
+        store->useClient(&readerClient);
+        return store;
     }
+
+    // Whether the account holds a token when the store next reads.
+    void holdToken(bool held) { reader.accessToken = held ? QStringLiteral("tok") : QString(); }
 
 private slots:
     void init()
     {
+        holdToken(true);
         folders = std::make_unique<TempFolders>();
         defaults = std::make_unique<Defaults>(folders->path("defaults.ini"));
     }
@@ -257,12 +268,14 @@ private slots:
         const QList<ProjectRowData> rows{classRow("c1"), project, classRow("c2"), classRow("c3")};
 
         // Without a token only the copies show.
-        waitTask(store->prepare(rows, QString()));
+        holdToken(false);
+        waitTask(store->prepare(rows));
         QCOMPARE(lectureIds(store->lectures("c1")), QStringList{"saved"});
         QVERIFY(backend.calls.isEmpty());
 
         // The copy counts as loaded; a failed read is silent and the next class still loads.
-        waitTask(store->prepare(rows, "tok"));
+        holdToken(true);
+        waitTask(store->prepare(rows));
         QCOMPARE(backend.calls, (QStringList{"c2:0:", "c3:0:"}));
         QVERIFY(!store->classes().contains("c2"));
         QCOMPARE(lectureIds(store->lectures("c3")), (QStringList{"x", "y"}));
@@ -279,7 +292,7 @@ private slots:
         backend.held = true;
         auto store = makeStore(backend);
         bool done = false;
-        Tasks::launch(store->prepare({classRow("c1"), classRow("c2")}, "tok"), nullptr, [&] { done = true; });
+        Tasks::launch(store->prepare({classRow("c1"), classRow("c2")}), nullptr, [&] { done = true; });
         QTRY_COMPARE(backend.calls.size(), 1);
         store->forgetAccount();
         backend.release();
@@ -297,20 +310,22 @@ private slots:
         const QList<ProjectRowData> rows{classRow("c1"), classRow("c2")};
         store->setExpanded("c1", true);
 
-        waitTask(store->refresh(rows, QString())); // no token: nothing
+        holdToken(false);
+        waitTask(store->refresh(rows)); // no token: nothing
         QVERIFY(backend.calls.isEmpty());
+        holdToken(true);
 
         // Only the open class is read; the closed one waits for its row to open.
-        waitTask(store->refresh(rows, "tok"));
+        waitTask(store->refresh(rows));
         QCOMPARE(backend.calls, QStringList{"c1:0:"});
         QCOMPARE(lectureIds(store->lectures("c1")), QStringList{"a"});
 
         // Ten seconds later it is not due: a catch-up read follows the wait.
         clock.advance(10'000);
-        waitTask(store->refresh(rows, "tok"));
+        waitTask(store->refresh(rows));
         QCOMPARE(backend.calls.size(), 1);
         QCOMPARE(backend.waits, 1);
-        waitTask(store->refresh(rows, "tok")); // one catch-up at a time
+        waitTask(store->refresh(rows)); // one catch-up at a time
         QCOMPARE(backend.waits, 1);
         backend.endWait();
         QTRY_COMPARE(backend.calls.size(), 2);
@@ -319,7 +334,7 @@ private slots:
         // The class page's own class is left to the class page.
         clock.advance(60'000);
         store->setWorkspaceClassID(QString("c1"));
-        waitTask(store->refresh(rows, "tok"));
+        waitTask(store->refresh(rows));
         QCOMPARE(backend.calls.size(), 2);
     }
 
@@ -333,7 +348,7 @@ private slots:
         backend.answers["c1"] = {response(8, {"b", "c", "a"})};
         backend.held = true;
         bool done = false;
-        Tasks::launch(store->move("a", "c", classRow("c1"), "tok"), nullptr, [&] { done = true; });
+        Tasks::launch(store->move("a", "c", classRow("c1")), nullptr, [&] { done = true; });
         QCOMPARE(lectureIds(store->lectures("c1")), (QStringList{"b", "c", "a"}));
         backend.release();
         QTRY_VERIFY(done);
@@ -343,16 +358,16 @@ private slots:
 
         // Refused: the order before the drag comes back, then one plain read shows the server's.
         backend.answers["c1"] = {std::nullopt, response(9, {"c", "b", "a"})};
-        waitTask(store->move("a", "b", classRow("c1"), "tok"));
+        waitTask(store->move("a", "b", classRow("c1")));
         QCOMPARE(backend.calls.mid(1), (QStringList{"c1:8:reorder", "c1:0:"}));
         QCOMPARE(lectureIds(store->lectures("c1")), (QStringList{"c", "b", "a"}));
 
         // Onto itself, an unknown lecture, or without the right to reorder: nothing is sent.
         const int sent = backend.calls.size();
-        waitTask(store->move("a", "a", classRow("c1"), "tok"));
-        waitTask(store->move("nope", "a", classRow("c1"), "tok"));
+        waitTask(store->move("a", "a", classRow("c1")));
+        waitTask(store->move("nope", "a", classRow("c1")));
         store->update(response(10, {"a", "b"}, false), "c2");
-        waitTask(store->move("a", "b", classRow("c2"), "tok"));
+        waitTask(store->move("a", "b", classRow("c2")));
         QCOMPARE(backend.calls.size(), sent);
         QCOMPARE(lectureIds(store->lectures("c2")), (QStringList{"a", "b"}));
     }
@@ -378,10 +393,10 @@ private slots:
         // notice right after does not read it once the page lets go.
         store->setExpanded("c1", true);
         store->setWorkspaceClassID(QString("c1"));
-        waitTask(store->refresh({classRow("c1")}, "tok"));
+        waitTask(store->refresh({classRow("c1")}));
         store->update(response(5, {"a", "b"}), "c1");
         store->setWorkspaceClassID(std::nullopt);
-        waitTask(store->refresh({classRow("c1")}, "tok"));
+        waitTask(store->refresh({classRow("c1")}));
         QVERIFY(backend.calls.isEmpty());
         QCOMPARE(backend.waits, 1); // the catch-up waits for the spacing instead
     }
@@ -397,9 +412,9 @@ private slots:
         // A notice arrives while each of the first three reads runs.
         backend.onCall = [&] {
             if (backend.calls.size() <= 3)
-                Tasks::launch(store->refresh(rows, "tok"));
+                Tasks::launch(store->refresh(rows));
         };
-        waitTask(store->refresh(rows, "tok"));
+        waitTask(store->refresh(rows));
         QCOMPARE(backend.calls.size(), 3); // at most three reads in one go
         QCOMPARE(lectureIds(store->lectures("c1")), (QStringList{"a", "b", "c"}));
         QCOMPARE(backend.waits, 1); // later notices found it read moments ago: one catch-up
@@ -418,7 +433,7 @@ private slots:
         backend.answers["c1"] = {std::nullopt, response(9, {"c", "b", "a"})};
         backend.held = true;
         bool done = false;
-        Tasks::launch(store->move("a", "c", classRow("c1"), "tok"), nullptr, [&] { done = true; });
+        Tasks::launch(store->move("a", "c", classRow("c1")), nullptr, [&] { done = true; });
         QTRY_COMPARE(backend.calls.size(), 1);
         store->forgetAccount();
         backend.release();
@@ -431,7 +446,7 @@ private slots:
         backend.answers["c2"] = {std::nullopt, std::nullopt};
         backend.held = true;
         done = false;
-        Tasks::launch(store->move("d", "b", classRow("c2"), "tok"), nullptr, [&] { done = true; });
+        Tasks::launch(store->move("d", "b", classRow("c2")), nullptr, [&] { done = true; });
         QCOMPARE(lectureIds(store->lectures("c2")), (QStringList{"a", "d", "b", "c"}));
         backend.release(); // refused, and the read fails too: the order before the drag stays
         QTRY_VERIFY(done);

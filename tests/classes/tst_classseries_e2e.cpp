@@ -7,9 +7,10 @@
 
 #include "backend/NativeCaptureError.h"
 #include "classes/ClassSeriesWorkspaceModel.h"
+#include "backend/classes/ClassesClient.h"
 #include "classes/MacClassLectures.h"
-#include "classes/NativeClassSeries.h"
-#include "classes/NativeLectureMaterial.h"
+#include "backend/classes/NativeClassSeries.h"
+#include "backend/classes/NativeLectureMaterial.h"
 #include "LocalBackendFixture.h"
 #include "platform/BundleInfo.h"
 #include "platform/Clock.h"
@@ -93,9 +94,10 @@ private slots:
         ManualClock clock;
         Defaults defaults(folders.path("defaults.ini"));
         MacClassLectures store(clock, defaults);
-        store.followAccount(&account);
+        ClassesClient client(&account);
+        store.useClient(&client);
         QVERIFY(!NativeClassSeriesAPI::cached(row.id, me));
-        waitTask(store.prepare({row}, token));
+        waitTask(store.prepare({row}));
         const NativeClassSeriesResponse opened = store.classes().value(row.id);
         QCOMPARE(titles(opened.lectures), (QStringList{"Lecture 1", "Membrane transport", "Lecture 3"}));
         QVERIFY(opened.canEdit && opened.canManage);
@@ -162,7 +164,7 @@ private slots:
         // A drag in the sidebar: the server keeps the new order.
         store.update(ticked, row.id);
         const QStringList before = ids(store.lectures(row.id));
-        waitTask(store.move(before.at(0), before.at(2), row, token));
+        waitTask(store.move(before.at(0), before.at(2), row));
         const QStringList dragged{before.at(1), before.at(2), before.at(0), before.at(3)};
         QCOMPARE(ids(store.lectures(row.id)), dragged);
         QCOMPARE(ids(waitTask(NativeClassSeriesAPI::load(row.id, me, token, 0, std::nullopt)).lectures), dragged);

@@ -7,7 +7,7 @@
 #include "support/WaitTask.h"
 
 #include "backend/NativeCaptureError.h"
-#include "classes/NativeClassSeries.h"
+#include "backend/classes/NativeClassSeries.h"
 #include "platform/BundleInfo.h"
 #include "platform/Tasks.h"
 

@@ -2,8 +2,8 @@
 // merge, the study material's rows, layout and due labels, the exam-hint parser, the material's
 // currency fingerprints and the transcript source lookup.
 #include "backend/NativeCaptureError.h"
-#include "classes/NativeClassSeries.h"
-#include "classes/NativeLectureMaterial.h"
+#include "backend/classes/NativeClassSeries.h"
+#include "backend/classes/NativeLectureMaterial.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -7,6 +7,7 @@
 #include "WaitTask.h"
 #include "backend/NativeCaptureError.h"
 #include "backend/stores/NativeSessionStore.h"
+#include "backend/classes/ClassesClient.h"
 #include "classes/ClassSeriesWorkspaceModel.h"
 #include "classes/LectureResourcesModel.h"
 #include "classes/MacClassLectures.h"
@@ -97,7 +98,7 @@ struct Road
     ClassSeriesWorkspaceModel::Services services()
     {
         ClassSeriesWorkspaceModel::Services s;
-        s.load = [this](QString projectId, QString, QString, qint64 revision,
+        s.load = [this](QString projectId, QString, qint64 revision,
                         std::optional<QJsonObject> action) -> QCoro::Task<NativeClassSeriesResponse> {
             loads.append({projectId, revision, action});
             if (TestGate *g = loadGate)
@@ -107,7 +108,7 @@ struct Road
             co_return classes.value(projectId);
         };
         s.cached = [](QString, QString) { return std::optional<NativeClassSeriesResponse>(); };
-        s.attach = [this](QStringList ids, QString projectId, QString, QString) -> QCoro::Task<> {
+        s.attach = [this](QStringList ids, QString projectId, QString) -> QCoro::Task<> {
             attaches.append(ids);
             if (TestGate *g = attachGate)
                 co_await g->wait();
@@ -124,7 +125,7 @@ struct Road
             }
             ++c.revision;
         };
-        s.request = [this](QString path, QJsonObject body, QString, int) -> QCoro::Task<QJsonObject> {
+        s.request = [this](QString path, QJsonObject body, int) -> QCoro::Task<QJsonObject> {
             body.insert(u"path"_s, path);
             requests.append(body);
             co_return removeReply;
@@ -138,7 +139,7 @@ struct Road
             return u"short %1 at %2"_s.arg(date.toString(Qt::ISODate), now.toUTC().toString(Qt::ISODate));
         };
         s.rowFullDate = [](QDateTime date) { return u"full "_s + date.toString(Qt::ISODate); };
-        s.reloadProjects = [this](QString, QString) -> QCoro::Task<> {
+        s.reloadProjects = [this]() -> QCoro::Task<> {
             storeOrder.append(u"projects"_s);
             ++projectReloads;
             co_return;
@@ -503,10 +504,10 @@ private slots:
         model->setLibraryQuery(u" "_s);
         QCOMPARE(ids(), QStringList{u"ok"_s});
         model->setLibraryQuery(u"zzz"_s);
-        QCOMPARE(model->libraryOverlay(), u"empty"_s);
+        QCOMPARE(model->libraryOverlay(), ClassSeriesWorkspaceModel::LibraryOverlay::LibraryEmpty);
         QCOMPARE(model->libraryEmptyText(), u"No matches"_s);
         model->setLibraryQuery(QString());
-        QCOMPARE(model->libraryOverlay(), QString());
+        QCOMPARE(model->libraryOverlay(), ClassSeriesWorkspaceModel::LibraryOverlay::NoOverlay);
     }
 
     // The file's length rounded half away from zero; a failed attach keeps the saved lecture
@@ -668,7 +669,7 @@ private slots:
         QTRY_VERIFY(!model->busy());
         model->askTutor();
         QCOMPARE(model->message(), u"Add a lecture to ask the class tutor."_s);
-        QCOMPARE(model->mainArea(), u"empty"_s);
+        QCOMPARE(model->mainArea(), ClassSeriesWorkspaceModel::MainArea::NoLectures);
         QCOMPARE(model->lectureCountText(), u"0 lectures"_s);
     }
 
@@ -677,7 +678,8 @@ private slots:
     // the tutor turns it back; another class starts on the tutor.
     void lecturePanelFollowsTheTutor()
     {
-        LectureResourcesRegistry registry(account.get());
+        ClassesClient client(account.get());
+        LectureResourcesRegistry registry(&client);
         MacLectureMaterials requests(*notices, account.get());
         materials = &registry;
         slideRequests = &requests;

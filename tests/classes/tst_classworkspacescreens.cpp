@@ -117,7 +117,7 @@ class TestClassWorkspaceScreens : public QObject
         deps.account = &account;
         deps.sessions = &sessions;
         deps.tutor = &tutor;
-        deps.services.load = [this, reply, failure](QString, QString, QString, qint64,
+        deps.services.load = [this, reply, failure](QString, QString, qint64,
                                                     std::optional<QJsonObject>) -> QCoro::Task<NativeClassSeriesResponse> {
             if (failure)
                 throw NativeCaptureError::server(*failure);
@@ -125,7 +125,7 @@ class TestClassWorkspaceScreens : public QObject
                 co_await qCoro(&hold, &Hold::never);
             co_return *reply;
         };
-        deps.services.attach = [](QStringList, QString, QString, QString) -> QCoro::Task<> {
+        deps.services.attach = [](QStringList, QString, QString) -> QCoro::Task<> {
             throw NativeCaptureError::server(u"The class did not confirm the lecture."_s);
             co_return;
         };

@@ -61,14 +61,14 @@ class TestLectureMaterialsPanel : public QObject
     std::unique_ptr<MacLectureMaterialsPanelModel> panel(const NativeSessionRecord &record)
     {
         LectureResourcesModel::Services services;
-        services.list = [this](QString, QString, QString) -> QCoro::Task<NativeLectureResources> {
+        services.list = [this](QString, QString) -> QCoro::Task<NativeLectureResources> {
             if (holdList)
                 co_await gate.wait();
             if (!listFailure.isEmpty())
                 throw NativeCaptureError::server(listFailure);
             co_return NativeLectureResources(listed);
         };
-        services.remove = [this](QString, QString, QString id, QString) -> QCoro::Task<NativeLectureResources> {
+        services.remove = [this](QString, QString, QString id) -> QCoro::Task<NativeLectureResources> {
             removed << id;
             co_return NativeLectureResources(listed);
         };
@@ -142,22 +142,22 @@ private slots:
         listed.documents = {doc(u"d1"_s, u"Week 3.pdf"_s, u"pdf"_s, 12, 2'516'582)};
         holdList = true;
         auto model = panel(lecture());
-        QCOMPARE(model->statusKind(), QString());
+        QCOMPARE(model->statusKind(), MacLectureMaterialsPanelModel::StatusKind::NoStatus);
         model->start();
         // While the first load runs: the progress line, and no materials yet.
-        QCOMPARE(model->statusKind(), u"progress"_s);
+        QCOMPARE(model->statusKind(), MacLectureMaterialsPanelModel::StatusKind::Progress);
         QCOMPARE(model->statusText(), u"Loading materials…"_s);
         QVERIFY(!model->hasDocuments());
         gate.open();
         QTRY_VERIFY(!resources->loading());
-        QCOMPARE(model->statusKind(), QString());
+        QCOMPARE(model->statusKind(), MacLectureMaterialsPanelModel::StatusKind::NoStatus);
         QVERIFY(model->hasDocuments());
 
         // A failed first load offers "Retry loading", for everyone.
         listFailure = u"The materials could not be loaded."_s;
         auto other = panel(lecture(u"u2"_s));
         other->start();
-        QTRY_COMPARE(other->statusKind(), u"error"_s);
+        QTRY_COMPARE(other->statusKind(), MacLectureMaterialsPanelModel::StatusKind::Failure);
         QCOMPARE(other->statusText(), u"The materials could not be loaded."_s);
         QCOMPARE(other->retryTitle(), u"Retry loading"_s);
     }

@@ -95,11 +95,10 @@ class TestLectureMaterialsScreens : public QObject
         listed.documents = documents;
         listed.slideNotes = NativeSlideNotes{true, {}};
         LectureResourcesModel::Services services;
-        services.list = [listed](QString, QString, QString) -> QCoro::Task<NativeLectureResources> {
+        services.list = [listed](QString, QString) -> QCoro::Task<NativeLectureResources> {
             co_return NativeLectureResources(listed);
         };
-        services.upload = [this, listed](QString, QString, QString, QByteArray, QString,
-                                         QString) -> QCoro::Task<QPair<NativeLectureResources, QString>> {
+        services.upload = [this, listed](QString, QString, QString, QByteArray, QString) -> QCoro::Task<QPair<NativeLectureResources, QString>> {
             co_await uploadGate.wait();
             co_return QPair<NativeLectureResources, QString>(listed, QString());
         };

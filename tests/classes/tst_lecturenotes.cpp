@@ -109,11 +109,10 @@ class TestLectureNotes : public QObject
     {
         account.signIn(u"u1"_s, u"token-1"_s);
         LectureResourcesModel::Services s;
-        s.list = [this](QString, QString, QString) -> QCoro::Task<NativeLectureResources> {
+        s.list = [this](QString, QString) -> QCoro::Task<NativeLectureResources> {
             co_return NativeLectureResources(listed);
         };
-        s.pageImage = [this](QString, QString, QString document, qint64 page, std::optional<QString> box,
-                             QString) -> QCoro::Task<QImage> {
+        s.pageImage = [this](QString, QString, QString document, qint64 page, std::optional<QString> box) -> QCoro::Task<QImage> {
             imageCalls << LectureResourcesModel::imageKey(document, page, box);
             const auto gate = imageGate;
             if (gate)

@@ -165,11 +165,10 @@ class TestLectureNotesScreens : public QObject
     {
         account.signIn(u"u1"_s, u"token-1"_s);
         LectureResourcesModel::Services s;
-        s.list = [this](QString, QString, QString) -> QCoro::Task<NativeLectureResources> {
+        s.list = [this](QString, QString) -> QCoro::Task<NativeLectureResources> {
             co_return NativeLectureResources(listed);
         };
-        s.pageImage = [](QString, QString, QString, qint64 page, std::optional<QString>,
-                         QString) -> QCoro::Task<QImage> {
+        s.pageImage = [](QString, QString, QString, qint64 page, std::optional<QString>) -> QCoro::Task<QImage> {
             QImage image(640, 480, QImage::Format_RGB32);
             image.fill(QColor::fromHsv(int(page * 47 % 360), 40, 245));
             QPainter painter(&image);

@@ -6,6 +6,7 @@
 #include "TovrinQmlPlugins.h"
 
 #include "FakeAccount.h"
+#include "backend/classes/ClassesClient.h"
 #include "ScreenHarness.h"
 #include "WaitTask.h"
 #include "backend/api/TovrinNativeCaptureAPISessions.h"
@@ -31,6 +32,15 @@ class TestLectureReaderEndToEnd : public QObject
     Q_OBJECT
     LocalBackendFixture backend;
     FakeAccount account;
+    ClassesClient accountClient{&account};
+
+    // The materials' calls go through the test account's client.
+    LectureResourcesModel::Services road()
+    {
+        LectureResourcesModel::Services services;
+        services.client = &accountClient;
+        return services;
+    }
     ScreenHarness screens{u"classes"_s};
 
 private slots:
@@ -50,7 +60,7 @@ private slots:
         for (const NativeSessionRecord &r : waitTask(TovrinNativeCaptureAPI::loadSessions(account.accessToken))) {
             if (!r.isLecture() || r.sharedWithMe)
                 continue;
-            LectureResourcesModel probe(r.id, r.ownerUserId, &account, {});
+            LectureResourcesModel probe(r.id, r.ownerUserId, &account, road());
             waitTask(probe.load(false));
             if (probe.documentCount() > 0) {
                 lecture = r;
@@ -59,7 +69,7 @@ private slots:
         }
         QVERIFY(lecture && !deckId.isEmpty());
 
-        LectureResourcesModel resources(lecture->id, lecture->ownerUserId, &account, {});
+        LectureResourcesModel resources(lecture->id, lecture->ownerUserId, &account, road());
         MacLectureMaterials slides(NotificationCenter::shared(), &account);
         QStringList ownersAsked;
         LectureSlideViewer viewer(&slides, [&](const QString &sessionId) {

@@ -4,6 +4,7 @@
 // neither read nor change the lecture's materials. The backend's clock moves with every wait.
 
 #include "FakeAccount.h"
+#include "backend/classes/ClassesClient.h"
 #include "WaitTask.h"
 #include "backend/api/TovrinNativeCaptureAPISessions.h"
 #include "classes/LectureResourcesModel.h"
@@ -22,11 +23,15 @@ class TestLectureResourcesEndToEnd : public QObject
     LocalBackendFixture backend;
     QTemporaryDir dir;
     FakeAccount account;
+    ClassesClient accountClient{&account};
     QList<NativeSessionRecord> lectures;
 
-    LectureResourcesModel::Services services()
+    // The backend's clock moves instead of the wait; the calls go through `client` (the test
+    // account's when none is named).
+    LectureResourcesModel::Services services(ClassesClient *client = nullptr)
     {
         LectureResourcesModel::Services s;
+        s.client = client ? client : &accountClient;
         s.wait = [this](qint64 ms) -> QCoro::Task<> {
             backend.control(u"clock"_s, QJsonObject{{u"advanceSeconds"_s, double(ms) / 1000}});
             co_return;
@@ -151,7 +156,8 @@ private slots:
                      created.json().value("access_token").toString());
         QVERIFY(!other.accessToken.isEmpty());
         const NativeSessionRecord lecture = lectures.first();
-        LectureResourcesModel model(lecture.id, lecture.ownerUserId, &other, services());
+        ClassesClient otherClient(&other);
+        LectureResourcesModel model(lecture.id, lecture.ownerUserId, &other, services(&otherClient));
         waitTask(model.load(false));
         QCOMPARE(model.error(), "Lecture not found.");
         waitTask(model.upload("x.pdf", "%PDF", "application/pdf"));

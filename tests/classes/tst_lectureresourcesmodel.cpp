@@ -5,6 +5,7 @@
 
 #include "Gate.h"
 #include "backend/NativeCaptureError.h"
+#include "backend/classes/ClassesClient.h"
 #include "classes/LectureResourcesModel.h"
 #include "classes/MacLectureMaterials.h"
 #include "design/NotificationCenter.h"
@@ -80,31 +81,31 @@ struct Backend
     LectureResourcesModel::Services services()
     {
         LectureResourcesModel::Services s;
-        s.list = [this](QString, QString, QString) {
+        s.list = [this](QString, QString) {
             calls.append("list");
             Step step = next(lists);
             return answer<NativeLectureResources>(step.gate, step.result);
         };
-        s.prepare = [this](QString step, QString, QString, std::optional<QString>, bool force, QString) {
+        s.prepare = [this](QString step, QString, QString, std::optional<QString>, bool force) {
             calls.append("prepare:" + step + (force ? ":force" : ""));
             Step next_ = next(prepares);
             return answer<NativeLectureResources>(next_.gate, next_.result);
         };
-        s.remove = [this](QString, QString, QString id, QString) {
+        s.remove = [this](QString, QString, QString id) {
             calls.append("remove:" + id);
             Step step = next(removes);
             return answer<NativeLectureResources>(step.gate, step.result);
         };
-        s.upload = [this](QString, QString, QString name, QByteArray, QString type, QString) {
+        s.upload = [this](QString, QString, QString name, QByteArray, QString type) {
             calls.append("upload:" + name);
             uploadTypes.append(type);
             return answer<QPair<NativeLectureResources, QString>>(uploadGate, next(uploads));
         };
-        s.progress = [this](QString, QString, qint64 revision, QString) {
+        s.progress = [this](QString, QString, qint64 revision) {
             calls.append("progress:" + QString::number(revision));
             return answer<NativeLectureResourceUpdate>(nullptr, next(progress));
         };
-        s.pageImage = [this](QString, QString, QString document, qint64 page, std::optional<QString> box, QString) {
+        s.pageImage = [this](QString, QString, QString document, qint64 page, std::optional<QString> box) {
             calls.append("image:" + LectureResourcesModel::imageKey(document, page, box));
             return answer<QImage>(imageGate, [this, box] { return image(box.value_or(QString())); });
         };
@@ -206,7 +207,8 @@ private slots:
 
     void registryKeepsOneModelPerSession()
     {
-        LectureResourcesRegistry registry(account, [this] { return backend->services(); });
+        ClassesClient client(account);
+        LectureResourcesRegistry registry(&client, [this] { return backend->services(); });
         LectureResourcesModel *first = registry.model("s1", "owner");
         QCOMPARE(registry.model("s1", "someone else"), first);
         QCOMPARE(first->ownerUserId(), "owner");
@@ -533,7 +535,8 @@ private slots:
     // The end of the account empties the model; a reply to a request of that account is dropped.
     void accountEndDropsLateReplies()
     {
-        LectureResourcesRegistry registry(account, [this] { return backend->services(); });
+        ClassesClient client(account);
+        LectureResourcesRegistry registry(&client, [this] { return backend->services(); });
         auto gate = std::make_shared<TestGate>();
         backend->lists = {{gives(materials(1, 1, true)), nullptr}};
         LectureResourcesModel *shared = registry.model("s1", "owner");

@@ -99,17 +99,16 @@ class TestLectureScreens : public QObject
             listed.documents.append(d);
         }
         LectureResourcesModel::Services services;
-        services.list = [listed](QString, QString, QString) -> QCoro::Task<NativeLectureResources> {
+        services.list = [listed](QString, QString) -> QCoro::Task<NativeLectureResources> {
             co_return NativeLectureResources(listed);
         };
-        services.prepare = [listed, prepare, held](QString, QString, QString, std::optional<QString>, bool,
-                                                   QString) -> QCoro::Task<NativeLectureResources> {
+        services.prepare = [listed, prepare, held](QString, QString, QString, std::optional<QString>, bool) -> QCoro::Task<NativeLectureResources> {
             if (prepare == u"fail"_s)
                 throw NativeCaptureError::server(u"The slides could not be read."_s);
             co_await held->wait();
             co_return NativeLectureResources(listed);
         };
-        services.progress = [](QString, QString, qint64, QString) -> QCoro::Task<NativeLectureResourceUpdate> {
+        services.progress = [](QString, QString, qint64) -> QCoro::Task<NativeLectureResourceUpdate> {
             co_return NativeLectureResourceUpdate{};
         };
         return std::make_unique<LectureResourcesModel>(u"lec-1"_s, u"u1"_s, account, services);

@@ -1,10 +1,11 @@
 // The study material's readers, the source lookup and the study page's rules.
 #include "FakeAccount.h"
+#include "backend/classes/ClassesClient.h"
 #include "classes/LectureNotesModel.h"
 #include "classes/LectureNotesProgressRules.h"
 #include "classes/LectureResourcesModel.h"
 #include "classes/LectureStudyViewModel.h"
-#include "classes/NativeLectureMaterial.h"
+#include "backend/classes/NativeLectureMaterial.h"
 #include "design/NotificationCenter.h"
 #include "platform/Clock.h"
 #include "services/TutorStudyRouter.h"
@@ -330,7 +331,8 @@ private slots:
         NotificationCenter notices;
         QSignalSpy posted(&notices, &NotificationCenter::showLectureMaterials);
         FakeAccount account;
-        LectureResourcesRegistry registry(&account);
+        ClassesClient client(&account);
+        LectureResourcesRegistry registry(&client);
         LectureStudyViewModel m;
         m.setNotices(&notices);
         m.setResourcesRegistry(&registry);

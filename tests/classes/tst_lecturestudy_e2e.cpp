@@ -6,6 +6,7 @@
 #include "FakeAccount.h"
 #include "WaitTask.h"
 #include "backend/api/TovrinNativeCaptureAPISessions.h"
+#include "backend/classes/ClassesClient.h"
 #include "classes/LectureStudyRegistry.h"
 #include "LocalBackendFixture.h"
 
@@ -18,6 +19,15 @@ class TestLectureStudyEndToEnd : public QObject
     Q_OBJECT
     LocalBackendFixture backend;
     FakeAccount account;
+    ClassesClient studyClient{&account};
+
+    // The model's requests go through the account's client.
+    LectureStudyServices road()
+    {
+        LectureStudyServices services;
+        services.client = &studyClient;
+        return services;
+    }
     QString lectureId; // the demo class's lecture with full study material
     QString bareLectureId; // a lecture without study material
 
@@ -40,7 +50,8 @@ private slots:
 
     void reviewPass()
     {
-        LectureStudyRegistry registry(&account);
+        ClassesClient client(&account);
+        LectureStudyRegistry registry(&client);
         LectureFlashcardsModel *model = registry.flashcards(lectureId);
         waitTask(model->loadIfNeeded(lectureId, u"v1"_s));
         QCOMPARE(model->message(), "");
@@ -73,10 +84,10 @@ private slots:
         QCOMPARE(model->done(), passSize);
         QCOMPARE(model->stats().value("fresh").toInteger(), 0);
         QCOMPARE(model->stats().value("due").toInteger(), 0);
-        QCOMPARE(model->form(), "summary");
+        QCOMPARE(model->form(), LectureFlashcardsModel::Form::Summary);
 
         // The schedule is the server's: a fresh load finds nothing due.
-        LectureFlashcardsModel again(lectureId, &account);
+        LectureFlashcardsModel again(lectureId, &account, road());
         waitTask(again.load(lectureId, false));
         QVERIFY(again.queue().isEmpty());
         QCOMPARE(again.progress().size(), model->cards().size());
@@ -84,7 +95,7 @@ private slots:
 
     void gradedAnswer()
     {
-        LecturePracticeModel model(lectureId, &account);
+        LecturePracticeModel model(lectureId, &account, road());
         waitTask(model.loadIfNeeded(lectureId, u"v1"_s));
         QCOMPARE(model.message(), "");
         QVERIFY(model.loaded());
@@ -118,7 +129,7 @@ private slots:
 
     void rebuildAndMissingNotes()
     {
-        LectureFlashcardsModel model(lectureId, &account);
+        LectureFlashcardsModel model(lectureId, &account, road());
         waitTask(model.load(lectureId, false));
         const QString firstId = model.cards().first().id;
         waitTask(model.load(lectureId, true));
@@ -127,10 +138,10 @@ private slots:
         QVERIFY(model.current()); // a new deck: every card new again
         QVERIFY(model.progress().isEmpty());
 
-        LectureFlashcardsModel bare(bareLectureId, &account);
+        LectureFlashcardsModel bare(bareLectureId, &account, road());
         waitTask(bare.load(bareLectureId, false));
         QCOMPARE(bare.message(), "This lecture has no study notes yet. Create the notes first.");
-        QCOMPARE(bare.form(), "failed");
+        QCOMPARE(bare.form(), LectureFlashcardsModel::Form::Failed);
     }
 
     void anotherAccountIsRefused()
@@ -144,12 +155,15 @@ private slots:
                      created.json().value("access_token").toString());
         QVERIFY(!other.accessToken.isEmpty());
 
-        LectureFlashcardsModel cards(lectureId, &other);
+        ClassesClient otherClient(&other);
+        LectureStudyServices otherRoad;
+        otherRoad.client = &otherClient;
+        LectureFlashcardsModel cards(lectureId, &other, otherRoad);
         waitTask(cards.load(lectureId, false));
         QCOMPARE(cards.message(), "Lecture not found.");
         QVERIFY(cards.cards().isEmpty());
 
-        LecturePracticeModel practice(lectureId, &other);
+        LecturePracticeModel practice(lectureId, &other, otherRoad);
         waitTask(practice.load(lectureId, false));
         QCOMPARE(practice.message(), "Lecture not found.");
         QVERIFY(!practice.loaded());

@@ -7,6 +7,7 @@
 #include "FakeAccount.h"
 #include "FakeServer.h"
 #include "WaitTask.h"
+#include "backend/classes/ClassesClient.h"
 #include "classes/LectureStudyRegistry.h"
 #include "platform/BundleInfo.h"
 
@@ -59,7 +60,7 @@ QCoro::Task<QJsonObject> answerWith(QJsonObject reply)
 LectureStudyServices answering(const QJsonObject &reply)
 {
     LectureStudyServices services;
-    services.request = [reply](QString, QJsonObject, QString, double, QString) { return answerWith(reply); };
+    services.request = [reply](QString, QJsonObject, double, QString) { return answerWith(reply); };
     return services;
 }
 
@@ -77,6 +78,15 @@ class TestLectureStudyModels : public QObject
     Q_OBJECT
     FakeServer *server = nullptr;
     FakeAccount account;
+    ClassesClient studyClient{&account};
+
+    // The model's requests go through the account's client.
+    LectureStudyServices road()
+    {
+        LectureStudyServices services;
+        services.client = &studyClient;
+        return services;
+    }
 
 private slots:
     void init()
@@ -201,7 +211,7 @@ private slots:
         // A queue id that names no card shows nothing.
         const auto model = loadedDeck(account, deckReply(cards(1), QJsonArray{"gone", "c1"}));
         QVERIFY(!model->current());
-        QCOMPARE(model->form(), "summary");
+        QCOMPARE(model->form(), LectureFlashcardsModel::Form::Summary);
     }
 
     void attemptReading_data()
@@ -297,15 +307,15 @@ private slots:
 
     void emptyDeckForms()
     {
-        LectureFlashcardsModel model(u"s1"_s, &account);
-        QCOMPARE(model.form(), "notLoaded");
+        LectureFlashcardsModel model(u"s1"_s, &account, road());
+        QCOMPARE(model.form(), LectureFlashcardsModel::Form::NotLoaded);
         QCOMPARE(model.countsLine(), "");
         model.setBrowsing(true);
-        QCOMPARE(model.form(), "notLoaded");
+        QCOMPARE(model.form(), LectureFlashcardsModel::Form::NotLoaded);
         server->on("POST", "/api/lecture-flashcards", FakeReply::json(QJsonObject{{"error", "No notes yet."}}, 422));
         waitTask(model.load(u"s1"_s, false));
         QCOMPARE(model.message(), "No notes yet.");
-        QCOMPARE(model.form(), "failed");
+        QCOMPARE(model.form(), LectureFlashcardsModel::Form::Failed);
     }
 
     // A review pass over the server: "again" goes to the end, other ratings count, the last
@@ -315,7 +325,7 @@ private slots:
         const QJsonObject deck = deckReply(cards(3), QJsonArray{"c1", "c2", "c3"});
         server->on("POST", "/api/lecture-flashcards", FakeReply::json(deck));
         server->on("POST", "/api/lecture-flashcard-review", FakeReply::json(deckReply(cards(3), "ignored")));
-        LectureFlashcardsModel model(u"s1"_s, &account);
+        LectureFlashcardsModel model(u"s1"_s, &account, road());
         waitTask(model.load(u"s1"_s, false));
         QCOMPARE(server->lastRequest().json().object(), (QJsonObject{{"sessionId", "s1"}, {"regenerate", false}}));
         QCOMPARE(server->lastRequest().header("Authorization"), "Bearer t1");
@@ -353,7 +363,7 @@ private slots:
         QCOMPARE(model.index(), 0);
         QCOMPARE(model.done(), 3);
         QVERIFY(!model.current());
-        QCOMPARE(model.form(), "summary");
+        QCOMPARE(model.form(), LectureFlashcardsModel::Form::Summary);
         QCOMPARE(model.summaryTitle(), "Done: 3 cards reviewed.");
         const int sent = server->requestsTo("POST", "/api/lecture-flashcard-review").size();
         waitTask(model.rate(u"s1"_s, u"good"_s)); // nothing on show: no request
@@ -410,7 +420,7 @@ private slots:
         server->on("POST", "/api/lecture-flashcards", FakeReply::json(deckReply(cards(3), QJsonArray{"c1", "c2", "c3"})));
         auto gate = std::make_shared<ReplyGate>();
         server->on("POST", "/api/lecture-flashcard-review", FakeReply::json(deckReply(cards(3))).heldBy(gate));
-        LectureFlashcardsModel model(u"s1"_s, &account);
+        LectureFlashcardsModel model(u"s1"_s, &account, road());
         waitTask(model.load(u"s1"_s, false));
         model.startRate(u"s1"_s, u"good"_s);
         QVERIFY(model.rating());
@@ -433,7 +443,7 @@ private slots:
     {
         auto gate = std::make_shared<ReplyGate>();
         server->on("POST", "/api/lecture-flashcards", FakeReply::json(deckReply(cards(2), QJsonArray{"c1"})).heldBy(gate));
-        LectureFlashcardsModel model(u"s1"_s, &account);
+        LectureFlashcardsModel model(u"s1"_s, &account, road());
         auto first = model.loadIfNeeded(u"s1"_s, u"v1"_s);
         auto second = model.loadIfNeeded(u"s1"_s, u"v1"_s);
         auto newer = model.loadIfNeeded(u"s1"_s, u"v2"_s);
@@ -462,7 +472,7 @@ private slots:
     {
         auto gate = std::make_shared<ReplyGate>();
         server->on("POST", "/api/lecture-practice", FakeReply::json(practiceReply(QJsonArray{question("q1")})).heldBy(gate));
-        LecturePracticeModel model(u"s1"_s, &account);
+        LecturePracticeModel model(u"s1"_s, &account, road());
         {
             auto waiting = model.loadIfNeeded(u"s1"_s, u"v1"_s);
             QVERIFY(server->waitForRequests(1));
@@ -477,7 +487,7 @@ private slots:
     void practiceLoads()
     {
         server->on("POST", "/api/lecture-practice", FakeReply::json(QJsonObject{}, 503));
-        LecturePracticeModel model(u"s1"_s, &account);
+        LecturePracticeModel model(u"s1"_s, &account, road());
         QCOMPARE(model.stateLine(), u"Loading\u2026"_s);
         waitTask(model.loadIfNeeded(u"s1"_s, u"v1"_s));
         QVERIFY(!model.loaded());
@@ -521,7 +531,7 @@ private slots:
     {
         const QJsonArray items{question("q1"), question("q2")};
         server->on("POST", "/api/lecture-practice", FakeReply::json(practiceReply(items)));
-        LecturePracticeModel model(u"s1"_s, &account);
+        LecturePracticeModel model(u"s1"_s, &account, road());
         waitTask(model.load(u"s1"_s, false));
         const LecturePracticeItem q1 = model.items().at(0);
         const LecturePracticeItem q2 = model.items().at(1);
@@ -568,7 +578,7 @@ private slots:
     void draftsSurviveReload()
     {
         server->on("POST", "/api/lecture-practice", FakeReply::json(practiceReply(QJsonArray{question("q1")})));
-        LecturePracticeModel model(u"s1"_s, &account);
+        LecturePracticeModel model(u"s1"_s, &account, road());
         waitTask(model.load(u"s1"_s, false));
         model.setDraft(u"q1"_s, u"half an answer"_s);
         model.toggleRevealed(u"q1"_s);
@@ -588,7 +598,8 @@ private slots:
     // fresh models after the change.
     void accountChangeDropsReplies()
     {
-        LectureStudyRegistry registry(&account);
+        ClassesClient client(&account);
+        LectureStudyRegistry registry(&client);
         LectureFlashcardsModel *cardsModel = registry.flashcards(u"s1"_s);
         LecturePracticeModel *practice = registry.practice(u"s1"_s);
         QCOMPARE(registry.flashcards(u"s1"_s), cardsModel);
@@ -610,7 +621,7 @@ private slots:
         QVERIFY(registry.practice(u"s1"_s) != practice);
 
         // A model used directly drops a reply that comes back for another user as well.
-        LectureFlashcardsModel direct(u"s1"_s, &account);
+        LectureFlashcardsModel direct(u"s1"_s, &account, road());
         auto held = std::make_shared<ReplyGate>();
         server->on("POST", "/api/lecture-flashcards", FakeReply::json(deckReply(cards(2))).heldBy(held));
         auto loading = direct.load(u"s1"_s, false);

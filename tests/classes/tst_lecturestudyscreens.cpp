@@ -83,7 +83,7 @@ QCoro::Task<QJsonObject> afterGate(QPointer<TestGate> gate, QJsonObject reply, b
 LectureStudyServices scripted(QJsonObject reply, TestGate *gate = nullptr, bool fail = false)
 {
     LectureStudyServices services;
-    services.request = [reply, gate = QPointer<TestGate>(gate), fail](QString, QJsonObject, QString, double, QString) {
+    services.request = [reply, gate = QPointer<TestGate>(gate), fail](QString, QJsonObject, double, QString) {
         return afterGate(gate, reply, fail);
     };
     return services;
@@ -123,7 +123,7 @@ private slots:
     {
         LectureFlashcardsModel model(u"s1"_s, &account, scripted(deck()));
         QVERIFY(showCards(model));
-        QTRY_COMPARE(model.form(), "review"); // the tab asked for the deck on showing
+        QTRY_COMPARE(model.form(), LectureFlashcardsModel::Form::Review); // the tab asked for the deck on showing
         QCOMPARE(text("flashcardCounts"), u"3 cards \u00B7 1 due \u00B7 0 mastered"_s);
         QCOMPARE(text("flashcardPosition"), "1 of 3");
         QVERIFY(screens.isShown("flashcardShowAnswer"));
@@ -156,7 +156,7 @@ private slots:
     {
         LectureFlashcardsModel model(u"s1"_s, &account, scripted(deck()));
         QVERIFY(showCards(model));
-        QTRY_COMPARE(model.form(), "review");
+        QTRY_COMPARE(model.form(), LectureFlashcardsModel::Form::Review);
         for (int i = 0; i < 3; ++i)
             waitTask(model.rate(u"s1"_s, u"easy"_s));
         QTRY_VERIFY(screens.isShown("flashcardSummary"));
@@ -174,7 +174,7 @@ private slots:
         model.setBrowsing(false);
         QTRY_VERIFY(screens.isShown("flashcardSummary"));
         QVERIFY(screens.click(screens.find("flashcardStudy")));
-        QTRY_COMPARE(model.form(), "review");
+        QTRY_COMPARE(model.form(), LectureFlashcardsModel::Form::Review);
     }
 
     void flashcardEmptyDeck()

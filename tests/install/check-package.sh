@@ -17,6 +17,18 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for package in libpulse0 libsecret-1-0 libavcodec libavformat libswresample libavutil; do
   case ", $depends" in *", $package"*) ;; *) echo "FAIL: Depends lacks $package"; failures=$((failures + 1)) ;; esac
 done
+# Each dependency names a package of this distribution: the machine that builds and tests the
+# application has every one of them installed (of alternatives, one).
+IFS=',' read -ra clauses <<<"$depends"
+for clause in "${clauses[@]}"; do
+  found=""
+  IFS='|' read -ra choices <<<"$clause"
+  for choice in "${choices[@]}"; do
+    name=$(echo "$choice" | sed -e 's/(.*)//' -e 's/[[:space:]]//g')
+    if dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q "install ok installed"; then found=$name; fi
+  done
+  [ -n "$found" ] || { echo "FAIL: no installed package answers the dependency '${clause# }'"; failures=$((failures + 1)); }
+done
 [ "$(dpkg-deb -c "$deb" | awk '{print $6}' | grep '^\./usr/bin/.' )" = ./usr/bin/tovrin ] \
   || { echo "FAIL: /usr/bin holds more than the launcher"; failures=$((failures + 1)); }
 lintian --fail-on error "$deb" 2>&1 | grep -v 'running with root privileges' || true

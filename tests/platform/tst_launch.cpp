@@ -13,7 +13,7 @@ class TestLaunch : public QObject
 {
     Q_OBJECT
 
-    static constexpr char startTunables[] = "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=16777216";
+    static constexpr char startTunables[] = "glibc.malloc.top_pad=16777216";
 
     // The launcher copied into a fresh folder, beside a stand-in application that writes what it
     // was started with: its arguments, then the variables the launcher sets.

@@ -96,6 +96,23 @@ private slots:
         QVERIFY(!AudioSamples::mono(chunk));
     }
 
+    // The meter's sum of squares over lengths around its eight running sums, against a sum in
+    // double precision.
+    void sumOfSquaresOfEveryLength()
+    {
+        for (const size_t length : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(9), size_t(17), size_t(4803)}) {
+            std::vector<float> samples(length);
+            double expected = 0;
+            for (size_t i = 0; i < length; ++i) {
+                samples[i] = float(std::sin(double(i) * 0.37) * 0.8);
+                expected += double(samples[i]) * double(samples[i]);
+            }
+            const float sum = AudioSamples::sumOfSquares(samples);
+            QVERIFY2(std::abs(double(sum) - expected) <= 1e-5 * std::max(1.0, expected),
+                     qPrintable(QStringLiteral("%1 samples: %2, not %3").arg(length).arg(sum).arg(expected)));
+        }
+    }
+
     // Loudness is the largest mean square per track and empties the table; an empty buffer
     // touches nothing; microphone buffers move the watchdog's time, computer audio does not.
     void loudnessAndMicrophoneTime()

@@ -8,7 +8,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+#include <limits>
 #include <numeric>
+#include <thread>
 
 using namespace recorder_test;
 
@@ -118,6 +121,32 @@ private slots:
         QCOMPARE(readFile(file).left(2), QByteArray("\xff\x7f", 2)); // little-endian
     }
 
+    // Every value scaled to n + 1/2 (the rounding edges) and the floats on either side of it,
+    // for each n, come out as std::lround of the clamped, scaled value; so do the tiniest values.
+    void conversionRoundsAsLround()
+    {
+        std::vector<float> values{0.0f, -0.0f, std::numeric_limits<float>::denorm_min(),
+                                  -std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(),
+                                  std::nextafter(1.0f, 0.0f), std::nextafter(-1.0f, 0.0f), 1.0f, -1.0f};
+        for (int n = 0; n < 32767; ++n) {
+            for (const double edge : {(n + 0.5) / 32767.0, -(n + 0.5) / 32767.0}) {
+                const float near = float(edge);
+                values.insert(values.end(), {std::nextafter(near, -2.0f), near, std::nextafter(near, 2.0f)});
+            }
+        }
+        const QString file = path("edges.pcm");
+        PCMTrackWriter writer(file);
+        writer.append(values, 24000, 0);
+        writer.finish();
+        const std::vector<qint16> pcm = pcmSamples(file);
+        QCOMPARE(pcm.size(), values.size());
+        for (size_t i = 0; i < values.size(); ++i) {
+            const auto expected = qint16(std::lround(std::min(std::max(double(values[i]), -1.0), 1.0) * 32767.0));
+            if (pcm[i] != expected)
+                QFAIL(qPrintable(QStringLiteral("%1 became %2, not %3").arg(double(values[i]), 0, 'g', 17).arg(pcm[i]).arg(expected)));
+        }
+    }
+
     void resamplingKeepsLengthToneAndTail()
     {
         // Two seconds of 440 Hz at 48000 Hz in 10 ms buffers, as a sound server delivers them.
@@ -166,6 +195,21 @@ private slots:
         other.append(ramp(10), 24000, std::numeric_limits<double>::infinity());
         other.append(ramp(10), 24000, std::nan(""));
         QCOMPARE(other.finish(), 0);
+    }
+
+    // Without a flush, the writer's thread still puts the audio in the file once half a second
+    // of it is queued, also when it comes in buffers of 100 ms from another thread.
+    void queuedAudioReachesTheFileUnasked()
+    {
+        const QString file = path("unasked.pcm");
+        PCMTrackWriter writer(file);
+        std::thread producer([&] {
+            for (int i = 0; i < 6; ++i)
+                writer.append(ramp(2400), 24000, i * 0.1);
+        });
+        producer.join();
+        QTRY_COMPARE(QFileInfo(file).size(), qint64(6 * 2400 * 2));
+        QCOMPARE(writer.finish(), 6 * 2400);
     }
 
     void existingFileIsReplaced()

@@ -97,7 +97,8 @@ class TestTutorPage : public QObject
 
     std::unique_ptr<MacTutorWebCoordinator> coordinator(FakePort &port, const QString &token = u"tok-1"_s)
     {
-        auto made = std::make_unique<MacTutorWebCoordinator>(kPage, token, webDeps());
+        auto made = std::make_unique<MacTutorWebCoordinator>(kPage, webDeps());
+        made->updateToken(token);
         made->attachPort(&port, &port);
         return made;
     }
@@ -206,7 +207,8 @@ private slots:
         QVERIFY(script.endsWith(microphone));
 
         // An address without a host gives every document the empty text.
-        MacTutorWebCoordinator hostless(QUrl(u"file:///tmp/tutor-embed.html"_s), u"tok"_s, webDeps());
+        MacTutorWebCoordinator hostless(QUrl(u"file:///tmp/tutor-embed.html"_s), webDeps());
+        hostless.updateToken(u"tok"_s);
         QVERIFY(hostless.documentStartScript().startsWith(u"window.__tovrinTutorToken = \"\";"_s));
     }
 
@@ -237,7 +239,8 @@ private slots:
         QCOMPARE(account.refreshCalls, 0);
 
         // A token renewed before the web view attaches is the one the page starts with.
-        MacTutorWebCoordinator early(kPage, u"tok-old"_s, webDeps());
+        MacTutorWebCoordinator early(kPage, webDeps());
+        early.updateToken(u"tok-old"_s);
         early.updateToken(u"tok-new"_s);
         QVERIFY(early.documentStartScript().contains(u"\"tok-new\""_s));
         FakePort later;
@@ -534,7 +537,8 @@ private slots:
         // A view that went away on its own is not touched again.
         FakePort other;
         auto lifetime = std::make_unique<QObject>();
-        auto d = std::make_unique<MacTutorWebCoordinator>(kPage, u"tok-1"_s, webDeps());
+        auto d = std::make_unique<MacTutorWebCoordinator>(kPage, webDeps());
+        d->updateToken(u"tok-1"_s);
         d->attachPort(&other, lifetime.get());
         d->teardown();
         lifetime.reset();
@@ -543,7 +547,8 @@ private slots:
         QCOMPARE(other.steps, QStringList{u"script"_s});
 
         // Never attached: nothing to tell and nothing to wait for.
-        auto e = std::make_unique<MacTutorWebCoordinator>(kPage, u"tok-1"_s, webDeps());
+        auto e = std::make_unique<MacTutorWebCoordinator>(kPage, webDeps());
+        e->updateToken(u"tok-1"_s);
         e->teardown();
         QCOMPARE(caps.size(), 2);
     }

@@ -17,8 +17,6 @@
 
 
 namespace {
-const QString discussionTab = QStringLiteral("discussion");
-
 template<typename T>
 QVariant optionalVariant(const std::optional<T> &value)
 {
@@ -85,11 +83,11 @@ HomeViewModel::HomeViewModel(QObject *parent) : HomeViewModel([] {
 HomeViewModel::HomeViewModel(Dependencies dependencies, AppTab::Value initialTab, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies)), m_selectedTab(initialTab)
 {
-    if (m_deps.navigator) {
-        m_deps.navigator->setHost(this);
-        m_rootKey = newKey();
-        m_deps.navigator->setStack(stackEntries());
-    }
+    // The stack lives in a navigator: without the window's, in one of its own.
+    if (!m_deps.navigator)
+        m_deps.navigator = new Navigator(this);
+    m_deps.navigator->setHost(this);
+    m_deps.navigator->setStack({{m_deps.navigator->newKey(), rootDestination()}});
     if (m_deps.sessions)
         connect(m_deps.sessions, &NativeSessionStore::sessionsChanged, this, &HomeViewModel::sessionsChanged);
     if (m_deps.model)
@@ -143,7 +141,7 @@ void HomeViewModel::connectPieces()
 
 HomeViewModel::~HomeViewModel()
 {
-    if (m_deps.navigator && m_deps.navigator->host() == this) {
+    if (m_deps.navigator->parent() != this && m_deps.navigator->host() == this) {
         m_deps.navigator->setHost(nullptr);
         // Without the home screen the window starts again at home.
         m_deps.navigator->setStack({{m_deps.navigator->newKey(), Destination()}});
@@ -193,155 +191,6 @@ QVariant HomeViewModel::openedSessionIDVariant() const { return optionalVariant(
 QVariant HomeViewModel::openedProjectIDVariant() const { return optionalVariant(openedProjectID()); }
 QVariant HomeViewModel::openedClassExamsIDVariant() const { return optionalVariant(openedClassExamsID()); }
 QVariant HomeViewModel::openedClassLectureIDVariant() const { return optionalVariant(openedClassLectureID()); }
-
-// ---- The stack
-
-void HomeViewModel::apply(const std::function<void()> &change)
-{
-    if (m_inApply) {
-        change();
-        return;
-    }
-    m_inApply = true;
-    const int epochBefore = m_navigationEpoch;
-    const AppTab::Value tabBefore = m_selectedTab;
-    change();
-    m_inApply = false;
-    if (m_navigationEpoch != epochBefore) {
-        // An opening operation: exactly what it set, directly over the root page.
-        m_order.clear();
-        m_keys.clear();
-        m_rootKey = newKey();
-        for (const Field field : {Field::meetings, Field::tutor, Field::session, Field::project}) {
-            if (isSet(field)) {
-                m_order.append(field);
-                m_keys.append(newKey());
-            }
-        }
-    }
-    if (m_deps.navigator && m_deps.navigator->host() == this)
-        m_deps.navigator->setStack(stackEntries());
-    emit navigationChanged();
-    if (tabBefore != m_selectedTab)
-        emit languageButtonChanged();
-}
-
-bool HomeViewModel::isSet(Field field) const
-{
-    switch (field) {
-    case Field::meetings: return m_showMeetings;
-    case Field::tutor: return m_showTutor;
-    case Field::session: return m_selectedSession.has_value();
-    case Field::project: return m_selectedProject.has_value();
-    }
-    return false;
-}
-
-void HomeViewModel::clearField(Field field)
-{
-    switch (field) {
-    case Field::meetings:
-        m_showMeetings = false;
-        return;
-    case Field::tutor:
-        m_showTutor = false;
-        // The tutor page went away: its study goes with it.
-        m_tutorStudy.reset();
-        return;
-    case Field::session:
-        m_selectedSession.reset();
-        m_sessionJump.reset();
-        return;
-    case Field::project:
-        m_selectedProject.reset();
-        return;
-    }
-}
-
-int HomeViewModel::newKey()
-{
-    static int local = 0;
-    return m_deps.navigator ? m_deps.navigator->newKey() : ++local;
-}
-
-void HomeViewModel::pushed(Field field)
-{
-    const qsizetype at = m_order.indexOf(field);
-    if (at >= 0) {
-        m_order.removeAt(at);
-        m_keys.removeAt(at);
-    }
-    m_order.append(field);
-    m_keys.append(newKey());
-}
-
-void HomeViewModel::popped(Field field)
-{
-    clearField(field);
-    const qsizetype at = m_order.indexOf(field);
-    if (at >= 0) {
-        m_order.removeAt(at);
-        m_keys.removeAt(at);
-    }
-}
-
-QList<Navigator::Entry> HomeViewModel::stackEntries() const
-{
-    QList<Destination> stack;
-    switch (m_selectedTab) {
-    case AppTab::Home:
-        stack.append(Destination());
-        break;
-    case AppTab::Sessions:
-        stack.append(Destination::of(Destination::Kind::Sessions, {}, {}, QStringLiteral("Sessions")));
-        break;
-    case AppTab::Projects:
-        stack.append(Destination::of(Destination::Kind::Projects, {}, {}, QStringLiteral("Projects")));
-        break;
-    }
-    for (const Field field : m_order)
-        stack.append(destinationOf(field));
-    QList<Navigator::Entry> entries{{m_rootKey, stack.constFirst()}};
-    for (qsizetype i = 0; i < m_order.size(); ++i)
-        entries.append({m_keys[i], stack[i + 1]});
-    return entries;
-}
-
-Destination HomeViewModel::destinationOf(Field field) const
-{
-    const bool discussion = m_linkedTab == discussionTab;
-    switch (field) {
-    case Field::meetings:
-        return Destination::of(Destination::Kind::Calendar, {}, {}, QStringLiteral("Calendar"));
-    case Field::tutor:
-        return Destination::of(Destination::Kind::Tutor, {}, {}, QStringLiteral("Tutor"));
-    case Field::session: {
-        Destination d = Destination::session(m_selectedSession->id, discussion ? discussionTab : QString(),
-                                             m_selectedSession->title);
-        if (m_sessionJump) {
-            if (!m_sessionJump->tab.isEmpty())
-                d.tab = m_sessionJump->tab;
-            d.timeOffset = m_sessionJump->timeOffset;
-        }
-        return d;
-    }
-    case Field::project: {
-        const ProjectRowData &p = *m_selectedProject;
-        const QString tab = discussion ? discussionTab : QStringLiteral("brain");
-        if (!p.isClass())
-            return Destination::project(p.id, tab, p.title);
-        if (classPage() == ClassWorkspacePage::examHints)
-            return Destination::of(Destination::Kind::Class, p.id, QStringLiteral("exams"), p.title);
-        if (!m_classLectureID.isEmpty()) {
-            Destination d = Destination::lecture(p.id, m_classLectureID, tab);
-            d.title = m_classLectureTitle.isEmpty() ? p.title : m_classLectureTitle;
-            return d;
-        }
-        return Destination::of(Destination::Kind::Class, p.id, tab, p.title);
-    }
-    }
-    return {};
-}
 
 // ---- Navigation operations
 
@@ -737,149 +586,4 @@ QCoro::Task<> HomeViewModel::syncSessionsFromAccount()
     }
     if (meetings)
         co_await guard(std::move(*meetings));
-}
-
-// ---- The navigator's requests
-
-bool HomeViewModel::hostOpenAtRoot(const Destination &d)
-{
-    const int topBefore = m_deps.navigator ? m_deps.navigator->entries().constLast().key : 0;
-    switch (d.kind) {
-    case Destination::Kind::Home:
-        select(AppTab::Home);
-        break;
-    case Destination::Kind::Sessions:
-        select(AppTab::Sessions);
-        break;
-    case Destination::Kind::Projects:
-        select(AppTab::Projects);
-        break;
-    case Destination::Kind::Calendar:
-        openCalendar();
-        break;
-    case Destination::Kind::Tutor:
-        openTutor();
-        break;
-    case Destination::Kind::Session:
-        openLinked(sessionRow(d.id, d.title), std::nullopt, d.tab);
-        break;
-    case Destination::Kind::Project:
-        openLinked(std::nullopt, projectRow(d.id, d.title, false), d.tab);
-        break;
-    case Destination::Kind::Class: {
-        const ProjectRowData row = projectRow(d.id, d.title, true);
-        if (d.tab == QLatin1String("exams"))
-            openClassExams(row);
-        else if (const auto action = ClassMenuActions::fromName(d.tab))
-            openClassAdd(row, *action);
-        else
-            openLinked(std::nullopt, row, d.tab);
-        break;
-    }
-    case Destination::Kind::Lecture:
-        apply([&] {
-            openClassLecture(projectRow(d.parentId, {}, true), d.id);
-            m_classLectureTitle = d.title;
-        });
-        break;
-    case Destination::Kind::SettingsPage:
-        return false;
-    }
-    return m_deps.navigator && m_deps.navigator->depth() > 1 && m_deps.navigator->entries().constLast().key != topBefore;
-}
-
-bool HomeViewModel::hostOpen(const Destination &d)
-{
-    const int topBefore = m_deps.navigator ? m_deps.navigator->entries().constLast().key : 0;
-    switch (d.kind) {
-    case Destination::Kind::Home:
-    case Destination::Kind::Sessions:
-    case Destination::Kind::Projects:
-        hostOpenAtRoot(d);
-        return false;
-    case Destination::Kind::Calendar:
-        setShowMeetings(true);
-        break;
-    case Destination::Kind::Tutor:
-        setShowTutor(true);
-        break;
-    case Destination::Kind::Session:
-        apply([&] {
-            const bool shownOnTop = m_selectedSession && m_selectedSession->id == d.id && !m_order.isEmpty()
-                && m_order.constLast() == Field::session;
-            if (!shownOnTop) {
-                m_selectedSession = sessionRow(d.id, d.title);
-                pushed(Field::session);
-            }
-            // The shown session takes the new tab and time in place.
-            if (!d.tab.isEmpty() || d.timeOffset)
-                m_sessionJump = d;
-            else if (!shownOnTop)
-                m_sessionJump.reset();
-        });
-        break;
-    case Destination::Kind::Project:
-    case Destination::Kind::Class:
-    case Destination::Kind::Lecture: {
-        const bool isLecture = d.kind == Destination::Kind::Lecture;
-        const QString projectID = isLecture ? d.parentId : d.id;
-        apply([&] {
-            if (!m_selectedProject || m_selectedProject->id != projectID)
-                setSelectedProject(projectRow(projectID, isLecture ? QString() : d.title, d.kind != Destination::Kind::Project));
-            else if (!isLecture && !d.title.isEmpty())
-                m_selectedProject->title = d.title; // the project shown takes the newer title in place
-            if (isLecture) {
-                m_examsProjectID.reset();
-                m_classLectureID = d.id;
-                m_classLectureTitle = d.title;
-            } else if (d.tab == QLatin1String("exams")) {
-                m_examsProjectID = projectID;
-            }
-        });
-        break;
-    }
-    case Destination::Kind::SettingsPage:
-        return false;
-    }
-    return m_deps.navigator && m_deps.navigator->entries().constLast().key != topBefore;
-}
-
-bool HomeViewModel::hostDismiss(int key)
-{
-    const qsizetype at = m_keys.indexOf(key);
-    if (at < 0)
-        return false;
-    const Field field = m_order[at];
-    apply([&] { popped(field); });
-    return true;
-}
-
-void HomeViewModel::hostReset()
-{
-    select(AppTab::Home);
-}
-
-void HomeViewModel::hostRetarget(int key, const Destination &d)
-{
-    // Only the class page moves on by itself: to another of its lectures, to its exam sheet or,
-    // with no lecture left, to the class alone.
-    const qsizetype at = m_keys.indexOf(key);
-    if (at < 0 || m_order[at] != Field::project || !m_selectedProject || !m_selectedProject->isClass())
-        return;
-    const QString projectID = d.kind == Destination::Kind::Lecture ? d.parentId : d.id;
-    if (projectID != m_selectedProject->id)
-        return;
-    apply([&] {
-        if (d.kind == Destination::Kind::Lecture) {
-            m_examsProjectID.reset();
-            m_classLectureID = d.id;
-            m_classLectureTitle = d.title;
-        } else if (d.kind == Destination::Kind::Class && d.tab == QLatin1String("exams")) {
-            m_examsProjectID = projectID;
-        } else if (d.kind == Destination::Kind::Class) {
-            m_examsProjectID.reset();
-            m_classLectureID.clear();
-            m_classLectureTitle.clear();
-        }
-    });
 }

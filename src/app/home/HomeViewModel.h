@@ -36,14 +36,17 @@ enum Value { lectures, examHints };
 Q_ENUM_NS(Value)
 } // namespace ClassWorkspacePage
 
-// The navigation state of the signed-in window and every request that changes it. The detail
-// side shows a root page (the tab) with at most the destinations of four fields pushed over it
-// (calendar, tutor, one session, one project); the operations that open something from the
-// sidebar, a link, the tutor router or a finished recording raise navigationEpoch, which
-// rebuilds the stack with only the new destination; setting a field directly pushes it onto the
-// current stack. The model answers the navigator's requests (it is the navigator's host while
-// it lives) and writes the resulting stack back into it, so every screen keeps opening others
-// through the navigator and the sidebar keeps reading what is shown from it.
+// What the signed-in window shows and every request that changes it. The detail side shows a
+// root page (the tab) with at most one page of each of four kinds over it (calendar, tutor, one
+// session, one project); the operations that open something from the sidebar, a link, the
+// tutor router or a finished recording raise navigationEpoch, which rebuilds the stack with
+// only the new destination; setting a selection directly pushes its page onto the current
+// stack. The stack itself (its order and its pages' keys) is the navigator's alone: the model
+// keeps the selection each page shows (the session's row, the class page's lecture, ...),
+// answers the navigator's requests (it is the navigator's host while it lives) and writes each
+// operation's stack back into it, so every screen keeps opening others through the navigator
+// and the sidebar keeps reading what is shown from it. Without the window's navigator it makes
+// one of its own.
 class HomeViewModel : public QObject, public NavigationHost
 {
     Q_OBJECT
@@ -76,7 +79,7 @@ public:
 
     struct Dependencies
     {
-        Navigator *navigator = nullptr;
+        Navigator *navigator = nullptr; // none: one of its own
         AccountSession *account = nullptr;
         NativeSessionStore *sessions = nullptr;
         ProjectCloudStore *projects = nullptr;
@@ -203,7 +206,7 @@ signals:
     void isSyncingChanged();
 
 private:
-    // The pushed fields, in the order the platform's stack holds them.
+    // The kinds of page pushed over the root page, in the order an opening operation stacks them.
     enum class Field { meetings, tutor, session, project };
 
     // Runs an operation and writes the stack to the navigator: an operation that raised the
@@ -221,7 +224,12 @@ private:
     void takeTutorRequest();
     void takeRecordingToOpen();
     void sessionsChanged();
-    QList<Navigator::Entry> stackEntries() const;
+    // The tab's page at the bottom of the stack.
+    Destination rootDestination() const;
+    // The field a page of the stack shows (none for the root page's kinds), and the place of
+    // that field's page in a stack.
+    static std::optional<Field> fieldOf(const Destination &destination);
+    static qsizetype indexOf(const QList<Navigator::Entry> &stack, Field field);
     int newKey();
     Destination destinationOf(Field field) const;
     SessionRowData sessionRow(const QString &id, const QString &title) const;
@@ -248,10 +256,8 @@ private:
     QString m_classLectureTitle;
     bool m_showSignInRequired = false;
     QString m_signInRequiredMessage = defaultSignInMessage;
-    QList<Field> m_order;
-    // The navigator's key of the root page and of each page in m_order.
-    int m_rootKey = 0;
-    QList<int> m_keys;
+    // While an operation runs: the navigator's stack as it will be written when it ends.
+    QList<Navigator::Entry> m_writing;
     int m_syncs = 0;
     bool m_inApply = false;
 };

@@ -32,10 +32,10 @@ QCoro::Task<> syncPins()
         co_await pins->sync();
 }
 
-QCoro::Task<> refreshClasses(QPointer<MacClassLectures> classes, QList<ProjectRowData> projects, QString token)
+QCoro::Task<> refreshClasses(QPointer<MacClassLectures> classes, QList<ProjectRowData> projects)
 {
     if (classes)
-        co_await classes->refresh(std::move(projects), std::move(token));
+        co_await classes->refresh(std::move(projects));
 }
 
 } // namespace
@@ -56,8 +56,9 @@ void install(AppComposition &app, MacClassLectures &classes)
     liveHooks.syncSeen = &syncSeen;
     liveHooks.syncPins = &syncPins;
     liveHooks.loadInbox = [] { return MacNotificationInbox::shared().load(); };
-    liveHooks.refreshClasses = [classes = QPointer(classStore)](QList<ProjectRowData> projects, QString token) {
-        return refreshClasses(classes, std::move(projects), std::move(token));
+    // The class store reads with its own client's token.
+    liveHooks.refreshClasses = [classes = QPointer(classStore)](QList<ProjectRowData> projects, QString) {
+        return refreshClasses(classes, std::move(projects));
     };
     QPointer<LiveAccountChannel> live = new LiveAccountChannel(app.account(), app.sessions(), app.projects(),
                                                                NotificationCenter::shared(), std::move(liveHooks), &app);

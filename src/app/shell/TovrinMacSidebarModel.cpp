@@ -175,6 +175,11 @@ void TovrinMacSidebarModel::connectSources()
             followOpenedSession();
         });
     }
+    // A deletion asked about is the user's: its sheet goes when the user does.
+    AccountSession::forgetOnUserChange(nullptr, m_deps.account, this, [this] {
+        if (m_pendingDelete)
+            setPendingDelete(std::nullopt);
+    });
     if (m_deps.account) {
         connect(m_deps.account, &AccountSession::changed, this, [this] {
             emit accountChanged();
@@ -277,6 +282,14 @@ QString TovrinMacSidebarModel::sessionsEmptyText() const
     return QStringLiteral("No sessions yet");
 }
 
+bool TovrinMacSidebarModel::sessionsSettled() const
+{
+    const NativeSessionStore *store = m_deps.sessions;
+    if (!store || !store->sessions().isEmpty() || !isSignedIn())
+        return true;
+    return !store->isReadingDeviceCopy() && !store->activeCacheKey().isEmpty();
+}
+
 QString TovrinMacSidebarModel::projectsEmptyText() const
 {
     return m_deps.projects && m_deps.projects->hasLoaded() ? QStringLiteral("No projects yet") : QString();
@@ -339,240 +352,6 @@ bool TovrinMacSidebarModel::calendarSelected() const
 QString TovrinMacSidebarModel::classToReveal() const
 {
     return m_deps.classes ? m_deps.classes->openClassID().value_or(QString()) : QString();
-}
-
-// ---- Rows
-
-void TovrinMacSidebarModel::rebuild()
-{
-    rebuildLists();
-}
-
-QList<SidebarRow> TovrinMacSidebarModel::buildSessionRows(const QDateTime &current)
-{
-    const QList<NativeSessionRecord> sessions = m_deps.sessions ? m_deps.sessions->sessions() : QList<NativeSessionRecord>();
-    const QList<RecordingManifest> visible = m_deps.visibleRecordings ? m_deps.visibleRecordings() : QList<RecordingManifest>();
-    const QHash<QString, QString> titles = m_deps.uploadStatusTitles ? m_deps.uploadStatusTitles() : QHash<QString, QString>();
-    QSet<QString> withStatus;
-    for (auto it = titles.cbegin(); it != titles.cend(); ++it)
-        withStatus.insert(it.key());
-    const QList<RecordingManifest> uploads = SidebarRules::uploading(visible, withStatus, sessions);
-    m_uploadingCount = int(uploads.size());
-    m_anythingLoading = SidebarRules::anythingLoading(uploads, sessions);
-
-    const Pieces &p = m_deps.pieces;
-    const QHash<QString, QString> pins = p.pins ? p.pins() : QHash<QString, QString>();
-    const std::optional<QString> opened = openedSessionID();
-    const QString profile = profileId();
-
-    QList<SidebarRow> rows;
-    for (const RecordingManifest &r : uploads) {
-        SidebarRow row;
-        row.key = QStringLiteral("upload:") + r.id;
-        row.kind = SidebarRow::Kind::upload;
-        row.itemId = r.id;
-        row.title = r.displayTitle();
-        row.icon = r.mode == RecordingMode::lecture ? QStringLiteral("book") : QStringLiteral("display");
-        row.detail = titles.value(r.id);
-        row.isLoading = true;
-        rows.append(row);
-    }
-
-    // The pinned ones first, in the pins' own order.
-    QList<NativeSessionRecord> ordered = sessions;
-    if (p.pinnedFirst) {
-        QStringList ids;
-        QHash<QString, NativeSessionRecord> byId;
-        for (const NativeSessionRecord &s : sessions) {
-            ids.append(s.id);
-            byId.insert(s.id, s);
-        }
-        ordered.clear();
-        for (const QString &id : p.pinnedFirst(ids))
-            ordered.append(byId.value(id));
-    }
-    const auto readCreated = p.createdDate ? p.createdDate : [](const QString &text) { return NativeSessionRecord::date(text); };
-    const auto readShared = p.sharedDate ? p.sharedDate : [](const QString &text) { return NativeSessionRecord::date(text); };
-    for (const NativeSessionRecord &s : std::as_const(ordered)) {
-        const SidebarRules::RowDates dates = SidebarRules::rowDates(s, readCreated, readShared);
-        SidebarRow row;
-        row.key = s.id;
-        row.kind = SidebarRow::Kind::session;
-        row.itemId = s.id;
-        row.title = SidebarRules::sessionTitle(s);
-        row.icon = SidebarRules::sessionIcon(s);
-        if (dates.row && p.shortTime)
-            row.detail = p.shortTime(*dates.row, current);
-        row.sessionTooltip = SidebarRules::sessionTooltipParts(s, dates);
-        row.isNew = p.isNew && p.isNew(s.id, dates.row);
-        row.isLoading = SidebarRules::sessionIsLoading(s);
-        row.isSelected = opened == s.id;
-        row.isPinned = pins.contains(s.id);
-        row.canPin = bool(p.setPinned);
-        row.canDelete = SidebarRules::deleteKind(s, profile) != SidebarRules::DeleteKind::none;
-        rows.append(row);
-    }
-    return rows;
-}
-
-QList<SidebarRow> TovrinMacSidebarModel::buildProjectRows()
-{
-    const QList<ProjectRowData> projects = m_deps.projects ? m_deps.projects->projects() : QList<ProjectRowData>();
-    const Pieces &p = m_deps.pieces;
-    const QHash<QString, QString> pins = p.pins ? p.pins() : QHash<QString, QString>();
-    MacClassLectures *classes = m_deps.classes;
-    const QSet<QString> open = classes ? classes->openClassIDs() : QSet<QString>();
-    const std::optional<QString> openedProject = openedProjectID();
-    const std::optional<QString> openedExams = openedClassExamsID();
-    const std::optional<QString> openedLecture = openedClassLectureID();
-    const QString profile = profileId();
-
-    QList<ProjectRowData> ordered = projects;
-    if (p.pinnedFirst) {
-        QStringList ids;
-        QHash<QString, ProjectRowData> byId;
-        for (const ProjectRowData &row : projects) {
-            ids.append(row.id);
-            byId.insert(row.id, row);
-        }
-        ordered.clear();
-        for (const QString &id : p.pinnedFirst(ids))
-            ordered.append(byId.value(id));
-    }
-
-    QList<SidebarRow> rows;
-    for (const ProjectRowData &project : std::as_const(ordered)) {
-        const bool expanded = project.isClass() && open.contains(project.id);
-        const QList<NativeClassLecture> lectures =
-            expanded && classes ? classes->lectures(project.id) : QList<NativeClassLecture>();
-        const bool lectureShown = std::any_of(lectures.cbegin(), lectures.cend(), [&](const NativeClassLecture &l) {
-            return openedLecture == l.record.id;
-        });
-
-        SidebarRow row;
-        row.key = project.id;
-        row.kind = SidebarRow::Kind::project;
-        row.itemId = project.id;
-        row.title = project.title.isEmpty() ? QStringLiteral("Untitled") : project.title;
-        row.icon = project.isClass() ? QStringLiteral("book.closed") : QStringLiteral("folder");
-        row.isSelected = openedProject == project.id && openedExams != project.id && !lectureShown;
-        row.disclosure = project.isClass() ? (expanded ? 1 : 0) : -1;
-        row.isPinned = pins.contains(project.id);
-        row.canPin = bool(p.setPinned);
-        row.canDelete = SidebarRules::projectOffersDelete(project);
-        rows.append(row);
-        if (!expanded)
-            continue;
-
-        if (classes->canAddLectures(project.id)) {
-            SidebarRow add;
-            add.key = QStringLiteral("add:") + project.id;
-            add.kind = SidebarRow::Kind::classAdd;
-            add.itemId = project.id;
-            add.classId = project.id;
-            add.title = project.title;
-            rows.append(add);
-        }
-        SidebarRow exams;
-        exams.key = QStringLiteral("exams:") + project.id;
-        exams.kind = SidebarRow::Kind::examSheet;
-        exams.itemId = project.id;
-        exams.classId = project.id;
-        exams.title = QStringLiteral("Exam sheet");
-        exams.icon = QStringLiteral("list.clipboard");
-        exams.isChild = true;
-        exams.tooltip = QStringLiteral("Exam sheet · ") + project.title;
-        exams.isSelected = openedExams == project.id;
-        rows.append(exams);
-
-        const bool canReorder = classes->canReorder(project.id);
-        int number = 0;
-        for (const NativeClassLecture &lecture : lectures) {
-            ++number;
-            SidebarRow l;
-            l.key = QStringLiteral("lecture:") + project.id + QLatin1Char(':') + lecture.record.id;
-            l.kind = SidebarRow::Kind::lecture;
-            l.itemId = lecture.record.id;
-            l.classId = project.id;
-            l.title = lecture.record.title.isEmpty() ? QStringLiteral("Untitled lecture") : lecture.record.title;
-            l.leading = QString::number(number);
-            l.isChild = true;
-            l.tooltip = QStringLiteral("Lecture ") + l.leading + QStringLiteral(" · ") + l.title;
-            l.isSelected = openedProject == project.id && openedExams != project.id && openedLecture == lecture.record.id;
-            l.canDelete = SidebarRules::canDelete(lecture.record, profile);
-            l.canDrag = canReorder;
-            l.dragPayload = canReorder ? SidebarRules::dragPayload(project.id, lecture.record.id) : QString();
-            rows.append(l);
-        }
-    }
-    m_projectCount = int(projects.size());
-    m_projectsHeight = SidebarRules::projectsHeight(
-        projects, open, [classes](const QString &id) { return classes ? int(classes->lectures(id).size()) : 0; },
-        [classes](const QString &id) { return classes && classes->canAddLectures(id); });
-    return rows;
-}
-
-void TovrinMacSidebarModel::rebuildLists()
-{
-    const bool wasLoading = m_anythingLoading;
-    m_sessionRows.setRecords(buildSessionRows(now()));
-    m_projectRows.setRecords(buildProjectRows());
-    emit listsChanged();
-    if (wasLoading != m_anythingLoading)
-        startPolling();
-}
-
-std::optional<NativeSessionRecord> TovrinMacSidebarModel::sessionForKey(const QString &key) const
-{
-    if (!m_deps.sessions)
-        return std::nullopt;
-    for (const NativeSessionRecord &s : m_deps.sessions->sessions()) {
-        if (s.id == key)
-            return s;
-    }
-    return std::nullopt;
-}
-
-std::optional<ProjectRowData> TovrinMacSidebarModel::projectById(const QString &id) const
-{
-    if (!m_deps.projects)
-        return std::nullopt;
-    for (const ProjectRowData &p : m_deps.projects->projects()) {
-        if (p.id == id)
-            return p;
-    }
-    return std::nullopt;
-}
-
-std::optional<SidebarRow> TovrinMacSidebarModel::rowForKey(const QString &key) const
-{
-    for (const auto *list : {&m_sessionRows.records(), &m_projectRows.records()}) {
-        for (const SidebarRow &row : *list) {
-            if (row.key == key)
-                return row;
-        }
-    }
-    return std::nullopt;
-}
-
-int TovrinMacSidebarModel::sessionIndex(const QString &id) const
-{
-    const QList<SidebarRow> &rows = m_sessionRows.records();
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).kind == SidebarRow::Kind::session && rows.at(i).itemId == id)
-            return int(i);
-    }
-    return -1;
-}
-
-int TovrinMacSidebarModel::projectIndex(const QString &id) const
-{
-    const QList<SidebarRow> &rows = m_projectRows.records();
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).kind == SidebarRow::Kind::project && rows.at(i).itemId == id)
-            return int(i);
-    }
-    return -1;
 }
 
 // ---- Row actions
@@ -695,7 +474,7 @@ bool TovrinMacSidebarModel::drop(const QString &key, const QStringList &texts)
     const std::optional<ProjectRowData> project = projectById(row->classId);
     if (!project)
         return false;
-    Tasks::launch(m_deps.classes->move(*dragged, row->itemId, *project, heldToken()), m_deps.classes);
+    Tasks::launch(m_deps.classes->move(*dragged, row->itemId, *project), m_deps.classes);
     return true;
 }
 
@@ -889,7 +668,7 @@ void TovrinMacSidebarModel::startClassPreparation()
         return;
     m_classPreparationStarted = true;
     m_classPreparationKey = key;
-    Tasks::launch(m_deps.classes->prepare(m_deps.projects->projects(), heldToken()), m_deps.classes);
+    Tasks::launch(m_deps.classes->prepare(m_deps.projects->projects()), m_deps.classes);
 }
 
 void TovrinMacSidebarModel::scheduleMinuteRedraw()

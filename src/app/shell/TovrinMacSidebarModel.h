@@ -41,6 +41,7 @@ class TovrinMacSidebarModel : public QObject
     Q_PROPERTY(QAbstractItemModel *projectRows READ projectRows CONSTANT)
     Q_PROPERTY(int sessionsCount READ sessionsCount NOTIFY listsChanged)
     Q_PROPERTY(QString sessionsEmptyText READ sessionsEmptyText NOTIFY listsChanged)
+    Q_PROPERTY(bool sessionsSettled READ sessionsSettled NOTIFY listsChanged)
     Q_PROPERTY(int sessionsMinHeight READ sessionsMinHeight NOTIFY listsChanged)
     Q_PROPERTY(int sessionsMaxHeight READ sessionsMaxHeight NOTIFY listsChanged)
     Q_PROPERTY(int projectsCount READ projectsCount NOTIFY listsChanged)
@@ -125,6 +126,9 @@ public:
     int sessionsCount() const { return int(m_sessionRows.records().size()); }
     // "No sessions yet", or nothing while the copy kept on this device is still being read.
     QString sessionsEmptyText() const;
+    // Whether the sessions section shows what this device holds for the account: rows, or the
+    // copy's read ended (found or not); false until the saved list's read has started and ended.
+    bool sessionsSettled() const;
     int sessionsMinHeight() const;
     int sessionsMaxHeight() const;
     int projectsCount() const { return m_projectCount; }

@@ -433,6 +433,9 @@ QCoro::Task<bool> NativeSessionStore::restoreCachedInBackground(QString accessTo
     m_activeCacheKey = *key;
     const QString folder = m_listCacheFolder;
     const QString name = cacheFileName(*key);
+    std::optional<DeviceCopyRead> ahead = std::exchange(m_readAhead, std::nullopt);
+    if (std::exchange(m_readAheadName, {}) != name)
+        ahead.reset();
     const quint64 epoch = m_accountEpoch;
     const std::optional<QDateTime> loadedAt = m_lastLoadedAt;
     QPointer<NativeSessionStore> self(this);
@@ -444,8 +447,9 @@ QCoro::Task<bool> NativeSessionStore::restoreCachedInBackground(QString accessTo
     // Read on the cache queue, after any write or removal queued before it; the writer learns
     // what the files hold there, before any write queued after it.
     auto decoding = QtConcurrent::run(&m_cacheQueue,
-                                      [folder, name, writer = m_cacheWriter]() -> std::optional<QList<NativeSessionRecord>> {
-        std::optional<SessionListCacheFile::Contents> contents = SessionListCacheFile::read(folder, name);
+                                      [folder, name, writer = m_cacheWriter, ahead]() -> std::optional<QList<NativeSessionRecord>> {
+        std::optional<SessionListCacheFile::Contents> contents = ahead ? ahead->result()
+                                                                       : SessionListCacheFile::read(folder, name);
         if (!contents) {
             writer->forget();
             return std::nullopt;
@@ -477,9 +481,17 @@ QCoro::Task<bool> NativeSessionStore::restoreCachedInBackground(QString accessTo
     co_return true;
 }
 
+void NativeSessionStore::takeReadAhead(const QString &fileName, DeviceCopyRead read)
+{
+    m_readAheadName = fileName;
+    m_readAhead = std::move(read);
+}
+
 void NativeSessionStore::clear()
 {
     ++m_accountEpoch;
+    m_readAheadName.clear();
+    m_readAhead.reset();
     if (!m_sessions.isEmpty()) {
         m_sessions.clear();
         emit sessionsChanged();

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -104,6 +105,11 @@ public:
     // holds up the window; a list loaded meanwhile, or another account, wins over the copy.
     // False when the account ended while the file was read.
     QCoro::Task<bool> restoreCachedInBackground(QString accessToken);
+    // A read of the saved list's file begun before the store was made (at the top of the start):
+    // the next restore takes it when it is for that file, instead of reading the file again,
+    // and drops it otherwise; clear() drops it too.
+    using DeviceCopyRead = QFuture<std::optional<SessionListCacheFile::Contents>>;
+    void takeReadAhead(const QString &fileName, DeviceCopyRead read);
     Q_INVOKABLE void clear();
     // clear() and removal of the cached lists of every account of this computer.
     Q_INVOKABLE void forgetAccount();
@@ -178,6 +184,8 @@ private:
     QThreadPool m_cacheQueue;
     // Used on the cache queue only: it knows what the files hold, so a change appends.
     std::shared_ptr<SessionListCacheFile::Writer> m_cacheWriter;
+    QString m_readAheadName;
+    std::optional<DeviceCopyRead> m_readAhead;
 
     QList<NativeSessionRecord> m_sessions;
     bool m_isLoading = false;

@@ -143,13 +143,13 @@ Popup {
                 objectName: "libraryOverlay"
                 anchors.centerIn: parent
                 width: parent.width - 48
-                visible: sheet.model.libraryOverlay !== ""
+                visible: sheet.model.libraryOverlay !== ClassSeriesWorkspaceModel.NoOverlay
                 spacing: 10
                 Text {
                     objectName: "libraryOverlayText"
                     Layout.fillWidth: true
-                    visible: sheet.model.libraryOverlay === "error" || sheet.model.libraryOverlay === "empty"
-                    text: sheet.model.libraryOverlay === "error" ? sheet.model.libraryError
+                    visible: sheet.model.libraryOverlay === ClassSeriesWorkspaceModel.LibraryError || sheet.model.libraryOverlay === ClassSeriesWorkspaceModel.LibraryEmpty
+                    text: sheet.model.libraryOverlay === ClassSeriesWorkspaceModel.LibraryError ? sheet.model.libraryError
                                                                  : sheet.model.libraryEmptyText
                     textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
@@ -162,14 +162,14 @@ Popup {
                 MacButtonStyle {
                     objectName: "libraryRetry"
                     Layout.alignment: Qt.AlignHCenter
-                    visible: sheet.model.libraryOverlay === "error"
+                    visible: sheet.model.libraryOverlay === ClassSeriesWorkspaceModel.LibraryError
                     kind: "secondary"
                     text: "Retry loading"
                     onClicked: sheet.model.retryLibrary()
                 }
                 TovrinSpinner {
                     Layout.alignment: Qt.AlignHCenter
-                    visible: sheet.model.libraryOverlay === "loading"
+                    visible: sheet.model.libraryOverlay === ClassSeriesWorkspaceModel.LibraryLoading
                     running: visible
                     Layout.preferredWidth: 22
                     Layout.preferredHeight: 22

@@ -59,16 +59,16 @@ ColumnLayout {
     // Status line while a read or change runs.
     RowLayout {
         objectName: "classStatusLine"
-        visible: root.model.statusKind !== ""
+        visible: root.model.statusKind !== ClassSeriesWorkspaceModel.NotWorking
         spacing: 8
         TovrinSpinner {
-            visible: root.model.statusKind === "spinner"
+            visible: root.model.statusKind === ClassSeriesWorkspaceModel.Spinner
             running: visible
             Layout.preferredWidth: 18
             Layout.preferredHeight: 18
         }
         TovrinIcon {
-            visible: root.model.statusKind === "refreshing"
+            visible: root.model.statusKind === ClassSeriesWorkspaceModel.Refreshing
             Layout.preferredWidth: 12
             Layout.preferredHeight: 12
             name: "arrow.triangle.2.circlepath"
@@ -77,7 +77,7 @@ ColumnLayout {
         Text {
             text: root.model.statusText
             textFormat: Text.PlainText
-            font: TovrinFont.font(root.model.statusKind === "spinner" ? 13 : 12)
+            font: TovrinFont.font(root.model.statusKind === ClassSeriesWorkspaceModel.Spinner ? 13 : 12)
             color: TovrinColor.secondaryText
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -146,7 +146,7 @@ ColumnLayout {
     // The exam sheet across the class.
     ClassExamHintsPage {
         objectName: "classExamSheet"
-        visible: root.model.mainArea === "exams"
+        visible: root.model.mainArea === ClassSeriesWorkspaceModel.Exams
         Layout.fillWidth: true
         model: root.model
     }
@@ -154,7 +154,7 @@ ColumnLayout {
     // No lectures (and nothing running).
     ColumnLayout {
         objectName: "classNoLectures"
-        visible: root.model.mainArea === "empty"
+        visible: root.model.mainArea === ClassSeriesWorkspaceModel.NoLectures
         Layout.alignment: Qt.AlignHCenter
         Layout.topMargin: 40
         spacing: 10
@@ -179,7 +179,7 @@ ColumnLayout {
     // The study area: the tab bar and the chosen lecture.
     ColumnLayout {
         objectName: "classStudyArea"
-        visible: root.model.mainArea === "study"
+        visible: root.model.mainArea === ClassSeriesWorkspaceModel.Study
         Layout.fillWidth: true
         spacing: 14
 

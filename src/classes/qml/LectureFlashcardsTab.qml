@@ -131,7 +131,7 @@ Item {
             readonly property var card: tab.model ? tab.model.current : ({})
             width: parent.width
             spacing: 12
-            visible: tab.model !== null && tab.model.form === "review"
+            visible: tab.model !== null && tab.model.form === LectureFlashcardsModel.Review
 
             RowLayout {
                 width: parent.width
@@ -272,7 +272,7 @@ Item {
         // Summary: the pass is through.
         Rectangle {
             objectName: "flashcardSummary"
-            visible: tab.model !== null && tab.model.form === "summary"
+            visible: tab.model !== null && tab.model.form === LectureFlashcardsModel.Summary
             width: parent.width
             implicitHeight: summaryColumn.implicitHeight + 36
             height: implicitHeight
@@ -331,7 +331,7 @@ Item {
 
         // Browse: every card of the deck, each a block of the tab's stack.
         Repeater {
-            model: tab.model !== null && tab.model.form === "browse" ? tab.model.cards : null
+            model: tab.model !== null && tab.model.form === LectureFlashcardsModel.Browse ? tab.model.cards : null
             delegate: Rectangle {
                 id: block
                 required property string cardId
@@ -412,7 +412,7 @@ Item {
         Text {
             objectName: "flashcardWriting"
             width: parent.width
-            visible: tab.model !== null && tab.model.form === "writing"
+            visible: tab.model !== null && tab.model.form === LectureFlashcardsModel.Writing
             text: "Writing flashcards from your notes and exam hints\u2026"
             textFormat: Text.PlainText
             font: TovrinFont.font(15)
@@ -423,7 +423,7 @@ Item {
         }
         MacButtonStyle {
             objectName: "flashcardRetry"
-            visible: tab.model !== null && tab.model.form === "failed"
+            visible: tab.model !== null && tab.model.form === LectureFlashcardsModel.Failed
             kind: "secondary"
             text: "Try again"
             onClicked: if (tab.model) tab.model.startLoad(tab.sessionId, false)
@@ -431,7 +431,7 @@ Item {
         Text {
             objectName: "flashcardNotLoaded"
             width: parent.width
-            visible: tab.model !== null && tab.model.form === "notLoaded"
+            visible: tab.model !== null && tab.model.form === LectureFlashcardsModel.NotLoaded
             text: "Loading\u2026"
             textFormat: Text.PlainText
             font: TovrinFont.font(15)

@@ -105,7 +105,7 @@ Item {
                 // Status line.
                 ColumnLayout {
                     objectName: "lecture-materials-error"
-                    visible: root.model.statusKind === "error"
+                    visible: root.model.statusKind === MacLectureMaterialsPanelModel.Failure
                     Layout.fillWidth: true
                     spacing: 8
                     Text {
@@ -127,7 +127,7 @@ Item {
                 }
                 RowLayout {
                     objectName: "lecture-materials-progress"
-                    visible: root.model.statusKind === "progress"
+                    visible: root.model.statusKind === MacLectureMaterialsPanelModel.Progress
                     Layout.fillWidth: true
                     spacing: 8
                     TovrinSpinner {

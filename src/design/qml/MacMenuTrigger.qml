@@ -5,18 +5,27 @@ import Tovrin.Design
 // An invisible overlay that opens a menu; lay it over an icon so the icon's whole area opens
 // it. `items` is a function returning the entries, asked afresh on every opening:
 // {title, systemImage, action, enabled (true when left out)} for an entry, {title, systemImage, children: [...]} for a
-// submenu, and null for a separator line.
+// submenu, and null for a separator line. A Tab stop: Space, Return or Down opens the menu, whose
+// entries the arrows then walk.
 Item {
     id: root
     property string label
     property var items: function () { return [] }
     // The open menu, while one is open.
     property T.Menu menu: null
+    // The corners of the focus ring, as the icon's face under the trigger.
+    property real focusRadius: 6
 
     Accessible.role: Accessible.ButtonMenu
     Accessible.name: label
     Accessible.onPressAction: open()
+    activeFocusOnTab: true
+    Keys.onSpacePressed: open()
+    Keys.onReturnPressed: open()
+    Keys.onEnterPressed: open()
+    Keys.onDownPressed: open()
 
+    FocusRing { target: root; radius: root.focusRadius }
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton

@@ -48,18 +48,26 @@ Rectangle {
             selectByMouse: true
             }
         AbstractButton {
+            id: clearButton
             objectName: "clearButton"
             visible: field.text.length > 0
             implicitWidth: 14
             implicitHeight: 14
             padding: 0
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
+            FocusRing { target: clearButton; radius: width / 2 }
             Accessible.name: "Clear"
             contentItem: TovrinIcon {
                 name: "xmark.circle.fill"
                 color: TovrinColor.secondaryText
             }
-            onClicked: field.text = ""
+            onClicked: {
+                // Pressed from the keyboard, the focus goes back to the emptied field.
+                const fromKeyboard = clearButton.activeFocus
+                field.text = ""
+                if (fromKeyboard)
+                    field.forceActiveFocus(Qt.TabFocusReason)
+            }
         }
     }
 

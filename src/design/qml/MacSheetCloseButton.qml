@@ -11,7 +11,8 @@ AbstractButton {
     width: 28
     height: 28
     padding: 0
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
+    FocusRing { target: root; radius: width / 2 }
 
     Accessible.name: "Close"
     ToolTip.visible: hovered

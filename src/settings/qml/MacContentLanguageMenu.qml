@@ -68,6 +68,7 @@ Item {
                 width: column.width
 
                 Rectangle {
+                    id: choice
                     objectName: "language-" + (entry.code === "" ? "recording" : entry.code)
                     width: entry.width
                     height: 30
@@ -80,6 +81,11 @@ Item {
                     Accessible.name: entry.label
                     Accessible.selected: entry.isCurrent
                     Accessible.onPressAction: menuModel.pick(entry.code)
+                    activeFocusOnTab: true
+                    Keys.onSpacePressed: menuModel.pick(entry.code)
+                    Keys.onReturnPressed: menuModel.pick(entry.code)
+                    Keys.onEnterPressed: menuModel.pick(entry.code)
+                    FocusRing { target: choice; radius: 8 }
 
                     RowLayout {
                         anchors.fill: parent

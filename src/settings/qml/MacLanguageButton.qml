@@ -56,6 +56,8 @@ Item {
         y: button.height + 8
         padding: 0
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+        // Opened from the keyboard, Tab walks its languages.
+        focus: true
         onClosed: buttonModel.isOpen = false
         background: Rectangle {
             radius: 12

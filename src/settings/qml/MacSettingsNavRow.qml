@@ -3,7 +3,8 @@ import QtQuick.Layouts
 import Tovrin.Design
 
 // One page of the settings navigation: its symbol and title on a chip that marks the selected
-// page and tints under the pointer (the selected row keeps its own fill).
+// page and tints under the pointer (the selected row keeps its own fill). A Tab stop: Space or
+// Return opens its page.
 Item {
     id: row
     property string pageId: ""
@@ -20,6 +21,10 @@ Item {
     Accessible.name: row.title
     Accessible.selected: row.isSelected
     Accessible.onPressAction: row.activated()
+    activeFocusOnTab: true
+    Keys.onSpacePressed: row.activated()
+    Keys.onReturnPressed: row.activated()
+    Keys.onEnterPressed: row.activated()
 
     Rectangle {
         objectName: "navRowFill"
@@ -57,6 +62,7 @@ Item {
             Layout.fillWidth: true
         }
     }
+    FocusRing { target: row; radius: 8 }
     MouseArea {
         id: mouse
         anchors.fill: parent

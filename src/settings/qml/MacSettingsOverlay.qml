@@ -21,6 +21,11 @@ Item {
 
     MacSettingsOverlayModel { id: rules }
 
+    // The keyboard goes into the panel as it opens (once shown: a hidden item takes no focus):
+    // the next Tab reaches its first page's row.
+    onShownChanged: if (shown && visible) panelItem.forceActiveFocus()
+    onVisibleChanged: if (shown && visible) panelItem.forceActiveFocus()
+
     Rectangle {
         objectName: "settingsBackdrop"
         anchors.fill: parent

@@ -23,6 +23,24 @@ Item {
     Accessible.role: Accessible.Dialog
     Accessible.name: "Settings"
 
+    // The first page's navigation row: Tab goes to it from the panel itself (which takes the
+    // focus as it opens) and from the close button, Backtab from it to the close button, so the
+    // keyboard stays in the open panel.
+    property Item firstRow: null
+    readonly property bool holdsFocusItself: panel.activeFocus && !frame.activeFocus && !closeButton.activeFocus
+    Keys.onTabPressed: function (event) {
+        if (panel.holdsFocusItself && panel.firstRow)
+            panel.firstRow.forceActiveFocus(Qt.TabFocusReason)
+        else
+            event.accepted = false
+    }
+    Keys.onBacktabPressed: function (event) {
+        if (panel.holdsFocusItself)
+            closeButton.forceActiveFocus(Qt.BacktabFocusReason)
+        else
+            event.accepted = false
+    }
+
     // The shadow: black at 0.16, blurred over 28 points, 12 points below the panel. The GPU
     // draws it as a shader effect; the software renderer draws no shader effects, so there a
     // canvas paints the same blur once per size.
@@ -137,6 +155,7 @@ Item {
                                 delegate: ColumnLayout {
                                     id: group
                                     required property var modelData
+                                    required property int index
                                     spacing: 0
                                     width: parent.width
 
@@ -157,7 +176,9 @@ Item {
                                         Repeater {
                                             model: group.modelData.pages
                                             delegate: MacSettingsNavRow {
+                                                id: navRow
                                                 required property var modelData
+                                                required property int index
                                                 objectName: "navRow-" + modelData.id
                                                 width: parent.width
                                                 pageId: modelData.id
@@ -165,6 +186,13 @@ Item {
                                                 icon: modelData.icon
                                                 isSelected: MacSettings.pageName === modelData.id
                                                 onActivated: MacSettings.selectPageNamed(pageId)
+                                                Component.onCompleted: if (group.index === 0 && navRow.index === 0) panel.firstRow = navRow
+                                                Keys.onBacktabPressed: function (event) {
+                                                    if (panel.firstRow === navRow)
+                                                        closeButton.forceActiveFocus(Qt.BacktabFocusReason)
+                                                    else
+                                                        event.accepted = false
+                                                }
                                             }
                                         }
                                     }
@@ -264,6 +292,17 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: "Close settings"
         Accessible.onPressAction: MacSettings.closePanel()
+        activeFocusOnTab: true
+        Keys.onSpacePressed: MacSettings.closePanel()
+        Keys.onReturnPressed: MacSettings.closePanel()
+        Keys.onEnterPressed: MacSettings.closePanel()
+        Keys.onTabPressed: function (event) {
+            if (panel.firstRow)
+                panel.firstRow.forceActiveFocus(Qt.TabFocusReason)
+            else
+                event.accepted = false
+        }
+        FocusRing { target: closeButton; radius: width / 2 }
 
         TovrinIcon {
             anchors.centerIn: parent

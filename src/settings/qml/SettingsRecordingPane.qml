@@ -39,6 +39,8 @@ ColumnLayout {
                 Accessible.role: Accessible.ButtonMenu
                 Accessible.name: "When a meeting starts, " + text
                 onClicked: autoRecordMenu.open()
+                focusPolicy: Qt.TabFocus
+                FocusRing { target: menuButton; radius: 8 }
                 background: Rectangle {
                     radius: 8
                     color: TovrinColor.softChip

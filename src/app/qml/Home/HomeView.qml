@@ -19,6 +19,10 @@ Item {
     // Loads the notification inbox when shown (the tests leave it off).
     property bool loadsInbox: true
 
+    // Whether the screen shows what the user waits for: the window's first frame with it is the
+    // start-up's (FirstFrame): the dashboard with the sidebar's sessions, once the saved list is read.
+    readonly property bool screenComplete: shell.sidebar.model.sessionsSettled
+
     // The navigator's keys of the pages on the stack view, bottom first.
     property var shownKeys: []
 

@@ -353,7 +353,7 @@ Item {
                                         // inside it; owned by this content, so playback ends
                                         // with the transcript tab.
                                         implicitHeight: Math.max(360, scroller.height - 36) // qmllint disable unqualified
-                                        model: ClassScreens.transcript(classPage.model, lectureTranscript) // qmllint disable unqualified
+                                        model: LectureTranscriptScreens.transcript(classPage.model, lectureTranscript) // qmllint disable unqualified
                                     }
                                 }
                                 id: classPage

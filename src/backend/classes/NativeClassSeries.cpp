@@ -1,8 +1,8 @@
-#include "classes/NativeClassSeries.h"
+#include "backend/classes/NativeClassSeries.h"
 
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
-#include "classes/NativeLectureMaterial.h"
+#include "backend/classes/NativeLectureMaterial.h"
 #include "backend/api/NativeResponseCache.h"
 #include "backend/api/TovrinNativeCaptureAPICore.h"
 

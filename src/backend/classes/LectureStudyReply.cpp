@@ -1,4 +1,4 @@
-#include "classes/LectureStudyReply.h"
+#include "backend/classes/LectureStudyReply.h"
 
 #include <cmath>
 #include <limits>

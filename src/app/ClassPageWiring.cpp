@@ -1,9 +1,10 @@
-#include "app/ClassScreens.h"
+#include "app/ClassPageWiring.h"
 
 #include "app/AppServices.h"
 #include "app/ProjectScreens.h"
 #include "app/shell/MacSidebarTime.h"
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
+#include "classes/ClassScreens.h"
 #include "classes/ClassSeriesWorkspaceModel.h"
 #include "classes/MacClassLectures.h"
 #include "design/NotificationCenter.h"
@@ -39,12 +40,10 @@ void chooseRecording(std::function<void(QString)> chosen)
     });
 }
 
-} // namespace
-
-ClassSeriesWorkspaceModel *ClassScreens::workspace(ProjectDetailViewModel *screen, QObject *owner) const
+// What a class page of the running application is built from: the class road, the sidebar's
+// classes, the recorder's class capture and the file chooser.
+ClassSeriesWorkspaceModel::Dependencies pageDependencies(ProjectDetailViewModel *screen)
 {
-    if (!screen)
-        return nullptr;
     AppServices &services = AppServices::shared();
     ClassSeriesWorkspaceModel::Dependencies deps;
     deps.account = services.account();
@@ -55,25 +54,19 @@ ClassSeriesWorkspaceModel *ClassScreens::workspace(ProjectDetailViewModel *scree
     deps.lectureResources = services.lectureResourcesRegistry();
     deps.lectureStudy = services.lectureStudy();
     deps.lectureMaterials = services.lectureMaterials();
+    deps.client = services.classesClient();
 
     ClassSeriesWorkspaceModel::Services &s = deps.services;
-    QPointer<AccountSession> signedIn = services.account();
-    // A reply that outlives the account that asked is not saved as the class's copy.
-    s.load = [signedIn](QString projectId, QString ownerUserId, QString token, qint64 revision,
-                        std::optional<QJsonObject> action) {
-        return NativeClassSeriesAPI::load(std::move(projectId), std::move(ownerUserId), std::move(token), revision,
-                                          std::move(action), signedIn);
-    };
     s.cached = &NativeClassSeriesAPI::cached;
-    s.attach = &NativeClassSeriesAPI::attach;
-    s.request = [](QString path, QJsonObject body, QString token, int timeoutSeconds) {
-        return NativeClassSeriesAPI::request(std::move(path), QByteArrayLiteral("POST"), std::move(body),
-                                             std::move(token), timeoutSeconds);
-    };
     QPointer<ProjectCloudStore> projects = services.projectStore();
-    s.reloadProjects = [projects](QString token, QString email) -> QCoro::Task<> {
-        if (projects)
-            co_await projects->reload(token, email, true);
+    QPointer<AccountSession> signedIn = services.account();
+    s.reloadProjects = [projects, signedIn]() -> QCoro::Task<> {
+        if (!projects)
+            co_return;
+        // The project list's reload takes the account's token as held.
+        const QString token = signedIn ? signedIn->storedAccessToken() : QString();
+        const QString email = signedIn ? signedIn->userEmail() : QString();
+        co_await projects->reload(token, email, true);
     };
     QPointer<MacRecording> recording = services.macRecording();
     QPointer<RecorderController> recorder = services.recorder();
@@ -106,38 +99,17 @@ ClassSeriesWorkspaceModel *ClassScreens::workspace(ProjectDetailViewModel *scree
         return host ? ProjectScreens().members(host, membersOwner) : nullptr;
     };
 
-    auto *model = new ClassSeriesWorkspaceModel(std::move(deps), screen->currentProject(), std::nullopt, owner);
-    QPointer<ClassSeriesWorkspaceModel> page = model;
-    // The screen's row (its cloud snapshot arrives later), menu commands and page choice.
-    QObject::connect(screen, &ProjectDetailViewModel::projectChanged, model, [host, page] {
-        if (host && page)
-            page->setProject(host->currentProject());
-    });
-    QObject::connect(screen, &ProjectDetailViewModel::classMenuActionChanged, model, [host, page] {
-        if (!host || !page || host->classMenuAction().isEmpty())
-            return;
-        const QString action = host->classMenuAction();
-        page->perform(action);
-        host->setClassMenuAction(QString());
-    });
-    page->setShowingExams(screen->onExamHints());
-    QObject::connect(screen, &ProjectDetailViewModel::classPageChanged, model, [host, page] {
-        if (host && page)
-            page->setShowingExams(host->onExamHints());
-    });
-    QObject::connect(model, &ClassSeriesWorkspaceModel::showingExamsChanged, screen, [host](bool exams) {
-        if (host)
-            host->setOnExamHints(exams);
-    });
-    QObject::connect(model, &ClassSeriesWorkspaceModel::openSessionRequested, screen,
-                     [host](const SessionRowData &row) {
-                         if (host)
-                             host->openSession(row.id, row.title);
-                     });
-    return model;
+    return deps;
 }
 
-ClassLectureTranscriptModel *ClassScreens::transcript(ClassSeriesWorkspaceModel *page, QObject *owner) const
+} // namespace
+
+void ClassPageWiring::install()
+{
+    ClassScreens::setPageDependencies(&pageDependencies);
+}
+
+ClassLectureTranscriptModel *LectureTranscriptScreens::transcript(ClassSeriesWorkspaceModel *page, QObject *owner) const
 {
     if (!page)
         return nullptr;

@@ -1,4 +1,4 @@
-#include "classes/NativeLectureMaterial.h"
+#include "backend/classes/NativeLectureMaterial.h"
 #include "platform/LocalizedDateFormat.h"
 
 #include <QJsonArray>
