@@ -186,7 +186,7 @@ Item {
                                                 icon: modelData.icon
                                                 isSelected: MacSettings.pageName === modelData.id
                                                 onActivated: MacSettings.selectPageNamed(pageId)
-                                                Component.onCompleted: if (group.index === 0 && navRow.index === 0) panel.firstRow = navRow
+                                                Component.onCompleted: if (group.index === 0 && navRow.index === 0) panel.firstRow = navRow // qmllint disable unqualified
                                                 Keys.onBacktabPressed: function (event) {
                                                     if (panel.firstRow === navRow)
                                                         closeButton.forceActiveFocus(Qt.BacktabFocusReason)
