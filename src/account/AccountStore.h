@@ -2,6 +2,7 @@
 
 #include "account/AccountRecords.h"
 #include "backend/AccountSession.h"
+#include "backend/api/AccountCalls.h"
 #include "backend/api/TovrinNativeCaptureAPISupabase.h"
 
 #include <QCoroTask>
@@ -43,7 +44,7 @@ struct AccountStoreDependencies
 struct AccountStoreHooks
 {
     std::function<bool()> isSendingAudio;
-    std::function<QCoro::Task<>(QString accessToken)> forgetPushDevice;
+    std::function<QCoro::Task<>(AccountGrant grant)> forgetPushDevice;
     // The application's ordered steps of ending an account, run once the tokens are gone.
     std::function<void()> endAccount;
     std::function<void()> refreshRecordingInbox;

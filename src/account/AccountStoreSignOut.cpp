@@ -40,14 +40,16 @@ void AccountStore::signOut(bool endOnServer)
     const QString token = storedAccessToken();
     const bool endRemote = endOnServer && !(m_hooks.isSendingAudio && m_hooks.isSendingAudio());
 
-    auto serverSide = [](QPointer<AccountStore> self, std::function<QCoro::Task<>(QString)> forget, Defaults *defaults,
-                         QString token, bool endRemote) -> QCoro::Task<> {
+    auto serverSide = [](QPointer<AccountStore> self, std::function<QCoro::Task<>(AccountGrant)> forget,
+                         Defaults *defaults, QString token, bool endRemote) -> QCoro::Task<> {
         if (!token.isEmpty()) {
             try {
-                if (forget)
-                    co_await forget(token);
-                else
+                if (forget) {
+                    const AccountGrant grant = AccountCalls::grantOf(token);
+                    co_await forget(grant);
+                } else {
                     co_await forgetStoredPushDevice(defaults, token);
+                }
             } catch (...) {
             }
         }

@@ -336,9 +336,9 @@ AppComposition::AppComposition(QObject *parent)
     };
     // A saved recording joins its class there, and leaves whatever class listed it before.
     m_model->setClassJoining(
-        [](QStringList sessionIds, QString projectId, QString ownerUserId, QString token) {
+        [](QStringList sessionIds, QString projectId, QString ownerUserId, AccountGrant grant) {
             return NativeClassSeriesAPI::attach(std::move(sessionIds), std::move(projectId), std::move(ownerUserId),
-                                                std::move(token));
+                                                AccountCalls::tokenOf(grant));
         },
         [classes = QPointer(m_classes)](const QSet<QString> &sessionIds, const QString &classId) {
             if (classes)

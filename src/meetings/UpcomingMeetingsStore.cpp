@@ -48,14 +48,14 @@ QVariantList UpcomingMeetingsStore::meetingsVariant() const
     return out;
 }
 
-std::optional<QString> UpcomingMeetingsStore::cacheKey(const QString &token)
+std::optional<QString> UpcomingMeetingsStore::cacheKey(const AccountGrant &grant)
 {
-    return AccountSession::cacheKey(cachePrefix, token);
+    return AccountCalls::cacheKey(cachePrefix, grant);
 }
 
-void UpcomingMeetingsStore::restoreCached(const QString &accessToken)
+void UpcomingMeetingsStore::restoreCached(const AccountGrant &grant)
 {
-    const auto key = cacheKey(accessToken.trimmed());
+    const auto key = cacheKey(grant.trimmed());
     if (!key)
         return;
     if (*key == m_activeCacheKey && !m_meetings.isEmpty())
@@ -88,9 +88,9 @@ void UpcomingMeetingsStore::restoreCached(const QString &accessToken)
     setMeetings(kept);
 }
 
-QCoro::Task<> UpcomingMeetingsStore::load(QString accessToken, bool force)
+QCoro::Task<> UpcomingMeetingsStore::load(AccountGrant grant, bool force)
 {
-    const QString token = accessToken.trimmed();
+    const AccountGrant token = grant.trimmed();
     if (token.isEmpty()) {
         setMeetings({});
         setMessage(QStringLiteral("Sign in to load upcoming meetings."));
@@ -98,11 +98,12 @@ QCoro::Task<> UpcomingMeetingsStore::load(QString accessToken, bool force)
     }
     // A token of another account than the signed-in one is ignored.
     const auto given = cacheKey(token);
-    const auto current = cacheKey(m_account ? m_account->storedAccessToken().trimmed() : QString());
+    const AccountCalls calls(m_account);
+    const auto current = cacheKey(calls.storedGrant().trimmed());
     if (given != current)
         co_return;
 
-    m_lastToken = token;
+    m_lastGrant = token;
     restoreCached(token);
     if (m_isRefreshing)
         co_return;
@@ -119,7 +120,7 @@ QCoro::Task<> UpcomingMeetingsStore::load(QString accessToken, bool force)
     }
 }
 
-QCoro::Task<> UpcomingMeetingsStore::loadSavedAndSync(QString token, bool force, int epoch)
+QCoro::Task<> UpcomingMeetingsStore::loadSavedAndSync(AccountGrant token, bool force, int epoch)
 {
     Tasks::Guard guard(this);
     std::exception_ptr firstError;
@@ -176,7 +177,7 @@ void UpcomingMeetingsStore::apply(const QList<NativeMeetingRecord> &meetings)
 QCoro::Task<> UpcomingMeetingsStore::reloadSaved()
 {
     const int epoch = m_accountEpoch;
-    const QString token = m_lastToken;
+    const AccountGrant token = m_lastGrant;
     if (token.isEmpty())
         co_return;
     Tasks::Guard guard(this);
@@ -194,7 +195,8 @@ QCoro::Task<> UpcomingMeetingsStore::reloadSaved()
 
 void UpcomingMeetingsStore::refresh(bool force)
 {
-    const QString token = m_account ? m_account->storedAccessToken() : QString();
+    const AccountCalls calls(m_account);
+    const AccountGrant token = calls.storedGrant();
     restoreCached(token);
     Tasks::launch(load(token, force), this);
 }
@@ -203,7 +205,7 @@ void UpcomingMeetingsStore::forgetAccount()
 {
     ++m_accountEpoch;
     setMeetings({});
-    m_lastToken.clear();
+    m_lastGrant.clear();
     m_activeCacheKey.clear();
     setMessage(QString());
     setCalendarNotice(QString());

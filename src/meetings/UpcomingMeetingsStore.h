@@ -1,6 +1,8 @@
 #pragma once
 
+#include "backend/api/AccountCalls.h"
 #include "backend/api/TovrinNativeCaptureAPIMeetings.h"
+#include "backend/meetings/MeetingCalls.h"
 #include "backend/models/NativeMeetingRecord.h"
 
 #include <QCoroTask>
@@ -39,10 +41,10 @@ public:
     // The two backend calls; the real ones unless a test hands in others.
     struct Services
     {
-        std::function<QCoro::Task<QList<NativeMeetingRecord>>(QString token)> loadMeetings =
-            TovrinNativeCaptureAPI::loadMeetings;
-        std::function<QCoro::Task<TovrinNativeCaptureAPI::ConnectedCalendarsSync>(QString token, bool force)> sync =
-            TovrinNativeCaptureAPI::syncConnectedCalendarsWithMeetings;
+        std::function<QCoro::Task<QList<NativeMeetingRecord>>(AccountGrant grant)> loadMeetings =
+            MeetingCalls::loadMeetings;
+        std::function<QCoro::Task<TovrinNativeCaptureAPI::ConnectedCalendarsSync>(AccountGrant grant, bool force)> sync =
+            MeetingCalls::syncConnectedCalendars;
     };
 
     // account: whose stored token guards every load. notices: "meetings changed" reloads.
@@ -65,10 +67,10 @@ public:
     QString activeCacheKey() const { return m_activeCacheKey; }
 
     // Shows the account's saved meetings, without the network.
-    void restoreCached(const QString &accessToken);
+    void restoreCached(const AccountGrant &grant);
     // The full load: saved list, backend list, calendar sync. One at a time.
-    QCoro::Task<> load(QString accessToken, bool force);
-    // The list again with the last accepted token, without the calendar sync.
+    QCoro::Task<> load(AccountGrant grant, bool force);
+    // The list again with the last accepted grant, without the calendar sync.
     QCoro::Task<> reloadSaved();
     // The saved list at once, then a load, with the signed-in account's stored token (the home
     // screen's sync and the calendar page).
@@ -77,7 +79,7 @@ public:
     void forgetAccount();
 
     // "vantoq.native.meetings.cache.<subject>"; none for a token that names no user.
-    static std::optional<QString> cacheKey(const QString &token);
+    static std::optional<QString> cacheKey(const AccountGrant &grant);
 
 signals:
     void meetingsChanged();
@@ -87,7 +89,7 @@ signals:
     void calendarNoticeChanged();
 
 private:
-    QCoro::Task<> loadSavedAndSync(QString token, bool force, int epoch);
+    QCoro::Task<> loadSavedAndSync(AccountGrant grant, bool force, int epoch);
     void apply(const QList<NativeMeetingRecord> &meetings);
     void setMeetings(const QList<NativeMeetingRecord> &meetings);
     void setLoading(bool value);
@@ -104,7 +106,7 @@ private:
     bool m_isRefreshing = false;
     QString m_message;
     QString m_calendarNotice;
-    QString m_lastToken;
+    AccountGrant m_lastGrant;
     QString m_activeCacheKey;
     int m_accountEpoch = 0;
 };

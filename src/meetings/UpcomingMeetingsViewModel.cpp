@@ -49,9 +49,9 @@ UpcomingMeetingsViewModel::UpcomingMeetingsViewModel(UpcomingMeetingsStore *stor
               {"accessibleName", [](const Day &d) { return QVariant(d.accessibleName); }}},
              this)
 {
-    // The token the page was opened with; it only says whose meetings to load.
+    // The grant the page was opened with; it only says whose meetings to load.
     if (m_account)
-        m_accessToken = m_account->storedAccessToken();
+        m_grant = AccountCalls(m_account).storedGrant();
     m_month = MeetingCalendarMath::monthStart(today());
     if (m_store) {
         for (auto signal : {&UpcomingMeetingsStore::isLoadingChanged, &UpcomingMeetingsStore::isRefreshingChanged,
@@ -124,7 +124,7 @@ QStringList UpcomingMeetingsViewModel::weekdaySymbols() const
 void UpcomingMeetingsViewModel::appear()
 {
     if (m_store)
-        Tasks::launch(m_store->load(m_accessToken, false), m_store);
+        Tasks::launch(m_store->load(m_grant, false), m_store);
 }
 
 void UpcomingMeetingsViewModel::refresh()
@@ -132,7 +132,7 @@ void UpcomingMeetingsViewModel::refresh()
     if (!m_store || showsSpinner())
         return;
     // Not tied to the page: the store's values tell how it went.
-    Tasks::launch(m_store->load(m_accessToken, true), m_store);
+    Tasks::launch(m_store->load(m_grant, true), m_store);
 }
 
 void UpcomingMeetingsViewModel::shiftMonth(int months)

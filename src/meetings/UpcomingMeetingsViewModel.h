@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/api/AccountCalls.h"
 #include "meetings/MeetingCalendarMath.h"
 #include "platform/KeyedListModel.h"
 
@@ -125,7 +126,7 @@ private:
     QPointer<AccountSession> m_account;
     Clock &m_clock;
     MeetingCalendar m_calendar;
-    QString m_accessToken;
+    AccountGrant m_grant;
     QDate m_month;
     std::optional<QDate> m_selected;
     qreal m_pageWidth = 1000; // wide until measured

@@ -468,9 +468,9 @@ QString MacNotificationInbox::relativeTime(const QDateTime &date, const QDateTim
 void installNotificationInbox(AccountStoreHooks &hooks, MacNotificationInbox &inbox, MacNotifications &notices)
 {
     // The registration reads what it needs before its first wait, so a copy may go at once.
-    hooks.forgetPushDevice = [registration = inbox.pushRegistration()](QString accessToken) {
+    hooks.forgetPushDevice = [registration = inbox.pushRegistration()](AccountGrant grant) {
         MacPushRegistration push = registration;
-        return push.forgetDevice(std::move(accessToken));
+        return push.forgetDevice(std::move(grant));
     };
 
     QObject::connect(&notices, &MacNotifications::openLinkRequested, &inbox, &MacNotificationInbox::openNotification);

@@ -86,13 +86,13 @@ QCoro::Task<> MacPushRegistration::forgetDevice()
     }
 }
 
-QCoro::Task<> MacPushRegistration::forgetDevice(QString accessToken)
+QCoro::Task<> MacPushRegistration::forgetDevice(AccountGrant grant)
 {
     const QString token = storedToken();
-    if (token.isEmpty() || accessToken.isEmpty())
+    if (token.isEmpty() || grant.isEmpty())
         co_return;
     try {
-        co_await TovrinNativeCaptureAPI::removePushDevice(token, accessToken);
+        co_await NotificationsClient::removePushDevice(token, grant);
     } catch (...) {
     }
 }

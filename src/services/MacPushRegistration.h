@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/AccountSession.h"
+#include "backend/api/AccountCalls.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -46,9 +47,9 @@ public:
     // Removes the stored token's registration for the signed-in account (with the token it holds
     // now); failures ignored.
     QCoro::Task<> forgetDevice();
-    // The same for the account of accessToken: what signing out hands over before the account
-    // forgets its tokens.
-    QCoro::Task<> forgetDevice(QString accessToken);
+    // The same for the account of a grant: what signing out hands over once the account has
+    // forgotten its tokens.
+    QCoro::Task<> forgetDevice(AccountGrant grant);
 
     static QString hexText(const QByteArray &deviceToken);
 

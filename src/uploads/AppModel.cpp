@@ -193,11 +193,13 @@ void AppModel::reloadRecordings()
     emit recordingsChanged();
 }
 
-QCoro::Task<QString> AppModel::currentAccessToken()
+QCoro::Task<AccountGrant> AppModel::currentGrant()
 {
-    QString token;
-    if (m_deps.account)
-        token = co_await m_deps.account->currentAccessToken();
+    AccountGrant token;
+    if (m_deps.account) {
+        const AccountCalls calls(m_deps.account);
+        token = co_await calls.grant(AccountCalls::Token::Current);
+    }
     if (token.isEmpty())
         throw SaveAuthError(SaveAuthError::Kind::signedOut);
     co_return token;
@@ -350,7 +352,7 @@ QCoro::Task<> AppModel::save(QString id)
     std::exception_ptr failure;
     std::optional<CaptureUploadResult> result;
     try {
-        QString token = co_await currentAccessToken();
+        AccountGrant token = co_await currentGrant();
         if (!self)
             co_return;
         bool renew = false;
@@ -366,8 +368,10 @@ QCoro::Task<> AppModel::save(QString id)
             if (!self)
                 co_return;
             token.clear();
-            if (m_deps.account)
-                token = co_await m_deps.account->refreshedAccessToken();
+            if (m_deps.account) {
+                const AccountCalls calls(m_deps.account);
+                token = co_await calls.renewedGrant();
+            }
             if (!self)
                 co_return;
             if (token.isEmpty())
@@ -387,7 +391,7 @@ QCoro::Task<> AppModel::save(QString id)
         failureNotice(id);
 }
 
-QCoro::Task<CaptureUploadResult> AppModel::send(RecordingManifest manifest, QString audioURL, QString token)
+QCoro::Task<CaptureUploadResult> AppModel::send(RecordingManifest manifest, QString audioURL, AccountGrant token)
 {
     QPointer<AppModel> self(this);
     const QString id = manifest.id;

@@ -79,7 +79,7 @@ public:
     // isPermanent tells a failure that no retry can mend.
     struct StreamWithdrawal
     {
-        std::function<QCoro::Task<>(RecordingManifest manifest, QString outboxFolder, QString accessToken)> withdraw;
+        std::function<QCoro::Task<>(RecordingManifest manifest, QString outboxFolder, AccountGrant grant)> withdraw;
         std::function<bool(std::exception_ptr)> isPermanent;
     };
 
@@ -103,8 +103,9 @@ public:
         std::function<QCoro::Task<bool>(QString title, QString body, QString identifier)> postSaveNotice;
         std::function<bool(const QUrl &)> openURL;
         std::function<bool(const QString &file)> revealFile;
-        // Attaches saved sessions to a class; throws unless every id is confirmed.
-        std::function<QCoro::Task<>(QStringList sessionIds, QString projectId, QString ownerUserId, QString token)>
+        // Attaches saved sessions to a class with the account's stored token; throws unless every
+        // id is confirmed.
+        std::function<QCoro::Task<>(QStringList sessionIds, QString projectId, QString ownerUserId, AccountGrant grant)>
             attachToClass;
         std::function<void(const QSet<QString> &sessionIds, const QString &classId)> classMoved;
         std::function<bool()> uploadQueueHasActiveJobs;
@@ -188,7 +189,7 @@ public:
     // ---- Hooks the application connects once its services exist (the model is built first)
     using SaveNoticePoster = std::function<QCoro::Task<bool>(QString title, QString body, QString identifier)>;
     using ClassAttach = std::function<QCoro::Task<>(QStringList sessionIds, QString projectId, QString ownerUserId,
-                                                    QString token)>;
+                                                    AccountGrant grant)>;
     using ClassMoved = std::function<void(const QSet<QString> &sessionIds, const QString &classId)>;
     void setSaveNoticePoster(SaveNoticePoster post) { m_deps.postSaveNotice = std::move(post); }
     void setClassJoining(ClassAttach attach, ClassMoved moved);
@@ -207,7 +208,7 @@ signals:
 
 private:
     // The account's current token; throws SaveAuthError (signed out) without one.
-    QCoro::Task<QString> currentAccessToken();
+    QCoro::Task<AccountGrant> currentGrant();
     // The session a recording shows as until it is saved.
     static QString placeholderSessionId(const QString &captureId);
     // The signed-in account's profile; absent when signed out or when it has no id.
@@ -216,7 +217,7 @@ private:
     // Signed in as the user who owns a recording.
     bool isCurrentUser(const QString &ownerUserId) const;
     QCoro::Task<> save(QString id);
-    QCoro::Task<CaptureUploadResult> send(RecordingManifest manifest, QString audioURL, QString token);
+    QCoro::Task<CaptureUploadResult> send(RecordingManifest manifest, QString audioURL, AccountGrant grant);
     QCoro::Task<> succeeded(RecordingManifest manifest, CaptureUploadResult result);
     void failed(const QString &id, std::exception_ptr error);
     void waitForSignIn(const QString &id);

@@ -32,7 +32,7 @@ QString purposeText(const RecordingManifest &m)
 
 // The built-in withdrawal: the outbox is marked cancelled and the next pump tells the server.
 QCoro::Task<> withdrawThroughOutbox(QUrl baseURL, QNetworkAccessManager *session, RecordingManifest manifest,
-                                    QString outboxFolder, QString token)
+                                    QString outboxFolder, AccountGrant token)
 {
     CaptureStreamOutbox *outbox = CaptureStreamOutbox::open(outboxFolder, baseURL, manifest.captureId, manifest.ownerUserId,
                                                             QStringLiteral("macos"), purposeText(manifest),
@@ -88,9 +88,9 @@ QCoro::Task<> AppModel::withdrawAndDelete(RecordingManifest manifest, QString ou
     std::exception_ptr failure;
     bool permanent = false;
     bool tokenFailed = false;
-    QString token;
+    AccountGrant token;
     try {
-        token = co_await currentAccessToken();
+        token = co_await currentGrant();
     } catch (...) {
         failure = std::current_exception();
         tokenFailed = true;
@@ -199,7 +199,11 @@ QCoro::Task<bool> AppModel::joinClassIfPending(QString id)
             co_await m_deps.account->requireSession();
         if (!self)
             co_return false;
-        const QString token = m_deps.account ? m_deps.account->storedAccessToken() : QString();
+        AccountGrant token;
+        if (m_deps.account) {
+            const AccountCalls calls(m_deps.account);
+            token = co_await calls.grant(AccountCalls::Token::Stored);
+        }
         if (!m_deps.attachToClass)
             throw CaptureUploadError(CaptureUploadError::Kind::serverFault, QStringLiteral("Could not join the class."));
         const QStringList sessionIds{m->sessionId};
@@ -321,7 +325,7 @@ QCoro::Task<> AppModel::streamProgress(RecordingManifest manifest, qint64 frames
         co_return;
     std::exception_ptr failure;
     try {
-        const QString token = co_await currentAccessToken();
+        const AccountGrant token = co_await currentGrant();
         if (!self || !owned())
             co_return;
         if (!QFileInfo(outboxFolder).isDir()) {

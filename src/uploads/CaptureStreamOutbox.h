@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/api/AccountCalls.h"
 #include "platform/TovrinError.h"
 
 #include <QByteArray>
@@ -106,7 +107,7 @@ public:
     static bool isPermanent(const std::exception_ptr &error);
     static bool isInterruption(const std::exception_ptr &error);
     // Whether the backend takes streamed captures at all; never fails.
-    static QCoro::Task<bool> isEnabled(QUrl baseURL, QString accessToken, QNetworkAccessManager *session);
+    static QCoro::Task<bool> isEnabled(QUrl baseURL, AccountGrant grant, QNetworkAccessManager *session);
     static QByteArray wav(const QByteArray &pcm, int sampleRate);
     static double backoffSeconds(int failures, std::optional<double> retryAfter);
 
@@ -124,9 +125,9 @@ public:
 
     std::optional<QDateTime> retryPausedUntil() const { return m_notBefore; }
     int failures() const { return m_failures; }
-    QCoro::Task<> pump(QString accessToken, QString ownerId, bool waitOutPause);
+    QCoro::Task<> pump(AccountGrant grant, QString ownerId, bool waitOutPause);
     // Seals the stream; returns {"chunkCount", "durationMs"} as sent.
-    QCoro::Task<QMap<QString, qint64>> finish(QString accessToken, QString ownerId);
+    QCoro::Task<QMap<QString, qint64>> finish(AccountGrant grant, QString ownerId);
 
     // Time for the pause (tests pass a manual clock); the shared clock by default.
     void setClock(Clock *clock) { m_clock = clock; }
@@ -142,9 +143,9 @@ private:
     QDateTime now() const;
 
     QJsonObject body(const QString &action, const QJsonObject &chunk) const;
-    QCoro::Task<QJsonObject> post(QString action, QJsonObject chunk, QString token);
-    QCoro::Task<> send(QString accessToken);
-    QCoro::Task<> runPump(QString accessToken);
+    QCoro::Task<QJsonObject> post(QString action, QJsonObject chunk, AccountGrant grant);
+    QCoro::Task<> send(AccountGrant grant);
+    QCoro::Task<> runPump(AccountGrant grant);
     QCoro::Task<> waitForStaging();
 
     QString m_directory;

@@ -75,11 +75,11 @@ double CaptureStreamOutbox::backoffSeconds(int failures, std::optional<double> r
     return base * uniform(0.75, 1.25);
 }
 
-QCoro::Task<bool> CaptureStreamOutbox::isEnabled(QUrl baseURL, QString accessToken, QNetworkAccessManager *session)
+QCoro::Task<bool> CaptureStreamOutbox::isEnabled(QUrl baseURL, AccountGrant grant, QNetworkAccessManager *session)
 {
     try {
         HTTPRequest request(NativeBackendConfiguration::join(baseURL, QString::fromLatin1(endpointPath)), "GET");
-        request.setHeader("Authorization", "Bearer " + accessToken.toUtf8());
+        AccountCalls::authorize(request, grant);
         request.timeoutMs = 10'000;
         const HTTPReply reply = co_await HTTPSend::send(session, request);
         if (reply.status != 200)
@@ -106,10 +106,10 @@ QJsonObject CaptureStreamOutbox::body(const QString &action, const QJsonObject &
     return object;
 }
 
-QCoro::Task<QJsonObject> CaptureStreamOutbox::post(QString action, QJsonObject chunk, QString token)
+QCoro::Task<QJsonObject> CaptureStreamOutbox::post(QString action, QJsonObject chunk, AccountGrant grant)
 {
     HTTPRequest request(NativeBackendConfiguration::join(m_baseURL, QString::fromLatin1(endpointPath)), "POST");
-    request.setHeader("Authorization", "Bearer " + token.toUtf8());
+    AccountCalls::authorize(request, grant);
     request.setHeader("Content-Type", "application/json");
     request.body = QJsonDocument(body(action, chunk)).toJson(QJsonDocument::Compact);
     request.timeoutMs = 60'000;
@@ -150,10 +150,10 @@ QCoro::Task<QJsonObject> CaptureStreamOutbox::post(QString action, QJsonObject c
     throw Failure::server(status, text);
 }
 
-QCoro::Task<> CaptureStreamOutbox::send(QString accessToken)
+QCoro::Task<> CaptureStreamOutbox::send(AccountGrant grant)
 {
     if (!m_state.opened) {
-        const QJsonObject reply = co_await post(QStringLiteral("begin"), QJsonObject{}, accessToken);
+        const QJsonObject reply = co_await post(QStringLiteral("begin"), QJsonObject{}, grant);
         const QJsonValue seconds = reply.value(QStringLiteral("chunkSeconds"));
         const double value = seconds.toDouble();
         if (!seconds.isDouble() || !std::isfinite(value) || std::floor(value) != value || value <= 0 || value > 86400)
@@ -172,7 +172,7 @@ QCoro::Task<> CaptureStreamOutbox::send(QString accessToken)
             throw Failure::incomplete();
         const Part part = m_state.parts[i];
         const QJsonObject chunk = chunkOf(part);
-        const QJsonObject ticket = co_await post(QStringLiteral("ticket"), chunk, accessToken);
+        const QJsonObject ticket = co_await post(QStringLiteral("ticket"), chunk, grant);
         const QJsonValue uploadValue = ticket.value(QStringLiteral("uploadUrl"));
         const QUrl uploadURL(uploadValue.toString(), QUrl::StrictMode);
         const QString scheme = uploadURL.scheme().toLower();
@@ -191,12 +191,12 @@ QCoro::Task<> CaptureStreamOutbox::send(QString accessToken)
         if (!uploaded.isSuccess())
             throw Failure::incomplete();
 
-        co_await post(QStringLiteral("complete"), chunk, accessToken);
+        co_await post(QStringLiteral("complete"), chunk, grant);
         changeState([i](State &state) { state.parts[i].acknowledged = true; });
     }
 }
 
-QCoro::Task<> CaptureStreamOutbox::pump(QString accessToken, QString ownerId, bool waitOutPause)
+QCoro::Task<> CaptureStreamOutbox::pump(AccountGrant grant, QString ownerId, bool waitOutPause)
 {
     if (ownerId != m_state.ownerId)
         throw Failure::identity();
@@ -207,7 +207,7 @@ QCoro::Task<> CaptureStreamOutbox::pump(QString accessToken, QString ownerId, bo
 
     if (m_state.isCancelled()) {
         try {
-            co_await post(QStringLiteral("cancel"), QJsonObject{}, accessToken);
+            co_await post(QStringLiteral("cancel"), QJsonObject{}, grant);
         } catch (const Failure &failure) {
             m_serverRetryAfter.reset();
             if (failure.kind() == Failure::Kind::Server && failure.status() == 410)
@@ -224,7 +224,7 @@ QCoro::Task<> CaptureStreamOutbox::pump(QString accessToken, QString ownerId, bo
 
     std::exception_ptr failure;
     try {
-        co_await send(accessToken);
+        co_await send(grant);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -243,7 +243,7 @@ QCoro::Task<> CaptureStreamOutbox::pump(QString accessToken, QString ownerId, bo
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<QMap<QString, qint64>> CaptureStreamOutbox::finish(QString accessToken, QString ownerId)
+QCoro::Task<QMap<QString, qint64>> CaptureStreamOutbox::finish(AccountGrant grant, QString ownerId)
 {
     if (m_state.isCancelled() || !m_state.stopped)
         throw Failure::incomplete();
@@ -254,12 +254,12 @@ QCoro::Task<QMap<QString, qint64>> CaptureStreamOutbox::finish(QString accessTok
         giveUp(reason);
         throw Failure::fallback(reason);
     }
-    co_await pump(accessToken, ownerId, false);
+    co_await pump(grant, ownerId, false);
     for (const Part &part : m_state.parts) {
         if (!part.acknowledged)
             throw Failure::incomplete();
     }
     const QMap<QString, qint64> seal = sealOf(m_state);
-    co_await post(QString::fromLatin1("seal"), sealChunk(seal), accessToken);
+    co_await post(QString::fromLatin1("seal"), sealChunk(seal), grant);
     co_return seal;
 }

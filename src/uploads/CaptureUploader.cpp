@@ -86,12 +86,12 @@ QCoro::Task<Answer> perform(QNetworkAccessManager *session, HTTPRequest request,
     co_return answer;
 }
 
-HTTPRequest jsonRequest(const QUrl &url, const QString &token, int timeoutMs)
+HTTPRequest jsonRequest(const QUrl &url, const AccountGrant &grant, int timeoutMs)
 {
     HTTPRequest request(url);
     request.setHeader("Accept", "application/json");
     request.setHeader("Content-Type", "application/json");
-    request.setHeader("Authorization", "Bearer " + token.toUtf8());
+    AccountCalls::authorize(request, grant);
     request.timeoutMs = timeoutMs;
     return request;
 }
@@ -247,7 +247,7 @@ QUrl CaptureUploader::uploadURL(const QUrl &baseURL, const RecordingManifest &ma
                                                                          : QStringLiteral("/api/native/complete-recording"));
 }
 
-QList<QPair<QByteArray, QString>> CaptureUploader::uploadHeaders(const RecordingManifest &m, const QString &token)
+QList<QPair<QByteArray, QString>> CaptureUploader::uploadHeaders(const RecordingManifest &m)
 {
     QList<QPair<QByteArray, QString>> set{
         {"X-Capture-Id", m.captureId},
@@ -260,8 +260,7 @@ QList<QPair<QByteArray, QString>> CaptureUploader::uploadHeaders(const Recording
         {"X-Time-Zone", timeZoneId()},
     };
     QList<QPair<QByteArray, QString>> out{{"Accept", QStringLiteral("application/json")},
-                                         {"Content-Type", QStringLiteral("audio/mp4")},
-                                         {"Authorization", QStringLiteral("Bearer ") + token}};
+                                         {"Content-Type", QStringLiteral("audio/mp4")}};
     for (const auto &header : encodedHeaders(set))
         if (!header.second.isEmpty())
             out.append(header);
@@ -354,10 +353,10 @@ QCoro::Task<> CaptureUploader::wait(double seconds, CaptureUploadCancel cancel)
 }
 
 QCoro::Task<CaptureUploader::Reply> CaptureUploader::sendJSON(QUrl url, QByteArray method,
-                                                              std::optional<QJsonObject> body, QString token,
+                                                              std::optional<QJsonObject> body, AccountGrant grant,
                                                               int timeoutMs, CaptureUploadCancel cancel)
 {
-    HTTPRequest request = jsonRequest(url, token, timeoutMs);
+    HTTPRequest request = jsonRequest(url, grant, timeoutMs);
     request.method = method;
     if (body)
         request.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
@@ -374,7 +373,7 @@ QCoro::Task<CaptureUploader::Reply> CaptureUploader::sendJSON(QUrl url, QByteArr
     co_return reply;
 }
 
-QCoro::Task<CaptureUploadResult> CaptureUploader::send(RecordingManifest manifest, QString audioURL, QString token,
+QCoro::Task<CaptureUploadResult> CaptureUploader::send(RecordingManifest manifest, QString audioURL, AccountGrant grant,
                                                        Progress progress, CaptureUploadCancel cancel)
 {
     {
@@ -383,15 +382,16 @@ QCoro::Task<CaptureUploadResult> CaptureUploader::send(RecordingManifest manifes
     }
     if (!progress)
         progress = [](double) {};
-    const std::optional<CaptureUploadResult> direct = co_await sendDirect(manifest, audioURL, token, progress, cancel);
+    const std::optional<CaptureUploadResult> direct = co_await sendDirect(manifest, audioURL, grant, progress, cancel);
     if (direct)
         co_return *direct;
 
     // The whole-file form, for servers without the direct-upload endpoints.
     HTTPRequest request(uploadURL(m_baseURL, manifest), "POST");
     request.timeoutMs = 60'000;
-    for (const auto &[name, value] : uploadHeaders(manifest, token))
+    for (const auto &[name, value] : uploadHeaders(manifest))
         request.setHeader(name, value.toUtf8());
+    AccountCalls::authorize(request, grant);
     const Answer answer = co_await perform(m_session, std::move(request), audioURL, progress, cancel);
     if (answer.transportFailed)
         throw CaptureUploadError::offlineError();
@@ -404,7 +404,7 @@ QCoro::Task<CaptureUploadResult> CaptureUploader::send(RecordingManifest manifes
 }
 
 QCoro::Task<std::optional<CaptureUploadResult>> CaptureUploader::sendDirect(RecordingManifest manifest, QString audioURL,
-                                                                            QString token, Progress progress,
+                                                                            AccountGrant grant, Progress progress,
                                                                             CaptureUploadCancel cancel)
 {
     QJsonObject body = directUploadBody(manifest);
@@ -415,9 +415,9 @@ QCoro::Task<std::optional<CaptureUploadResult>> CaptureUploader::sendDirect(Reco
         if (!QFileInfo::exists(outboxFolder + QStringLiteral("/fallback.json")))
         {
             if (sealStream)
-                summary = co_await sealStream(manifest, folder, outboxFolder, token);
+                summary = co_await sealStream(manifest, folder, outboxFolder);
             else
-                summary = co_await sealedStream(manifest, folder, outboxFolder, token);
+                summary = co_await sealedStream(manifest, folder, outboxFolder, grant);
         }
         if (summary) {
             body.insert(QStringLiteral("progressive"), *summary);
@@ -431,7 +431,7 @@ QCoro::Task<std::optional<CaptureUploadResult>> CaptureUploader::sendDirect(Reco
     const bool streamed = body.contains(QStringLiteral("progressive"));
     auto wholeFile = [streamed](int status) { return !streamed && (status == 404 || status == 405 || status == 501); };
 
-    Reply reply = co_await sendJSON(completeURL, "POST", body, token, 1'200'000, cancel);
+    Reply reply = co_await sendJSON(completeURL, "POST", body, grant, 1'200'000, cancel);
     if (wholeFile(reply.status))
         co_return std::nullopt;
 
@@ -445,7 +445,7 @@ QCoro::Task<std::optional<CaptureUploadResult>> CaptureUploader::sendDirect(Reco
             const QFileInfo info(audioURL);
             beginBody.insert(QStringLiteral("size"), double(info.exists() ? info.size() : 0));
             const Reply begin = co_await sendJSON(NativeBackendConfiguration::join(m_baseURL, QStringLiteral("/api/uploads/begin")),
-                                                  "POST", beginBody, token, 30'000, cancel);
+                                                  "POST", beginBody, grant, 30'000, cancel);
             if (wholeFile(begin.status))
                 co_return std::nullopt;
             if (begin.status < 200 || begin.status > 299) {
@@ -477,7 +477,7 @@ QCoro::Task<std::optional<CaptureUploadResult>> CaptureUploader::sendDirect(Reco
                 co_await put(audioURL, uploadUrl, progress, cancel);
             }
             progress(1);
-            reply = co_await sendJSON(completeURL, "POST", body, token, 1'200'000, cancel);
+            reply = co_await sendJSON(completeURL, "POST", body, grant, 1'200'000, cancel);
             if (wholeFile(reply.status))
                 co_return std::nullopt;
             uploadPassNeeded = false;
@@ -485,7 +485,7 @@ QCoro::Task<std::optional<CaptureUploadResult>> CaptureUploader::sendDirect(Reco
         if (reply.status >= 200 && reply.status <= 299)
             progress(1);
         try {
-            co_return co_await outcome(reply, manifest, token, cancel);
+            co_return co_await outcome(reply, manifest, grant, cancel);
         } catch (const UploadNeeded &) {
             if (++uploadsNeeded > 1)
                 throw CaptureUploadError(CaptureUploadError::Kind::serverFault,
@@ -513,16 +513,16 @@ QCoro::Task<> CaptureUploader::put(QString file, QUrl url, Progress progress, Ca
                              QStringLiteral("Storage did not accept the recording (HTTP %1). It is sent again.").arg(answer.status));
 }
 
-QCoro::Task<CaptureUploadResult> CaptureUploader::outcome(Reply reply, RecordingManifest manifest, QString token,
+QCoro::Task<CaptureUploadResult> CaptureUploader::outcome(Reply reply, RecordingManifest manifest, AccountGrant grant,
                                                           CaptureUploadCancel cancel)
 {
     if (reply.status == 202) {
         if (reply.payload.value(QStringLiteral("uploadNeeded")).toBool(false))
             throw UploadNeeded{};
-        co_return co_await waitForJob(manifest, token, cancel);
+        co_return co_await waitForJob(manifest, grant, cancel);
     }
     if (reply.payload.value(QStringLiteral("queued")).toBool(false))
-        co_return co_await waitForJob(manifest, token, cancel);
+        co_return co_await waitForJob(manifest, grant, cancel);
     if (reply.status >= 200 && reply.status <= 299)
         if (auto error = failedJob(reply.payload))
             throw *error;
@@ -532,7 +532,7 @@ QCoro::Task<CaptureUploadResult> CaptureUploader::outcome(Reply reply, Recording
     co_return std::get<CaptureUploadResult>(r);
 }
 
-QCoro::Task<CaptureUploadResult> CaptureUploader::waitForJob(RecordingManifest manifest, QString token,
+QCoro::Task<CaptureUploadResult> CaptureUploader::waitForJob(RecordingManifest manifest, AccountGrant grant,
                                                              CaptureUploadCancel cancel)
 {
     QElapsedTimer started;
@@ -551,7 +551,7 @@ QCoro::Task<CaptureUploadResult> CaptureUploader::waitForJob(RecordingManifest m
         co_await wait(std::max(interval, 0.01), cancel);
         Reply reply;
         try {
-            reply = co_await sendJSON(url, "GET", std::nullopt, token, 20'000, cancel);
+            reply = co_await sendJSON(url, "GET", std::nullopt, grant, 20'000, cancel);
         } catch (const CaptureUploadError &error) {
             if (error.kind() != CaptureUploadError::Kind::offline)
                 throw;
@@ -582,7 +582,7 @@ QCoro::Task<CaptureUploadResult> CaptureUploader::waitForJob(RecordingManifest m
     }
 }
 
-QCoro::Task<QString> CaptureUploader::stage(QString captureId, QString token)
+QCoro::Task<QString> CaptureUploader::stage(QString captureId, AccountGrant grant)
 {
     QUrl url = NativeBackendConfiguration::join(m_baseURL, QStringLiteral("/api/native/capture-status"));
     if (!url.isValid())
@@ -590,7 +590,7 @@ QCoro::Task<QString> CaptureUploader::stage(QString captureId, QString token)
     url.setQuery(QStringLiteral("captureId=") + QString::fromLatin1(QUrl::toPercentEncoding(captureId)), QUrl::StrictMode);
     HTTPRequest request(url);
     request.timeoutMs = 15'000;
-    request.setHeader("Authorization", "Bearer " + token.toUtf8());
+    AccountCalls::authorize(request, grant);
     request.setHeader("Accept", "application/json");
     const auto sent = co_await Tasks::attempt(perform(m_session, std::move(request), {}, {}, {}));
     if (!sent || sent.value->transportFailed || sent.value->status != 200)
@@ -628,12 +628,12 @@ QCoro::Task<> CaptureUploader::resumable(QString file, CaptureResumableTicket ti
         reply.headers.append({"Upload-Offset", answer.uploadOffset});
         co_return reply;
     };
-    const TRU::Ticket upload{ticket.endpoint, ticket.token, ticket.bucket, ticket.path, ticket.contentType};
+    const TRU::Ticket upload{ticket.endpoint, ticket.signature, ticket.bucket, ticket.path, ticket.contentType};
     co_await TRU::sendFile(file, upload, m_session, std::move(options));
 }
 
 QCoro::Task<std::optional<QJsonObject>> CaptureUploader::sealedStream(RecordingManifest manifest, QString folder,
-                                                                      QString outboxFolder, QString token)
+                                                                      QString outboxFolder, AccountGrant grant)
 {
     if (QFileInfo::exists(outboxFolder + QStringLiteral("/fallback.json")))
         co_return std::nullopt;
@@ -643,7 +643,7 @@ QCoro::Task<std::optional<QJsonObject>> CaptureUploader::sealedStream(RecordingM
         CaptureStreamOutbox *outbox = CaptureStreamOutbox::open(
             outboxFolder, m_baseURL, manifest.captureId, manifest.ownerUserId, QStringLiteral("macos"),
             isLecture(manifest) ? QStringLiteral("lecture") : QStringLiteral("meeting"), captureMode(manifest.mode), m_session);
-        co_await outbox->pump(token, manifest.ownerUserId, false);
+        co_await outbox->pump(grant, manifest.ownerUserId, false);
         QStringList tracks{folder + QStringLiteral("/mic.pcm")};
         if (manifest.includesSystemAudio)
             tracks.append(folder + QStringLiteral("/system.pcm"));
@@ -653,7 +653,7 @@ QCoro::Task<std::optional<QJsonObject>> CaptureUploader::sealedStream(RecordingM
             frames = std::max(frames, info.exists() ? info.size() / 2 : 0);
         }
         co_await outbox->stagePCM(tracks, frames, 24'000, true);
-        summary = co_await outbox->finish(token, manifest.ownerUserId);
+        summary = co_await outbox->finish(grant, manifest.ownerUserId);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/api/AccountCalls.h"
 #include "platform/TovrinError.h"
 #include "recorder/RecordingManifest.h"
 
@@ -84,7 +85,7 @@ using CaptureUploadCancel = std::shared_ptr<CaptureUploadCancelToken>;
 struct CaptureResumableTicket
 {
     QUrl endpoint;
-    QString token;
+    QString signature; // the upload's own signed ticket, not the account's
     QString bucket;
     QString path;
     QString contentType;
@@ -101,7 +102,7 @@ public:
     // Seals a streamed capture: the stream summary ("chunkCount", "durationMs"), or none when
     // the capture goes up as a whole file. Errors pass on.
     using StreamSealer = std::function<QCoro::Task<std::optional<QJsonObject>>(
-        RecordingManifest manifest, QString recordingFolder, QString outboxFolder, QString accessToken)>;
+        RecordingManifest manifest, QString recordingFolder, QString outboxFolder)>;
     // Sends the file through the resumable upload; throws when it fails for good.
     using ResumablePut = std::function<QCoro::Task<>(QString file, CaptureResumableTicket ticket, Progress progress,
                                                      CaptureUploadCancel cancel)>;
@@ -129,12 +130,12 @@ public:
     StreamSealer sealStream;
     ResumablePut putResumable;
 
-    QCoro::Task<CaptureUploadResult> send(RecordingManifest manifest, QString audioURL, QString accessToken,
+    QCoro::Task<CaptureUploadResult> send(RecordingManifest manifest, QString audioURL, AccountGrant grant,
                                           Progress progress, CaptureUploadCancel cancel = {});
     // The wait the server last asked for (at most 300 s), read after a failed send.
     std::optional<double> lastRetryAfter() const;
     // The server's stage of a capture; "unknown" when it cannot be learned.
-    QCoro::Task<QString> stage(QString captureId, QString accessToken);
+    QCoro::Task<QString> stage(QString captureId, AccountGrant grant);
 
     static double retryDelay(int failures);
     static std::variant<CaptureUploadResult, CaptureUploadError> result(int status, const QByteArray &body,
@@ -144,9 +145,9 @@ public:
     static QString fileName(const RecordingManifest &manifest);
     static QString headerText(const QString &text);
     static QList<QPair<QByteArray, QString>> encodedHeaders(const QList<QPair<QByteArray, QString>> &headers);
-    // The whole-file request's address and headers (the body is the audio file).
+    // The whole-file request's address and headers but the account's (the body is the audio file).
     static QUrl uploadURL(const QUrl &baseURL, const RecordingManifest &manifest);
-    static QList<QPair<QByteArray, QString>> uploadHeaders(const RecordingManifest &manifest, const QString &token);
+    static QList<QPair<QByteArray, QString>> uploadHeaders(const RecordingManifest &manifest);
     static const QSet<int> permanentFailureStatuses;
 
 private:
@@ -155,15 +156,15 @@ private:
     };
 
     QCoro::Task<std::optional<CaptureUploadResult>> sendDirect(RecordingManifest manifest, QString audioURL,
-                                                               QString token, Progress progress,
+                                                               AccountGrant grant, Progress progress,
                                                                CaptureUploadCancel cancel);
-    QCoro::Task<CaptureUploadResult> outcome(Reply reply, RecordingManifest manifest, QString token,
+    QCoro::Task<CaptureUploadResult> outcome(Reply reply, RecordingManifest manifest, AccountGrant grant,
                                              CaptureUploadCancel cancel);
-    QCoro::Task<CaptureUploadResult> waitForJob(RecordingManifest manifest, QString token, CaptureUploadCancel cancel);
-    QCoro::Task<Reply> sendJSON(QUrl url, QByteArray method, std::optional<QJsonObject> body, QString token,
+    QCoro::Task<CaptureUploadResult> waitForJob(RecordingManifest manifest, AccountGrant grant, CaptureUploadCancel cancel);
+    QCoro::Task<Reply> sendJSON(QUrl url, QByteArray method, std::optional<QJsonObject> body, AccountGrant grant,
                                 int timeoutMs, CaptureUploadCancel cancel);
     QCoro::Task<std::optional<QJsonObject>> sealedStream(RecordingManifest manifest, QString folder,
-                                                         QString outboxFolder, QString token);
+                                                         QString outboxFolder, AccountGrant grant);
     QCoro::Task<> put(QString file, QUrl url, Progress progress, CaptureUploadCancel cancel);
     QCoro::Task<> resumable(QString file, CaptureResumableTicket ticket, Progress progress, CaptureUploadCancel cancel);
     QCoro::Task<> wait(double seconds, CaptureUploadCancel cancel);

@@ -7,6 +7,7 @@
 #include "backend/stores/NativeSessionStore.h"
 #include "backend/api/HTTPSend.h"
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
+#include "backend/capture/CaptureCalls.h"
 #include "backend/AccountSession.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
@@ -297,9 +298,10 @@ QCoro::Task<> NativeCaptureUploader::runStagePoller(QString captureId, quint64 g
     auto alive = [&] { return self && m_stagePollers.value(captureId) == generation; };
     while (alive()) {
         try {
-            const QString token = co_await AccountSession::currentTokenOf(m_account);
-            if (alive() && !token.isEmpty()) {
-                const auto stage = co_await TovrinNativeCaptureAPI::captureStage(captureId, token);
+            const AccountCalls calls(m_account);
+            const AccountGrant grant = co_await calls.grant();
+            if (alive() && !grant.isEmpty()) {
+                const auto stage = co_await CaptureCalls::captureStage(captureId, grant);
                 if (alive()) {
                     m_serverStages.insert(captureId, stage);
                     emit serverStagesChanged();
@@ -433,16 +435,17 @@ QCoro::Task<> NativeCaptureUploader::resumeSaved(NativeCaptureUploadJob job)
     m_resuming.insert(id);
     const ResumingMark mark{self, id};
 
-    QString token;
+    AccountGrant grant;
     try {
-        token = co_await AccountSession::currentTokenOf(m_account);
+        const AccountCalls calls(m_account);
+        grant = co_await calls.grant();
     } catch (...) {
-        token.clear();
+        grant.clear();
     }
     if (!self)
         co_return;
     const auto saved = readJob(id);
-    if (token.trimmed().isEmpty()) {
+    if (grant.isBlank()) {
         // Nobody can take the job up without an account: let waiting callers go.
         releaseWaiters(id, std::make_exception_ptr(NativeCaptureError::queuedForUpload()));
         co_return;
@@ -456,7 +459,7 @@ QCoro::Task<> NativeCaptureUploader::resumeSaved(NativeCaptureUploadJob job)
     copy.authRetries = 0;
     HTTPRequest request;
     try {
-        request = co_await transferRequest(copy, token);
+        request = co_await transferRequest(copy, grant);
     } catch (...) {
         if (!self)
             co_return;
@@ -598,7 +601,7 @@ QString NativeCaptureUploader::stage(const QString &sourcePath, const QString &u
 }
 
 QCoro::Task<NativeCaptureResult> NativeCaptureUploader::upload(NativeCaptureUploadJob job, QString sourcePath,
-                                                               QString accessToken)
+                                                               AccountGrant grant)
 {
     QPointer<NativeCaptureUploader> self(this);
     const QFileInfo source(sourcePath);
@@ -651,7 +654,7 @@ QCoro::Task<NativeCaptureResult> NativeCaptureUploader::upload(NativeCaptureUplo
 
     HTTPRequest request;
     try {
-        request = co_await transferRequest(job, accessToken);
+        request = co_await transferRequest(job, grant);
     } catch (const NativeCaptureError &error) {
         if (error.kind() != NativeCaptureError::Kind::queuedForUpload)
             throw;

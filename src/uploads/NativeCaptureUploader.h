@@ -103,7 +103,7 @@ public:
     // Queues the capture and waits for its result. Throws NativeCaptureError::queuedForUpload
     // when the job goes on without the caller.
     QCoro::Task<NativeCaptureResult> upload(NativeCaptureUploadJob job, QString sourcePath,
-                                            QString accessToken) override;
+                                            AccountGrant grant) override;
     // Takes up saved jobs that nothing in this process works on.
     QCoro::Task<> restoreActiveJobs();
     QCoro::Task<> cancelUpload(QString captureId);
@@ -191,8 +191,8 @@ private:
     QCoro::Task<NativeCaptureResult> wait(const QString &captureId);
 
     // Polling and finishing
-    void pollJob(const NativeCaptureUploadJob &job, const QString &accessToken);
-    QCoro::Task<> runJobPoller(NativeCaptureUploadJob job, QString accessToken, quint64 generation);
+    void pollJob(const NativeCaptureUploadJob &job, const AccountGrant &grant);
+    QCoro::Task<> runJobPoller(NativeCaptureUploadJob job, AccountGrant grant, quint64 generation);
     void finish(const QString &captureId, const Outcome &outcome, const std::optional<NativeCaptureUploadJob> &job,
                 bool keptForResend);
     void finishDirect(const NativeCaptureUploadJob &job, const Outcome &outcome);
@@ -206,12 +206,12 @@ private:
     QCoro::Task<> resumeAfter(QString captureId, double delay);
 
     // Transfers
-    QCoro::Task<HTTPRequest> transferRequest(NativeCaptureUploadJob &job, QString accessToken);
+    QCoro::Task<HTTPRequest> transferRequest(NativeCaptureUploadJob &job, AccountGrant grant);
     // The direct upload's begin (an in-window recording gives streaming up when the backend
     // takes no direct uploads) and its completion (with how the recording's stream ended).
     QCoro::Task<TovrinNativeCaptureAPI::DirectUploadTicket> beginDirect(NativeCaptureUploadJob job, qint64 size,
-                                                                        QString accessToken);
-    QCoro::Task<TovrinNativeCaptureAPI::StatusPayload> completeDirect(NativeCaptureUploadJob job, QString accessToken);
+                                                                        AccountGrant grant);
+    QCoro::Task<TovrinNativeCaptureAPI::StatusPayload> completeDirect(NativeCaptureUploadJob job, AccountGrant grant);
     QCoro::Task<HTTPRequest> resumableRequest(NativeCaptureUploadJob &job);
     void startTransfer(const NativeCaptureUploadJob &job, const HTTPRequest &request, const QString &fileURL,
                        std::optional<QDateTime> earliest);

@@ -5,6 +5,7 @@
 #include "NativeCaptureUploadJobCodec.h"
 #include "backend/NativeCaptureError.h"
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
+#include "backend/capture/CaptureCalls.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/Tasks.h"
@@ -51,15 +52,16 @@ QCoro::Task<> NativeCaptureUploader::continueAfterUpload(NativeCaptureUploadJob 
         releaseWaiters(id, std::make_exception_ptr(NativeCaptureError::queuedForUpload()));
         co_return;
     }
-    QString token;
+    AccountGrant token;
     try {
-        token = co_await AccountSession::currentTokenOf(m_account);
+        const AccountCalls calls(m_account);
+        token = co_await calls.grant();
     } catch (...) {
         token.clear();
     }
     if (!self)
         co_return;
-    if (token.trimmed().isEmpty()) {
+    if (token.isBlank()) {
         dropJob(id, QString());
         releaseWaiters(id, std::make_exception_ptr(NativeCaptureError::queuedForUpload()));
         bookResume(job);
@@ -152,16 +154,16 @@ QCoro::Task<> NativeCaptureUploader::continueAfterUpload(NativeCaptureUploadJob 
 
 // ---- Server job polling -------------------------------------------------------------------------------
 
-void NativeCaptureUploader::pollJob(const NativeCaptureUploadJob &job, const QString &accessToken)
+void NativeCaptureUploader::pollJob(const NativeCaptureUploadJob &job, const AccountGrant &grant)
 {
     if (m_jobPollers.contains(job.captureId))
         return;
     const quint64 generation = m_nextGeneration++;
     m_jobPollers.insert(job.captureId, generation);
-    launch(runJobPoller(job, accessToken, generation));
+    launch(runJobPoller(job, grant, generation));
 }
 
-QCoro::Task<> NativeCaptureUploader::runJobPoller(NativeCaptureUploadJob job, QString token, quint64 generation)
+QCoro::Task<> NativeCaptureUploader::runJobPoller(NativeCaptureUploadJob job, AccountGrant token, quint64 generation)
 {
     QPointer<NativeCaptureUploader> self(this);
     const QString id = job.captureId;
@@ -195,7 +197,7 @@ QCoro::Task<> NativeCaptureUploader::runJobPoller(NativeCaptureUploadJob job, QS
         StatusPayload answer;
         bool failed = false;
         try {
-            answer = co_await TovrinNativeCaptureAPI::captureJob(id, token);
+            answer = co_await CaptureCalls::captureJob(id, token);
         } catch (...) {
             failed = true;
         }
@@ -255,17 +257,18 @@ QCoro::Task<> NativeCaptureUploader::runJobPoller(NativeCaptureUploadJob job, QS
             if (status == 401) {
                 // One forced renewal; an empty token or a second refusal goes to the retry
                 // schedule rather than asking every few seconds forever.
-                QString renewed;
+                AccountGrant renewed;
                 if (!refused) {
                     try {
-                        renewed = co_await AccountSession::refreshedTokenOf(m_account);
+                        const AccountCalls calls(m_account);
+                        renewed = co_await calls.renewedGrant();
                     } catch (...) {
                         renewed.clear();
                     }
                     if (!mine())
                         co_return;
                 }
-                if (refused || renewed.trimmed().isEmpty()) {
+                if (refused || renewed.isBlank()) {
                     m_jobPollers.remove(id);
                     co_await retryLater(job, NativeCaptureError::unauthorized(QString()).userMessage(), std::nullopt);
                     break;

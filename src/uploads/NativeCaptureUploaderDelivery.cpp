@@ -9,6 +9,7 @@
 #include "backend/api/HTTPSend.h"
 #include "backend/NativeCaptureError.h"
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
+#include "backend/capture/CaptureCalls.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
 
@@ -126,11 +127,11 @@ QCoro::Task<> NativeCaptureUploader::resumeAfter(QString captureId, double delay
 // ---- Transfer requests --------------------------------------------------------------------------
 
 QCoro::Task<TovrinNativeCaptureAPI::DirectUploadTicket>
-NativeCaptureUploader::beginDirect(NativeCaptureUploadJob job, qint64 size, QString accessToken)
+NativeCaptureUploader::beginDirect(NativeCaptureUploadJob job, qint64 size, AccountGrant grant)
 {
     const QPointer<NativeCaptureUploader> self(this);
     try {
-        co_return co_await TovrinNativeCaptureAPI::beginDirectUpload(job, size, accessToken);
+        co_return co_await CaptureCalls::beginDirectUpload(job, size, grant);
     } catch (const TovrinNativeCaptureAPI::DirectUploadUnavailable &unavailable) {
         if (self && job.location == NativeCaptureUploadJob::Location::recordingInbox && m_services.progressive) {
             m_services.progressive->markFallback(fileURL(job).value_or(QString()),
@@ -141,7 +142,7 @@ NativeCaptureUploader::beginDirect(NativeCaptureUploadJob job, qint64 size, QStr
     }
 }
 
-QCoro::Task<TovrinNativeCaptureAPI::StatusPayload> NativeCaptureUploader::completeDirect(NativeCaptureUploadJob job, QString accessToken)
+QCoro::Task<TovrinNativeCaptureAPI::StatusPayload> NativeCaptureUploader::completeDirect(NativeCaptureUploadJob job, AccountGrant grant)
 {
     TovrinNativeCaptureAPI::ProgressiveFinish stream;
     std::optional<double> streamedSeconds;
@@ -149,15 +150,15 @@ QCoro::Task<TovrinNativeCaptureAPI::StatusPayload> NativeCaptureUploader::comple
         const QString path = fileURL(job).value_or(QString());
         const QPointer<NativeProgressiveCapture> progressive = m_services.progressive;
         if (progressive)
-            stream = co_await progressive->finish(path, accessToken);
+            stream = co_await progressive->finish(path, grant);
         if (stream.kind == TovrinNativeCaptureAPI::ProgressiveFinish::Kind::sealed
             && (!job.storagePath || job.storagePath->isEmpty()))
             streamedSeconds = NativeRecordingInbox::playableDuration(path);
     }
-    co_return co_await TovrinNativeCaptureAPI::completeDirectUpload(job, accessToken, stream, streamedSeconds);
+    co_return co_await CaptureCalls::completeDirectUpload(job, grant, stream, streamedSeconds);
 }
 
-QCoro::Task<HTTPRequest> NativeCaptureUploader::transferRequest(NativeCaptureUploadJob &job, QString accessToken)
+QCoro::Task<HTTPRequest> NativeCaptureUploader::transferRequest(NativeCaptureUploadJob &job, AccountGrant grant)
 {
     auto wholeFile = [&]() {
         job.phase.reset();
@@ -168,9 +169,9 @@ QCoro::Task<HTTPRequest> NativeCaptureUploader::transferRequest(NativeCaptureUpl
         job.tusToken.reset();
         job.tusURL.reset();
         job.tusChunkPath.reset();
-        return toHTTP(TovrinNativeCaptureAPI::captureUploadRequest(job, accessToken));
+        return toHTTP(CaptureCalls::captureUploadRequest(job, grant));
     };
-    if (!job.authenticated || accessToken.trimmed().isEmpty())
+    if (!job.authenticated || grant.isBlank())
         co_return wholeFile();
 
     const QDateTime now = m_clock.now();
@@ -187,7 +188,7 @@ QCoro::Task<HTTPRequest> NativeCaptureUploader::transferRequest(NativeCaptureUpl
         if (!audio)
             throw NativeCaptureError::server(QStringLiteral("The upload queue folder could not be made."));
         const qint64 size = QFileInfo(*audio).size();
-        const auto ticket = co_await beginDirect(job, size, accessToken);
+        const auto ticket = co_await beginDirect(job, size, grant);
         job.phase = NativeCaptureUploadJob::Phase::uploading;
         job.uploadURL = ticket.uploadURL;
         job.storagePath = ticket.path;
@@ -346,9 +347,10 @@ QCoro::Task<HTTPRequest> NativeCaptureUploader::renewedDelayedRequest(QString ca
     auto job = readJob(captureId);
     if (!job || !belongsToCurrentAccount(*job))
         co_return request;
-    QString token;
+    AccountGrant token;
     try {
-        token = co_await AccountSession::currentTokenOf(m_account);
+        const AccountCalls calls(m_account);
+        token = co_await calls.grant();
     } catch (...) {
         token.clear();
     }
@@ -357,7 +359,7 @@ QCoro::Task<HTTPRequest> NativeCaptureUploader::renewedDelayedRequest(QString ca
 
     if (job->phase != NativeCaptureUploadJob::Phase::uploading) {
         HTTPRequest renewed = request;
-        renewed.setHeader("Authorization", "Bearer " + token.toUtf8());
+        AccountCalls::authorize(renewed, token);
         co_return renewed;
     }
     if (job->signedAt && job->signedAt->msecsTo(m_clock.now()) < 6'000'000)
@@ -412,8 +414,9 @@ QCoro::Task<bool> NativeCaptureUploader::prepareResend(NativeCaptureUploadJob &j
 {
     QPointer<NativeCaptureUploader> self(this);
     try {
-        const QString token = co_await AccountSession::currentTokenOf(m_account);
-        if (!self || token.trimmed().isEmpty())
+        const AccountCalls calls(m_account);
+        const AccountGrant token = co_await calls.grant();
+        if (!self || token.isBlank())
             co_return false;
         if (requireUnchanged && readJob(job.captureId) != std::optional(job))
             co_return false;
@@ -642,10 +645,11 @@ QCoro::Task<> NativeCaptureUploader::deliverDirectUpload(NativeCaptureTransferOu
         HTTPRequest request;
         QString file;
         try {
-            const QString token = co_await AccountSession::currentTokenOf(m_account);
+            const AccountCalls calls(m_account);
+            const AccountGrant token = co_await calls.grant();
             if (!self)
                 co_return;
-            if (!token.trimmed().isEmpty() && readJob(job.captureId)) {
+            if (!token.isBlank() && readJob(job.captureId)) {
                 request = co_await transferRequest(resigned, token);
                 const auto audio = fileURL(resigned);
                 if (self && audio) {

@@ -159,9 +159,10 @@ QCoro::Task<> NativeProgressiveCapture::runLoop(QString path, QString captureId,
     } else {
         // A new stream, when the backend takes streams at all; otherwise no folder is made and
         // the recording goes up whole.
-        QString token;
+        AccountGrant token;
         try {
-            token = co_await AccountSession::currentTokenOf(m_deps.account);
+            const AccountCalls calls(m_deps.account);
+            token = co_await calls.grant();
         } catch (...) {
         }
         bool enabled = false;
@@ -185,7 +186,8 @@ QCoro::Task<> NativeProgressiveCapture::runLoop(QString path, QString captureId,
         std::exception_ptr failure;
         bool ownerChanged = false;
         try {
-            const QString token = co_await AccountSession::currentTokenOf(m_deps.account);
+            const AccountCalls calls(m_deps.account);
+            const AccountGrant token = co_await calls.grant();
             if (!self)
                 co_return;
             if (profileId() != owner) {
@@ -239,9 +241,10 @@ QCoro::Task<> NativeProgressiveCapture::stopped(QString path)
     const auto manifest = readManifest(outboxFolder(path));
     if (!manifest || manifest->ownerId != profileId())
         co_return;
-    QString token;
+    AccountGrant token;
     try {
-        token = co_await AccountSession::currentTokenOf(m_deps.account);
+        const AccountCalls calls(m_deps.account);
+        token = co_await calls.grant();
     } catch (...) {
         co_return;
     }
@@ -256,7 +259,7 @@ QCoro::Task<> NativeProgressiveCapture::stopped(QString path)
     }
 }
 
-QCoro::Task<NativeProgressiveCapture::Finish> NativeProgressiveCapture::finish(QString path, QString accessToken)
+QCoro::Task<NativeProgressiveCapture::Finish> NativeProgressiveCapture::finish(QString path, AccountGrant grant)
 {
     QPointer<NativeProgressiveCapture> self(this);
     Finish result;
@@ -288,7 +291,7 @@ QCoro::Task<NativeProgressiveCapture::Finish> NativeProgressiveCapture::finish(Q
     try {
         QPointer<CaptureStreamOutbox> outbox =
             openOutbox(folder, manifest->captureId, manifest->ownerId, manifest->purpose);
-        co_await outbox->pump(accessToken, manifest->ownerId, false);
+        co_await outbox->pump(grant, manifest->ownerId, false);
         if (!outbox)
             throw CaptureStreamOutbox::Failure::incomplete();
         std::exception_ptr staging;
@@ -304,7 +307,7 @@ QCoro::Task<NativeProgressiveCapture::Finish> NativeProgressiveCapture::finish(Q
                 std::rethrow_exception(staging);
             stagingFailure = u"The recording could not be staged: "_s + Tasks::messageFor(staging);
         } else {
-            result.summary = co_await outbox->finish(accessToken, manifest->ownerId);
+            result.summary = co_await outbox->finish(grant, manifest->ownerId);
             result.kind = Finish::Kind::sealed;
         }
     } catch (const Tasks::ObjectGone &) {
@@ -394,9 +397,10 @@ QCoro::Task<> NativeProgressiveCapture::cancelOnServer(QString folder)
     bool sent = false;
     const auto manifest = readManifest(folder);
     if (manifest && manifest->isCancelled() && manifest->ownerId == profileId()) {
-        QString token;
+        AccountGrant token;
         try {
-            token = co_await AccountSession::currentTokenOf(m_deps.account);
+            const AccountCalls calls(m_deps.account);
+            token = co_await calls.grant();
             if (self && !token.isEmpty()) {
                 QPointer<CaptureStreamOutbox> outbox =
                     openOutbox(folder, manifest->captureId, manifest->ownerId, manifest->purpose);

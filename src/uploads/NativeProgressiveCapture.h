@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/api/AccountCalls.h"
 #include "backend/api/TovrinNativeCaptureAPIUpload.h"
 #include "backend/models/NativeCapturePurpose.h"
 #include "recorder/NativeRecordingInbox.h"
@@ -54,7 +55,7 @@ public:
     QCoro::Task<> stopped(QString path);
     // Seals the stream for the upload. Throws the outbox's errors that are worth a retry
     // (identity for another account, incomplete for a cancelled or unreadable stream).
-    QCoro::Task<Finish> finish(QString path, QString accessToken);
+    QCoro::Task<Finish> finish(QString path, AccountGrant grant);
     // Whether the recording must be sent whole (given up, or an outbox folder without a manifest
     // that decodes).
     static bool isFallback(const QString &path);

@@ -38,7 +38,7 @@ HTTPRequest baseRequest(const QUrl &url, const QByteArray &method, const Ticket 
 {
     HTTPRequest request(url, method);
     request.setHeader("Tus-Resumable", "1.0.0");
-    request.setHeader("x-signature", ticket.token.toUtf8());
+    request.setHeader("x-signature", ticket.signature.toUtf8());
     request.timeoutMs = 60'000;
     return request;
 }

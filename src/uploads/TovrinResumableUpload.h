@@ -26,7 +26,7 @@ inline constexpr char cacheControlKey[] = "cacheControl";
 struct Ticket
 {
     QUrl endpoint;       // creation endpoint; every upload URL lies below it
-    QString token;       // sent as "x-signature"
+    QString signature;   // sent as "x-signature"
     QString bucket;      // metadata "bucketName"
     QString path;        // metadata "objectName"
     QString contentType; // metadata "contentType"

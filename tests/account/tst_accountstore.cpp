@@ -457,8 +457,8 @@ private slots:
         bool endedAccount = false;
         AccountStoreHooks hooks;
         hooks.isSendingAudio = [=] { return sendingAudio; };
-        hooks.forgetPushDevice = [&](QString token) -> QCoro::Task<> {
-            forgotten << token;
+        hooks.forgetPushDevice = [&](AccountGrant grant) -> QCoro::Task<> {
+            forgotten << AccountCalls::tokenOf(grant);
             co_return;
         };
         hooks.endAccount = [&] { endedAccount = true; };

@@ -66,7 +66,7 @@ struct Fixture
         deps.backendURL = server.baseUrl();
         deps.account = &account;
         deps.jitter = [] { return 1.0; };
-        deps.attachToClass = [this](QStringList ids, QString projectId, QString owner, QString) -> QCoro::Task<> {
+        deps.attachToClass = [this](QStringList ids, QString projectId, QString owner, AccountGrant) -> QCoro::Task<> {
             attached.append(ids.join(',') + '|' + projectId + '|' + owner);
             co_return;
         };

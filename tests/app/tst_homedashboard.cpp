@@ -288,7 +288,7 @@ private slots:
         services.recentActivity()->markSessionNow("s1");
         services.recentActivity()->markProjectNow("p1");
         QCOMPARE(services.recentActivity()->sessionVisits().size(), 1);
-        services.meetingsStore()->restoreCached("header.eyJzdWIiOiJ1MSJ9.sig");
+        services.meetingsStore()->restoreCached(AccountCalls::grantOf("header.eyJzdWIiOiJ1MSJ9.sig"));
         QVERIFY(!services.meetingsStore()->activeCacheKey().isEmpty());
 
         root.account().signOut(false);

@@ -79,11 +79,11 @@ private slots:
         sessions.setAccount(&account);
         projects.setAccount(&account);
         meetings = std::make_unique<UpcomingMeetingsStore>(&account, defaults, clock);
-        meetings->services().loadMeetings = [this](QString) -> QCoro::Task<QList<NativeMeetingRecord>> {
+        meetings->services().loadMeetings = [this](AccountGrant) -> QCoro::Task<QList<NativeMeetingRecord>> {
             ++meetingLoads;
             co_return {};
         };
-        meetings->services().sync = [](QString, bool) -> QCoro::Task<TovrinNativeCaptureAPI::ConnectedCalendarsSync> {
+        meetings->services().sync = [](AccountGrant, bool) -> QCoro::Task<TovrinNativeCaptureAPI::ConnectedCalendarsSync> {
             co_return TovrinNativeCaptureAPI::ConnectedCalendarsSync{};
         };
         RecorderController::Dependencies rd;
@@ -183,8 +183,8 @@ private slots:
             m.source = "google-calendar";
             list.append(m);
         }
-        meetings->services().loadMeetings = [list](QString) -> QCoro::Task<QList<NativeMeetingRecord>> { co_return list; };
-        waitTask(meetings->load(unsignedToken("user-1"), true));
+        meetings->services().loadMeetings = [list](AccountGrant) -> QCoro::Task<QList<NativeMeetingRecord>> { co_return list; };
+        waitTask(meetings->load(AccountCalls::grantOf(unsignedToken("user-1")), true));
         RecordingManifest unsaved(QUuid::createUuid().toString(QUuid::WithoutBraces), RecordingMode::onlineMeeting, false,
                                   "Design review", clock.now(), "user-1", "a@example.com");
         unsaved.state = RecordingState::ready;

@@ -100,7 +100,7 @@ private slots:
         env.account = &account;
         MacPushRegistration push(env);
         waitTask(push.didRegister(QByteArray::fromHex("0aff10")));
-        waitTask(push.forgetDevice(accessToken));
+        waitTask(push.forgetDevice(AccountCalls::grantOf(accessToken)));
 
         const QJsonArray log = backend.request("GET", "/__control/requests").json().value("requests").toArray();
         QStringList calls;

@@ -86,6 +86,36 @@ private slots:
         QVERIFY(handed.isEmpty());
     }
 
+    // A grant holds the token of its kind (the current one without forcing a renewal, the
+    // stored one without the network, a forced renewal only when asked), and a request it
+    // authorizes carries that token; signed out, every grant is empty.
+    void grants()
+    {
+        FakeAccount account;
+        account.accessToken = QStringLiteral("s");
+        account.onCurrent = []() -> QCoro::Task<QString> { co_return QStringLiteral("c"); };
+        account.refreshedToken = QStringLiteral("r");
+        const AccountCalls calls(&account);
+
+        const AccountGrant current = waitTask(calls.grant());
+        QCOMPARE(AccountCalls::tokenOf(current), QStringLiteral("c"));
+        QCOMPARE(AccountCalls::tokenOf(waitTask(calls.grant(Token::Stored))), QStringLiteral("s"));
+        QCOMPARE(account.refreshCalls, 0);
+        QCOMPARE(AccountCalls::tokenOf(waitTask(calls.renewedGrant())), QStringLiteral("r"));
+        QCOMPARE(account.refreshCalls, 1);
+
+        HTTPRequest request(QUrl(QStringLiteral("http://127.0.0.1/x")));
+        AccountCalls::authorize(request, current);
+        QCOMPARE(request.header("Authorization"), QByteArray("Bearer c"));
+        QVERIFY(AccountCalls::grantOf(QStringLiteral("  ")).isBlank());
+        QVERIFY(!AccountCalls::grantOf(QStringLiteral("  ")).isEmpty());
+
+        FakeAccount signedOut;
+        const AccountCalls none(&signedOut);
+        QVERIFY(waitTask(none.grant()).isEmpty());
+        QVERIFY(waitTask(none.grant(Token::Stored)).isEmpty());
+    }
+
     // The account may go before a call is made: the call then runs without a token.
     void accountGone()
     {

@@ -103,9 +103,9 @@ struct FakeParts : CaptureClient::Queue, CaptureClient::Inbox, CaptureClient::Ro
     {
         return onFinished ? onFinished(fileName) : std::nullopt;
     }
-    QCoro::Task<NativeCaptureResult> upload(NativeCaptureUploadJob job, QString path, QString token) override
+    QCoro::Task<NativeCaptureResult> upload(NativeCaptureUploadJob job, QString path, AccountGrant grant) override
     {
-        return onUpload(std::move(job), std::move(path), std::move(token));
+        return onUpload(std::move(job), std::move(path), AccountCalls::tokenOf(grant));
     }
     QString directory() const override { return inboxFolder; }
     void refresh() override { ++refreshes; }

@@ -75,15 +75,15 @@ class TestMeetingCalendar : public QObject
     // The store after a load whose backend list is `list` and whose sync brings no list.
     void fill(const QList<NativeMeetingRecord> &list, const QString &notice = {})
     {
-        store->services().loadMeetings = [list](QString) -> QCoro::Task<QList<NativeMeetingRecord>> {
+        store->services().loadMeetings = [list](AccountGrant) -> QCoro::Task<QList<NativeMeetingRecord>> {
             co_return QList<NativeMeetingRecord>(list); // a copy: co_return would move the capture
         };
-        store->services().sync = [notice](QString, bool) -> QCoro::Task<Sync> {
+        store->services().sync = [notice](AccountGrant, bool) -> QCoro::Task<Sync> {
             Sync s;
             s.problems = notice;
             co_return s;
         };
-        waitTask(store->load(unsignedToken("u1"), false));
+        waitTask(store->load(AccountCalls::grantOf(unsignedToken("u1")), false));
     }
 
     QDateTime local(int day, int hour, int minute = 0, int month = 3) const
@@ -266,11 +266,11 @@ private slots:
         QCOMPARE(model.emptyText(), QStringLiteral("No upcoming meetings"));
 
         ReplyGate release;
-        store->services().loadMeetings = [&](QString) -> QCoro::Task<QList<NativeMeetingRecord>> {
+        store->services().loadMeetings = [&](AccountGrant) -> QCoro::Task<QList<NativeMeetingRecord>> {
             co_await passed(release);
             co_return QList<NativeMeetingRecord>{};
         };
-        store->services().sync = [](QString, bool) -> QCoro::Task<Sync> {
+        store->services().sync = [](AccountGrant, bool) -> QCoro::Task<Sync> {
             Sync s;
             s.problems = "Outlook: sign in again";
             s.meetings = QList<NativeMeetingRecord>{};
@@ -278,7 +278,7 @@ private slots:
         };
         bool done = false;
         auto running = [&]() -> QCoro::Task<> {
-            co_await store->load(unsignedToken("u1"), false);
+            co_await store->load(AccountCalls::grantOf(unsignedToken("u1")), false);
             done = true;
         };
         auto task = running();
@@ -318,10 +318,10 @@ private slots:
         QList<bool> forces;
         auto hold = std::make_unique<ReplyGate>();
         hold->open();
-        store->services().loadMeetings = [&](QString) -> QCoro::Task<QList<NativeMeetingRecord>> {
+        store->services().loadMeetings = [&](AccountGrant) -> QCoro::Task<QList<NativeMeetingRecord>> {
             co_return QList<NativeMeetingRecord>{};
         };
-        store->services().sync = [&](QString, bool force) -> QCoro::Task<Sync> {
+        store->services().sync = [&](AccountGrant, bool force) -> QCoro::Task<Sync> {
             forces.append(force);
             co_await passed(*hold);
             co_return Sync();

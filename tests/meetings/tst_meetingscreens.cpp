@@ -81,7 +81,7 @@ class TestMeetingScreens : public QObject
         model = std::make_unique<UpcomingMeetingsViewModel>(
             store.get(), &account, clock, MeetingCalendar{QLocale(QLocale::English, QLocale::UnitedStates), berlin, Qt::Sunday});
         if (type != QLatin1String("UpcomingMeetingsView"))
-            waitTask(store->load(unsignedToken("u1"), false));
+            waitTask(store->load(AccountCalls::grantOf(unsignedToken("u1")), false));
         return screens.load(QStringLiteral("Tovrin.Meetings"), type, {{"model", QVariant::fromValue<QObject *>(model.get())}}, size);
     }
     // Every agenda line holds the three kinds of line; only its own is shown.
@@ -105,12 +105,12 @@ private slots:
         backendList.clear();
         notice.clear();
         forces.clear();
-        store->services().loadMeetings = [this](QString) -> QCoro::Task<QList<NativeMeetingRecord>> {
+        store->services().loadMeetings = [this](AccountGrant) -> QCoro::Task<QList<NativeMeetingRecord>> {
             ReplyGate &held = *gate;
             co_await passed(held);
             co_return QList<NativeMeetingRecord>(backendList); // a copy: co_return would move the member
         };
-        store->services().sync = [this](QString, bool force) -> QCoro::Task<Sync> {
+        store->services().sync = [this](AccountGrant, bool force) -> QCoro::Task<Sync> {
             forces.append(force);
             Sync s;
             s.problems = notice;

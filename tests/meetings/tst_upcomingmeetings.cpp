@@ -92,7 +92,7 @@ private slots:
     {
         QFETCH(QString, token);
         QFETCH(QString, key);
-        QCOMPARE(UpcomingMeetingsStore::cacheKey(token).value_or(QString()), key);
+        QCOMPARE(UpcomingMeetingsStore::cacheKey(AccountCalls::grantOf(token)).value_or(QString()), key);
     }
 
     // Only meetings no earlier than half an hour ago come back, by time, undated ones last; a
@@ -106,14 +106,14 @@ private slots:
                    meeting("29min", at(now.addSecs(-29 * 60))),
                    meeting("endonly", "", at(now.addSecs(-10 * 60)))});
         UpcomingMeetingsStore store(&account, *defaults, clock);
-        store.restoreCached("  " + unsignedToken("u1") + "\n");
+        store.restoreCached(AccountCalls::grantOf("  " + unsignedToken("u1") + "\n"));
         QCOMPARE(ids(store), (QStringList{"29min", "endonly", "later", "undated"}));
 
         defaults->remove(UpcomingMeetingsStore::cachePrefix + ".u1");
-        store.restoreCached(unsignedToken("u1"));
+        store.restoreCached(AccountCalls::grantOf(unsignedToken("u1")));
         QCOMPARE(store.meetings().size(), 4);
 
-        store.restoreCached(unsignedToken("u2"));
+        store.restoreCached(AccountCalls::grantOf(unsignedToken("u2")));
         QVERIFY(store.meetings().isEmpty());
         QCOMPARE(store.activeCacheKey(), UpcomingMeetingsStore::cachePrefix + ".u2");
     }
@@ -142,11 +142,11 @@ private slots:
         UpcomingMeetingsStore store(&account, *defaults, clock);
         int calls = 0;
         bool forced = false;
-        store.services().loadMeetings = [&](QString) -> QCoro::Task<QList<NativeMeetingRecord>> {
+        store.services().loadMeetings = [&](AccountGrant) -> QCoro::Task<QList<NativeMeetingRecord>> {
             ++calls;
             co_return QList<NativeMeetingRecord>{meeting(calls == 1 ? "first" : "second", at(clock.now().addSecs(600)))};
         };
-        store.services().sync = [&](QString, bool force) -> QCoro::Task<Sync> {
+        store.services().sync = [&](AccountGrant, bool force) -> QCoro::Task<Sync> {
             forced = force;
             Sync s;
             s.problems = notice;
@@ -155,7 +155,7 @@ private slots:
             co_return s;
         };
         QSignalSpy loading(&store, &UpcomingMeetingsStore::isLoadingChanged);
-        waitTask(store.load(unsignedToken("u1"), true));
+        waitTask(store.load(AccountCalls::grantOf(unsignedToken("u1")), true));
         QVERIFY(forced);
         QCOMPARE(calls, backendCalls);
         QCOMPARE(ids(store), finalIds);
@@ -166,7 +166,7 @@ private slots:
         // The list applied last is the account's cache.
         Defaults reread(dir.filePath(QString("d%1.ini").arg(defaultsFiles)));
         UpcomingMeetingsStore next(&account, reread, clock);
-        next.restoreCached(unsignedToken("u1"));
+        next.restoreCached(AccountCalls::grantOf(unsignedToken("u1")));
         QCOMPARE(ids(next), finalIds);
     }
 
@@ -177,20 +177,20 @@ private slots:
         auto defaults = freshDefaults();
         UpcomingMeetingsStore store(&account, *defaults, clock);
         int calls = 0;
-        store.services().loadMeetings = [&](QString) -> QCoro::Task<QList<NativeMeetingRecord>> {
+        store.services().loadMeetings = [&](AccountGrant) -> QCoro::Task<QList<NativeMeetingRecord>> {
             ++calls;
             throw NativeCaptureError::server(calls == 1 ? "First failure." : "Second failure.");
             co_return {};
         };
-        store.services().sync = [](QString, bool) -> QCoro::Task<Sync> { co_return Sync(); };
-        waitTask(store.load(unsignedToken("u1"), false));
+        store.services().sync = [](AccountGrant, bool) -> QCoro::Task<Sync> { co_return Sync(); };
+        waitTask(store.load(AccountCalls::grantOf(unsignedToken("u1")), false));
         QCOMPARE(calls, 2);
         QCOMPARE(store.message(), QStringLiteral("First failure."));
 
-        waitTask(store.load(unsignedToken("someone-else"), false));
+        waitTask(store.load(AccountCalls::grantOf(unsignedToken("someone-else")), false));
         QCOMPARE(calls, 2);
 
-        waitTask(store.load("  ", false));
+        waitTask(store.load(AccountCalls::grantOf("  "), false));
         QCOMPARE(store.message(), QStringLiteral("Sign in to load upcoming meetings."));
         QCOMPARE(calls, 2);
     }
@@ -209,7 +209,7 @@ private slots:
         Clock &wall = Clock::shared();
         NotificationCenter &notices = NotificationCenter::shared();
         UpcomingMeetingsStore store(&account, *defaults, wall, &notices);
-        waitTask(store.load(token, false));
+        waitTask(store.load(AccountCalls::grantOf(token), false));
         QCOMPARE(store.meetings().size(), 6);
         QCOMPARE(store.meetings().first().title, QStringLiteral("Team standup"));
         QCOMPARE(MeetingDisplay::calendarBadge(store.meetings().first(), wall.now()).left(3), QStringLiteral("In "));
@@ -222,7 +222,7 @@ private slots:
                                                             QJsonObject{{"provider", "outlook"}, {"error", "Google: reconnect"}}}},
                                    {"meetings", QJsonArray{}}};
         QVERIFY(backend.fail(QJsonObject{{"method", "POST"}, {"path", "/api/calendar/sync"}, {"status", 200}, {"body", problems}}));
-        waitTask(store.load(token, true));
+        waitTask(store.load(AccountCalls::grantOf(token), true));
         QVERIFY(store.meetings().isEmpty());
         QCOMPARE(store.calendarNotice(), QStringLiteral("Google: reconnect"));
         QCOMPARE(store.message(), QStringLiteral("Google: reconnect"));
@@ -243,13 +243,13 @@ private slots:
 
         // A fresh start shows the saved list before any reply.
         UpcomingMeetingsStore next(&account, *defaults, wall);
-        next.restoreCached(token);
+        next.restoreCached(AccountCalls::grantOf(token));
         QCOMPARE(next.meetings(), demo);
 
         QVERIFY(backend.fail(QJsonObject{{"method", "GET"}, {"path", "/api/meetings"}, {"delayMs", 400}}));
         bool done = false;
         auto running = [&]() -> QCoro::Task<> {
-            co_await next.load(token, true);
+            co_await next.load(AccountCalls::grantOf(token), true);
             done = true;
         };
         auto task = running();

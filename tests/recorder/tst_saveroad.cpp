@@ -194,7 +194,7 @@ private slots:
         struct RefusingQueue : CaptureClient::Queue
         {
             std::optional<NativeCaptureResult> finishedResult(const QString &) const override { return std::nullopt; }
-            QCoro::Task<NativeCaptureResult> upload(NativeCaptureUploadJob, QString, QString) override
+            QCoro::Task<NativeCaptureResult> upload(NativeCaptureUploadJob, QString, AccountGrant) override
             {
                 throw NativeCaptureError::server(QStringLiteral("The server refused the audio."));
                 co_return NativeCaptureResult();

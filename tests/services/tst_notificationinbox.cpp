@@ -602,7 +602,7 @@ private slots:
         MacPushRegistration push(env);
 
         // Nothing stored (the desktop never hands over a token): nothing is sent.
-        waitTask(push.forgetDevice("tok"));
+        waitTask(push.forgetDevice(AccountCalls::grantOf("tok")));
         QVERIFY(server->requests().isEmpty());
 
         waitTask(push.didRegister(QByteArray("\x0a\xff", 2)));
@@ -618,9 +618,9 @@ private slots:
         waitTask(push.didRegister(QByteArray("\x01", 1)));
         QCOMPARE(server->requests().size(), 1);
 
-        waitTask(push.forgetDevice(QString()));
+        waitTask(push.forgetDevice(AccountGrant()));
         QCOMPARE(server->requests().size(), 1);
-        waitTask(push.forgetDevice("tok"));
+        waitTask(push.forgetDevice(AccountCalls::grantOf("tok")));
         QCOMPARE(server->requests().size(), 2);
         QCOMPARE(server->lastRequest().method, QByteArray("DELETE"));
         QCOMPARE(server->lastRequest().json().object(), QJsonObject({{"token", "01"}}));

@@ -115,8 +115,8 @@ private slots:
         QSet<QString> moved;
         QString movedTo;
         model.setClassJoining(
-            [&attached](QStringList ids, QString project, QString owner, QString token) -> QCoro::Task<> {
-                attached << ids.join(',') + "|" + project + "|" + owner + "|" + token;
+            [&attached](QStringList ids, QString project, QString owner, AccountGrant grant) -> QCoro::Task<> {
+                attached << ids.join(',') + "|" + project + "|" + owner + "|" + AccountCalls::tokenOf(grant);
                 co_return;
             },
             [&moved, &movedTo](const QSet<QString> &ids, const QString &classId) {

@@ -36,7 +36,7 @@ QString errorText(CaptureUploader &uploader, const RecordingManifest &m, const Q
                   CaptureUploadError::Kind *kind = nullptr)
 {
     try {
-        waitTask(uploader.send(m, audio, QStringLiteral("tok"), {}));
+        waitTask(uploader.send(m, audio, AccountCalls::grantOf(QStringLiteral("tok")), {}));
     } catch (const CaptureUploadError &e) {
         if (kind)
             *kind = e.kind();
@@ -185,7 +185,7 @@ private slots:
         QCOMPARE(body["captureMode"].toString(), QStringLiteral("recording"));
         QCOMPARE(body["purpose"].toString(), QStringLiteral("meeting"));
         QCOMPARE(body["captureId"].toString(), m.captureId);
-        const auto headers = CaptureUploader::uploadHeaders(m, QStringLiteral("tok"));
+        const auto headers = CaptureUploader::uploadHeaders(m);
         auto value = [&headers](const QByteArray &name) {
             for (const auto &h : headers)
                 if (h.first == name)
@@ -216,7 +216,7 @@ private slots:
         auto uploader = makeUploader(server);
         QList<double> progress;
         const CaptureUploadResult r = waitTask(
-            uploader->send(makeManifest(), audio, QStringLiteral("tok"), [&progress](double f) { progress.append(f); }));
+            uploader->send(makeManifest(), audio, AccountCalls::grantOf(QStringLiteral("tok")), [&progress](double f) { progress.append(f); }));
         QCOMPARE(r, (CaptureUploadResult{"session-9", "Standup notes", ""}));
         const QString jobs = "GET /api/jobs/" + makeManifest().captureId;
         QCOMPARE(sequence(server), (QStringList{"POST /api/uploads/complete", "POST /api/uploads/begin", "PUT /storage/put",
@@ -300,7 +300,7 @@ private slots:
         QList<double> progress;
         QString message;
         try {
-            waitTask(uploader->send(makeManifest(), file, "tok", [&progress](double f) { progress.append(f); }));
+            waitTask(uploader->send(makeManifest(), file, AccountCalls::grantOf("tok"), [&progress](double f) { progress.append(f); }));
         } catch (const TovrinError &e) {
             message = e.userMessage();
         }
@@ -336,7 +336,7 @@ private slots:
         server.on("POST", "/api/uploads/complete", FakeReply::withStatus(404));
         server.on("POST", "/api/native/complete-lecture", FakeReply::json(sessionReply("s-1", "lecture")));
         auto uploader = makeUploader(server);
-        const auto r = waitTask(uploader->send(makeManifest(RecordingMode::lecture), audio, "tok", {}));
+        const auto r = waitTask(uploader->send(makeManifest(RecordingMode::lecture), audio, AccountCalls::grantOf("tok"), {}));
         QCOMPARE(r.sessionId, QStringLiteral("s-1"));
         QCOMPARE(sequence(server), (QStringList{"POST /api/uploads/complete", "POST /api/native/complete-lecture"}));
         const RecordedRequest post = server.lastRequest();
@@ -360,11 +360,11 @@ private slots:
         server.on("POST", "/api/uploads/complete", FakeReply::json(sessionReply()));
         auto uploader = makeUploader(server);
         bool sealed = false;
-        uploader->sealStream = [&sealed](RecordingManifest, QString, QString, QString) -> QCoro::Task<std::optional<QJsonObject>> {
+        uploader->sealStream = [&sealed](RecordingManifest, QString, QString) -> QCoro::Task<std::optional<QJsonObject>> {
             sealed = true;
             co_return QJsonObject{};
         };
-        waitTask(uploader->send(makeManifest(), folder + "/audio.m4a", "tok", {}));
+        waitTask(uploader->send(makeManifest(), folder + "/audio.m4a", AccountCalls::grantOf("tok"), {}));
         QVERIFY(!sealed);
         QCOMPARE(server.lastRequest().json().object()["captureFallback"].toBool(), true);
         QVERIFY(!server.lastRequest().json().object().contains("progressive"));
@@ -378,7 +378,7 @@ private slots:
         FakeServer server;
         server.on("POST", "/api/uploads/complete", FakeReply::withStatus(404));
         auto uploader = makeUploader(server);
-        uploader->sealStream = [](RecordingManifest, QString, QString, QString) -> QCoro::Task<std::optional<QJsonObject>> {
+        uploader->sealStream = [](RecordingManifest, QString, QString) -> QCoro::Task<std::optional<QJsonObject>> {
             co_return QJsonObject{{"chunkCount", 3}, {"durationMs", 61000}};
         };
         // With a stream summary a 404 is the server's answer, not a request for the old form.
@@ -491,10 +491,10 @@ private slots:
             .reply(FakeReply::json(QJsonObject{{"stage", 3}}))
             .reply(FakeReply::withStatus(500));
         auto uploader = makeUploader(server);
-        QCOMPARE(waitTask(uploader->stage("cap 1", "tok")), QStringLiteral("summarizing"));
+        QCOMPARE(waitTask(uploader->stage("cap 1", AccountCalls::grantOf("tok"))), QStringLiteral("summarizing"));
         QCOMPARE(server.lastRequest().queryItem("captureId"), QStringLiteral("cap 1"));
-        QCOMPARE(waitTask(uploader->stage("c", "tok")), QStringLiteral("unknown"));
-        QCOMPARE(waitTask(uploader->stage("c", "tok")), QStringLiteral("unknown"));
+        QCOMPARE(waitTask(uploader->stage("c", AccountCalls::grantOf("tok"))), QStringLiteral("unknown"));
+        QCOMPARE(waitTask(uploader->stage("c", AccountCalls::grantOf("tok"))), QStringLiteral("unknown"));
     }
 };
 

@@ -334,7 +334,7 @@ void TestCaptureUploadFlows::connectivityFailureWhileOnlineBooksAResume()
     NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, &services.account, services.make());
     const NativeCaptureUploadJob job = makeJob(QStringLiteral("offline0000000000000000000000000"));
 
-    QCOMPARE(captureErrorKind([&] { waitTask(uploader.upload(job, audio, QStringLiteral("old"))); }),
+    QCOMPARE(captureErrorKind([&] { waitTask(uploader.upload(job, audio, AccountCalls::grantOf(QStringLiteral("old")))); }),
              NativeCaptureError::Kind::queuedForUpload);
 
     // Saved and booked: the network looked up, so no change of it would bring the job back.
@@ -393,7 +393,7 @@ void TestCaptureUploadFlows::streamedRecordingSkipsTheTransfer()
     NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, &services.account, services.make());
     NativeCaptureUploadJob job = makeJob(state.captureId);
     std::optional<NativeCaptureResult> result;
-    const auto kind = captureErrorKind([&] { result = waitTask(uploader.upload(job, audio, QStringLiteral("old"))); });
+    const auto kind = captureErrorKind([&] { result = waitTask(uploader.upload(job, audio, AccountCalls::grantOf(QStringLiteral("old")))); });
 
     if (token.isEmpty()) {
         // Nobody to complete it for now: the caller is let go and the job booked again.
@@ -442,7 +442,7 @@ void TestCaptureUploadFlows::refusedDirectUploadGivesTheStreamUp()
 
     NativeCaptureUploadJob job = makeJob(QStringLiteral("refused-1"));
     job.uploadFileName = QStringLiteral("rec.m4a");
-    const NativeCaptureResult result = waitTask(uploader.upload(job, audio, QStringLiteral("old")));
+    const NativeCaptureResult result = waitTask(uploader.upload(job, audio, AccountCalls::grantOf(QStringLiteral("old"))));
     QCOMPARE(result.id, QStringLiteral("s1"));
     QVERIFY(NativeProgressiveCapture::isFallback(audio));
     QFile marker(inbox.filePath(QStringLiteral("rec.capture-stream/fallback.json")));
@@ -474,7 +474,7 @@ void TestCaptureUploadFlows::heldBackSendCarriesTheCurrentToken()
     const NativeCaptureUploadJob job = makeJob(QStringLiteral("heldback000000000000000000000000"));
 
     // The busy answer lets the caller go; the job goes on by itself.
-    QCOMPARE(captureErrorKind([&] { waitTask(uploader.upload(job, audio, QStringLiteral("old"))); }),
+    QCOMPARE(captureErrorKind([&] { waitTask(uploader.upload(job, audio, AccountCalls::grantOf(QStringLiteral("old")))); }),
              NativeCaptureError::Kind::queuedForUpload);
     QVERIFY(waitUntil([&] { return !services.captures.isEmpty(); }));
     QVERIFY(std::any_of(services.waits.cbegin(), services.waits.cend(), [](double w) { return w > 55 && w <= 60; }));
@@ -505,7 +505,7 @@ void TestCaptureUploadFlows::cancellingAbandonsTheRunningTransfer()
     const NativeCaptureUploadJob job = makeJob(QStringLiteral("cancelled0000000000000000000000"));
 
     std::optional<QString> outcome;
-    Tasks::launch<NativeCaptureResult>(uploader.upload(job, audio, QStringLiteral("old")), &uploader,
+    Tasks::launch<NativeCaptureResult>(uploader.upload(job, audio, AccountCalls::grantOf(QStringLiteral("old"))), &uploader,
                                        [&](NativeCaptureResult) { outcome = QStringLiteral("result"); },
                                        [&](const QString &message) { outcome = message; });
     QVERIFY(waitUntil([&] { return !storage.requestsTo("PUT", QStringLiteral("/signed/put")).isEmpty(); }));
@@ -545,7 +545,7 @@ void TestCaptureUploadFlows::callerOfAResendDeletedMeanwhileIsLetGo()
     uploader.saveJob(processing);
 
     std::optional<QString> outcome;
-    Tasks::launch<NativeCaptureResult>(uploader.upload(job, audio, QStringLiteral("old")), &uploader,
+    Tasks::launch<NativeCaptureResult>(uploader.upload(job, audio, AccountCalls::grantOf(QStringLiteral("old"))), &uploader,
                                        [&](NativeCaptureResult) { outcome = QStringLiteral("result"); },
                                        [&](const QString &message) { outcome = message; });
     QVERIFY(waitUntil([&] { return outcome.has_value(); }));

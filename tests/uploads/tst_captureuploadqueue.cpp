@@ -565,7 +565,7 @@ void TestCaptureUploadQueue::transferProgressCountsWithinTheWholeFile()
         if (!statuses.isEmpty() && (seen.isEmpty() || !(seen.last() == statuses.first())))
             seen.append(statuses.first());
     });
-    const NativeCaptureResult result = waitTask(uploader.upload(job, audio, m_token));
+    const NativeCaptureResult result = waitTask(uploader.upload(job, audio, AccountCalls::grantOf(m_token)));
     QVERIFY(result.savedToCloud);
     QVERIFY(m_backend.reset());
 
@@ -604,7 +604,7 @@ static int runUploadChild(const QStringList &args)
     job.ownerUserId = recorder.accountId;
     job.origin = NativeAudioOrigin::upload;
     int code = 3;
-    Tasks::launch<NativeCaptureResult>(uploader.upload(job, audio, recorder.token), &uploader,
+    Tasks::launch<NativeCaptureResult>(uploader.upload(job, audio, AccountCalls::grantOf(recorder.token)), &uploader,
                                        [&](NativeCaptureResult) { code = 0; QCoreApplication::exit(0); },
                                        [&](const QString &) { code = 2; QCoreApplication::exit(2); });
     QCoreApplication::exec();

@@ -226,8 +226,8 @@ void TestOutbox::fallbackMarkerKeepsFirstReason()
     QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ$"))
                 .match(marker.value("markedAt").toString()).hasMatch());
     QVERIFY(outbox->isFallback());
-    QCOMPARE(failureOf(outbox->pump(QStringLiteral("t"), QStringLiteral("owner-1"), false)), int(Kind::Fallback));
-    QCOMPARE(failureOf(outbox->pump(QStringLiteral("t"), QStringLiteral("intruder"), false)), int(Kind::Identity));
+    QCOMPARE(failureOf(outbox->pump(AccountCalls::grantOf(QStringLiteral("t")), QStringLiteral("owner-1"), false)), int(Kind::Fallback));
+    QCOMPARE(failureOf(outbox->pump(AccountCalls::grantOf(QStringLiteral("t")), QStringLiteral("intruder"), false)), int(Kind::Identity));
 }
 
 void TestOutbox::wavHeader()
@@ -384,7 +384,7 @@ void TestOutbox::wireFailures()
     // "begin" without a usable part length leaves the outbox unopened.
     auto &route = server.on("POST", "/api/recording-chunks");
     route.reply(FakeReply::json(QJsonObject{{"chunkSeconds", 0}}));
-    QCOMPARE(failureOf(outbox->pump("tok", "owner-1", false)), int(Kind::Incomplete));
+    QCOMPARE(failureOf(outbox->pump(AccountCalls::grantOf("tok"), "owner-1", false)), int(Kind::Incomplete));
     QVERIFY(!outbox->snapshot().opened);
     const QJsonObject begin = server.lastRequest().json().object();
     QCOMPARE(server.lastRequest().header("Authorization"), QByteArray("Bearer tok"));
@@ -396,17 +396,17 @@ void TestOutbox::wireFailures()
 
     // The server's wait sets the pause; a pump that waits out pauses sends nothing meanwhile.
     server.on("POST", "/api/recording-chunks", FakeReply::json(QJsonObject{{"error", "busy"}, {"retryAfterSeconds", 20}}, 503));
-    QCOMPARE(failureOf(outbox->pump("tok", "owner-1", false)), int(Kind::Server));
+    QCOMPARE(failureOf(outbox->pump(AccountCalls::grantOf("tok"), "owner-1", false)), int(Kind::Server));
     const qint64 pause = clock.now().msecsTo(*outbox->retryPausedUntil());
     QVERIFY2(pause >= 20'000 && pause <= 25'000, qPrintable(QString::number(pause)));
     const qsizetype sent = server.requests().size();
-    QCOMPARE(failureOf(outbox->pump("tok", "owner-1", true)), -1);
+    QCOMPARE(failureOf(outbox->pump(AccountCalls::grantOf("tok"), "owner-1", true)), -1);
     QCOMPARE(server.requests().size(), sent);
 
     // A 500 whose body is not JSON keeps the generic text.
     server.on("POST", "/api/recording-chunks", FakeReply::withStatus(500, "oops"));
     try {
-        waitTask(outbox->pump("tok", "owner-1", false));
+        waitTask(outbox->pump(AccountCalls::grantOf("tok"), "owner-1", false));
         QFAIL("must fail");
     } catch (const Outbox::Failure &f) {
         QCOMPARE(f.status(), 500);
@@ -421,25 +421,25 @@ void TestOutbox::wireFailures()
         return FakeReply::json(QJsonObject{{"error", "no streaming here"}}, 404);
     });
     outbox->append("part", 0, 1000, QStringLiteral("audio/wav"));
-    QCOMPARE(failureOf(outbox->pump("tok", "owner-1", false)), int(Kind::Fallback));
+    QCOMPARE(failureOf(outbox->pump(AccountCalls::grantOf("tok"), "owner-1", false)), int(Kind::Fallback));
     QCOMPARE(outbox->snapshot().chunkSeconds, 120);
     QCOMPARE(QJsonDocument::fromJson(readAll(dir.filePath("fallback.json"))).object().value("reason").toString(),
              QStringLiteral("HTTP 404: no streaming here"));
     outbox->markStopped();
-    QCOMPARE(failureOf([&] { waitTask(outbox->finish("tok", "owner-1")); }), int(Kind::Fallback));
+    QCOMPARE(failureOf([&] { waitTask(outbox->finish(AccountCalls::grantOf("tok"), "owner-1")); }), int(Kind::Fallback));
 
     // A cancelled outbox sends "cancel" even in fallback and during a pause; 410 counts as done.
     outbox->markCancelled();
     server.on("POST", "/api/recording-chunks", FakeReply::json(QJsonObject{{"error", "gone"}}, 410));
-    QCOMPARE(failureOf(outbox->pump("tok", "owner-1", true)), -1);
+    QCOMPARE(failureOf(outbox->pump(AccountCalls::grantOf("tok"), "owner-1", true)), -1);
     QCOMPARE(server.lastRequest().json().object().value("action").toString(), QStringLiteral("cancel"));
 
     // The probe.
     server.on("GET", "/api/recording-chunks", FakeReply::json(QJsonObject{{"enabled", true}}));
-    QVERIFY(waitTask(Outbox::isEnabled(server.baseUrl(), "tok", &nam)));
+    QVERIFY(waitTask(Outbox::isEnabled(server.baseUrl(), AccountCalls::grantOf("tok"), &nam)));
     server.on("GET", "/api/recording-chunks", FakeReply::json(QJsonObject{{"enabled", "yes"}}));
-    QVERIFY(!waitTask(Outbox::isEnabled(server.baseUrl(), "tok", &nam)));
-    QVERIFY(!waitTask(Outbox::isEnabled(QUrl("http://127.0.0.1:1"), "tok", &nam)));
+    QVERIFY(!waitTask(Outbox::isEnabled(server.baseUrl(), AccountCalls::grantOf("tok"), &nam)));
+    QVERIFY(!waitTask(Outbox::isEnabled(QUrl("http://127.0.0.1:1"), AccountCalls::grantOf("tok"), &nam)));
 }
 
 void TestOutbox::streamedWhileGrowingThenSealed()
@@ -453,7 +453,7 @@ void TestOutbox::streamedWhileGrowingThenSealed()
 
     QNetworkAccessManager nam;
     ManualClock clock;
-    QVERIFY(waitTask(Outbox::isEnabled(backend.baseUrl, token, &nam)));
+    QVERIFY(waitTask(Outbox::isEnabled(backend.baseUrl, AccountCalls::grantOf(token), &nam)));
 
     QTemporaryDir dir;
     const QList<CaptureTrack> tracks{CaptureTrack::microphone, CaptureTrack::systemAudio};
@@ -463,7 +463,7 @@ void TestOutbox::streamedWhileGrowingThenSealed()
     Outbox *outbox = Outbox::open(dir.filePath("capture-stream"), backend.baseUrl, QStringLiteral("cap-stream-1"), owner,
                                   QStringLiteral("macos"), QStringLiteral("meeting"), QStringLiteral("recording"), &nam);
     outbox->setClock(&clock);
-    waitTask(outbox->pump(token, owner, true)); // begin
+    waitTask(outbox->pump(AccountCalls::grantOf(token), owner, true)); // begin
     QVERIFY(outbox->snapshot().opened);
     QCOMPARE(outbox->snapshot().chunkSeconds, 1);
 
@@ -481,7 +481,7 @@ void TestOutbox::streamedWhileGrowingThenSealed()
     record(1.5);
     waitTask(outbox->stagePCM(trackPaths, writer.flushedCommonFrames(), 24000, false));
     QCOMPARE(outbox->snapshot().parts.size(), 1);
-    waitTask(outbox->pump(token, owner, true));
+    waitTask(outbox->pump(AccountCalls::grantOf(token), owner, true));
     QVERIFY(outbox->snapshot().parts[0].acknowledged);
 
     // The next part's upload fails once, and then the connection drops on its completion.
@@ -492,18 +492,18 @@ void TestOutbox::streamedWhileGrowingThenSealed()
     QCOMPARE(outbox->snapshot().parts.size(), flushed / 24000);
     QVERIFY(outbox->snapshot().parts.size() >= 2);
     QVERIFY(backend.fail(QJsonObject{{"method", "PUT"}, {"path", "/storage/v1/object/upload/sign/*"}, {"status", 503}}));
-    QCOMPARE(failureOf(outbox->pump(token, owner, true)), int(Kind::Incomplete));
+    QCOMPARE(failureOf(outbox->pump(AccountCalls::grantOf(token), owner, true)), int(Kind::Incomplete));
     QCOMPARE(outbox->failures(), 1);
     QVERIFY(outbox->retryPausedUntil());
-    QCOMPARE(failureOf(outbox->pump(token, owner, true)), -1); // paused: nothing sent
+    QCOMPARE(failureOf(outbox->pump(AccountCalls::grantOf(token), owner, true)), -1); // paused: nothing sent
     QVERIFY(!outbox->snapshot().parts[1].acknowledged);
     clock.advance(3000);
     QVERIFY(backend.fail(QJsonObject{{"method", "POST"}, {"path", "/api/recording-chunks"}, {"status", 200},
                                      {"body", QJsonObject{{"ok", true}}}, {"dropConnection", true}}));
-    QCOMPARE(failureOf(outbox->pump(token, owner, true)), -2); // transport error
+    QCOMPARE(failureOf(outbox->pump(AccountCalls::grantOf(token), owner, true)), -2); // transport error
     QCOMPARE(outbox->failures(), 2);
     clock.advance(10'000);
-    waitTask(outbox->pump(token, owner, true));
+    waitTask(outbox->pump(AccountCalls::grantOf(token), owner, true));
     QCOMPARE(outbox->failures(), 0);
     QVERIFY(!outbox->retryPausedUntil());
     for (const auto &part : outbox->snapshot().parts)
@@ -513,19 +513,19 @@ void TestOutbox::streamedWhileGrowingThenSealed()
     record(0.7);
     const qint64 frames = writer.finishFrames();
     waitTask(outbox->stagePCM(trackPaths, frames, 24000, true));
-    const auto seal = waitTask(outbox->finish(token, owner));
+    const auto seal = waitTask(outbox->finish(AccountCalls::grantOf(token), owner));
     const auto state = outbox->snapshot();
     QCOMPARE(seal.value("chunkCount"), state.parts.size());
     QCOMPARE(seal.value("durationMs"), std::llround(double(frames) * 1000.0 / 24000.0));
     QCOMPARE(state.parts.size(), (frames + 23999) / 24000);
     QVERIFY(state.stopped);
     // Sealing again is accepted by the server.
-    waitTask(outbox->finish(token, owner));
+    waitTask(outbox->finish(AccountCalls::grantOf(token), owner));
 
     // Withdrawal: cancel, then nothing is left to cancel.
     outbox->markCancelled();
-    waitTask(outbox->pump(token, owner, true));
-    waitTask(outbox->pump(token, owner, true));
+    waitTask(outbox->pump(AccountCalls::grantOf(token), owner, true));
+    waitTask(outbox->pump(AccountCalls::grantOf(token), owner, true));
 }
 
 QTEST_GUILESS_MAIN(TestOutbox)

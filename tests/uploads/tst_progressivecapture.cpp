@@ -119,28 +119,28 @@ private slots:
     void finishOverPreparedFolders()
     {
         Fixture f;
-        QCOMPARE(waitTask(f.capture.finish(f.path(u"never.aac"_s), u"token-1"_s)).kind, Finish::Kind::nothingStreamed);
+        QCOMPARE(waitTask(f.capture.finish(f.path(u"never.aac"_s), AccountCalls::grantOf(u"token-1"_s))).kind, Finish::Kind::nothingStreamed);
 
         f.prepare(u"given-up"_s);
         CaptureStreamOutbox::markFallback(f.folderOf(u"given-up"_s), u"HTTP 404: no streams"_s);
-        QCOMPARE(waitTask(f.capture.finish(f.path(u"given-up.m4a"_s), u"token-1"_s)).kind, Finish::Kind::gaveUp);
+        QCOMPARE(waitTask(f.capture.finish(f.path(u"given-up.m4a"_s), AccountCalls::grantOf(u"token-1"_s))).kind, Finish::Kind::gaveUp);
         QCOMPARE(fallbackReason(f.folderOf(u"given-up"_s)), u"HTTP 404: no streams"_s); // the first reason stays
 
         QDir().mkpath(f.folderOf(u"bare"_s));
-        QCOMPARE(waitTask(f.capture.finish(f.path(u"bare.aac"_s), u"token-1"_s)).kind, Finish::Kind::gaveUp);
+        QCOMPARE(waitTask(f.capture.finish(f.path(u"bare.aac"_s), AccountCalls::grantOf(u"token-1"_s))).kind, Finish::Kind::gaveUp);
         QCOMPARE(fallbackReason(f.folderOf(u"bare"_s)), u"The stream was given up"_s);
 
         f.prepare(u"theirs"_s, [](auto &s) { s.ownerId = u"user-2"_s; });
         writeFile(f.path(u"theirs.aac"_s), "x");
-        QCOMPARE(failureOf(f.capture.finish(f.path(u"theirs.aac"_s), u"token-1"_s)), int(Failure::Kind::Identity));
+        QCOMPARE(failureOf(f.capture.finish(f.path(u"theirs.aac"_s), AccountCalls::grantOf(u"token-1"_s))), int(Failure::Kind::Identity));
 
         f.prepare(u"cancelled"_s, [](auto &s) { s.cancelled = true; });
         writeFile(f.path(u"cancelled.aac"_s), "x");
-        QCOMPARE(failureOf(f.capture.finish(f.path(u"cancelled.aac"_s), u"token-1"_s)), int(Failure::Kind::Incomplete));
+        QCOMPARE(failureOf(f.capture.finish(f.path(u"cancelled.aac"_s), AccountCalls::grantOf(u"token-1"_s))), int(Failure::Kind::Incomplete));
 
         // The source went before the stream was stopped; once stopped it no longer matters.
         f.prepare(u"gone"_s);
-        QCOMPARE(waitTask(f.capture.finish(f.path(u"gone.m4a"_s), u"token-1"_s)).kind, Finish::Kind::gaveUp);
+        QCOMPARE(waitTask(f.capture.finish(f.path(u"gone.m4a"_s), AccountCalls::grantOf(u"token-1"_s))).kind, Finish::Kind::gaveUp);
         QCOMPARE(fallbackReason(f.folderOf(u"gone"_s)), u"The recording source is gone"_s);
         QVERIFY(f.posted().isEmpty());
     }
@@ -175,7 +175,7 @@ private slots:
         QTRY_COMPARE(ended.count(), 1);
         QVERIFY(!f.capture.isStreaming(off));
         QVERIFY(!QFileInfo::exists(NativeProgressiveCapture::outboxFolder(off)));
-        QCOMPARE(waitTask(f.capture.finish(off, u"token-1"_s)).kind, Finish::Kind::nothingStreamed);
+        QCOMPARE(waitTask(f.capture.finish(off, AccountCalls::grantOf(u"token-1"_s))).kind, Finish::Kind::nothingStreamed);
     }
 
     // A folder that already holds a manifest (a restart) resumes its capture; the loop opens
@@ -201,7 +201,7 @@ private slots:
         QVERIFY(!f.capture.isStreaming(path));
         QVERIFY(!NativeProgressiveCapture::isFallback(path));
         // The other account cannot finish it.
-        QCOMPARE(failureOf(f.capture.finish(path, u"token-2"_s)), int(Failure::Kind::Identity));
+        QCOMPARE(failureOf(f.capture.finish(path, AccountCalls::grantOf(u"token-2"_s))), int(Failure::Kind::Identity));
     }
 
     // "Delete Recording" while the server cannot be reached: the parts leave the device at once,
@@ -223,7 +223,7 @@ private slots:
         QTRY_COMPARE(cancelled.count(), 1);
         QCOMPARE(cancelled.first().at(1).toBool(), false);
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{u"manifest.json"_s});
-        QCOMPARE(failureOf(f.capture.finish(path, u"token-1"_s)), int(Failure::Kind::Incomplete));
+        QCOMPARE(failureOf(f.capture.finish(path, AccountCalls::grantOf(u"token-1"_s))), int(Failure::Kind::Incomplete));
 
         // The next launch: another account's pending cancel waits for its owner.
         f.server.on("POST", u"/api/recording-chunks"_s, FakeReply::json(QJsonObject{{"ok", true}}));

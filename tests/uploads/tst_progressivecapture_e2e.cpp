@@ -126,7 +126,7 @@ private slots:
         QVERIFY(QFileInfo::exists(path));
 
         // The upload asks again with the M4A twin: the same stream, sealed.
-        const auto finish = waitTask(f.capture->finish(done.url, f.token));
+        const auto finish = waitTask(f.capture->finish(done.url, AccountCalls::grantOf(f.token)));
         QCOMPARE(finish.kind, NativeProgressiveCapture::Finish::Kind::sealed);
         QCOMPARE(finish.summary.value(u"chunkCount"_s), 4);
         QCOMPARE(finish.summary.value(u"durationMs"_s), sealed->parts.last().endMs);

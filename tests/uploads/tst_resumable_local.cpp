@@ -154,7 +154,7 @@ struct Peer
         QNetworkAccessManager nam;
         HTTPRequest head(upload, "HEAD");
         head.setHeader("Tus-Resumable", "1.0.0");
-        head.setHeader("x-signature", ticket.token.toUtf8());
+        head.setHeader("x-signature", ticket.signature.toUtf8());
         const HTTPReply reply = waitTask(HTTPSend::send(&nam, head));
         if (!reply.isSuccess())
             return -reply.status;
@@ -400,7 +400,7 @@ void TestResumableLocal::uploadWithDropAndRefusals()
     QFile saved(savedURLFile(file));
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const QUrl uploadURL(QString::fromUtf8(saved.readAll()));
-    const QByteArray signature = ticket.token.toUtf8();
+    const QByteArray signature = ticket.signature.toUtf8();
     const auto head = backend.request("HEAD", uploadURL.path(), {}, {{"Tus-Resumable", "1.0.0"}, {"x-signature", signature}});
     QCOMPARE(head.status, 200);
 

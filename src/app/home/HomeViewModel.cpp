@@ -50,11 +50,11 @@ HomeViewModel::HomeViewModel(QObject *parent) : HomeViewModel([] {
         QPointer<UpcomingMeetingsStore> store(meetings);
         d.restoreMeetings = [store](const QString &token) {
             if (store)
-                store->restoreCached(token);
+                store->restoreCached(AccountCalls::grantOf(token));
         };
         d.loadMeetings = [store](QString token, bool force) -> QCoro::Task<> {
             if (store)
-                co_await store->load(std::move(token), force);
+                co_await store->load(AccountCalls::grantOf(std::move(token)), force);
         };
     }
     if (RecentActivityStore *recent = services.recentActivity()) {

@@ -14,6 +14,33 @@ QCoro::Task<QString> AccountCalls::renewedToken() const
     co_return co_await AccountSession::refreshedTokenOf(m_account);
 }
 
+QCoro::Task<AccountGrant> AccountCalls::grant(Token kind) const
+{
+    const AccountCalls calls(m_account);
+    co_return AccountGrant(co_await calls.token(kind));
+}
+
+QCoro::Task<AccountGrant> AccountCalls::renewedGrant() const
+{
+    const QPointer<AccountSession> account = m_account;
+    co_return AccountGrant(co_await AccountSession::refreshedTokenOf(account));
+}
+
+AccountGrant AccountCalls::storedGrant() const
+{
+    return AccountGrant(m_account ? m_account->storedAccessToken() : QString());
+}
+
+std::optional<QString> AccountCalls::cacheKey(const QString &prefix, const AccountGrant &grant)
+{
+    return AccountSession::cacheKey(prefix, grant.m_token);
+}
+
+void AccountCalls::authorize(HTTPRequest &request, const AccountGrant &grant)
+{
+    request.setHeader("Authorization", "Bearer " + grant.m_token.toUtf8());
+}
+
 namespace {
 
 HTTPRequest withBearer(HTTPRequest request, const QString &token)

@@ -149,7 +149,7 @@ QCoro::Task<NativeCaptureResult> CaptureClient::runAttempt(Attempt attempt, QStr
     Queue *q = queue();
     if (!q)
         co_return co_await staysQueued();
-    co_return co_await q->upload(std::move(job), attempt.filePath, token);
+    co_return co_await q->upload(std::move(job), attempt.filePath, AccountCalls::grantOf(token));
 }
 
 QCoro::Task<NativeCaptureResult> CaptureClient::complete(bool requireSignedIn, QString filePath, QString fileName,

@@ -29,7 +29,7 @@ public:
         // Queues the capture and waits for its result; throws NativeCaptureError::queuedForUpload
         // when the job goes on without the caller.
         virtual QCoro::Task<NativeCaptureResult> upload(NativeCaptureUploadJob job, QString sourcePath,
-                                                        QString accessToken) = 0;
+                                                        AccountGrant grant) = 0;
     };
     // The in-window recorder's inbox (`NativeRecordingInbox`).
     class Inbox

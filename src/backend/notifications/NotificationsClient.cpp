@@ -46,6 +46,14 @@ QCoro::Task<> NotificationsClient::registerPushDevice(QString deviceToken, QStri
     co_await API::registerPushDevice(deviceToken, environment, token);
 }
 
+QCoro::Task<> NotificationsClient::removePushDevice(QString deviceToken, AccountGrant grant)
+{
+    const QString token = AccountCalls::tokenOf(grant);
+    if (token.isEmpty())
+        co_return;
+    co_await API::removePushDevice(deviceToken, token);
+}
+
 QCoro::Task<> NotificationsClient::removePushDevice(QString deviceToken) const
 {
     const AccountCalls calls = m_calls;

@@ -29,6 +29,9 @@ public:
     // Removes this computer's push token with the token held now (no renewal: the account may
     // be on its way out); nothing is sent without one.
     QCoro::Task<> removePushDevice(QString deviceToken) const;
+    // The same for the account whose grant signing out hands over after the account has
+    // forgotten its tokens; nothing is sent with an empty grant.
+    static QCoro::Task<> removePushDevice(QString deviceToken, AccountGrant grant);
 
 private:
     AccountCalls m_calls;
