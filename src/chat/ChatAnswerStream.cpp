@@ -9,10 +9,9 @@ namespace ChatAnswerStream {
 
 StreamCall backendStream()
 {
-    return [](QJsonObject payload, QString token, std::function<void(QList<NativeChatSource>)> onSources,
+    return [](const ChatClient &client, QJsonObject payload, std::function<void(QList<NativeChatSource>)> onSources,
               std::function<void(QString, QString)> onEvent, QPointer<NativeCancellation> cancellation) {
-        return TovrinSessionChatAPI::streamSession(std::move(payload), std::move(token), std::move(onSources),
-                                                   std::move(onEvent), cancellation);
+        return client.streamAnswer(std::move(payload), std::move(onSources), std::move(onEvent), cancellation);
     };
 }
 

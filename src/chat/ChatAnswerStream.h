@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/chat/ChatClient.h"
 #include "backend/chat/TovrinSessionChatAPI.h"
 
 #include <QCoroTask>
@@ -18,12 +19,13 @@
 // and waiting for a running step (a history load, a send) to end. Main thread only.
 namespace ChatAnswerStream {
 
-using StreamCall = std::function<QCoro::Task<>(QJsonObject payload, QString accessToken,
+// The stream of one answer, for the account the client speaks for.
+using StreamCall = std::function<QCoro::Task<>(const ChatClient &client, QJsonObject payload,
                                                std::function<void(QList<NativeChatSource>)> onSources,
                                                std::function<void(QString type, QString text)> onEvent,
                                                QPointer<NativeCancellation> cancellation)>;
 
-// The backend's streaming chat.
+// The backend's streaming chat (ChatClient::streamAnswer).
 StreamCall backendStream();
 
 // A stop of the user's, or a transfer that was cancelled.

@@ -709,8 +709,11 @@ QCoro::Task<> SessionAskViewModel::requestAnswer(QString question, QList<Project
             if (ChatAnswerStream::applySources(self->m_messages, answerID, std::move(sources)))
                 self->publishMessages();
         };
-        auto streamed = co_await guard(Tasks::attempt(
-            m_deps.services.stream(body, token, onSources, onEvent, QPointer<NativeCancellation>(cancellation))));
+        // The token held now: the one taken above, renewed then when it was due.
+        const ChatClient chat(m_deps.account);
+        QCoro::Task<> streaming =
+            m_deps.services.stream(chat, body, onSources, onEvent, QPointer<NativeCancellation>(cancellation));
+        auto streamed = co_await guard(Tasks::attempt(std::move(streaming)));
         failure = streamed.error;
     }
 

@@ -1,6 +1,7 @@
 // The project Ask chat's conversation: sending a question and streaming its answer, the saved
 // history, asks for teammates, and the files and photos attached to a question.
 #include "projects/ProjectAskViewModel.h"
+#include "backend/chat/ChatClient.h"
 
 #include "backend/NativeCaptureError.h"
 #include "backend/api/TovrinNativeCaptureAPICore.h"
@@ -88,9 +89,11 @@ QCoro::Task<> ProjectAskViewModel::send(std::optional<QString> text, QString use
             if (self && ChatAnswerStream::applySources(self->m_messages, answerID, std::move(sources)))
                 self->publishMessages();
         };
-        const auto stream = [call = m_deps.services.stream, payload, onSources, onEvent,
-                             cancellation](QString token) { return call(payload, std::move(token), onSources, onEvent, cancellation); };
-        auto streamed = co_await guard(Tasks::attempt(client.withStoredToken(stream)));
+        // The token held now, as every project call takes.
+        const ChatClient chat(client.account());
+        // (Made before the co_await: the handlers' conversions are temporaries g++ 12 mishandles there.)
+        QCoro::Task<> streaming = m_deps.services.stream(chat, payload, onSources, onEvent, cancellation);
+        auto streamed = co_await guard(Tasks::attempt(std::move(streaming)));
         failure = streamed.error;
     }
     setPhase(std::nullopt);

@@ -7,6 +7,7 @@
 #include "design/NotificationCenter.h"
 #include "platform/Tasks.h"
 #include "backend/projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectsClient.h"
 #include "uploads/AppModel.h"
 #include "uploads/NativeCaptureUploader.h"
 
@@ -35,9 +36,11 @@ MacSessionDelete::Dependencies MacSessionDelete::Dependencies::of(AccountSession
         if (u)
             co_await u->cancelUpload(captureId);
     };
-    deps.reloadProjects = [p](QString token, QString email) -> QCoro::Task<> {
+    QPointer<AccountSession> a(account);
+    deps.reloadProjects = [p, a]() -> QCoro::Task<> {
+        const ProjectsClient client(a.data());
         if (p)
-            co_await p->reload(token, email, true);
+            co_await client.reload(*p, true);
     };
     deps.postAccountChanged = [] { emit NotificationCenter::shared().tovrinAccountChanged(); };
     return deps;
@@ -127,7 +130,7 @@ QCoro::Task<std::optional<QString>> MacSessionDelete::perform(NativeSessionRecor
         m_deps.sessions->removeSession(record.id);
     if (m_deps.lectureRemoved)
         m_deps.lectureRemoved(record.id);
-    reloadAfterChange(token);
+    reloadAfterChange();
     co_return std::nullopt;
 }
 
@@ -144,23 +147,24 @@ QCoro::Task<std::optional<QString>> MacSessionDelete::leaveShare(NativeSessionRe
     }
     if (m_deps.sessions)
         m_deps.sessions->removeSession(record.id);
-    reloadAfterChange(token);
+    reloadAfterChange();
     co_return std::nullopt;
 }
 
-void MacSessionDelete::reloadAfterChange(const QString &token)
+void MacSessionDelete::reloadAfterChange()
 {
-    const QString email = m_deps.account ? m_deps.account->userEmail() : QString();
-    Tasks::launch(reloadAfterChangeTask(token, email), this, [this] { emit reloadEnded(); });
+    Tasks::launch(reloadAfterChangeTask(), this, [this] { emit reloadEnded(); });
 }
 
-QCoro::Task<> MacSessionDelete::reloadAfterChangeTask(QString token, QString email)
+QCoro::Task<> MacSessionDelete::reloadAfterChangeTask()
 {
     Tasks::Guard guard(this);
-    if (m_deps.sessions)
-        co_await guard(m_deps.sessions->reload(token, true));
+    if (m_deps.sessions) {
+        const ProjectsClient client(m_deps.account);
+        co_await guard(client.reloadSessions(*m_deps.sessions, true));
+    }
     if (m_deps.reloadProjects)
-        co_await guard(m_deps.reloadProjects(token, email));
+        co_await guard(m_deps.reloadProjects());
     if (m_deps.postAccountChanged)
         m_deps.postAccountChanged();
 }

@@ -35,8 +35,8 @@ public:
         std::function<QCoro::Task<>(QString captureId)> cancelUpload;
         // Drops a lecture from every cached class.
         std::function<void(QString sessionId)> lectureRemoved;
-        // A forced reload of the projects for this token and e-mail.
-        std::function<QCoro::Task<>(QString accessToken, QString email)> reloadProjects;
+        // A forced reload of the projects for the account (the token it holds then).
+        std::function<QCoro::Task<>()> reloadProjects;
         // "TovrinAccountChanged".
         std::function<void()> postAccountChanged;
 
@@ -63,10 +63,11 @@ public:
 
     // The token after a renewal when one is due (a failed renewal is ignored): the stored one.
     QCoro::Task<QString> renewedStoredToken();
-    // Sessions, then projects, both forced, then "TovrinAccountChanged"; not awaited by callers.
-    void reloadAfterChange(const QString &token);
+    // Sessions, then projects, both forced with the token the account holds then, then
+    // "TovrinAccountChanged"; not awaited by callers.
+    void reloadAfterChange();
     // The same, awaited (the tests and the project deletion's own task).
-    QCoro::Task<> reloadAfterChangeTask(QString token, QString email);
+    QCoro::Task<> reloadAfterChangeTask();
 
 signals:
     // The background refresh after a change has ended.

@@ -234,9 +234,10 @@ private slots:
             co_return;
         };
         deps.lectureRemoved = [&](QString) { got.append("lecture"); };
-        deps.reloadProjects = [&](QString token, QString email) -> QCoro::Task<> {
+        deps.reloadProjects = [&]() -> QCoro::Task<> {
             got.append("projects");
-            reloadedWith = token + " " + email;
+            // The reload speaks for the account whose token the deletion took.
+            reloadedWith = account.storedAccessToken() + " " + account.userEmail();
             co_return;
         };
         deps.postAccountChanged = [&] { got.append("notice"); };
@@ -373,7 +374,7 @@ private slots:
         QStringList got;
         MacSessionDelete::Dependencies sessionDeps;
         sessionDeps.account = &account;
-        sessionDeps.reloadProjects = [&](QString, QString) -> QCoro::Task<> {
+        sessionDeps.reloadProjects = [&]() -> QCoro::Task<> {
             got.append("projects");
             co_return;
         };

@@ -84,7 +84,7 @@ Run streamOnScreen(int stored, int chars)
     };
     s.saveSessionMessages = [](QList<NativeChatMessageRecord>, QString, QString, QString) -> QCoro::Task<> { co_return; };
     QQuickWindow *window = nullptr;
-    s.stream = [&](QJsonObject, QString, std::function<void(QList<NativeChatSource>)> onSources,
+    s.stream = [&](const ChatClient &, QJsonObject, std::function<void(QList<NativeChatSource>)> onSources,
                    std::function<void(QString, QString)> onEvent, QPointer<NativeCancellation>) -> QCoro::Task<> {
         const double cpuStart = processCpuMs();
         QElapsedTimer wall;

@@ -76,7 +76,7 @@ Run streamOnce(int stored, int chars, benchmark::State *state = nullptr)
         co_return chat;
     };
     s.saveSessionMessages = [](QList<NativeChatMessageRecord>, QString, QString, QString) -> QCoro::Task<> { co_return; };
-    s.stream = [answer, state](QJsonObject, QString, std::function<void(QList<NativeChatSource>)> onSources,
+    s.stream = [answer, state](const ChatClient &, QJsonObject, std::function<void(QList<NativeChatSource>)> onSources,
                                std::function<void(QString, QString)> onEvent,
                                QPointer<NativeCancellation>) -> QCoro::Task<> {
         if (state)

@@ -3,6 +3,7 @@
 // What the Ask chat model tests script their backend with: answers as lines of a stream, the
 // support gate that holds a call until the test opens it, and conversations as "role:content" texts.
 
+#include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
 #include "backend/chat/TovrinSessionChatAPI.h"
 #include "backend/models/NativeChatMessageRecord.h"
@@ -64,16 +65,18 @@ inline QCoro::Task<> playScript(Script script, std::function<void(QList<NativeCh
 }
 
 // The chat stream of a test: plays the scripts in turn (`fallback` once none is left), noting
-// each payload and "stream:<token>" in `calls`.
+// each payload and "stream:<the token the client's stream goes with>" in `calls`.
 inline ChatAnswerStream::StreamCall scriptedStream(QList<Script> &scripts, QList<QJsonObject> &payloads,
                                                    QStringList &calls, Script fallback,
                                                    std::function<void()> onStopped = {})
 {
     return [&scripts, &payloads, &calls, fallback, onStopped](
-               QJsonObject payload, QString token, std::function<void(QList<NativeChatSource>)> onSources,
+               const ChatClient &client, QJsonObject payload, std::function<void(QList<NativeChatSource>)> onSources,
                std::function<void(QString, QString)> onEvent, QPointer<NativeCancellation> cancellation) {
         payloads << payload;
-        calls << QStringLiteral("stream:") + token;
+        // The token the client's stream goes with: the one the account holds now.
+        AccountSession *account = client.account();
+        calls << QStringLiteral("stream:") + (account ? account->storedAccessToken() : QString());
         const Script script = scripts.isEmpty() ? fallback : scripts.takeFirst();
         return playScript(script, std::move(onSources), std::move(onEvent), cancellation, onStopped);
     };

@@ -56,7 +56,7 @@ class TestAskScreens : public QObject
         SessionAskViewModel::Dependencies deps;
         deps.account = account.get();
         auto &s = deps.services;
-        s.stream = [this](QJsonObject, QString, std::function<void(QList<NativeChatSource>)> onSources,
+        s.stream = [this](const ChatClient &, QJsonObject, std::function<void(QList<NativeChatSource>)> onSources,
                           std::function<void(QString, QString)> onEvent,
                           QPointer<NativeCancellation>) -> QCoro::Task<> {
             const QList<Line> lines = script;

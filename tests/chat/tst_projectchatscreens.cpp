@@ -97,7 +97,7 @@ class TestProjectChatScreens : public QObject
         deps.account = account.get();
         deps.asks = asks.get();
         auto &s = deps.services;
-        s.stream = [this](QJsonObject, QString, std::function<void(QList<NativeChatSource>)> onSources,
+        s.stream = [this](const ChatClient &, QJsonObject, std::function<void(QList<NativeChatSource>)> onSources,
                           std::function<void(QString, QString)> onEvent,
                           QPointer<NativeCancellation>) -> QCoro::Task<> {
             const auto lines = script;

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "sessions/insights/DeadlinesChecklistModel.h"
+#include "backend/sessions/SessionsClient.h"
 #include "support/FakeAccount.h"
 #include "support/FakeServer.h"
 #include "support/WaitTask.h"
@@ -69,15 +70,14 @@ class TestDeadlineSyncE2E : public QObject
     // The backend's own save, recorded, failing where the test says, held while the gate is shut.
     DeadlinesChecklistModel::Save recordingSave()
     {
-        return [this](ProjectCloudTask task, QString sessionId, QString status, bool statusChange,
-                      QString token) -> QCoro::Task<> {
+        return [this](ProjectCloudTask task, QString sessionId, QString status, bool statusChange) -> QCoro::Task<> {
             sent.append({task.id, task.title, task.source, status, statusChange});
             if (gate && !gate->isOpen())
                 co_await qCoro(gate.get(), &ReplyGate::opened);
             if (failAt == sent.size())
                 throw NativeCaptureError::server(QStringLiteral("Deadline could not be saved."));
-            co_await TovrinNativeCaptureAPI::saveSessionDeadlineTask(NativeTaskFields::of(task), sessionId, status,
-                                                                     statusChange, token);
+            const SessionsClient client(&owner);
+            co_await client.saveDeadlineTask(NativeTaskFields::of(task), sessionId, status, statusChange);
         };
     }
 

@@ -52,9 +52,7 @@ QCoro::Task<std::optional<QString>> MacSidebarRemoval::remove(MacSidebarDeleteTa
         m_deps.setClassExpanded(row.id, false);
     emit deleted(row.id);
     // The sheet closes before the lists reload.
-    AccountSession *account = sessions->dependencies().account;
-    const QString email = account ? account->userEmail() : QString();
-    Tasks::launch(sessions->reloadAfterChangeTask(token, email), sessions,
+    Tasks::launch(sessions->reloadAfterChangeTask(), sessions,
                   [sessions] { emit sessions->reloadEnded(); });
     co_return std::nullopt;
 }

@@ -128,6 +128,15 @@ QCoro::Task<QJsonObject> SessionsClient::checkOffLectureAction(QString sessionId
     co_return co_await API::requestJSON(path, method, body, token, lectureActionTimeoutSeconds, failure);
 }
 
+QCoro::Task<> SessionsClient::saveDeadlineTask(NativeTaskFields task, QString sessionId, QString status,
+                                               bool statusChange) const
+{
+    const AccountCalls calls = m_calls;
+    const QString token = co_await calls.token(Token::Stored);
+    co_await API::saveSessionDeadlineTask(std::move(task), std::move(sessionId), std::move(status), statusChange,
+                                          token);
+}
+
 QCoro::Task<bool> SessionsClient::hasCurrentToken() const
 {
     const AccountCalls calls = m_calls;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/api/AccountCalls.h"
+#include "backend/api/TovrinNativeCaptureAPIAccount.h"
 #include "backend/api/TovrinNativeCaptureAPICore.h"
 #include "backend/models/NativeLectureNotesJob.h"
 #include "backend/models/NativeSessionRecord.h"
@@ -66,6 +67,10 @@ public:
     QCoro::Task<NativeLectureNotesJob> lectureNotesStatus(QString sessionId, NativeLectureNotesJob job) const;
     // Marks one action of the lecture's notes done or not done; the server's new study material.
     QCoro::Task<QJsonObject> checkOffLectureAction(QString sessionId, QString actionId, bool done) const;
+
+    // ---- A session's deadlines -------------------------------------------------------------
+    // Saves one task of a session: its status word, and whether the save is a tick.
+    QCoro::Task<> saveDeadlineTask(NativeTaskFields task, QString sessionId, QString status, bool statusChange) const;
 
     // ---- A session's processing job ---------------------------------------------------------
     // Whether the account has a token to call with (the current one, renewed when due); throws

@@ -2,6 +2,8 @@
 
 #include "backend/NativeCaptureError.h"
 #include "backend/api/TovrinNativeCaptureAPIAccount.h"
+#include "backend/projects/ProjectsClient.h"
+#include "backend/sessions/SessionsClient.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
 #include "sessions/deadlines/DeadlineDates.h"
@@ -15,13 +17,6 @@
 using namespace Deadlines;
 
 namespace {
-
-QCoro::Task<> backendSave(ProjectCloudTask task, QString sessionId, QString status, bool statusChange,
-                          QString accessToken)
-{
-    co_await TovrinNativeCaptureAPI::saveSessionDeadlineTask(NativeTaskFields::of(task), sessionId, status,
-                                                             statusChange, accessToken);
-}
 
 QString firstNonEmpty(std::initializer_list<QString> texts)
 {
@@ -40,18 +35,26 @@ DeadlinesChecklistModel::DeadlinesChecklistModel(QObject *parent) : DeadlinesChe
 
 DeadlinesChecklistModel::DeadlinesChecklistModel(ProjectCloudStore *store, AccountSession *account, Clock *clock,
                                                  Save save, QObject *parent)
-    : QObject(parent), m_clock(clock), m_save(save ? std::move(save) : Save(backendSave))
+    : QObject(parent), m_clock(clock), m_save(std::move(save))
 {
     setProjectStore(store);
     setAccount(account);
     m_draftDueDate = now().addDays(1);
 }
 
-// Not a coroutine: its call's temporaries are made outside any co_await (g++ 12 destroys a
-// conditional's temporary inside one twice).
-QCoro::Task<> DeadlinesChecklistModel::reloadStore(QString accessToken, bool force)
+// Not a coroutine: the client is a copy the call reads before its first wait.
+QCoro::Task<> DeadlinesChecklistModel::reloadStore(bool force)
 {
-    return m_store->reload(std::move(accessToken), m_account ? m_account->userEmail() : QString(), force);
+    return ProjectsClient(m_account).reload(*m_store, force);
+}
+
+// The backend's deadline call for the account unless a save was given.
+QCoro::Task<> DeadlinesChecklistModel::save(ProjectCloudTask task, QString sessionId, QString status, bool statusChange)
+{
+    if (m_save)
+        return m_save(std::move(task), std::move(sessionId), std::move(status), statusChange);
+    return SessionsClient(m_account).saveDeadlineTask(NativeTaskFields::of(task), std::move(sessionId),
+                                                      std::move(status), statusChange);
 }
 
 void DeadlinesChecklistModel::setProjectStore(ProjectCloudStore *store)
@@ -242,29 +245,29 @@ QVariantList DeadlinesChecklistModel::items() const
 
 // ---- The work ----------------------------------------------------------------------------------
 
-// The account's start-up refresh, then a renewal when it is due (its failure ignored), then the
-// token as stored.
-QCoro::Task<QString> DeadlinesChecklistModel::token()
+// The account's start-up refresh, then a renewal when it is due (its failure ignored); whether a
+// token is stored then. The saves and reloads that follow take the token as stored.
+QCoro::Task<bool> DeadlinesChecklistModel::prepareAccount()
 {
     Tasks::Guard guard(this);
     QPointer<AccountSession> account = m_account;
     if (!account)
-        co_return QString();
+        co_return false;
     co_await Tasks::attempt(guard(account->bootstrapIfNeeded()));
     if (!account)
-        co_return QString();
+        co_return false;
     if (account->isSignedIn())
         co_await Tasks::attempt(guard(AccountSession::currentTokenOf(account)));
-    co_return account ? account->storedAccessToken() : QString();
+    co_return account && !account->storedAccessToken().trimmed().isEmpty();
 }
 
 QCoro::Task<> DeadlinesChecklistModel::refreshDeadlineTasks(bool force)
 {
     Tasks::Guard guard(this);
-    const QString accessToken = co_await guard(token());
-    if (accessToken.trimmed().isEmpty() || !m_store)
+    const bool ready = co_await guard(prepareAccount());
+    if (!ready || !m_store)
         co_return;
-    co_await guard(reloadStore(accessToken, force));
+    co_await guard(reloadStore(force));
 }
 
 QCoro::Task<> DeadlinesChecklistModel::saveProvidedDeadlinesIfNeeded()
@@ -275,8 +278,8 @@ QCoro::Task<> DeadlinesChecklistModel::saveProvidedDeadlinesIfNeeded()
         co_return;
     if (m_store && !m_store->deadlineTasks(m_sessionId).isEmpty())
         co_return;
-    const QString accessToken = co_await guard(token());
-    if (accessToken.trimmed().isEmpty())
+    const bool ready = co_await guard(prepareAccount());
+    if (!ready)
         co_return;
     const DeadlineContext ctx = context();
     const DeadlineProfile profile{m_account ? m_account->userId() : QString(),
@@ -286,14 +289,14 @@ QCoro::Task<> DeadlinesChecklistModel::saveProvidedDeadlinesIfNeeded()
         tasks.append(fallbackTask(ctx, provided.at(i), i, profile));
     const QString sessionId = m_sessionId;
     for (const ProjectCloudTask &task : tasks) {
-        const auto saved = co_await Tasks::attempt(guard(m_save(task, sessionId, task.status, false, accessToken)));
+        const auto saved = co_await Tasks::attempt(guard(save(task, sessionId, task.status, false)));
         if (!saved) {
             setMessage(TovrinNativeCaptureAPI::friendly(saved.error));
             co_return;
         }
     }
     if (m_store)
-        co_await guard(reloadStore(accessToken, true));
+        co_await guard(reloadStore(true));
     setMessage(QString());
 }
 
@@ -308,12 +311,12 @@ QCoro::Task<> DeadlinesChecklistModel::toggle(ProjectCloudTask task)
     setMessage(QString());
     emit itemsChanged();
 
-    const QString accessToken = co_await guard(token());
-    const auto saved = co_await Tasks::attempt(
-        guard(m_save(task, m_sessionId, done ? QStringLiteral("done") : QStringLiteral("open"), true, accessToken)));
+    co_await guard(prepareAccount());
+    const QString status = done ? QStringLiteral("done") : QStringLiteral("open");
+    const auto saved = co_await Tasks::attempt(guard(save(task, m_sessionId, status, true)));
     if (saved) {
         if (m_store)
-            co_await guard(reloadStore(accessToken, true));
+            co_await guard(reloadStore(true));
     } else {
         setMessage(TovrinNativeCaptureAPI::friendly(saved.error));
     }
@@ -364,14 +367,14 @@ QCoro::Task<> DeadlinesChecklistModel::addDeadline()
     task.createdAt = task.updatedAt = nowText;
 
     setMessage(QStringLiteral("Saving deadline."));
-    const QString accessToken = co_await guard(token());
-    const auto saved = co_await Tasks::attempt(guard(m_save(task, m_sessionId, QStringLiteral("open"), false, accessToken)));
+    co_await guard(prepareAccount());
+    const auto saved = co_await Tasks::attempt(guard(save(task, m_sessionId, QStringLiteral("open"), false)));
     if (!saved) {
         setMessage(TovrinNativeCaptureAPI::friendly(saved.error));
         co_return;
     }
     if (m_store)
-        co_await guard(reloadStore(accessToken, true));
+        co_await guard(reloadStore(true));
     m_draftDeadline.clear();
     resetDraftDueDate();
     setShowingAddDeadline(false);

@@ -43,9 +43,9 @@ class DeadlinesChecklistModel : public QObject
     Q_PROPERTY(QDateTime draftDueDate READ draftDueDate WRITE setDraftDueDate NOTIFY draftChanged)
     Q_PROPERTY(bool draftIncludesTime READ draftIncludesTime WRITE setDraftIncludesTime NOTIFY draftChanged)
 public:
-    // Saves one task of a session (status word, tick flag, token); throws the failure.
+    // Saves one task of a session (status word, tick flag) for the account; throws the failure.
     using Save = std::function<QCoro::Task<>(ProjectCloudTask task, QString sessionId, QString status,
-                                             bool statusChange, QString accessToken)>;
+                                             bool statusChange)>;
 
     explicit DeadlinesChecklistModel(QObject *parent = nullptr);
     // A clock left out stands for the shared one; no save: the backend's deadline call.
@@ -113,9 +113,10 @@ signals:
     void draftChanged();
 
 private:
-    QCoro::Task<> reloadStore(QString accessToken, bool force);
+    QCoro::Task<> reloadStore(bool force);
     Deadlines::DeadlineContext context() const;
-    QCoro::Task<QString> token();
+    QCoro::Task<bool> prepareAccount();
+    QCoro::Task<> save(ProjectCloudTask task, QString sessionId, QString status, bool statusChange);
     void setMessage(const QString &message);
     QDateTime now() const;
 
