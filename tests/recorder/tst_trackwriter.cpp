@@ -208,8 +208,11 @@ private slots:
                 writer.append(ramp(2400), 24000, i * 0.1);
         });
         producer.join();
-        QTRY_COMPARE(QFileInfo(file).size(), qint64(6 * 2400 * 2));
+        // Half a second queued wakes the writer; the last buffer may come before it takes the
+        // batch or wait for the next one.
+        QTRY_VERIFY(QFileInfo(file).size() >= qint64(5 * 2400 * 2));
         QCOMPARE(writer.finish(), 6 * 2400);
+        QCOMPARE(QFileInfo(file).size(), qint64(6 * 2400 * 2));
     }
 
     void existingFileIsReplaced()
