@@ -4,7 +4,7 @@
 #include "platform/BundleInfo.h"
 #include "support/FakeAccount.h"
 #include "support/FakeServer.h"
-#include "support/WaitTask.h"
+#include "support/TaskThrows.h"
 
 #include <QProcessEnvironment>
 #include <QTest>
@@ -13,16 +13,6 @@
 namespace {
 
 using Call = std::function<QCoro::Task<>(const ChatClient &client)>;
-
-bool failed(QCoro::Task<> task)
-{
-    try {
-        waitTask(std::move(task));
-    } catch (const std::exception &) {
-        return true;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -65,7 +55,7 @@ private slots:
         account.refreshedToken = QStringLiteral("renewed");
 
         const ChatClient client(&account);
-        QVERIFY(failed(call(client)));
+        QVERIFY(taskThrows(call(client)));
         QCOMPARE(server.requests().size(), 1);
         QCOMPARE(server.requests().first().path(), path);
         QCOMPARE(server.requests().first().header("Authorization"), QByteArray("Bearer stored"));
@@ -84,7 +74,7 @@ private slots:
         account->signIn("user-7", "stored", "me@example.com");
         const ChatClient client(account);
         delete account;
-        QVERIFY(failed(client.streamAnswer(QJsonObject(), [](QList<NativeChatSource>) {}, [](QString, QString) {})));
+        QVERIFY(taskThrows(client.streamAnswer(QJsonObject(), [](QList<NativeChatSource>) {}, [](QString, QString) {})));
         QCOMPARE(server.requests().size(), 1);
         QVERIFY(server.requests().first().header("Authorization") != QByteArray("Bearer stored"));
     }

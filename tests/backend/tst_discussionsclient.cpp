@@ -4,7 +4,7 @@
 #include "platform/BundleInfo.h"
 #include "support/FakeAccount.h"
 #include "support/FakeServer.h"
-#include "support/WaitTask.h"
+#include "support/TaskThrows.h"
 
 #include <QProcessEnvironment>
 #include <QTest>
@@ -20,16 +20,6 @@ NativeSessionRecord sessionRecord()
     record.id = QStringLiteral("s1");
     record.ownerUserId = QStringLiteral("user-7");
     return record;
-}
-
-bool failed(QCoro::Task<> task)
-{
-    try {
-        waitTask(std::move(task));
-    } catch (const std::exception &) {
-        return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -101,7 +91,7 @@ private slots:
         account.refreshedToken = QStringLiteral("renewed");
 
         const DiscussionsClient client(&account);
-        QVERIFY(failed(call(client)));
+        QVERIFY(taskThrows(call(client)));
         QCOMPARE(server.requests().size(), 1);
         QCOMPARE(server.requests().first().path(), path);
         QCOMPARE(server.requests().first().header("Authorization"), QByteArray("Bearer stored"));
@@ -114,9 +104,9 @@ private slots:
     {
         auto *account = new FakeAccount;
         const DiscussionsClient client(account);
-        QVERIFY(!failed(client.renewIfDue()));
+        QVERIFY(!taskThrows(client.renewIfDue()));
         delete account;
-        QVERIFY(!failed(client.renewIfDue()));
+        QVERIFY(!taskThrows(client.renewIfDue()));
     }
 };
 

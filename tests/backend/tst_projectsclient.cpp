@@ -9,7 +9,7 @@
 #include "support/FakeAccount.h"
 #include "support/FakeServer.h"
 #include "support/TempFolders.h"
-#include "support/WaitTask.h"
+#include "support/TaskThrows.h"
 
 #include <QProcessEnvironment>
 #include <QTest>
@@ -40,16 +40,6 @@ ProjectCloudMember member()
     m.email = QStringLiteral("ada@example.com");
     m.role = QStringLiteral("member");
     return m;
-}
-
-bool failed(QCoro::Task<> task)
-{
-    try {
-        waitTask(std::move(task));
-    } catch (const std::exception &) {
-        return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -222,7 +212,7 @@ private slots:
         store.setAccount(&account);
 
         const ProjectsClient client(&account);
-        QVERIFY(failed(call(client, store)));
+        QVERIFY(taskThrows(call(client, store)));
 
         QCOMPARE(server.requests().size(), 1);
         QCOMPARE(server.requests().first().path(), path);
@@ -244,11 +234,11 @@ private slots:
         const ProjectsClient client(account);
         delete account;
         QVERIFY(!client.isSignedIn());
-        QVERIFY(failed(client.deleteProject(projectRow())));
+        QVERIFY(taskThrows(client.deleteProject(projectRow())));
         for (const RecordedRequest &request : server.requests())
             QVERIFY(!request.hasHeader("Authorization"));
         const qsizetype before = server.requests().size();
-        QVERIFY(!failed(client.leaveProject(projectRow())));
+        QVERIFY(!taskThrows(client.leaveProject(projectRow())));
         QCOMPARE(server.requests().size(), before);
     }
 };
