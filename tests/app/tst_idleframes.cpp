@@ -163,6 +163,10 @@ private slots:
         QVERIFY(showShell(false));
         QQuickItem *tutor = screens.find("tutorButton");
         QVERIFY(tutor);
+        // The page goes over a settled home, not into its entrance.
+        QQuickItem *stack = screens.find("navigationStack");
+        QVERIFY(stack);
+        QTRY_VERIFY(!stack->property("busy").toBool());
         shell->navigator.openAtRoot(Destination::of(Destination::Kind::Calendar));
         QTRY_COMPARE(shell->navigator.depth(), 2);
         QTRY_VERIFY(!tutor->isVisible());
