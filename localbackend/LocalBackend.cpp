@@ -494,7 +494,8 @@ Handler LocalBackend::withApiKey(Handler handler)
 
 QDateTime LocalBackend::now() const
 {
-    return QDateTime::currentDateTimeUtc().addSecs(m_clockOffsetSeconds);
+    const QDateTime base = m_clockFrozenAt.isValid() ? m_clockFrozenAt : QDateTime::currentDateTimeUtc();
+    return base.addSecs(m_clockOffsetSeconds);
 }
 
 QString LocalBackend::nowText() const
@@ -590,6 +591,7 @@ void LocalBackend::resetControl()
     m_failures.clear();
     m_requestLog.clear();
     m_clockOffsetSeconds = 0;
+    m_clockFrozenAt = {};
     m_tokens->setAccessTokenSeconds(3600);
 }
 
@@ -749,6 +751,15 @@ bool LocalBackend::handleControl(Request &req, Stream *stream)
         return true;
     }
     if (what == QLatin1String("clock") && req.method == "POST") {
+        // A frozen clock moves only when told to, so a test can stand exactly one second before
+        // a deadline however slowly its requests are answered.
+        if (body.contains(QStringLiteral("frozen"))) {
+            const bool frozen = body.value(QStringLiteral("frozen")).toBool();
+            if (frozen && !m_clockFrozenAt.isValid())
+                m_clockFrozenAt = QDateTime::currentDateTimeUtc();
+            else if (!frozen)
+                m_clockFrozenAt = {};
+        }
         if (body.contains(QStringLiteral("offsetSeconds")))
             m_clockOffsetSeconds = qint64(body.value(QStringLiteral("offsetSeconds")).toDouble());
         m_clockOffsetSeconds += qint64(body.value(QStringLiteral("advanceSeconds")).toDouble());

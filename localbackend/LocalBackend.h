@@ -216,6 +216,7 @@ private:
     QList<QJsonObject> m_requestLog;
     QMultiHash<QString, QPointer<Stream>> m_subscribers;
     qint64 m_clockOffsetSeconds = 0;
+    QDateTime m_clockFrozenAt; // invalid: the clock runs with the wall clock
     quint16 m_port = 0;
 };
 

@@ -221,6 +221,7 @@ void TestLocalBackend::tokensAndProtectedRoute()
     QCOMPARE(who(access).status, 401);
     QVERIFY(lb.reset());
     QCOMPARE(who(access).status, 200);
+    QCOMPARE(lb.control("clock", {{"frozen", true}}).status, 200);
     QCOMPARE(lb.control("tokens", {{"accessTokenSeconds", 1}}).status, 200);
     const QString shortLived = lb.signInDirectly().value("access_token").toString();
     QCOMPARE(who(shortLived).status, 200);

@@ -36,6 +36,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(lb.start(), qPrintable(lb.output().join('\n')));
+        // The backend's clock moves only by advance(), so 19 s is 19 s however slow a read is.
+        QCOMPARE(lb.control("clock", {{"frozen", true}}).status, 200);
         const QJsonObject tokens = lb.signInDirectly();
         me = {{"Authorization", "Bearer " + tokens.value("access_token").toString().toUtf8()},
               {"apikey", lb.anonKey.toUtf8()}};
