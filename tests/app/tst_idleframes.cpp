@@ -19,6 +19,7 @@
 #include "support/WaitTask.h"
 
 #include <QJsonArray>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QSignalSpy>
@@ -157,19 +158,21 @@ private slots:
     }
 
     // In the active window a page over home (the calendar) leaves nothing moving: the dashboard
-    // under it is not shown.
+    // under it is not shown. Opening the calendar from home builds the stack anew, home under it
+    // a new page: the home page shown before goes (later, with the event loop), so it is held
+    // by a guarded pointer and the tutor buttons are looked for again once it has gone.
     void aCoveredHomeDrawsNothing()
     {
         QVERIFY(showShell(false));
-        QQuickItem *tutor = screens.find("tutorButton");
-        QVERIFY(tutor);
-        // The page goes over a settled home, not into its entrance.
-        QQuickItem *stack = screens.find("navigationStack");
-        QVERIFY(stack);
-        QTRY_VERIFY(!stack->property("busy").toBool());
+        const QPointer<QQuickItem> tutorBefore = screens.find("tutorButton");
+        QVERIFY(tutorBefore && tutorBefore->isVisible());
         shell->navigator.openAtRoot(Destination::of(Destination::Kind::Calendar));
-        QTRY_COMPARE(shell->navigator.depth(), 2);
-        QTRY_VERIFY(!tutor->isVisible());
+        QCOMPARE(shell->navigator.depth(), 2);
+        QTRY_VERIFY(!tutorBefore || !tutorBefore->isVisible());
+        const QList<QQuickItem *> tutors = screens.findAll("tutorButton");
+        QVERIFY2(!tutors.isEmpty(), "no home page under the calendar");
+        for (QQuickItem *tutor : tutors)
+            QVERIFY(!tutor->isVisible());
         QVERIFY(screens.window()->isActive());
         QCOMPARE(framesAtRest(screens.window()), 0);
     }
