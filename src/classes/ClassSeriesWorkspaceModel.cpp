@@ -27,11 +27,6 @@
 using namespace Qt::StringLiterals;
 using namespace ClassWorkspacePage;
 
-QString ClassWorkspacePage::heldToken(AccountSession *account)
-{
-    return account ? account->storedAccessToken() : QString();
-}
-
 std::optional<ClassSeriesWorkspaceModel::MenuAction> ClassSeriesWorkspaceModel::menuAction(const QString &name)
 {
     if (name == "members"_L1)

@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
 #include "backend/projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectsClient.h"
 #include "recorder/RecorderController.h"
 #include "uploads/AppModel.h"
 
@@ -210,11 +211,6 @@ void TovrinMacSidebarModel::connectSources()
 QDateTime TovrinMacSidebarModel::now() const
 {
     return (m_deps.clock ? *m_deps.clock : Clock::shared()).now();
-}
-
-QString TovrinMacSidebarModel::heldToken() const
-{
-    return m_deps.account ? m_deps.account->storedAccessToken() : QString();
 }
 
 QString TovrinMacSidebarModel::profileId() const
@@ -557,8 +553,8 @@ QCoro::Task<> TovrinMacSidebarModel::pollWhileLoading(quint64 generation)
         if (generation != m_pollGeneration)
             co_return;
         if (m_deps.sessions) {
-            const QString token = heldToken();
-            co_await guard(m_deps.sessions->reload(token, true));
+            const ProjectsClient client(m_deps.account);
+            co_await guard(client.reloadSessions(*m_deps.sessions, true));
         }
         if (generation != m_pollGeneration)
             co_return;
@@ -574,7 +570,7 @@ void TovrinMacSidebarModel::localRecordingsChanged()
     const bool grew = m_savedCount >= 0 && count > m_savedCount;
     m_savedCount = count;
     if (grew && m_deps.sessions)
-        Tasks::launch(m_deps.sessions->reload(heldToken(), true), m_deps.sessions);
+        Tasks::launch(ProjectsClient(m_deps.account).reloadSessions(*m_deps.sessions, true), m_deps.sessions);
 }
 
 void TovrinMacSidebarModel::applicationBecameActive()
@@ -583,13 +579,12 @@ void TovrinMacSidebarModel::applicationBecameActive()
         // Arguments are built before each await: temporaries inside an awaited call's
         // arguments are not safe with this compiler.
         if (self && self->m_deps.sessions) {
-            const QString token = self->heldToken();
-            co_await self->m_deps.sessions->reload(token, false);
+            const ProjectsClient client(self->m_deps.account);
+            co_await client.reloadSessions(*self->m_deps.sessions, false);
         }
         if (self && self->m_deps.projects) {
-            const QString token = self->heldToken();
-            const QString email = self->m_deps.account ? self->m_deps.account->userEmail() : QString();
-            co_await self->m_deps.projects->reload(token, email, false);
+            const ProjectsClient client(self->m_deps.account);
+            co_await client.reload(*self->m_deps.projects, false);
         }
     };
     Tasks::launch(reload(this), this);
