@@ -43,7 +43,7 @@ QList<KeyedListModel<SidebarRow>::Role> rowRoles(const FullDate &fullDate)
     using R = SidebarRow;
     return {
         {"key", [](const R &r) { return QVariant(r.key); }},
-        {"kind", [](const R &r) { return QVariant(SidebarRow::kindName(r.kind)); }},
+        {"kind", [](const R &r) { return QVariant(int(r.kind)); }},
         {"itemId", [](const R &r) { return QVariant(r.itemId); }},
         {"classId", [](const R &r) { return QVariant(r.classId); }},
         {"title", [](const R &r) { return QVariant(r.title); }},
@@ -388,25 +388,25 @@ void TovrinMacSidebarModel::activate(const QString &key)
     if (!row)
         return;
     switch (row->kind) {
-    case SidebarRow::Kind::upload:
+    case SidebarRow::Kind::Upload:
         goHome();
         return;
-    case SidebarRow::Kind::session:
+    case SidebarRow::Kind::Session:
         openAtRoot(int(Destination::Kind::Session), row->itemId, {}, {}, row->title);
         return;
-    case SidebarRow::Kind::project:
+    case SidebarRow::Kind::Project:
         if (row->disclosure >= 0 && m_deps.classes)
             m_deps.classes->setExpanded(row->itemId, true);
         openAtRoot(int(row->disclosure >= 0 ? Destination::Kind::Class : Destination::Kind::Project), row->itemId, {},
                    {}, row->title);
         return;
-    case SidebarRow::Kind::examSheet:
+    case SidebarRow::Kind::ExamSheet:
         openAtRoot(int(Destination::Kind::Class), row->classId, {}, QStringLiteral("exams"), QStringLiteral("Exam sheet"));
         return;
-    case SidebarRow::Kind::lecture:
+    case SidebarRow::Kind::Lecture:
         openAtRoot(int(Destination::Kind::Lecture), row->itemId, row->classId, {}, row->title);
         return;
-    case SidebarRow::Kind::classAdd:
+    case SidebarRow::Kind::ClassAdd:
         return;
     }
 }
@@ -462,7 +462,7 @@ bool TovrinMacSidebarModel::drop(const QString &key, const QStringList &texts)
     if (hadTarget)
         rebuildLists();
     const std::optional<SidebarRow> row = rowForKey(key);
-    if (!row || row->kind != SidebarRow::Kind::lecture || !row->canDrag)
+    if (!row || row->kind != SidebarRow::Kind::Lecture || !row->canDrag)
         return false;
     const std::optional<QString> dragged = SidebarRules::acceptedDrop(texts, row->classId, row->itemId);
     if (!dragged || !m_deps.classes)
@@ -482,10 +482,10 @@ void TovrinMacSidebarModel::requestDelete(const QString &key)
     if (!row || !row->canDelete)
         return;
     std::optional<MacSidebarDeleteTarget> target;
-    if (row->kind == SidebarRow::Kind::project) {
+    if (row->kind == SidebarRow::Kind::Project) {
         if (const auto project = projectById(row->itemId))
             target = MacSidebarDeleteTarget::projectDeleteAction(*project);
-    } else if (row->kind == SidebarRow::Kind::lecture) {
+    } else if (row->kind == SidebarRow::Kind::Lecture) {
         const QList<NativeClassLecture> lectures =
             m_deps.classes ? m_deps.classes->lectures(row->classId) : QList<NativeClassLecture>();
         for (const NativeClassLecture &l : lectures) {
