@@ -82,7 +82,7 @@ QVariantMap pieceEntry(const NativeSlidePiece &piece)
 LectureNotesModel::LectureNotesModel(QObject *parent)
     : QObject(parent),
       m_rows([](const Row &r) { return r.key; },
-             {{"kind", [](const Row &r) { return QVariant(r.kind); }},
+             {{"kind", [](const Row &r) { return QVariant(int(r.kind)); }},
               {"rowKey", [](const Row &r) { return QVariant(r.key); }},
               {"title", [](const Row &r) { return QVariant(r.title); }},
               {"firstGroup", [](const Row &r) { return QVariant(r.firstGroup); }},
@@ -630,7 +630,7 @@ void LectureNotesModel::openSlide(const QString &documentId, qint64 page)
 void LectureNotesModel::refresh()
 {
     QList<Row> rows;
-    const auto topicRow = [this](const Section &section, const QString &kind = u"topic"_s) {
+    const auto topicRow = [this](const Section &section, RowKind kind = RowKind::Topic) {
         return Row{kind, section.id, section.title, false, 0, topicCard(section)};
     };
     const NativeLectureMaterial::Layout &layout = m_layout;
@@ -639,16 +639,16 @@ void LectureNotesModel::refresh()
             rows.append(topicRow(section));
     } else {
         for (const Section &section : layout.logistics)
-            rows.append(topicRow(section, u"logistics"_s));
+            rows.append(topicRow(section, RowKind::Logistics));
         for (const auto &group : layout.groups) {
             if (!group.title.isEmpty())
-                rows.append(Row{u"groupTitle"_s, u"group-"_s + QString::number(group.id), group.title,
+                rows.append(Row{RowKind::GroupTitle, u"group-"_s + QString::number(group.id), group.title,
                                 group.id == 0, 0, {}});
             for (const Section &section : group.sections)
                 rows.append(topicRow(section));
         }
         if (!layout.afterClass.isEmpty()) {
-            rows.append(Row{u"afterClass"_s, u"after-class"_s, u"After class"_s, false,
+            rows.append(Row{RowKind::AfterClass, u"after-class"_s, u"After class"_s, false,
                             int(layout.afterClass.size()), {}});
             if (m_afterClassOpen) {
                 for (const Section &section : layout.afterClass)

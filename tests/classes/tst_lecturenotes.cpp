@@ -37,9 +37,14 @@ NativeLectureMaterial material(const QJsonObject &raw)
 
 QStringList rowKinds(const LectureNotesModel &notes)
 {
+    using Kind = LectureNotesModel::RowKind;
+    static const QMap<Kind, QString> names{{Kind::Topic, u"topic"_s},
+                                           {Kind::Logistics, u"logistics"_s},
+                                           {Kind::GroupTitle, u"groupTitle"_s},
+                                           {Kind::AfterClass, u"afterClass"_s}};
     QStringList kinds;
     for (const auto &row : notes.rows())
-        kinds << row.kind + u':' + row.key;
+        kinds << names.value(row.kind) + u':' + row.key;
     return kinds;
 }
 
