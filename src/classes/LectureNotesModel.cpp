@@ -59,13 +59,14 @@ QVariantMap pageEntry(const NativeLectureResources &resources, const QString &do
 
 QVariantMap pieceEntry(const NativeSlidePiece &piece)
 {
-    QString kind = u"rich"_s;
+    using Kind = LectureNotesModel::PieceKind;
+    Kind kind = Kind::RichPiece;
     if (piece.kind == u"figure"_s)
-        kind = u"figure"_s;
+        kind = Kind::FigurePiece;
     else if (piece.kind == u"quote"_s)
-        kind = u"quote"_s;
+        kind = Kind::QuotePiece;
     const std::optional<QString> box = piece.boxQuery();
-    return {{u"kind"_s, kind},
+    return {{u"kind"_s, int(kind)},
             {u"document"_s, piece.document},
             {u"page"_s, piece.page},
             {u"label"_s, piece.label},
@@ -390,14 +391,14 @@ QVariantList LectureNotesModel::wovenRows(const QList<NativeSlideSegment> &segme
     for (const WovenPart &part : wovenParts(segments)) {
         const QString key = QString::number(part.position);
         if (!part.isCard()) {
-            rows.append(QVariantMap{{u"kind"_s, u"text"_s}, {u"key"_s, key}, {u"markdown"_s, part.markdown}});
+            rows.append(QVariantMap{{u"kind"_s, int(PartKind::TextPart)}, {u"key"_s, key}, {u"markdown"_s, part.markdown}});
             continue;
         }
         const NativeSlidePiece &first = part.pieces.first();
         QVariantList pieces;
         for (const NativeSlidePiece &piece : part.pieces)
             pieces.append(pieceEntry(piece));
-        rows.append(QVariantMap{{u"kind"_s, u"card"_s},
+        rows.append(QVariantMap{{u"kind"_s, int(PartKind::CardPart)},
                                 {u"key"_s, key},
                                 {u"label"_s, first.label},
                                 {u"document"_s, first.document},

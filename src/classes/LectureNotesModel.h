@@ -63,6 +63,12 @@ public:
     // after-class heading.
     enum class RowKind { Topic, Logistics, GroupTitle, AfterClass };
     Q_ENUM(RowKind)
+    // A part of the woven slide notes: plain text, or a card of slide pieces.
+    enum class PartKind { TextPart, CardPart };
+    Q_ENUM(PartKind)
+    // How a card shows one slide piece: a figure, a quote, or rich text.
+    enum class PieceKind { RichPiece, FigurePiece, QuotePiece };
+    Q_ENUM(PieceKind)
 
     explicit LectureNotesModel(QObject *parent = nullptr);
     ~LectureNotesModel() override;
@@ -129,8 +135,8 @@ public:
     // inClass.
     QVariantMap topicCard(const NativeLectureMaterial::Section &section) const;
 
-    // Slide notes: chips [{key, label, document, page}], woven parts [{kind: "text", key,
-    // markdown} | {kind: "card", key, label, document, page, pieces: [...]}].
+    // Slide notes: chips [{key, label, document, page}], woven parts [{kind: TextPart, key,
+    // markdown} | {kind: CardPart, key, label, document, page, pieces: [{kind: a PieceKind, ...}]}].
     static QVariantList chips(const NativeSlideNotesTopic &topic);
     struct WovenPart
     {

@@ -19,6 +19,7 @@
 using namespace Qt::StringLiterals;
 using Card = LectureStudyViewModel::CardKind;
 using Line = LectureStudyViewModel::ActionLine;
+using Step = LectureNotesProgressRules::StepState;
 
 namespace {
 
@@ -125,12 +126,12 @@ private slots:
         QFETCH(QString, label);
         QVERIFY(qFuzzyCompare(LectureNotesProgressRules::barFraction(completed, total), bar));
         QCOMPARE(LectureNotesProgressRules::partsText(completed, total), parts);
-        QCOMPARE(LectureNotesProgressRules::stepLabel(u"Writing study notes"_s, u"active"_s, parts), label);
+        QCOMPARE(LectureNotesProgressRules::stepLabel(u"Writing study notes"_s, Step::Active, parts), label);
     }
     void notesProgressSteps()
     {
-        QCOMPARE(LectureNotesProgressRules::stepLabel(u"Audio uploaded"_s, u"done"_s, {}), u"Audio uploaded: done"_s);
-        QCOMPARE(LectureNotesProgressRules::stepLabel(u"Saving to Sessions"_s, u"waiting"_s, {}), u"Saving to Sessions: waiting"_s);
+        QCOMPARE(LectureNotesProgressRules::stepLabel(u"Audio uploaded"_s, Step::Done, {}), u"Audio uploaded: done"_s);
+        QCOMPARE(LectureNotesProgressRules::stepLabel(u"Saving to Sessions"_s, Step::Waiting, {}), u"Saving to Sessions: waiting"_s);
         const QDateTime now = QDateTime::fromString(u"2026-03-04T10:00:00Z"_s, Qt::ISODate);
         QVERIFY(LectureNotesProgressRules::paused(now.addSecs(40), now));
         QVERIFY(!LectureNotesProgressRules::paused(now, now));
