@@ -10,6 +10,7 @@
 #include "navigation/Navigator.h"
 #include "platform/Tasks.h"
 #include "backend/projects/ProjectCloudStore.h"
+#include "projects/NativeProjectContributionViewModel.h"
 #include "projects/ProjectAskViewModel.h"
 #include "projects/ProjectDiscussionViewModel.h"
 #include "projects/ProjectFilesContentModel.h"
@@ -142,6 +143,14 @@ ProjectAskViewModel *ProjectDetailViewModel::ask(QObject *owner)
     // Made whole here as QML would make it.
     chat->componentComplete();
     return chat;
+}
+
+NativeProjectContributionViewModel *ProjectDetailViewModel::contributions(QObject *owner)
+{
+    auto *tab = new NativeProjectContributionViewModel(owner);
+    tab->setContext(m_context);
+    tab->setProjectId(projectId());
+    return tab;
 }
 
 AccountSession *ProjectDetailViewModel::account() const { return m_account; }

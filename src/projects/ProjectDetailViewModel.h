@@ -30,6 +30,7 @@ class ProjectDiscussionViewModel;
 class ProjectWeeklyWorkspaceViewModel;
 class ProjectFilesContentModel;
 class ProjectAskViewModel;
+class NativeProjectContributionViewModel;
 class ProjectInfoSheetModel;
 
 // The screen of one project or class: the live row, the mode, the admin rule, the header's
@@ -82,6 +83,7 @@ class ProjectDetailViewModel : public QObject
     Q_MOC_INCLUDE("projects/ProjectWeeklyWorkspaceViewModel.h")
     Q_MOC_INCLUDE("projects/ProjectFilesContentModel.h")
     Q_MOC_INCLUDE("projects/ProjectAskViewModel.h")
+    Q_MOC_INCLUDE("projects/NativeProjectContributionViewModel.h")
 
 public:
     struct Dependencies
@@ -200,6 +202,7 @@ public:
     // `filter` is a ProjectFilesContentModel::ProjectLibraryFilter.
     Q_INVOKABLE ProjectFilesContentModel *files(int filter, QObject *owner);
     Q_INVOKABLE ProjectAskViewModel *ask(QObject *owner);
+    Q_INVOKABLE NativeProjectContributionViewModel *contributions(QObject *owner);
 
     QCoro::Task<> openMeeting(QString sessionId, std::optional<TranscriptJump> jump);
     QCoro::Task<> deleteProject();

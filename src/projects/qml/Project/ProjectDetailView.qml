@@ -261,8 +261,8 @@ Item {
                             Layout.fillWidth: true
                             Layout.preferredHeight: (item as Item)?.implicitHeight ?? 0
                             sourceComponent: ProjectContributionsTab {
-                                projectId: root.model.projectId // qmllint disable unqualified
-                                context: root.model.context // qmllint disable unqualified
+                                id: contributionsTab
+                                model: root.model.contributions(contributionsTab) // qmllint disable unqualified
                                 onReplyRequested: askId => askSheets.open("reply", askId)
                                 onEditRequested: askId => askSheets.open("edit", askId)
                             }
