@@ -48,7 +48,8 @@ ProjectDetailViewModel::ProjectDetailViewModel(Dependencies deps, ProjectRowData
     , m_tab(tab == QLatin1String("discussion") ? ProjectDetailTab::Discussion : ProjectDetailTab::Brain)
     , m_examHints(tab == QLatin1String("exams"))
     , m_info(new ProjectInfoSheetModel(m_deps.readDate, this))
-    , m_context(new ProjectScreenContext({m_deps.account, m_deps.projects, m_deps.sessions, m_deps.asks, m_deps.notices},
+    , m_context(new ProjectScreenContext({m_deps.account, m_deps.client, m_deps.projects, m_deps.sessions, m_deps.asks,
+                                          m_deps.notices},
                                          this))
 {
     connect(m_info, &ProjectInfoSheetModel::languageChosen, this, &ProjectDetailViewModel::chooseLanguage);

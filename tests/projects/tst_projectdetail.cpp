@@ -147,6 +147,13 @@ private slots:
         QCOMPARE(context->asks(), &asks);
         QCOMPARE(context->notices(), &notices);
         QCOMPARE(context->sessions(), nullptr);
+        // Without the application's client the tabs speak for the screen's account; with it, through it.
+        QCOMPARE(context->client().account(), &account);
+        FakeAccount other;
+        ProjectsClient application(&other);
+        deps.client = &application;
+        ProjectDetailViewModel served(deps, row("A"), {});
+        QCOMPARE(served.context()->client().account(), &other);
 
         NativeProjectContributionViewModel contributions;
         contributions.setContext(context);
