@@ -1,5 +1,6 @@
 #include "chat/ChatAttachmentImage.h"
 
+#include "backend/chat/ChatClient.h"
 #include "chat/NativeChatAttachmentStore.h"
 #include "platform/Tasks.h"
 
@@ -57,15 +58,11 @@ void ChatAttachmentImage::componentComplete()
 namespace {
 QCoro::Task<std::optional<QImage>> fetchPicture(ProjectChatAttachment attachment, QPointer<AccountSession> account)
 {
-    QString token;
-    if (account) {
-        const auto current = co_await Tasks::attempt(AccountSession::currentTokenOf(account));
-        if (current)
-            token = *current.value;
-        else if (account)
-            token = account->storedAccessToken();
-    }
-    co_return co_await NativeChatAttachmentStore::image(std::move(attachment), std::move(token));
+    // Renewed first when due; the token held now when the renewal fails.
+    const ChatClient chat(account.data());
+    QCoro::Task<AccountGrant> pending = chat.grant(ChatClient::Grant::CurrentOrStored);
+    AccountGrant grant = co_await std::move(pending);
+    co_return co_await NativeChatAttachmentStore::image(std::move(attachment), std::move(grant));
 }
 } // namespace
 

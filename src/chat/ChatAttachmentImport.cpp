@@ -29,7 +29,7 @@ QString photoName(qsizetype number)
 } // namespace
 
 QCoro::Task<QString> attachFiles(QList<QUrl> files, ChatAttachmentHolder *holder, QString scope, QString scopeId,
-                                 QString accessToken, double imageMaxSide)
+                                 AccountGrant grant, double imageMaxSide)
 {
     if (!holder)
         co_return QString();
@@ -40,10 +40,10 @@ QCoro::Task<QString> attachFiles(QList<QUrl> files, ChatAttachmentHolder *holder
             break;
         try {
             const QList<ProjectChatAttachment> read =
-                co_await ProjectAttachmentReader::attachments(file, accessToken, imageMaxSide);
+                co_await ProjectAttachmentReader::attachments(file, grant, imageMaxSide);
             if (!alive)
                 break;
-            co_await NativeChatAttachmentStore::add(read, holder, scope, scopeId, accessToken);
+            co_await NativeChatAttachmentStore::add(read, holder, scope, scopeId, grant);
         } catch (const ProjectAttachmentReader::Refused &refused) {
             failures.append(refused.message());
         }
@@ -52,7 +52,7 @@ QCoro::Task<QString> attachFiles(QList<QUrl> files, ChatAttachmentHolder *holder
 }
 
 QCoro::Task<> attachPhotos(QList<QUrl> photos, ChatAttachmentHolder *holder, QString scope, QString scopeId,
-                           QString accessToken, double imageMaxSide)
+                           AccountGrant grant, double imageMaxSide)
 {
     if (!holder)
         co_return;
@@ -68,7 +68,7 @@ QCoro::Task<> attachPhotos(QList<QUrl> photos, ChatAttachmentHolder *holder, QSt
             continue;
         QList<ProjectChatAttachment> one;
         one.append(*image);
-        co_await NativeChatAttachmentStore::add(one, holder, scope, scopeId, accessToken);
+        co_await NativeChatAttachmentStore::add(one, holder, scope, scopeId, grant);
     }
 }
 

@@ -1,9 +1,7 @@
 #include "chat/ProjectAttachmentReader.h"
 #include "platform/FileChooser.h"
 
-#include "backend/api/RawUploadHeaders.h"
-#include "backend/api/TovrinNativeCaptureAPICore.h"
-#include "platform/Tasks.h"
+#include "backend/chat/ChatAttachmentAPI.h"
 
 #include <QBuffer>
 #include "chat/ChatOffThread.h"
@@ -87,36 +85,16 @@ QByteArray contentType(const QString &kind)
     return "application/octet-stream";
 }
 
-QCoro::Task<ServerReading> extractOnServer(QByteArray data, QString name, QString kind, QString accessToken)
+QCoro::Task<ServerReading> extractOnServer(QByteArray data, QString name, QString kind, AccountGrant grant)
 {
-    const QUrl url = TovrinNativeCaptureAPI::endpointURL(QStringLiteral("api/extract-context-file"));
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
-        co_return ServerReading{};
-    TovrinNativeCaptureAPI::URLRequest request(url, "POST");
-    request.setTimeout(90);
-    request.setHeader("Content-Type", contentType(kind));
-    request.setHeader("Authorization", "Bearer " + accessToken.toUtf8());
-    RawUploadHeaders::setFileName(request, name);
-    request.body = data.isNull() ? QByteArray("") : data;
-    const auto sent = co_await Tasks::attempt(TovrinNativeCaptureAPI::send(std::move(request)));
-    if (!sent)
-        co_return ServerReading{};
-    const TovrinNativeCaptureAPI::URLResponse &reply = *sent.value;
-    const QJsonDocument document = QJsonDocument::fromJson(reply.body);
-    const QJsonObject object = document.object();
-    // A refusal counts whatever the status.
-    if (document.isObject() && !object.isEmpty() && object.value(QStringLiteral("uploadRefused")).toBool(false)) {
-        QJsonValue error = object.value(QStringLiteral("error"));
-        if (error.isObject())
-            error = error.toObject().value(QStringLiteral("message"));
-        const QString message = error.isString() ? error.toString().trimmed() : QString();
-        co_return ServerReading{ServerReading::Outcome::refused, message.isEmpty() ? acceptedSentence : message};
-    }
-    if (!reply.isSuccess() || !document.isObject())
-        co_return ServerReading{};
-    const QJsonValue text = object.value(QStringLiteral("text"));
-    if (text.isString() && hasVisibleText(text.toString()))
-        co_return ServerReading{ServerReading::Outcome::text, text.toString()};
+    using Reading = ChatAttachmentAPI::DocumentReading;
+    const Reading reading = co_await ChatAttachmentAPI::readDocument(std::move(grant), std::move(data), name,
+                                                                     contentType(kind));
+    if (reading.outcome == Reading::Outcome::refused)
+        co_return ServerReading{ServerReading::Outcome::refused,
+                                reading.value.isEmpty() ? acceptedSentence : reading.value};
+    if (reading.outcome == Reading::Outcome::text && hasVisibleText(reading.value))
+        co_return ServerReading{ServerReading::Outcome::text, reading.value};
     co_return ServerReading{};
 }
 
@@ -309,7 +287,7 @@ QString withoutPageMarkers(const QString &excerpt)
     return text.trimmed();
 }
 
-QCoro::Task<ProjectChatAttachment> attachment(QUrl file, QString accessToken, double imageMaxSide)
+QCoro::Task<ProjectChatAttachment> attachment(QUrl file, AccountGrant grant, double imageMaxSide)
 {
     const QString name = file.fileName();
     const QString kind = QFileInfo(name).suffix().toLower();
@@ -334,9 +312,8 @@ QCoro::Task<ProjectChatAttachment> attachment(QUrl file, QString accessToken, do
         co_return *image;
     }
 
-    const QString token = accessToken.trimmed();
-    if (!token.isEmpty()) {
-        const ServerReading reading = co_await extractOnServer(*bytes, name, kind, token);
+    if (!grant.isBlank()) {
+        const ServerReading reading = co_await extractOnServer(*bytes, name, kind, grant.trimmed());
         if (reading.outcome == ServerReading::Outcome::text)
             co_return documentAttachment(name, kind, graphemePrefix(reading.value, maxExcerptCharacters),
                                          bytes->size());
@@ -352,9 +329,9 @@ QCoro::Task<ProjectChatAttachment> attachment(QUrl file, QString accessToken, do
     co_return documentAttachment(name, kind, unreadableExcerpt, bytes->size());
 }
 
-QCoro::Task<QList<ProjectChatAttachment>> attachments(QUrl file, QString accessToken, double imageMaxSide)
+QCoro::Task<QList<ProjectChatAttachment>> attachments(QUrl file, AccountGrant grant, double imageMaxSide)
 {
-    const ProjectChatAttachment read = co_await attachment(file, accessToken, imageMaxSide);
+    const ProjectChatAttachment read = co_await attachment(file, std::move(grant), imageMaxSide);
     if (read.kind == QLatin1String("pdf") && graphemeCount(withoutPageMarkers(read.textExcerpt)) <= 19) {
         const QString path = localPath(file);
         const QString name = read.name;

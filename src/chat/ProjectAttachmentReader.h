@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/api/AccountCalls.h"
 #include "chat/ProjectChatAttachment.h"
 #include "platform/TovrinError.h"
 
@@ -58,9 +59,9 @@ QString tooLargeSentence(const QString &name);
 
 // One picked file for a chat: one attachment, or the page images of a PDF without text.
 // Throws Refused.
-QCoro::Task<QList<ProjectChatAttachment>> attachments(QUrl file, QString accessToken, double imageMaxSide);
+QCoro::Task<QList<ProjectChatAttachment>> attachments(QUrl file, AccountGrant grant, double imageMaxSide);
 // Exactly one attachment (a PDF without text stays one text attachment). Throws Refused.
-QCoro::Task<ProjectChatAttachment> attachment(QUrl file, QString accessToken, double imageMaxSide);
+QCoro::Task<ProjectChatAttachment> attachment(QUrl file, AccountGrant grant, double imageMaxSide);
 // Image bytes scaled to at most maxSide on the longer side and encoded as JPEG; none when the
 // bytes are no readable image. Synchronous: call it off the main thread for large pictures.
 std::optional<ProjectChatAttachment> imageAttachment(const QByteArray &data, const QString &name, double maxSide);

@@ -1,6 +1,7 @@
 #include "SessionAskAttachFlow.h"
 
 #include "backend/AccountSession.h"
+#include "backend/chat/ChatClient.h"
 #include "chat/ChatAttachmentImport.h"
 #include "chat/ProjectAttachmentReader.h"
 #include "chat/SessionAskViewModel.h"
@@ -92,16 +93,10 @@ void SessionAskAttachFlow::attachPhotos(const QList<QUrl> &photos)
     Tasks::launch(attachPhotosAsync(photos), this);
 }
 
-QCoro::Task<QString> SessionAskAttachFlow::accessToken()
+QCoro::Task<AccountGrant> SessionAskAttachFlow::grant()
 {
-    QPointer<AccountSession> account = m_model ? m_model->account() : nullptr;
-    if (!account)
-        co_return QString();
-    Tasks::Guard guard(this);
-    auto token = co_await guard(Tasks::attempt(AccountSession::currentTokenOf(account)));
-    if (token)
-        co_return *token.value;
-    co_return account ? account->storedAccessToken() : QString();
+    const ChatClient chat(m_model ? m_model->account() : nullptr);
+    co_return co_await chat.grant(ChatClient::Grant::CurrentOrStored);
 }
 
 QCoro::Task<> SessionAskAttachFlow::attachFilesAsync(QList<QUrl> files)
@@ -109,12 +104,12 @@ QCoro::Task<> SessionAskAttachFlow::attachFilesAsync(QList<QUrl> files)
     if (!m_model || files.isEmpty())
         co_return;
     Tasks::Guard guard(this);
-    const QString token = co_await guard(accessToken());
+    const AccountGrant grant = co_await guard(this->grant());
     QPointer<SessionAskViewModel> model = m_model;
     if (!model)
         co_return;
     const QString failures = co_await guard(ChatAttachmentImport::attachFiles(
-        files, model.data(), model->attachmentScope(), model->attachmentScopeId(), token, model->photoMaxSide()));
+        files, model.data(), model->attachmentScope(), model->attachmentScopeId(), grant, model->photoMaxSide()));
     // Only a pick with failures replaces what is shown.
     if (!failures.isEmpty())
         setFailureText(failures);
@@ -125,10 +120,10 @@ QCoro::Task<> SessionAskAttachFlow::attachPhotosAsync(QList<QUrl> photos)
     if (!m_model || photos.isEmpty())
         co_return;
     Tasks::Guard guard(this);
-    const QString token = co_await guard(accessToken());
+    const AccountGrant grant = co_await guard(this->grant());
     QPointer<SessionAskViewModel> model = m_model;
     if (!model)
         co_return;
     co_await guard(ChatAttachmentImport::attachPhotos(photos, model.data(), model->attachmentScope(),
-                                                      model->attachmentScopeId(), token, model->photoMaxSide()));
+                                                      model->attachmentScopeId(), grant, model->photoMaxSide()));
 }

@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include "backend/api/AccountCalls.h"
+
 #include <QCoroTask>
 
 class SessionAskViewModel;
@@ -55,7 +57,7 @@ signals:
     void failureTextChanged();
 
 private:
-    QCoro::Task<QString> accessToken();
+    QCoro::Task<AccountGrant> grant();
     void setFailureText(const QString &text);
 
     QPointer<SessionAskViewModel> m_model;

@@ -78,11 +78,11 @@ QCoro::Task<> SessionAskViewModel::loadSavedHistoryAsync()
 QCoro::Task<> SessionAskViewModel::runLoad(std::shared_ptr<Load> load)
 {
     Tasks::Guard guard(this);
-    const QString token = co_await guard(accessToken());
+    const AccountGrant grant = co_await guard(this->grant());
     const QString userId = m_deps.account ? m_deps.account->userId() : QString();
     if (m_didLoadSavedHistory)
         co_return;
-    if (token.isEmpty()) {
+    if (grant.isEmpty()) {
         setSyncMessage(u"Sign in to load this chat."_s);
         co_return;
     }
@@ -90,12 +90,12 @@ QCoro::Task<> SessionAskViewModel::runLoad(std::shared_ptr<Load> load)
     Tasks::Attempt<QList<NativeChatMessageRecord>> loaded;
     if (m_classContext) {
         loaded = co_await guard(
-            Tasks::attempt(m_deps.services.loadProjectMessages(m_classContext->project.id, token, userId)));
+            Tasks::attempt(m_deps.services.loadProjectMessages(m_classContext->project.id, grant, userId)));
     } else if (isSomeoneElsesSession(userId)) {
-        loaded.value = co_await guard(loadAccountChat(token, userId));
+        loaded.value = co_await guard(loadAccountChat(grant, userId));
     } else {
         const QString owner = m_session.nativeSession ? m_session.nativeSession->ownerUserId : QString();
-        loaded = co_await guard(Tasks::attempt(m_deps.services.loadSessionMessages(m_session.id, token, owner)));
+        loaded = co_await guard(Tasks::attempt(m_deps.services.loadSessionMessages(m_session.id, grant, owner)));
     }
     if (!loaded) {
         setSyncMessage(u"Chat history could not load: "_s + TovrinNativeCaptureAPI::friendly(loaded.error));
@@ -157,12 +157,12 @@ void SessionAskViewModel::saveDeviceChat(QList<NativeChatMessageRecord> records,
     deviceCache().write(QJsonDocument(array).toJson(QJsonDocument::Compact), deviceChatKey(userId));
 }
 
-QCoro::Task<QList<NativeChatMessageRecord>> SessionAskViewModel::loadAccountChat(QString token, QString userId)
+QCoro::Task<QList<NativeChatMessageRecord>> SessionAskViewModel::loadAccountChat(AccountGrant grant, QString userId)
 {
     Tasks::Guard guard(this);
     const QList<NativeChatMessageRecord> device = loadDeviceChat(userId);
     const QString scope = sharedChatScope();
-    auto server = co_await guard(Tasks::attempt(m_deps.services.loadPrivateMessages(scope, token, userId)));
+    auto server = co_await guard(Tasks::attempt(m_deps.services.loadPrivateMessages(scope, grant, userId)));
     if (!server)
         co_return device;
 
@@ -180,11 +180,11 @@ QCoro::Task<QList<NativeChatMessageRecord>> SessionAskViewModel::loadAccountChat
     });
     saveDeviceChat(result, userId);
     if (!deviceOnly.isEmpty())
-        co_await guard(Tasks::attempt(m_deps.services.savePrivateMessages(deviceOnly, scope, token, userId)));
+        co_await guard(Tasks::attempt(m_deps.services.savePrivateMessages(deviceOnly, scope, grant, userId)));
     co_return result;
 }
 
-QCoro::Task<> SessionAskViewModel::saveHistory(QString token, QString userId)
+QCoro::Task<> SessionAskViewModel::saveHistory(AccountGrant grant, QString userId)
 {
     if (!m_didLoadSavedHistory) {
         setSyncMessage(loadFirst);
@@ -199,16 +199,16 @@ QCoro::Task<> SessionAskViewModel::saveHistory(QString token, QString userId)
     if (m_classContext) {
         if (m_deps.services.saveProjectMessages)
             saved = co_await guard(Tasks::attempt(
-                m_deps.services.saveProjectMessages(records, m_classContext->project.id, token, userId)));
+                m_deps.services.saveProjectMessages(records, m_classContext->project.id, grant, userId)));
         else
             saved = co_await guard(
-                Tasks::attempt(NativeChatPersistenceAPI::saveProjectMessages(records, classProject(), token, userId)));
+                Tasks::attempt(ChatClient::saveClassChat(records, classProject(), grant, userId)));
     } else if (isSomeoneElsesSession(userId)) {
         saveDeviceChat(records, userId);
         saved = co_await guard(
-            Tasks::attempt(m_deps.services.savePrivateMessages(records, sharedChatScope(), token, userId)));
+            Tasks::attempt(m_deps.services.savePrivateMessages(records, sharedChatScope(), grant, userId)));
     } else {
-        saved = co_await guard(Tasks::attempt(m_deps.services.saveSessionMessages(records, m_session.id, token, userId)));
+        saved = co_await guard(Tasks::attempt(m_deps.services.saveSessionMessages(records, m_session.id, grant, userId)));
         if (saved && m_deps.sessions) {
             if (const NativeSessionRecord *record = m_deps.sessions->session(m_session.id)) {
                 QList<NativeChatMessageRecord> now;
@@ -229,12 +229,12 @@ QCoro::Task<> SessionAskViewModel::clearHistoryAsync()
     if (m_isSending || m_isClearing || persistedMessages().isEmpty())
         co_return;
     setClearing(true);
-    const QString token = co_await guard(accessToken());
+    const AccountGrant grant = co_await guard(this->grant());
     const QString userId = m_deps.account ? m_deps.account->userId() : QString();
-    co_await guard(clearHistory(token, userId));
+    co_await guard(clearHistory(grant, userId));
 }
 
-QCoro::Task<> SessionAskViewModel::clearHistory(QString token, QString userId)
+QCoro::Task<> SessionAskViewModel::clearHistory(AccountGrant grant, QString userId)
 {
     Tasks::Guard guard(this);
     setClearing(true);
@@ -247,12 +247,12 @@ QCoro::Task<> SessionAskViewModel::clearHistory(QString token, QString userId)
     Tasks::Attempt<void> cleared;
     if (m_classContext) {
         cleared = co_await guard(
-            Tasks::attempt(m_deps.services.clearProjectMessages(m_classContext->project.id, token, userId)));
+            Tasks::attempt(m_deps.services.clearProjectMessages(m_classContext->project.id, grant, userId)));
     } else if (privateChat) {
         saveDeviceChat({}, userId);
-        cleared = co_await guard(Tasks::attempt(m_deps.services.clearPrivateMessages(sharedChatScope(), token, userId)));
+        cleared = co_await guard(Tasks::attempt(m_deps.services.clearPrivateMessages(sharedChatScope(), grant, userId)));
     } else {
-        cleared = co_await guard(Tasks::attempt(m_deps.services.saveSessionMessages({}, m_session.id, token, userId)));
+        cleared = co_await guard(Tasks::attempt(m_deps.services.saveSessionMessages({}, m_session.id, grant, userId)));
         if (cleared && m_deps.sessions) {
             if (const NativeSessionRecord *record = m_deps.sessions->session(m_session.id))
                 m_deps.sessions->upsert(record->withChat({}));
@@ -260,7 +260,7 @@ QCoro::Task<> SessionAskViewModel::clearHistory(QString token, QString userId)
     }
 
     if (cleared) {
-        co_await guard(m_deps.services.clearAttachments(attachmentScope(), attachmentScopeId(), token));
+        co_await guard(m_deps.services.clearAttachments(attachmentScope(), attachmentScopeId(), grant));
         setRequestError(QString());
         setSyncMessage(QString());
         setFailedRequest(std::nullopt, std::nullopt);
@@ -289,8 +289,8 @@ QCoro::Task<> SessionAskViewModel::retrySyncAsync()
         co_return;
     }
     Tasks::Guard guard(this);
-    const QString token = co_await guard(accessToken());
+    const AccountGrant grant = co_await guard(this->grant());
     const QString userId = m_deps.account ? m_deps.account->userId() : QString();
-    co_await guard(saveHistory(token, userId));
+    co_await guard(saveHistory(grant, userId));
 }
 

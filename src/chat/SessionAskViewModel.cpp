@@ -25,19 +25,19 @@ SessionAskViewModel::Services defaultServices(SessionAskViewModel::Services s)
     if (!s.stream)
         s.stream = ChatAnswerStream::backendStream();
     if (!s.loadSessionMessages)
-        s.loadSessionMessages = &NativeChatPersistenceAPI::loadSessionMessages;
+        s.loadSessionMessages = &ChatClient::loadSessionChat;
     if (!s.saveSessionMessages)
-        s.saveSessionMessages = &NativeChatPersistenceAPI::saveSessionMessages;
+        s.saveSessionMessages = &ChatClient::saveSessionChat;
     if (!s.loadProjectMessages)
-        s.loadProjectMessages = &NativeChatPersistenceAPI::loadProjectMessages;
+        s.loadProjectMessages = &ChatClient::loadClassChat;
     if (!s.clearProjectMessages)
-        s.clearProjectMessages = &NativeChatPersistenceAPI::clearProjectMessages;
+        s.clearProjectMessages = &ChatClient::clearClassChat;
     if (!s.loadPrivateMessages)
-        s.loadPrivateMessages = &NativeChatPersistenceAPI::loadPrivateMessages;
+        s.loadPrivateMessages = &ChatClient::loadPrivateChat;
     if (!s.savePrivateMessages)
-        s.savePrivateMessages = &NativeChatPersistenceAPI::savePrivateMessages;
+        s.savePrivateMessages = &ChatClient::savePrivateChat;
     if (!s.clearPrivateMessages)
-        s.clearPrivateMessages = &NativeChatPersistenceAPI::clearPrivateMessages;
+        s.clearPrivateMessages = &ChatClient::clearPrivateChat;
     if (!s.clearAttachments)
         s.clearAttachments = &NativeChatAttachmentStore::clear;
     return s;
@@ -516,17 +516,10 @@ void SessionAskViewModel::refreshGreeting(const QString &title)
 
 // ---- The account ------------------------------------------------------------------------------------
 
-// The current token, renewed when due; when renewal fails, the stored one unchanged.
-QCoro::Task<QString> SessionAskViewModel::accessToken()
+QCoro::Task<AccountGrant> SessionAskViewModel::grant()
 {
-    QPointer<AccountSession> account = m_deps.account;
-    if (!account)
-        co_return QString();
-    Tasks::Guard guard(this);
-    auto token = co_await guard(Tasks::attempt(AccountSession::currentTokenOf(account)));
-    if (token)
-        co_return *token.value;
-    co_return account ? account->storedAccessToken() : QString();
+    const ChatClient chat(m_deps.account);
+    co_return co_await chat.grant(ChatClient::Grant::CurrentOrStored);
 }
 
 // ---- Actions ----------------------------------------------------------------------------------------
@@ -573,9 +566,9 @@ QCoro::Task<> SessionAskViewModel::sendAsync(QString given)
         co_return;
 
     Tasks::Guard guard(this);
-    const QString token = co_await guard(accessToken());
+    const AccountGrant grant = co_await guard(this->grant());
     const QString userId = m_deps.account ? m_deps.account->userId() : QString();
-    if (token.isEmpty()) {
+    if (grant.isEmpty()) {
         setRequestError(u"Sign in before asking the tutor."_s);
         co_return;
     }
@@ -616,7 +609,7 @@ QCoro::Task<> SessionAskViewModel::sendAsync(QString given)
             }
         }
     }
-    co_await guard(requestAnswer(text, files, token, userId));
+    co_await guard(requestAnswer(text, files, grant, userId));
 }
 
 QCoro::Task<> SessionAskViewModel::retryAnswerAsync()
@@ -624,7 +617,7 @@ QCoro::Task<> SessionAskViewModel::retryAnswerAsync()
     if (!m_failedRequest || m_isSending || m_isClearing)
         co_return;
     Tasks::Guard guard(this);
-    const QString token = co_await guard(accessToken());
+    const AccountGrant grant = co_await guard(this->grant());
     const QString userId = m_deps.account ? m_deps.account->userId() : QString();
     if (!m_failedRequest || m_isSending || m_isClearing)
         co_return;
@@ -637,7 +630,7 @@ QCoro::Task<> SessionAskViewModel::retryAnswerAsync()
         ++m_conversationGeneration;
         setMessages(std::move(kept));
     }
-    co_await guard(requestAnswer(request.question, request.files, token, userId));
+    co_await guard(requestAnswer(request.question, request.files, grant, userId));
 }
 
 QJsonObject SessionAskViewModel::requestBody(const QString &question, const QList<ProjectChatAttachment> &files) const
@@ -674,8 +667,8 @@ QJsonObject SessionAskViewModel::requestBody(const QString &question, const QLis
     return body;
 }
 
-QCoro::Task<> SessionAskViewModel::requestAnswer(QString question, QList<ProjectChatAttachment> files, QString token,
-                                                 QString userId)
+QCoro::Task<> SessionAskViewModel::requestAnswer(QString question, QList<ProjectChatAttachment> files,
+                                                 AccountGrant grant, QString userId)
 {
     setSending(true);
     setStatusText(u"Connecting…"_s);
@@ -693,7 +686,7 @@ QCoro::Task<> SessionAskViewModel::requestAnswer(QString question, QList<Project
     const QString answerID = newMessageID();
     bool sawDone = false;
 
-    co_await guard(saveHistory(token, userId));
+    co_await guard(saveHistory(grant, userId));
 
     std::exception_ptr failure;
     if (!cancellation->isCancelled()) {
@@ -730,7 +723,7 @@ QCoro::Task<> SessionAskViewModel::requestAnswer(QString question, QList<Project
     m_answerCancellation = nullptr;
 
     setStatusText(u"Saving chat…"_s);
-    co_await guard(saveHistory(token, userId));
+    co_await guard(saveHistory(grant, userId));
     setStatusText(QString());
     setSending(false);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/api/AccountCalls.h"
 #include "backend/chat/NativeChatPersistenceAPI.h"
 #include "backend/models/NativeChatMessageRecord.h"
 #include "backend/stores/DeviceListCache.h"
@@ -32,8 +33,8 @@ class ProjectCloudStore;
 // conversation, sending a question and following its streamed answer, retry and stop, and the
 // stored copy of the conversation (the class's chat, the private chat of someone else's
 // session, or the session's own chat). Loads, saves and clears never fail towards the screen:
-// their state is the one line `syncMessage`. No token passes through QML: every call takes the
-// account's current token itself. Main thread only.
+// their state is the one line `syncMessage`. No token passes through QML: the chat client takes
+// the account's current token for each run of calls. Main thread only.
 //
 // Made in C++ with its dependencies and the session, or in QML: the screen then sets `account`,
 // `sessionStore` (and `projectStore` for a class chat) and the session or class context as
@@ -103,14 +104,15 @@ class SessionAskViewModel : public QObject, public QQmlParserStatus, public Chat
 
 public:
     using StreamCall = ChatAnswerStream::StreamCall;
-    using LoadCall = std::function<QCoro::Task<QList<NativeChatMessageRecord>>(QString id, QString accessToken,
-                                                                               QString userId)>;
+    // Each call carries the grant a question's or a load's run took once.
+    using LoadCall =
+        std::function<QCoro::Task<QList<NativeChatMessageRecord>>(QString id, AccountGrant grant, QString userId)>;
     using SaveCall = std::function<QCoro::Task<>(QList<NativeChatMessageRecord> messages, QString id,
-                                                 QString accessToken, QString userId)>;
-    using ClearCall = std::function<QCoro::Task<>(QString id, QString accessToken, QString userId)>;
+                                                 AccountGrant grant, QString userId)>;
+    using ClearCall = std::function<QCoro::Task<>(QString id, AccountGrant grant, QString userId)>;
 
-    // The calls the model makes; unset ones go to the backend clients. Each throws its typed
-    // error on failure.
+    // The calls the model makes; unset ones go to the chat client. Each throws its typed error on
+    // failure.
     struct Services
     {
         StreamCall stream;
@@ -125,8 +127,8 @@ public:
         LoadCall loadPrivateMessages;
         SaveCall savePrivateMessages;
         ClearCall clearPrivateMessages;
-        // Removes a chat's stored attachments (scope, scope id, token); never fails.
-        std::function<QCoro::Task<>(QString scope, QString scopeId, QString accessToken)> clearAttachments;
+        // Removes a chat's stored attachments (scope, scope id); never fails.
+        std::function<QCoro::Task<>(QString scope, QString scopeId, AccountGrant grant)> clearAttachments;
     };
 
     struct Dependencies
@@ -286,15 +288,17 @@ private:
     SessionChatMessage greetingMessage() const;
     QList<SessionChatMessage> messagesFrom(const QList<NativeChatMessageRecord> &records) const;
 
-    QCoro::Task<QString> accessToken();
-    QCoro::Task<> requestAnswer(QString question, QList<ProjectChatAttachment> files, QString token, QString userId);
+    // The grant a run of calls carries: the current token, the stored one when renewal fails.
+    QCoro::Task<AccountGrant> grant();
+    QCoro::Task<> requestAnswer(QString question, QList<ProjectChatAttachment> files, AccountGrant grant,
+                                QString userId);
     void answerEvent(const QString &answerID, const QString &type, const QString &text, bool &sawDone);
     QJsonObject requestBody(const QString &question, const QList<ProjectChatAttachment> &files) const;
     QCoro::Task<> waitForLoad();
     QCoro::Task<> runLoad(std::shared_ptr<Load> load);
-    QCoro::Task<QList<NativeChatMessageRecord>> loadAccountChat(QString token, QString userId);
-    QCoro::Task<> saveHistory(QString token, QString userId);
-    QCoro::Task<> clearHistory(QString token, QString userId);
+    QCoro::Task<QList<NativeChatMessageRecord>> loadAccountChat(AccountGrant grant, QString userId);
+    QCoro::Task<> saveHistory(AccountGrant grant, QString userId);
+    QCoro::Task<> clearHistory(AccountGrant grant, QString userId);
     QList<NativeChatMessageRecord> loadDeviceChat(const QString &userId) const;
     void saveDeviceChat(QList<NativeChatMessageRecord> records, const QString &userId) const;
     DeviceListCache deviceCache() const;

@@ -376,13 +376,14 @@ QCoro::Task<> ProjectAskViewModel::handleFileImport(QList<QUrl> files)
     Tasks::Guard guard(this);
     const ProjectsClient client = this->client();
     QPointer<ProjectAskViewModel> self(this);
-    const auto attach = [files, self, projectId = m_project.id](QString token) -> QCoro::Task<QString> {
+    const auto attach = [files, self, projectId = m_project.id](AccountGrant grant) -> QCoro::Task<QString> {
         if (!self)
             co_return QString();
         co_return co_await ChatAttachmentImport::attachFiles(files, self.data(), u"project"_s, projectId,
-                                                             std::move(token), imageMaxSide);
+                                                             std::move(grant), imageMaxSide);
     };
-    const QString problems = co_await guard(client.withStoredToken(attach));
+    const ChatClient chat(client.account());
+    const QString problems = co_await guard(chat.withGrant(attach, ChatClient::Grant::Stored));
     // A pick without problems leaves the line as it was.
     if (!problems.isEmpty())
         setSyncMessage(problems);
@@ -395,12 +396,13 @@ QCoro::Task<> ProjectAskViewModel::addPhotos(QList<QUrl> photos)
     Tasks::Guard guard(this);
     const ProjectsClient client = this->client();
     QPointer<ProjectAskViewModel> self(this);
-    const auto attach = [photos, self, projectId = m_project.id](QString token) -> QCoro::Task<> {
+    const auto attach = [photos, self, projectId = m_project.id](AccountGrant grant) -> QCoro::Task<> {
         if (!self)
             co_return;
-        co_await ChatAttachmentImport::attachPhotos(photos, self.data(), u"project"_s, projectId, std::move(token),
+        co_await ChatAttachmentImport::attachPhotos(photos, self.data(), u"project"_s, projectId, std::move(grant),
                                                     imageMaxSide);
     };
-    co_await guard(client.withStoredToken(attach));
+    const ChatClient chat(client.account());
+    co_await guard(chat.withGrant(attach, ChatClient::Grant::Stored));
 }
 

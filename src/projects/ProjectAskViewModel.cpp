@@ -1,4 +1,5 @@
 #include "projects/ProjectAskViewModel.h"
+#include "backend/chat/ChatClient.h"
 #include "projects/ProjectScreenContext.h"
 #include "projects/ProjectAskMembers.h"
 #include "design/TextLengthGuard.h"
@@ -62,9 +63,10 @@ ProjectAskViewModel::Services defaultServices(ProjectAskViewModel::Services s)
         };
     if (!s.clearAttachments)
         s.clearAttachments = [](const ProjectsClient &client, QString scope, QString scopeId) {
-            return client.withStoredToken([scope = std::move(scope), scopeId = std::move(scopeId)](QString token) {
-                return NativeChatAttachmentStore::clear(scope, scopeId, std::move(token));
-            });
+            const auto clear = [scope = std::move(scope), scopeId = std::move(scopeId)](AccountGrant grant) {
+                return NativeChatAttachmentStore::clear(scope, scopeId, std::move(grant));
+            };
+            return ChatClient(client.account()).withGrant(clear, ChatClient::Grant::Stored);
         };
     if (!s.readMention)
         s.readMention = &ProjectAskMention::find;

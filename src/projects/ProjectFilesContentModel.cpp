@@ -6,6 +6,7 @@
 #include "backend/stores/NativeSessionStore.h"
 #include "chat/ChatOffThread.h"
 #include "chat/NativeChatAttachmentStore.h"
+#include "backend/chat/ChatClient.h"
 #include "chat/ProjectAttachmentReader.h"
 #include "platform/Clock.h"
 #include "platform/LocalizedDateFormat.h"
@@ -142,9 +143,10 @@ void ProjectFilesContentModel::fillDefaults()
         };
     if (!s.readFile)
         s.readFile = [](const ProjectsClient &client, QUrl file, double side) {
-            return client.withStoredToken([file = std::move(file), side](QString token) {
-                return ProjectAttachmentReader::attachment(file, std::move(token), side);
-            });
+            const auto read = [file = std::move(file), side](AccountGrant grant) {
+                return ProjectAttachmentReader::attachment(file, std::move(grant), side);
+            };
+            return ChatClient(client.account()).withGrant(read, ChatClient::Grant::Stored);
         };
     if (!s.photoData)
         s.photoData = [](QUrl photo) -> QCoro::Task<std::optional<QByteArray>> {
@@ -166,9 +168,10 @@ void ProjectFilesContentModel::fillDefaults()
         };
     if (!s.saveProjectImage)
         s.saveProjectImage = [](const ProjectsClient &client, ProjectChatAttachment file, ProjectRowData project) {
-            return client.withStoredToken([file = std::move(file), project = std::move(project)](QString token) {
-                return NativeChatAttachmentStore::saveProjectImage(file, project, std::move(token));
-            });
+            const auto save = [file = std::move(file), project = std::move(project)](AccountGrant grant) {
+                return NativeChatAttachmentStore::saveProjectImage(file, project, std::move(grant));
+            };
+            return ChatClient(client.account()).withGrant(save, ChatClient::Grant::Stored);
         };
     if (!s.chooseFiles)
         s.chooseFiles = [](QStringList filters, QString prompt, QString folder, std::function<void(QList<QUrl>)> chosen) {

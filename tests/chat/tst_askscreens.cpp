@@ -70,16 +70,16 @@ class TestAskScreens : public QObject
             }
             co_return;
         };
-        s.loadSessionMessages = [this](QString, QString, QString) -> QCoro::Task<QList<NativeChatMessageRecord>> {
+        s.loadSessionMessages = [this](QString, AccountGrant, QString) -> QCoro::Task<QList<NativeChatMessageRecord>> {
             if (loadFails)
                 throw NativeCaptureError::server(QStringLiteral("The server is busy."));
             QList<NativeChatMessageRecord> records = stored;
             co_return records;
         };
-        s.saveSessionMessages = [](QList<NativeChatMessageRecord>, QString, QString, QString) -> QCoro::Task<> {
+        s.saveSessionMessages = [](QList<NativeChatMessageRecord>, QString, AccountGrant, QString) -> QCoro::Task<> {
             co_return;
         };
-        s.clearAttachments = [](QString, QString, QString) -> QCoro::Task<> { co_return; };
+        s.clearAttachments = [](QString, QString, AccountGrant) -> QCoro::Task<> { co_return; };
         model = std::make_unique<SessionAskViewModel>(row, QString(), std::nullopt, std::move(deps));
     }
     bool show(QSize size = {430, 760})

@@ -13,6 +13,12 @@
 
 namespace {
 
+// The grant a caller took for this token.
+AccountGrant held(const QString &token)
+{
+    return AccountCalls::grantOf(token);
+}
+
 // A chat model as the store sees it.
 class FakeHolder : public QObject, public ChatAttachmentHolder
 {
@@ -143,7 +149,7 @@ private slots:
         holder.held = mix(heldDocuments, heldImages);
         holder.uploading = uploading;
         runVoid(NativeChatAttachmentStore::add(mix(newDocuments, newImages), &holder, QStringLiteral("session"),
-                                               QStringLiteral("s1"), QStringLiteral("tok")));
+                                               QStringLiteral("s1"), held(QStringLiteral("tok"))));
         QCOMPARE(holder.held.size(), expectedHeld);
         QCOMPARE(m_server->requestsTo("POST", QStringLiteral("/api/chat-attachments")).size(), expectedUploads);
         QCOMPARE(holder.uploading, uploading);
@@ -154,7 +160,7 @@ private slots:
         FakeHolder holder;
         const ProjectChatAttachment image = picture(QStringLiteral("Whiteboard é.jpg"));
         runVoid(NativeChatAttachmentStore::add({image}, &holder, QStringLiteral("project"), QStringLiteral("p 1&2"),
-                                               QStringLiteral(" tok\n")));
+                                               held(QStringLiteral(" tok\n"))));
         QCOMPARE(holder.uploadingSeen, (QList<int>{1, 0}));
         QCOMPARE(holder.held.size(), 1);
         QCOMPARE(holder.held.first().storagePath, std::optional<QString>(QStringLiteral("u1/chat/1.jpg")));
@@ -189,7 +195,7 @@ private slots:
         FakeHolder holder;
         const auto errors = runTask(ChatAttachmentImport::attachFiles({QUrl::fromLocalFile(path)}, &holder,
                                                                       QStringLiteral("session"), QStringLiteral("s1"),
-                                                                      QStringLiteral("tok"), 2048));
+                                                                      held(QStringLiteral("tok")), 2048));
         QCOMPARE(errors.value, std::optional<QString>(QString()));
         QCOMPARE(holder.held.size(), 1);
         const ProjectChatAttachment sent = holder.held.first();
@@ -231,7 +237,7 @@ private slots:
         m_server->on("POST", QStringLiteral("/api/chat-attachments"), FakeReply::rawJson(reply, status));
         FakeHolder holder;
         const ProjectChatAttachment image = picture();
-        runVoid(NativeChatAttachmentStore::add({image}, &holder, QStringLiteral("session"), scopeId, token));
+        runVoid(NativeChatAttachmentStore::add({image}, &holder, QStringLiteral("session"), scopeId, held(token)));
         QCOMPARE(holder.held, QList<ProjectChatAttachment>{image});
         QCOMPARE(holder.uploadingSeen, (QList<int>{1, 0}));
         QCOMPARE(m_server->requests().size(), requests);
@@ -253,7 +259,7 @@ private slots:
         m_server->on("GET", endpoint, FakeReply::withStatus(200, imageBytes(12, 8, "JPEG"), "image/jpeg"));
         ProjectChatAttachment stored = ProjectChatAttachment::fromRecord(picture().record());
         stored.storagePath = path;
-        const auto first = runTask(NativeChatAttachmentStore::image(stored, QStringLiteral("tok")));
+        const auto first = runTask(NativeChatAttachmentStore::image(stored, held(QStringLiteral("tok"))));
         QVERIFY(first.value && first.value->has_value());
         QCOMPARE((*first.value)->size(), QSize(12, 8));
         QCOMPARE(m_server->requests().size(), 1);
@@ -261,7 +267,7 @@ private slots:
         QCOMPARE(m_server->lastRequest().queryItem(QStringLiteral("path")), path);
         QCOMPARE(m_server->lastRequest().header("Authorization"), QByteArray("Bearer tok"));
         // The second look is answered from the cache.
-        const auto second = runTask(NativeChatAttachmentStore::image(stored, QStringLiteral("tok")));
+        const auto second = runTask(NativeChatAttachmentStore::image(stored, held(QStringLiteral("tok"))));
         QVERIFY(second.value && second.value->has_value());
         QCOMPARE(m_server->requests().size(), 1);
     }
@@ -270,25 +276,25 @@ private slots:
     {
         m_server->on("GET", QStringLiteral("/api/chat-attachments"), FakeReply::withStatus(404));
         const ProjectChatAttachment inlineOnly = picture();
-        auto got = runTask(NativeChatAttachmentStore::image(inlineOnly, QString()));
+        auto got = runTask(NativeChatAttachmentStore::image(inlineOnly, AccountGrant()));
         QVERIFY(got.value && got.value->has_value());
         QCOMPARE((*got.value)->size(), QSize(64, 48));
 
         ProjectChatAttachment failed = ProjectChatAttachment::fromRecord(inlineOnly.record());
-        got = runTask(NativeChatAttachmentStore::image(failed, QStringLiteral("tok")));
+        got = runTask(NativeChatAttachmentStore::image(failed, held(QStringLiteral("tok"))));
         QVERIFY(got.value && !got.value->has_value());
 
         failed.storagePath = QStringLiteral("u1/missing.jpg");
-        got = runTask(NativeChatAttachmentStore::image(failed, QStringLiteral("tok")));
+        got = runTask(NativeChatAttachmentStore::image(failed, held(QStringLiteral("tok"))));
         QVERIFY(got.value && !got.value->has_value());
-        got = runTask(NativeChatAttachmentStore::image(failed, QStringLiteral("tok")));
+        got = runTask(NativeChatAttachmentStore::image(failed, held(QStringLiteral("tok"))));
         QCOMPARE(m_server->requests().size(), 2); // a failure is not remembered
-        got = runTask(NativeChatAttachmentStore::image(failed, QString()));
+        got = runTask(NativeChatAttachmentStore::image(failed, AccountGrant()));
         QCOMPARE(m_server->requests().size(), 2); // no token, no request
 
         ProjectChatAttachment broken = picture();
         broken.imageDataURL = QStringLiteral("data:image/jpeg;base64,@@@");
-        got = runTask(NativeChatAttachmentStore::image(broken, QStringLiteral("tok")));
+        got = runTask(NativeChatAttachmentStore::image(broken, held(QStringLiteral("tok"))));
         QVERIFY(got.value && !got.value->has_value());
     }
 
@@ -313,7 +319,7 @@ private slots:
         m_server->on("POST", QStringLiteral("/api/project-file-image"),
                      FakeReply::json(QJsonObject{{"storagePath", "p1/project-files/x.jpg"}, {"text", " Seen \n"}, {"summary", 3}}));
         const ProjectChatAttachment image = picture(QStringLiteral("Board.jpg"));
-        const auto saved = runTask(NativeChatAttachmentStore::saveProjectImage(image, project, QStringLiteral("tok")));
+        const auto saved = runTask(NativeChatAttachmentStore::saveProjectImage(image, project, held(QStringLiteral("tok"))));
         QVERIFY2(saved.value, qPrintable(describe(saved.error)));
         QCOMPARE(saved.value->name, QStringLiteral("Board.jpg"));
         QCOMPARE(saved.value->kind, QStringLiteral("image/jpeg"));
@@ -327,7 +333,7 @@ private slots:
 
         const auto failure = [&](const FakeReply &reply, const QString &token) {
             m_server->on("POST", QStringLiteral("/api/project-file-image"), reply);
-            const auto outcome = runTask(NativeChatAttachmentStore::saveProjectImage(image, project, token));
+            const auto outcome = runTask(NativeChatAttachmentStore::saveProjectImage(image, project, held(token)));
             const auto error = errorAs<NativeAccountError>(outcome.error);
             return error ? error->userMessage() : describe(outcome.error);
         };
@@ -342,10 +348,10 @@ private slots:
     void clearing()
     {
         m_server->on("DELETE", QStringLiteral("/api/chat-attachments"), FakeReply::withStatus(500));
-        runVoid(NativeChatAttachmentStore::clear(QStringLiteral("session"), QString(), QStringLiteral("tok")));
-        runVoid(NativeChatAttachmentStore::clear(QStringLiteral("session"), QStringLiteral("s1"), QStringLiteral(" ")));
+        runVoid(NativeChatAttachmentStore::clear(QStringLiteral("session"), QString(), held(QStringLiteral("tok"))));
+        runVoid(NativeChatAttachmentStore::clear(QStringLiteral("session"), QStringLiteral("s1"), held(QStringLiteral(" "))));
         QVERIFY(m_server->requests().isEmpty());
-        const auto outcome = runVoid(NativeChatAttachmentStore::clear(QStringLiteral("session"), QStringLiteral("s1"), QStringLiteral("tok")));
+        const auto outcome = runVoid(NativeChatAttachmentStore::clear(QStringLiteral("session"), QStringLiteral("s1"), held(QStringLiteral("tok"))));
         QVERIFY(!outcome.error);
         QCOMPARE(m_server->lastRequest().method, QByteArray("DELETE"));
         QCOMPARE(m_server->lastRequest().target, QStringLiteral("/api/chat-attachments?scope=session&scopeId=s1"));
@@ -365,7 +371,7 @@ private slots:
         }
         FakeHolder holder;
         const auto errors = runTask(ChatAttachmentImport::attachFiles(files, &holder, QStringLiteral("session"),
-                                                                      QStringLiteral("s1"), QString(), 2048));
+                                                                      QStringLiteral("s1"), AccountGrant(), 2048));
         QVERIFY(errors.value);
         // Only the first six are read: two fail, four are attached.
         QCOMPARE(*errors.value, QStringLiteral("a.txt: Only PDF, Word (.docx), PowerPoint (.pptx) and images (PNG, JPG, "
@@ -378,7 +384,7 @@ private slots:
         FakeHolder photos;
         photos.held = mix(1, 0);
         runVoid(ChatAttachmentImport::attachPhotos(files.mid(1), &photos, QStringLiteral("session"),
-                                                   QStringLiteral("s1"), QString(), 1600));
+                                                   QStringLiteral("s1"), AccountGrant(), 1600));
         QStringList photoNames;
         for (const auto &a : photos.held)
             photoNames << a.name;

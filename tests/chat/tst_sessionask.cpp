@@ -85,7 +85,7 @@ class TestSessionAsk : public QObject
         d.clock = &clock;
         auto &s = d.services;
         s.stream = scriptedStream(scripts, payloads, calls, answer("Fine."), [this] { calls << "stopped"; });
-        s.loadSessionMessages = [this](QString id, QString, QString owner) -> QCoro::Task<QList<NativeChatMessageRecord>> {
+        s.loadSessionMessages = [this](QString id, AccountGrant, QString owner) -> QCoro::Task<QList<NativeChatMessageRecord>> {
             calls << "loadSession:" + id + ":" + owner;
             if (loadGate)
                 co_await loadGate->wait();
@@ -93,7 +93,7 @@ class TestSessionAsk : public QObject
                 throw NativeAccountError::server(failLoad);
             co_return sessionChat;
         };
-        s.saveSessionMessages = [this](QList<NativeChatMessageRecord> m, QString id, QString, QString) -> QCoro::Task<> {
+        s.saveSessionMessages = [this](QList<NativeChatMessageRecord> m, QString id, AccountGrant, QString) -> QCoro::Task<> {
             calls << QString("saveSession:%1:%2").arg(id).arg(m.size());
             if (!failSave.isEmpty())
                 throw NativeAccountError::server(failSave);
@@ -102,27 +102,27 @@ class TestSessionAsk : public QObject
             sessionChat = m;
             co_return;
         };
-        s.loadProjectMessages = [this](QString id, QString, QString) -> QCoro::Task<QList<NativeChatMessageRecord>> {
+        s.loadProjectMessages = [this](QString id, AccountGrant, QString) -> QCoro::Task<QList<NativeChatMessageRecord>> {
             calls << "loadProject:" + id;
             co_return projectChat;
         };
-        s.saveProjectMessages = [this](QList<NativeChatMessageRecord> m, QString id, QString, QString) -> QCoro::Task<> {
+        s.saveProjectMessages = [this](QList<NativeChatMessageRecord> m, QString id, AccountGrant, QString) -> QCoro::Task<> {
             calls << QString("saveProject:%1:%2").arg(id).arg(m.size());
             projectChat = m;
             co_return;
         };
-        s.clearProjectMessages = [this](QString id, QString, QString) -> QCoro::Task<> {
+        s.clearProjectMessages = [this](QString id, AccountGrant, QString) -> QCoro::Task<> {
             calls << "clearProject:" + id;
             projectChat.clear();
             co_return;
         };
-        s.loadPrivateMessages = [this](QString scope, QString, QString) -> QCoro::Task<QList<NativeChatMessageRecord>> {
+        s.loadPrivateMessages = [this](QString scope, AccountGrant, QString) -> QCoro::Task<QList<NativeChatMessageRecord>> {
             calls << "loadPrivate:" + scope;
             if (!failPrivateLoad.isEmpty())
                 throw NativeAccountError::server(failPrivateLoad);
             co_return privateChat;
         };
-        s.savePrivateMessages = [this](QList<NativeChatMessageRecord> m, QString scope, QString, QString) -> QCoro::Task<> {
+        s.savePrivateMessages = [this](QList<NativeChatMessageRecord> m, QString scope, AccountGrant, QString) -> QCoro::Task<> {
             calls << QString("savePrivate:%1:%2").arg(scope).arg(m.size());
             if (!failSave.isEmpty())
                 throw NativeAccountError::server(failSave);
@@ -132,14 +132,14 @@ class TestSessionAsk : public QObject
             }
             co_return;
         };
-        s.clearPrivateMessages = [this](QString scope, QString, QString) -> QCoro::Task<> {
+        s.clearPrivateMessages = [this](QString scope, AccountGrant, QString) -> QCoro::Task<> {
             calls << "clearPrivate:" + scope;
             if (!failClear.isEmpty())
                 throw NativeAccountError::server(failClear);
             privateChat.clear();
             co_return;
         };
-        s.clearAttachments = [this](QString scope, QString scopeId, QString) -> QCoro::Task<> {
+        s.clearAttachments = [this](QString scope, QString scopeId, AccountGrant) -> QCoro::Task<> {
             calls << "clearAttachments:" + scope + ":" + scopeId;
             co_return;
         };
