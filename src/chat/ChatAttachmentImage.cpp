@@ -56,7 +56,7 @@ void ChatAttachmentImage::componentComplete()
 }
 
 namespace {
-QCoro::Task<std::optional<QImage>> fetchPicture(ProjectChatAttachment attachment, QPointer<AccountSession> account)
+QCoro::Task<std::optional<QImage>> fetchPicture(ChatAttachment attachment, QPointer<AccountSession> account)
 {
     // Renewed first when due; the token held now when the renewal fails.
     const ChatClient chat(account.data());
@@ -71,7 +71,7 @@ void ChatAttachmentImage::load()
     // The picture shown stays until the new one comes; only the newest request may land.
     const quint64 generation = ++m_generation;
     Tasks::launch<std::optional<QImage>>(
-        fetchPicture(ProjectChatAttachment::fromVariantMap(m_attachment), m_account), this,
+        fetchPicture(ChatAttachment::fromVariantMap(m_attachment), m_account), this,
         [this, generation](std::optional<QImage> image) {
             if (m_generation != generation)
                 return;

@@ -102,10 +102,10 @@ QCoro::Task<std::optional<QImage>> fetch(QString storagePath, AccountGrant grant
     co_return image;
 }
 
-int imageCount(const QList<ProjectChatAttachment> &attachments)
+int imageCount(const QList<ChatAttachment> &attachments)
 {
     return int(std::count_if(attachments.begin(), attachments.end(),
-                             [](const ProjectChatAttachment &a) { return a.isImage(); }));
+                             [](const ChatAttachment &a) { return a.isImage(); }));
 }
 
 } // namespace
@@ -121,7 +121,7 @@ QString fetchPath(const QString &storagePath)
     return ChatAttachmentAPI::fetchPath(storagePath);
 }
 
-QCoro::Task<> add(QList<ProjectChatAttachment> attachments, ChatAttachmentHolder *holder, QString scope,
+QCoro::Task<> add(QList<ChatAttachment> attachments, ChatAttachmentHolder *holder, QString scope,
                   QString scopeId, AccountGrant grant)
 {
     if (!holder)
@@ -132,8 +132,8 @@ QCoro::Task<> add(QList<ProjectChatAttachment> attachments, ChatAttachmentHolder
     for (qsizetype index = 0; index < attachments.size(); ++index) {
         if (!alive)
             co_return;
-        ProjectChatAttachment attachment = attachments.at(index);
-        const QList<ProjectChatAttachment> held = holder->attachments();
+        ChatAttachment attachment = attachments.at(index);
+        const QList<ChatAttachment> held = holder->attachments();
         if (held.size() + holder->uploadingAttachments() >= maxAttachments)
             continue;
         if (!attachment.isImage()) {
@@ -146,9 +146,9 @@ QCoro::Task<> add(QList<ProjectChatAttachment> attachments, ChatAttachmentHolder
         QString uploadScope = scope;
         QString uploadScopeId = scopeId;
         AccountGrant uploadGrant = grant;
-        QCoro::Task<ProjectChatAttachment> upload =
+        QCoro::Task<ChatAttachment> upload =
             save(std::move(attachment), std::move(uploadScope), std::move(uploadScopeId), std::move(uploadGrant));
-        const ProjectChatAttachment saved = co_await std::move(upload);
+        const ChatAttachment saved = co_await std::move(upload);
         if (!alive)
             co_return;
         holder->setUploadingAttachments(holder->uploadingAttachments() - 1);
@@ -157,11 +157,11 @@ QCoro::Task<> add(QList<ProjectChatAttachment> attachments, ChatAttachmentHolder
     }
 }
 
-QCoro::Task<ProjectChatAttachment> save(ProjectChatAttachment attachment, QString scope, QString scopeId,
+QCoro::Task<ChatAttachment> save(ChatAttachment attachment, QString scope, QString scopeId,
                                         AccountGrant grant)
 {
     // Answered through a local copy: GCC 12 mishandles a coroutine parameter given to co_return.
-    ProjectChatAttachment result = attachment;
+    ChatAttachment result = attachment;
     if (scopeId.isEmpty())
         co_return result;
     const std::optional<QByteArray> bytes = dataURLBytes(attachment.imageDataURL);
@@ -177,7 +177,7 @@ QCoro::Task<ProjectChatAttachment> save(ProjectChatAttachment attachment, QStrin
     co_return result;
 }
 
-QCoro::Task<ProjectChatAttachment> saveProjectImage(ProjectChatAttachment attachment, ProjectRowData project,
+QCoro::Task<ChatAttachment> saveProjectImage(ChatAttachment attachment, ProjectRowData project,
                                                     AccountGrant grant)
 {
     const std::optional<QByteArray> bytes = dataURLBytes(attachment.imageDataURL);
@@ -194,7 +194,7 @@ QCoro::Task<ProjectChatAttachment> saveProjectImage(ProjectChatAttachment attach
                                                          : error);
     }
     imageCache().insert(reply.storagePath, co_await decoded(*bytes));
-    ProjectChatAttachment stored;
+    ChatAttachment stored;
     stored.id = QUuid::createUuid();
     stored.name = attachment.name;
     stored.kind = QStringLiteral("image/jpeg");
@@ -210,7 +210,7 @@ QCoro::Task<> clear(QString scope, QString scopeId, AccountGrant grant)
     co_await ChatAttachmentAPI::clearChatImages(std::move(grant), std::move(scope), std::move(scopeId));
 }
 
-QCoro::Task<std::optional<QImage>> image(ProjectChatAttachment attachment, AccountGrant grant)
+QCoro::Task<std::optional<QImage>> image(ChatAttachment attachment, AccountGrant grant)
 {
     if (attachment.storagePath) {
         if (auto cached = imageCache().image(*attachment.storagePath))

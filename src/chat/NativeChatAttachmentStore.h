@@ -2,7 +2,7 @@
 
 #include "backend/api/AccountCalls.h"
 #include "chat/ChatAttachmentHolder.h"
-#include "chat/ProjectChatAttachment.h"
+#include "chat/ChatAttachment.h"
 
 #include <QCache>
 #include <QCoroTask>
@@ -42,18 +42,18 @@ inline constexpr int maxImages = 4;
 
 // Appends to the holder's attachments, uploading images first (one at a time); attachments over
 // the limits are skipped. Main thread; never fails. Stops when the holder goes away.
-QCoro::Task<> add(QList<ProjectChatAttachment> attachments, ChatAttachmentHolder *holder, QString scope,
+QCoro::Task<> add(QList<ChatAttachment> attachments, ChatAttachmentHolder *holder, QString scope,
                   QString scopeId, AccountGrant grant);
 // Uploads a chat image; the attachment with its storage path, or unchanged when that failed.
-QCoro::Task<ProjectChatAttachment> save(ProjectChatAttachment attachment, QString scope, QString scopeId,
+QCoro::Task<ChatAttachment> save(ChatAttachment attachment, QString scope, QString scopeId,
                                         AccountGrant grant);
 // Stores a project image; throws NativeAccountError::server with the sentence for the user.
-QCoro::Task<ProjectChatAttachment> saveProjectImage(ProjectChatAttachment attachment, ProjectRowData project,
+QCoro::Task<ChatAttachment> saveProjectImage(ChatAttachment attachment, ProjectRowData project,
                                                     AccountGrant grant);
 // Removes a chat's stored images; reports nothing.
 QCoro::Task<> clear(QString scope, QString scopeId, AccountGrant grant);
 // The picture of an attachment: the cache, the inline data, else a download; none when none.
-QCoro::Task<std::optional<QImage>> image(ProjectChatAttachment attachment, AccountGrant grant);
+QCoro::Task<std::optional<QImage>> image(ChatAttachment attachment, AccountGrant grant);
 
 // The process-wide cache (tests empty it between cases).
 ChatImageCache &imageCache();

@@ -3,7 +3,7 @@
 #include "backend/AccountSession.h"
 #include "backend/chat/ChatClient.h"
 #include "chat/ChatAttachmentImport.h"
-#include "chat/ProjectAttachmentReader.h"
+#include "chat/ChatAttachmentReader.h"
 #include "chat/SessionAskViewModel.h"
 #include "platform/Tasks.h"
 #include "services/MacOpenPanel.h"
@@ -38,12 +38,12 @@ void SessionAskAttachFlow::setModel(SessionAskViewModel *model)
 
 QStringList SessionAskAttachFlow::fileFilters() const
 {
-    return ProjectAttachmentReader::nameFilters();
+    return ChatAttachmentReader::nameFilters();
 }
 
 QStringList SessionAskAttachFlow::photoFilters() const
 {
-    return ProjectAttachmentReader::imageNameFilters();
+    return ChatAttachmentReader::imageNameFilters();
 }
 
 void SessionAskAttachFlow::setPicturesFolder(const QUrl &folder)

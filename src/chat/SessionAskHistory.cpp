@@ -104,24 +104,24 @@ QCoro::Task<> SessionAskViewModel::runLoad(std::shared_ptr<Load> load)
 
     m_didLoadSavedHistory = true;
     setSyncMessage(QString());
-    QList<SessionChatMessage> messages = messagesFrom(*loaded.value);
+    QList<AskChatMessage> messages = messagesFrom(*loaded.value);
     if (load->generation != m_conversationGeneration) {
         // The conversation changed while the load ran: keep it, with stored messages it lacks first.
         QSet<QString> present;
-        for (const SessionChatMessage &m : std::as_const(m_messages))
+        for (const AskChatMessage &m : std::as_const(m_chat.messages()))
             present.insert(m.id);
-        QList<SessionChatMessage> merged;
-        for (const SessionChatMessage &m : std::as_const(messages))
+        QList<AskChatMessage> merged;
+        for (const AskChatMessage &m : std::as_const(messages))
             if (!present.contains(m.id))
                 merged.append(m);
-        for (const SessionChatMessage &m : std::as_const(m_messages))
+        for (const AskChatMessage &m : std::as_const(m_chat.messages()))
             if (m.id != QLatin1String(greetingID))
                 merged.append(m);
         messages = merged;
     }
     if (messages.isEmpty())
         messages = {greetingMessage()};
-    setMessages(std::move(messages));
+    m_chat.setMessages(std::move(messages));
 }
 
 DeviceListCache SessionAskViewModel::deviceCache() const
@@ -192,7 +192,7 @@ QCoro::Task<> SessionAskViewModel::saveHistory(AccountGrant grant, QString userI
     }
     Tasks::Guard guard(this);
     QList<NativeChatMessageRecord> records;
-    for (const SessionChatMessage &m : persistedMessages())
+    for (const AskChatMessage &m : persistedMessages())
         records.append(m.record());
 
     Tasks::Attempt<void> saved;
@@ -212,7 +212,7 @@ QCoro::Task<> SessionAskViewModel::saveHistory(AccountGrant grant, QString userI
         if (saved && m_deps.sessions) {
             if (const NativeSessionRecord *record = m_deps.sessions->session(m_session.id)) {
                 QList<NativeChatMessageRecord> now;
-                for (const SessionChatMessage &m : persistedMessages())
+                for (const AskChatMessage &m : persistedMessages())
                     now.append(m.record());
                 m_deps.sessions->upsert(record->withChat(now));
             }
@@ -239,9 +239,9 @@ QCoro::Task<> SessionAskViewModel::clearHistory(AccountGrant grant, QString user
     Tasks::Guard guard(this);
     setClearing(true);
     setDraft(QString());
-    const QList<SessionChatMessage> setAside = m_messages;
+    const QList<AskChatMessage> setAside = m_chat.messages();
     ++m_conversationGeneration;
-    setMessages({greetingMessage()});
+    m_chat.setMessages({greetingMessage()});
 
     const bool privateChat = !m_classContext && isSomeoneElsesSession(userId);
     Tasks::Attempt<void> cleared;
@@ -267,12 +267,12 @@ QCoro::Task<> SessionAskViewModel::clearHistory(AccountGrant grant, QString user
         setClearing(false);
         co_return;
     }
-    setMessages(setAside);
+    m_chat.setMessages(setAside);
     // The device copy was emptied first: the conversation comes back there too, or device-only
     // messages would be lost at the next load.
     if (privateChat) {
         QList<NativeChatMessageRecord> records;
-        for (const SessionChatMessage &m : persistedMessages())
+        for (const AskChatMessage &m : persistedMessages())
             records.append(m.record());
         saveDeviceChat(records, userId);
     }

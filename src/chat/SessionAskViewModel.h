@@ -8,8 +8,8 @@
 #include "chat/ChatAnswerStream.h"
 #include "chat/ChatAttachmentHolder.h"
 #include "chat/NativeClassTutorContext.h"
-#include "chat/SessionAskMessageListModel.h"
-#include "chat/SessionChatMessage.h"
+#include "chat/AskConversation.h"
+#include "chat/AskChatMessage.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -66,7 +66,7 @@ class SessionAskViewModel : public QObject, public QQmlParserStatus, public Chat
     Q_PROPERTY(int draftLimit READ draftLimitValue CONSTANT)
     // Roles: id, role ("user"/"assistant"), text, createdAt (ISO text), attachments (list of
     // attachment maps), sources (list of {label, text}), isCutOff, isGreeting.
-    Q_PROPERTY(SessionAskMessageListModel *messages READ messages CONSTANT)
+    Q_PROPERTY(AskMessageListModel *messages READ messages CONSTANT)
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
     Q_PROPERTY(bool isSending READ isSending NOTIFY isSendingChanged)
     Q_PROPERTY(bool isClearing READ isClearing NOTIFY isClearingChanged)
@@ -176,8 +176,8 @@ public:
     static constexpr int draftLimit = 20'000;
     int draftLimitValue() const { return draftLimit; }
     void setDraft(const QString &draft);
-    SessionAskMessageListModel *messages() { return &m_messageModel; }
-    const QList<SessionChatMessage> &messageList() const { return m_messages; }
+    AskMessageListModel *messages() { return m_chat.model(); }
+    const QList<AskChatMessage> &messageList() const { return m_chat.messages(); }
     QString statusText() const { return m_statusText; }
     bool isSending() const { return m_isSending; }
     bool isClearing() const { return m_isClearing; }
@@ -189,8 +189,8 @@ public:
     // The attachment holder: the store appends and counts uploads; sending takes the list.
     int uploadingAttachments() const override { return m_uploadingAttachments; }
     void setUploadingAttachments(int count) override;
-    QList<ProjectChatAttachment> attachments() const override { return m_attachments; }
-    void setAttachments(const QList<ProjectChatAttachment> &attachments) override;
+    QList<ChatAttachment> attachments() const override { return m_attachments; }
+    void setAttachments(const QList<ChatAttachment> &attachments) override;
     QObject *holderObject() override { return this; }
     using ChatAttachmentHolder::removeAttachment;
     QVariantList attachmentsVariant() const;
@@ -212,7 +212,7 @@ public:
     const std::optional<NativeClassTutorContext> &classContext() const { return m_classContext; }
 
     // The conversation as it is stored: without the greeting, cut-off answers and blank messages.
-    QList<SessionChatMessage> persistedMessages() const;
+    QList<AskChatMessage> persistedMessages() const;
     // The private scope of someone else's session: "shared-session:<owner>:<session>".
     QString sharedChatScope() const;
     // The device copy's key: "tovrin.sharedSessionChat.<user>.<session>".
@@ -265,11 +265,13 @@ private:
     struct FailedRequest
     {
         QString question;
-        QList<ProjectChatAttachment> files;
+        QList<ChatAttachment> files;
     };
     struct Load;
 
     void setUp();
+    AskConversation::RowOf rowMaker();
+    void relayConversation();
     void setStatusText(const QString &text);
     void setSending(bool sending);
     void setClearing(bool clearing);
@@ -277,23 +279,18 @@ private:
     void setRequestError(const QString &text);
     void setFailedRequest(std::optional<FailedRequest> request, std::optional<QString> answerID);
     void setAnswerRunning(bool running);
-    void setMessages(QList<SessionChatMessage> messages);
-    void publishMessages();
-    void publishMessageAt(qsizetype index);
-    qsizetype indexOfMessage(const QString &id) const;
     void followStoreTitle();
     bool adoptStoreRecord();
     QDateTime now() const;
     QString newMessageID() const;
-    SessionChatMessage greetingMessage() const;
-    QList<SessionChatMessage> messagesFrom(const QList<NativeChatMessageRecord> &records) const;
+    AskChatMessage greetingMessage() const;
+    QList<AskChatMessage> messagesFrom(const QList<NativeChatMessageRecord> &records) const;
 
     // The grant a run of calls carries: the current token, the stored one when renewal fails.
     QCoro::Task<AccountGrant> grant();
-    QCoro::Task<> requestAnswer(QString question, QList<ProjectChatAttachment> files, AccountGrant grant,
+    QCoro::Task<> requestAnswer(QString question, QList<ChatAttachment> files, AccountGrant grant,
                                 QString userId);
-    void answerEvent(const QString &answerID, const QString &type, const QString &text, bool &sawDone);
-    QJsonObject requestBody(const QString &question, const QList<ProjectChatAttachment> &files) const;
+    QJsonObject requestBody(const QString &question, const QList<ChatAttachment> &files) const;
     QCoro::Task<> waitForLoad();
     QCoro::Task<> runLoad(std::shared_ptr<Load> load);
     QCoro::Task<QList<NativeChatMessageRecord>> loadAccountChat(AccountGrant grant, QString userId);
@@ -313,11 +310,10 @@ private:
     bool m_setUp = false;
 
     QString m_draft;
-    QList<ProjectChatAttachment> m_attachments;
+    QList<ChatAttachment> m_attachments;
     int m_uploadingAttachments = 0;
     QString m_statusText;
-    QList<SessionChatMessage> m_messages;
-    SessionAskMessageListModel m_messageModel;
+    AskConversation m_chat;
     bool m_isSending = false;
     bool m_isClearing = false;
     QString m_syncMessage;

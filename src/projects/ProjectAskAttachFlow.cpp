@@ -1,7 +1,7 @@
 #include "projects/ProjectAskAttachFlow.h"
 
 #include "projects/ProjectAskViewModel.h"
-#include "chat/ProjectAttachmentReader.h"
+#include "chat/ChatAttachmentReader.h"
 #include "services/MacOpenPanel.h"
 
 #include <QDir>
@@ -18,7 +18,7 @@ void ProjectAskAttachFlow::setModel(ProjectAskViewModel *model)
 void ProjectAskAttachFlow::chooseFiles()
 {
     QPointer<ProjectAskViewModel> model = m_model;
-    MacOpenPanel::chooseFiles(ProjectAttachmentReader::nameFilters(), QStringLiteral("Attach"), [model](QList<QUrl> urls) {
+    MacOpenPanel::chooseFiles(ChatAttachmentReader::nameFilters(), QStringLiteral("Attach"), [model](QList<QUrl> urls) {
         if (model)
             model->attachFiles(urls);
     });
@@ -31,7 +31,7 @@ void ProjectAskAttachFlow::choosePhotos()
         pictures = QDir::homePath();
     QPointer<ProjectAskViewModel> model = m_model;
     MacOpenPanel::chooseFiles(
-        ProjectAttachmentReader::imageNameFilters(), QStringLiteral("Attach"),
+        ChatAttachmentReader::imageNameFilters(), QStringLiteral("Attach"),
         [model](QList<QUrl> urls) {
             if (model)
                 model->attachPhotos(urls);

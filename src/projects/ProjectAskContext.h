@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chat/ProjectChatAttachment.h"
-#include "chat/ProjectChatMessage.h"
+#include "chat/ChatAttachment.h"
+#include "chat/AskChatMessage.h"
 #include "backend/projects/ProjectRecords.h"
 
 #include <QJsonObject>
@@ -15,7 +15,7 @@
 namespace ProjectAskContext {
 
 QJsonObject payload(const QString &question, const ProjectRowData &project,
-                    const QList<ProjectChatAttachment> &attachments, const QList<ProjectChatMessage> &history);
+                    const QList<ChatAttachment> &attachments, const QList<AskChatMessage> &history);
 
 // The title as shown: "Q2 Launch" (exactly) reads "ECG".
 QString displayTitle(const QString &title);

@@ -7,9 +7,10 @@
 #include "backend/models/NativeChatMessageRecord.h"
 #include "chat/ChatAnswerStream.h"
 #include "chat/ChatAttachmentHolder.h"
-#include "projects/ProjectAskMessageListModel.h"
+#include "chat/AskConversation.h"
 #include "projects/ProjectAskRules.h"
-#include "chat/ProjectChatMessage.h"
+#include "chat/AskChatMessage.h"
+#include "projects/ProjectChatPhase.h"
 #include "projects/ProjectAskMembersModel.h"
 #include "backend/projects/ProjectRecords.h"
 
@@ -76,7 +77,7 @@ class ProjectAskViewModel : public QObject, public QQmlParserStatus, public Chat
     Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
     // The most the draft holds; longer text is cut (the field shows a note).
     Q_PROPERTY(int draftLimit READ draftLimitValue CONSTANT)
-    Q_PROPERTY(ProjectAskMessageListModel *messages READ messages CONSTANT)
+    Q_PROPERTY(AskMessageListModel *messages READ messages CONSTANT)
     // The phase's text ("Finding project memory", …), empty while no answer is produced.
     Q_PROPERTY(QString phase READ phaseText NOTIFY phaseChanged)
     // The thinking row shows the phase while it is the first or second one.
@@ -181,8 +182,8 @@ public:
     static constexpr int draftLimit = 20'000;
     int draftLimitValue() const { return draftLimit; }
     void setDraft(const QString &draft);
-    ProjectAskMessageListModel *messages() { return &m_messageModel; }
-    const QList<ProjectChatMessage> &messageList() const { return m_messages; }
+    AskMessageListModel *messages() { return m_chat.model(); }
+    const QList<AskChatMessage> &messageList() const { return m_chat.messages(); }
     std::optional<ProjectChatPhase> phase() const { return m_phase; }
     QString phaseText() const;
     bool showsThinking() const;
@@ -195,8 +196,8 @@ public:
     bool canClear() const { return !persistedMessages().isEmpty(); }
     int uploadingAttachments() const override { return m_uploadingAttachments; }
     void setUploadingAttachments(int count) override;
-    QList<ProjectChatAttachment> attachments() const override { return m_attachments; }
-    void setAttachments(const QList<ProjectChatAttachment> &attachments) override;
+    QList<ChatAttachment> attachments() const override { return m_attachments; }
+    void setAttachments(const QList<ChatAttachment> &attachments) override;
     QObject *holderObject() override { return this; }
     using ChatAttachmentHolder::removeAttachment;
     QVariantList attachmentsVariant() const;
@@ -208,7 +209,7 @@ public:
     // The store's copy of the row when it has one (members, asks), else the row made with.
     ProjectRowData currentProject() const;
 
-    QList<ProjectChatMessage> persistedMessages() const;
+    QList<AskChatMessage> persistedMessages() const;
 
     // The composer's mention list and picker.
     QList<ProjectChatMember> askableMembers() const;
@@ -313,15 +314,12 @@ private:
     void setClaimed(bool claimed);
     void setClearing(bool clearing);
     void setSyncMessage(const QString &text);
-    void setMessages(QList<ProjectChatMessage> messages);
-    void publishMessages();
-    void publishMessageAt(qsizetype index);
-    qsizetype indexOfMessage(const QString &id) const;
-    ProjectAskMessageRow rowFor(const ProjectChatMessage &message) const;
+    AskMessageRow rowFor(const AskChatMessage &message) const;
+    void relayConversation();
     QDateTime now() const;
     static QString newMessageID();
-    ProjectChatMessage greetingMessage() const;
-    QList<ProjectChatMessage> messagesFrom(const QList<NativeChatMessageRecord> &records) const;
+    AskChatMessage greetingMessage() const;
+    QList<AskChatMessage> messagesFrom(const QList<NativeChatMessageRecord> &records) const;
     ProjectsClient client() const;
     QString userId() const;
     void runTask(ProjectChatRoute route);
@@ -344,10 +342,9 @@ private:
     bool m_setUp = false;
 
     QString m_draft;
-    QList<ProjectChatAttachment> m_attachments;
+    QList<ChatAttachment> m_attachments;
     int m_uploadingAttachments = 0;
-    QList<ProjectChatMessage> m_messages;
-    ProjectAskMessageListModel m_messageModel;
+    AskConversation m_chat;
     std::optional<ProjectChatPhase> m_phase;
     std::optional<QString> m_askingName;
     bool m_claimed = false;

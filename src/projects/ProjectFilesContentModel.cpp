@@ -7,7 +7,7 @@
 #include "chat/ChatOffThread.h"
 #include "chat/NativeChatAttachmentStore.h"
 #include "backend/chat/ChatClient.h"
-#include "chat/ProjectAttachmentReader.h"
+#include "chat/ChatAttachmentReader.h"
 #include "platform/Clock.h"
 #include "platform/LocalizedDateFormat.h"
 #include "platform/Tasks.h"
@@ -118,10 +118,10 @@ void ProjectFilesContentModel::fillDefaults()
         s.insertMeetings = [](const ProjectsClient &client, ProjectRowData project, QList<NativeSessionRecord> sessions,
                               int index) { return client.insertMeetings(std::move(project), std::move(sessions), index); };
     if (!s.insertFiles)
-        s.insertFiles = [](const ProjectsClient &client, ProjectRowData project, QList<ProjectChatAttachment> files,
+        s.insertFiles = [](const ProjectsClient &client, ProjectRowData project, QList<ChatAttachment> files,
                            int index) {
             QJsonArray payloads;
-            for (const ProjectChatAttachment &file : files)
+            for (const ChatAttachment &file : files)
                 payloads.append(ProjectTimelineMutationAPI::filePayload(file));
             return client.insertFilePayloads(std::move(project), std::move(payloads), index);
         };
@@ -144,15 +144,15 @@ void ProjectFilesContentModel::fillDefaults()
     if (!s.readFile)
         s.readFile = [](const ProjectsClient &client, QUrl file, double side) {
             const auto read = [file = std::move(file), side](AccountGrant grant) {
-                return ProjectAttachmentReader::attachment(file, std::move(grant), side);
+                return ChatAttachmentReader::attachment(file, std::move(grant), side);
             };
             return ChatClient(client.account()).withGrant(read, ChatClient::Grant::Stored);
         };
     if (!s.photoData)
         s.photoData = [](QUrl photo) -> QCoro::Task<std::optional<QByteArray>> {
             auto read = [path = photo.isLocalFile() ? photo.toLocalFile() : QString()]() -> std::optional<QByteArray> {
-                ProjectAttachmentReader::FileRead read = ProjectAttachmentReader::readLimited(path);
-                if (read.outcome != ProjectAttachmentReader::FileRead::Outcome::read || read.bytes.isEmpty())
+                ChatAttachmentReader::FileRead read = ChatAttachmentReader::readLimited(path);
+                if (read.outcome != ChatAttachmentReader::FileRead::Outcome::read || read.bytes.isEmpty())
                     return std::nullopt;
                 return std::move(read.bytes);
             };
@@ -160,14 +160,14 @@ void ProjectFilesContentModel::fillDefaults()
         };
     if (!s.imageAttachment)
         s.imageAttachment = [](QByteArray data, QString name,
-                               double side) -> QCoro::Task<std::optional<ProjectChatAttachment>> {
+                               double side) -> QCoro::Task<std::optional<ChatAttachment>> {
             auto make = [data = std::move(data), name = std::move(name), side] {
-                return ProjectAttachmentReader::imageAttachment(data, name, side);
+                return ChatAttachmentReader::imageAttachment(data, name, side);
             };
             co_return co_await chatOffThread(std::move(make));
         };
     if (!s.saveProjectImage)
-        s.saveProjectImage = [](const ProjectsClient &client, ProjectChatAttachment file, ProjectRowData project) {
+        s.saveProjectImage = [](const ProjectsClient &client, ChatAttachment file, ProjectRowData project) {
             const auto save = [file = std::move(file), project = std::move(project)](AccountGrant grant) {
                 return NativeChatAttachmentStore::saveProjectImage(file, project, std::move(grant));
             };
@@ -672,7 +672,7 @@ void ProjectFilesContentModel::choosePhotoLibrary()
 {
     setShowFileChoice(false);
     QPointer<ProjectFilesContentModel> self(this);
-    m_deps.services.chooseFiles(ProjectAttachmentReader::imageNameFilters(), u"Add"_s, m_picturesFolder,
+    m_deps.services.chooseFiles(ChatAttachmentReader::imageNameFilters(), u"Add"_s, m_picturesFolder,
                                 [self](QList<QUrl> photos) {
                                     if (self && !photos.isEmpty())
                                         Tasks::launch(self->handleTimelinePhotoImport(photos), self);
@@ -683,7 +683,7 @@ void ProjectFilesContentModel::chooseFilesPanel()
 {
     setShowFileChoice(false);
     QPointer<ProjectFilesContentModel> self(this);
-    m_deps.services.chooseFiles(ProjectAttachmentReader::nameFilters(), u"Add"_s, QString(), [self](QList<QUrl> files) {
+    m_deps.services.chooseFiles(ChatAttachmentReader::nameFilters(), u"Add"_s, QString(), [self](QList<QUrl> files) {
         if (self && !files.isEmpty())
             Tasks::launch(self->handleTimelineFileImport(files), self);
     });

@@ -1,4 +1,4 @@
-#include "chat/ProjectAttachmentReader.h"
+#include "chat/ChatAttachmentReader.h"
 
 #include "../backend/ApiTestHelpers.h"
 #include "ChatTestFixtures.h"
@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace ProjectAttachmentReader;
+using namespace ChatAttachmentReader;
 
 namespace {
 
@@ -16,7 +16,7 @@ const QString accepted =
 const QString unreadable = QStringLiteral(
     "Attached document. Its text could not be read right now; use the filename and project context.");
 
-QSize decodedSize(const ProjectChatAttachment &a)
+QSize decodedSize(const ChatAttachment &a)
 {
     const QString url = a.imageDataURL.value_or(QString());
     const QByteArray bytes = QByteArray::fromBase64(url.mid(url.indexOf(QLatin1Char(',')) + 1).toLatin1());
@@ -45,7 +45,7 @@ private:
         writePdf(path, pages, text);
         return QUrl::fromLocalFile(path);
     }
-    QString refusal(QCoro::Task<QList<ProjectChatAttachment>> task)
+    QString refusal(QCoro::Task<QList<ChatAttachment>> task)
     {
         const auto outcome = runTask(std::move(task));
         const auto refused = errorAs<Refused>(outcome.error);
@@ -167,7 +167,7 @@ private slots:
             const QByteArray bytes("PK\x03\x04 office");
             const auto outcome = runTask(attachments(file(name, bytes), AccountCalls::grantOf(QStringLiteral("  \n")), 2048));
             QVERIFY2(outcome.value, qPrintable(describe(outcome.error)));
-            const ProjectChatAttachment a = outcome.value->first();
+            const ChatAttachment a = outcome.value->first();
             QCOMPARE(a.textExcerpt, unreadable);
             QCOMPARE(a.kind, QFileInfo(name).suffix());
             QCOMPARE(a.byteCount, bytes.size());
@@ -193,7 +193,7 @@ private slots:
         QVERIFY2(outcome.value, qPrintable(describe(outcome.error)));
         QCOMPARE(outcome.value->size(), 4);
         for (int i = 0; i < 4; ++i) {
-            const ProjectChatAttachment &page = outcome.value->at(i);
+            const ChatAttachment &page = outcome.value->at(i);
             QCOMPARE(page.name, QStringLiteral("Scan 7 (page %1).jpg").arg(i + 1));
             QVERIFY(page.isImage());
             // A4 portrait: the longer side at exactly the image side.

@@ -1,6 +1,6 @@
 #include "chat/ChatAttachmentImport.h"
 #include "chat/NativeChatAttachmentStore.h"
-#include "chat/ProjectAttachmentReader.h"
+#include "chat/ChatAttachmentReader.h"
 #include "backend/projects/ProjectRecords.h"
 
 #include "../backend/ApiTestHelpers.h"
@@ -23,12 +23,12 @@ AccountGrant held(const QString &token)
 class FakeHolder : public QObject, public ChatAttachmentHolder
 {
 public:
-    QList<ProjectChatAttachment> held;
+    QList<ChatAttachment> held;
     int uploading = 0;
     QList<int> uploadingSeen; // every value written, in order
 
-    QList<ProjectChatAttachment> attachments() const override { return held; }
-    void setAttachments(const QList<ProjectChatAttachment> &list) override { held = list; }
+    QList<ChatAttachment> attachments() const override { return held; }
+    void setAttachments(const QList<ChatAttachment> &list) override { held = list; }
     int uploadingAttachments() const override { return uploading; }
     void setUploadingAttachments(int count) override
     {
@@ -38,9 +38,9 @@ public:
     QObject *holderObject() override { return this; }
 };
 
-ProjectChatAttachment document(const QString &name)
+ChatAttachment document(const QString &name)
 {
-    ProjectChatAttachment a;
+    ChatAttachment a;
     a.id = QUuid::createUuid();
     a.name = name;
     a.kind = QStringLiteral("pdf");
@@ -49,15 +49,15 @@ ProjectChatAttachment document(const QString &name)
     return a;
 }
 
-ProjectChatAttachment picture(const QString &name = QStringLiteral("Photo 1.jpg"))
+ChatAttachment picture(const QString &name = QStringLiteral("Photo 1.jpg"))
 {
-    auto image = ProjectAttachmentReader::imageAttachment(imageBytes(64, 48), name, 2048);
+    auto image = ChatAttachmentReader::imageAttachment(imageBytes(64, 48), name, 2048);
     return *image;
 }
 
-QList<ProjectChatAttachment> mix(int documents, int images)
+QList<ChatAttachment> mix(int documents, int images)
 {
-    QList<ProjectChatAttachment> list;
+    QList<ChatAttachment> list;
     for (int i = 0; i < documents; ++i)
         list.append(document(QStringLiteral("d%1.pdf").arg(i)));
     for (int i = 0; i < images; ++i)
@@ -94,7 +94,7 @@ private slots:
 
     void recordForms()
     {
-        ProjectChatAttachment a = document(QStringLiteral("a.pdf"));
+        ChatAttachment a = document(QStringLiteral("a.pdf"));
         a.byteCount = 0;
         QJsonObject history = a.historyPayload();
         QCOMPARE(history, (QJsonObject{{"name", "a.pdf"}, {"kind", "pdf"}, {"text", "text"}, {"textExcerpt", "text"}, {"size", 0}}));
@@ -102,22 +102,22 @@ private slots:
         QVERIFY(a.historyPayload().contains(QLatin1String("storagePath")));
         QCOMPARE(a.historyPayload().value(QLatin1String("storagePath")).toString(), QString());
 
-        ProjectChatAttachment image = picture();
+        ChatAttachment image = picture();
         image.storagePath = QStringLiteral("u1/x.jpg");
         image.summary = QStringLiteral("A board");
         const NativeChatAttachmentRecord stored = image.record();
         QCOMPARE(stored.id, image.id.toString(QUuid::WithoutBraces).toUpper());
-        const ProjectChatAttachment loaded = ProjectChatAttachment::fromRecord(stored);
+        const ChatAttachment loaded = ChatAttachment::fromRecord(stored);
         QVERIFY(loaded != image);
         QVERIFY(loaded.id != image.id);
         QVERIFY(!loaded.imageDataURL && !loaded.summary);
         QCOMPARE(loaded.historyPayload(), image.historyPayload());
         QVERIFY(!image.historyPayload().contains(QLatin1String("summary")));
         // A failed upload loaded again still counts as an image by its kind.
-        ProjectChatAttachment failed = picture();
-        failed = ProjectChatAttachment::fromRecord(failed.record());
+        ChatAttachment failed = picture();
+        failed = ChatAttachment::fromRecord(failed.record());
         QVERIFY(failed.isImage());
-        QCOMPARE(ProjectChatAttachment::fromVariantMap(image.toVariantMap()), image);
+        QCOMPARE(ChatAttachment::fromVariantMap(image.toVariantMap()), image);
     }
 
     void limits_data()
@@ -158,7 +158,7 @@ private slots:
     void uploadedImageGetsItsPathAndIsCached()
     {
         FakeHolder holder;
-        const ProjectChatAttachment image = picture(QStringLiteral("Whiteboard é.jpg"));
+        const ChatAttachment image = picture(QStringLiteral("Whiteboard é.jpg"));
         runVoid(NativeChatAttachmentStore::add({image}, &holder, QStringLiteral("project"), QStringLiteral("p 1&2"),
                                                held(QStringLiteral(" tok\n"))));
         QCOMPARE(holder.uploadingSeen, (QList<int>{1, 0}));
@@ -198,7 +198,7 @@ private slots:
                                                                       held(QStringLiteral("tok")), 2048));
         QCOMPARE(errors.value, std::optional<QString>(QString()));
         QCOMPARE(holder.held.size(), 1);
-        const ProjectChatAttachment sent = holder.held.first();
+        const ChatAttachment sent = holder.held.first();
         QCOMPARE(sent.name, QStringLiteral("IMG_0042.jpg"));
         QCOMPARE(sent.kind, QStringLiteral("image/jpeg"));
         QCOMPARE(sent.storagePath, std::optional<QString>(QStringLiteral("u1/chat/1.jpg")));
@@ -236,9 +236,9 @@ private slots:
         QFETCH(int, requests);
         m_server->on("POST", QStringLiteral("/api/chat-attachments"), FakeReply::rawJson(reply, status));
         FakeHolder holder;
-        const ProjectChatAttachment image = picture();
+        const ChatAttachment image = picture();
         runVoid(NativeChatAttachmentStore::add({image}, &holder, QStringLiteral("session"), scopeId, held(token)));
-        QCOMPARE(holder.held, QList<ProjectChatAttachment>{image});
+        QCOMPARE(holder.held, QList<ChatAttachment>{image});
         QCOMPARE(holder.uploadingSeen, (QList<int>{1, 0}));
         QCOMPARE(m_server->requests().size(), requests);
     }
@@ -257,7 +257,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, endpoint);
         m_server->on("GET", endpoint, FakeReply::withStatus(200, imageBytes(12, 8, "JPEG"), "image/jpeg"));
-        ProjectChatAttachment stored = ProjectChatAttachment::fromRecord(picture().record());
+        ChatAttachment stored = ChatAttachment::fromRecord(picture().record());
         stored.storagePath = path;
         const auto first = runTask(NativeChatAttachmentStore::image(stored, held(QStringLiteral("tok"))));
         QVERIFY(first.value && first.value->has_value());
@@ -275,12 +275,12 @@ private slots:
     void imageSources()
     {
         m_server->on("GET", QStringLiteral("/api/chat-attachments"), FakeReply::withStatus(404));
-        const ProjectChatAttachment inlineOnly = picture();
+        const ChatAttachment inlineOnly = picture();
         auto got = runTask(NativeChatAttachmentStore::image(inlineOnly, AccountGrant()));
         QVERIFY(got.value && got.value->has_value());
         QCOMPARE((*got.value)->size(), QSize(64, 48));
 
-        ProjectChatAttachment failed = ProjectChatAttachment::fromRecord(inlineOnly.record());
+        ChatAttachment failed = ChatAttachment::fromRecord(inlineOnly.record());
         got = runTask(NativeChatAttachmentStore::image(failed, held(QStringLiteral("tok"))));
         QVERIFY(got.value && !got.value->has_value());
 
@@ -292,7 +292,7 @@ private slots:
         got = runTask(NativeChatAttachmentStore::image(failed, AccountGrant()));
         QCOMPARE(m_server->requests().size(), 2); // no token, no request
 
-        ProjectChatAttachment broken = picture();
+        ChatAttachment broken = picture();
         broken.imageDataURL = QStringLiteral("data:image/jpeg;base64,@@@");
         got = runTask(NativeChatAttachmentStore::image(broken, held(QStringLiteral("tok"))));
         QVERIFY(got.value && !got.value->has_value());
@@ -318,7 +318,7 @@ private slots:
         project.cloud = snapshot;
         m_server->on("POST", QStringLiteral("/api/project-file-image"),
                      FakeReply::json(QJsonObject{{"storagePath", "p1/project-files/x.jpg"}, {"text", " Seen \n"}, {"summary", 3}}));
-        const ProjectChatAttachment image = picture(QStringLiteral("Board.jpg"));
+        const ChatAttachment image = picture(QStringLiteral("Board.jpg"));
         const auto saved = runTask(NativeChatAttachmentStore::saveProjectImage(image, project, held(QStringLiteral("tok"))));
         QVERIFY2(saved.value, qPrintable(describe(saved.error)));
         QCOMPARE(saved.value->name, QStringLiteral("Board.jpg"));

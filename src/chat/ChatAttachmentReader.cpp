@@ -1,4 +1,4 @@
-#include "chat/ProjectAttachmentReader.h"
+#include "chat/ChatAttachmentReader.h"
 #include "platform/FileChooser.h"
 
 #include "backend/chat/ChatAttachmentAPI.h"
@@ -20,7 +20,7 @@
 #include <QTextBoundaryFinder>
 #include <cmath>
 
-namespace ProjectAttachmentReader {
+namespace ChatAttachmentReader {
 
 namespace {
 
@@ -98,10 +98,10 @@ QCoro::Task<ServerReading> extractOnServer(QByteArray data, QString name, QStrin
     co_return ServerReading{};
 }
 
-ProjectChatAttachment documentAttachment(const QString &name, const QString &kind, const QString &excerpt,
+ChatAttachment documentAttachment(const QString &name, const QString &kind, const QString &excerpt,
                                          qint64 size)
 {
-    ProjectChatAttachment a;
+    ChatAttachment a;
     a.id = QUuid::createUuid();
     a.name = name;
     a.kind = kind;
@@ -202,7 +202,7 @@ QSize scaledSize(int width, int height, double maxSide)
     return {std::max(1, int(std::round(width * scale))), std::max(1, int(std::round(height * scale)))};
 }
 
-std::optional<ProjectChatAttachment> imageAttachment(const QByteArray &data, const QString &name, double maxSide)
+std::optional<ChatAttachment> imageAttachment(const QByteArray &data, const QString &name, double maxSide)
 {
     QBuffer buffer;
     buffer.setData(data);
@@ -222,7 +222,7 @@ std::optional<ProjectChatAttachment> imageAttachment(const QByteArray &data, con
     QString stem = name;
     if (const qsizetype dot = name.lastIndexOf(QLatin1Char('.')); dot >= 0)
         stem = name.left(dot);
-    ProjectChatAttachment a;
+    ChatAttachment a;
     a.id = QUuid::createUuid();
     a.name = stem.isEmpty() ? QStringLiteral("Photo.jpg") : stem + QStringLiteral(".jpg");
     a.kind = QStringLiteral("image/jpeg");
@@ -231,7 +231,7 @@ std::optional<ProjectChatAttachment> imageAttachment(const QByteArray &data, con
     return a;
 }
 
-QList<ProjectChatAttachment> pdfPageImages(const QString &filePath, const QString &name, double maxSide)
+QList<ChatAttachment> pdfPageImages(const QString &filePath, const QString &name, double maxSide)
 {
     QPdfDocument document;
     if (document.load(filePath) != QPdfDocument::Error::None)
@@ -239,7 +239,7 @@ QList<ProjectChatAttachment> pdfPageImages(const QString &filePath, const QStrin
     QString base = name;
     if (const qsizetype dot = name.lastIndexOf(QLatin1Char('.')); dot >= 0)
         base = name.left(dot);
-    QList<ProjectChatAttachment> images;
+    QList<ChatAttachment> images;
     const int pages = std::min(document.pageCount(), maxPageImages);
     for (int page = 0; page < pages; ++page) {
         const QSizeF box = document.pagePointSize(page);
@@ -287,7 +287,7 @@ QString withoutPageMarkers(const QString &excerpt)
     return text.trimmed();
 }
 
-QCoro::Task<ProjectChatAttachment> attachment(QUrl file, AccountGrant grant, double imageMaxSide)
+QCoro::Task<ChatAttachment> attachment(QUrl file, AccountGrant grant, double imageMaxSide)
 {
     const QString name = file.fileName();
     const QString kind = QFileInfo(name).suffix().toLower();
@@ -306,7 +306,7 @@ QCoro::Task<ProjectChatAttachment> attachment(QUrl file, AccountGrant grant, dou
 
     if (!isDocument) {
         auto encode = [data = *bytes, name, imageMaxSide]() { return imageAttachment(data, name, imageMaxSide); };
-        const std::optional<ProjectChatAttachment> image = co_await chatOffThread(std::move(encode));
+        const std::optional<ChatAttachment> image = co_await chatOffThread(std::move(encode));
         if (!image)
             throw Refused(name + QStringLiteral(" could not be read as an image."));
         co_return *image;
@@ -329,18 +329,18 @@ QCoro::Task<ProjectChatAttachment> attachment(QUrl file, AccountGrant grant, dou
     co_return documentAttachment(name, kind, unreadableExcerpt, bytes->size());
 }
 
-QCoro::Task<QList<ProjectChatAttachment>> attachments(QUrl file, AccountGrant grant, double imageMaxSide)
+QCoro::Task<QList<ChatAttachment>> attachments(QUrl file, AccountGrant grant, double imageMaxSide)
 {
-    const ProjectChatAttachment read = co_await attachment(file, std::move(grant), imageMaxSide);
+    const ChatAttachment read = co_await attachment(file, std::move(grant), imageMaxSide);
     if (read.kind == QLatin1String("pdf") && graphemeCount(withoutPageMarkers(read.textExcerpt)) <= 19) {
         const QString path = localPath(file);
         const QString name = read.name;
         auto render = [path, name, imageMaxSide]() { return pdfPageImages(path, name, imageMaxSide); };
-        const QList<ProjectChatAttachment> pages = co_await chatOffThread(std::move(render));
+        const QList<ChatAttachment> pages = co_await chatOffThread(std::move(render));
         if (!pages.isEmpty())
             co_return pages;
     }
-    co_return QList<ProjectChatAttachment>{read};
+    co_return QList<ChatAttachment>{read};
 }
 
-} // namespace ProjectAttachmentReader
+} // namespace ChatAttachmentReader
