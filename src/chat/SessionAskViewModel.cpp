@@ -276,6 +276,17 @@ void SessionAskViewModel::setSending(bool sending)
         return;
     m_isSending = sending;
     emit isSendingChanged();
+    // A new question (or retry) starts over without the last pick's problems.
+    if (sending)
+        showAttachProblems(QString());
+}
+
+void SessionAskViewModel::showAttachProblems(const QString &text)
+{
+    if (m_attachProblems == text)
+        return;
+    m_attachProblems = text;
+    emit attachProblemsChanged();
 }
 
 void SessionAskViewModel::setClearing(bool clearing)

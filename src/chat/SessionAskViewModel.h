@@ -6,7 +6,7 @@
 #include "backend/stores/DeviceListCache.h"
 #include "backend/stores/SessionRowData.h"
 #include "chat/ChatAnswerStream.h"
-#include "chat/ChatAttachmentHolder.h"
+#include "chat/AskAttachFlow.h"
 #include "chat/NativeClassTutorContext.h"
 #include "chat/AskConversation.h"
 #include "chat/AskChatMessage.h"
@@ -39,7 +39,7 @@ class ProjectCloudStore;
 // Made in C++ with its dependencies and the session, or in QML: the screen then sets `account`,
 // `sessionStore` (and `projectStore` for a class chat) and the session or class context as
 // properties, and the model sets itself up when the component is complete.
-class SessionAskViewModel : public QObject, public QQmlParserStatus, public ChatAttachmentHolder
+class SessionAskViewModel : public QObject, public QQmlParserStatus, public AskAttachTarget
 {
     Q_OBJECT
     QML_ELEMENT
@@ -101,6 +101,8 @@ class SessionAskViewModel : public QObject, public QQmlParserStatus, public Chat
     Q_PROPERTY(QString attachmentScopeId READ attachmentScopeId NOTIFY contextChanged)
     // Longest side of a picked photo: 1600 for a lecture or a class chat, else 2048.
     Q_PROPERTY(int photoMaxSide READ photoMaxSide NOTIFY contextChanged)
+    // Files of the last pick that could not be read, until the next question or retry.
+    Q_PROPERTY(QString attachProblems READ attachProblems NOTIFY attachProblemsChanged)
 
 public:
     using StreamCall = ChatAnswerStream::StreamCall;
@@ -203,9 +205,14 @@ public:
     QString sourcesTitle() const;
     QString timeTargetSessionId() const;
     double timeTargetDuration() const;
-    QString attachmentScope() const;
-    QString attachmentScopeId() const;
-    int photoMaxSide() const;
+    // The attachment target: the current token, the stored one when renewal fails.
+    QString attachmentScope() const override;
+    QString attachmentScopeId() const override;
+    int photoMaxSide() const override;
+    ChatClient attachClient() const override { return ChatClient(m_deps.account); }
+    ChatClient::Grant attachGrant() const override { return ChatClient::Grant::CurrentOrStored; }
+    void showAttachProblems(const QString &text) override;
+    QString attachProblems() const { return m_attachProblems; }
     bool didLoadSavedHistory() const { return m_didLoadSavedHistory; }
     const QSet<QString> &cutOffAnswerIDs() const { return m_cutOffAnswerIDs; }
     const SessionRowData &session() const { return m_session; }
@@ -258,6 +265,7 @@ signals:
     void attachmentsChanged();
     void titleChanged();
     void timeTargetChanged();
+    void attachProblemsChanged();
     // An answer's text grew (a delta or its final text): the screen keeps the newest text in view.
     void answerTextChanged();
 
@@ -318,6 +326,7 @@ private:
     bool m_isClearing = false;
     QString m_syncMessage;
     QString m_requestError;
+    QString m_attachProblems;
     std::optional<FailedRequest> m_failedRequest;
     std::optional<QString> m_failedAnswerID;
     QSet<QString> m_cutOffAnswerIDs;

@@ -1,5 +1,5 @@
 // The project Ask chat's conversation: sending a question and streaming its answer, the saved
-// history, asks for teammates, and the files and photos attached to a question.
+// history and asks for teammates.
 #include "projects/ProjectAskViewModel.h"
 #include "backend/chat/ChatClient.h"
 
@@ -8,7 +8,6 @@
 #include "backend/projects/ProjectAskAPI.h"
 #include "backend/projects/ProjectAsksStore.h"
 #include "backend/projects/ProjectCloudStore.h"
-#include "chat/ChatAttachmentImport.h"
 #include "projects/ProjectAskContext.h"
 #include "platform/Tasks.h"
 
@@ -20,7 +19,6 @@ const QString notSaved = u"Project chat saved on this computer, but it could not
 const QString notLoaded = u"Project chat history could not load."_s;
 const QString notCleared = u"Project chat cleared on this computer, but it could not sync. Try again."_s;
 const QString attachedOnly = u"Use the attached file with this project memory."_s;
-constexpr int imageMaxSide = 2048;
 
 } // namespace
 
@@ -329,53 +327,3 @@ QCoro::Task<> ProjectAskViewModel::askDiscarded(QString id, QString user)
     if (!deleted)
         setSyncMessage(notSaved);
 }
-
-// ---- Files and photos -------------------------------------------------------------------------------
-
-void ProjectAskViewModel::attachFiles(const QList<QUrl> &files)
-{
-    Tasks::launch(handleFileImport(files), this);
-}
-
-void ProjectAskViewModel::attachPhotos(const QList<QUrl> &photos)
-{
-    Tasks::launch(addPhotos(photos), this);
-}
-
-QCoro::Task<> ProjectAskViewModel::handleFileImport(QList<QUrl> files)
-{
-    if (files.isEmpty())
-        co_return;
-    Tasks::Guard guard(this);
-    const ProjectsClient client = this->client();
-    QPointer<ProjectAskViewModel> self(this);
-    const auto attach = [files, self, projectId = m_project.id](AccountGrant grant) -> QCoro::Task<QString> {
-        if (!self)
-            co_return QString();
-        co_return co_await ChatAttachmentImport::attachFiles(files, self.data(), u"project"_s, projectId,
-                                                             std::move(grant), imageMaxSide);
-    };
-    const ChatClient chat(client.account());
-    const QString problems = co_await guard(chat.withGrant(attach, ChatClient::Grant::Stored));
-    // A pick without problems leaves the line as it was.
-    if (!problems.isEmpty())
-        setSyncMessage(problems);
-}
-
-QCoro::Task<> ProjectAskViewModel::addPhotos(QList<QUrl> photos)
-{
-    if (photos.isEmpty())
-        co_return;
-    Tasks::Guard guard(this);
-    const ProjectsClient client = this->client();
-    QPointer<ProjectAskViewModel> self(this);
-    const auto attach = [photos, self, projectId = m_project.id](AccountGrant grant) -> QCoro::Task<> {
-        if (!self)
-            co_return;
-        co_await ChatAttachmentImport::attachPhotos(photos, self.data(), u"project"_s, projectId, std::move(grant),
-                                                    imageMaxSide);
-    };
-    const ChatClient chat(client.account());
-    co_await guard(chat.withGrant(attach, ChatClient::Grant::Stored));
-}
-

@@ -6,7 +6,7 @@
 
 #include "backend/models/NativeChatMessageRecord.h"
 #include "chat/ChatAnswerStream.h"
-#include "chat/ChatAttachmentHolder.h"
+#include "chat/AskAttachFlow.h"
 #include "chat/AskConversation.h"
 #include "projects/ProjectAskRules.h"
 #include "chat/AskChatMessage.h"
@@ -54,7 +54,7 @@ struct ProjectChatAskReply
 // Made in C++ with its dependencies and the project row, or in QML: the screen then sets
 // `account`, `projectStore`, `sessionStore` and `projectId`, and the model takes the row from the
 // store when the component is complete.
-class ProjectAskViewModel : public QObject, public QQmlParserStatus, public ChatAttachmentHolder
+class ProjectAskViewModel : public QObject, public QQmlParserStatus, public AskAttachTarget
 {
     Q_OBJECT
     QML_ELEMENT
@@ -200,6 +200,14 @@ public:
     void setAttachments(const QList<ChatAttachment> &attachments) override;
     QObject *holderObject() override { return this; }
     using ChatAttachmentHolder::removeAttachment;
+    // The attachment target: files and photos are stored under the project, with the stored
+    // token; files that could not be read become the sync line.
+    QString attachmentScope() const override { return QStringLiteral("project"); }
+    QString attachmentScopeId() const override { return m_project.id; }
+    int photoMaxSide() const override { return 2048; }
+    ChatClient attachClient() const override { return ChatClient(m_deps.account); }
+    ChatClient::Grant attachGrant() const override { return ChatClient::Grant::Stored; }
+    void showAttachProblems(const QString &text) override { setSyncMessage(text); }
     QVariantList attachmentsVariant() const;
     QStringList prompts() const;
     QString title() const;
@@ -253,8 +261,6 @@ public:
     // "TovrinAsksChanged": the project's asks are read again.
     Q_INVOKABLE void reloadAsks();
     Q_INVOKABLE void removeAttachment(const QString &id);
-    Q_INVOKABLE void attachFiles(const QList<QUrl> &files);
-    Q_INVOKABLE void attachPhotos(const QList<QUrl> &photos);
     // The ask notices: a draft sent (its new line) or withdrawn.
     Q_INVOKABLE void noteAskSent(const QString &id, const QString &line);
     Q_INVOKABLE void noteAskDiscarded(const QString &id);
@@ -273,8 +279,6 @@ public:
     QCoro::Task<> askDiscarded(QString id, QString userId);
     QCoro::Task<> loadSavedHistory(QString userId);
     QCoro::Task<> clearHistory(QString userId);
-    QCoro::Task<> handleFileImport(QList<QUrl> files);
-    QCoro::Task<> addPhotos(QList<QUrl> photos);
     // The running send task, for tests and the screen.
     QCoro::Task<> waitForSendTask();
 

@@ -494,7 +494,7 @@ Item {
         }
     }
 
-    ProjectAskAttachFlow {
+    AskAttachFlow {
         id: attachFlow
         model: root.model
     }
