@@ -196,21 +196,6 @@ ProjectAskSheet sheetFor(const ProjectAsk &ask, const QString &viewerId)
     return ProjectAskSheet::detail;
 }
 
-QString sheetName(ProjectAskSheet sheet)
-{
-    switch (sheet) {
-    case ProjectAskSheet::edit:
-        return u"edit"_s;
-    case ProjectAskSheet::reply:
-        return u"reply"_s;
-    case ProjectAskSheet::editSent:
-        return u"editSent"_s;
-    case ProjectAskSheet::detail:
-        break;
-    }
-    return u"detail"_s;
-}
-
 } // namespace ProjectAskRules
 
 QVariantList ProjectAskRules::shownSources(const QList<NativeChatSource> &sources)

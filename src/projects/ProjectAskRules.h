@@ -67,6 +67,5 @@ ProjectChatRoute route(const std::optional<QString> &text, bool hasAttachments, 
 // an ask to me to answer, my sent ask to rework (no recipient to choose), else its answer.
 enum class ProjectAskSheet { edit, reply, editSent, detail };
 ProjectAskSheet sheetFor(const ProjectAsk &ask, const QString &viewerId);
-QString sheetName(ProjectAskSheet sheet);
 
 } // namespace ProjectAskRules

@@ -571,14 +571,24 @@ int ProjectAskViewModel::rowOfMessage(const QString &messageId) const
     return int(m_chat.indexOf(messageId));
 }
 
-QString ProjectAskViewModel::sheetForAsk(const QString &askId) const
+ProjectAskViewModel::Sheet ProjectAskViewModel::sheetForAsk(const QString &askId) const
 {
     if (!m_deps.asks)
-        return {};
+        return Sheet::NoSheet;
     const std::optional<ProjectAsk> ask = m_deps.asks->ask(askId, currentProject());
     if (!ask)
-        return {};
-    return ProjectAskRules::sheetName(ProjectAskRules::sheetFor(*ask, userId()));
+        return Sheet::NoSheet;
+    switch (ProjectAskRules::sheetFor(*ask, userId())) {
+    case ProjectAskRules::ProjectAskSheet::edit:
+        return Sheet::EditSheet;
+    case ProjectAskRules::ProjectAskSheet::reply:
+        return Sheet::ReplySheet;
+    case ProjectAskRules::ProjectAskSheet::editSent:
+        return Sheet::EditSentSheet;
+    case ProjectAskRules::ProjectAskSheet::detail:
+        break;
+    }
+    return Sheet::DetailSheet;
 }
 
 void ProjectAskViewModel::startSend(const QVariant &text)

@@ -108,6 +108,10 @@ class ProjectAskViewModel : public QObject, public QQmlParserStatus, public AskA
     Q_PROPERTY(bool showsIntro READ showsIntro NOTIFY introChanged)
 
 public:
+    // The sheet an ask opens from the chat.
+    enum class Sheet { NoSheet, EditSheet, ReplySheet, EditSentSheet, DetailSheet };
+    Q_ENUM(Sheet)
+
     // Takes the account and the stores from the project screen's context.
     ProjectScreenContext *context() const { return m_context; }
     void setContext(ProjectScreenContext *context);
@@ -268,9 +272,8 @@ public:
     Q_INVOKABLE QString messageIdForAsk(const QString &askId) const;
     // The row of that message in `messages`, -1 when none.
     Q_INVOKABLE int rowOfMessage(const QString &messageId) const;
-    // Which sheet the ask opens ("edit", "reply", "editSent", "detail"); empty when the asks
-    // store does not hold it.
-    Q_INVOKABLE QString sheetForAsk(const QString &askId) const;
+    // Which sheet the ask opens; none when the asks store does not hold it.
+    Q_INVOKABLE Sheet sheetForAsk(const QString &askId) const;
 
     // ---- The model's operations as awaitable steps ----------------------------------------------
     QCoro::Task<> send(std::optional<QString> text, QString userId, QPointer<NativeCancellation> cancellation = {});

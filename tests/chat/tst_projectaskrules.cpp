@@ -108,6 +108,8 @@ ProjectChatMember member(const QString &name, const QString &email, bool isYou =
 
 } // namespace
 
+Q_DECLARE_METATYPE(ProjectAskRules::ProjectAskSheet)
+
 class TestProjectAskRules : public QObject
 {
     Q_OBJECT
@@ -410,15 +412,16 @@ private slots:
         QTest::addColumn<QString>("recipient");
         QTest::addColumn<QString>("status");
         QTest::addColumn<bool>("draft");
-        QTest::addColumn<QString>("sheet");
-        QTest::newRow("my draft") << "me" << "teo" << "open" << true << "edit";
-        QTest::newRow("a draft of someone else's to me") << "teo" << "me" << "open" << true << "reply";
-        QTest::newRow("an open ask to me") << "teo" << "me" << "open" << false << "reply";
-        QTest::newRow("an ask to me, answered") << "teo" << "me" << "completed" << false << "detail";
-        QTest::newRow("my sent ask, waiting") << "me" << "teo" << "open" << false << "editSent";
-        QTest::newRow("my sent ask, answered") << "me" << "teo" << "completed" << false << "detail";
-        QTest::newRow("between others") << "mara" << "teo" << "open" << false << "detail";
-        QTest::newRow("signed out") << "" << "" << "open" << true << "detail";
+        QTest::addColumn<ProjectAskRules::ProjectAskSheet>("sheet");
+        using Sheet = ProjectAskRules::ProjectAskSheet;
+        QTest::newRow("my draft") << "me" << "teo" << "open" << true << Sheet::edit;
+        QTest::newRow("a draft of someone else's to me") << "teo" << "me" << "open" << true << Sheet::reply;
+        QTest::newRow("an open ask to me") << "teo" << "me" << "open" << false << Sheet::reply;
+        QTest::newRow("an ask to me, answered") << "teo" << "me" << "completed" << false << Sheet::detail;
+        QTest::newRow("my sent ask, waiting") << "me" << "teo" << "open" << false << Sheet::editSent;
+        QTest::newRow("my sent ask, answered") << "me" << "teo" << "completed" << false << Sheet::detail;
+        QTest::newRow("between others") << "mara" << "teo" << "open" << false << Sheet::detail;
+        QTest::newRow("signed out") << "" << "" << "open" << true << Sheet::detail;
     }
     void askSheet()
     {
@@ -426,14 +429,14 @@ private slots:
         QFETCH(QString, recipient);
         QFETCH(QString, status);
         QFETCH(bool, draft);
-        QFETCH(QString, sheet);
+        QFETCH(ProjectAskRules::ProjectAskSheet, sheet);
         ProjectAsk ask;
         ask.requesterId = requester;
         ask.recipientId = recipient;
         ask.status = status;
         ask.draft = draft;
         const QString viewer = requester.isEmpty() ? QString() : u"me"_s;
-        QCOMPARE(ProjectAskRules::sheetName(ProjectAskRules::sheetFor(ask, viewer)), sheet);
+        QCOMPARE(ProjectAskRules::sheetFor(ask, viewer), sheet);
     }
 };
 
