@@ -101,12 +101,9 @@ void ProjectAskViewModel::useAsks()
             QPointer<ProjectAsksStore> store = m_deps.asks;
             if (!store)
                 throw NativeCaptureError::server(u"The ask could not be sent. Please try again."_s);
-            const auto act = [store, project, body](QString token) -> QCoro::Task<ProjectAsk> {
-                if (!store)
-                    throw NativeCaptureError::server(u"The ask could not be sent. Please try again."_s);
-                co_return co_await store->act(project, std::move(token), body);
-            };
-            const ProjectAsk ask = co_await client.withStoredToken(act);
+            // The token held now, as every project call takes.
+            const AccountGrant grant = AccountCalls(client.account()).storedGrant();
+            const ProjectAsk ask = co_await store->act(std::move(project), grant, std::move(body));
             co_return ProjectChatAskReply{ask.id, ask.draft, ask.to.name, ask.request};
         };
     if (!s.askableMembers)
