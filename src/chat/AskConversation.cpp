@@ -56,6 +56,29 @@ void AskConversation::publishAt(qsizetype index)
     emit textChanged();
 }
 
+QCoro::Task<> AskConversation::joinLoad() const
+{
+    const std::shared_ptr<ChatStepEnd> end = m_load;
+    co_await ChatStepEnd::join(end);
+}
+
+QCoro::Task<> AskConversation::runLoad(QCoro::Task<> load)
+{
+    // Held here: the conversation may go while the load runs.
+    const auto end = std::make_shared<ChatStepEnd>();
+    m_load = end;
+    std::exception_ptr failure;
+    try {
+        co_await std::move(load);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Those who joined hear of the end however it went.
+    end->finish();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 QCoro::Task<AskConversation::Streamed> AskConversation::streamAnswer(ChatAnswerStream::StreamCall stream,
                                                                      ChatClient client, QJsonObject payload,
                                                                      QString answerID,

@@ -13,11 +13,13 @@
 #include <QPointer>
 #include <exception>
 #include <functional>
+#include <memory>
 
 // The conversation under every Ask chat, whatever its scope (a session, a class, a project): its
-// messages, the list the screen shows them through, and the one path a question's answer streams
-// into them. A scope says how a message becomes a row and what a stream's status and first
-// content line change on its screen; the rest is here. Main thread only.
+// messages, the list the screen shows them through, the one path a question's answer streams
+// into them, and the one history load that questions and clears wait for. A scope says how a
+// message becomes a row, what a stream's status and first content line change on its screen,
+// and where its history is kept; the rest is here. Main thread only.
 class AskConversation : public QObject
 {
     Q_OBJECT
@@ -63,6 +65,14 @@ public:
                                        QString answerID, std::function<QDateTime()> now, Progress progress,
                                        QPointer<NativeCancellation> cancellation);
 
+    // The history load: one at a time, and whoever must not race it (a question, a clear) waits
+    // for its end.
+    bool isLoading() const { return m_load && !m_load->done; }
+    // Returns once the running load has ended (at once when none runs).
+    QCoro::Task<> joinLoad() const;
+    // Runs `load` as the history load until it ends, however it ends (its failure is rethrown).
+    QCoro::Task<> runLoad(QCoro::Task<> load);
+
 signals:
     // The rows were made anew.
     void rowsChanged();
@@ -78,4 +88,5 @@ private:
     RowOf m_rowOf;
     QList<AskChatMessage> m_messages;
     AskMessageListModel m_model;
+    std::shared_ptr<ChatStepEnd> m_load;
 };

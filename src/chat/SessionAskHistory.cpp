@@ -16,13 +16,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-// One history load that later loaders join and senders wait for.
-struct SessionAskViewModel::Load
-{
-    std::shared_ptr<ChatStepEnd> end = std::make_shared<ChatStepEnd>();
-    quint64 generation = 0;
-};
-
 namespace {
 
 constexpr qsizetype deviceCopyLimit = 200;
@@ -42,40 +35,22 @@ QList<NativeChatMessageRecord> lastOf(QList<NativeChatMessageRecord> records, qs
 
 // ---- History ----------------------------------------------------------------------------------------
 
-QCoro::Task<> SessionAskViewModel::waitForLoad()
-{
-    // A named copy: GCC mishandles a conditional's temporary inside co_await.
-    std::shared_ptr<ChatStepEnd> end;
-    if (m_load)
-        end = m_load->end;
-    co_await ChatStepEnd::join(end);
-}
-
 QCoro::Task<> SessionAskViewModel::loadSavedHistoryAsync()
 {
     if (m_didLoadSavedHistory)
         co_return;
     Tasks::Guard guard(this);
-    if (m_load && !m_load->end->done) {
-        co_await guard(waitForLoad());
+    // A later loader joins the running load.
+    if (m_chat.isLoading()) {
+        co_await guard(m_chat.joinLoad());
         co_return;
     }
-    auto load = std::make_shared<Load>();
-    load->generation = m_conversationGeneration;
-    m_load = load;
-    std::exception_ptr failure;
-    try {
-        co_await runLoad(load);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // Those who joined hear of the end however it went.
-    load->end->finish();
-    if (failure)
-        std::rethrow_exception(failure);
+    m_loadGeneration = m_conversationGeneration;
+    QCoro::Task<> loading = runLoad();
+    co_await m_chat.runLoad(std::move(loading));
 }
 
-QCoro::Task<> SessionAskViewModel::runLoad(std::shared_ptr<Load> load)
+QCoro::Task<> SessionAskViewModel::runLoad()
 {
     Tasks::Guard guard(this);
     const AccountGrant grant = co_await guard(this->grant());
@@ -105,7 +80,7 @@ QCoro::Task<> SessionAskViewModel::runLoad(std::shared_ptr<Load> load)
     m_didLoadSavedHistory = true;
     setSyncMessage(QString());
     QList<AskChatMessage> messages = messagesFrom(*loaded.value);
-    if (load->generation != m_conversationGeneration) {
+    if (m_loadGeneration != m_conversationGeneration) {
         // The conversation changed while the load ran: keep it, with stored messages it lacks first.
         QSet<QString> present;
         for (const AskChatMessage &m : std::as_const(m_chat.messages()))
@@ -225,7 +200,7 @@ QCoro::Task<> SessionAskViewModel::clearHistoryAsync()
 {
     Tasks::Guard guard(this);
     // A load that runs ends first: it would otherwise bring the cleared conversation back.
-    co_await guard(waitForLoad());
+    co_await guard(m_chat.joinLoad());
     if (m_isSending || m_isClearing || persistedMessages().isEmpty())
         co_return;
     setClearing(true);

@@ -564,7 +564,7 @@ QCoro::Task<> SessionAskViewModel::sendAsync(QString given)
         co_return;
     }
     // A load that runs (the screen's own at start-up) ends first, so it cannot wipe this question.
-    co_await guard(waitForLoad());
+    co_await guard(m_chat.joinLoad());
     if (!m_didLoadSavedHistory) {
         co_await guard(loadSavedHistoryAsync());
         if (!m_didLoadSavedHistory)

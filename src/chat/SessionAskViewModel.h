@@ -275,7 +275,6 @@ private:
         QString question;
         QList<ChatAttachment> files;
     };
-    struct Load;
 
     void setUp();
     AskConversation::RowOf rowMaker();
@@ -299,8 +298,7 @@ private:
     QCoro::Task<> requestAnswer(QString question, QList<ChatAttachment> files, AccountGrant grant,
                                 QString userId);
     QJsonObject requestBody(const QString &question, const QList<ChatAttachment> &files) const;
-    QCoro::Task<> waitForLoad();
-    QCoro::Task<> runLoad(std::shared_ptr<Load> load);
+    QCoro::Task<> runLoad();
     QCoro::Task<QList<NativeChatMessageRecord>> loadAccountChat(AccountGrant grant, QString userId);
     QCoro::Task<> saveHistory(AccountGrant grant, QString userId);
     QCoro::Task<> clearHistory(AccountGrant grant, QString userId);
@@ -336,8 +334,8 @@ private:
     // The running answer: stopping it cancels its stream.
     bool m_answerRunning = false;
     QPointer<NativeCancellation> m_answerCancellation;
-    // The running history load, which later loaders join and senders wait for.
-    std::shared_ptr<Load> m_load;
+    // The conversation's generation when the running history load began.
+    quint64 m_loadGeneration = 0;
     // Bumped whenever the conversation changes by the user's hand (a question, a clear), so a
     // load that started before never replaces it.
     quint64 m_conversationGeneration = 0;

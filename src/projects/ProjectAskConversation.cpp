@@ -37,7 +37,7 @@ QCoro::Task<> ProjectAskViewModel::send(std::optional<QString> text, QString use
     Tasks::Guard guard(this);
     // Busy from here on, so a second send during the first save or the load is refused.
     setClaimed(true);
-    co_await guard(joinLoad());
+    co_await guard(m_chat.joinLoad());
 
     const QList<ChatAttachment> files = m_attachments;
     setDraft(QString());
@@ -131,12 +131,6 @@ QCoro::Task<> ProjectAskViewModel::saveHistory(QString user)
 
 // ---- History ----------------------------------------------------------------------------------------
 
-QCoro::Task<> ProjectAskViewModel::joinLoad()
-{
-    std::shared_ptr<ChatStepEnd> load = m_load;
-    co_await ChatStepEnd::join(load);
-}
-
 void ProjectAskViewModel::loadSavedHistory()
 {
     Tasks::launch(appear(), this);
@@ -168,9 +162,13 @@ QCoro::Task<> ProjectAskViewModel::loadSavedHistory(QString user)
     if (m_didLoadSavedHistory)
         co_return;
     m_didLoadSavedHistory = true;
+    QCoro::Task<> loading = readSavedHistory(client, std::move(user));
+    co_await m_chat.runLoad(std::move(loading));
+}
+
+QCoro::Task<> ProjectAskViewModel::readSavedHistory(ProjectsClient client, QString user)
+{
     Tasks::Guard guard(this);
-    auto load = std::make_shared<ChatStepEnd>();
-    m_load = load;
     const auto loaded = co_await guard(Tasks::attempt(m_deps.services.loadMessages(client, m_project.id, user)));
     if (loaded) {
         QList<AskChatMessage> messages = messagesFrom(*loaded.value);
@@ -180,7 +178,6 @@ QCoro::Task<> ProjectAskViewModel::loadSavedHistory(QString user)
     } else {
         setSyncMessage(notLoaded);
     }
-    load->finish();
 }
 
 void ProjectAskViewModel::clearChat()
@@ -205,7 +202,7 @@ QCoro::Task<> ProjectAskViewModel::clearHistory(QString user)
     Tasks::Guard guard(this);
     const ProjectsClient client = this->client();
     // A running load ends first: it would otherwise bring the cleared conversation back.
-    co_await guard(joinLoad());
+    co_await guard(m_chat.joinLoad());
     if (isBusy() || m_isClearing || persistedMessages().isEmpty())
         co_return;
     setClearing(true);
@@ -234,7 +231,7 @@ QCoro::Task<> ProjectAskViewModel::askTeammate(ProjectChatMember member, QString
         co_return;
     Tasks::Guard guard(this);
     setClaimed(true);
-    co_await guard(joinLoad());
+    co_await guard(m_chat.joinLoad());
 
     setDraft(QString());
     AskChatMessage asked;
@@ -289,7 +286,7 @@ QCoro::Task<> ProjectAskViewModel::askSent(QString id, QString line, QString use
 {
     Tasks::Guard guard(this);
     // A running load ends first: it would otherwise replace the changed line with the stored one.
-    co_await guard(joinLoad());
+    co_await guard(m_chat.joinLoad());
     for (qsizetype i = 0; i < m_chat.messages().size(); ++i) {
         if (m_chat.messages().at(i).handoffId != id)
             continue;
@@ -307,7 +304,7 @@ QCoro::Task<> ProjectAskViewModel::askDiscarded(QString id, QString user)
     Tasks::Guard guard(this);
     const ProjectsClient client = this->client();
     // A running load ends first: it would otherwise bring the withdrawn line back.
-    co_await guard(joinLoad());
+    co_await guard(m_chat.joinLoad());
     QStringList removed;
     QList<AskChatMessage> kept;
     for (const AskChatMessage &m : std::as_const(m_chat.messages())) {

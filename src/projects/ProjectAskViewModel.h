@@ -340,7 +340,7 @@ private:
     void publishMentionRows();
 
     QCoro::Task<> saveHistory(QString userId);
-    QCoro::Task<> joinLoad();
+    QCoro::Task<> readSavedHistory(ProjectsClient client, QString user);
     QCoro::Task<> reveal(QString text, QList<NativeChatSource> sources, QPointer<NativeCancellation> cancellation);
 
     Dependencies m_deps;
@@ -365,7 +365,6 @@ private:
     QMetaObject::Connection m_accountTips;
     QMetaObject::Connection m_asksRows;
 
-    std::shared_ptr<ChatStepEnd> m_load;
     std::shared_ptr<SendTask> m_sendTask;
     QPointer<ProjectScreenContext> m_context;
 };
