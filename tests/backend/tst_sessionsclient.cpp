@@ -144,7 +144,7 @@ private slots:
         const Call &c = calls().at(call);
 
         FakeServer server;
-        configureServices(server.baseUrl(), server.url("/"), "anon");
+        const BundleKeys keys = configureServices(server.baseUrl(), server.url("/"), "anon");
         // The answer for the call's route; a second request would show a retry.
         server.setFallback([&](const RecordedRequest &request) {
             if (!request.target.startsWith(QLatin1String(c.path)))

@@ -2,19 +2,18 @@
 // texts as tables; following "/api/jobs/<id>" against a scripted server with injected waits (the
 // 404 count, the 200 rules, no request for another owner or while a local queue reports, a retry
 // with a fresh count); the failure's way out.
+#include "BundleKeys.h"
 #include "FakeAccount.h"
 #include "FakeServer.h"
 #include "support/WaitTask.h"
 
 #include "backend/stores/NativeSessionStore.h"
-#include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "sessions/CaptureProgressCardModel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,6 +72,7 @@ class TestCaptureProgress : public QObject
         FakeAccount account;
         NativeSessionStore store{clock, defaults, dir.filePath(u"cache"_s)};
         FakeServer server;
+        BundleKeys bundleKeys{server.baseUrl()};
         NativeSessionRecord record;
         std::optional<NativeCaptureProgress> uploaderReports;
         QList<qint64> waits;
@@ -82,9 +82,6 @@ class TestCaptureProgress : public QObject
 
         explicit Fixture(NativeSessionRecord r) : record(std::move(r))
         {
-            QProcessEnvironment env;
-            env.insert(u"TovrinBackendURL"_s, server.baseUrl().toString());
-            BundleInfo::setShared(BundleInfo(u"/nonexistent/bundle.ini"_s, env));
             account.signIn(u"u1"_s, unsignedToken(u"u1"_s));
             store.setAccount(&account);
             store.services().loadSessions = [this](QString) -> QCoro::Task<QList<NativeSessionRecord>> {
