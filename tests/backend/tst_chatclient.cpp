@@ -15,13 +15,6 @@ namespace {
 
 using Call = std::function<QCoro::Task<>(const ChatClient &client)>;
 
-void pointAtServer(const FakeServer &server)
-{
-    QProcessEnvironment env;
-    env.insert("TovrinBackendURL", server.baseUrl().toString());
-    BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Call)
@@ -91,7 +84,7 @@ private slots:
         FakeServer server;
         server.on("DELETE", "/api/chat-attachments", FakeReply::json(QJsonObject{{"error", "Sign in again."}}, 401));
         server.on("GET", "/api/chat-attachments", FakeReply::json(QJsonObject{{"error", "Sign in again."}}, 401));
-        pointAtServer(server);
+        const BundleKeys keys(server.baseUrl());
         FakeAccount account;
         account.signIn("user-7", "stored", "me@example.com");
         account.onCurrent = [renewalFails]() -> QCoro::Task<QString> {

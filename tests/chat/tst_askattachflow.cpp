@@ -50,6 +50,7 @@ class TestAskAttachFlow : public QObject
     Q_OBJECT
 
     std::unique_ptr<FakeServer> server;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
     FakeAccount account;
     QTemporaryDir dir;
 
@@ -68,7 +69,7 @@ private slots:
         server->on("POST", QStringLiteral("/api/extract-context-file"), FakeReply::json(QJsonObject{{"text", "Hello"}}));
         server->on("POST", QStringLiteral("/api/chat-attachments"),
                    FakeReply::json(QJsonObject{{"storagePath", "u1/chat/1.jpg"}}));
-        configureServices(server->baseUrl());
+        bundleKeys.emplace(configureServices(server->baseUrl()));
         account.signIn("user-7", "stored", "me@example.com");
         account.onCurrent = []() -> QCoro::Task<QString> { co_return QStringLiteral("renewed-when-due"); };
     }
