@@ -1,7 +1,6 @@
 #include "chat/AskChatMessage.h"
 
 #include "backend/models/NativeSessionRecord.h"
-#include "chat/SessionAskContext.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -12,6 +11,13 @@ std::optional<AskChatMessage::Role> AskChatMessage::roleFromRawValue(const QStri
     if (text == "assistant"_L1)
         return Role::assistant;
     return std::nullopt;
+}
+
+QString AskChatMessage::isoText(const QDateTime &date)
+{
+    if (!date.isValid())
+        return QString();
+    return date.toUTC().toString(u"yyyy-MM-dd'T'HH:mm:ss'Z'"_s);
 }
 
 QString AskChatMessage::rawValue(Role role)
@@ -25,7 +31,7 @@ NativeChatMessageRecord AskChatMessage::record(NoSources none) const
     r.id = id;
     r.role = rawValue(role);
     r.content = content;
-    r.createdAt = SessionAskContext::isoText(createdAt);
+    r.createdAt = isoText(createdAt);
     r.updatedAt = r.createdAt;
     for (const ChatAttachment &a : attachments)
         r.files.append(a.record());

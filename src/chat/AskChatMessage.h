@@ -24,6 +24,9 @@ struct AskChatMessage
 
     bool operator==(const AskChatMessage &) const = default;
 
+    // Every date an Ask chat writes: RFC 3339 in UTC with "Z", without fractions of a second.
+    static QString isoText(const QDateTime &date);
+
     // Only the exact texts "user" and "assistant" name a role.
     static std::optional<Role> roleFromRawValue(const QString &text);
     static QString rawValue(Role role);

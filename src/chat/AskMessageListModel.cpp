@@ -1,7 +1,5 @@
 #include "chat/AskMessageListModel.h"
 
-#include "chat/SessionAskContext.h"
-
 #include <QVariantMap>
 
 using namespace Qt::Literals::StringLiterals;
@@ -26,7 +24,7 @@ AskMessageListModel::AskMessageListModel(QObject *parent, SourcesShown sourcesSh
               {"role", [](const AskMessageRow &r) { return QVariant(AskChatMessage::rawValue(r.message.role)); }},
               {"text", [](const AskMessageRow &r) { return QVariant(r.message.content); }},
               {"createdAt",
-               [](const AskMessageRow &r) { return QVariant(SessionAskContext::isoText(r.message.createdAt)); }},
+               [](const AskMessageRow &r) { return QVariant(AskChatMessage::isoText(r.message.createdAt)); }},
               {"attachments",
                [](const AskMessageRow &r) { return QVariant(ChatAttachment::toVariantList(r.message.attachments)); }},
               {"sources",

@@ -36,18 +36,11 @@ QJsonObject historyEntry(const AskChatMessage &message)
         files.append(a.historyPayload());
     return QJsonObject{{u"role"_s, AskChatMessage::rawValue(message.role)},
                        {u"content"_s, message.content},
-                       {u"createdAt"_s, isoText(message.createdAt)},
+                       {u"createdAt"_s, AskChatMessage::isoText(message.createdAt)},
                        {u"files"_s, files}};
 }
 
 } // namespace
-
-QString isoText(const QDateTime &date)
-{
-    if (!date.isValid())
-        return QString();
-    return date.toUTC().toString(u"yyyy-MM-dd'T'HH:mm:ss'Z'"_s);
-}
 
 QString title(const SessionRowData &session)
 {
@@ -125,7 +118,7 @@ QJsonObject insights(const std::optional<NativeSessionRecord> &record)
 QJsonObject payload(const QString &question, const SessionRowData &session, const QList<AskChatMessage> &history,
                     const QDateTime &now)
 {
-    const QString nowText = isoText(now);
+    const QString nowText = AskChatMessage::isoText(now);
     const std::optional<NativeSessionRecord> &record = session.nativeSession;
     const bool lecture = isLecture(record);
 

@@ -26,7 +26,4 @@ QJsonArray transcriptChunks(const std::optional<NativeSessionRecord> &record);
 QJsonObject meetingMemory(const std::optional<NativeSessionRecord> &record);
 QJsonObject insights(const std::optional<NativeSessionRecord> &record);
 
-// Every date the Ask chat writes: RFC 3339 in UTC with "Z", without fractions of a second.
-QString isoText(const QDateTime &date);
-
 } // namespace SessionAskContext

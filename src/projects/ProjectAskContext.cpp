@@ -1,6 +1,6 @@
 #include "projects/ProjectAskContext.h"
 
-#include "chat/SessionAskContext.h"
+#include "chat/AskChatMessage.h"
 #include "projects/ProjectDetailViewModel.h"
 
 #include <QJsonArray>
@@ -93,7 +93,7 @@ QJsonArray chat(const QList<AskChatMessage> &history)
             files.append(a.historyPayload());
         out.append(QJsonObject{{u"role"_s, m.role == AskChatMessage::Role::assistant ? u"assistant"_s : u"user"_s},
                                {u"content"_s, m.content},
-                               {u"createdAt"_s, SessionAskContext::isoText(m.createdAt)},
+                               {u"createdAt"_s, AskChatMessage::isoText(m.createdAt)},
                                {u"files"_s, files}});
     }
     return out;

@@ -11,7 +11,7 @@
 
 // The request body of one question of a project's Ask chat: the question and a digest of the
 // whole project. The backend answers from this object alone, so its keys, types and limits are
-// fixed. Dates are written by SessionAskContext::isoText (UTC, "Z", no fractions).
+// fixed. Dates are written by AskChatMessage::isoText (UTC, "Z", no fractions).
 namespace ProjectAskContext {
 
 QJsonObject payload(const QString &question, const ProjectRowData &project,
