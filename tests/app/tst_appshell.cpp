@@ -449,11 +449,11 @@ private slots:
         Defaults defaults(folders.path("defaults.ini"));
         {
             PermissionsModel model(&audio, &defaults);
-            QCOMPARE(model.microphone(), PermissionsModel::Status::notAsked);
+            QCOMPARE(model.microphone(), PermissionsModel::Status::NotAsked);
             QVERIFY(!model.isDone());
             model.requestAll();
-            QCOMPARE(model.microphone(), PermissionsModel::Status::notAllowed);
-            QCOMPARE(model.computerAudio(), PermissionsModel::Status::notAllowed);
+            QCOMPARE(model.microphone(), PermissionsModel::Status::NotAllowed);
+            QCOMPARE(model.computerAudio(), PermissionsModel::Status::NotAllowed);
             model.startWatching();
             audio.microphone = true;
             audio.monitor = true;
@@ -467,8 +467,8 @@ private slots:
         PermissionsModel again(&audio, &defaults);
         QVERIFY(again.isDone());
         QCOMPARE(audio.probes, 0);
-        QCOMPARE(again.microphoneState(), QStringLiteral("allowed"));
-        QCOMPARE(again.computerAudio(), PermissionsModel::Status::allowed);
+        QCOMPARE(again.microphone(), PermissionsModel::Status::Allowed);
+        QCOMPARE(again.computerAudio(), PermissionsModel::Status::Allowed);
         QCOMPARE(audio.probes, 1);
 
         // Both already there at the first launch: the setup finishes by itself.

@@ -209,7 +209,7 @@ private slots:
         QString got;
         for (Step s : {Step::upload, Step::transcribe, Step::generate, Step::save}) {
             const Card::StepState st = Card::stepState(s, p);
-            got += st == Card::StepState::done ? u'd' : st == Card::StepState::active ? u'a' : u'w';
+            got += st == Card::StepState::Done ? u'd' : st == Card::StepState::Active ? u'a' : u'w';
         }
         QCOMPARE(got, states);
     }
@@ -219,15 +219,15 @@ private slots:
         using S = Card::StepState;
         const auto lecture = NativeCapturePurpose::Lecture;
         const auto meeting = NativeCapturePurpose::Meeting;
-        QCOMPARE(Card::label(Step::upload, S::done, meeting), u"Audio uploaded"_s);
-        QCOMPARE(Card::label(Step::upload, S::waiting, meeting), u"Uploading audio"_s);
-        QCOMPARE(Card::label(Step::transcribe, S::active, meeting), u"Transcribing"_s);
-        QCOMPARE(Card::label(Step::generate, S::done, lecture), u"Study notes written"_s);
-        QCOMPARE(Card::label(Step::generate, S::active, lecture), u"Writing study notes"_s);
-        QCOMPARE(Card::label(Step::generate, S::waiting, meeting), u"Writing summary and tasks"_s);
-        QCOMPARE(Card::label(Step::generate, S::done, meeting), u"Summary and tasks written"_s);
-        QCOMPARE(Card::label(Step::save, S::done, meeting), u"Saved to Sessions"_s);
-        QCOMPARE(Card::label(Step::save, S::active, meeting), u"Saving to Sessions"_s);
+        QCOMPARE(Card::label(Step::upload, S::Done, meeting), u"Audio uploaded"_s);
+        QCOMPARE(Card::label(Step::upload, S::Waiting, meeting), u"Uploading audio"_s);
+        QCOMPARE(Card::label(Step::transcribe, S::Active, meeting), u"Transcribing"_s);
+        QCOMPARE(Card::label(Step::generate, S::Done, lecture), u"Study notes written"_s);
+        QCOMPARE(Card::label(Step::generate, S::Active, lecture), u"Writing study notes"_s);
+        QCOMPARE(Card::label(Step::generate, S::Waiting, meeting), u"Writing summary and tasks"_s);
+        QCOMPARE(Card::label(Step::generate, S::Done, meeting), u"Summary and tasks written"_s);
+        QCOMPARE(Card::label(Step::save, S::Done, meeting), u"Saved to Sessions"_s);
+        QCOMPARE(Card::label(Step::save, S::Active, meeting), u"Saving to Sessions"_s);
 
         QCOMPARE(Card::stalledExplanation(progress(Status::waitingForNetwork())),
                  u"No internet connection. The upload continues automatically when you're back online."_s);
