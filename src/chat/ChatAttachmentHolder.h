@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chat/ProjectChatAttachment.h"
+#include "chat/ChatAttachment.h"
 
 #include <QList>
 #include <QUuid>
@@ -17,32 +17,32 @@ public:
     virtual ~ChatAttachmentHolder() = default;
 
     // Waiting for the next question, in the order added.
-    virtual QList<ProjectChatAttachment> attachments() const = 0;
-    virtual void setAttachments(const QList<ProjectChatAttachment> &attachments) = 0;
+    virtual QList<ChatAttachment> attachments() const = 0;
+    virtual void setAttachments(const QList<ChatAttachment> &attachments) = 0;
     // Image uploads the store started for this holder and has not finished.
     virtual int uploadingAttachments() const = 0;
     virtual void setUploadingAttachments(int count) = 0;
     // The object whose destruction ends the holder (the model itself).
     virtual QObject *holderObject() = 0;
 
-    void appendAttachment(const ProjectChatAttachment &attachment)
+    void appendAttachment(const ChatAttachment &attachment)
     {
-        QList<ProjectChatAttachment> list = attachments();
+        QList<ChatAttachment> list = attachments();
         list.append(attachment);
         setAttachments(list);
     }
     // Removes the attachment with this id; false when none has it.
     bool removeAttachment(const QUuid &id)
     {
-        QList<ProjectChatAttachment> list = attachments();
-        const qsizetype removed = list.removeIf([&id](const ProjectChatAttachment &a) { return a.id == id; });
+        QList<ChatAttachment> list = attachments();
+        const qsizetype removed = list.removeIf([&id](const ChatAttachment &a) { return a.id == id; });
         if (removed > 0)
             setAttachments(list);
         return removed > 0;
     }
     bool containsAttachment(const QUuid &id) const
     {
-        for (const ProjectChatAttachment &a : attachments())
+        for (const ChatAttachment &a : attachments())
             if (a.id == id)
                 return true;
         return false;

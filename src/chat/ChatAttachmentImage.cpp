@@ -1,5 +1,6 @@
 #include "chat/ChatAttachmentImage.h"
 
+#include "backend/chat/ChatClient.h"
 #include "chat/NativeChatAttachmentStore.h"
 #include "platform/Tasks.h"
 
@@ -55,17 +56,13 @@ void ChatAttachmentImage::componentComplete()
 }
 
 namespace {
-QCoro::Task<std::optional<QImage>> fetchPicture(ProjectChatAttachment attachment, QPointer<AccountSession> account)
+QCoro::Task<std::optional<QImage>> fetchPicture(ChatAttachment attachment, QPointer<AccountSession> account)
 {
-    QString token;
-    if (account) {
-        const auto current = co_await Tasks::attempt(AccountSession::currentTokenOf(account));
-        if (current)
-            token = *current.value;
-        else if (account)
-            token = account->storedAccessToken();
-    }
-    co_return co_await NativeChatAttachmentStore::image(std::move(attachment), std::move(token));
+    // Renewed first when due; the token held now when the renewal fails.
+    const ChatClient chat(account.data());
+    QCoro::Task<AccountGrant> pending = chat.grant(ChatClient::Grant::CurrentOrStored);
+    AccountGrant grant = co_await std::move(pending);
+    co_return co_await NativeChatAttachmentStore::image(std::move(attachment), std::move(grant));
 }
 } // namespace
 
@@ -74,7 +71,7 @@ void ChatAttachmentImage::load()
     // The picture shown stays until the new one comes; only the newest request may land.
     const quint64 generation = ++m_generation;
     Tasks::launch<std::optional<QImage>>(
-        fetchPicture(ProjectChatAttachment::fromVariantMap(m_attachment), m_account), this,
+        fetchPicture(ChatAttachment::fromVariantMap(m_attachment), m_account), this,
         [this, generation](std::optional<QImage> image) {
             if (m_generation != generation)
                 return;

@@ -1,7 +1,7 @@
 #include "chat/ChatAttachmentImport.h"
 
 #include "chat/NativeChatAttachmentStore.h"
-#include "chat/ProjectAttachmentReader.h"
+#include "chat/ChatAttachmentReader.h"
 
 #include "chat/ChatOffThread.h"
 
@@ -12,13 +12,13 @@ namespace ChatAttachmentImport {
 
 namespace {
 
-std::optional<ProjectChatAttachment> readPhoto(const QString &path, const QString &name, double maxSide)
+std::optional<ChatAttachment> readPhoto(const QString &path, const QString &name, double maxSide)
 {
     // A photo over the chat's file limit is skipped like an unreadable one, unread.
-    const ProjectAttachmentReader::FileRead read = ProjectAttachmentReader::readLimited(path);
-    if (read.outcome != ProjectAttachmentReader::FileRead::Outcome::read || read.bytes.isEmpty())
+    const ChatAttachmentReader::FileRead read = ChatAttachmentReader::readLimited(path);
+    if (read.outcome != ChatAttachmentReader::FileRead::Outcome::read || read.bytes.isEmpty())
         return std::nullopt;
-    return ProjectAttachmentReader::imageAttachment(read.bytes, name, maxSide);
+    return ChatAttachmentReader::imageAttachment(read.bytes, name, maxSide);
 }
 
 QString photoName(qsizetype number)
@@ -29,7 +29,7 @@ QString photoName(qsizetype number)
 } // namespace
 
 QCoro::Task<QString> attachFiles(QList<QUrl> files, ChatAttachmentHolder *holder, QString scope, QString scopeId,
-                                 QString accessToken, double imageMaxSide)
+                                 AccountGrant grant, double imageMaxSide)
 {
     if (!holder)
         co_return QString();
@@ -39,12 +39,12 @@ QCoro::Task<QString> attachFiles(QList<QUrl> files, ChatAttachmentHolder *holder
         if (!alive)
             break;
         try {
-            const QList<ProjectChatAttachment> read =
-                co_await ProjectAttachmentReader::attachments(file, accessToken, imageMaxSide);
+            const QList<ChatAttachment> read =
+                co_await ChatAttachmentReader::attachments(file, grant, imageMaxSide);
             if (!alive)
                 break;
-            co_await NativeChatAttachmentStore::add(read, holder, scope, scopeId, accessToken);
-        } catch (const ProjectAttachmentReader::Refused &refused) {
+            co_await NativeChatAttachmentStore::add(read, holder, scope, scopeId, grant);
+        } catch (const ChatAttachmentReader::Refused &refused) {
             failures.append(refused.message());
         }
     }
@@ -52,7 +52,7 @@ QCoro::Task<QString> attachFiles(QList<QUrl> files, ChatAttachmentHolder *holder
 }
 
 QCoro::Task<> attachPhotos(QList<QUrl> photos, ChatAttachmentHolder *holder, QString scope, QString scopeId,
-                           QString accessToken, double imageMaxSide)
+                           AccountGrant grant, double imageMaxSide)
 {
     if (!holder)
         co_return;
@@ -63,12 +63,12 @@ QCoro::Task<> attachPhotos(QList<QUrl> photos, ChatAttachmentHolder *holder, QSt
         const QString name = photoName(holder->attachments().size() + 1);
         const QString path = photo.isLocalFile() ? photo.toLocalFile() : QString();
         auto read = [path, name, imageMaxSide]() { return readPhoto(path, name, imageMaxSide); };
-        const std::optional<ProjectChatAttachment> image = co_await chatOffThread(std::move(read));
+        const std::optional<ChatAttachment> image = co_await chatOffThread(std::move(read));
         if (!image || !alive)
             continue;
-        QList<ProjectChatAttachment> one;
+        QList<ChatAttachment> one;
         one.append(*image);
-        co_await NativeChatAttachmentStore::add(one, holder, scope, scopeId, accessToken);
+        co_await NativeChatAttachmentStore::add(one, holder, scope, scopeId, grant);
     }
 }
 

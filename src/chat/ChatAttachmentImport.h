@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/api/AccountCalls.h"
 #include "chat/ChatAttachmentHolder.h"
 
 #include <QCoroTask>
@@ -17,10 +18,10 @@ inline constexpr int maxPickedPhotos = 4;
 // Reads the first six files and adds what they give; answers the failures' messages joined with
 // one space, in file order (empty when none failed).
 QCoro::Task<QString> attachFiles(QList<QUrl> files, ChatAttachmentHolder *holder, QString scope, QString scopeId,
-                                 QString accessToken, double imageMaxSide);
+                                 AccountGrant grant, double imageMaxSide);
 // Reads the first four pictures as "Photo <n>.jpg" (n = attachments held + 1) and adds them;
 // pictures that cannot be read are dropped without a message.
 QCoro::Task<> attachPhotos(QList<QUrl> photos, ChatAttachmentHolder *holder, QString scope, QString scopeId,
-                           QString accessToken, double imageMaxSide);
+                           AccountGrant grant, double imageMaxSide);
 
 } // namespace ChatAttachmentImport

@@ -1,9 +1,7 @@
 #include "chat/NativeChatAttachmentStore.h"
 
 #include "backend/NativeCaptureError.h"
-#include "backend/api/RawUploadHeaders.h"
-#include "backend/api/TovrinNativeCaptureAPICore.h"
-#include "platform/Tasks.h"
+#include "backend/chat/ChatAttachmentAPI.h"
 #include "backend/projects/ProjectRecords.h"
 #include "backend/projects/ProjectRowValues.h"
 
@@ -54,29 +52,6 @@ namespace NativeChatAttachmentStore {
 
 namespace {
 
-using TovrinNativeCaptureAPI::URLRequest;
-
-QByteArray encodedValue(const QString &value)
-{
-    return QUrl::toPercentEncoding(value);
-}
-
-// The backend's address for an endpoint with query values; empty when none can be formed.
-QUrl endpoint(const QString &path, const QList<QPair<QString, QString>> &query)
-{
-    QUrl url = TovrinNativeCaptureAPI::endpointURL(path);
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
-        return {};
-    QByteArray text;
-    for (const auto &[key, value] : query) {
-        if (!text.isEmpty())
-            text.append('&');
-        text.append(encodedValue(key) + '=' + encodedValue(value));
-    }
-    url.setQuery(QString::fromLatin1(text), QUrl::StrictMode);
-    return url;
-}
-
 // The bytes after the first comma of a data URL, when they are valid Base64.
 std::optional<QByteArray> dataURLBytes(const std::optional<QString> &dataURL)
 {
@@ -106,30 +81,6 @@ QCoro::Task<QImage> decoded(QByteArray bytes)
     co_return image;
 }
 
-QString bearer(const QString &token)
-{
-    return QStringLiteral("Bearer ") + token;
-}
-
-URLRequest imageUpload(const QUrl &url, const QString &token, const QString &name, const QByteArray &bytes,
-                       double timeoutSeconds)
-{
-    URLRequest request(url, "POST");
-    request.setTimeout(timeoutSeconds);
-    request.setHeader("Authorization", bearer(token).toUtf8());
-    request.setHeader("Content-Type", "image/jpeg");
-    RawUploadHeaders::setFileName(request, name);
-    request.body = bytes;
-    if (request.body.isNull())
-        request.body = QByteArray("");
-    return request;
-}
-
-QJsonObject replyObject(const QByteArray &body)
-{
-    return QJsonDocument::fromJson(body).object();
-}
-
 // "error" as the reply gives it: an object's "message", else the lenient text.
 QString errorText(const QJsonObject &reply)
 {
@@ -139,30 +90,22 @@ QString errorText(const QJsonObject &reply)
     return projectString(error);
 }
 
-QCoro::Task<std::optional<QImage>> fetch(QString storagePath, QString token)
+QCoro::Task<std::optional<QImage>> fetch(QString storagePath, AccountGrant grant)
 {
-    if (token.isEmpty())
+    const std::optional<QByteArray> bytes = co_await ChatAttachmentAPI::fetchImage(std::move(grant), storagePath);
+    if (!bytes)
         co_return std::nullopt;
-    const QUrl url = endpoint(fetchPath(storagePath), {{QStringLiteral("path"), storagePath}});
-    if (url.isEmpty())
-        co_return std::nullopt;
-    URLRequest request(url, "GET");
-    request.setTimeout(60);
-    request.setHeader("Authorization", bearer(token).toUtf8());
-    const auto sent = co_await Tasks::attempt(TovrinNativeCaptureAPI::send(std::move(request)));
-    if (!sent || !sent.value->isSuccess())
-        co_return std::nullopt;
-    const QImage image = co_await decoded(sent.value->body);
+    const QImage image = co_await decoded(*bytes);
     if (image.isNull())
         co_return std::nullopt;
     imageCache().insert(storagePath, image);
     co_return image;
 }
 
-int imageCount(const QList<ProjectChatAttachment> &attachments)
+int imageCount(const QList<ChatAttachment> &attachments)
 {
     return int(std::count_if(attachments.begin(), attachments.end(),
-                             [](const ProjectChatAttachment &a) { return a.isImage(); }));
+                             [](const ChatAttachment &a) { return a.isImage(); }));
 }
 
 } // namespace
@@ -175,14 +118,11 @@ ChatImageCache &imageCache()
 
 QString fetchPath(const QString &storagePath)
 {
-    static const QRegularExpression projectFile(QStringLiteral("^[0-9a-f-]{36}/project-files/"),
-                                                QRegularExpression::UseUnicodePropertiesOption);
-    return projectFile.match(storagePath).hasMatch() ? QStringLiteral("api/project-file-image")
-                                                     : QStringLiteral("api/chat-attachments");
+    return ChatAttachmentAPI::fetchPath(storagePath);
 }
 
-QCoro::Task<> add(QList<ProjectChatAttachment> attachments, ChatAttachmentHolder *holder, QString scope,
-                  QString scopeId, QString accessToken)
+QCoro::Task<> add(QList<ChatAttachment> attachments, ChatAttachmentHolder *holder, QString scope,
+                  QString scopeId, AccountGrant grant)
 {
     if (!holder)
         co_return;
@@ -192,8 +132,8 @@ QCoro::Task<> add(QList<ProjectChatAttachment> attachments, ChatAttachmentHolder
     for (qsizetype index = 0; index < attachments.size(); ++index) {
         if (!alive)
             co_return;
-        ProjectChatAttachment attachment = attachments.at(index);
-        const QList<ProjectChatAttachment> held = holder->attachments();
+        ChatAttachment attachment = attachments.at(index);
+        const QList<ChatAttachment> held = holder->attachments();
         if (held.size() + holder->uploadingAttachments() >= maxAttachments)
             continue;
         if (!attachment.isImage()) {
@@ -205,10 +145,10 @@ QCoro::Task<> add(QList<ProjectChatAttachment> attachments, ChatAttachmentHolder
         holder->setUploadingAttachments(holder->uploadingAttachments() + 1);
         QString uploadScope = scope;
         QString uploadScopeId = scopeId;
-        QString token = accessToken;
-        QCoro::Task<ProjectChatAttachment> upload =
-            save(std::move(attachment), std::move(uploadScope), std::move(uploadScopeId), std::move(token));
-        const ProjectChatAttachment saved = co_await std::move(upload);
+        AccountGrant uploadGrant = grant;
+        QCoro::Task<ChatAttachment> upload =
+            save(std::move(attachment), std::move(uploadScope), std::move(uploadScopeId), std::move(uploadGrant));
+        const ChatAttachment saved = co_await std::move(upload);
         if (!alive)
             co_return;
         holder->setUploadingAttachments(holder->uploadingAttachments() - 1);
@@ -217,85 +157,61 @@ QCoro::Task<> add(QList<ProjectChatAttachment> attachments, ChatAttachmentHolder
     }
 }
 
-QCoro::Task<ProjectChatAttachment> save(ProjectChatAttachment attachment, QString scope, QString scopeId,
-                                        QString accessToken)
+QCoro::Task<ChatAttachment> save(ChatAttachment attachment, QString scope, QString scopeId,
+                                        AccountGrant grant)
 {
     // Answered through a local copy: GCC 12 mishandles a coroutine parameter given to co_return.
-    ProjectChatAttachment result = attachment;
+    ChatAttachment result = attachment;
     if (scopeId.isEmpty())
         co_return result;
     const std::optional<QByteArray> bytes = dataURLBytes(attachment.imageDataURL);
     if (!bytes)
         co_return result;
-    const QString token = accessToken.trimmed();
-    if (token.isEmpty())
-        co_return result;
-    const QUrl url = endpoint(QStringLiteral("api/chat-attachments"),
-                              {{QStringLiteral("scope"), scope}, {QStringLiteral("scopeId"), scopeId}});
-    if (url.isEmpty())
-        co_return result;
-    const auto sent = co_await Tasks::attempt(
-        TovrinNativeCaptureAPI::send(imageUpload(url, token, attachment.name, *bytes, 60)));
-    if (!sent || !sent.value->isSuccess())
-        co_return result;
-    const QJsonValue path = replyObject(sent.value->body).value(QStringLiteral("storagePath"));
-    if (!path.isString() || path.toString().isEmpty())
+    const std::optional<QString> path =
+        co_await ChatAttachmentAPI::uploadChatImage(std::move(grant), scope, scopeId, attachment.name, *bytes);
+    if (!path)
         co_return result;
     const QImage image = co_await decoded(*bytes);
-    imageCache().insert(path.toString(), image);
-    result.storagePath = path.toString();
+    imageCache().insert(*path, image);
+    result.storagePath = *path;
     co_return result;
 }
 
-QCoro::Task<ProjectChatAttachment> saveProjectImage(ProjectChatAttachment attachment, ProjectRowData project,
-                                                    QString accessToken)
+QCoro::Task<ChatAttachment> saveProjectImage(ChatAttachment attachment, ProjectRowData project,
+                                                    AccountGrant grant)
 {
     const std::optional<QByteArray> bytes = dataURLBytes(attachment.imageDataURL);
-    const QString token = accessToken.trimmed();
     const QString owner = project.cloud ? project.cloud->ownerUserId : QString();
-    const QUrl url = endpoint(QStringLiteral("api/project-file-image"),
-                              {{QStringLiteral("projectId"), project.id}, {QStringLiteral("ownerUserId"), owner}});
-    if (!bytes || token.isEmpty() || url.isEmpty())
+    if (!bytes || grant.isBlank())
         throw NativeAccountError::server(QStringLiteral("The image could not be saved."));
-    const TovrinNativeCaptureAPI::URLResponse reply =
-        co_await TovrinNativeCaptureAPI::send(imageUpload(url, token, attachment.name, *bytes, 150));
-    const QJsonObject object = replyObject(reply.body);
-    const QJsonValue path = object.value(QStringLiteral("storagePath"));
-    if (!reply.isSuccess() || !path.isString() || path.toString().isEmpty()) {
-        const QString error = errorText(object);
+    const ChatAttachmentAPI::ProjectImageReply reply =
+        co_await ChatAttachmentAPI::uploadProjectImage(std::move(grant), project.id, owner, attachment.name, *bytes);
+    if (!reply.sent)
+        throw NativeAccountError::server(QStringLiteral("The image could not be saved."));
+    if (!reply.stored) {
+        const QString error = errorText(reply.object);
         throw NativeAccountError::server(error.isEmpty() ? attachment.name + QStringLiteral(" could not be saved.")
                                                          : error);
     }
-    imageCache().insert(path.toString(), co_await decoded(*bytes));
-    ProjectChatAttachment stored;
+    imageCache().insert(reply.storagePath, co_await decoded(*bytes));
+    ChatAttachment stored;
     stored.id = QUuid::createUuid();
     stored.name = attachment.name;
     stored.kind = QStringLiteral("image/jpeg");
-    stored.textExcerpt = projectString(object.value(QStringLiteral("text")));
+    stored.textExcerpt = projectString(reply.object.value(QStringLiteral("text")));
     stored.byteCount = bytes->size();
-    stored.storagePath = path.toString();
-    stored.summary = projectString(object.value(QStringLiteral("summary")));
+    stored.storagePath = reply.storagePath;
+    stored.summary = projectString(reply.object.value(QStringLiteral("summary")));
     co_return stored;
 }
 
-QCoro::Task<> clear(QString scope, QString scopeId, QString accessToken)
+QCoro::Task<> clear(QString scope, QString scopeId, AccountGrant grant)
 {
-    const QString token = accessToken.trimmed();
-    if (scopeId.isEmpty() || token.isEmpty())
-        co_return;
-    const QUrl url = endpoint(QStringLiteral("api/chat-attachments"),
-                              {{QStringLiteral("scope"), scope}, {QStringLiteral("scopeId"), scopeId}});
-    if (url.isEmpty())
-        co_return;
-    URLRequest request(url, "DELETE");
-    request.setTimeout(60);
-    request.setHeader("Authorization", bearer(token).toUtf8());
-    co_await Tasks::attempt(TovrinNativeCaptureAPI::send(std::move(request)));
+    co_await ChatAttachmentAPI::clearChatImages(std::move(grant), std::move(scope), std::move(scopeId));
 }
 
-QCoro::Task<std::optional<QImage>> image(ProjectChatAttachment attachment, QString accessToken)
+QCoro::Task<std::optional<QImage>> image(ChatAttachment attachment, AccountGrant grant)
 {
-    const QString token = accessToken.trimmed();
     if (attachment.storagePath) {
         if (auto cached = imageCache().image(*attachment.storagePath))
             co_return cached;
@@ -306,11 +222,11 @@ QCoro::Task<std::optional<QImage>> image(ProjectChatAttachment attachment, QStri
             co_return inline_.isNull() ? std::nullopt : std::optional<QImage>(inline_);
         if (!inline_.isNull())
             co_return inline_;
-        co_return co_await fetch(*attachment.storagePath, token);
+        co_return co_await fetch(*attachment.storagePath, std::move(grant));
     }
     if (!attachment.storagePath)
         co_return std::nullopt;
-    co_return co_await fetch(*attachment.storagePath, token);
+    co_return co_await fetch(*attachment.storagePath, std::move(grant));
 }
 
 } // namespace NativeChatAttachmentStore

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "backend/api/AccountCalls.h"
 #include "chat/ChatAttachmentHolder.h"
-#include "chat/ProjectChatAttachment.h"
+#include "chat/ChatAttachment.h"
 
 #include <QCache>
 #include <QCoroTask>
@@ -32,8 +33,8 @@ private:
 
 // Puts read attachments into a chat model within its limits, stores chat and project images on
 // the backend, removes a chat's stored images and fetches stored images for display through one
-// process-wide cache. Requests go to the product backend's base URL; an empty token sends
-// nothing.
+// process-wide cache. Requests go to the product backend's base URL with the grant given; an
+// empty grant sends nothing.
 namespace NativeChatAttachmentStore {
 
 inline constexpr int maxAttachments = 6; // held and uploading together
@@ -41,18 +42,18 @@ inline constexpr int maxImages = 4;
 
 // Appends to the holder's attachments, uploading images first (one at a time); attachments over
 // the limits are skipped. Main thread; never fails. Stops when the holder goes away.
-QCoro::Task<> add(QList<ProjectChatAttachment> attachments, ChatAttachmentHolder *holder, QString scope,
-                  QString scopeId, QString accessToken);
+QCoro::Task<> add(QList<ChatAttachment> attachments, ChatAttachmentHolder *holder, QString scope,
+                  QString scopeId, AccountGrant grant);
 // Uploads a chat image; the attachment with its storage path, or unchanged when that failed.
-QCoro::Task<ProjectChatAttachment> save(ProjectChatAttachment attachment, QString scope, QString scopeId,
-                                        QString accessToken);
+QCoro::Task<ChatAttachment> save(ChatAttachment attachment, QString scope, QString scopeId,
+                                        AccountGrant grant);
 // Stores a project image; throws NativeAccountError::server with the sentence for the user.
-QCoro::Task<ProjectChatAttachment> saveProjectImage(ProjectChatAttachment attachment, ProjectRowData project,
-                                                    QString accessToken);
+QCoro::Task<ChatAttachment> saveProjectImage(ChatAttachment attachment, ProjectRowData project,
+                                                    AccountGrant grant);
 // Removes a chat's stored images; reports nothing.
-QCoro::Task<> clear(QString scope, QString scopeId, QString accessToken);
+QCoro::Task<> clear(QString scope, QString scopeId, AccountGrant grant);
 // The picture of an attachment: the cache, the inline data, else a download; none when none.
-QCoro::Task<std::optional<QImage>> image(ProjectChatAttachment attachment, QString accessToken);
+QCoro::Task<std::optional<QImage>> image(ChatAttachment attachment, AccountGrant grant);
 
 // The process-wide cache (tests empty it between cases).
 ChatImageCache &imageCache();

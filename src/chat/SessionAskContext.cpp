@@ -1,6 +1,6 @@
 #include "chat/SessionAskContext.h"
 
-#include "chat/SessionChatMessage.h"
+#include "chat/AskChatMessage.h"
 
 #include <QTextBoundaryFinder>
 #include <QTimeZone>
@@ -29,25 +29,18 @@ QJsonArray texts(const QStringList &list)
     return QJsonArray::fromStringList(list);
 }
 
-QJsonObject historyEntry(const SessionChatMessage &message)
+QJsonObject historyEntry(const AskChatMessage &message)
 {
     QJsonArray files;
-    for (const ProjectChatAttachment &a : message.attachments)
+    for (const ChatAttachment &a : message.attachments)
         files.append(a.historyPayload());
-    return QJsonObject{{u"role"_s, SessionChatMessage::rawValue(message.role)},
+    return QJsonObject{{u"role"_s, AskChatMessage::rawValue(message.role)},
                        {u"content"_s, message.content},
-                       {u"createdAt"_s, isoText(message.createdAt)},
+                       {u"createdAt"_s, AskChatMessage::isoText(message.createdAt)},
                        {u"files"_s, files}};
 }
 
 } // namespace
-
-QString isoText(const QDateTime &date)
-{
-    if (!date.isValid())
-        return QString();
-    return date.toUTC().toString(u"yyyy-MM-dd'T'HH:mm:ss'Z'"_s);
-}
 
 QString title(const SessionRowData &session)
 {
@@ -122,15 +115,15 @@ QJsonObject insights(const std::optional<NativeSessionRecord> &record)
                        {u"followUp"_s, record->followUp}};
 }
 
-QJsonObject payload(const QString &question, const SessionRowData &session, const QList<SessionChatMessage> &history,
+QJsonObject payload(const QString &question, const SessionRowData &session, const QList<AskChatMessage> &history,
                     const QDateTime &now)
 {
-    const QString nowText = isoText(now);
+    const QString nowText = AskChatMessage::isoText(now);
     const std::optional<NativeSessionRecord> &record = session.nativeSession;
     const bool lecture = isLecture(record);
 
-    QList<const SessionChatMessage *> kept;
-    for (const SessionChatMessage &m : history)
+    QList<const AskChatMessage *> kept;
+    for (const AskChatMessage &m : history)
         if (!m.id.endsWith(u"-chat-greeting"_s))
             kept.append(&m);
     QJsonArray chat;

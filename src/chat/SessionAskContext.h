@@ -10,13 +10,13 @@
 #include <QString>
 #include <optional>
 
-struct SessionChatMessage;
+struct AskChatMessage;
 
 // The request body of one question about one session, and the session's display title.
 namespace SessionAskContext {
 
 // `now` stands in for the dates of a row without a record.
-QJsonObject payload(const QString &question, const SessionRowData &session, const QList<SessionChatMessage> &history,
+QJsonObject payload(const QString &question, const SessionRowData &session, const QList<AskChatMessage> &history,
                     const QDateTime &now);
 // The record's title, else the row's; a row without a record and without a title is "Session".
 QString title(const SessionRowData &session);
@@ -25,8 +25,5 @@ QString title(const SessionRowData &session);
 QJsonArray transcriptChunks(const std::optional<NativeSessionRecord> &record);
 QJsonObject meetingMemory(const std::optional<NativeSessionRecord> &record);
 QJsonObject insights(const std::optional<NativeSessionRecord> &record);
-
-// Every date the Ask chat writes: RFC 3339 in UTC with "Z", without fractions of a second.
-QString isoText(const QDateTime &date);
 
 } // namespace SessionAskContext

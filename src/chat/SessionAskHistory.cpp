@@ -16,13 +16,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-// One history load that later loaders join and senders wait for.
-struct SessionAskViewModel::Load
-{
-    std::shared_ptr<ChatStepEnd> end = std::make_shared<ChatStepEnd>();
-    quint64 generation = 0;
-};
-
 namespace {
 
 constexpr qsizetype deviceCopyLimit = 200;
@@ -42,47 +35,29 @@ QList<NativeChatMessageRecord> lastOf(QList<NativeChatMessageRecord> records, qs
 
 // ---- History ----------------------------------------------------------------------------------------
 
-QCoro::Task<> SessionAskViewModel::waitForLoad()
-{
-    // A named copy: GCC mishandles a conditional's temporary inside co_await.
-    std::shared_ptr<ChatStepEnd> end;
-    if (m_load)
-        end = m_load->end;
-    co_await ChatStepEnd::join(end);
-}
-
 QCoro::Task<> SessionAskViewModel::loadSavedHistoryAsync()
 {
     if (m_didLoadSavedHistory)
         co_return;
     Tasks::Guard guard(this);
-    if (m_load && !m_load->end->done) {
-        co_await guard(waitForLoad());
+    // A later loader joins the running load.
+    if (m_chat.isLoading()) {
+        co_await guard(m_chat.joinLoad());
         co_return;
     }
-    auto load = std::make_shared<Load>();
-    load->generation = m_conversationGeneration;
-    m_load = load;
-    std::exception_ptr failure;
-    try {
-        co_await runLoad(load);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // Those who joined hear of the end however it went.
-    load->end->finish();
-    if (failure)
-        std::rethrow_exception(failure);
+    m_loadGeneration = m_conversationGeneration;
+    QCoro::Task<> loading = runLoad();
+    co_await m_chat.runLoad(std::move(loading));
 }
 
-QCoro::Task<> SessionAskViewModel::runLoad(std::shared_ptr<Load> load)
+QCoro::Task<> SessionAskViewModel::runLoad()
 {
     Tasks::Guard guard(this);
-    const QString token = co_await guard(accessToken());
+    const AccountGrant grant = co_await guard(this->grant());
     const QString userId = m_deps.account ? m_deps.account->userId() : QString();
     if (m_didLoadSavedHistory)
         co_return;
-    if (token.isEmpty()) {
+    if (grant.isEmpty()) {
         setSyncMessage(u"Sign in to load this chat."_s);
         co_return;
     }
@@ -90,12 +65,12 @@ QCoro::Task<> SessionAskViewModel::runLoad(std::shared_ptr<Load> load)
     Tasks::Attempt<QList<NativeChatMessageRecord>> loaded;
     if (m_classContext) {
         loaded = co_await guard(
-            Tasks::attempt(m_deps.services.loadProjectMessages(m_classContext->project.id, token, userId)));
+            Tasks::attempt(m_deps.services.loadProjectMessages(m_classContext->project.id, grant, userId)));
     } else if (isSomeoneElsesSession(userId)) {
-        loaded.value = co_await guard(loadAccountChat(token, userId));
+        loaded.value = co_await guard(loadAccountChat(grant, userId));
     } else {
         const QString owner = m_session.nativeSession ? m_session.nativeSession->ownerUserId : QString();
-        loaded = co_await guard(Tasks::attempt(m_deps.services.loadSessionMessages(m_session.id, token, owner)));
+        loaded = co_await guard(Tasks::attempt(m_deps.services.loadSessionMessages(m_session.id, grant, owner)));
     }
     if (!loaded) {
         setSyncMessage(u"Chat history could not load: "_s + TovrinNativeCaptureAPI::friendly(loaded.error));
@@ -104,24 +79,24 @@ QCoro::Task<> SessionAskViewModel::runLoad(std::shared_ptr<Load> load)
 
     m_didLoadSavedHistory = true;
     setSyncMessage(QString());
-    QList<SessionChatMessage> messages = messagesFrom(*loaded.value);
-    if (load->generation != m_conversationGeneration) {
+    QList<AskChatMessage> messages = messagesFrom(*loaded.value);
+    if (m_loadGeneration != m_conversationGeneration) {
         // The conversation changed while the load ran: keep it, with stored messages it lacks first.
         QSet<QString> present;
-        for (const SessionChatMessage &m : std::as_const(m_messages))
+        for (const AskChatMessage &m : std::as_const(m_chat.messages()))
             present.insert(m.id);
-        QList<SessionChatMessage> merged;
-        for (const SessionChatMessage &m : std::as_const(messages))
+        QList<AskChatMessage> merged;
+        for (const AskChatMessage &m : std::as_const(messages))
             if (!present.contains(m.id))
                 merged.append(m);
-        for (const SessionChatMessage &m : std::as_const(m_messages))
+        for (const AskChatMessage &m : std::as_const(m_chat.messages()))
             if (m.id != QLatin1String(greetingID))
                 merged.append(m);
         messages = merged;
     }
     if (messages.isEmpty())
         messages = {greetingMessage()};
-    setMessages(std::move(messages));
+    m_chat.setMessages(std::move(messages));
 }
 
 DeviceListCache SessionAskViewModel::deviceCache() const
@@ -157,12 +132,12 @@ void SessionAskViewModel::saveDeviceChat(QList<NativeChatMessageRecord> records,
     deviceCache().write(QJsonDocument(array).toJson(QJsonDocument::Compact), deviceChatKey(userId));
 }
 
-QCoro::Task<QList<NativeChatMessageRecord>> SessionAskViewModel::loadAccountChat(QString token, QString userId)
+QCoro::Task<QList<NativeChatMessageRecord>> SessionAskViewModel::loadAccountChat(AccountGrant grant, QString userId)
 {
     Tasks::Guard guard(this);
     const QList<NativeChatMessageRecord> device = loadDeviceChat(userId);
     const QString scope = sharedChatScope();
-    auto server = co_await guard(Tasks::attempt(m_deps.services.loadPrivateMessages(scope, token, userId)));
+    auto server = co_await guard(Tasks::attempt(m_deps.services.loadPrivateMessages(scope, grant, userId)));
     if (!server)
         co_return device;
 
@@ -180,11 +155,11 @@ QCoro::Task<QList<NativeChatMessageRecord>> SessionAskViewModel::loadAccountChat
     });
     saveDeviceChat(result, userId);
     if (!deviceOnly.isEmpty())
-        co_await guard(Tasks::attempt(m_deps.services.savePrivateMessages(deviceOnly, scope, token, userId)));
+        co_await guard(Tasks::attempt(m_deps.services.savePrivateMessages(deviceOnly, scope, grant, userId)));
     co_return result;
 }
 
-QCoro::Task<> SessionAskViewModel::saveHistory(QString token, QString userId)
+QCoro::Task<> SessionAskViewModel::saveHistory(AccountGrant grant, QString userId)
 {
     if (!m_didLoadSavedHistory) {
         setSyncMessage(loadFirst);
@@ -192,27 +167,27 @@ QCoro::Task<> SessionAskViewModel::saveHistory(QString token, QString userId)
     }
     Tasks::Guard guard(this);
     QList<NativeChatMessageRecord> records;
-    for (const SessionChatMessage &m : persistedMessages())
+    for (const AskChatMessage &m : persistedMessages())
         records.append(m.record());
 
     Tasks::Attempt<void> saved;
     if (m_classContext) {
         if (m_deps.services.saveProjectMessages)
             saved = co_await guard(Tasks::attempt(
-                m_deps.services.saveProjectMessages(records, m_classContext->project.id, token, userId)));
+                m_deps.services.saveProjectMessages(records, m_classContext->project.id, grant, userId)));
         else
             saved = co_await guard(
-                Tasks::attempt(NativeChatPersistenceAPI::saveProjectMessages(records, classProject(), token, userId)));
+                Tasks::attempt(ChatClient::saveClassChat(records, classProject(), grant, userId)));
     } else if (isSomeoneElsesSession(userId)) {
         saveDeviceChat(records, userId);
         saved = co_await guard(
-            Tasks::attempt(m_deps.services.savePrivateMessages(records, sharedChatScope(), token, userId)));
+            Tasks::attempt(m_deps.services.savePrivateMessages(records, sharedChatScope(), grant, userId)));
     } else {
-        saved = co_await guard(Tasks::attempt(m_deps.services.saveSessionMessages(records, m_session.id, token, userId)));
+        saved = co_await guard(Tasks::attempt(m_deps.services.saveSessionMessages(records, m_session.id, grant, userId)));
         if (saved && m_deps.sessions) {
             if (const NativeSessionRecord *record = m_deps.sessions->session(m_session.id)) {
                 QList<NativeChatMessageRecord> now;
-                for (const SessionChatMessage &m : persistedMessages())
+                for (const AskChatMessage &m : persistedMessages())
                     now.append(m.record());
                 m_deps.sessions->upsert(record->withChat(now));
             }
@@ -225,34 +200,34 @@ QCoro::Task<> SessionAskViewModel::clearHistoryAsync()
 {
     Tasks::Guard guard(this);
     // A load that runs ends first: it would otherwise bring the cleared conversation back.
-    co_await guard(waitForLoad());
+    co_await guard(m_chat.joinLoad());
     if (m_isSending || m_isClearing || persistedMessages().isEmpty())
         co_return;
     setClearing(true);
-    const QString token = co_await guard(accessToken());
+    const AccountGrant grant = co_await guard(this->grant());
     const QString userId = m_deps.account ? m_deps.account->userId() : QString();
-    co_await guard(clearHistory(token, userId));
+    co_await guard(clearHistory(grant, userId));
 }
 
-QCoro::Task<> SessionAskViewModel::clearHistory(QString token, QString userId)
+QCoro::Task<> SessionAskViewModel::clearHistory(AccountGrant grant, QString userId)
 {
     Tasks::Guard guard(this);
     setClearing(true);
     setDraft(QString());
-    const QList<SessionChatMessage> setAside = m_messages;
+    const QList<AskChatMessage> setAside = m_chat.messages();
     ++m_conversationGeneration;
-    setMessages({greetingMessage()});
+    m_chat.setMessages({greetingMessage()});
 
     const bool privateChat = !m_classContext && isSomeoneElsesSession(userId);
     Tasks::Attempt<void> cleared;
     if (m_classContext) {
         cleared = co_await guard(
-            Tasks::attempt(m_deps.services.clearProjectMessages(m_classContext->project.id, token, userId)));
+            Tasks::attempt(m_deps.services.clearProjectMessages(m_classContext->project.id, grant, userId)));
     } else if (privateChat) {
         saveDeviceChat({}, userId);
-        cleared = co_await guard(Tasks::attempt(m_deps.services.clearPrivateMessages(sharedChatScope(), token, userId)));
+        cleared = co_await guard(Tasks::attempt(m_deps.services.clearPrivateMessages(sharedChatScope(), grant, userId)));
     } else {
-        cleared = co_await guard(Tasks::attempt(m_deps.services.saveSessionMessages({}, m_session.id, token, userId)));
+        cleared = co_await guard(Tasks::attempt(m_deps.services.saveSessionMessages({}, m_session.id, grant, userId)));
         if (cleared && m_deps.sessions) {
             if (const NativeSessionRecord *record = m_deps.sessions->session(m_session.id))
                 m_deps.sessions->upsert(record->withChat({}));
@@ -260,19 +235,19 @@ QCoro::Task<> SessionAskViewModel::clearHistory(QString token, QString userId)
     }
 
     if (cleared) {
-        co_await guard(m_deps.services.clearAttachments(attachmentScope(), attachmentScopeId(), token));
+        co_await guard(m_deps.services.clearAttachments(attachmentScope(), attachmentScopeId(), grant));
         setRequestError(QString());
         setSyncMessage(QString());
         setFailedRequest(std::nullopt, std::nullopt);
         setClearing(false);
         co_return;
     }
-    setMessages(setAside);
+    m_chat.setMessages(setAside);
     // The device copy was emptied first: the conversation comes back there too, or device-only
     // messages would be lost at the next load.
     if (privateChat) {
         QList<NativeChatMessageRecord> records;
-        for (const SessionChatMessage &m : persistedMessages())
+        for (const AskChatMessage &m : persistedMessages())
             records.append(m.record());
         saveDeviceChat(records, userId);
     }
@@ -289,8 +264,8 @@ QCoro::Task<> SessionAskViewModel::retrySyncAsync()
         co_return;
     }
     Tasks::Guard guard(this);
-    const QString token = co_await guard(accessToken());
+    const AccountGrant grant = co_await guard(this->grant());
     const QString userId = m_deps.account ? m_deps.account->userId() : QString();
-    co_await guard(saveHistory(token, userId));
+    co_await guard(saveHistory(grant, userId));
 }
 

@@ -25,19 +25,19 @@ SessionAskViewModel::Services defaultServices(SessionAskViewModel::Services s)
     if (!s.stream)
         s.stream = ChatAnswerStream::backendStream();
     if (!s.loadSessionMessages)
-        s.loadSessionMessages = &NativeChatPersistenceAPI::loadSessionMessages;
+        s.loadSessionMessages = &ChatClient::loadSessionChat;
     if (!s.saveSessionMessages)
-        s.saveSessionMessages = &NativeChatPersistenceAPI::saveSessionMessages;
+        s.saveSessionMessages = &ChatClient::saveSessionChat;
     if (!s.loadProjectMessages)
-        s.loadProjectMessages = &NativeChatPersistenceAPI::loadProjectMessages;
+        s.loadProjectMessages = &ChatClient::loadClassChat;
     if (!s.clearProjectMessages)
-        s.clearProjectMessages = &NativeChatPersistenceAPI::clearProjectMessages;
+        s.clearProjectMessages = &ChatClient::clearClassChat;
     if (!s.loadPrivateMessages)
-        s.loadPrivateMessages = &NativeChatPersistenceAPI::loadPrivateMessages;
+        s.loadPrivateMessages = &ChatClient::loadPrivateChat;
     if (!s.savePrivateMessages)
-        s.savePrivateMessages = &NativeChatPersistenceAPI::savePrivateMessages;
+        s.savePrivateMessages = &ChatClient::savePrivateChat;
     if (!s.clearPrivateMessages)
-        s.clearPrivateMessages = &NativeChatPersistenceAPI::clearPrivateMessages;
+        s.clearPrivateMessages = &ChatClient::clearPrivateChat;
     if (!s.clearAttachments)
         s.clearAttachments = &NativeChatAttachmentStore::clear;
     return s;
@@ -45,18 +45,20 @@ SessionAskViewModel::Services defaultServices(SessionAskViewModel::Services s)
 
 } // namespace
 
-SessionAskViewModel::SessionAskViewModel(QObject *parent) : QObject(parent), m_messageModel(this)
+SessionAskViewModel::SessionAskViewModel(QObject *parent) : QObject(parent), m_chat(rowMaker(), {}, this)
 {
     m_deps.services = defaultServices({});
+    relayConversation();
 }
 
 SessionAskViewModel::SessionAskViewModel(SessionRowData session, QString initialDraft,
                                          std::optional<NativeClassTutorContext> classContext, Dependencies deps,
                                          QObject *parent)
     : QObject(parent), m_deps(std::move(deps)), m_session(std::move(session)), m_classContext(std::move(classContext)),
-      m_initialDraft(std::move(initialDraft)), m_messageModel(this)
+      m_initialDraft(std::move(initialDraft)), m_chat(rowMaker(), {}, this)
 {
     m_deps.services = defaultServices(std::move(m_deps.services));
+    relayConversation();
     if (m_classContext) {
         m_classProjectId = m_classContext->project.id;
         m_lectureId = m_classContext->lectureId;
@@ -100,12 +102,12 @@ void SessionAskViewModel::setUp()
     }
 
     m_draft = m_initialDraft;
-    QList<SessionChatMessage> initial;
+    QList<AskChatMessage> initial;
     if (!m_classContext && m_session.nativeSession)
         initial = messagesFrom(m_session.nativeSession->chat);
     if (initial.isEmpty())
         initial = {greetingMessage()};
-    setMessages(initial);
+    m_chat.setMessages(initial);
 
     if (m_deps.sessions)
         connect(m_deps.sessions, &NativeSessionStore::sessionsChanged, this, &SessionAskViewModel::followStoreTitle);
@@ -138,11 +140,11 @@ void SessionAskViewModel::followStoreTitle()
     // record arrives, the chat speaks of what it is (a lecture's prompts and greeting) and shows
     // its stored conversation, unless the user has already begun one.
     if (!m_classContext && adoptStoreRecord()) {
-        const bool untouched = m_conversationGeneration == 0 && !m_isSending && m_messages.size() == 1
-                               && m_messages.first().id == QLatin1StringView(greetingID);
+        const bool untouched = m_conversationGeneration == 0 && !m_isSending && m_chat.messages().size() == 1
+                               && m_chat.messages().first().id == QLatin1StringView(greetingID);
         if (untouched) {
-            QList<SessionChatMessage> stored = messagesFrom(m_session.nativeSession->chat);
-            setMessages(stored.isEmpty() ? QList<SessionChatMessage>{greetingMessage()} : stored);
+            QList<AskChatMessage> stored = messagesFrom(m_session.nativeSession->chat);
+            m_chat.setMessages(stored.isEmpty() ? QList<AskChatMessage>{greetingMessage()} : stored);
         }
         emit contextChanged();
     }
@@ -239,7 +241,7 @@ void SessionAskViewModel::setUploadingAttachments(int count)
     emit uploadingAttachmentsChanged();
 }
 
-void SessionAskViewModel::setAttachments(const QList<ProjectChatAttachment> &attachments)
+void SessionAskViewModel::setAttachments(const QList<ChatAttachment> &attachments)
 {
     if (m_attachments == attachments)
         return;
@@ -250,8 +252,8 @@ void SessionAskViewModel::setAttachments(const QList<ProjectChatAttachment> &att
 QVariantList SessionAskViewModel::attachmentsVariant() const
 {
     QVariantList list;
-    for (const ProjectChatAttachment &a : m_attachments)
-        list.append(SessionAskMessageListModel::attachmentMap(a));
+    for (const ChatAttachment &a : m_attachments)
+        list.append(a.toVariantMap());
     return list;
 }
 
@@ -274,6 +276,17 @@ void SessionAskViewModel::setSending(bool sending)
         return;
     m_isSending = sending;
     emit isSendingChanged();
+    // A new question (or retry) starts over without the last pick's problems.
+    if (sending)
+        showAttachProblems(QString());
+}
+
+void SessionAskViewModel::showAttachProblems(const QString &text)
+{
+    if (m_attachProblems == text)
+        return;
+    m_attachProblems = text;
+    emit attachProblemsChanged();
 }
 
 void SessionAskViewModel::setClearing(bool clearing)
@@ -317,35 +330,18 @@ void SessionAskViewModel::setAnswerRunning(bool running)
     emit isAnsweringChanged();
 }
 
-void SessionAskViewModel::setMessages(QList<SessionChatMessage> messages)
+AskConversation::RowOf SessionAskViewModel::rowMaker()
 {
-    m_messages = std::move(messages);
-    publishMessages();
+    return [this](const AskChatMessage &m) {
+        return AskMessageRow{m, m_cutOffAnswerIDs.contains(m.id), m.id == QLatin1String(greetingID), std::nullopt};
+    };
 }
 
-void SessionAskViewModel::publishMessages()
+void SessionAskViewModel::relayConversation()
 {
-    QList<SessionAskMessageRow> rows;
-    rows.reserve(m_messages.size());
-    for (const SessionChatMessage &m : std::as_const(m_messages))
-        rows.append({m, m_cutOffAnswerIDs.contains(m.id), m.id == QLatin1String(greetingID)});
-    m_messageModel.setRecords(std::move(rows));
-    emit messagesChanged();
-}
-
-void SessionAskViewModel::publishMessageAt(qsizetype index)
-{
-    const SessionChatMessage &m = m_messages.at(index);
-    m_messageModel.setTextAt(index, {m, m_cutOffAnswerIDs.contains(m.id), m.id == QLatin1String(greetingID)});
-    emit answerTextChanged();
-}
-
-qsizetype SessionAskViewModel::indexOfMessage(const QString &id) const
-{
-    for (qsizetype i = m_messages.size() - 1; i >= 0; --i)
-        if (m_messages.at(i).id == id)
-            return i;
-    return -1;
+    connect(&m_chat, &AskConversation::rowsChanged, this, &SessionAskViewModel::messagesChanged);
+    connect(&m_chat, &AskConversation::textChanged, this, &SessionAskViewModel::answerTextChanged);
+    connect(&m_chat, &AskConversation::answerAdded, this, &SessionAskViewModel::answerTextChanged);
 }
 
 QDateTime SessionAskViewModel::now() const
@@ -365,32 +361,27 @@ QString SessionAskViewModel::greetingText(const QString &title, bool isLecture)
     return u"Ask about "_s + title + (isLecture ? u", or practice one question at a time."_s : u"."_s);
 }
 
-SessionChatMessage SessionAskViewModel::greetingMessage() const
+AskChatMessage SessionAskViewModel::greetingMessage() const
 {
-    SessionChatMessage m;
+    AskChatMessage m;
     m.id = QString::fromLatin1(greetingID);
-    m.role = SessionChatMessage::Role::assistant;
+    m.role = AskChatMessage::Role::assistant;
     m.content = greetingText(SessionAskContext::title(m_session), isLecture());
     m.createdAt = now();
     return m;
 }
 
-QList<SessionChatMessage> SessionAskViewModel::messagesFrom(const QList<NativeChatMessageRecord> &records) const
+QList<AskChatMessage> SessionAskViewModel::messagesFrom(const QList<NativeChatMessageRecord> &records) const
 {
-    QList<SessionChatMessage> out;
+    QList<AskChatMessage> out;
+    const QDateTime at = now();
     for (const NativeChatMessageRecord &r : records) {
-        const auto role = SessionChatMessage::roleFromRawValue(r.role);
-        if (!role)
+        std::optional<AskChatMessage> m = AskChatMessage::fromRecord(r, at);
+        if (!m)
             continue;
-        SessionChatMessage m;
-        m.id = r.id;
-        m.role = *role;
-        m.content = r.content;
-        for (const NativeChatAttachmentRecord &file : r.files)
-            m.attachments.append(ProjectChatAttachment::fromRecord(file));
-        m.sources = r.sources.value_or(QList<NativeChatSource>());
-        m.createdAt = NativeSessionRecord::date(r.createdAt).value_or(now());
-        out.append(m);
+        // A session's chat has no teammate asks.
+        m->handoffId.reset();
+        out.append(*m);
     }
     return out;
 }
@@ -460,10 +451,10 @@ int SessionAskViewModel::photoMaxSide() const
     return m_classContext || isLecture() ? 1600 : 2048;
 }
 
-QList<SessionChatMessage> SessionAskViewModel::persistedMessages() const
+QList<AskChatMessage> SessionAskViewModel::persistedMessages() const
 {
-    QList<SessionChatMessage> out;
-    for (const SessionChatMessage &m : m_messages) {
+    QList<AskChatMessage> out;
+    for (const AskChatMessage &m : m_chat.messages()) {
         if (m.id == QLatin1String(greetingID) || m_cutOffAnswerIDs.contains(m.id) || m.content.trimmed().isEmpty())
             continue;
         out.append(m);
@@ -504,29 +495,22 @@ void SessionAskViewModel::refreshGreeting(const QString &title)
     const QString trimmed = title.trimmed();
     if (trimmed.isEmpty())
         return;
-    const qsizetype index = indexOfMessage(QString::fromLatin1(greetingID));
+    const qsizetype index = m_chat.indexOf(QString::fromLatin1(greetingID));
     if (index < 0)
         return;
     const QString text = greetingText(trimmed, isLecture());
-    if (m_messages.at(index).content == text)
+    if (m_chat.messages().at(index).content == text)
         return;
-    m_messages[index].content = text;
-    publishMessageAt(index);
+    m_chat.message(index).content = text;
+    m_chat.publishAt(index);
 }
 
 // ---- The account ------------------------------------------------------------------------------------
 
-// The current token, renewed when due; when renewal fails, the stored one unchanged.
-QCoro::Task<QString> SessionAskViewModel::accessToken()
+QCoro::Task<AccountGrant> SessionAskViewModel::grant()
 {
-    QPointer<AccountSession> account = m_deps.account;
-    if (!account)
-        co_return QString();
-    Tasks::Guard guard(this);
-    auto token = co_await guard(Tasks::attempt(AccountSession::currentTokenOf(account)));
-    if (token)
-        co_return *token.value;
-    co_return account ? account->storedAccessToken() : QString();
+    const ChatClient chat(m_deps.account);
+    co_return co_await chat.grant(ChatClient::Grant::CurrentOrStored);
 }
 
 // ---- Actions ----------------------------------------------------------------------------------------
@@ -573,14 +557,14 @@ QCoro::Task<> SessionAskViewModel::sendAsync(QString given)
         co_return;
 
     Tasks::Guard guard(this);
-    const QString token = co_await guard(accessToken());
+    const AccountGrant grant = co_await guard(this->grant());
     const QString userId = m_deps.account ? m_deps.account->userId() : QString();
-    if (token.isEmpty()) {
+    if (grant.isEmpty()) {
         setRequestError(u"Sign in before asking the tutor."_s);
         co_return;
     }
     // A load that runs (the screen's own at start-up) ends first, so it cannot wipe this question.
-    co_await guard(waitForLoad());
+    co_await guard(m_chat.joinLoad());
     if (!m_didLoadSavedHistory) {
         co_await guard(loadSavedHistoryAsync());
         if (!m_didLoadSavedHistory)
@@ -590,33 +574,31 @@ QCoro::Task<> SessionAskViewModel::sendAsync(QString given)
     if (m_isSending || m_isClearing || m_uploadingAttachments != 0)
         co_return;
 
-    const QList<ProjectChatAttachment> questionFiles = m_attachments;
+    const QList<ChatAttachment> questionFiles = m_attachments;
     setDraft(QString());
     setAttachments({});
 
-    SessionChatMessage question;
+    AskChatMessage question;
     question.id = newMessageID();
-    question.role = SessionChatMessage::Role::user;
+    question.role = AskChatMessage::Role::user;
     question.content = text;
     question.attachments = questionFiles;
     question.createdAt = now();
     ++m_conversationGeneration;
-    QList<SessionChatMessage> messages = m_messages;
-    messages.append(question);
-    setMessages(std::move(messages));
+    m_chat.append(question);
 
     // A meeting's follow-up question without files refers to the latest files asked about.
-    QList<ProjectChatAttachment> files = questionFiles;
+    QList<ChatAttachment> files = questionFiles;
     if (files.isEmpty() && !isLecture()) {
-        for (qsizetype i = m_messages.size() - 2; i >= 0; --i) {
-            const SessionChatMessage &m = m_messages.at(i);
-            if (m.role == SessionChatMessage::Role::user && !m.attachments.isEmpty()) {
+        for (qsizetype i = m_chat.messages().size() - 2; i >= 0; --i) {
+            const AskChatMessage &m = m_chat.messages().at(i);
+            if (m.role == AskChatMessage::Role::user && !m.attachments.isEmpty()) {
                 files = m.attachments;
                 break;
             }
         }
     }
-    co_await guard(requestAnswer(text, files, token, userId));
+    co_await guard(requestAnswer(text, files, grant, userId));
 }
 
 QCoro::Task<> SessionAskViewModel::retryAnswerAsync()
@@ -624,33 +606,29 @@ QCoro::Task<> SessionAskViewModel::retryAnswerAsync()
     if (!m_failedRequest || m_isSending || m_isClearing)
         co_return;
     Tasks::Guard guard(this);
-    const QString token = co_await guard(accessToken());
+    const AccountGrant grant = co_await guard(this->grant());
     const QString userId = m_deps.account ? m_deps.account->userId() : QString();
     if (!m_failedRequest || m_isSending || m_isClearing)
         co_return;
     const FailedRequest request = *m_failedRequest;
     if (m_failedAnswerID) {
-        QList<SessionChatMessage> kept;
-        for (const SessionChatMessage &m : std::as_const(m_messages))
-            if (m.id != *m_failedAnswerID)
-                kept.append(m);
         ++m_conversationGeneration;
-        setMessages(std::move(kept));
+        m_chat.remove(*m_failedAnswerID);
     }
-    co_await guard(requestAnswer(request.question, request.files, token, userId));
+    co_await guard(requestAnswer(request.question, request.files, grant, userId));
 }
 
-QJsonObject SessionAskViewModel::requestBody(const QString &question, const QList<ProjectChatAttachment> &files) const
+QJsonObject SessionAskViewModel::requestBody(const QString &question, const QList<ChatAttachment> &files) const
 {
-    QList<SessionChatMessage> history;
-    for (const SessionChatMessage &m : m_messages)
+    QList<AskChatMessage> history;
+    for (const AskChatMessage &m : m_chat.messages())
         if (!m_cutOffAnswerIDs.contains(m.id))
             history.append(m);
 
     QJsonObject body;
     if (m_classContext) {
         QList<NativeChatMessageRecord> records;
-        for (const SessionChatMessage &m : std::as_const(history))
+        for (const AskChatMessage &m : std::as_const(history))
             records.append(m.record());
         body = m_classContext->payload(question, records);
     } else {
@@ -661,7 +639,7 @@ QJsonObject SessionAskViewModel::requestBody(const QString &question, const QLis
     // reads them (lectures and classes).
     const bool inlineImages = m_classContext || isLecture();
     QJsonArray attached;
-    for (const ProjectChatAttachment &file : files) {
+    for (const ChatAttachment &file : files) {
         const bool image = file.kind.startsWith(u"image/"_s);
         if (image && !file.imageDataURL && !file.storagePath)
             continue;
@@ -674,8 +652,8 @@ QJsonObject SessionAskViewModel::requestBody(const QString &question, const QLis
     return body;
 }
 
-QCoro::Task<> SessionAskViewModel::requestAnswer(QString question, QList<ProjectChatAttachment> files, QString token,
-                                                 QString userId)
+QCoro::Task<> SessionAskViewModel::requestAnswer(QString question, QList<ChatAttachment> files,
+                                                 AccountGrant grant, QString userId)
 {
     setSending(true);
     setStatusText(u"Connecting…"_s);
@@ -691,31 +669,31 @@ QCoro::Task<> SessionAskViewModel::requestAnswer(QString question, QList<Project
     QPointer<SessionAskViewModel> self(this);
     Tasks::Guard guard(this);
     const QString answerID = newMessageID();
-    bool sawDone = false;
 
-    co_await guard(saveHistory(token, userId));
+    co_await guard(saveHistory(grant, userId));
 
-    std::exception_ptr failure;
+    AskConversation::Streamed streamed;
     if (!cancellation->isCancelled()) {
-        const QJsonObject body = requestBody(question, files);
-        const auto onEvent = [self, answerID, &sawDone](QString type, QString text) {
-            if (!self)
-                return;
-            self->answerEvent(answerID, type, text, sawDone);
+        AskConversation::Progress progress;
+        progress.status = [self](const QString &status) {
+            if (self)
+                self->setStatusText(status);
         };
-        const auto onSources = [self, answerID](QList<NativeChatSource> sources) {
-            if (!self)
-                return;
-            if (ChatAnswerStream::applySources(self->m_messages, answerID, std::move(sources)))
-                self->publishMessages();
+        progress.content = [self]() {
+            if (self)
+                self->setStatusText(QString());
         };
+        // The conversation is the model's own: it never outlives the model.
+        const auto clock = [this]() { return now(); };
         // The token held now: the one taken above, renewed then when it was due.
         const ChatClient chat(m_deps.account);
-        QCoro::Task<> streaming =
-            m_deps.services.stream(chat, body, onSources, onEvent, QPointer<NativeCancellation>(cancellation));
-        auto streamed = co_await guard(Tasks::attempt(std::move(streaming)));
-        failure = streamed.error;
+        QCoro::Task<AskConversation::Streamed> streaming =
+            m_chat.streamAnswer(m_deps.services.stream, chat, requestBody(question, files), answerID, clock, progress,
+                                QPointer<NativeCancellation>(cancellation));
+        streamed = co_await guard(std::move(streaming));
     }
+    const std::exception_ptr failure = streamed.failure;
+    const bool sawDone = streamed.sawDone;
 
     if (failure && !ChatAnswerStream::wasCancelled(failure) && !cancellation->isCancelled()) {
         setRequestError(TovrinNativeCaptureAPI::friendly(failure));
@@ -724,35 +702,13 @@ QCoro::Task<> SessionAskViewModel::requestAnswer(QString question, QList<Project
     }
     if (!sawDone)
         m_cutOffAnswerIDs.insert(answerID);
-    if (m_cutOffAnswerIDs.contains(answerID) && indexOfMessage(answerID) >= 0)
-        publishMessages();
+    if (m_cutOffAnswerIDs.contains(answerID) && m_chat.indexOf(answerID) >= 0)
+        m_chat.publish();
     setAnswerRunning(false);
     m_answerCancellation = nullptr;
 
     setStatusText(u"Saving chat…"_s);
-    co_await guard(saveHistory(token, userId));
+    co_await guard(saveHistory(grant, userId));
     setStatusText(QString());
     setSending(false);
-}
-
-void SessionAskViewModel::answerEvent(const QString &answerID, const QString &type, const QString &text, bool &sawDone)
-{
-    if (type == u"status"_s) {
-        setStatusText(text);
-        return;
-    }
-    const bool delta = type == u"delta"_s;
-    if (!delta && type != u"done"_s)
-        return;
-    if (!delta)
-        sawDone = true;
-    setStatusText(QString());
-    bool added = false;
-    const qsizetype index = ChatAnswerStream::applyContent(m_messages, answerID, delta, text, now(), added);
-    if (!added) {
-        publishMessageAt(index);
-        return;
-    }
-    publishMessages();
-    emit answerTextChanged();
 }

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "backend/api/AccountCalls.h"
 #include "backend/chat/NativeChatPersistenceAPI.h"
 #include "backend/models/NativeChatMessageRecord.h"
 #include "backend/stores/DeviceListCache.h"
 #include "backend/stores/SessionRowData.h"
 #include "chat/ChatAnswerStream.h"
-#include "chat/ChatAttachmentHolder.h"
+#include "chat/AskAttachFlow.h"
 #include "chat/NativeClassTutorContext.h"
-#include "chat/SessionAskMessageListModel.h"
-#include "chat/SessionChatMessage.h"
+#include "chat/AskConversation.h"
+#include "chat/AskChatMessage.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -32,13 +33,13 @@ class ProjectCloudStore;
 // conversation, sending a question and following its streamed answer, retry and stop, and the
 // stored copy of the conversation (the class's chat, the private chat of someone else's
 // session, or the session's own chat). Loads, saves and clears never fail towards the screen:
-// their state is the one line `syncMessage`. No token passes through QML: every call takes the
-// account's current token itself. Main thread only.
+// their state is the one line `syncMessage`. No token passes through QML: the chat client takes
+// the account's current token for each run of calls. Main thread only.
 //
 // Made in C++ with its dependencies and the session, or in QML: the screen then sets `account`,
 // `sessionStore` (and `projectStore` for a class chat) and the session or class context as
 // properties, and the model sets itself up when the component is complete.
-class SessionAskViewModel : public QObject, public QQmlParserStatus, public ChatAttachmentHolder
+class SessionAskViewModel : public QObject, public QQmlParserStatus, public AskAttachTarget
 {
     Q_OBJECT
     QML_ELEMENT
@@ -65,7 +66,7 @@ class SessionAskViewModel : public QObject, public QQmlParserStatus, public Chat
     Q_PROPERTY(int draftLimit READ draftLimitValue CONSTANT)
     // Roles: id, role ("user"/"assistant"), text, createdAt (ISO text), attachments (list of
     // attachment maps), sources (list of {label, text}), isCutOff, isGreeting.
-    Q_PROPERTY(SessionAskMessageListModel *messages READ messages CONSTANT)
+    Q_PROPERTY(AskMessageListModel *messages READ messages CONSTANT)
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
     Q_PROPERTY(bool isSending READ isSending NOTIFY isSendingChanged)
     Q_PROPERTY(bool isClearing READ isClearing NOTIFY isClearingChanged)
@@ -100,17 +101,20 @@ class SessionAskViewModel : public QObject, public QQmlParserStatus, public Chat
     Q_PROPERTY(QString attachmentScopeId READ attachmentScopeId NOTIFY contextChanged)
     // Longest side of a picked photo: 1600 for a lecture or a class chat, else 2048.
     Q_PROPERTY(int photoMaxSide READ photoMaxSide NOTIFY contextChanged)
+    // Files of the last pick that could not be read, until the next question or retry.
+    Q_PROPERTY(QString attachProblems READ attachProblems NOTIFY attachProblemsChanged)
 
 public:
     using StreamCall = ChatAnswerStream::StreamCall;
-    using LoadCall = std::function<QCoro::Task<QList<NativeChatMessageRecord>>(QString id, QString accessToken,
-                                                                               QString userId)>;
+    // Each call carries the grant a question's or a load's run took once.
+    using LoadCall =
+        std::function<QCoro::Task<QList<NativeChatMessageRecord>>(QString id, AccountGrant grant, QString userId)>;
     using SaveCall = std::function<QCoro::Task<>(QList<NativeChatMessageRecord> messages, QString id,
-                                                 QString accessToken, QString userId)>;
-    using ClearCall = std::function<QCoro::Task<>(QString id, QString accessToken, QString userId)>;
+                                                 AccountGrant grant, QString userId)>;
+    using ClearCall = std::function<QCoro::Task<>(QString id, AccountGrant grant, QString userId)>;
 
-    // The calls the model makes; unset ones go to the backend clients. Each throws its typed
-    // error on failure.
+    // The calls the model makes; unset ones go to the chat client. Each throws its typed error on
+    // failure.
     struct Services
     {
         StreamCall stream;
@@ -125,8 +129,8 @@ public:
         LoadCall loadPrivateMessages;
         SaveCall savePrivateMessages;
         ClearCall clearPrivateMessages;
-        // Removes a chat's stored attachments (scope, scope id, token); never fails.
-        std::function<QCoro::Task<>(QString scope, QString scopeId, QString accessToken)> clearAttachments;
+        // Removes a chat's stored attachments (scope, scope id); never fails.
+        std::function<QCoro::Task<>(QString scope, QString scopeId, AccountGrant grant)> clearAttachments;
     };
 
     struct Dependencies
@@ -174,8 +178,8 @@ public:
     static constexpr int draftLimit = 20'000;
     int draftLimitValue() const { return draftLimit; }
     void setDraft(const QString &draft);
-    SessionAskMessageListModel *messages() { return &m_messageModel; }
-    const QList<SessionChatMessage> &messageList() const { return m_messages; }
+    AskMessageListModel *messages() { return m_chat.model(); }
+    const QList<AskChatMessage> &messageList() const { return m_chat.messages(); }
     QString statusText() const { return m_statusText; }
     bool isSending() const { return m_isSending; }
     bool isClearing() const { return m_isClearing; }
@@ -187,8 +191,8 @@ public:
     // The attachment holder: the store appends and counts uploads; sending takes the list.
     int uploadingAttachments() const override { return m_uploadingAttachments; }
     void setUploadingAttachments(int count) override;
-    QList<ProjectChatAttachment> attachments() const override { return m_attachments; }
-    void setAttachments(const QList<ProjectChatAttachment> &attachments) override;
+    QList<ChatAttachment> attachments() const override { return m_attachments; }
+    void setAttachments(const QList<ChatAttachment> &attachments) override;
     QObject *holderObject() override { return this; }
     using ChatAttachmentHolder::removeAttachment;
     QVariantList attachmentsVariant() const;
@@ -201,16 +205,21 @@ public:
     QString sourcesTitle() const;
     QString timeTargetSessionId() const;
     double timeTargetDuration() const;
-    QString attachmentScope() const;
-    QString attachmentScopeId() const;
-    int photoMaxSide() const;
+    // The attachment target: the current token, the stored one when renewal fails.
+    QString attachmentScope() const override;
+    QString attachmentScopeId() const override;
+    int photoMaxSide() const override;
+    ChatClient attachClient() const override { return ChatClient(m_deps.account); }
+    ChatClient::Grant attachGrant() const override { return ChatClient::Grant::CurrentOrStored; }
+    void showAttachProblems(const QString &text) override;
+    QString attachProblems() const { return m_attachProblems; }
     bool didLoadSavedHistory() const { return m_didLoadSavedHistory; }
     const QSet<QString> &cutOffAnswerIDs() const { return m_cutOffAnswerIDs; }
     const SessionRowData &session() const { return m_session; }
     const std::optional<NativeClassTutorContext> &classContext() const { return m_classContext; }
 
     // The conversation as it is stored: without the greeting, cut-off answers and blank messages.
-    QList<SessionChatMessage> persistedMessages() const;
+    QList<AskChatMessage> persistedMessages() const;
     // The private scope of someone else's session: "shared-session:<owner>:<session>".
     QString sharedChatScope() const;
     // The device copy's key: "tovrin.sharedSessionChat.<user>.<session>".
@@ -256,6 +265,7 @@ signals:
     void attachmentsChanged();
     void titleChanged();
     void timeTargetChanged();
+    void attachProblemsChanged();
     // An answer's text grew (a delta or its final text): the screen keeps the newest text in view.
     void answerTextChanged();
 
@@ -263,11 +273,12 @@ private:
     struct FailedRequest
     {
         QString question;
-        QList<ProjectChatAttachment> files;
+        QList<ChatAttachment> files;
     };
-    struct Load;
 
     void setUp();
+    AskConversation::RowOf rowMaker();
+    void relayConversation();
     void setStatusText(const QString &text);
     void setSending(bool sending);
     void setClearing(bool clearing);
@@ -275,26 +286,22 @@ private:
     void setRequestError(const QString &text);
     void setFailedRequest(std::optional<FailedRequest> request, std::optional<QString> answerID);
     void setAnswerRunning(bool running);
-    void setMessages(QList<SessionChatMessage> messages);
-    void publishMessages();
-    void publishMessageAt(qsizetype index);
-    qsizetype indexOfMessage(const QString &id) const;
     void followStoreTitle();
     bool adoptStoreRecord();
     QDateTime now() const;
     QString newMessageID() const;
-    SessionChatMessage greetingMessage() const;
-    QList<SessionChatMessage> messagesFrom(const QList<NativeChatMessageRecord> &records) const;
+    AskChatMessage greetingMessage() const;
+    QList<AskChatMessage> messagesFrom(const QList<NativeChatMessageRecord> &records) const;
 
-    QCoro::Task<QString> accessToken();
-    QCoro::Task<> requestAnswer(QString question, QList<ProjectChatAttachment> files, QString token, QString userId);
-    void answerEvent(const QString &answerID, const QString &type, const QString &text, bool &sawDone);
-    QJsonObject requestBody(const QString &question, const QList<ProjectChatAttachment> &files) const;
-    QCoro::Task<> waitForLoad();
-    QCoro::Task<> runLoad(std::shared_ptr<Load> load);
-    QCoro::Task<QList<NativeChatMessageRecord>> loadAccountChat(QString token, QString userId);
-    QCoro::Task<> saveHistory(QString token, QString userId);
-    QCoro::Task<> clearHistory(QString token, QString userId);
+    // The grant a run of calls carries: the current token, the stored one when renewal fails.
+    QCoro::Task<AccountGrant> grant();
+    QCoro::Task<> requestAnswer(QString question, QList<ChatAttachment> files, AccountGrant grant,
+                                QString userId);
+    QJsonObject requestBody(const QString &question, const QList<ChatAttachment> &files) const;
+    QCoro::Task<> runLoad();
+    QCoro::Task<QList<NativeChatMessageRecord>> loadAccountChat(AccountGrant grant, QString userId);
+    QCoro::Task<> saveHistory(AccountGrant grant, QString userId);
+    QCoro::Task<> clearHistory(AccountGrant grant, QString userId);
     QList<NativeChatMessageRecord> loadDeviceChat(const QString &userId) const;
     void saveDeviceChat(QList<NativeChatMessageRecord> records, const QString &userId) const;
     DeviceListCache deviceCache() const;
@@ -309,15 +316,15 @@ private:
     bool m_setUp = false;
 
     QString m_draft;
-    QList<ProjectChatAttachment> m_attachments;
+    QList<ChatAttachment> m_attachments;
     int m_uploadingAttachments = 0;
     QString m_statusText;
-    QList<SessionChatMessage> m_messages;
-    SessionAskMessageListModel m_messageModel;
+    AskConversation m_chat;
     bool m_isSending = false;
     bool m_isClearing = false;
     QString m_syncMessage;
     QString m_requestError;
+    QString m_attachProblems;
     std::optional<FailedRequest> m_failedRequest;
     std::optional<QString> m_failedAnswerID;
     QSet<QString> m_cutOffAnswerIDs;
@@ -327,8 +334,8 @@ private:
     // The running answer: stopping it cancels its stream.
     bool m_answerRunning = false;
     QPointer<NativeCancellation> m_answerCancellation;
-    // The running history load, which later loaders join and senders wait for.
-    std::shared_ptr<Load> m_load;
+    // The conversation's generation when the running history load began.
+    quint64 m_loadGeneration = 0;
     // Bumped whenever the conversation changes by the user's hand (a question, a clear), so a
     // load that started before never replaces it.
     quint64 m_conversationGeneration = 0;

@@ -19,40 +19,51 @@ void ProjectAskBubbleModel::refresh()
     m_ask = lookUp(m_askId);
 }
 
-QString ProjectAskBubbleModel::section() const
+ProjectAskBubbleModel::Section ProjectAskBubbleModel::section() const
 {
     if (!m_ask)
-        return {};
+        return Section::None;
     if (m_ask->draft && m_ask->requesterId == viewerId())
-        return QStringLiteral("draft");
+        return Section::Draft;
     if (m_ask->status == QLatin1String("completed"))
-        return QStringLiteral("answered");
-    return QStringLiteral("waiting");
+        return Section::Answered;
+    return Section::Waiting;
 }
 
 QString ProjectAskBubbleModel::pillLabel() const
 {
-    const QString s = section();
-    if (s == QLatin1String("draft"))
+    switch (section()) {
+    case Section::Draft:
         return QStringLiteral("Draft");
-    if (s == QLatin1String("answered"))
+    case Section::Answered:
         return m_ask->to.name + QStringLiteral(" replied");
-    if (s == QLatin1String("waiting"))
+    case Section::Waiting:
         return QStringLiteral("Waiting on ") + m_ask->to.name;
+    case Section::None:
+        break;
+    }
     return {};
 }
 
 QString ProjectAskBubbleModel::pillTone() const
 {
-    const QString s = section();
-    return s.isEmpty() ? QStringLiteral("waiting") : s;
+    switch (section()) {
+    case Section::Draft:
+        return QStringLiteral("draft");
+    case Section::Answered:
+        return QStringLiteral("answered");
+    case Section::Waiting:
+    case Section::None:
+        break;
+    }
+    return QStringLiteral("waiting");
 }
 
 QString ProjectAskBubbleModel::requestLine() const
 {
     if (!m_ask)
         return {};
-    const QString lead = section() == QLatin1String("draft") ? QStringLiteral("To ") : QStringLiteral("Asked ");
+    const QString lead = section() == Section::Draft ? QStringLiteral("To ") : QStringLiteral("Asked ");
     return lead + m_ask->to.name + QStringLiteral(": ") + m_ask->request;
 }
 
@@ -109,7 +120,7 @@ bool ProjectAskBubbleModel::followUpOffered() const
 
 QString ProjectAskBubbleModel::followUpTitle() const
 {
-    if (section() != QLatin1String("answered") || !followUpOffered())
+    if (section() != Section::Answered || !followUpOffered())
         return {};
     return QStringLiteral("Ask ") + m_ask->result->nextOwner->name;
 }

@@ -14,8 +14,8 @@ class ProjectAskBubbleModel : public ProjectAskViewBase
     Q_PROPERTY(QString askId READ askId WRITE setAskId NOTIFY viewChanged)
     // False: the store holds no such ask and the bubble shows its fallback text.
     Q_PROPERTY(bool found READ found NOTIFY viewChanged)
-    // "draft", "waiting" or "answered".
-    Q_PROPERTY(QString section READ section NOTIFY viewChanged)
+    // Which of the three the bubble draws (None while the store holds no such ask).
+    Q_PROPERTY(Section section READ section NOTIFY viewChanged)
     Q_PROPERTY(QString pillLabel READ pillLabel NOTIFY viewChanged)
     Q_PROPERTY(QString pillTone READ pillTone NOTIFY viewChanged)
     // "To …: request" for a draft, "Asked …: request" while waiting.
@@ -37,12 +37,15 @@ class ProjectAskBubbleModel : public ProjectAskViewBase
     Q_PROPERTY(QString error READ error NOTIFY stateChanged)
 
 public:
+    enum class Section { None, Draft, Waiting, Answered };
+    Q_ENUM(Section)
+
     explicit ProjectAskBubbleModel(QObject *parent = nullptr);
 
     QString askId() const { return m_askId; }
     void setAskId(const QString &id);
     bool found() const { return m_ask.has_value(); }
-    QString section() const;
+    Section section() const;
     QString pillLabel() const;
     QString pillTone() const;
     QString requestLine() const;

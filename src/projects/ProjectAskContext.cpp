@@ -1,6 +1,6 @@
 #include "projects/ProjectAskContext.h"
 
-#include "chat/SessionAskContext.h"
+#include "chat/AskChatMessage.h"
 #include "projects/ProjectDetailViewModel.h"
 
 #include <QJsonArray>
@@ -78,22 +78,22 @@ QJsonObject insights(const ProjectRowData &project)
                        {u"updated"_s, project.cloud ? project.cloud->updatedAt : QString()}};
 }
 
-QJsonArray chat(const QList<ProjectChatMessage> &history)
+QJsonArray chat(const QList<AskChatMessage> &history)
 {
-    QList<ProjectChatMessage> kept;
-    for (const ProjectChatMessage &m : history)
+    QList<AskChatMessage> kept;
+    for (const AskChatMessage &m : history)
         if (!m.id.endsWith(u"-chat-greeting"_s))
             kept.append(m);
     if (kept.size() > chatLimit)
         kept = kept.mid(kept.size() - chatLimit);
     QJsonArray out;
-    for (const ProjectChatMessage &m : std::as_const(kept)) {
+    for (const AskChatMessage &m : std::as_const(kept)) {
         QJsonArray files;
-        for (const ProjectChatAttachment &a : m.attachments)
+        for (const ChatAttachment &a : m.attachments)
             files.append(a.historyPayload());
-        out.append(QJsonObject{{u"role"_s, m.role == ProjectChatMessage::Role::assistant ? u"assistant"_s : u"user"_s},
+        out.append(QJsonObject{{u"role"_s, m.role == AskChatMessage::Role::assistant ? u"assistant"_s : u"user"_s},
                                {u"content"_s, m.content},
-                               {u"createdAt"_s, SessionAskContext::isoText(m.createdAt)},
+                               {u"createdAt"_s, AskChatMessage::isoText(m.createdAt)},
                                {u"files"_s, files}});
     }
     return out;
@@ -126,7 +126,7 @@ QStringList promptSuggestions()
 }
 
 QJsonObject payload(const QString &question, const ProjectRowData &project,
-                    const QList<ProjectChatAttachment> &attachments, const QList<ProjectChatMessage> &history)
+                    const QList<ChatAttachment> &attachments, const QList<AskChatMessage> &history)
 {
     const QString updated = project.cloud ? project.cloud->updatedAt : QString();
     QJsonObject body{{u"question"_s, question},
@@ -135,7 +135,7 @@ QJsonObject payload(const QString &question, const ProjectRowData &project,
                      {u"ownerUserId"_s, project.cloud ? project.cloud->ownerUserId : QString()}};
 
     QJsonArray attached;
-    for (const ProjectChatAttachment &a : attachments) {
+    for (const ChatAttachment &a : attachments) {
         if (a.kind.startsWith(u"image/"_s) && !a.imageDataURL && !a.storagePath)
             continue;
         QJsonObject entry = a.historyPayload();

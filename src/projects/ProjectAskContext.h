@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chat/ProjectChatAttachment.h"
-#include "chat/ProjectChatMessage.h"
+#include "chat/ChatAttachment.h"
+#include "chat/AskChatMessage.h"
 #include "backend/projects/ProjectRecords.h"
 
 #include <QJsonObject>
@@ -11,11 +11,11 @@
 
 // The request body of one question of a project's Ask chat: the question and a digest of the
 // whole project. The backend answers from this object alone, so its keys, types and limits are
-// fixed. Dates are written by SessionAskContext::isoText (UTC, "Z", no fractions).
+// fixed. Dates are written by AskChatMessage::isoText (UTC, "Z", no fractions).
 namespace ProjectAskContext {
 
 QJsonObject payload(const QString &question, const ProjectRowData &project,
-                    const QList<ProjectChatAttachment> &attachments, const QList<ProjectChatMessage> &history);
+                    const QList<ChatAttachment> &attachments, const QList<AskChatMessage> &history);
 
 // The title as shown: "Q2 Launch" (exactly) reads "ECG".
 QString displayTitle(const QString &title);

@@ -1,5 +1,5 @@
 // The project Ask chat's conversation: sending a question and streaming its answer, the saved
-// history, asks for teammates, and the files and photos attached to a question.
+// history and asks for teammates.
 #include "projects/ProjectAskViewModel.h"
 #include "backend/chat/ChatClient.h"
 
@@ -8,7 +8,6 @@
 #include "backend/projects/ProjectAskAPI.h"
 #include "backend/projects/ProjectAsksStore.h"
 #include "backend/projects/ProjectCloudStore.h"
-#include "chat/ChatAttachmentImport.h"
 #include "projects/ProjectAskContext.h"
 #include "platform/Tasks.h"
 
@@ -20,7 +19,6 @@ const QString notSaved = u"Project chat saved on this computer, but it could not
 const QString notLoaded = u"Project chat history could not load."_s;
 const QString notCleared = u"Project chat cleared on this computer, but it could not sync. Try again."_s;
 const QString attachedOnly = u"Use the attached file with this project memory."_s;
-constexpr int imageMaxSide = 2048;
 
 } // namespace
 
@@ -39,20 +37,18 @@ QCoro::Task<> ProjectAskViewModel::send(std::optional<QString> text, QString use
     Tasks::Guard guard(this);
     // Busy from here on, so a second send during the first save or the load is refused.
     setClaimed(true);
-    co_await guard(joinLoad());
+    co_await guard(m_chat.joinLoad());
 
-    const QList<ProjectChatAttachment> files = m_attachments;
+    const QList<ChatAttachment> files = m_attachments;
     setDraft(QString());
     setAttachments({});
-    ProjectChatMessage asked;
+    AskChatMessage asked;
     asked.id = newMessageID();
-    asked.role = ProjectChatMessage::Role::user;
+    asked.role = AskChatMessage::Role::user;
     asked.content = question;
     asked.attachments = files;
     asked.createdAt = now();
-    QList<ProjectChatMessage> messages = m_messages;
-    messages.append(asked);
-    setMessages(std::move(messages));
+    m_chat.append(asked);
     co_await guard(saveHistory(user));
 
     const QString answerID = newMessageID();
@@ -61,40 +57,25 @@ QCoro::Task<> ProjectAskViewModel::send(std::optional<QString> text, QString use
 
     std::exception_ptr failure;
     if (!cancellation || !cancellation->isCancelled()) {
-        const QJsonObject payload = ProjectAskContext::payload(question, m_project, files, m_messages);
+        const QJsonObject payload = ProjectAskContext::payload(question, m_project, files, m_chat.messages());
         QPointer<ProjectAskViewModel> self(this);
-        const auto onEvent = [self, answerID](QString type, QString text) {
-            if (!self)
-                return;
-            ProjectAskViewModel *vm = self.data();
-            if (type == u"status"_s) {
-                vm->setPhase(ProjectChatPhase::searching);
-                return;
-            }
-            const bool delta = type == u"delta"_s;
-            if (!delta && type != u"done"_s)
-                return;
-            vm->setPhase(ProjectChatPhase::generating);
-            bool added = false;
-            const qsizetype index =
-                ChatAnswerStream::applyContent(vm->m_messages, answerID, delta, text, vm->now(), added);
-            if (!added) {
-                vm->publishMessageAt(index);
-                return;
-            }
-            vm->publishMessages();
-            emit vm->answerTextChanged();
+        AskConversation::Progress progress;
+        progress.status = [self](const QString &) {
+            if (self)
+                self->setPhase(ProjectChatPhase::searching);
         };
-        const auto onSources = [self, answerID](QList<NativeChatSource> sources) {
-            if (self && ChatAnswerStream::applySources(self->m_messages, answerID, std::move(sources)))
-                self->publishMessages();
+        progress.content = [self]() {
+            if (self)
+                self->setPhase(ProjectChatPhase::generating);
         };
+        // The conversation is the model's own: it never outlives the model.
+        const auto clock = [this]() { return now(); };
         // The token held now, as every project call takes.
         const ChatClient chat(client.account());
-        // (Made before the co_await: the handlers' conversions are temporaries g++ 12 mishandles there.)
-        QCoro::Task<> streaming = m_deps.services.stream(chat, payload, onSources, onEvent, cancellation);
-        auto streamed = co_await guard(Tasks::attempt(std::move(streaming)));
-        failure = streamed.error;
+        QCoro::Task<AskConversation::Streamed> streaming =
+            m_chat.streamAnswer(m_deps.services.stream, chat, payload, answerID, clock, progress, cancellation);
+        const AskConversation::Streamed streamed = co_await guard(std::move(streaming));
+        failure = streamed.failure;
     }
     setPhase(std::nullopt);
 
@@ -102,11 +83,7 @@ QCoro::Task<> ProjectAskViewModel::send(std::optional<QString> text, QString use
         (cancellation && cancellation->isCancelled()) || (failure && ChatAnswerStream::wasCancelled(failure));
     if (failure && !cancelled) {
         // The partial answer goes; the question can be sent again as it was.
-        QList<ProjectChatMessage> kept;
-        for (const ProjectChatMessage &m : std::as_const(m_messages))
-            if (m.id != answerID)
-                kept.append(m);
-        setMessages(std::move(kept));
+        m_chat.remove(answerID);
         setDraft(question);
         setAttachments(files);
         co_await guard(reveal(failureReply(), {}, cancellation));
@@ -118,28 +95,26 @@ QCoro::Task<> ProjectAskViewModel::reveal(QString text, QList<NativeChatSource> 
                                           QPointer<NativeCancellation> cancellation)
 {
     Tasks::Guard guard(this);
-    ProjectChatMessage reply;
+    AskChatMessage reply;
     reply.id = newMessageID();
-    reply.role = ProjectChatMessage::Role::assistant;
+    reply.role = AskChatMessage::Role::assistant;
     reply.createdAt = now();
-    QList<ProjectChatMessage> messages = m_messages;
-    messages.append(reply);
-    setMessages(std::move(messages));
+    m_chat.append(reply);
 
     QString shown;
     for (const QString &word : text.split(u' ')) {
         shown = shown.isEmpty() ? word : shown + u' ' + word;
-        if (const qsizetype index = indexOfMessage(reply.id); index >= 0) {
-            m_messages[index].content = shown;
-            publishMessageAt(index);
+        if (const qsizetype index = m_chat.indexOf(reply.id); index >= 0) {
+            m_chat.message(index).content = shown;
+            m_chat.publishAt(index);
         }
         // A stopped task shows the rest at once.
         if (!cancellation || !cancellation->isCancelled())
             co_await guard(m_deps.services.sleep(revealWordMs));
     }
-    if (const qsizetype index = indexOfMessage(reply.id); index >= 0 && !sources.isEmpty()) {
-        m_messages[index].sources = sources;
-        publishMessages();
+    if (const qsizetype index = m_chat.indexOf(reply.id); index >= 0 && !sources.isEmpty()) {
+        m_chat.message(index).sources = sources;
+        m_chat.publish();
     }
 }
 
@@ -148,19 +123,13 @@ QCoro::Task<> ProjectAskViewModel::saveHistory(QString user)
     Tasks::Guard guard(this);
     const ProjectsClient client = this->client();
     QList<NativeChatMessageRecord> records;
-    for (const ProjectChatMessage &m : persistedMessages())
-        records.append(m.record());
+    for (const AskChatMessage &m : persistedMessages())
+        records.append(m.record(AskChatMessage::NoSources::absent));
     const auto saved = co_await guard(Tasks::attempt(m_deps.services.saveMessages(client, records, m_project, user)));
     setSyncMessage(saved ? QString() : notSaved);
 }
 
 // ---- History ----------------------------------------------------------------------------------------
-
-QCoro::Task<> ProjectAskViewModel::joinLoad()
-{
-    std::shared_ptr<ChatStepEnd> load = m_load;
-    co_await ChatStepEnd::join(load);
-}
 
 void ProjectAskViewModel::loadSavedHistory()
 {
@@ -193,19 +162,22 @@ QCoro::Task<> ProjectAskViewModel::loadSavedHistory(QString user)
     if (m_didLoadSavedHistory)
         co_return;
     m_didLoadSavedHistory = true;
+    QCoro::Task<> loading = readSavedHistory(client, std::move(user));
+    co_await m_chat.runLoad(std::move(loading));
+}
+
+QCoro::Task<> ProjectAskViewModel::readSavedHistory(ProjectsClient client, QString user)
+{
     Tasks::Guard guard(this);
-    auto load = std::make_shared<ChatStepEnd>();
-    m_load = load;
     const auto loaded = co_await guard(Tasks::attempt(m_deps.services.loadMessages(client, m_project.id, user)));
     if (loaded) {
-        QList<ProjectChatMessage> messages = messagesFrom(*loaded.value);
+        QList<AskChatMessage> messages = messagesFrom(*loaded.value);
         if (messages.isEmpty())
             messages = {greetingMessage()};
-        setMessages(std::move(messages));
+        m_chat.setMessages(std::move(messages));
     } else {
         setSyncMessage(notLoaded);
     }
-    load->finish();
 }
 
 void ProjectAskViewModel::clearChat()
@@ -230,14 +202,14 @@ QCoro::Task<> ProjectAskViewModel::clearHistory(QString user)
     Tasks::Guard guard(this);
     const ProjectsClient client = this->client();
     // A running load ends first: it would otherwise bring the cleared conversation back.
-    co_await guard(joinLoad());
+    co_await guard(m_chat.joinLoad());
     if (isBusy() || m_isClearing || persistedMessages().isEmpty())
         co_return;
     setClearing(true);
     setPhase(std::nullopt);
     setDraft(QString());
     setAttachments({});
-    setMessages({greetingMessage()});
+    m_chat.setMessages({greetingMessage()});
     const auto cleared = co_await guard(Tasks::attempt(m_deps.services.clearMessages(client, m_project.id, user)));
     if (!cleared) {
         setSyncMessage(notCleared);
@@ -259,26 +231,24 @@ QCoro::Task<> ProjectAskViewModel::askTeammate(ProjectChatMember member, QString
         co_return;
     Tasks::Guard guard(this);
     setClaimed(true);
-    co_await guard(joinLoad());
+    co_await guard(m_chat.joinLoad());
 
     setDraft(QString());
-    ProjectChatMessage asked;
+    AskChatMessage asked;
     asked.id = newMessageID();
-    asked.role = ProjectChatMessage::Role::user;
+    asked.role = AskChatMessage::Role::user;
     asked.content = question;
     asked.createdAt = now();
-    QList<ProjectChatMessage> messages = m_messages;
-    messages.append(asked);
-    setMessages(std::move(messages));
+    m_chat.append(asked);
     co_await guard(saveHistory(user));
 
     setAskingName(member.name);
     setClaimed(false);
     const QJsonObject body = ProjectAskAPI::createBody(question, member);
     const auto created = co_await guard(Tasks::attempt(m_deps.services.createAsk(client, currentProject(), body)));
-    ProjectChatMessage line;
+    AskChatMessage line;
     line.id = newMessageID();
-    line.role = ProjectChatMessage::Role::assistant;
+    line.role = AskChatMessage::Role::assistant;
     line.createdAt = now();
     if (created) {
         const ProjectChatAskReply &ask = *created.value;
@@ -289,18 +259,16 @@ QCoro::Task<> ProjectAskViewModel::askTeammate(ProjectChatMember member, QString
     } else {
         line.content = u"I couldn\u2019t ask "_s + member.name + u". "_s + TovrinNativeCaptureAPI::friendly(created.error);
     }
-    messages = m_messages;
-    messages.append(line);
-    setMessages(std::move(messages));
+    m_chat.append(line);
     setAskingName(std::nullopt);
     co_await guard(saveHistory(user));
 }
 
 QString ProjectAskViewModel::messageIdForAsk(const QString &askId) const
 {
-    for (qsizetype i = m_messages.size() - 1; i >= 0; --i)
-        if (m_messages.at(i).handoffId && *m_messages.at(i).handoffId == askId)
-            return m_messages.at(i).id;
+    for (qsizetype i = m_chat.messages().size() - 1; i >= 0; --i)
+        if (m_chat.messages().at(i).handoffId && *m_chat.messages().at(i).handoffId == askId)
+            return m_chat.messages().at(i).id;
     return QString();
 }
 
@@ -318,14 +286,14 @@ QCoro::Task<> ProjectAskViewModel::askSent(QString id, QString line, QString use
 {
     Tasks::Guard guard(this);
     // A running load ends first: it would otherwise replace the changed line with the stored one.
-    co_await guard(joinLoad());
-    for (qsizetype i = 0; i < m_messages.size(); ++i) {
-        if (m_messages.at(i).handoffId != id)
+    co_await guard(m_chat.joinLoad());
+    for (qsizetype i = 0; i < m_chat.messages().size(); ++i) {
+        if (m_chat.messages().at(i).handoffId != id)
             continue;
-        if (m_messages.at(i).content == line)
+        if (m_chat.messages().at(i).content == line)
             co_return;
-        m_messages[i].content = line;
-        publishMessages();
+        m_chat.message(i).content = line;
+        m_chat.publish();
         co_await guard(saveHistory(user));
         co_return;
     }
@@ -336,10 +304,10 @@ QCoro::Task<> ProjectAskViewModel::askDiscarded(QString id, QString user)
     Tasks::Guard guard(this);
     const ProjectsClient client = this->client();
     // A running load ends first: it would otherwise bring the withdrawn line back.
-    co_await guard(joinLoad());
+    co_await guard(m_chat.joinLoad());
     QStringList removed;
-    QList<ProjectChatMessage> kept;
-    for (const ProjectChatMessage &m : std::as_const(m_messages)) {
+    QList<AskChatMessage> kept;
+    for (const AskChatMessage &m : std::as_const(m_chat.messages())) {
         if (m.handoffId == id)
             removed.append(m.id);
         else
@@ -347,7 +315,7 @@ QCoro::Task<> ProjectAskViewModel::askDiscarded(QString id, QString user)
     }
     if (removed.isEmpty())
         co_return;
-    setMessages(std::move(kept));
+    m_chat.setMessages(std::move(kept));
     co_await guard(saveHistory(user));
     // Saving never removes rows: the withdrawn lines are deleted from the stored history too,
     // or they would come back with the next load.
@@ -356,51 +324,3 @@ QCoro::Task<> ProjectAskViewModel::askDiscarded(QString id, QString user)
     if (!deleted)
         setSyncMessage(notSaved);
 }
-
-// ---- Files and photos -------------------------------------------------------------------------------
-
-void ProjectAskViewModel::attachFiles(const QList<QUrl> &files)
-{
-    Tasks::launch(handleFileImport(files), this);
-}
-
-void ProjectAskViewModel::attachPhotos(const QList<QUrl> &photos)
-{
-    Tasks::launch(addPhotos(photos), this);
-}
-
-QCoro::Task<> ProjectAskViewModel::handleFileImport(QList<QUrl> files)
-{
-    if (files.isEmpty())
-        co_return;
-    Tasks::Guard guard(this);
-    const ProjectsClient client = this->client();
-    QPointer<ProjectAskViewModel> self(this);
-    const auto attach = [files, self, projectId = m_project.id](QString token) -> QCoro::Task<QString> {
-        if (!self)
-            co_return QString();
-        co_return co_await ChatAttachmentImport::attachFiles(files, self.data(), u"project"_s, projectId,
-                                                             std::move(token), imageMaxSide);
-    };
-    const QString problems = co_await guard(client.withStoredToken(attach));
-    // A pick without problems leaves the line as it was.
-    if (!problems.isEmpty())
-        setSyncMessage(problems);
-}
-
-QCoro::Task<> ProjectAskViewModel::addPhotos(QList<QUrl> photos)
-{
-    if (photos.isEmpty())
-        co_return;
-    Tasks::Guard guard(this);
-    const ProjectsClient client = this->client();
-    QPointer<ProjectAskViewModel> self(this);
-    const auto attach = [photos, self, projectId = m_project.id](QString token) -> QCoro::Task<> {
-        if (!self)
-            co_return;
-        co_await ChatAttachmentImport::attachPhotos(photos, self.data(), u"project"_s, projectId, std::move(token),
-                                                    imageMaxSide);
-    };
-    co_await guard(client.withStoredToken(attach));
-}
-

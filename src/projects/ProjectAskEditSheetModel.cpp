@@ -35,7 +35,7 @@ void ProjectAskEditSheetModel::open(const ProjectAsk &ask, const QList<ProjectAs
     m_request = ask.request;
     m_deliverable = ask.deliverable;
     m_recipientId = currentId();
-    m_busy.clear();
+    m_busy = Action::None;
     m_error.clear();
     rebuildChoices();
     emit fieldsChanged();
@@ -151,12 +151,12 @@ bool ProjectAskEditSheetModel::changed() const
 
 bool ProjectAskEditSheetModel::canSave() const
 {
-    return m_ask && changed() && !m_request.trimmed().isEmpty() && m_busy.isEmpty();
+    return m_ask && changed() && !m_request.trimmed().isEmpty() && m_busy == Action::None;
 }
 
 bool ProjectAskEditSheetModel::canSend() const
 {
-    return m_ask && !m_request.trimmed().isEmpty() && m_busy.isEmpty();
+    return m_ask && !m_request.trimmed().isEmpty() && m_busy == Action::None;
 }
 
 QJsonObject ProjectAskEditSheetModel::editBody(const QString &action) const
@@ -167,9 +167,9 @@ QJsonObject ProjectAskEditSheetModel::editBody(const QString &action) const
     return ProjectAskAPI::editBody(action, m_ask ? m_ask->id : QString(), m_request, m_deliverable, recipient);
 }
 
-void ProjectAskEditSheetModel::start(const QString &tag)
+void ProjectAskEditSheetModel::start(Action action)
 {
-    m_busy = tag;
+    m_busy = action;
     m_error.clear();
     emit fieldsChanged();
 }
@@ -177,15 +177,15 @@ void ProjectAskEditSheetModel::start(const QString &tag)
 void ProjectAskEditSheetModel::finish(const QString &error)
 {
     m_error = error;
-    m_busy.clear();
+    m_busy = Action::None;
     emit fieldsChanged();
 }
 
-void ProjectAskEditSheetModel::run(const QString &tag, const QJsonObject &body)
+void ProjectAskEditSheetModel::run(Action action, const QJsonObject &body)
 {
-    if (!m_busy.isEmpty() || !m_ask || !m_asks)
+    if (m_busy != Action::None || !m_ask || !m_asks)
         return;
-    start(tag);
+    start(action);
     QPointer<ProjectAskEditSheetModel> self(this);
     m_asks->perform(
         project(), {body}, this,
@@ -201,26 +201,26 @@ void ProjectAskEditSheetModel::save()
 {
     if (!canSave())
         return;
-    run(QStringLiteral("edit"), editBody());
+    run(Action::Edit, editBody());
 }
 
 void ProjectAskEditSheetModel::withdraw()
 {
     if (!m_ask)
         return;
-    run(QStringLiteral("withdraw"), ProjectAskAPI::simpleBody(QStringLiteral("withdraw"), m_ask->id));
+    run(Action::Withdraw, ProjectAskAPI::simpleBody(QStringLiteral("withdraw"), m_ask->id));
 }
 
 void ProjectAskEditSheetModel::sendDraft()
 {
-    if (!m_busy.isEmpty() || !m_ask || !m_asks || m_request.trimmed().isEmpty())
+    if (m_busy != Action::None || !m_ask || !m_asks || m_request.trimmed().isEmpty())
         return;
     // A changed draft is saved first; nothing is sent when the save fails.
     QList<QJsonObject> bodies;
     if (changed())
         bodies.append(editBody());
     bodies.append(ProjectAskAPI::simpleBody(QStringLiteral("send"), m_ask->id));
-    start(QStringLiteral("send"));
+    start(Action::Send);
     QPointer<ProjectAskEditSheetModel> self(this);
     m_asks->perform(
         project(), bodies, this,
@@ -236,10 +236,10 @@ void ProjectAskEditSheetModel::sendDraft()
 
 void ProjectAskEditSheetModel::rewrite()
 {
-    if (!m_busy.isEmpty() || !m_ask || !m_asks || m_request.trimmed().isEmpty())
+    if (m_busy != Action::None || !m_ask || !m_asks || m_request.trimmed().isEmpty())
         return;
     const QJsonObject body = editBody(QStringLiteral("rewrite"));
-    start(QStringLiteral("rewrite"));
+    start(Action::Rewrite);
     m_asks->requestRewrite(
         project(), body, this,
         [this](const ProjectAskAPI::Rewrite &suggestion) {

@@ -27,10 +27,14 @@ class ProjectAskEditSheetModel : public ProjectAskViewBase
     Q_PROPERTY(bool changed READ changed NOTIFY fieldsChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY fieldsChanged)
     Q_PROPERTY(bool canSend READ canSend NOTIFY fieldsChanged)
-    Q_PROPERTY(QString busy READ busy NOTIFY fieldsChanged)
+    // The action under way (None while idle).
+    Q_PROPERTY(Action busy READ busy NOTIFY fieldsChanged)
     Q_PROPERTY(QString error READ error NOTIFY fieldsChanged)
 
 public:
+    enum class Action { None, Edit, Withdraw, Send, Rewrite };
+    Q_ENUM(Action)
+
     explicit ProjectAskEditSheetModel(QObject *parent = nullptr);
 
     QString askId() const { return m_askId; }
@@ -55,7 +59,7 @@ public:
     bool changed() const;
     bool canSave() const;
     bool canSend() const;
-    QString busy() const { return m_busy; }
+    Action busy() const { return m_busy; }
     QString error() const { return m_error; }
 
     // The body of "edit" (or "rewrite"): trimmed texts, and "recipient" only for a draft whose
@@ -79,9 +83,9 @@ protected:
     void refresh() override;
 
 private:
-    void start(const QString &tag);
+    void start(Action action);
     void finish(const QString &error);
-    void run(const QString &tag, const QJsonObject &body);
+    void run(Action action, const QJsonObject &body);
     QString currentId() const;
     std::optional<ProjectAskMember> chosen() const;
     void rebuildChoices();
@@ -94,6 +98,6 @@ private:
     QString m_request;
     QString m_deliverable;
     QString m_recipientId;
-    QString m_busy;
+    Action m_busy = Action::None;
     QString m_error;
 };

@@ -86,7 +86,7 @@ void ProjectAskReplySheetModel::setLinks(const QString &text)
 
 bool ProjectAskReplySheetModel::canSend() const
 {
-    return m_ask && m_busy.isEmpty() && m_uploading.isEmpty()
+    return m_ask && m_busy == Action::None && m_uploading.isEmpty()
         && (!m_notes.trimmed().isEmpty() || !m_links.trimmed().isEmpty() || !m_fileList.isEmpty());
 }
 
@@ -197,7 +197,7 @@ void ProjectAskReplySheetModel::send()
     const QString notice = QStringLiteral("Reply sent to ") + m_ask->from.name + QLatin1Char('.');
     // The files went up as they were picked: the store's reply sends them with the texts.
     const ProjectAsksStore::ReplyDraft draft{m_ask->id, m_notes, m_links, {}, m_fileList};
-    begin(QStringLiteral("reply"));
+    begin(Action::Reply);
     m_asks->reply(project(), draft, this, finished(notice), failed());
 }
 
@@ -208,21 +208,21 @@ void ProjectAskReplySheetModel::pass(const QString &memberId)
     for (const ProjectAskMember &m : m_others.records()) {
         if (m.id() != memberId)
             continue;
-        run(QStringLiteral("pass"), ProjectAskAPI::passBody(m_ask->id, m),
+        run(Action::Pass, ProjectAskAPI::passBody(m_ask->id, m),
             QStringLiteral("Passed on to ") + m.name + QLatin1Char('.'));
         return;
     }
 }
 
-void ProjectAskReplySheetModel::run(const QString &action, const QJsonObject &body, const QString &notice)
+void ProjectAskReplySheetModel::run(Action action, const QJsonObject &body, const QString &notice)
 {
-    if (!m_busy.isEmpty() || !m_ask || !m_asks)
+    if (m_busy != Action::None || !m_ask || !m_asks)
         return;
     begin(action);
     m_asks->perform(project(), {body}, this, finished(notice), failed());
 }
 
-void ProjectAskReplySheetModel::begin(const QString &action)
+void ProjectAskReplySheetModel::begin(Action action)
 {
     m_busy = action;
     m_error.clear();
@@ -237,7 +237,7 @@ std::function<void(const ProjectAsk &)> ProjectAskReplySheetModel::finished(cons
         if (self)
             emit self->done(notice);
         if (self) {
-            self->m_busy.clear();
+            self->m_busy = Action::None;
             emit self->fieldsChanged();
         }
     };
@@ -248,7 +248,7 @@ std::function<void(const QString &)> ProjectAskReplySheetModel::failed()
     QPointer<ProjectAskReplySheetModel> self(this);
     return [self](const QString &message) {
         self->m_error = message;
-        self->m_busy.clear();
+        self->m_busy = Action::None;
         emit self->fieldsChanged();
     };
 }

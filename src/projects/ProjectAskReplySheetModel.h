@@ -28,7 +28,8 @@ class ProjectAskReplySheetModel : public ProjectAskViewBase
     Q_PROPERTY(QAbstractListModel *files READ files CONSTANT)
     Q_PROPERTY(int fileCount READ fileCount NOTIFY fieldsChanged)
     Q_PROPERTY(QString uploading READ uploading NOTIFY fieldsChanged)
-    Q_PROPERTY(QString busy READ busy NOTIFY fieldsChanged)
+    // The action under way (None while idle).
+    Q_PROPERTY(Action busy READ busy NOTIFY fieldsChanged)
     Q_PROPERTY(QString error READ error NOTIFY fieldsChanged)
     Q_PROPERTY(bool canSend READ canSend NOTIFY fieldsChanged)
     Q_PROPERTY(bool canAdd READ canAdd NOTIFY fieldsChanged)
@@ -38,6 +39,9 @@ class ProjectAskReplySheetModel : public ProjectAskViewBase
     Q_PROPERTY(QStringList nameFilters READ nameFilters CONSTANT)
 
 public:
+    enum class Action { None, Reply, Pass };
+    Q_ENUM(Action)
+
     static constexpr int fileLimit = 3;
 
     explicit ProjectAskReplySheetModel(QObject *parent = nullptr);
@@ -59,7 +63,7 @@ public:
     QAbstractListModel *files() { return &m_files; }
     int fileCount() const { return int(m_fileList.size()); }
     QString uploading() const { return m_uploading; }
-    QString busy() const { return m_busy; }
+    Action busy() const { return m_busy; }
     QString error() const { return m_error; }
     bool canSend() const;
     bool canAdd() const;
@@ -89,9 +93,9 @@ protected:
     void refresh() override;
 
 private:
-    void run(const QString &action, const QJsonObject &body, const QString &notice);
+    void run(Action action, const QJsonObject &body, const QString &notice);
     // Busy with the action until one of the callbacks below runs.
-    void begin(const QString &action);
+    void begin(Action action);
     std::function<void(const ProjectAsk &)> finished(const QString &notice);
     std::function<void(const QString &)> failed();
     void setFiles(QList<ProjectAskFile> files);
@@ -104,6 +108,6 @@ private:
     QList<ProjectAskFile> m_fileList;
     KeyedListModel<ProjectAskFileRow> m_files;
     QString m_uploading;
-    QString m_busy;
+    Action m_busy = Action::None;
     QString m_error;
 };

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QVariantMap>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -57,10 +58,10 @@ QString cleanedSourceTitle(const QString &label)
     return trimSpacesAndTabs(title);
 }
 
-std::optional<TranscriptTimeTarget> timeTarget(const ProjectChatMessage &message, const ProjectRowData *project,
+std::optional<TranscriptTimeTarget> timeTarget(const AskChatMessage &message, const ProjectRowData *project,
                                                const QList<NativeSessionRecord> &sessions)
 {
-    if (message.role != ProjectChatMessage::Role::assistant || !project)
+    if (message.role != AskChatMessage::Role::assistant || !project)
         return std::nullopt;
     QSet<QString> projectSessions;
     if (project->cloud)
@@ -195,19 +196,12 @@ ProjectAskSheet sheetFor(const ProjectAsk &ask, const QString &viewerId)
     return ProjectAskSheet::detail;
 }
 
-QString sheetName(ProjectAskSheet sheet)
-{
-    switch (sheet) {
-    case ProjectAskSheet::edit:
-        return u"edit"_s;
-    case ProjectAskSheet::reply:
-        return u"reply"_s;
-    case ProjectAskSheet::editSent:
-        return u"editSent"_s;
-    case ProjectAskSheet::detail:
-        break;
-    }
-    return u"detail"_s;
-}
-
 } // namespace ProjectAskRules
+
+QVariantList ProjectAskRules::shownSources(const QList<NativeChatSource> &sources)
+{
+    QVariantList list;
+    for (const NativeChatSource &s : sources.mid(0, 5))
+        list.append(QVariantMap{{QStringLiteral("label"), sourceLabel(s.label)}, {QStringLiteral("text"), s.text}});
+    return list;
+}

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QVariantList>
+
 #include "backend/models/NativeSessionRecord.h"
-#include "chat/ProjectChatMessage.h"
+#include "chat/AskChatMessage.h"
 #include "design/TranscriptTime.h"
 #include "backend/projects/ProjectAskMention.h"
 #include "backend/projects/ProjectAskRecords.h"
@@ -36,10 +38,12 @@ namespace ProjectAskRules {
 
 // The session an assistant answer talks about: the first source whose cleaned title names a
 // transcribed session of the project's timeline, else the latest of those sessions.
-std::optional<TranscriptTimeTarget> timeTarget(const ProjectChatMessage &message, const ProjectRowData *project,
+std::optional<TranscriptTimeTarget> timeTarget(const AskChatMessage &message, const ProjectRowData *project,
                                                const QList<NativeSessionRecord> &sessions);
 // A source label as the bubble shows it: cut before " · characters ".
 QString sourceLabel(const QString &label);
+// What a project chat's bubble lists of an answer's sources: the first five, labels cut.
+QVariantList shownSources(const QList<NativeChatSource> &sources);
 // The label reduced to a session title for matching.
 QString cleanedSourceTitle(const QString &label);
 
@@ -63,6 +67,5 @@ ProjectChatRoute route(const std::optional<QString> &text, bool hasAttachments, 
 // an ask to me to answer, my sent ask to rework (no recipient to choose), else its answer.
 enum class ProjectAskSheet { edit, reply, editSent, detail };
 ProjectAskSheet sheetFor(const ProjectAsk &ask, const QString &viewerId);
-QString sheetName(ProjectAskSheet sheet);
 
 } // namespace ProjectAskRules

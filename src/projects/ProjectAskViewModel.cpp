@@ -1,4 +1,5 @@
 #include "projects/ProjectAskViewModel.h"
+#include "backend/chat/ChatClient.h"
 #include "projects/ProjectScreenContext.h"
 #include "projects/ProjectAskMembers.h"
 #include "design/TextLengthGuard.h"
@@ -62,9 +63,10 @@ ProjectAskViewModel::Services defaultServices(ProjectAskViewModel::Services s)
         };
     if (!s.clearAttachments)
         s.clearAttachments = [](const ProjectsClient &client, QString scope, QString scopeId) {
-            return client.withStoredToken([scope = std::move(scope), scopeId = std::move(scopeId)](QString token) {
-                return NativeChatAttachmentStore::clear(scope, scopeId, std::move(token));
-            });
+            const auto clear = [scope = std::move(scope), scopeId = std::move(scopeId)](AccountGrant grant) {
+                return NativeChatAttachmentStore::clear(scope, scopeId, std::move(grant));
+            };
+            return ChatClient(client.account()).withGrant(clear, ChatClient::Grant::Stored);
         };
     if (!s.readMention)
         s.readMention = &ProjectAskMention::find;
@@ -82,9 +84,11 @@ struct ProjectAskViewModel::SendTask
     ChatAnswerStream::OwnedCancellation cancellation{new NativeCancellation};
 };
 
-ProjectAskViewModel::ProjectAskViewModel(QObject *parent) : QObject(parent), m_messageModel(this)
+ProjectAskViewModel::ProjectAskViewModel(QObject *parent)
+    : QObject(parent), m_chat([this](const AskChatMessage &m) { return rowFor(m); }, &ProjectAskRules::shownSources, this)
 {
     m_deps.services = defaultServices({});
+    relayConversation();
 }
 
 // The asks' calls go to the dependencies as they are when the call is made (QML sets them late).
@@ -97,12 +101,9 @@ void ProjectAskViewModel::useAsks()
             QPointer<ProjectAsksStore> store = m_deps.asks;
             if (!store)
                 throw NativeCaptureError::server(u"The ask could not be sent. Please try again."_s);
-            const auto act = [store, project, body](QString token) -> QCoro::Task<ProjectAsk> {
-                if (!store)
-                    throw NativeCaptureError::server(u"The ask could not be sent. Please try again."_s);
-                co_return co_await store->act(project, std::move(token), body);
-            };
-            const ProjectAsk ask = co_await client.withStoredToken(act);
+            // The token held now, as every project call takes.
+            const AccountGrant grant = AccountCalls(client.account()).storedGrant();
+            const ProjectAsk ask = co_await store->act(std::move(project), grant, std::move(body));
             co_return ProjectChatAskReply{ask.id, ask.draft, ask.to.name, ask.request};
         };
     if (!s.askableMembers)
@@ -114,9 +115,11 @@ void ProjectAskViewModel::useAsks()
 ProjectAskViewModel::ProjectAskViewModel(ProjectRowData project, QString initialDraft, Dependencies deps,
                                          QObject *parent)
     : QObject(parent), m_deps(std::move(deps)), m_project(std::move(project)),
-      m_initialDraft(std::move(initialDraft)), m_messageModel(this)
+      m_initialDraft(std::move(initialDraft)),
+      m_chat([this](const AskChatMessage &m) { return rowFor(m); }, &ProjectAskRules::shownSources, this)
 {
     m_deps.services = defaultServices(std::move(m_deps.services));
+    relayConversation();
     setUp();
 }
 
@@ -158,16 +161,16 @@ void ProjectAskViewModel::setUp()
     useAsks();
     if (!m_initialDraft.isEmpty())
         m_draft = m_initialDraft;
-    QList<ProjectChatMessage> initial;
+    QList<AskChatMessage> initial;
     if (m_project.cloud)
         initial = messagesFrom(m_project.cloud->chatHistory);
     if (initial.isEmpty())
         initial = {greetingMessage()};
-    setMessages(initial);
+    m_chat.setMessages(initial);
 
     // Answers link their times to the sessions the store holds now; members come from the live row.
     if (m_deps.sessions)
-        connect(m_deps.sessions, &NativeSessionStore::sessionsChanged, this, &ProjectAskViewModel::publishMessages);
+        connect(m_deps.sessions, &NativeSessionStore::sessionsChanged, &m_chat, &AskConversation::publish);
     if (m_deps.projects) {
         connect(m_deps.projects, &ProjectCloudStore::projectsChanged, this, &ProjectAskViewModel::mentionChanged);
         connect(m_deps.projects, &ProjectCloudStore::projectsChanged, this, &ProjectAskViewModel::pinnedAsksChanged);
@@ -248,7 +251,7 @@ void ProjectAskViewModel::setUploadingAttachments(int count)
     emit uploadingAttachmentsChanged();
 }
 
-void ProjectAskViewModel::setAttachments(const QList<ProjectChatAttachment> &attachments)
+void ProjectAskViewModel::setAttachments(const QList<ChatAttachment> &attachments)
 {
     if (m_attachments == attachments)
         return;
@@ -258,7 +261,7 @@ void ProjectAskViewModel::setAttachments(const QList<ProjectChatAttachment> &att
 
 QVariantList ProjectAskViewModel::attachmentsVariant() const
 {
-    return ProjectChatAttachment::toVariantList(m_attachments);
+    return ChatAttachment::toVariantList(m_attachments);
 }
 
 void ProjectAskViewModel::removeAttachment(const QString &id)
@@ -324,49 +327,24 @@ bool ProjectAskViewModel::showsThinking() const
     return m_phase == ProjectChatPhase::finding || m_phase == ProjectChatPhase::searching;
 }
 
-void ProjectAskViewModel::setMessages(QList<ProjectChatMessage> messages)
+void ProjectAskViewModel::relayConversation()
 {
-    m_messages = std::move(messages);
-    publishMessages();
+    connect(&m_chat, &AskConversation::rowsChanged, this, &ProjectAskViewModel::messagesChanged);
+    connect(&m_chat, &AskConversation::textChanged, this, &ProjectAskViewModel::answerTextChanged);
+    connect(&m_chat, &AskConversation::textChanged, this, &ProjectAskViewModel::messagesChanged);
+    connect(&m_chat, &AskConversation::answerAdded, this, &ProjectAskViewModel::answerTextChanged);
 }
 
-ProjectAskMessageRow ProjectAskViewModel::rowFor(const ProjectChatMessage &message) const
+AskMessageRow ProjectAskViewModel::rowFor(const AskChatMessage &message) const
 {
-    ProjectAskMessageRow row{message, message.id == QLatin1StringView(greetingID), std::nullopt};
+    AskMessageRow row{message, false, message.id == QLatin1StringView(greetingID), std::nullopt};
     // An ask line shows its card; only answers drawn as text link their times.
-    if (message.role == ProjectChatMessage::Role::assistant && !message.handoffId.value_or(QString()).isEmpty())
+    if (message.role == AskChatMessage::Role::assistant && !message.handoffId.value_or(QString()).isEmpty())
         return row;
     const ProjectRowData project = currentProject();
     static const QList<NativeSessionRecord> none;
     row.timeTarget = ProjectAskRules::timeTarget(message, &project, m_deps.sessions ? m_deps.sessions->sessions() : none);
     return row;
-}
-
-void ProjectAskViewModel::publishMessages()
-{
-    QList<ProjectAskMessageRow> rows;
-    rows.reserve(m_messages.size());
-    for (const ProjectChatMessage &m : std::as_const(m_messages))
-        rows.append(rowFor(m));
-    m_messageModel.setRecords(std::move(rows));
-    emit messagesChanged();
-}
-
-void ProjectAskViewModel::publishMessageAt(qsizetype index)
-{
-    ProjectAskMessageRow row = m_messageModel.records().at(index);
-    row.message = m_messages.at(index);
-    m_messageModel.setTextAt(index, row);
-    emit answerTextChanged();
-    emit messagesChanged();
-}
-
-qsizetype ProjectAskViewModel::indexOfMessage(const QString &id) const
-{
-    for (qsizetype i = 0; i < m_messages.size(); ++i)
-        if (m_messages.at(i).id == id)
-            return i;
-    return -1;
 }
 
 QDateTime ProjectAskViewModel::now() const
@@ -395,30 +373,30 @@ QStringList ProjectAskViewModel::prompts() const
     return ProjectAskContext::promptSuggestions();
 }
 
-ProjectChatMessage ProjectAskViewModel::greetingMessage() const
+AskChatMessage ProjectAskViewModel::greetingMessage() const
 {
-    ProjectChatMessage m;
+    AskChatMessage m;
     m.id = QString::fromLatin1(greetingID);
-    m.role = ProjectChatMessage::Role::assistant;
+    m.role = AskChatMessage::Role::assistant;
     m.content = u"Ask about "_s + title() + u"."_s;
     m.createdAt = now();
     return m;
 }
 
-QList<ProjectChatMessage> ProjectAskViewModel::messagesFrom(const QList<NativeChatMessageRecord> &records) const
+QList<AskChatMessage> ProjectAskViewModel::messagesFrom(const QList<NativeChatMessageRecord> &records) const
 {
-    QList<ProjectChatMessage> out;
+    QList<AskChatMessage> out;
     const QDateTime at = now();
     for (const NativeChatMessageRecord &r : records)
-        if (auto m = ProjectChatMessage::fromRecord(r, at))
+        if (auto m = AskChatMessage::fromRecord(r, at))
             out.append(*m);
     return out;
 }
 
-QList<ProjectChatMessage> ProjectAskViewModel::persistedMessages() const
+QList<AskChatMessage> ProjectAskViewModel::persistedMessages() const
 {
-    QList<ProjectChatMessage> out;
-    for (const ProjectChatMessage &m : m_messages)
+    QList<AskChatMessage> out;
+    for (const AskChatMessage &m : m_chat.messages())
         if (m.id != QLatin1StringView(greetingID) && !m.content.trimmed().isEmpty())
             out.append(m);
     return out;
@@ -587,17 +565,27 @@ void ProjectAskViewModel::pickTeammateById(const QString &memberId)
 
 int ProjectAskViewModel::rowOfMessage(const QString &messageId) const
 {
-    return int(indexOfMessage(messageId));
+    return int(m_chat.indexOf(messageId));
 }
 
-QString ProjectAskViewModel::sheetForAsk(const QString &askId) const
+ProjectAskViewModel::Sheet ProjectAskViewModel::sheetForAsk(const QString &askId) const
 {
     if (!m_deps.asks)
-        return {};
+        return Sheet::NoSheet;
     const std::optional<ProjectAsk> ask = m_deps.asks->ask(askId, currentProject());
     if (!ask)
-        return {};
-    return ProjectAskRules::sheetName(ProjectAskRules::sheetFor(*ask, userId()));
+        return Sheet::NoSheet;
+    switch (ProjectAskRules::sheetFor(*ask, userId())) {
+    case ProjectAskRules::ProjectAskSheet::edit:
+        return Sheet::EditSheet;
+    case ProjectAskRules::ProjectAskSheet::reply:
+        return Sheet::ReplySheet;
+    case ProjectAskRules::ProjectAskSheet::editSent:
+        return Sheet::EditSentSheet;
+    case ProjectAskRules::ProjectAskSheet::detail:
+        break;
+    }
+    return Sheet::DetailSheet;
 }
 
 void ProjectAskViewModel::startSend(const QVariant &text)

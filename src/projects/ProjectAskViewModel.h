@@ -6,10 +6,11 @@
 
 #include "backend/models/NativeChatMessageRecord.h"
 #include "chat/ChatAnswerStream.h"
-#include "chat/ChatAttachmentHolder.h"
-#include "projects/ProjectAskMessageListModel.h"
+#include "chat/AskAttachFlow.h"
+#include "chat/AskConversation.h"
 #include "projects/ProjectAskRules.h"
-#include "chat/ProjectChatMessage.h"
+#include "chat/AskChatMessage.h"
+#include "projects/ProjectChatPhase.h"
 #include "projects/ProjectAskMembersModel.h"
 #include "backend/projects/ProjectRecords.h"
 
@@ -53,7 +54,7 @@ struct ProjectChatAskReply
 // Made in C++ with its dependencies and the project row, or in QML: the screen then sets
 // `account`, `projectStore`, `sessionStore` and `projectId`, and the model takes the row from the
 // store when the component is complete.
-class ProjectAskViewModel : public QObject, public QQmlParserStatus, public ChatAttachmentHolder
+class ProjectAskViewModel : public QObject, public QQmlParserStatus, public AskAttachTarget
 {
     Q_OBJECT
     QML_ELEMENT
@@ -76,7 +77,7 @@ class ProjectAskViewModel : public QObject, public QQmlParserStatus, public Chat
     Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
     // The most the draft holds; longer text is cut (the field shows a note).
     Q_PROPERTY(int draftLimit READ draftLimitValue CONSTANT)
-    Q_PROPERTY(ProjectAskMessageListModel *messages READ messages CONSTANT)
+    Q_PROPERTY(AskMessageListModel *messages READ messages CONSTANT)
     // The phase's text ("Finding project memory", …), empty while no answer is produced.
     Q_PROPERTY(QString phase READ phaseText NOTIFY phaseChanged)
     // The thinking row shows the phase while it is the first or second one.
@@ -107,6 +108,10 @@ class ProjectAskViewModel : public QObject, public QQmlParserStatus, public Chat
     Q_PROPERTY(bool showsIntro READ showsIntro NOTIFY introChanged)
 
 public:
+    // The sheet an ask opens from the chat.
+    enum class Sheet { NoSheet, EditSheet, ReplySheet, EditSentSheet, DetailSheet };
+    Q_ENUM(Sheet)
+
     // Takes the account and the stores from the project screen's context.
     ProjectScreenContext *context() const { return m_context; }
     void setContext(ProjectScreenContext *context);
@@ -181,8 +186,8 @@ public:
     static constexpr int draftLimit = 20'000;
     int draftLimitValue() const { return draftLimit; }
     void setDraft(const QString &draft);
-    ProjectAskMessageListModel *messages() { return &m_messageModel; }
-    const QList<ProjectChatMessage> &messageList() const { return m_messages; }
+    AskMessageListModel *messages() { return m_chat.model(); }
+    const QList<AskChatMessage> &messageList() const { return m_chat.messages(); }
     std::optional<ProjectChatPhase> phase() const { return m_phase; }
     QString phaseText() const;
     bool showsThinking() const;
@@ -195,10 +200,18 @@ public:
     bool canClear() const { return !persistedMessages().isEmpty(); }
     int uploadingAttachments() const override { return m_uploadingAttachments; }
     void setUploadingAttachments(int count) override;
-    QList<ProjectChatAttachment> attachments() const override { return m_attachments; }
-    void setAttachments(const QList<ProjectChatAttachment> &attachments) override;
+    QList<ChatAttachment> attachments() const override { return m_attachments; }
+    void setAttachments(const QList<ChatAttachment> &attachments) override;
     QObject *holderObject() override { return this; }
     using ChatAttachmentHolder::removeAttachment;
+    // The attachment target: files and photos are stored under the project, with the stored
+    // token; files that could not be read become the sync line.
+    QString attachmentScope() const override { return QStringLiteral("project"); }
+    QString attachmentScopeId() const override { return m_project.id; }
+    int photoMaxSide() const override { return 2048; }
+    ChatClient attachClient() const override { return ChatClient(m_deps.account); }
+    ChatClient::Grant attachGrant() const override { return ChatClient::Grant::Stored; }
+    void showAttachProblems(const QString &text) override { setSyncMessage(text); }
     QVariantList attachmentsVariant() const;
     QStringList prompts() const;
     QString title() const;
@@ -208,7 +221,7 @@ public:
     // The store's copy of the row when it has one (members, asks), else the row made with.
     ProjectRowData currentProject() const;
 
-    QList<ProjectChatMessage> persistedMessages() const;
+    QList<AskChatMessage> persistedMessages() const;
 
     // The composer's mention list and picker.
     QList<ProjectChatMember> askableMembers() const;
@@ -252,8 +265,6 @@ public:
     // "TovrinAsksChanged": the project's asks are read again.
     Q_INVOKABLE void reloadAsks();
     Q_INVOKABLE void removeAttachment(const QString &id);
-    Q_INVOKABLE void attachFiles(const QList<QUrl> &files);
-    Q_INVOKABLE void attachPhotos(const QList<QUrl> &photos);
     // The ask notices: a draft sent (its new line) or withdrawn.
     Q_INVOKABLE void noteAskSent(const QString &id, const QString &line);
     Q_INVOKABLE void noteAskDiscarded(const QString &id);
@@ -261,9 +272,8 @@ public:
     Q_INVOKABLE QString messageIdForAsk(const QString &askId) const;
     // The row of that message in `messages`, -1 when none.
     Q_INVOKABLE int rowOfMessage(const QString &messageId) const;
-    // Which sheet the ask opens ("edit", "reply", "editSent", "detail"); empty when the asks
-    // store does not hold it.
-    Q_INVOKABLE QString sheetForAsk(const QString &askId) const;
+    // Which sheet the ask opens; none when the asks store does not hold it.
+    Q_INVOKABLE Sheet sheetForAsk(const QString &askId) const;
 
     // ---- The model's operations as awaitable steps ----------------------------------------------
     QCoro::Task<> send(std::optional<QString> text, QString userId, QPointer<NativeCancellation> cancellation = {});
@@ -272,8 +282,6 @@ public:
     QCoro::Task<> askDiscarded(QString id, QString userId);
     QCoro::Task<> loadSavedHistory(QString userId);
     QCoro::Task<> clearHistory(QString userId);
-    QCoro::Task<> handleFileImport(QList<QUrl> files);
-    QCoro::Task<> addPhotos(QList<QUrl> photos);
     // The running send task, for tests and the screen.
     QCoro::Task<> waitForSendTask();
 
@@ -313,15 +321,12 @@ private:
     void setClaimed(bool claimed);
     void setClearing(bool clearing);
     void setSyncMessage(const QString &text);
-    void setMessages(QList<ProjectChatMessage> messages);
-    void publishMessages();
-    void publishMessageAt(qsizetype index);
-    qsizetype indexOfMessage(const QString &id) const;
-    ProjectAskMessageRow rowFor(const ProjectChatMessage &message) const;
+    AskMessageRow rowFor(const AskChatMessage &message) const;
+    void relayConversation();
     QDateTime now() const;
     static QString newMessageID();
-    ProjectChatMessage greetingMessage() const;
-    QList<ProjectChatMessage> messagesFrom(const QList<NativeChatMessageRecord> &records) const;
+    AskChatMessage greetingMessage() const;
+    QList<AskChatMessage> messagesFrom(const QList<NativeChatMessageRecord> &records) const;
     ProjectsClient client() const;
     QString userId() const;
     void runTask(ProjectChatRoute route);
@@ -335,7 +340,7 @@ private:
     void publishMentionRows();
 
     QCoro::Task<> saveHistory(QString userId);
-    QCoro::Task<> joinLoad();
+    QCoro::Task<> readSavedHistory(ProjectsClient client, QString user);
     QCoro::Task<> reveal(QString text, QList<NativeChatSource> sources, QPointer<NativeCancellation> cancellation);
 
     Dependencies m_deps;
@@ -344,10 +349,9 @@ private:
     bool m_setUp = false;
 
     QString m_draft;
-    QList<ProjectChatAttachment> m_attachments;
+    QList<ChatAttachment> m_attachments;
     int m_uploadingAttachments = 0;
-    QList<ProjectChatMessage> m_messages;
-    ProjectAskMessageListModel m_messageModel;
+    AskConversation m_chat;
     std::optional<ProjectChatPhase> m_phase;
     std::optional<QString> m_askingName;
     bool m_claimed = false;
@@ -361,7 +365,6 @@ private:
     QMetaObject::Connection m_accountTips;
     QMetaObject::Connection m_asksRows;
 
-    std::shared_ptr<ChatStepEnd> m_load;
     std::shared_ptr<SendTask> m_sendTask;
     QPointer<ProjectScreenContext> m_context;
 };

@@ -172,7 +172,7 @@ QCoro::Task<> ProjectFilesContentModel::handleTimelineFileImport(std::optional<Q
     const QList<QUrl> files = result->mid(0, maxPickedFiles);
     QPointer<ProjectFilesContentModel> self(this);
     auto readFile = m_deps.services.readFile;
-    QList<ProjectChatAttachment> read;
+    QList<ChatAttachment> read;
     QStringList failures;
     setReadingFiles(+1);
     for (const QUrl &file : files) {
@@ -200,7 +200,7 @@ QCoro::Task<> ProjectFilesContentModel::handleTimelinePhotoImport(QList<QUrl> ph
     QPointer<ProjectFilesContentModel> self(this);
     auto photoData = m_deps.services.photoData;
     auto imageAttachment = m_deps.services.imageAttachment;
-    QList<ProjectChatAttachment> images;
+    QList<ChatAttachment> images;
     setReadingFiles(+1);
     for (int i = 0; i < kept.size(); ++i) {
         const auto data = co_await Tasks::attempt(photoData(kept.at(i)));
@@ -219,7 +219,7 @@ QCoro::Task<> ProjectFilesContentModel::handleTimelinePhotoImport(QList<QUrl> ph
     co_await insertReadFiles(std::move(images), {});
 }
 
-QCoro::Task<> ProjectFilesContentModel::insertReadFiles(QList<ProjectChatAttachment> files, QStringList failures)
+QCoro::Task<> ProjectFilesContentModel::insertReadFiles(QList<ChatAttachment> files, QStringList failures)
 {
     // Files read while another change saves wait for it instead of being dropped. Nothing read
     // has nothing to wait for: it says so at once (a queued empty batch would start no save, and
@@ -239,7 +239,7 @@ QCoro::Task<> ProjectFilesContentModel::insertReadFiles(QList<ProjectChatAttachm
     setMessage(parts.join(u' '));
 }
 
-QCoro::Task<> ProjectFilesContentModel::insertTimelineFiles(QList<ProjectChatAttachment> files)
+QCoro::Task<> ProjectFilesContentModel::insertTimelineFiles(QList<ChatAttachment> files)
 {
     if (files.isEmpty()) {
         setMessage(u"No readable project file was selected."_s);
@@ -248,7 +248,7 @@ QCoro::Task<> ProjectFilesContentModel::insertTimelineFiles(QList<ProjectChatAtt
     const ProjectRowData project = currentProject();
     const int index = m_selectedInsertIndex;
     bool anyImage = false;
-    for (const ProjectChatAttachment &file : files)
+    for (const ChatAttachment &file : files)
         anyImage = anyImage || file.imageDataURL.has_value();
     auto unsaved = std::make_shared<QStringList>();
     auto saveImage = m_deps.services.saveProjectImage;
@@ -256,9 +256,9 @@ QCoro::Task<> ProjectFilesContentModel::insertTimelineFiles(QList<ProjectChatAtt
     QPointer<ProjectFilesContentModel> self(this);
     Operation operation = [files, project, index, unsaved, saveImage,
                            insertFiles](const ProjectsClient &client) -> QCoro::Task<> {
-        QList<ProjectChatAttachment> kept;
+        QList<ChatAttachment> kept;
         std::exception_ptr lastError;
-        for (const ProjectChatAttachment &file : files) {
+        for (const ChatAttachment &file : files) {
             if (!file.imageDataURL) {
                 kept.append(file);
                 continue;

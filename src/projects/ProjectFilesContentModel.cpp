@@ -6,7 +6,8 @@
 #include "backend/stores/NativeSessionStore.h"
 #include "chat/ChatOffThread.h"
 #include "chat/NativeChatAttachmentStore.h"
-#include "chat/ProjectAttachmentReader.h"
+#include "backend/chat/ChatClient.h"
+#include "chat/ChatAttachmentReader.h"
 #include "platform/Clock.h"
 #include "platform/LocalizedDateFormat.h"
 #include "platform/Tasks.h"
@@ -117,10 +118,10 @@ void ProjectFilesContentModel::fillDefaults()
         s.insertMeetings = [](const ProjectsClient &client, ProjectRowData project, QList<NativeSessionRecord> sessions,
                               int index) { return client.insertMeetings(std::move(project), std::move(sessions), index); };
     if (!s.insertFiles)
-        s.insertFiles = [](const ProjectsClient &client, ProjectRowData project, QList<ProjectChatAttachment> files,
+        s.insertFiles = [](const ProjectsClient &client, ProjectRowData project, QList<ChatAttachment> files,
                            int index) {
             QJsonArray payloads;
-            for (const ProjectChatAttachment &file : files)
+            for (const ChatAttachment &file : files)
                 payloads.append(ProjectTimelineMutationAPI::filePayload(file));
             return client.insertFilePayloads(std::move(project), std::move(payloads), index);
         };
@@ -142,15 +143,16 @@ void ProjectFilesContentModel::fillDefaults()
         };
     if (!s.readFile)
         s.readFile = [](const ProjectsClient &client, QUrl file, double side) {
-            return client.withStoredToken([file = std::move(file), side](QString token) {
-                return ProjectAttachmentReader::attachment(file, std::move(token), side);
-            });
+            const auto read = [file = std::move(file), side](AccountGrant grant) {
+                return ChatAttachmentReader::attachment(file, std::move(grant), side);
+            };
+            return ChatClient(client.account()).withGrant(read, ChatClient::Grant::Stored);
         };
     if (!s.photoData)
         s.photoData = [](QUrl photo) -> QCoro::Task<std::optional<QByteArray>> {
             auto read = [path = photo.isLocalFile() ? photo.toLocalFile() : QString()]() -> std::optional<QByteArray> {
-                ProjectAttachmentReader::FileRead read = ProjectAttachmentReader::readLimited(path);
-                if (read.outcome != ProjectAttachmentReader::FileRead::Outcome::read || read.bytes.isEmpty())
+                ChatAttachmentReader::FileRead read = ChatAttachmentReader::readLimited(path);
+                if (read.outcome != ChatAttachmentReader::FileRead::Outcome::read || read.bytes.isEmpty())
                     return std::nullopt;
                 return std::move(read.bytes);
             };
@@ -158,17 +160,18 @@ void ProjectFilesContentModel::fillDefaults()
         };
     if (!s.imageAttachment)
         s.imageAttachment = [](QByteArray data, QString name,
-                               double side) -> QCoro::Task<std::optional<ProjectChatAttachment>> {
+                               double side) -> QCoro::Task<std::optional<ChatAttachment>> {
             auto make = [data = std::move(data), name = std::move(name), side] {
-                return ProjectAttachmentReader::imageAttachment(data, name, side);
+                return ChatAttachmentReader::imageAttachment(data, name, side);
             };
             co_return co_await chatOffThread(std::move(make));
         };
     if (!s.saveProjectImage)
-        s.saveProjectImage = [](const ProjectsClient &client, ProjectChatAttachment file, ProjectRowData project) {
-            return client.withStoredToken([file = std::move(file), project = std::move(project)](QString token) {
-                return NativeChatAttachmentStore::saveProjectImage(file, project, std::move(token));
-            });
+        s.saveProjectImage = [](const ProjectsClient &client, ChatAttachment file, ProjectRowData project) {
+            const auto save = [file = std::move(file), project = std::move(project)](AccountGrant grant) {
+                return NativeChatAttachmentStore::saveProjectImage(file, project, std::move(grant));
+            };
+            return ChatClient(client.account()).withGrant(save, ChatClient::Grant::Stored);
         };
     if (!s.chooseFiles)
         s.chooseFiles = [](QStringList filters, QString prompt, QString folder, std::function<void(QList<QUrl>)> chosen) {
@@ -669,7 +672,7 @@ void ProjectFilesContentModel::choosePhotoLibrary()
 {
     setShowFileChoice(false);
     QPointer<ProjectFilesContentModel> self(this);
-    m_deps.services.chooseFiles(ProjectAttachmentReader::imageNameFilters(), u"Add"_s, m_picturesFolder,
+    m_deps.services.chooseFiles(ChatAttachmentReader::imageNameFilters(), u"Add"_s, m_picturesFolder,
                                 [self](QList<QUrl> photos) {
                                     if (self && !photos.isEmpty())
                                         Tasks::launch(self->handleTimelinePhotoImport(photos), self);
@@ -680,7 +683,7 @@ void ProjectFilesContentModel::chooseFilesPanel()
 {
     setShowFileChoice(false);
     QPointer<ProjectFilesContentModel> self(this);
-    m_deps.services.chooseFiles(ProjectAttachmentReader::nameFilters(), u"Add"_s, QString(), [self](QList<QUrl> files) {
+    m_deps.services.chooseFiles(ChatAttachmentReader::nameFilters(), u"Add"_s, QString(), [self](QList<QUrl> files) {
         if (self && !files.isEmpty())
             Tasks::launch(self->handleTimelineFileImport(files), self);
     });

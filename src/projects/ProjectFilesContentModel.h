@@ -7,7 +7,7 @@
 #include "backend/models/NativeSessionRecord.h"
 #include "backend/models/ProjectCloudTimelineItem.h"
 #include "backend/stores/SessionRowData.h"
-#include "chat/ProjectChatAttachment.h"
+#include "chat/ChatAttachment.h"
 #include "platform/KeyedListModel.h"
 #include "backend/projects/ProjectRecords.h"
 
@@ -134,7 +134,7 @@ public:
                                     QList<NativeSessionRecord> sessions, int insertIndex)>
             insertMeetings;
         std::function<QCoro::Task<>(const ProjectsClient &client, ProjectRowData project,
-                                    QList<ProjectChatAttachment> files, int insertIndex)>
+                                    QList<ChatAttachment> files, int insertIndex)>
             insertFiles;
         // A note or decision ("note" / "decision") at a position.
         std::function<QCoro::Task<>(const ProjectsClient &client, ProjectRowData project, QString kind, int insertIndex,
@@ -148,14 +148,14 @@ public:
         std::function<QCoro::Task<>(const ProjectsClient &client, ProjectRowData project, QString itemId)>
             removeTextItem;
         // One picked file read into one attachment (throws the reader's refusal).
-        std::function<QCoro::Task<ProjectChatAttachment>(const ProjectsClient &client, QUrl file, double imageMaxSide)>
+        std::function<QCoro::Task<ChatAttachment>(const ProjectsClient &client, QUrl file, double imageMaxSide)>
             readFile;
         // A picked picture's bytes; none when it cannot be had.
         std::function<QCoro::Task<std::optional<QByteArray>>(QUrl photo)> photoData;
         // Picture bytes to an inline JPEG attachment; none when they are no picture.
-        std::function<QCoro::Task<std::optional<ProjectChatAttachment>>(QByteArray data, QString name, double maxSide)>
+        std::function<QCoro::Task<std::optional<ChatAttachment>>(QByteArray data, QString name, double maxSide)>
             imageAttachment;
-        std::function<QCoro::Task<ProjectChatAttachment>(const ProjectsClient &client, ProjectChatAttachment file,
+        std::function<QCoro::Task<ChatAttachment>(const ProjectsClient &client, ChatAttachment file,
                                                          ProjectRowData project)>
             saveProjectImage;
         // Opens a file dialog (filters, confirm title, folder) and hands over the chosen files.
@@ -295,9 +295,9 @@ public:
     // The file dialog's result: the chosen files, or none when the dialog failed.
     QCoro::Task<> handleTimelineFileImport(std::optional<QList<QUrl>> result);
     QCoro::Task<> handleTimelinePhotoImport(QList<QUrl> photos);
-    QCoro::Task<> insertTimelineFiles(QList<ProjectChatAttachment> files);
+    QCoro::Task<> insertTimelineFiles(QList<ChatAttachment> files);
     // Read files with the reader's failures: inserted, or kept until a running change ends.
-    QCoro::Task<> insertReadFiles(QList<ProjectChatAttachment> files, QStringList failures);
+    QCoro::Task<> insertReadFiles(QList<ChatAttachment> files, QStringList failures);
     QCoro::Task<> saveTextInsert();
     void openTimelineSession(const ProjectCloudTimelineItem &item);
     QCoro::Task<> loadAndOpenTimelineSession(QString sessionId);
@@ -376,7 +376,7 @@ private:
     QString m_pickerQuery;
     struct ReadFiles
     {
-        QList<ProjectChatAttachment> files;
+        QList<ChatAttachment> files;
         QStringList failures;
     };
     QList<ReadFiles> m_waitingFiles;

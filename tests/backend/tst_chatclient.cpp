@@ -1,5 +1,7 @@
 // The chat client: the streamed answer takes the token held now, and a refusal is never renewed
 // and retried.
+#include "backend/NativeCaptureError.h"
+#include "backend/chat/ChatAttachmentAPI.h"
 #include "backend/chat/ChatClient.h"
 #include "support/BundleKeys.h"
 #include "support/FakeAccount.h"
@@ -16,6 +18,7 @@ using Call = std::function<QCoro::Task<>(const ChatClient &client)>;
 } // namespace
 
 Q_DECLARE_METATYPE(Call)
+Q_DECLARE_METATYPE(ChatClient::Grant)
 
 class TestChatClient : public QObject
 {
@@ -56,6 +59,53 @@ private slots:
         QCOMPARE(server.requests().size(), 1);
         QCOMPARE(server.requests().first().path(), path);
         QCOMPARE(server.requests().first().header("Authorization"), QByteArray("Bearer stored"));
+        QCOMPARE(account.refreshCalls, 0);
+    }
+
+    // A run of chat calls carries the grant of its kind; a 401 to one of them is never renewed
+    // and retried.
+    void grantsCarried_data()
+    {
+        QTest::addColumn<ChatClient::Grant>("kind");
+        QTest::addColumn<bool>("renewalFails");
+        QTest::addColumn<QByteArray>("bearer");
+
+        QTest::newRow("stored") << ChatClient::Grant::Stored << false << QByteArray("Bearer stored");
+        QTest::newRow("current") << ChatClient::Grant::CurrentOrStored << false << QByteArray("Bearer renewed-when-due");
+        QTest::newRow("current, renewal fails") << ChatClient::Grant::CurrentOrStored << true
+                                                << QByteArray("Bearer stored");
+    }
+    void grantsCarried()
+    {
+        QFETCH(ChatClient::Grant, kind);
+        QFETCH(bool, renewalFails);
+        QFETCH(QByteArray, bearer);
+
+        FakeServer server;
+        server.on("DELETE", "/api/chat-attachments", FakeReply::json(QJsonObject{{"error", "Sign in again."}}, 401));
+        server.on("GET", "/api/chat-attachments", FakeReply::json(QJsonObject{{"error", "Sign in again."}}, 401));
+        const BundleKeys keys(server.baseUrl());
+        FakeAccount account;
+        account.signIn("user-7", "stored", "me@example.com");
+        account.onCurrent = [renewalFails]() -> QCoro::Task<QString> {
+            if (renewalFails)
+                throw NativeAccountError::server(QStringLiteral("No network."));
+            co_return QStringLiteral("renewed-when-due");
+        };
+        account.refreshedToken = QStringLiteral("renewed");
+
+        const ChatClient client(&account);
+        const auto run = [](AccountGrant grant) -> QCoro::Task<> {
+            co_await ChatAttachmentAPI::clearChatImages(grant, QStringLiteral("session"), QStringLiteral("s1"));
+            const std::optional<QByteArray> image = co_await ChatAttachmentAPI::fetchImage(grant, QStringLiteral("u1/a.jpg"));
+            if (image)
+                throw NativeAccountError::server(QStringLiteral("A refused fetch gave bytes."));
+        };
+        QCoro::Task<> calls = client.withGrant(run, kind);
+        QVERIFY(!taskThrows(std::move(calls)));
+        QCOMPARE(server.requests().size(), 2);
+        for (const auto &request : server.requests())
+            QCOMPARE(request.header("Authorization"), bearer);
         QCOMPARE(account.refreshCalls, 0);
     }
 

@@ -72,10 +72,10 @@ Run streamOnce(int stored, int chars, benchmark::State *state = nullptr)
     SessionAskViewModel::Dependencies deps;
     deps.account = &account;
     auto &s = deps.services;
-    s.loadSessionMessages = [chat = record.chat](QString, QString, QString) -> QCoro::Task<QList<NativeChatMessageRecord>> {
+    s.loadSessionMessages = [chat = record.chat](QString, AccountGrant, QString) -> QCoro::Task<QList<NativeChatMessageRecord>> {
         co_return chat;
     };
-    s.saveSessionMessages = [](QList<NativeChatMessageRecord>, QString, QString, QString) -> QCoro::Task<> { co_return; };
+    s.saveSessionMessages = [](QList<NativeChatMessageRecord>, QString, AccountGrant, QString) -> QCoro::Task<> { co_return; };
     s.stream = [answer, state](const ChatClient &, QJsonObject, std::function<void(QList<NativeChatSource>)> onSources,
                                std::function<void(QString, QString)> onEvent,
                                QPointer<NativeCancellation>) -> QCoro::Task<> {

@@ -8,7 +8,7 @@
 #include "backend/NativeCaptureError.h"
 #include "backend/models/NativeSessionRecord.h"
 #include "backend/stores/SessionRowData.h"
-#include "chat/ProjectChatAttachment.h"
+#include "chat/ChatAttachment.h"
 #include "chat/SessionAskViewModel.h"
 
 #include <QBuffer>
@@ -70,16 +70,16 @@ class TestAskScreens : public QObject
             }
             co_return;
         };
-        s.loadSessionMessages = [this](QString, QString, QString) -> QCoro::Task<QList<NativeChatMessageRecord>> {
+        s.loadSessionMessages = [this](QString, AccountGrant, QString) -> QCoro::Task<QList<NativeChatMessageRecord>> {
             if (loadFails)
                 throw NativeCaptureError::server(QStringLiteral("The server is busy."));
             QList<NativeChatMessageRecord> records = stored;
             co_return records;
         };
-        s.saveSessionMessages = [](QList<NativeChatMessageRecord>, QString, QString, QString) -> QCoro::Task<> {
+        s.saveSessionMessages = [](QList<NativeChatMessageRecord>, QString, AccountGrant, QString) -> QCoro::Task<> {
             co_return;
         };
-        s.clearAttachments = [](QString, QString, QString) -> QCoro::Task<> { co_return; };
+        s.clearAttachments = [](QString, QString, AccountGrant) -> QCoro::Task<> { co_return; };
         model = std::make_unique<SessionAskViewModel>(row, QString(), std::nullopt, std::move(deps));
     }
     bool show(QSize size = {430, 760})
@@ -233,14 +233,14 @@ private slots:
         QBuffer buffer(&jpeg);
         buffer.open(QIODevice::WriteOnly);
         picture.save(&buffer, "JPEG", 85);
-        const ProjectChatAttachment photo{QUuid::createUuid(), QStringLiteral("Photo 1.jpg"), QStringLiteral("image/jpeg"),
+        const ChatAttachment photo{QUuid::createUuid(), QStringLiteral("Photo 1.jpg"), QStringLiteral("image/jpeg"),
                                           {}, jpeg.size(),
                                           QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(jpeg.toBase64()),
                                           std::nullopt, std::nullopt};
-        const ProjectChatAttachment document{QUuid::createUuid(), QStringLiteral("Quarterly plan with a long name.pdf"),
+        const ChatAttachment document{QUuid::createUuid(), QStringLiteral("Quarterly plan with a long name.pdf"),
                                              QStringLiteral("pdf"), QStringLiteral("Plan text"), 48'000,
                                              std::nullopt, std::nullopt, std::nullopt};
-        const ProjectChatAttachment notes{QUuid::createUuid(), QStringLiteral("notes.docx"), QStringLiteral("docx"),
+        const ChatAttachment notes{QUuid::createUuid(), QStringLiteral("notes.docx"), QStringLiteral("docx"),
                                           QStringLiteral("Notes"), 9'000, std::nullopt, std::nullopt, std::nullopt};
         model->setAttachments({photo, document, notes});
         QVERIFY(show());

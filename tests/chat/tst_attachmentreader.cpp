@@ -1,4 +1,4 @@
-#include "chat/ProjectAttachmentReader.h"
+#include "chat/ChatAttachmentReader.h"
 
 #include "../backend/ApiTestHelpers.h"
 #include "ChatTestFixtures.h"
@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace ProjectAttachmentReader;
+using namespace ChatAttachmentReader;
 
 namespace {
 
@@ -16,7 +16,7 @@ const QString accepted =
 const QString unreadable = QStringLiteral(
     "Attached document. Its text could not be read right now; use the filename and project context.");
 
-QSize decodedSize(const ProjectChatAttachment &a)
+QSize decodedSize(const ChatAttachment &a)
 {
     const QString url = a.imageDataURL.value_or(QString());
     const QByteArray bytes = QByteArray::fromBase64(url.mid(url.indexOf(QLatin1Char(',')) + 1).toLatin1());
@@ -46,7 +46,7 @@ private:
         writePdf(path, pages, text);
         return QUrl::fromLocalFile(path);
     }
-    QString refusal(QCoro::Task<QList<ProjectChatAttachment>> task)
+    QString refusal(QCoro::Task<QList<ChatAttachment>> task)
     {
         const auto outcome = runTask(std::move(task));
         const auto refused = errorAs<Refused>(outcome.error);
@@ -126,7 +126,7 @@ private slots:
         QFETCH(bool, create);
         QFETCH(QString, expected);
         const QUrl url = create ? file(name, bytes) : QUrl::fromLocalFile(m_dir.filePath(name));
-        QCOMPARE(refusal(attachments(url, QStringLiteral("token"), 2048)), expected);
+        QCOMPARE(refusal(attachments(url, AccountCalls::grantOf(QStringLiteral("token")), 2048)), expected);
         QVERIFY(m_server->requests().isEmpty());
     }
 
@@ -147,7 +147,7 @@ private slots:
         QFile sparse(m_dir.filePath(name));
         QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(size));
         sparse.close();
-        QCOMPARE(refusal(attachments(QUrl::fromLocalFile(sparse.fileName()), QStringLiteral("token"), 2048)),
+        QCOMPARE(refusal(attachments(QUrl::fromLocalFile(sparse.fileName()), AccountCalls::grantOf(QStringLiteral("token")), 2048)),
                  name + QStringLiteral(": choose a file smaller than 20 MB."));
         QVERIFY(m_server->requests().isEmpty());
         QCOMPARE(readLimited(sparse.fileName()).outcome, FileRead::Outcome::tooLarge);
@@ -155,7 +155,7 @@ private slots:
 
     void capitalExtensionIsAccepted()
     {
-        const auto outcome = runTask(attachments(file(QStringLiteral("Photo.PNG"), imageBytes(30, 20)), QString(), 2048));
+        const auto outcome = runTask(attachments(file(QStringLiteral("Photo.PNG"), imageBytes(30, 20)), AccountGrant(), 2048));
         QVERIFY2(outcome.value, qPrintable(describe(outcome.error)));
         QCOMPARE(outcome.value->size(), 1);
         QCOMPARE(outcome.value->first().name, QStringLiteral("Photo.jpg"));
@@ -166,9 +166,9 @@ private slots:
         // Word and PowerPoint without a token: the fixed sentence, no request.
         for (const QString &name : {QStringLiteral("plan.docx"), QStringLiteral("deck.pptx")}) {
             const QByteArray bytes("PK\x03\x04 office");
-            const auto outcome = runTask(attachments(file(name, bytes), QStringLiteral("  \n"), 2048));
+            const auto outcome = runTask(attachments(file(name, bytes), AccountCalls::grantOf(QStringLiteral("  \n")), 2048));
             QVERIFY2(outcome.value, qPrintable(describe(outcome.error)));
-            const ProjectChatAttachment a = outcome.value->first();
+            const ChatAttachment a = outcome.value->first();
             QCOMPARE(a.textExcerpt, unreadable);
             QCOMPARE(a.kind, QFileInfo(name).suffix());
             QCOMPARE(a.byteCount, bytes.size());
@@ -180,7 +180,7 @@ private slots:
     void localPdfTextStaysText()
     {
         // Twenty characters of text are enough to keep the document as text.
-        const auto outcome = runTask(attachments(pdf(QStringLiteral("brief.pdf"), 1, QStringLiteral("Twenty characters ok")), QString(), 2048));
+        const auto outcome = runTask(attachments(pdf(QStringLiteral("brief.pdf"), 1, QStringLiteral("Twenty characters ok")), AccountGrant(), 2048));
         QVERIFY2(outcome.value, qPrintable(describe(outcome.error)));
         QCOMPARE(outcome.value->size(), 1);
         QCOMPARE(outcome.value->first().kind, QStringLiteral("pdf"));
@@ -190,11 +190,11 @@ private slots:
 
     void scannedPdfBecomesFourPageImages()
     {
-        const auto outcome = runTask(attachments(pdf(QStringLiteral("Scan 7.pdf"), 7), QString(), 1600));
+        const auto outcome = runTask(attachments(pdf(QStringLiteral("Scan 7.pdf"), 7), AccountGrant(), 1600));
         QVERIFY2(outcome.value, qPrintable(describe(outcome.error)));
         QCOMPARE(outcome.value->size(), 4);
         for (int i = 0; i < 4; ++i) {
-            const ProjectChatAttachment &page = outcome.value->at(i);
+            const ChatAttachment &page = outcome.value->at(i);
             QCOMPARE(page.name, QStringLiteral("Scan 7 (page %1).jpg").arg(i + 1));
             QVERIFY(page.isImage());
             // A4 portrait: the longer side at exactly the image side.
@@ -203,7 +203,7 @@ private slots:
             QCOMPARE(size.width(), qRound(595.0 * 1600 / 842));
         }
         // The single-file read keeps a text-less PDF as one document.
-        const auto single = runTask(attachment(pdf(QStringLiteral("Scan 2.pdf"), 2), QString(), 1600));
+        const auto single = runTask(attachment(pdf(QStringLiteral("Scan 2.pdf"), 2), AccountGrant(), 1600));
         QVERIFY(single.value);
         QCOMPARE(single.value->kind, QStringLiteral("pdf"));
     }
@@ -244,9 +244,9 @@ private slots:
         m_server->on("POST", QStringLiteral("/api/extract-context-file"), FakeReply::rawJson(body, status));
         const QUrl url = pdf(QStringLiteral("report.pdf"), 1, QStringLiteral("Local text of the report"));
         if (!expectedRefusal.isEmpty()) {
-            QCOMPARE(refusal(attachments(url, QStringLiteral(" tok "), 2048)), expectedRefusal);
+            QCOMPARE(refusal(attachments(url, AccountCalls::grantOf(QStringLiteral(" tok ")), 2048)), expectedRefusal);
         } else {
-            const auto outcome = runTask(attachments(url, QStringLiteral(" tok "), 2048));
+            const auto outcome = runTask(attachments(url, AccountCalls::grantOf(QStringLiteral(" tok ")), 2048));
             QVERIFY2(outcome.value, qPrintable(describe(outcome.error)));
             const QString text = outcome.value->first().textExcerpt;
             if (expectedText == QLatin1String("LOCAL"))
@@ -263,7 +263,7 @@ private slots:
     {
         m_server->on("POST", QStringLiteral("/api/extract-context-file"), FakeReply::json(QJsonObject{{"text", "Slides"}}));
         const QByteArray bytes("PK\x03\x04 slides");
-        const auto outcome = runTask(attachments(file(QStringLiteral("Résumé v2_日本.pptx"), bytes), QStringLiteral("tok"), 2048));
+        const auto outcome = runTask(attachments(file(QStringLiteral("Résumé v2_日本.pptx"), bytes), AccountCalls::grantOf(QStringLiteral("tok")), 2048));
         QVERIFY2(outcome.value, qPrintable(describe(outcome.error)));
         QCOMPARE(outcome.value->first().textExcerpt, QStringLiteral("Slides"));
         const RecordedRequest request = m_server->lastRequest();
@@ -281,7 +281,7 @@ private slots:
     {
         m_server->on("POST", QStringLiteral("/api/extract-context-file"),
                      FakeReply::json(QJsonObject{{"text", "\n\n-- 1 of 2 --\n\n-- 2 of 2 --\n"}}));
-        const auto outcome = runTask(attachments(pdf(QStringLiteral("whiteboard.pdf"), 2), QStringLiteral("tok"), 2048));
+        const auto outcome = runTask(attachments(pdf(QStringLiteral("whiteboard.pdf"), 2), AccountCalls::grantOf(QStringLiteral("tok")), 2048));
         QVERIFY2(outcome.value, qPrintable(describe(outcome.error)));
         QCOMPARE(outcome.value->size(), 2);
         QCOMPARE(outcome.value->at(1).name, QStringLiteral("whiteboard (page 2).jpg"));
@@ -291,7 +291,7 @@ private slots:
     {
         QString text(70'000, QLatin1Char('a'));
         m_server->on("POST", QStringLiteral("/api/extract-context-file"), FakeReply::json(QJsonObject{{"text", text}}));
-        const auto outcome = runTask(attachments(file(QStringLiteral("long.docx"), QByteArray("PK")), QStringLiteral("tok"), 2048));
+        const auto outcome = runTask(attachments(file(QStringLiteral("long.docx"), QByteArray("PK")), AccountCalls::grantOf(QStringLiteral("tok")), 2048));
         QVERIFY(outcome.value);
         QCOMPARE(outcome.value->first().textExcerpt.size(), 60'000);
     }

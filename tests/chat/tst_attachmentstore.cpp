@@ -1,6 +1,6 @@
 #include "chat/ChatAttachmentImport.h"
 #include "chat/NativeChatAttachmentStore.h"
-#include "chat/ProjectAttachmentReader.h"
+#include "chat/ChatAttachmentReader.h"
 #include "backend/projects/ProjectRecords.h"
 
 #include "../backend/ApiTestHelpers.h"
@@ -13,16 +13,22 @@
 
 namespace {
 
+// The grant a caller took for this token.
+AccountGrant held(const QString &token)
+{
+    return AccountCalls::grantOf(token);
+}
+
 // A chat model as the store sees it.
 class FakeHolder : public QObject, public ChatAttachmentHolder
 {
 public:
-    QList<ProjectChatAttachment> held;
+    QList<ChatAttachment> held;
     int uploading = 0;
     QList<int> uploadingSeen; // every value written, in order
 
-    QList<ProjectChatAttachment> attachments() const override { return held; }
-    void setAttachments(const QList<ProjectChatAttachment> &list) override { held = list; }
+    QList<ChatAttachment> attachments() const override { return held; }
+    void setAttachments(const QList<ChatAttachment> &list) override { held = list; }
     int uploadingAttachments() const override { return uploading; }
     void setUploadingAttachments(int count) override
     {
@@ -32,9 +38,9 @@ public:
     QObject *holderObject() override { return this; }
 };
 
-ProjectChatAttachment document(const QString &name)
+ChatAttachment document(const QString &name)
 {
-    ProjectChatAttachment a;
+    ChatAttachment a;
     a.id = QUuid::createUuid();
     a.name = name;
     a.kind = QStringLiteral("pdf");
@@ -43,15 +49,15 @@ ProjectChatAttachment document(const QString &name)
     return a;
 }
 
-ProjectChatAttachment picture(const QString &name = QStringLiteral("Photo 1.jpg"))
+ChatAttachment picture(const QString &name = QStringLiteral("Photo 1.jpg"))
 {
-    auto image = ProjectAttachmentReader::imageAttachment(imageBytes(64, 48), name, 2048);
+    auto image = ChatAttachmentReader::imageAttachment(imageBytes(64, 48), name, 2048);
     return *image;
 }
 
-QList<ProjectChatAttachment> mix(int documents, int images)
+QList<ChatAttachment> mix(int documents, int images)
 {
-    QList<ProjectChatAttachment> list;
+    QList<ChatAttachment> list;
     for (int i = 0; i < documents; ++i)
         list.append(document(QStringLiteral("d%1.pdf").arg(i)));
     for (int i = 0; i < images; ++i)
@@ -89,7 +95,7 @@ private slots:
 
     void recordForms()
     {
-        ProjectChatAttachment a = document(QStringLiteral("a.pdf"));
+        ChatAttachment a = document(QStringLiteral("a.pdf"));
         a.byteCount = 0;
         QJsonObject history = a.historyPayload();
         QCOMPARE(history, (QJsonObject{{"name", "a.pdf"}, {"kind", "pdf"}, {"text", "text"}, {"textExcerpt", "text"}, {"size", 0}}));
@@ -97,22 +103,22 @@ private slots:
         QVERIFY(a.historyPayload().contains(QLatin1String("storagePath")));
         QCOMPARE(a.historyPayload().value(QLatin1String("storagePath")).toString(), QString());
 
-        ProjectChatAttachment image = picture();
+        ChatAttachment image = picture();
         image.storagePath = QStringLiteral("u1/x.jpg");
         image.summary = QStringLiteral("A board");
         const NativeChatAttachmentRecord stored = image.record();
         QCOMPARE(stored.id, image.id.toString(QUuid::WithoutBraces).toUpper());
-        const ProjectChatAttachment loaded = ProjectChatAttachment::fromRecord(stored);
+        const ChatAttachment loaded = ChatAttachment::fromRecord(stored);
         QVERIFY(loaded != image);
         QVERIFY(loaded.id != image.id);
         QVERIFY(!loaded.imageDataURL && !loaded.summary);
         QCOMPARE(loaded.historyPayload(), image.historyPayload());
         QVERIFY(!image.historyPayload().contains(QLatin1String("summary")));
         // A failed upload loaded again still counts as an image by its kind.
-        ProjectChatAttachment failed = picture();
-        failed = ProjectChatAttachment::fromRecord(failed.record());
+        ChatAttachment failed = picture();
+        failed = ChatAttachment::fromRecord(failed.record());
         QVERIFY(failed.isImage());
-        QCOMPARE(ProjectChatAttachment::fromVariantMap(image.toVariantMap()), image);
+        QCOMPARE(ChatAttachment::fromVariantMap(image.toVariantMap()), image);
     }
 
     void limits_data()
@@ -144,7 +150,7 @@ private slots:
         holder.held = mix(heldDocuments, heldImages);
         holder.uploading = uploading;
         runVoid(NativeChatAttachmentStore::add(mix(newDocuments, newImages), &holder, QStringLiteral("session"),
-                                               QStringLiteral("s1"), QStringLiteral("tok")));
+                                               QStringLiteral("s1"), held(QStringLiteral("tok"))));
         QCOMPARE(holder.held.size(), expectedHeld);
         QCOMPARE(m_server->requestsTo("POST", QStringLiteral("/api/chat-attachments")).size(), expectedUploads);
         QCOMPARE(holder.uploading, uploading);
@@ -153,9 +159,9 @@ private slots:
     void uploadedImageGetsItsPathAndIsCached()
     {
         FakeHolder holder;
-        const ProjectChatAttachment image = picture(QStringLiteral("Whiteboard é.jpg"));
+        const ChatAttachment image = picture(QStringLiteral("Whiteboard é.jpg"));
         runVoid(NativeChatAttachmentStore::add({image}, &holder, QStringLiteral("project"), QStringLiteral("p 1&2"),
-                                               QStringLiteral(" tok\n")));
+                                               held(QStringLiteral(" tok\n"))));
         QCOMPARE(holder.uploadingSeen, (QList<int>{1, 0}));
         QCOMPARE(holder.held.size(), 1);
         QCOMPARE(holder.held.first().storagePath, std::optional<QString>(QStringLiteral("u1/chat/1.jpg")));
@@ -190,10 +196,10 @@ private slots:
         FakeHolder holder;
         const auto errors = runTask(ChatAttachmentImport::attachFiles({QUrl::fromLocalFile(path)}, &holder,
                                                                       QStringLiteral("session"), QStringLiteral("s1"),
-                                                                      QStringLiteral("tok"), 2048));
+                                                                      held(QStringLiteral("tok")), 2048));
         QCOMPARE(errors.value, std::optional<QString>(QString()));
         QCOMPARE(holder.held.size(), 1);
-        const ProjectChatAttachment sent = holder.held.first();
+        const ChatAttachment sent = holder.held.first();
         QCOMPARE(sent.name, QStringLiteral("IMG_0042.jpg"));
         QCOMPARE(sent.kind, QStringLiteral("image/jpeg"));
         QCOMPARE(sent.storagePath, std::optional<QString>(QStringLiteral("u1/chat/1.jpg")));
@@ -231,9 +237,9 @@ private slots:
         QFETCH(int, requests);
         m_server->on("POST", QStringLiteral("/api/chat-attachments"), FakeReply::rawJson(reply, status));
         FakeHolder holder;
-        const ProjectChatAttachment image = picture();
-        runVoid(NativeChatAttachmentStore::add({image}, &holder, QStringLiteral("session"), scopeId, token));
-        QCOMPARE(holder.held, QList<ProjectChatAttachment>{image});
+        const ChatAttachment image = picture();
+        runVoid(NativeChatAttachmentStore::add({image}, &holder, QStringLiteral("session"), scopeId, held(token)));
+        QCOMPARE(holder.held, QList<ChatAttachment>{image});
         QCOMPARE(holder.uploadingSeen, (QList<int>{1, 0}));
         QCOMPARE(m_server->requests().size(), requests);
     }
@@ -252,9 +258,9 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, endpoint);
         m_server->on("GET", endpoint, FakeReply::withStatus(200, imageBytes(12, 8, "JPEG"), "image/jpeg"));
-        ProjectChatAttachment stored = ProjectChatAttachment::fromRecord(picture().record());
+        ChatAttachment stored = ChatAttachment::fromRecord(picture().record());
         stored.storagePath = path;
-        const auto first = runTask(NativeChatAttachmentStore::image(stored, QStringLiteral("tok")));
+        const auto first = runTask(NativeChatAttachmentStore::image(stored, held(QStringLiteral("tok"))));
         QVERIFY(first.value && first.value->has_value());
         QCOMPARE((*first.value)->size(), QSize(12, 8));
         QCOMPARE(m_server->requests().size(), 1);
@@ -262,7 +268,7 @@ private slots:
         QCOMPARE(m_server->lastRequest().queryItem(QStringLiteral("path")), path);
         QCOMPARE(m_server->lastRequest().header("Authorization"), QByteArray("Bearer tok"));
         // The second look is answered from the cache.
-        const auto second = runTask(NativeChatAttachmentStore::image(stored, QStringLiteral("tok")));
+        const auto second = runTask(NativeChatAttachmentStore::image(stored, held(QStringLiteral("tok"))));
         QVERIFY(second.value && second.value->has_value());
         QCOMPARE(m_server->requests().size(), 1);
     }
@@ -270,26 +276,26 @@ private slots:
     void imageSources()
     {
         m_server->on("GET", QStringLiteral("/api/chat-attachments"), FakeReply::withStatus(404));
-        const ProjectChatAttachment inlineOnly = picture();
-        auto got = runTask(NativeChatAttachmentStore::image(inlineOnly, QString()));
+        const ChatAttachment inlineOnly = picture();
+        auto got = runTask(NativeChatAttachmentStore::image(inlineOnly, AccountGrant()));
         QVERIFY(got.value && got.value->has_value());
         QCOMPARE((*got.value)->size(), QSize(64, 48));
 
-        ProjectChatAttachment failed = ProjectChatAttachment::fromRecord(inlineOnly.record());
-        got = runTask(NativeChatAttachmentStore::image(failed, QStringLiteral("tok")));
+        ChatAttachment failed = ChatAttachment::fromRecord(inlineOnly.record());
+        got = runTask(NativeChatAttachmentStore::image(failed, held(QStringLiteral("tok"))));
         QVERIFY(got.value && !got.value->has_value());
 
         failed.storagePath = QStringLiteral("u1/missing.jpg");
-        got = runTask(NativeChatAttachmentStore::image(failed, QStringLiteral("tok")));
+        got = runTask(NativeChatAttachmentStore::image(failed, held(QStringLiteral("tok"))));
         QVERIFY(got.value && !got.value->has_value());
-        got = runTask(NativeChatAttachmentStore::image(failed, QStringLiteral("tok")));
+        got = runTask(NativeChatAttachmentStore::image(failed, held(QStringLiteral("tok"))));
         QCOMPARE(m_server->requests().size(), 2); // a failure is not remembered
-        got = runTask(NativeChatAttachmentStore::image(failed, QString()));
+        got = runTask(NativeChatAttachmentStore::image(failed, AccountGrant()));
         QCOMPARE(m_server->requests().size(), 2); // no token, no request
 
-        ProjectChatAttachment broken = picture();
+        ChatAttachment broken = picture();
         broken.imageDataURL = QStringLiteral("data:image/jpeg;base64,@@@");
-        got = runTask(NativeChatAttachmentStore::image(broken, QStringLiteral("tok")));
+        got = runTask(NativeChatAttachmentStore::image(broken, held(QStringLiteral("tok"))));
         QVERIFY(got.value && !got.value->has_value());
     }
 
@@ -313,8 +319,8 @@ private slots:
         project.cloud = snapshot;
         m_server->on("POST", QStringLiteral("/api/project-file-image"),
                      FakeReply::json(QJsonObject{{"storagePath", "p1/project-files/x.jpg"}, {"text", " Seen \n"}, {"summary", 3}}));
-        const ProjectChatAttachment image = picture(QStringLiteral("Board.jpg"));
-        const auto saved = runTask(NativeChatAttachmentStore::saveProjectImage(image, project, QStringLiteral("tok")));
+        const ChatAttachment image = picture(QStringLiteral("Board.jpg"));
+        const auto saved = runTask(NativeChatAttachmentStore::saveProjectImage(image, project, held(QStringLiteral("tok"))));
         QVERIFY2(saved.value, qPrintable(describe(saved.error)));
         QCOMPARE(saved.value->name, QStringLiteral("Board.jpg"));
         QCOMPARE(saved.value->kind, QStringLiteral("image/jpeg"));
@@ -328,7 +334,7 @@ private slots:
 
         const auto failure = [&](const FakeReply &reply, const QString &token) {
             m_server->on("POST", QStringLiteral("/api/project-file-image"), reply);
-            const auto outcome = runTask(NativeChatAttachmentStore::saveProjectImage(image, project, token));
+            const auto outcome = runTask(NativeChatAttachmentStore::saveProjectImage(image, project, held(token)));
             const auto error = errorAs<NativeAccountError>(outcome.error);
             return error ? error->userMessage() : describe(outcome.error);
         };
@@ -343,10 +349,10 @@ private slots:
     void clearing()
     {
         m_server->on("DELETE", QStringLiteral("/api/chat-attachments"), FakeReply::withStatus(500));
-        runVoid(NativeChatAttachmentStore::clear(QStringLiteral("session"), QString(), QStringLiteral("tok")));
-        runVoid(NativeChatAttachmentStore::clear(QStringLiteral("session"), QStringLiteral("s1"), QStringLiteral(" ")));
+        runVoid(NativeChatAttachmentStore::clear(QStringLiteral("session"), QString(), held(QStringLiteral("tok"))));
+        runVoid(NativeChatAttachmentStore::clear(QStringLiteral("session"), QStringLiteral("s1"), held(QStringLiteral(" "))));
         QVERIFY(m_server->requests().isEmpty());
-        const auto outcome = runVoid(NativeChatAttachmentStore::clear(QStringLiteral("session"), QStringLiteral("s1"), QStringLiteral("tok")));
+        const auto outcome = runVoid(NativeChatAttachmentStore::clear(QStringLiteral("session"), QStringLiteral("s1"), held(QStringLiteral("tok"))));
         QVERIFY(!outcome.error);
         QCOMPARE(m_server->lastRequest().method, QByteArray("DELETE"));
         QCOMPARE(m_server->lastRequest().target, QStringLiteral("/api/chat-attachments?scope=session&scopeId=s1"));
@@ -366,7 +372,7 @@ private slots:
         }
         FakeHolder holder;
         const auto errors = runTask(ChatAttachmentImport::attachFiles(files, &holder, QStringLiteral("session"),
-                                                                      QStringLiteral("s1"), QString(), 2048));
+                                                                      QStringLiteral("s1"), AccountGrant(), 2048));
         QVERIFY(errors.value);
         // Only the first six are read: two fail, four are attached.
         QCOMPARE(*errors.value, QStringLiteral("a.txt: Only PDF, Word (.docx), PowerPoint (.pptx) and images (PNG, JPG, "
@@ -379,7 +385,7 @@ private slots:
         FakeHolder photos;
         photos.held = mix(1, 0);
         runVoid(ChatAttachmentImport::attachPhotos(files.mid(1), &photos, QStringLiteral("session"),
-                                                   QStringLiteral("s1"), QString(), 1600));
+                                                   QStringLiteral("s1"), AccountGrant(), 1600));
         QStringList photoNames;
         for (const auto &a : photos.held)
             photoNames << a.name;

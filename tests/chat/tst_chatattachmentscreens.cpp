@@ -6,7 +6,7 @@
 #include "ChatTestFixtures.h"
 #include "ScreenHarness.h"
 #include "chat/NativeChatAttachmentStore.h"
-#include "chat/ProjectAttachmentReader.h"
+#include "chat/ChatAttachmentReader.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -16,13 +16,13 @@ namespace {
 
 QVariantMap image(const QString &name, QColor color, QSize size = {640, 480})
 {
-    return ProjectAttachmentReader::imageAttachment(imageBytes(size.width(), size.height(), "PNG", color), name, 2048)
+    return ChatAttachmentReader::imageAttachment(imageBytes(size.width(), size.height(), "PNG", color), name, 2048)
         ->toVariantMap();
 }
 
 QVariantMap document(const QString &name, const QString &kind)
 {
-    ProjectChatAttachment a;
+    ChatAttachment a;
     a.id = QUuid::createUuid();
     a.name = name;
     a.kind = kind;
@@ -33,7 +33,7 @@ QVariantMap document(const QString &name, const QString &kind)
 // An image whose upload failed, loaded again: counted as an image, with no picture to show.
 QVariantMap lostImage(const QString &name)
 {
-    ProjectChatAttachment a;
+    ChatAttachment a;
     a.id = QUuid::createUuid();
     a.name = name;
     a.kind = QStringLiteral("image/jpeg");

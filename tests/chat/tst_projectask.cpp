@@ -34,9 +34,9 @@ NativeChatMessageRecord stored(const QString &id, const QString &role, const QSt
     return r;
 }
 
-ProjectChatAttachment file(const QString &name)
+ChatAttachment file(const QString &name)
 {
-    ProjectChatAttachment a;
+    ChatAttachment a;
     a.id = QUuid::createUuid();
     a.name = name;
     a.kind = u"pdf"_s;
@@ -281,7 +281,7 @@ private slots:
     void failureRevealsTheSentenceAndRestoresTheQuestion()
     {
         auto vm = make();
-        const ProjectChatAttachment pdf = file(u"a.pdf"_s);
+        const ChatAttachment pdf = file(u"a.pdf"_s);
         vm->setAttachments({pdf});
         vm->setDraft(u"What changed?"_s);
         scripts << Script{{{"delta", "Lau"}, {"delta", "nch"}}, std::make_exception_ptr(NativeURLError(NativeURLError::networkConnectionLost))};
@@ -289,7 +289,7 @@ private slots:
         connect(vm.get(), &VM::answerTextChanged, this, [&] { shown << vm->messageList().last().content; });
         waitTask(vm->send(std::nullopt, u"me"_s));
         QCOMPARE(vm->draft(), u"What changed?"_s);
-        QCOMPARE(vm->attachments(), QList<ProjectChatAttachment>{pdf});
+        QCOMPARE(vm->attachments(), QList<ChatAttachment>{pdf});
         QCOMPARE(contents(vm->messageList()),
                  (QStringList{u"assistant:Ask about Garden."_s, u"user:What changed?"_s, u"assistant:"_s + VM::failureReply()}));
         const int words = int(VM::failureReply().split(u' ').size());

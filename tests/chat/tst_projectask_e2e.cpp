@@ -59,11 +59,11 @@ class TestProjectAskEndToEnd : public QObject
         return vm;
     }
 
-    static QStringList contents(const QList<ProjectChatMessage> &messages)
+    static QStringList contents(const QList<AskChatMessage> &messages)
     {
         QStringList out;
-        for (const ProjectChatMessage &m : messages)
-            out << ProjectChatMessage::rawValue(m.role) + ":" + m.content.left(16);
+        for (const AskChatMessage &m : messages)
+            out << AskChatMessage::rawValue(m.role) + ":" + m.content.left(16);
         return out;
     }
 
@@ -94,7 +94,7 @@ private slots:
         QVERIFY(phases.contains(u"Generating answer"_s));
         QCOMPARE(phases.last(), QString());
         QCOMPARE(vm->messageList().size(), before + 2);
-        const ProjectChatMessage answer = vm->messageList().last();
+        const AskChatMessage answer = vm->messageList().last();
         QVERIFY(answer.content.contains(u"Product launch"_s));
         // One source per transcribed meeting of the project, the launch review among them.
         QVERIFY(!answer.sources.isEmpty());
@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(vm->syncMessage(), QString());
         auto reopened = open(account);
         QCOMPARE(contents(reopened->messageList()).last(), u"user:@Priya the FAQ d"_s);
-        for (const ProjectChatMessage &m : reopened->messageList())
+        for (const AskChatMessage &m : reopened->messageList())
             QVERIFY(!m.handoffId);
     }
 
@@ -169,7 +169,7 @@ private slots:
         QCOMPARE(vm->messageList().last().content, ProjectAskViewModel::failureReply());
         // And the member's stored conversation stays out of reach.
         auto foreign = open(stranger);
-        for (const ProjectChatMessage &m : foreign->messageList())
+        for (const AskChatMessage &m : foreign->messageList())
             QVERIFY(!m.content.contains(u"Any risks?"_s));
     }
 };

@@ -4,7 +4,8 @@
 
 #include "projects/ProjectAskContext.h"
 #include "projects/ProjectAskRules.h"
-#include "chat/ProjectChatMessage.h"
+#include "chat/AskChatMessage.h"
+#include "projects/ProjectChatPhase.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -29,10 +30,10 @@ ProjectCloudTimelineItem item(const QString &badge, const QString &title, const 
     return i;
 }
 
-ProjectChatAttachment attachment(const QString &name, const QString &kind, qint64 size, const QString &excerpt,
+ChatAttachment attachment(const QString &name, const QString &kind, qint64 size, const QString &excerpt,
                                  std::optional<QString> dataURL, std::optional<QString> path)
 {
-    ProjectChatAttachment a;
+    ChatAttachment a;
     a.id = QUuid::createUuid();
     a.name = name;
     a.kind = kind;
@@ -78,10 +79,10 @@ ProjectRowData fullProject()
     return row;
 }
 
-ProjectChatMessage message(const QString &id, ProjectChatMessage::Role role, const QString &content,
+AskChatMessage message(const QString &id, AskChatMessage::Role role, const QString &content,
                            const QDateTime &at = QDateTime(QDate(2026, 3, 4), QTime(10, 0), QTimeZone::utc()))
 {
-    ProjectChatMessage m;
+    AskChatMessage m;
     m.id = id;
     m.role = role;
     m.content = content;
@@ -107,6 +108,8 @@ ProjectChatMember member(const QString &name, const QString &email, bool isYou =
 
 } // namespace
 
+Q_DECLARE_METATYPE(ProjectAskRules::ProjectAskSheet)
+
 class TestProjectAskRules : public QObject
 {
     Q_OBJECT
@@ -114,18 +117,18 @@ class TestProjectAskRules : public QObject
 private slots:
     void payloadMatchesTheGoldenObject()
     {
-        const ProjectChatAttachment pdf = attachment(u"Brief.pdf"_s, u"pdf"_s, 120, u"The plan."_s, std::nullopt, std::nullopt);
-        const QList<ProjectChatAttachment> files{
+        const ChatAttachment pdf = attachment(u"Brief.pdf"_s, u"pdf"_s, 120, u"The plan."_s, std::nullopt, std::nullopt);
+        const QList<ChatAttachment> files{
             pdf,
             attachment(u"Photo 1.jpg"_s, u"image/jpeg"_s, 0, QString(), u"data:image/jpeg;base64,AAA"_s, std::nullopt),
             attachment(u"Photo 2.jpg"_s, u"image/jpeg"_s, 0, QString(), u"data:image/jpeg;base64,BBB"_s, u"u/p1/2.jpg"_s),
             attachment(u"Photo 3.jpg"_s, u"image/jpeg"_s, 0, QString(), std::nullopt, std::nullopt)};
-        ProjectChatMessage greeting = message(u"project-chat-greeting"_s, ProjectChatMessage::Role::assistant, u"Ask about ECG."_s);
+        AskChatMessage greeting = message(u"project-chat-greeting"_s, AskChatMessage::Role::assistant, u"Ask about ECG."_s);
         // A local time: the payload writes UTC.
-        ProjectChatMessage asked = message(u"project-chat-1"_s, ProjectChatMessage::Role::user, u"What changed?"_s,
+        AskChatMessage asked = message(u"project-chat-1"_s, AskChatMessage::Role::user, u"What changed?"_s,
                                            QDateTime(QDate(2026, 3, 4), QTime(12, 0), QTimeZone(2 * 3600)));
         asked.attachments = {pdf};
-        const ProjectChatMessage answered = message(u"project-chat-2"_s, ProjectChatMessage::Role::assistant,
+        const AskChatMessage answered = message(u"project-chat-2"_s, AskChatMessage::Role::assistant,
                                                     u"Launch moved."_s,
                                                     QDateTime(QDate(2026, 3, 4), QTime(10, 0, 5, 700), QTimeZone::utc()));
         const QJsonObject payload =
@@ -185,9 +188,9 @@ private slots:
 
     void chatKeepsTheLastTenWithoutTheGreeting()
     {
-        QList<ProjectChatMessage> history{message(u"project-chat-greeting"_s, ProjectChatMessage::Role::assistant, u"Hi"_s)};
+        QList<AskChatMessage> history{message(u"project-chat-greeting"_s, AskChatMessage::Role::assistant, u"Hi"_s)};
         for (int i = 1; i <= 12; ++i)
-            history.append(message(u"m%1"_s.arg(i), i % 2 ? ProjectChatMessage::Role::user : ProjectChatMessage::Role::assistant,
+            history.append(message(u"m%1"_s.arg(i), i % 2 ? AskChatMessage::Role::user : AskChatMessage::Role::assistant,
                                    u"text %1"_s.arg(i)));
         const QJsonArray chat =
             ProjectAskContext::payload(u"Hi"_s, fullProject(), {}, history).value("session").toObject().value("chat").toArray();
@@ -199,11 +202,11 @@ private slots:
 
     void recordRoundTrip()
     {
-        ProjectChatMessage m = message(u"project-chat-x"_s, ProjectChatMessage::Role::assistant, u"To Mara: the FAQ"_s,
+        AskChatMessage m = message(u"project-chat-x"_s, AskChatMessage::Role::assistant, u"To Mara: the FAQ"_s,
                                        QDateTime(QDate(2026, 3, 4), QTime(10, 0, 1, 900), QTimeZone::utc()));
         m.attachments = {attachment(u"a.png"_s, u"image/jpeg"_s, 5, u""_s, u"data:x"_s, u"u/a.jpg"_s)};
         m.handoffId = u"ask-1"_s;
-        NativeChatMessageRecord r = m.record();
+        NativeChatMessageRecord r = m.record(AskChatMessage::NoSources::absent);
         QCOMPARE(r.createdAt, u"2026-03-04T10:00:01Z"_s);
         QCOMPARE(r.updatedAt, r.createdAt);
         QVERIFY(!r.sources.has_value()); // none, not an empty list
@@ -211,7 +214,7 @@ private slots:
         QCOMPARE(r.handoffId, std::optional<QString>(u"ask-1"_s));
 
         const QDateTime now(QDate(2026, 5, 1), QTime(8, 0), QTimeZone::utc());
-        const auto back = ProjectChatMessage::fromRecord(r, now);
+        const auto back = AskChatMessage::fromRecord(r, now);
         QVERIFY(back);
         QVERIFY(back->sources.isEmpty());
         QCOMPARE(back->handoffId, m.handoffId);
@@ -224,11 +227,11 @@ private slots:
 
         // Unreadable dates become the moment of reading; other roles are dropped.
         r.createdAt = u"yesterday"_s;
-        QCOMPARE(ProjectChatMessage::fromRecord(r, now)->createdAt, now);
-        QCOMPARE(ProjectChatMessage::fromRecord(r, now)->record().updatedAt, u"2026-05-01T08:00:00Z"_s);
+        QCOMPARE(AskChatMessage::fromRecord(r, now)->createdAt, now);
+        QCOMPARE(AskChatMessage::fromRecord(r, now)->record(AskChatMessage::NoSources::absent).updatedAt, u"2026-05-01T08:00:00Z"_s);
         for (const QString &role : {u"system"_s, u"Assistant"_s, u""_s}) {
             r.role = role;
-            QVERIFY(!ProjectChatMessage::fromRecord(r, now));
+            QVERIFY(!AskChatMessage::fromRecord(r, now));
         }
     }
 
@@ -271,7 +274,7 @@ private slots:
             session(u"s-weekly"_s, u" Weekly sync\t"_s, u"2026-03-04T00:00:00Z"_s),
             session(u"s-old"_s, u"Old review"_s, u"2026-01-01T00:00:00Z"_s),
             session(u"s-latest"_s, u"Planning"_s, u"2026-03-10T00:00:00Z"_s)};
-        ProjectChatMessage answer = message(u"a"_s, ProjectChatMessage::Role::assistant, u"At 01:30."_s);
+        AskChatMessage answer = message(u"a"_s, AskChatMessage::Role::assistant, u"At 01:30."_s);
         for (const QString &label : labels)
             answer.sources.append(NativeChatSource{label, u"text"_s});
         const auto target = ProjectAskRules::timeTarget(answer, &project, sessions);
@@ -288,7 +291,7 @@ private slots:
         NativeSessionRecord b = session(u"b"_s, u"B"_s, u"2026-03-01T00:00:00Z"_s);
         NativeSessionRecord c = session(u"c"_s, u"C"_s, QString());
         a.durationMs = 90500;
-        const ProjectChatMessage answer = message(u"x"_s, ProjectChatMessage::Role::assistant, u"Hi"_s);
+        const AskChatMessage answer = message(u"x"_s, AskChatMessage::Role::assistant, u"Hi"_s);
         // Equal dates: the first in the store wins; no readable date loses to any date.
         auto target = ProjectAskRules::timeTarget(answer, &project, {c, a, b});
         QCOMPARE(target->sessionId, u"a"_s);
@@ -297,7 +300,7 @@ private slots:
         QCOMPARE(target->sessionId, u"b"_s);
         QCOMPARE(target->durationSeconds, 0.0);
         // Only answers in a bubble with a project link their times.
-        QVERIFY(!ProjectAskRules::timeTarget(message(u"q"_s, ProjectChatMessage::Role::user, u"Hi"_s), &project, {a}));
+        QVERIFY(!ProjectAskRules::timeTarget(message(u"q"_s, AskChatMessage::Role::user, u"Hi"_s), &project, {a}));
         QVERIFY(!ProjectAskRules::timeTarget(answer, nullptr, {a}));
         ProjectRowData bare;
         QVERIFY(!ProjectAskRules::timeTarget(answer, &bare, {a}));
@@ -409,15 +412,16 @@ private slots:
         QTest::addColumn<QString>("recipient");
         QTest::addColumn<QString>("status");
         QTest::addColumn<bool>("draft");
-        QTest::addColumn<QString>("sheet");
-        QTest::newRow("my draft") << "me" << "teo" << "open" << true << "edit";
-        QTest::newRow("a draft of someone else's to me") << "teo" << "me" << "open" << true << "reply";
-        QTest::newRow("an open ask to me") << "teo" << "me" << "open" << false << "reply";
-        QTest::newRow("an ask to me, answered") << "teo" << "me" << "completed" << false << "detail";
-        QTest::newRow("my sent ask, waiting") << "me" << "teo" << "open" << false << "editSent";
-        QTest::newRow("my sent ask, answered") << "me" << "teo" << "completed" << false << "detail";
-        QTest::newRow("between others") << "mara" << "teo" << "open" << false << "detail";
-        QTest::newRow("signed out") << "" << "" << "open" << true << "detail";
+        QTest::addColumn<ProjectAskRules::ProjectAskSheet>("sheet");
+        using Sheet = ProjectAskRules::ProjectAskSheet;
+        QTest::newRow("my draft") << "me" << "teo" << "open" << true << Sheet::edit;
+        QTest::newRow("a draft of someone else's to me") << "teo" << "me" << "open" << true << Sheet::reply;
+        QTest::newRow("an open ask to me") << "teo" << "me" << "open" << false << Sheet::reply;
+        QTest::newRow("an ask to me, answered") << "teo" << "me" << "completed" << false << Sheet::detail;
+        QTest::newRow("my sent ask, waiting") << "me" << "teo" << "open" << false << Sheet::editSent;
+        QTest::newRow("my sent ask, answered") << "me" << "teo" << "completed" << false << Sheet::detail;
+        QTest::newRow("between others") << "mara" << "teo" << "open" << false << Sheet::detail;
+        QTest::newRow("signed out") << "" << "" << "open" << true << Sheet::detail;
     }
     void askSheet()
     {
@@ -425,14 +429,14 @@ private slots:
         QFETCH(QString, recipient);
         QFETCH(QString, status);
         QFETCH(bool, draft);
-        QFETCH(QString, sheet);
+        QFETCH(ProjectAskRules::ProjectAskSheet, sheet);
         ProjectAsk ask;
         ask.requesterId = requester;
         ask.recipientId = recipient;
         ask.status = status;
         ask.draft = draft;
         const QString viewer = requester.isEmpty() ? QString() : u"me"_s;
-        QCOMPARE(ProjectAskRules::sheetName(ProjectAskRules::sheetFor(ask, viewer)), sheet);
+        QCOMPARE(ProjectAskRules::sheetFor(ask, viewer), sheet);
     }
 };
 

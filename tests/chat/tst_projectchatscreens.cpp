@@ -10,6 +10,7 @@
 
 #include "backend/NativeCaptureError.h"
 #include "backend/chat/TovrinSessionChatAPI.h"
+#include "projects/ProjectAskBubbleModel.h"
 #include "projects/ProjectAskLayout.h"
 #include "projects/ProjectAskViewModel.h"
 #include "backend/projects/ProjectAsksStore.h"
@@ -250,16 +251,18 @@ private slots:
         QVERIFY(show({460, 1100}));
         QTRY_VERIFY(asks->hasLoaded(u"p1"_s));
         QTRY_VERIFY(screens.isShown(u"askPinsButton"_s));
-        QStringList sections;
+        using Section = ProjectAskBubbleModel::Section;
+        QList<Section> sections;
         for (const QString &id : {u"l1"_s, u"l2"_s, u"l3"_s, u"l4"_s}) {
             QQuickItem *bubble = bubbleOf(id);
             QVERIFY2(bubble, qPrintable(id));
             QQuickItem *card = screens.find(u"askBubble"_s, bubble);
             QVERIFY2(card, qPrintable(id));
             QObject *vm = card->property("model").value<QObject *>();
-            sections << (vm->property("found").toBool() ? vm->property("section").toString() : u"fallback"_s);
+            // The last line's ask is not in the store: its bubble shows the fallback.
+            sections << (vm->property("found").toBool() ? vm->property("section").value<Section>() : Section::None);
         }
-        QCOMPARE(sections, (QStringList{u"draft"_s, u"waiting"_s, u"answered"_s, u"fallback"_s}));
+        QCOMPARE(sections, (QList<Section>{Section::Draft, Section::Waiting, Section::Answered, Section::None}));
         QCOMPARE(screens.find(u"askBubblePill"_s, bubbleOf(u"l2"_s))->property("label").toString(),
                  u"Waiting on Teo Brand"_s);
         // The question line stays a plain question.
@@ -327,14 +330,14 @@ private slots:
         QVERIFY(openA2);
         QVERIFY(screens.click(openA2));
         QTRY_VERIFY(!visibleItem(u"askPinnedRow"_s));
-        QVERIFY(view->property("openedSheet").toString().isEmpty());
+        QCOMPARE(view->property("openedSheet").toInt(), int(ProjectAskViewModel::Sheet::NoSheet));
 
         // An ask with no line: after the popover has gone, the ask's own sheet (an answered ask
         // between others: its answer).
         QMetaObject::invokeMethod(view, "showAskLine", Q_RETURN_ARG(QVariant, shown), Q_ARG(QVariant, u"a4"_s));
         QVERIFY(!shown.toBool());
         QMetaObject::invokeMethod(view, "openPinned", Q_ARG(QVariant, u"a4"_s));
-        QTRY_COMPARE(view->property("openedSheet").toString(), u"detail"_s);
+        QTRY_COMPARE(view->property("openedSheet").toInt(), int(ProjectAskViewModel::Sheet::DetailSheet));
         QTRY_VERIFY(screens.isShown(u"askDetailSheet"_s));
         QCOMPARE(screens.find(u"askDetailSheet"_s)->property("title").toString(), u"Book the launch venue"_s);
         QVERIFY(screens.screenshot(u"projectask-detail"_s));

@@ -10,7 +10,7 @@
 
 #include "backend/NativeCaptureError.h"
 #include "backend/stores/NativeSessionStore.h"
-#include "chat/ProjectAttachmentReader.h"
+#include "chat/ChatAttachmentReader.h"
 #include "projects/ProjectFilesContentModel.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -96,7 +96,7 @@ class TestProjectFilesContent : public QObject
     QList<NativeSessionRecord> serverSessions;
     // Every write and reload, in order ("insertMeetings:0:s1,s2", "projects", "sessions", ...).
     QStringList log;
-    QList<QList<ProjectChatAttachment>> insertedFiles;
+    QList<QList<ChatAttachment>> insertedFiles;
     std::optional<QString> writeFailure;
     QSet<QString> unsavableImages;
     TestGate *writeGate = nullptr;
@@ -138,10 +138,10 @@ class TestProjectFilesContent : public QObject
                 ids << r.id;
             return write(u"insertMeetings:%1:%2"_s.arg(index).arg(ids.join(',')));
         };
-        s.insertFiles = [this, write](const ProjectsClient &, ProjectRowData, QList<ProjectChatAttachment> files, int index) {
+        s.insertFiles = [this, write](const ProjectsClient &, ProjectRowData, QList<ChatAttachment> files, int index) {
             insertedFiles << files;
             QStringList names;
-            for (const ProjectChatAttachment &f : files)
+            for (const ChatAttachment &f : files)
                 names << f.name;
             return write(u"insertFiles:%1:%2"_s.arg(index).arg(names.join(',')));
         };
@@ -154,12 +154,12 @@ class TestProjectFilesContent : public QObject
         };
         s.removeTextItem = [write](const ProjectsClient &, ProjectRowData, QString itemId) { return write("removeText:" + itemId); };
         // A file named "*.bad" is refused with the reader's sentence; "*.png" is a picture.
-        s.readFile = [this](const ProjectsClient &, QUrl file, double side) -> QCoro::Task<ProjectChatAttachment> {
+        s.readFile = [this](const ProjectsClient &, QUrl file, double side) -> QCoro::Task<ChatAttachment> {
             const QString name = file.fileName();
             log << "read:" + name;
             if (name.endsWith(".bad"))
-                throw ProjectAttachmentReader::Refused(name + " could not be read as an image.");
-            ProjectChatAttachment a;
+                throw ChatAttachmentReader::Refused(name + " could not be read as an image.");
+            ChatAttachment a;
             a.id = QUuid::createUuid();
             a.name = name;
             a.kind = name.endsWith(".png") ? "image/jpeg" : "pdf";
@@ -174,14 +174,14 @@ class TestProjectFilesContent : public QObject
                 co_return std::nullopt;
             co_return photo.fileName().toUtf8();
         };
-        s.imageAttachment = [](QByteArray, QString name, double) -> QCoro::Task<std::optional<ProjectChatAttachment>> {
-            ProjectChatAttachment a;
+        s.imageAttachment = [](QByteArray, QString name, double) -> QCoro::Task<std::optional<ChatAttachment>> {
+            ChatAttachment a;
             a.name = name;
             a.kind = "image/jpeg";
             a.imageDataURL = "data:image/jpeg;base64,AAAA";
             co_return a;
         };
-        s.saveProjectImage = [this](const ProjectsClient &, ProjectChatAttachment file, ProjectRowData) -> QCoro::Task<ProjectChatAttachment> {
+        s.saveProjectImage = [this](const ProjectsClient &, ChatAttachment file, ProjectRowData) -> QCoro::Task<ChatAttachment> {
             log << "store:" + file.name;
             if (unsavableImages.contains(file.name))
                 throw NativeAccountError::server(file.name + " could not be saved.");

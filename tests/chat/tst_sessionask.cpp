@@ -37,10 +37,10 @@ NativeChatMessageRecord stored(const QString &id, const QString &role, const QSt
     return r;
 }
 
-ProjectChatAttachment file(const QString &name, const QString &kind, std::optional<QString> dataURL = std::nullopt,
+ChatAttachment file(const QString &name, const QString &kind, std::optional<QString> dataURL = std::nullopt,
                            std::optional<QString> path = std::nullopt)
 {
-    ProjectChatAttachment a;
+    ChatAttachment a;
     a.id = QUuid::createUuid();
     a.name = name;
     a.kind = kind;
@@ -85,7 +85,7 @@ class TestSessionAsk : public QObject
         d.clock = &clock;
         auto &s = d.services;
         s.stream = scriptedStream(scripts, payloads, calls, answer("Fine."), [this] { calls << "stopped"; });
-        s.loadSessionMessages = [this](QString id, QString, QString owner) -> QCoro::Task<QList<NativeChatMessageRecord>> {
+        s.loadSessionMessages = [this](QString id, AccountGrant, QString owner) -> QCoro::Task<QList<NativeChatMessageRecord>> {
             calls << "loadSession:" + id + ":" + owner;
             if (loadGate)
                 co_await loadGate->wait();
@@ -93,7 +93,7 @@ class TestSessionAsk : public QObject
                 throw NativeAccountError::server(failLoad);
             co_return sessionChat;
         };
-        s.saveSessionMessages = [this](QList<NativeChatMessageRecord> m, QString id, QString, QString) -> QCoro::Task<> {
+        s.saveSessionMessages = [this](QList<NativeChatMessageRecord> m, QString id, AccountGrant, QString) -> QCoro::Task<> {
             calls << QString("saveSession:%1:%2").arg(id).arg(m.size());
             if (!failSave.isEmpty())
                 throw NativeAccountError::server(failSave);
@@ -102,27 +102,27 @@ class TestSessionAsk : public QObject
             sessionChat = m;
             co_return;
         };
-        s.loadProjectMessages = [this](QString id, QString, QString) -> QCoro::Task<QList<NativeChatMessageRecord>> {
+        s.loadProjectMessages = [this](QString id, AccountGrant, QString) -> QCoro::Task<QList<NativeChatMessageRecord>> {
             calls << "loadProject:" + id;
             co_return projectChat;
         };
-        s.saveProjectMessages = [this](QList<NativeChatMessageRecord> m, QString id, QString, QString) -> QCoro::Task<> {
+        s.saveProjectMessages = [this](QList<NativeChatMessageRecord> m, QString id, AccountGrant, QString) -> QCoro::Task<> {
             calls << QString("saveProject:%1:%2").arg(id).arg(m.size());
             projectChat = m;
             co_return;
         };
-        s.clearProjectMessages = [this](QString id, QString, QString) -> QCoro::Task<> {
+        s.clearProjectMessages = [this](QString id, AccountGrant, QString) -> QCoro::Task<> {
             calls << "clearProject:" + id;
             projectChat.clear();
             co_return;
         };
-        s.loadPrivateMessages = [this](QString scope, QString, QString) -> QCoro::Task<QList<NativeChatMessageRecord>> {
+        s.loadPrivateMessages = [this](QString scope, AccountGrant, QString) -> QCoro::Task<QList<NativeChatMessageRecord>> {
             calls << "loadPrivate:" + scope;
             if (!failPrivateLoad.isEmpty())
                 throw NativeAccountError::server(failPrivateLoad);
             co_return privateChat;
         };
-        s.savePrivateMessages = [this](QList<NativeChatMessageRecord> m, QString scope, QString, QString) -> QCoro::Task<> {
+        s.savePrivateMessages = [this](QList<NativeChatMessageRecord> m, QString scope, AccountGrant, QString) -> QCoro::Task<> {
             calls << QString("savePrivate:%1:%2").arg(scope).arg(m.size());
             if (!failSave.isEmpty())
                 throw NativeAccountError::server(failSave);
@@ -132,14 +132,14 @@ class TestSessionAsk : public QObject
             }
             co_return;
         };
-        s.clearPrivateMessages = [this](QString scope, QString, QString) -> QCoro::Task<> {
+        s.clearPrivateMessages = [this](QString scope, AccountGrant, QString) -> QCoro::Task<> {
             calls << "clearPrivate:" + scope;
             if (!failClear.isEmpty())
                 throw NativeAccountError::server(failClear);
             privateChat.clear();
             co_return;
         };
-        s.clearAttachments = [this](QString scope, QString scopeId, QString) -> QCoro::Task<> {
+        s.clearAttachments = [this](QString scope, QString scopeId, AccountGrant) -> QCoro::Task<> {
             calls << "clearAttachments:" + scope + ":" + scopeId;
             co_return;
         };
@@ -360,7 +360,7 @@ private slots:
         QCOMPARE(unloaded->syncMessage(), u"Chat history could not load: Offline."_s);
 
         // Only a file: the question says so, and the file goes with it.
-        const ProjectChatAttachment doc = file("notes.pdf", "pdf");
+        const ChatAttachment doc = file("notes.pdf", "pdf");
         vm->setAttachments({doc});
         vm->setDraft("");
         waitTask(vm->sendAsync());
@@ -368,14 +368,14 @@ private slots:
         QCOMPARE(payloads.last().value("question").toString(), u"Use the attached file with this conversation."_s);
         QCOMPARE(payloads.last().value("attachedFiles").toArray(), QJsonArray{doc.historyPayload()});
         QVERIFY(vm->attachments().isEmpty());
-        QCOMPARE(vm->messageList().at(1).attachments, QList<ProjectChatAttachment>{doc});
+        QCOMPARE(vm->messageList().at(1).attachments, QList<ChatAttachment>{doc});
     }
 
     void filesThatGoWithAQuestion_data()
     {
         QTest::addColumn<bool>("lecture");
         QTest::addColumn<bool>("classChat");
-        QTest::addColumn<QList<ProjectChatAttachment>>("files");
+        QTest::addColumn<QList<ChatAttachment>>("files");
         QTest::addColumn<QStringList>("sent"); // name, and "+data" when the data URL goes inline
 
         const auto both = file("Photo 1.jpg", "image/jpeg", "data:image/jpeg;base64,AA", "u/1.jpg");
@@ -383,7 +383,7 @@ private slots:
         const auto neither = file("Photo 3.jpg", "image/jpeg");
         const auto stored = file("Photo 4.jpg", "image/jpeg", std::nullopt, "u/4.jpg");
         const auto doc = file("a.docx", "docx");
-        const QList<ProjectChatAttachment> all{both, inlineOnly, neither, stored, doc};
+        const QList<ChatAttachment> all{both, inlineOnly, neither, stored, doc};
         QTest::newRow("meeting") << false << false << all
                                  << QStringList{"Photo 1.jpg", "Photo 2.jpg+data", "Photo 4.jpg", "a.docx"};
         QTest::newRow("lecture") << true << false << all
@@ -396,7 +396,7 @@ private slots:
     {
         QFETCH(bool, lecture);
         QFETCH(bool, classChat);
-        QFETCH(QList<ProjectChatAttachment>, files);
+        QFETCH(QList<ChatAttachment>, files);
         QFETCH(QStringList, sent);
         std::optional<NativeClassTutorContext> context;
         if (classChat) {

@@ -58,11 +58,11 @@ class TestSessionAskEndToEnd : public QObject
         return vm;
     }
 
-    static QStringList contents(const QList<SessionChatMessage> &messages)
+    static QStringList contents(const QList<AskChatMessage> &messages)
     {
         QStringList out;
-        for (const SessionChatMessage &m : messages)
-            out << SessionChatMessage::rawValue(m.role) + ":" + m.content.left(12);
+        for (const AskChatMessage &m : messages)
+            out << AskChatMessage::rawValue(m.role) + ":" + m.content.left(12);
         return out;
     }
 
@@ -91,8 +91,8 @@ private slots:
         QCOMPARE(vm->requestError(), QString());
         QCOMPARE(vm->syncMessage(), QString());
         QVERIFY(deltas > 2); // it arrived in pieces
-        const SessionChatMessage answer = vm->messageList().last();
-        QCOMPARE(answer.role, SessionChatMessage::Role::assistant);
+        const AskChatMessage answer = vm->messageList().last();
+        QCOMPARE(answer.role, AskChatMessage::Role::assistant);
         QVERIFY(answer.content.contains(u"Weekly product sync"_s));
         QVERIFY(!answer.sources.isEmpty());
         QCOMPARE(answer.sources.first().label, u"Transcript excerpt 1"_s);

@@ -4,7 +4,7 @@
 
 #include "chat/NativeClassTutorContext.h"
 #include "chat/SessionAskContext.h"
-#include "chat/SessionChatMessage.h"
+#include "chat/AskChatMessage.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -60,9 +60,9 @@ NativeSessionRecord lecture()
     return r;
 }
 
-SessionChatMessage message(int n, SessionChatMessage::Role role)
+AskChatMessage message(int n, AskChatMessage::Role role)
 {
-    SessionChatMessage m;
+    AskChatMessage m;
     m.id = QString("session-chat-%1").arg(n);
     m.role = role;
     m.content = QString("Message %1").arg(n);
@@ -84,13 +84,13 @@ private slots:
         row.title = "Row title";
         row.nativeSession = lecture();
 
-        QList<SessionChatMessage> history;
-        SessionChatMessage greeting = message(0, SessionChatMessage::Role::assistant);
+        QList<AskChatMessage> history;
+        AskChatMessage greeting = message(0, AskChatMessage::Role::assistant);
         greeting.id = "session-chat-greeting";
         history << greeting;
         for (int n = 1; n <= 14; ++n)
-            history << message(n, n % 2 ? SessionChatMessage::Role::user : SessionChatMessage::Role::assistant);
-        ProjectChatAttachment file;
+            history << message(n, n % 2 ? AskChatMessage::Role::user : AskChatMessage::Role::assistant);
+        ChatAttachment file;
         file.id = QUuid("{6f1c1a52-0d2b-4c4e-9a8e-1f2a3b4c5d6e}");
         file.name = "notes.pdf";
         file.kind = "pdf";
@@ -188,11 +188,11 @@ private slots:
 
     void historyOfGreetingAndOneQuestion()
     {
-        SessionChatMessage greeting = message(0, SessionChatMessage::Role::assistant);
+        AskChatMessage greeting = message(0, AskChatMessage::Role::assistant);
         greeting.id = "session-chat-greeting";
         SessionRowData row;
         row.id = "s1";
-        const QJsonArray chat = SessionAskContext::payload("q", row, {greeting, message(1, SessionChatMessage::Role::user)}, now)
+        const QJsonArray chat = SessionAskContext::payload("q", row, {greeting, message(1, AskChatMessage::Role::user)}, now)
                                     .value("session").toObject().value("chat").toArray();
         QCOMPARE(chat.size(), 1);
         QCOMPARE(chat.first().toObject(), (QJsonObject{{"role", "user"}, {"content", "Message 1"},
@@ -201,8 +201,8 @@ private slots:
 
     void storedFormOfAMessage()
     {
-        SessionChatMessage m = message(3, SessionChatMessage::Role::user);
-        ProjectChatAttachment a;
+        AskChatMessage m = message(3, AskChatMessage::Role::user);
+        ChatAttachment a;
         a.id = QUuid("{6f1c1a52-0d2b-4c4e-9a8e-1f2a3b4c5d6e}");
         a.name = "Photo 1.jpg";
         a.kind = "image/jpeg";
@@ -219,9 +219,9 @@ private slots:
         QVERIFY(r.sources.has_value());
         QVERIFY(r.sources->isEmpty());
         QVERIFY(!r.handoffId);
-        QCOMPARE(message(4, SessionChatMessage::Role::assistant).record().role, u"assistant"_s);
-        QVERIFY(!SessionChatMessage::roleFromRawValue("Assistant"));
-        QCOMPARE(*SessionChatMessage::roleFromRawValue("assistant"), SessionChatMessage::Role::assistant);
+        QCOMPARE(message(4, AskChatMessage::Role::assistant).record().role, u"assistant"_s);
+        QVERIFY(!AskChatMessage::roleFromRawValue("Assistant"));
+        QCOMPARE(*AskChatMessage::roleFromRawValue("assistant"), AskChatMessage::Role::assistant);
     }
 
     void classTutorBody()
@@ -236,7 +236,7 @@ private slots:
         greeting.id = "session-chat-greeting";
         history << greeting;
         for (int n = 1; n <= 13; ++n)
-            history << message(n, SessionChatMessage::Role::user).record();
+            history << message(n, AskChatMessage::Role::user).record();
         const QJsonObject body = context.payload("Explain", history);
         QCOMPARE(body.value("scope").toString(), u"project"_s);
         QCOMPARE(body.value("projectId").toString(), u"class-1"_s);

@@ -7,6 +7,7 @@
 #include "ScreenHarness.h"
 
 #include "backend/projects/ProjectAsksStore.h"
+#include "projects/ProjectAskBubbleModel.h"
 
 #include <QJsonArray>
 
@@ -215,7 +216,8 @@ private slots:
                 }
                 ProjectAskPinnedList { x: 480; y: 16; asks: scene.asksStore; account: scene.accountSession; projectId: "p1" }
             })", props));
-        QCOMPARE(screens.find("draftBubble")->property("model").value<QObject *>()->property("section").toString(), QString("draft"));
+        const QObject *draft = screens.find("draftBubble")->property("model").value<QObject *>();
+        QCOMPARE(draft->property("section").value<ProjectAskBubbleModel::Section>(), ProjectAskBubbleModel::Section::Draft);
         QCOMPARE(visible("askFollowUp").size(), 1);
         QCOMPARE(visible("askResultLink").size(), 1); // only the web link
         QCOMPARE(visible("askPinnedRow").size(), 2);

@@ -73,22 +73,25 @@ private slots:
         QTest::addColumn<QString>("viewer");
         QTest::addColumn<QString>("status");
         QTest::addColumn<bool>("draft");
-        QTest::addColumn<QString>("section");
+        QTest::addColumn<ProjectAskBubbleModel::Section>("section");
         QTest::addColumn<QString>("pill");
         QTest::addColumn<bool>("takesPart");
-        QTest::newRow("own draft") << "me" << "open" << true << "draft" << "Draft" << true;
-        QTest::newRow("someone else's draft") << "ann" << "open" << true << "waiting" << "Waiting on Teo Brand" << false;
-        QTest::newRow("waiting, recipient") << "teo" << "open" << false << "waiting" << "Waiting on Teo Brand" << true;
-        QTest::newRow("capitalised status waits") << "me" << "Completed" << false << "waiting"
+        using Section = ProjectAskBubbleModel::Section;
+        QTest::newRow("own draft") << "me" << "open" << true << Section::Draft << "Draft" << true;
+        QTest::newRow("someone else's draft") << "ann" << "open" << true << Section::Waiting << "Waiting on Teo Brand"
+                                              << false;
+        QTest::newRow("waiting, recipient") << "teo" << "open" << false << Section::Waiting << "Waiting on Teo Brand"
+                                            << true;
+        QTest::newRow("capitalised status waits") << "me" << "Completed" << false << Section::Waiting
                                                   << "Waiting on Teo Brand" << true;
-        QTest::newRow("answered") << "me" << "completed" << false << "answered" << "Teo Brand replied" << true;
+        QTest::newRow("answered") << "me" << "completed" << false << Section::Answered << "Teo Brand replied" << true;
     }
     void bubbleSections()
     {
         QFETCH(QString, viewer);
         QFETCH(QString, status);
         QFETCH(bool, draft);
-        QFETCH(QString, section);
+        QFETCH(ProjectAskBubbleModel::Section, section);
         QFETCH(QString, pill);
         QFETCH(bool, takesPart);
         account->signIn(viewer, "token-1", viewer + "@example.com");
@@ -102,7 +105,7 @@ private slots:
         QCOMPARE(bubble.section(), section);
         QCOMPARE(bubble.pillLabel(), pill);
         QCOMPARE(bubble.viewerTakesPart(), takesPart);
-        QCOMPARE(bubble.requestLine(), QString(section == "draft" ? "To " : "Asked ") + "Teo Brand: Update the pricing slide");
+        QCOMPARE(bubble.requestLine(), QString(section == ProjectAskBubbleModel::Section::Draft ? "To " : "Asked ") + "Teo Brand: Update the pricing slide");
 
         bubble.setAskId("missing");
         QVERIFY(!bubble.found());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/api/AccountCalls.h"
 #include "backend/projects/ProjectAskAPI.h"
 #include "backend/projects/ProjectAskRecords.h"
 #include "backend/projects/ProjectRecords.h"
@@ -68,6 +69,11 @@ public:
     // Sends one action and puts the returned ask first in its project's list (a withdrawn one is
     // dropped). "create" hides the asks tip for good.
     QCoro::Task<ProjectAsk> act(ProjectRowData project, QString token, QJsonObject body);
+    // The same with a grant taken by the caller.
+    QCoro::Task<ProjectAsk> act(ProjectRowData project, AccountGrant grant, QJsonObject body)
+    {
+        return act(std::move(project), AccountCalls::tokenOf(grant), std::move(body));
+    }
 
     // The token for an ask action: renewed first when signed in (a failed renewal is ignored),
     // then the stored one, or the empty text.

@@ -54,7 +54,7 @@ QJsonObject filePayload(const QString &name, const QString &kind, const QString 
                         const std::optional<QString> &storagePath, const std::optional<QString> &summary);
 
 // Any attachment record with name, kind, textExcerpt, byteCount, storagePath and summary (the
-// chat area's ProjectChatAttachment); a template so this area need not know the chat area.
+// chat area's ChatAttachment); a template so this area need not know the chat area.
 template<typename Attachment>
 QJsonObject filePayload(const Attachment &file)
 {

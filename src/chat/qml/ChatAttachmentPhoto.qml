@@ -10,7 +10,7 @@ import Tovrin.Chat
 Item {
     id: root
 
-    // The attachment as ProjectChatAttachment's map form ("id", "name", "imageDataURL", ...).
+    // The attachment as ChatAttachment's map form ("id", "name", "imageDataURL", ...).
     property var attachment: ({})
     property real side: 30
     // The account whose token fetches stored pictures; none shows inline pictures only.

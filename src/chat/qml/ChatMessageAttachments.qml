@@ -9,7 +9,7 @@ import Tovrin.Chat
 Column {
     id: root
 
-    // ProjectChatAttachment maps, in the order sent.
+    // ChatAttachment maps, in the order sent.
     property var attachments: []
     property AccountSession account: null
 

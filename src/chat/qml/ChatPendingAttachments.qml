@@ -10,7 +10,7 @@ import Tovrin.Chat
 Flickable {
     id: root
 
-    // ProjectChatAttachment maps, in the order shown.
+    // ChatAttachment maps, in the order shown.
     property var attachments: []
     property AccountSession account: null
 

@@ -29,7 +29,7 @@ Item {
                                          durationSeconds: root.model.timeTargetDuration })
     // The error block's text: the failed request's, else files that could not be attached.
     readonly property string errorText: root.model.requestError.length > 0 ? root.model.requestError
-                                                                           : attachFlow.failureText
+                                                                           : root.model.attachProblems
 
     Accessible.role: Accessible.Pane
     Accessible.name: "Ask Tovrin"
@@ -40,7 +40,7 @@ Item {
     PageLifecycle.onDisappeared: root.model.stopAnswer()
     Component.onDestruction: root.model.stopAnswer()
 
-    SessionAskAttachFlow {
+    AskAttachFlow {
         id: attachFlow
         model: root.model
     }

@@ -53,7 +53,7 @@ Item {
 
         Text {
             objectName: "askBubbleRequest"
-            visible: vm.section !== "answered"
+            visible: vm.section !== ProjectAskBubbleModel.Answered
             text: vm.requestLine
             textFormat: Text.PlainText
             font: MacType.body
@@ -64,7 +64,7 @@ Item {
             Accessible.name: text
         }
         Text {
-            visible: vm.section === "draft" && vm.deliverableLine.length > 0
+            visible: vm.section === ProjectAskBubbleModel.Draft && vm.deliverableLine.length > 0
             text: vm.deliverableLine
             textFormat: Text.PlainText
             font: MacType.body
@@ -73,7 +73,7 @@ Item {
             Layout.fillWidth: true
         }
         Text {
-            visible: vm.section === "waiting" && vm.passedLine.length > 0
+            visible: vm.section === ProjectAskBubbleModel.Waiting && vm.passedLine.length > 0
             text: vm.passedLine
             textFormat: Text.PlainText
             font: MacType.detail
@@ -83,7 +83,7 @@ Item {
         }
 
         ProjectAskResultView {
-            visible: vm.section === "answered"
+            visible: vm.section === ProjectAskBubbleModel.Answered
             asks: vm.asks
             account: vm.account
             projects: vm.projects
@@ -102,7 +102,7 @@ Item {
         // Draft actions.
         RowLayout {
             objectName: "askDraftActions"
-            visible: vm.section === "draft"
+            visible: vm.section === ProjectAskBubbleModel.Draft
             enabled: !vm.busy && !vm.sending
             spacing: 14
             MacButtonStyle {
@@ -133,18 +133,18 @@ Item {
         // Waiting and answered actions, for the two people of the ask.
         RowLayout {
             objectName: "askWaitingActions"
-            visible: vm.section !== "draft" && vm.viewerTakesPart
-            enabled: vm.section === "answered" || !vm.busy
+            visible: vm.section !== ProjectAskBubbleModel.Draft && vm.viewerTakesPart
+            enabled: vm.section === ProjectAskBubbleModel.Answered || !vm.busy
             spacing: 14
             PlainAction {
                 objectName: "askEdit"
-                visible: vm.section === "waiting" && vm.viewerAsked
+                visible: vm.section === ProjectAskBubbleModel.Waiting && vm.viewerAsked
                 text: "Edit"
                 onClicked: editLoader.active = true
             }
             PlainAction {
                 objectName: "askWithdraw"
-                visible: vm.section === "waiting" && vm.viewerAsked
+                visible: vm.section === ProjectAskBubbleModel.Waiting && vm.viewerAsked
                 text: "Withdraw"
                 onClicked: confirm.open()
             }
@@ -156,7 +156,7 @@ Item {
                 onClicked: vm.togglePin()
             }
             TovrinSpinner {
-                visible: vm.section === "waiting" && vm.busy
+                visible: vm.section === ProjectAskBubbleModel.Waiting && vm.busy
                 running: visible
                 implicitWidth: 16
                 implicitHeight: 16

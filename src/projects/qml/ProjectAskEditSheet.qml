@@ -43,7 +43,7 @@ MacSheet {
         anchors.topMargin: 18
         anchors.bottomMargin: 18
         spacing: 16
-        enabled: vm.busy.length === 0
+        enabled: vm.busy === ProjectAskEditSheetModel.None
 
         ColumnLayout {
             visible: vm.isDraft
@@ -123,8 +123,8 @@ MacSheet {
                     objectName: "askRewrite"
                     kind: "secondary"
                     compact: true
-                    text: vm.busy === "rewrite" ? "Rewriting\u2026" : "Rewrite"
-                    enabled: vm.busy.length === 0 && vm.request.trim().length > 0
+                    text: vm.busy === ProjectAskEditSheetModel.Rewrite ? "Rewriting\u2026" : "Rewrite"
+                    enabled: vm.busy === ProjectAskEditSheetModel.None && vm.request.trim().length > 0
                     Layout.alignment: Qt.AlignRight
                     onClicked: vm.rewrite()
                 }
@@ -178,9 +178,9 @@ MacSheet {
         MacButtonStyle {
             objectName: "askEditWithdraw"
             kind: "destructive"
-            text: vm.isDraft ? (vm.busy === "withdraw" ? "Discarding\u2026" : "Discard")
-                             : (vm.busy === "withdraw" ? "Withdrawing\u2026" : "Withdraw")
-            enabled: vm.busy.length === 0
+            text: vm.isDraft ? (vm.busy === ProjectAskEditSheetModel.Withdraw ? "Discarding\u2026" : "Discard")
+                             : (vm.busy === ProjectAskEditSheetModel.Withdraw ? "Withdrawing\u2026" : "Withdraw")
+            enabled: vm.busy === ProjectAskEditSheetModel.None
             onClicked: vm.withdraw()
         },
         Text {
@@ -201,7 +201,7 @@ MacSheet {
             Layout.fillWidth: true
         },
         TovrinSpinner {
-            visible: vm.busy === "edit" || vm.busy === "send"
+            visible: vm.busy === ProjectAskEditSheetModel.Edit || vm.busy === ProjectAskEditSheetModel.Send
             running: visible
             implicitWidth: 16
             implicitHeight: 16
@@ -209,7 +209,7 @@ MacSheet {
         MacButtonStyle {
             objectName: "askEditSave"
             kind: vm.isDraft ? "secondary" : "primary"
-            text: vm.busy === "edit" ? "Saving\u2026" : "Save"
+            text: vm.busy === ProjectAskEditSheetModel.Edit ? "Saving\u2026" : "Save"
             enabled: vm.canSave
             onClicked: vm.save()
         },
@@ -217,7 +217,7 @@ MacSheet {
             objectName: "askEditSend"
             visible: vm.isDraft
             kind: "primary"
-            text: vm.busy === "send" ? "Sending\u2026" : "Send"
+            text: vm.busy === ProjectAskEditSheetModel.Send ? "Sending\u2026" : "Send"
             enabled: vm.canSend
             onClicked: vm.sendDraft()
         }

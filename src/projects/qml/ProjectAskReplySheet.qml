@@ -43,7 +43,7 @@ MacSheet {
             x: 24
             width: scroll.availableWidth - 48
             spacing: 10
-            enabled: vm.busy.length === 0
+            enabled: vm.busy === ProjectAskReplySheetModel.None
 
             Item { implicitHeight: 8 }
             Text {
@@ -209,7 +209,7 @@ MacSheet {
             id: notMe
             objectName: "askReplyNotMe"
             visible: vm.hasOthers
-            enabled: vm.busy.length === 0
+            enabled: vm.busy === ProjectAskReplySheetModel.None
             text: "Not me"
             opacity: enabled ? 1 : 0.45
             implicitHeight: 30
@@ -245,7 +245,7 @@ MacSheet {
             }
         },
         TovrinSpinner {
-            visible: vm.busy === "pass"
+            visible: vm.busy === ProjectAskReplySheetModel.Pass
             running: visible
             implicitWidth: 16
             implicitHeight: 16
@@ -256,7 +256,7 @@ MacSheet {
         MacButtonStyle {
             objectName: "askReplySend"
             kind: "primary"
-            text: vm.busy === "reply" ? "Sending\u2026" : "Send reply"
+            text: vm.busy === ProjectAskReplySheetModel.Reply ? "Sending\u2026" : "Send reply"
             enabled: vm.canSend
             onClicked: vm.send()
         }

@@ -26,9 +26,9 @@ Item {
     property real followLayoutUntil: Date.now() + 3000
     property string flashedMessage: ""
     readonly property var pickerState: root.model.askPicker
-    // The ask whose sheet is shown, and which sheet ("edit", "reply", "editSent", "detail").
+    // The ask whose sheet is shown, and which sheet.
     property string openedAsk: ""
-    property string openedSheet: ""
+    property int openedSheet: ProjectAskViewModel.NoSheet
 
     Accessible.role: Accessible.Pane
     Accessible.name: "Ask Tovrin"
@@ -60,13 +60,13 @@ Item {
     // Shows the sheet the ask opens; nothing when the asks store does not hold it.
     function openAsk(askId) {
         const sheet = root.model.sheetForAsk(askId)
-        if (sheet.length === 0)
+        if (sheet === ProjectAskViewModel.NoSheet)
             return
         root.openedAsk = askId
         root.openedSheet = sheet
     }
     function closeAsk() {
-        root.openedSheet = ""
+        root.openedSheet = ProjectAskViewModel.NoSheet
         root.openedAsk = ""
     }
     Timer {
@@ -427,7 +427,8 @@ Item {
         objectName: "askDialogScrim"
         anchors.fill: parent
         z: 5
-        visible: attachDialog.visible || clearDialog.visible || picker.visible || root.openedSheet.length > 0
+        visible: attachDialog.visible || clearDialog.visible || picker.visible
+                 || root.openedSheet !== ProjectAskViewModel.NoSheet
         color: Qt.rgba(0, 0, 0, 0.25)
         MouseArea {
             anchors.fill: parent
@@ -494,7 +495,7 @@ Item {
         }
     }
 
-    ProjectAskAttachFlow {
+    AskAttachFlow {
         id: attachFlow
         model: root.model
     }
@@ -576,9 +577,9 @@ Item {
         anchors.centerIn: parent
         width: Math.min(root.width - 40, 520)
         height: Math.min(root.height - 40, 640)
-        active: root.openedSheet.length > 0
-        sourceComponent: root.openedSheet === "reply" ? replySheet
-                       : root.openedSheet === "detail" ? detailSheet : editSheet
+        active: root.openedSheet !== ProjectAskViewModel.NoSheet
+        sourceComponent: root.openedSheet === ProjectAskViewModel.ReplySheet ? replySheet
+                       : root.openedSheet === ProjectAskViewModel.DetailSheet ? detailSheet : editSheet
     }
     Component {
         id: editSheet
@@ -589,7 +590,7 @@ Item {
             projectId: root.model.projectId
             askId: root.openedAsk
             // A sent ask of mine keeps its recipient.
-            withMembers: root.openedSheet === "edit"
+            withMembers: root.openedSheet === ProjectAskViewModel.EditSheet
             onClose: root.closeAsk()
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "chat/ProjectChatAttachment.h"
+#include "backend/api/AccountCalls.h"
+#include "chat/ChatAttachment.h"
 #include "platform/TovrinError.h"
 
 #include <QByteArray>
@@ -15,7 +16,7 @@
 // Turns a picked file into attachments: a document becomes its text (read by the backend when
 // signed in, else here), an image a scaled JPEG carried inline, and a PDF without text pictures
 // of its first pages. It only reads; storing images is the attachment store's.
-namespace ProjectAttachmentReader {
+namespace ChatAttachmentReader {
 
 // Accepted extensions, lower-cased.
 const QStringList &documentKinds(); // "pdf", "docx", "pptx"
@@ -58,17 +59,17 @@ QString tooLargeSentence(const QString &name);
 
 // One picked file for a chat: one attachment, or the page images of a PDF without text.
 // Throws Refused.
-QCoro::Task<QList<ProjectChatAttachment>> attachments(QUrl file, QString accessToken, double imageMaxSide);
+QCoro::Task<QList<ChatAttachment>> attachments(QUrl file, AccountGrant grant, double imageMaxSide);
 // Exactly one attachment (a PDF without text stays one text attachment). Throws Refused.
-QCoro::Task<ProjectChatAttachment> attachment(QUrl file, QString accessToken, double imageMaxSide);
+QCoro::Task<ChatAttachment> attachment(QUrl file, AccountGrant grant, double imageMaxSide);
 // Image bytes scaled to at most maxSide on the longer side and encoded as JPEG; none when the
 // bytes are no readable image. Synchronous: call it off the main thread for large pictures.
-std::optional<ProjectChatAttachment> imageAttachment(const QByteArray &data, const QString &name, double maxSide);
+std::optional<ChatAttachment> imageAttachment(const QByteArray &data, const QString &name, double maxSide);
 
 // The steps below are exposed for tests.
 
 // The page images of a PDF file (the first four pages, longer side at maxSide); possibly none.
-QList<ProjectChatAttachment> pdfPageImages(const QString &filePath, const QString &name, double maxSide);
+QList<ChatAttachment> pdfPageImages(const QString &filePath, const QString &name, double maxSide);
 // The text of a PDF file read here, page after page, at most the excerpt's length; none when the
 // file does not open as a PDF.
 std::optional<QString> pdfText(const QString &filePath);
@@ -77,4 +78,4 @@ QString withoutPageMarkers(const QString &excerpt);
 // The size the image step gives a w x h picture for maxSide.
 QSize scaledSize(int width, int height, double maxSide);
 
-} // namespace ProjectAttachmentReader
+} // namespace ChatAttachmentReader

@@ -1,11 +1,11 @@
-#include "chat/ProjectChatAttachment.h"
+#include "chat/ChatAttachment.h"
 
-bool ProjectChatAttachment::isImage() const
+bool ChatAttachment::isImage() const
 {
     return imageDataURL.has_value() || storagePath.has_value() || kind.startsWith(QLatin1String("image/"));
 }
 
-QJsonObject ProjectChatAttachment::historyPayload() const
+QJsonObject ChatAttachment::historyPayload() const
 {
     QJsonObject o{{QStringLiteral("name"), name},
                   {QStringLiteral("kind"), kind},
@@ -17,7 +17,7 @@ QJsonObject ProjectChatAttachment::historyPayload() const
     return o;
 }
 
-NativeChatAttachmentRecord ProjectChatAttachment::record() const
+NativeChatAttachmentRecord ChatAttachment::record() const
 {
     NativeChatAttachmentRecord r;
     r.id = id.toString(QUuid::WithoutBraces).toUpper();
@@ -29,9 +29,9 @@ NativeChatAttachmentRecord ProjectChatAttachment::record() const
     return r;
 }
 
-ProjectChatAttachment ProjectChatAttachment::fromRecord(const NativeChatAttachmentRecord &record)
+ChatAttachment ChatAttachment::fromRecord(const NativeChatAttachmentRecord &record)
 {
-    ProjectChatAttachment a;
+    ChatAttachment a;
     a.id = QUuid::createUuid();
     a.name = record.name;
     a.kind = record.kind;
@@ -41,7 +41,7 @@ ProjectChatAttachment ProjectChatAttachment::fromRecord(const NativeChatAttachme
     return a;
 }
 
-QVariantMap ProjectChatAttachment::toVariantMap() const
+QVariantMap ChatAttachment::toVariantMap() const
 {
     QVariantMap m{{QStringLiteral("id"), idText()},
                   {QStringLiteral("name"), name},
@@ -58,9 +58,9 @@ QVariantMap ProjectChatAttachment::toVariantMap() const
     return m;
 }
 
-ProjectChatAttachment ProjectChatAttachment::fromVariantMap(const QVariantMap &map)
+ChatAttachment ChatAttachment::fromVariantMap(const QVariantMap &map)
 {
-    ProjectChatAttachment a;
+    ChatAttachment a;
     a.id = QUuid::fromString(map.value(QStringLiteral("id")).toString());
     a.name = map.value(QStringLiteral("name")).toString();
     a.kind = map.value(QStringLiteral("kind")).toString();
@@ -78,11 +78,11 @@ ProjectChatAttachment ProjectChatAttachment::fromVariantMap(const QVariantMap &m
     return a;
 }
 
-QVariantList ProjectChatAttachment::toVariantList(const QList<ProjectChatAttachment> &attachments)
+QVariantList ChatAttachment::toVariantList(const QList<ChatAttachment> &attachments)
 {
     QVariantList list;
     list.reserve(attachments.size());
-    for (const ProjectChatAttachment &a : attachments)
+    for (const ChatAttachment &a : attachments)
         list.append(a.toVariantMap());
     return list;
 }

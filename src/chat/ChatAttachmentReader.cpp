@@ -1,9 +1,7 @@
-#include "chat/ProjectAttachmentReader.h"
+#include "chat/ChatAttachmentReader.h"
 #include "platform/FileChooser.h"
 
-#include "backend/api/RawUploadHeaders.h"
-#include "backend/api/TovrinNativeCaptureAPICore.h"
-#include "platform/Tasks.h"
+#include "backend/chat/ChatAttachmentAPI.h"
 
 #include <QBuffer>
 #include "chat/ChatOffThread.h"
@@ -22,7 +20,7 @@
 #include <QTextBoundaryFinder>
 #include <cmath>
 
-namespace ProjectAttachmentReader {
+namespace ChatAttachmentReader {
 
 namespace {
 
@@ -87,43 +85,23 @@ QByteArray contentType(const QString &kind)
     return "application/octet-stream";
 }
 
-QCoro::Task<ServerReading> extractOnServer(QByteArray data, QString name, QString kind, QString accessToken)
+QCoro::Task<ServerReading> extractOnServer(QByteArray data, QString name, QString kind, AccountGrant grant)
 {
-    const QUrl url = TovrinNativeCaptureAPI::endpointURL(QStringLiteral("api/extract-context-file"));
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
-        co_return ServerReading{};
-    TovrinNativeCaptureAPI::URLRequest request(url, "POST");
-    request.setTimeout(90);
-    request.setHeader("Content-Type", contentType(kind));
-    request.setHeader("Authorization", "Bearer " + accessToken.toUtf8());
-    RawUploadHeaders::setFileName(request, name);
-    request.body = data.isNull() ? QByteArray("") : data;
-    const auto sent = co_await Tasks::attempt(TovrinNativeCaptureAPI::send(std::move(request)));
-    if (!sent)
-        co_return ServerReading{};
-    const TovrinNativeCaptureAPI::URLResponse &reply = *sent.value;
-    const QJsonDocument document = QJsonDocument::fromJson(reply.body);
-    const QJsonObject object = document.object();
-    // A refusal counts whatever the status.
-    if (document.isObject() && !object.isEmpty() && object.value(QStringLiteral("uploadRefused")).toBool(false)) {
-        QJsonValue error = object.value(QStringLiteral("error"));
-        if (error.isObject())
-            error = error.toObject().value(QStringLiteral("message"));
-        const QString message = error.isString() ? error.toString().trimmed() : QString();
-        co_return ServerReading{ServerReading::Outcome::refused, message.isEmpty() ? acceptedSentence : message};
-    }
-    if (!reply.isSuccess() || !document.isObject())
-        co_return ServerReading{};
-    const QJsonValue text = object.value(QStringLiteral("text"));
-    if (text.isString() && hasVisibleText(text.toString()))
-        co_return ServerReading{ServerReading::Outcome::text, text.toString()};
+    using Reading = ChatAttachmentAPI::DocumentReading;
+    const Reading reading = co_await ChatAttachmentAPI::readDocument(std::move(grant), std::move(data), name,
+                                                                     contentType(kind));
+    if (reading.outcome == Reading::Outcome::refused)
+        co_return ServerReading{ServerReading::Outcome::refused,
+                                reading.value.isEmpty() ? acceptedSentence : reading.value};
+    if (reading.outcome == Reading::Outcome::text && hasVisibleText(reading.value))
+        co_return ServerReading{ServerReading::Outcome::text, reading.value};
     co_return ServerReading{};
 }
 
-ProjectChatAttachment documentAttachment(const QString &name, const QString &kind, const QString &excerpt,
+ChatAttachment documentAttachment(const QString &name, const QString &kind, const QString &excerpt,
                                          qint64 size)
 {
-    ProjectChatAttachment a;
+    ChatAttachment a;
     a.id = QUuid::createUuid();
     a.name = name;
     a.kind = kind;
@@ -224,7 +202,7 @@ QSize scaledSize(int width, int height, double maxSide)
     return {std::max(1, int(std::round(width * scale))), std::max(1, int(std::round(height * scale)))};
 }
 
-std::optional<ProjectChatAttachment> imageAttachment(const QByteArray &data, const QString &name, double maxSide)
+std::optional<ChatAttachment> imageAttachment(const QByteArray &data, const QString &name, double maxSide)
 {
     QBuffer buffer;
     buffer.setData(data);
@@ -244,7 +222,7 @@ std::optional<ProjectChatAttachment> imageAttachment(const QByteArray &data, con
     QString stem = name;
     if (const qsizetype dot = name.lastIndexOf(QLatin1Char('.')); dot >= 0)
         stem = name.left(dot);
-    ProjectChatAttachment a;
+    ChatAttachment a;
     a.id = QUuid::createUuid();
     a.name = stem.isEmpty() ? QStringLiteral("Photo.jpg") : stem + QStringLiteral(".jpg");
     a.kind = QStringLiteral("image/jpeg");
@@ -253,7 +231,7 @@ std::optional<ProjectChatAttachment> imageAttachment(const QByteArray &data, con
     return a;
 }
 
-QList<ProjectChatAttachment> pdfPageImages(const QString &filePath, const QString &name, double maxSide)
+QList<ChatAttachment> pdfPageImages(const QString &filePath, const QString &name, double maxSide)
 {
     QPdfDocument document;
     if (document.load(filePath) != QPdfDocument::Error::None)
@@ -261,7 +239,7 @@ QList<ProjectChatAttachment> pdfPageImages(const QString &filePath, const QStrin
     QString base = name;
     if (const qsizetype dot = name.lastIndexOf(QLatin1Char('.')); dot >= 0)
         base = name.left(dot);
-    QList<ProjectChatAttachment> images;
+    QList<ChatAttachment> images;
     const int pages = std::min(document.pageCount(), maxPageImages);
     for (int page = 0; page < pages; ++page) {
         const QSizeF box = document.pagePointSize(page);
@@ -309,7 +287,7 @@ QString withoutPageMarkers(const QString &excerpt)
     return text.trimmed();
 }
 
-QCoro::Task<ProjectChatAttachment> attachment(QUrl file, QString accessToken, double imageMaxSide)
+QCoro::Task<ChatAttachment> attachment(QUrl file, AccountGrant grant, double imageMaxSide)
 {
     const QString name = file.fileName();
     const QString kind = QFileInfo(name).suffix().toLower();
@@ -328,15 +306,14 @@ QCoro::Task<ProjectChatAttachment> attachment(QUrl file, QString accessToken, do
 
     if (!isDocument) {
         auto encode = [data = *bytes, name, imageMaxSide]() { return imageAttachment(data, name, imageMaxSide); };
-        const std::optional<ProjectChatAttachment> image = co_await chatOffThread(std::move(encode));
+        const std::optional<ChatAttachment> image = co_await chatOffThread(std::move(encode));
         if (!image)
             throw Refused(name + QStringLiteral(" could not be read as an image."));
         co_return *image;
     }
 
-    const QString token = accessToken.trimmed();
-    if (!token.isEmpty()) {
-        const ServerReading reading = co_await extractOnServer(*bytes, name, kind, token);
+    if (!grant.isBlank()) {
+        const ServerReading reading = co_await extractOnServer(*bytes, name, kind, grant.trimmed());
         if (reading.outcome == ServerReading::Outcome::text)
             co_return documentAttachment(name, kind, graphemePrefix(reading.value, maxExcerptCharacters),
                                          bytes->size());
@@ -352,18 +329,18 @@ QCoro::Task<ProjectChatAttachment> attachment(QUrl file, QString accessToken, do
     co_return documentAttachment(name, kind, unreadableExcerpt, bytes->size());
 }
 
-QCoro::Task<QList<ProjectChatAttachment>> attachments(QUrl file, QString accessToken, double imageMaxSide)
+QCoro::Task<QList<ChatAttachment>> attachments(QUrl file, AccountGrant grant, double imageMaxSide)
 {
-    const ProjectChatAttachment read = co_await attachment(file, accessToken, imageMaxSide);
+    const ChatAttachment read = co_await attachment(file, std::move(grant), imageMaxSide);
     if (read.kind == QLatin1String("pdf") && graphemeCount(withoutPageMarkers(read.textExcerpt)) <= 19) {
         const QString path = localPath(file);
         const QString name = read.name;
         auto render = [path, name, imageMaxSide]() { return pdfPageImages(path, name, imageMaxSide); };
-        const QList<ProjectChatAttachment> pages = co_await chatOffThread(std::move(render));
+        const QList<ChatAttachment> pages = co_await chatOffThread(std::move(render));
         if (!pages.isEmpty())
             co_return pages;
     }
-    co_return QList<ProjectChatAttachment>{read};
+    co_return QList<ChatAttachment>{read};
 }
 
-} // namespace ProjectAttachmentReader
+} // namespace ChatAttachmentReader

@@ -14,7 +14,7 @@
 // One file that goes with a chat question or is added to a project: a document whose text the
 // assistant reads, or an image. Made once, then only copied; `id` tells apart two reads of the
 // same file and is never sent.
-struct ProjectChatAttachment
+struct ChatAttachment
 {
     QUuid id;
     QString name;
@@ -25,7 +25,7 @@ struct ProjectChatAttachment
     std::optional<QString> storagePath;
     std::optional<QString> summary;
 
-    bool operator==(const ProjectChatAttachment &) const = default;
+    bool operator==(const ChatAttachment &) const = default;
 
     // Has inline image data, a stored image or an image kind.
     bool isImage() const;
@@ -37,17 +37,17 @@ struct ProjectChatAttachment
     // The stored form inside a saved message: the id upper-case, no image data and no summary.
     NativeChatAttachmentRecord record() const;
     // A saved attachment taken back, under a new id.
-    static ProjectChatAttachment fromRecord(const NativeChatAttachmentRecord &record);
+    static ChatAttachment fromRecord(const NativeChatAttachmentRecord &record);
 
     // The form QML reads: every field under its own name ("id" as text without braces; absent
     // optionals are missing keys) and "isImage".
     QVariantMap toVariantMap() const;
     // Lenient: what a QML list hands back; unknown or missing keys give empty fields.
-    static ProjectChatAttachment fromVariantMap(const QVariantMap &map);
-    static QVariantList toVariantList(const QList<ProjectChatAttachment> &attachments);
+    static ChatAttachment fromVariantMap(const QVariantMap &map);
+    static QVariantList toVariantList(const QList<ChatAttachment> &attachments);
 
     // The id as QML and lists see it.
     QString idText() const { return id.toString(QUuid::WithoutBraces); }
 };
 
-Q_DECLARE_METATYPE(ProjectChatAttachment)
+Q_DECLARE_METATYPE(ChatAttachment)
