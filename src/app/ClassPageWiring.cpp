@@ -9,6 +9,7 @@
 #include "classes/MacClassLectures.h"
 #include "design/NotificationCenter.h"
 #include "backend/projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectsClient.h"
 #include "projects/ProjectDetailViewModel.h"
 #include "projects/ProjectMembersViewModel.h"
 #include "services/FilePicker.h"
@@ -64,9 +65,8 @@ ClassSeriesWorkspaceModel::Dependencies pageDependencies(ProjectDetailViewModel 
         if (!projects)
             co_return;
         // The project list's reload takes the account's token as held.
-        const QString token = signedIn ? signedIn->storedAccessToken() : QString();
-        const QString email = signedIn ? signedIn->userEmail() : QString();
-        co_await projects->reload(token, email, true);
+        const ProjectsClient client(signedIn.data());
+        co_await client.reload(*projects, true);
     };
     QPointer<MacRecording> recording = services.macRecording();
     QPointer<RecorderController> recorder = services.recorder();

@@ -34,16 +34,6 @@ PermissionsModel *PermissionsModel::create(QQmlEngine *, QJSEngine *)
     return &shared();
 }
 
-QString PermissionsModel::stateName(Status status)
-{
-    switch (status) {
-    case Status::allowed: return QStringLiteral("allowed");
-    case Status::notAllowed: return QStringLiteral("notAllowed");
-    case Status::notAsked: break;
-    }
-    return QStringLiteral("notAsked");
-}
-
 AudioBackend &PermissionsModel::backend() const
 {
     return m_backend ? *m_backend : AudioBackend::shared();
@@ -59,12 +49,12 @@ std::pair<PermissionsModel::Status, PermissionsModel::Status> PermissionsModel::
     // Nothing is granted per application here: a device that is missing reads as not allowed
     // once we have looked for it, so the row offers the sound settings.
     const bool askedMicrophone = m_askedMicrophone || defaults().value(askedMicrophoneKey, false).toBool();
-    const Status microphone = backend().microphoneAvailable() ? Status::allowed
-        : askedMicrophone                                     ? Status::notAllowed
-                                                              : Status::notAsked;
-    const Status computerAudio = backend().systemAudioAvailable() ? Status::allowed
-        : defaults().value(askedComputerAudioKey, false).toBool() ? Status::notAllowed
-                                                                  : Status::notAsked;
+    const Status microphone = backend().microphoneAvailable() ? Status::Allowed
+        : askedMicrophone                                     ? Status::NotAllowed
+                                                              : Status::NotAsked;
+    const Status computerAudio = backend().systemAudioAvailable() ? Status::Allowed
+        : defaults().value(askedComputerAudioKey, false).toBool() ? Status::NotAllowed
+                                                                  : Status::NotAsked;
     return {microphone, computerAudio};
 }
 
@@ -106,9 +96,9 @@ void PermissionsModel::requestComputerAudio()
 void PermissionsModel::requestAll()
 {
     refresh();
-    if (microphone() == Status::notAsked)
+    if (microphone() == Status::NotAsked)
         requestMicrophone();
-    if (computerAudio() == Status::notAsked)
+    if (computerAudio() == Status::NotAsked)
         requestComputerAudio();
 }
 

@@ -19,14 +19,11 @@ class PermissionsModel : public QObject
     QML_SINGLETON
     Q_PROPERTY(Status microphone READ microphone NOTIFY statusChanged)
     Q_PROPERTY(Status computerAudio READ computerAudio NOTIFY statusChanged)
-    // "notAsked", "allowed" or "notAllowed", for the screen.
-    Q_PROPERTY(QString microphoneState READ microphoneState NOTIFY statusChanged)
-    Q_PROPERTY(QString computerAudioState READ computerAudioState NOTIFY statusChanged)
     Q_PROPERTY(bool allAllowed READ allAllowed NOTIFY statusChanged)
     Q_PROPERTY(bool isDone READ isDone NOTIFY isDoneChanged)
     Q_PROPERTY(bool isWatching READ isWatching NOTIFY watchingChanged)
 public:
-    enum class Status { notAsked, allowed, notAllowed };
+    enum class Status { NotAsked, Allowed, NotAllowed };
     Q_ENUM(Status)
 
     // backend/defaults: nullptr for the process-wide ones. No default for backend: QML would build
@@ -37,10 +34,7 @@ public:
 
     Status microphone() const { return probed().first; }
     Status computerAudio() const { return probed().second; }
-    static QString stateName(Status status);
-    QString microphoneState() const { return stateName(microphone()); }
-    QString computerAudioState() const { return stateName(computerAudio()); }
-    bool allAllowed() const { return microphone() == Status::allowed && computerAudio() == Status::allowed; }
+    bool allAllowed() const { return microphone() == Status::Allowed && computerAudio() == Status::Allowed; }
     bool isDone() const { return m_isDone; }
     bool isWatching() const { return m_timer != nullptr; }
 
@@ -70,8 +64,8 @@ private:
     AudioBackend *m_backend;
     Defaults *m_defaults;
     mutable bool m_probed = false;
-    mutable Status m_microphone = Status::notAsked;
-    mutable Status m_computerAudio = Status::notAsked;
+    mutable Status m_microphone = Status::NotAsked;
+    mutable Status m_computerAudio = Status::NotAsked;
     bool m_isDone = false;
     bool m_askedMicrophone = false;
     QTimer *m_timer = nullptr;

@@ -1,6 +1,7 @@
 #include "classes/ClassSeriesWorkspaceModel.h"
 #include "classes/ClassWorkspacePage.h"
 
+#include "backend/projects/ProjectsClient.h"
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
 #include "backend/classes/ClassesClient.h"
@@ -488,8 +489,8 @@ QCoro::Task<> ClassSeriesWorkspaceModel::refreshStores()
 {
     Tasks::Guard guard(this);
     if (m_sessions) {
-        const QString token = heldToken(m_account.data());
-        co_await guard(m_sessions->reload(token, true));
+        const ProjectsClient client(m_account.data());
+        co_await guard(client.reloadSessions(*m_sessions, true));
     }
     if (m_deps.services.reloadProjects)
         co_await guard(m_deps.services.reloadProjects());
@@ -508,8 +509,8 @@ QCoro::Task<> ClassSeriesWorkspaceModel::loadLibrary()
         co_return;
     }
     if (m_sessions) {
-        const QString token = heldToken(m_account.data());
-        co_await guard(m_sessions->reload(token, true));
+        const ProjectsClient client(m_account.data());
+        co_await guard(client.reloadSessions(*m_sessions, true));
     }
     if (!current(gen))
         co_return;

@@ -27,11 +27,6 @@
 using namespace Qt::StringLiterals;
 using namespace ClassWorkspacePage;
 
-QString ClassWorkspacePage::heldToken(AccountSession *account)
-{
-    return account ? account->storedAccessToken() : QString();
-}
-
 std::optional<ClassSeriesWorkspaceModel::MenuAction> ClassSeriesWorkspaceModel::menuAction(const QString &name)
 {
     if (name == "members"_L1)
@@ -98,7 +93,7 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
                    {"question", [](const ExamCard &c) { return c.question; }},
                    {"preparation", [](const ExamCard &c) { return c.preparation; }},
                    {"start", [](const ExamCard &c) { return c.start; }},
-                   {"kind", [](const ExamCard &c) { return c.kind; }},
+                   {"kind", [](const ExamCard &c) { return QVariant(int(c.kind)); }},
                    {"count", [](const ExamCard &c) { return c.count; }}})
 {
     if (const QPointer<ClassesClient> client = m_deps.client) {
@@ -442,7 +437,7 @@ int ClassSeriesWorkspaceModel::stressedCount() const
 {
     int n = 0;
     for (const ExamCard &card : m_examCards.records())
-        n += card.kind == "stressed"_L1 ? 1 : 0;
+        n += card.kind == ExamCardKind::Stressed ? 1 : 0;
     return n;
 }
 

@@ -131,6 +131,9 @@ class ClassSeriesWorkspaceModel : public QObject
     Q_MOC_INCLUDE("classes/MacLectureMaterialsPanelModel.h")
 
 public:
+    // An exam sheet row: a section's heading, a hint, the stressed topics' heading, a topic.
+    enum class ExamCardKind { Section, Hint, StressedHeader, Stressed };
+    Q_ENUM(ExamCardKind)
     // The page's choice between the lecture page and the exam sheet.
     enum class Page { lectures, examHints };
     // The status line over the page while it works: none, a first load or a generation (a
@@ -411,8 +414,7 @@ private:
         QString question;
         QString preparation;
         QString start;
-        // "section", "hint", "stressedHeader" or "stressed"
-        QString kind;
+        ExamCardKind kind = ExamCardKind::Hint;
         // A section's cards, the stressed topics, or the lectures a topic came up in.
         int count = 0;
         bool operator==(const ExamCard &) const = default;

@@ -177,7 +177,7 @@ void ClassSeriesWorkspaceModel::refreshDerived()
             if (headers) {
                 ExamCard head;
                 head.key = u"section:"_s + section.key;
-                head.kind = u"section"_s;
+                head.kind = ExamCardKind::Section;
                 head.title = section.label;
                 head.count = int(section.cards.size());
                 cards.append(head);
@@ -190,7 +190,7 @@ void ClassSeriesWorkspaceModel::refreshDerived()
                 const NativeSessionRecord &r = c->lectures.at(number.value(guideCard.lectureId) - 1).record;
                 ExamCard card;
                 card.key = section.key + u'/' + guideCard.id();
-                card.kind = u"hint"_s;
+                card.kind = ExamCardKind::Hint;
                 card.lectureId = r.id;
                 card.title = hint.title;
                 card.body = hint.body;
@@ -210,7 +210,7 @@ void ClassSeriesWorkspaceModel::refreshDerived()
         if (!topics.isEmpty()) {
             ExamCard head;
             head.key = u"stressed"_s;
-            head.kind = u"stressedHeader"_s;
+            head.kind = ExamCardKind::StressedHeader;
             head.title = u"Professor stressed"_s;
             head.count = int(topics.size());
             cards.append(head);
@@ -218,7 +218,7 @@ void ClassSeriesWorkspaceModel::refreshDerived()
         for (const NativeClassStressedTopic &topic : topics) {
             ExamCard card;
             card.key = u"topic:"_s + topic.id();
-            card.kind = u"stressed"_s;
+            card.kind = ExamCardKind::Stressed;
             card.lectureId = topic.lectureId;
             card.title = topic.title;
             card.body = topic.point;

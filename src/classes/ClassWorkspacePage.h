@@ -9,14 +9,9 @@
 #include <QList>
 #include <QString>
 
-class AccountSession;
-
 namespace ClassWorkspacePage {
 
 using namespace Qt::StringLiterals;
-
-// The session list's reload takes the account's token as held.
-QString heldToken(AccountSession *account);
 
 inline const QString studyNotes = u"Study notes"_s;
 inline const QString lectureActionsTab = u"Actions"_s;

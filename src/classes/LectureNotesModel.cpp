@@ -59,13 +59,14 @@ QVariantMap pageEntry(const NativeLectureResources &resources, const QString &do
 
 QVariantMap pieceEntry(const NativeSlidePiece &piece)
 {
-    QString kind = u"rich"_s;
+    using Kind = LectureNotesModel::PieceKind;
+    Kind kind = Kind::RichPiece;
     if (piece.kind == u"figure"_s)
-        kind = u"figure"_s;
+        kind = Kind::FigurePiece;
     else if (piece.kind == u"quote"_s)
-        kind = u"quote"_s;
+        kind = Kind::QuotePiece;
     const std::optional<QString> box = piece.boxQuery();
-    return {{u"kind"_s, kind},
+    return {{u"kind"_s, int(kind)},
             {u"document"_s, piece.document},
             {u"page"_s, piece.page},
             {u"label"_s, piece.label},
@@ -82,7 +83,7 @@ QVariantMap pieceEntry(const NativeSlidePiece &piece)
 LectureNotesModel::LectureNotesModel(QObject *parent)
     : QObject(parent),
       m_rows([](const Row &r) { return r.key; },
-             {{"kind", [](const Row &r) { return QVariant(r.kind); }},
+             {{"kind", [](const Row &r) { return QVariant(int(r.kind)); }},
               {"rowKey", [](const Row &r) { return QVariant(r.key); }},
               {"title", [](const Row &r) { return QVariant(r.title); }},
               {"firstGroup", [](const Row &r) { return QVariant(r.firstGroup); }},
@@ -390,14 +391,14 @@ QVariantList LectureNotesModel::wovenRows(const QList<NativeSlideSegment> &segme
     for (const WovenPart &part : wovenParts(segments)) {
         const QString key = QString::number(part.position);
         if (!part.isCard()) {
-            rows.append(QVariantMap{{u"kind"_s, u"text"_s}, {u"key"_s, key}, {u"markdown"_s, part.markdown}});
+            rows.append(QVariantMap{{u"kind"_s, int(PartKind::TextPart)}, {u"key"_s, key}, {u"markdown"_s, part.markdown}});
             continue;
         }
         const NativeSlidePiece &first = part.pieces.first();
         QVariantList pieces;
         for (const NativeSlidePiece &piece : part.pieces)
             pieces.append(pieceEntry(piece));
-        rows.append(QVariantMap{{u"kind"_s, u"card"_s},
+        rows.append(QVariantMap{{u"kind"_s, int(PartKind::CardPart)},
                                 {u"key"_s, key},
                                 {u"label"_s, first.label},
                                 {u"document"_s, first.document},
@@ -630,7 +631,7 @@ void LectureNotesModel::openSlide(const QString &documentId, qint64 page)
 void LectureNotesModel::refresh()
 {
     QList<Row> rows;
-    const auto topicRow = [this](const Section &section, const QString &kind = u"topic"_s) {
+    const auto topicRow = [this](const Section &section, RowKind kind = RowKind::Topic) {
         return Row{kind, section.id, section.title, false, 0, topicCard(section)};
     };
     const NativeLectureMaterial::Layout &layout = m_layout;
@@ -639,16 +640,16 @@ void LectureNotesModel::refresh()
             rows.append(topicRow(section));
     } else {
         for (const Section &section : layout.logistics)
-            rows.append(topicRow(section, u"logistics"_s));
+            rows.append(topicRow(section, RowKind::Logistics));
         for (const auto &group : layout.groups) {
             if (!group.title.isEmpty())
-                rows.append(Row{u"groupTitle"_s, u"group-"_s + QString::number(group.id), group.title,
+                rows.append(Row{RowKind::GroupTitle, u"group-"_s + QString::number(group.id), group.title,
                                 group.id == 0, 0, {}});
             for (const Section &section : group.sections)
                 rows.append(topicRow(section));
         }
         if (!layout.afterClass.isEmpty()) {
-            rows.append(Row{u"afterClass"_s, u"after-class"_s, u"After class"_s, false,
+            rows.append(Row{RowKind::AfterClass, u"after-class"_s, u"After class"_s, false,
                             int(layout.afterClass.size()), {}});
             if (m_afterClassOpen) {
                 for (const Section &section : layout.afterClass)

@@ -49,8 +49,8 @@ class LectureNotesModel : public QObject
     Q_PROPERTY(bool allExpanded READ allExpanded NOTIFY changed)
     Q_PROPERTY(bool showsSlideOnly READ showsSlideOnly NOTIFY changed)
     Q_PROPERTY(bool showsQuestions READ showsQuestions NOTIFY changed)
-    // Rows of the topics column: kind ("topic", "logistics", "groupTitle", "afterClass"), key,
-    // and for topics the card (see topicCard()).
+    // Rows of the topics column: kind (a RowKind), key, and for topics the card (see
+    // topicCard()).
     Q_PROPERTY(QAbstractItemModel *rows READ rowsModel CONSTANT)
     // Rows: id, question, answer, evidence, sourceOpen.
     Q_PROPERTY(QAbstractItemModel *questions READ questionsModel CONSTANT)
@@ -59,13 +59,24 @@ class LectureNotesModel : public QObject
     Q_PROPERTY(QVariantMap slideOnly READ slideOnly NOTIFY changed)
 
 public:
+    // What a row of the topics column is: a topic, a logistics topic, a group's title, or the
+    // after-class heading.
+    enum class RowKind { Topic, Logistics, GroupTitle, AfterClass };
+    Q_ENUM(RowKind)
+    // A part of the woven slide notes: plain text, or a card of slide pieces.
+    enum class PartKind { TextPart, CardPart };
+    Q_ENUM(PartKind)
+    // How a card shows one slide piece: a figure, a quote, or rich text.
+    enum class PieceKind { RichPiece, FigurePiece, QuotePiece };
+    Q_ENUM(PieceKind)
+
     explicit LectureNotesModel(QObject *parent = nullptr);
     ~LectureNotesModel() override;
 
     // One entry of the topics column.
     struct Row
     {
-        QString kind; // "topic", "logistics", "groupTitle", "afterClass"
+        RowKind kind = RowKind::Topic;
         QString key;
         QString title;        // group title; after-class label
         bool firstGroup = false;
@@ -124,8 +135,8 @@ public:
     // inClass.
     QVariantMap topicCard(const NativeLectureMaterial::Section &section) const;
 
-    // Slide notes: chips [{key, label, document, page}], woven parts [{kind: "text", key,
-    // markdown} | {kind: "card", key, label, document, page, pieces: [...]}].
+    // Slide notes: chips [{key, label, document, page}], woven parts [{kind: TextPart, key,
+    // markdown} | {kind: CardPart, key, label, document, page, pieces: [{kind: a PieceKind, ...}]}].
     static QVariantList chips(const NativeSlideNotesTopic &topic);
     struct WovenPart
     {

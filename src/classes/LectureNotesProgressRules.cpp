@@ -21,12 +21,12 @@ bool LectureNotesProgressRules::paused(const QDateTime &resumeAt, const QDateTim
     return resumeAt.isValid() && resumeAt > now;
 }
 
-QString LectureNotesProgressRules::stepLabel(const QString &title, const QString &state, const QString &detail)
+QString LectureNotesProgressRules::stepLabel(const QString &title, StepState state, const QString &detail)
 {
     QString spoken;
-    if (state == QLatin1String("done"))
+    if (state == StepState::Done)
         spoken = QStringLiteral("done");
-    else if (state == QLatin1String("waiting"))
+    else if (state == StepState::Waiting)
         spoken = QStringLiteral("waiting");
     else
         spoken = detail.isEmpty() ? QStringLiteral("in progress") : detail + QStringLiteral(" parts");

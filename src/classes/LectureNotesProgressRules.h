@@ -13,6 +13,10 @@ class LectureNotesProgressRules : public QObject
     QML_ELEMENT
     QML_SINGLETON
 public:
+    // Where one step row stands.
+    enum class StepState { Done, Active, Waiting };
+    Q_ENUM(StepState)
+
     using QObject::QObject;
 
     // 0.6 (upload and transcription are behind) up to 0.94 when every part is written; parts
@@ -22,6 +26,6 @@ public:
     Q_INVOKABLE static QString partsText(int completed, int total);
     // The job waits for a retry: a resume time later than now.
     Q_INVOKABLE static bool paused(const QDateTime &resumeAt, const QDateTime &now);
-    // A step row as a screen reader says it. state: "done", "active" or "waiting".
-    Q_INVOKABLE static QString stepLabel(const QString &title, const QString &state, const QString &detail);
+    // A step row as a screen reader says it.
+    Q_INVOKABLE static QString stepLabel(const QString &title, StepState state, const QString &detail);
 };

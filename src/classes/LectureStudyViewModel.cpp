@@ -212,7 +212,7 @@ void LectureStudyViewModel::resetViewState()
 void LectureStudyViewModel::feedNotes()
 {
     m_notes->setResources(m_resources);
-    m_notes->setPartial(contentKind() == u"partialNotes"_s);
+    m_notes->setPartial(contentKind() == ContentKind::PartialNotes);
     m_notes->setCorrectedTopics(correctedTopics());
     if (m_notes->material() != material())
         m_notes->setMaterial(material());
@@ -298,13 +298,13 @@ bool LectureStudyViewModel::showsNotesProgress() const
            && !blank(m_in.record->transcript);
 }
 
-QString LectureStudyViewModel::cardKind() const
+LectureStudyViewModel::CardKind LectureStudyViewModel::cardKind() const
 {
     if (showsNotesProgress())
-        return u"progress"_s;
+        return CardKind::Progress;
     if (m_in.record && m_in.record->lectureNotesUnavailable() && !m_in.isGenerating)
-        return u"noNotes"_s;
-    return u"prepare"_s;
+        return CardKind::NoNotes;
+    return CardKind::Prepare;
 }
 
 QString LectureStudyViewModel::noNotesText() const
@@ -331,11 +331,11 @@ QString LectureStudyViewModel::lastError() const
     return !error.isEmpty() && !m_in.record->lectureVerdictIsStale() ? error : QString();
 }
 
-QString LectureStudyViewModel::actionLine() const
+LectureStudyViewModel::ActionLine LectureStudyViewModel::actionLine() const
 {
     if (!m_in.record || blank(m_in.record->transcript))
-        return u"needsTranscript"_s;
-    return m_in.canEdit ? u"generate"_s : u"readOnly"_s;
+        return ActionLine::NeedsTranscript;
+    return m_in.canEdit ? ActionLine::Generate : ActionLine::ReadOnly;
 }
 
 QString LectureStudyViewModel::generateTitle() const
@@ -374,24 +374,24 @@ QString LectureStudyViewModel::transcriptFacts(const NativeSessionRecord &record
     return count + u" · "_s + QString::number(speakers.size()) + u" speakers"_s;
 }
 
-QString LectureStudyViewModel::contentKind() const
+LectureStudyViewModel::ContentKind LectureStudyViewModel::contentKind() const
 {
     if (!m_in.record)
-        return {};
+        return ContentKind::NoContent;
     if (!hasSavedMaterial()) {
         const bool partial = m_tab == studyNotesTab && m_in.isGenerating && m_in.notesSoFar
                              && !NativeLectureMaterial{*m_in.notesSoFar}.sections().isEmpty();
-        return partial ? u"partialNotes"_s : QString();
+        return partial ? ContentKind::PartialNotes : ContentKind::NoContent;
     }
     if (m_tab == actionsTab)
-        return u"actions"_s;
+        return ContentKind::Actions;
     if (m_tab == examHintsTab)
-        return u"examHints"_s;
+        return ContentKind::ExamHints;
     if (m_tab == practiceTab)
-        return u"practice"_s;
+        return ContentKind::Practice;
     if (m_tab == flashcardsTab)
-        return u"flashcards"_s;
-    return u"notes"_s;
+        return ContentKind::Flashcards;
+    return ContentKind::Notes;
 }
 
 bool LectureStudyViewModel::togglesEnabled() const
@@ -403,11 +403,11 @@ bool LectureStudyViewModel::togglesEnabled() const
 void LectureStudyViewModel::refreshLists()
 {
     const NativeLectureMaterial shown = material();
-    const QString kind = contentKind();
-    m_sections.setRecords(kind == u"notes"_s || kind == u"partialNotes"_s ? shown.sections()
+    const ContentKind kind = contentKind();
+    m_sections.setRecords(kind == ContentKind::Notes || kind == ContentKind::PartialNotes ? shown.sections()
                                                                             : QList<NativeLectureMaterial::Section>());
     QList<ActionRow> rows;
-    if (kind == u"actions"_s) {
+    if (kind == ContentKind::Actions) {
         const QDateTime now = (m_clock ? m_clock : &Clock::shared())->now();
         const bool enabled = togglesEnabled();
         for (const NativeLectureMaterial::Action &action : shown.actions()) {
@@ -423,7 +423,7 @@ void LectureStudyViewModel::refreshLists()
     }
     m_actions.setRecords(rows);
 
-    const bool hints = kind == u"examHints"_s;
+    const bool hints = kind == ContentKind::ExamHints;
     m_examHints.setRecords(hints ? explicitHints() : QList<NativeLectureMaterial::ExamHint>());
     m_reviewHints.setRecords(hints ? hintsNeedingReview() : QList<NativeLectureMaterial::ExamHint>());
     QList<StressedRow> stressed;
@@ -595,14 +595,14 @@ void LectureStudyViewModel::setStudyRegistry(LectureStudyRegistry *registry)
 
 LecturePracticeModel *LectureStudyViewModel::practice() const
 {
-    if (!m_studyRegistry || contentKind() != u"practice"_s)
+    if (!m_studyRegistry || contentKind() != ContentKind::Practice)
         return nullptr;
     return m_studyRegistry->practice(m_in.record->id);
 }
 
 LectureFlashcardsModel *LectureStudyViewModel::flashcards() const
 {
-    if (!m_studyRegistry || contentKind() != u"flashcards"_s)
+    if (!m_studyRegistry || contentKind() != ContentKind::Flashcards)
         return nullptr;
     return m_studyRegistry->flashcards(m_in.record->id);
 }

@@ -52,19 +52,16 @@ class LectureStudyViewModel : public QObject
     Q_PROPERTY(bool hasSavedMaterial READ hasSavedMaterial NOTIFY changed)
     Q_PROPERTY(bool showsGenerationCard READ showsGenerationCard NOTIFY changed)
     Q_PROPERTY(bool showsNotesProgress READ showsNotesProgress NOTIFY changed)
-    // "progress", "noNotes" or "prepare"
-    Q_PROPERTY(QString cardKind READ cardKind NOTIFY changed)
+    Q_PROPERTY(CardKind cardKind READ cardKind NOTIFY changed)
     Q_PROPERTY(QString noNotesText READ noNotesText NOTIFY changed)
     Q_PROPERTY(QString prepareTitle READ prepareTitle NOTIFY changed)
     Q_PROPERTY(QString prepareText READ prepareText NOTIFY changed)
     Q_PROPERTY(QString lastError READ lastError NOTIFY changed)
-    // "needsTranscript", "generate" or "readOnly"
-    Q_PROPERTY(QString actionLine READ actionLine NOTIFY changed)
+    Q_PROPERTY(ActionLine actionLine READ actionLine NOTIFY changed)
     Q_PROPERTY(QString generateTitle READ generateTitle NOTIFY changed)
     Q_PROPERTY(bool generateEnabled READ generateEnabled NOTIFY changed)
     Q_PROPERTY(QString transcriptFacts READ transcriptFacts NOTIFY changed)
-    // "notes", "partialNotes", "actions" or "" (nothing below the card)
-    Q_PROPERTY(QString contentKind READ contentKind NOTIFY changed)
+    Q_PROPERTY(ContentKind contentKind READ contentKind NOTIFY changed)
     Q_PROPERTY(QAbstractItemModel *sections READ sectionsModel CONSTANT)
     Q_PROPERTY(QString sessionId READ sessionId NOTIFY changed)
     // Who the page's view state belongs to: the lecture's id, "-" and the tab.
@@ -121,6 +118,16 @@ class LectureStudyViewModel : public QObject
     Q_PROPERTY(QDateTime notesResumeAt READ notesResumeAt NOTIFY changed)
 
 public:
+    // Which generation card shows.
+    enum class CardKind { Progress, NoNotes, Prepare };
+    Q_ENUM(CardKind)
+    // The line under the card: no transcript yet, the generate button, or the read-only line.
+    enum class ActionLine { NeedsTranscript, Generate, ReadOnly };
+    Q_ENUM(ActionLine)
+    // What shows below the card (NoContent: nothing).
+    enum class ContentKind { NoContent, Notes, PartialNotes, Actions, ExamHints, Practice, Flashcards };
+    Q_ENUM(ContentKind)
+
     // How long a topic that changed while it was checked stays marked.
     static constexpr qint64 correctedMarkMs = 6'000;
 
@@ -172,16 +179,16 @@ public:
     bool hasSavedMaterial() const;
     bool showsGenerationCard() const;
     bool showsNotesProgress() const;
-    QString cardKind() const;
+    CardKind cardKind() const;
     QString noNotesText() const;
     QString prepareTitle() const;
     QString prepareText() const;
     QString lastError() const;
-    QString actionLine() const;
+    ActionLine actionLine() const;
     QString generateTitle() const;
     bool generateEnabled() const;
     QString transcriptFacts() const;
-    QString contentKind() const;
+    ContentKind contentKind() const;
     // The material shown: the saved one, else the notes written so far.
     NativeLectureMaterial material() const;
 
@@ -190,7 +197,7 @@ public:
     QDateTime notesHeartbeatAt() const { return m_in.notesState.heartbeatAt.value_or(QDateTime()); }
     QDateTime notesResumeAt() const { return m_in.notesState.resumeAt.value_or(QDateTime()); }
 
-    bool showsMaterialsBar() const { return contentKind() == QLatin1String("notes"); }
+    bool showsMaterialsBar() const { return contentKind() == ContentKind::Notes; }
     // The user may add and remove this lecture's materials: the edit right and the materials'
     // own manager rule.
     bool canManageMaterials() const;

@@ -2,6 +2,7 @@
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QMediaDevices>
 #include <QtGlobal>
 
@@ -44,13 +45,26 @@ private:
     std::unique_ptr<QAudioSink> m_sink;
 };
 
+ClickSound *sound = nullptr;
+
+// The sink goes with the application object, before Qt Multimedia's sound engine is torn down
+// at exit: a stream still open then has the sound library assert on its own thread.
+void releaseSound()
+{
+    delete sound;
+    sound = nullptr;
+}
+
 } // namespace
 
-// Plays the mono signed 16-bit samples; the first call makes the sink, kept for the life of
-// the process (later calls play those first samples). Main thread only.
+// Plays the mono signed 16-bit samples; the first call makes the sink, kept until the
+// application object goes (later calls play those first samples). Main thread only.
 extern "C" Q_DECL_EXPORT void tovrin_click_sound_play(const char *samples, qsizetype size, int sampleRate,
                                                       double volume)
 {
-    static ClickSound *const sound = new ClickSound(QByteArray(samples, size), sampleRate, volume);
+    if (!sound) {
+        sound = new ClickSound(QByteArray(samples, size), sampleRate, volume);
+        qAddPostRoutine(releaseSound);
+    }
     sound->play();
 }

@@ -202,13 +202,13 @@ CaptureProgressCardModel::StepState CaptureProgressCardModel::stepState(NativeCa
 {
     const NativeCaptureStep current = currentStep(p);
     if (int(step) < int(current) || p.stage == Stage::done)
-        return StepState::done;
-    return step == current ? StepState::active : StepState::waiting;
+        return StepState::Done;
+    return step == current ? StepState::Active : StepState::Waiting;
 }
 
 QString CaptureProgressCardModel::label(NativeCaptureStep step, StepState state, NativeCapturePurpose purpose)
 {
-    const bool done = state == StepState::done;
+    const bool done = state == StepState::Done;
     switch (step) {
     case NativeCaptureStep::upload:
         return done ? QStringLiteral("Audio uploaded") : QStringLiteral("Uploading audio");
@@ -438,15 +438,15 @@ QVariantList CaptureProgressCardModel::stepsVariant() const
         const StepState state = stepState(step, p);
         const QString title = label(step, state, purpose);
         QString detail;
-        if (step == NativeCaptureStep::upload && state == StepState::active && !isStalled
+        if (step == NativeCaptureStep::upload && state == StepState::Active && !isStalled
             && isKind(p, Kind::uploading) && p.status->progress > 0)
             detail = percent(p.status->progress);
-        const QString word = state == StepState::done     ? QStringLiteral("done")
-                             : state == StepState::active ? QStringLiteral("in progress")
+        const QString word = state == StepState::Done     ? QStringLiteral("done")
+                             : state == StepState::Active ? QStringLiteral("in progress")
                                                           : QStringLiteral("waiting");
         out.append(QVariantMap{{QStringLiteral("step"), int(step)},
                                {QStringLiteral("title"), title},
-                               {QStringLiteral("state"), word == QLatin1String("in progress") ? QStringLiteral("active") : word},
+                               {QStringLiteral("state"), int(state)},
                                {QStringLiteral("detail"), detail},
                                {QStringLiteral("accessibleName"), title + QStringLiteral(": ") + word}});
     }

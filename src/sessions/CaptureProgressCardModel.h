@@ -50,6 +50,7 @@ class CaptureProgressCardModel : public QObject
     Q_PROPERTY(QStringList words READ words NOTIFY changed)
     Q_PROPERTY(QString wordsDetail READ wordsDetail NOTIFY changed)
     Q_PROPERTY(bool factTicks READ factTicks NOTIFY changed)
+    // {step, title, state (a StepState), detail, accessibleName} for the four steps.
     Q_PROPERTY(QVariantList steps READ stepsVariant NOTIFY changed)
     Q_PROPERTY(QString stalledExplanation READ stalledExplanation NOTIFY changed)
     Q_PROPERTY(bool showsLiveLine READ showsLiveLine NOTIFY changed)
@@ -60,7 +61,9 @@ class CaptureProgressCardModel : public QObject
     Q_PROPERTY(int liveAttempt READ liveAttempt NOTIFY changed)
 
 public:
-    enum class StepState { done, active, waiting };
+    // Where one step of the steps list stands (a step's "state").
+    enum class StepState { Done, Active, Waiting };
+    Q_ENUM(StepState)
     // What the failure view offers: nothing, taking the row off the list, or a retry.
     enum class WayOut { None, Remove, Retry };
     Q_ENUM(WayOut)

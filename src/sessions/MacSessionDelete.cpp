@@ -2,7 +2,7 @@
 
 #include "backend/AccountSession.h"
 #include "backend/api/TovrinNativeCaptureAPICore.h"
-#include "backend/sessions/TovrinNativeCaptureAPISessions.h"
+#include "backend/sessions/SessionsClient.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "design/NotificationCenter.h"
 #include "platform/Tasks.h"
@@ -72,25 +72,17 @@ std::optional<QString> MacSessionDelete::captureOf(const NativeSessionRecord &re
     return std::nullopt;
 }
 
-QCoro::Task<QString> MacSessionDelete::renewedStoredToken()
+QCoro::Task<> MacSessionDelete::renewWhenDue()
 {
-    QPointer<AccountSession> account = m_deps.account;
-    if (!account)
-        co_return QString();
-    if (account->isSignedIn()) {
-        try {
-            co_await account->currentAccessToken();
-        } catch (...) {
-            // The request goes out with whatever token is stored and reports its own failure.
-        }
-    }
-    co_return account ? account->storedAccessToken() : QString();
+    const SessionsClient client(m_deps.account);
+    co_await client.grantAfterDueRenewal();
 }
 
 QCoro::Task<std::optional<QString>> MacSessionDelete::perform(NativeSessionRecord record)
 {
     Tasks::Guard guard(this);
-    const QString token = co_await guard(renewedStoredToken());
+    const SessionsClient client(m_deps.account);
+    const AccountGrant grant = co_await guard(client.grantAfterDueRenewal());
 
     const std::optional<QString> capture = captureOf(record);
     std::optional<QString> unsaved;
@@ -107,7 +99,7 @@ QCoro::Task<std::optional<QString>> MacSessionDelete::perform(NativeSessionRecor
     }
 
     try {
-        co_await guard(TovrinNativeCaptureAPI::deleteSession(record.id, token));
+        co_await guard(client.deleteSession(record.id, grant));
     } catch (const Tasks::ObjectGone &) {
         throw;
     } catch (...) {
@@ -137,9 +129,10 @@ QCoro::Task<std::optional<QString>> MacSessionDelete::perform(NativeSessionRecor
 QCoro::Task<std::optional<QString>> MacSessionDelete::leaveShare(NativeSessionRecord record)
 {
     Tasks::Guard guard(this);
-    const QString token = co_await guard(renewedStoredToken());
+    const SessionsClient client(m_deps.account);
+    const AccountGrant grant = co_await guard(client.grantAfterDueRenewal());
     try {
-        co_await guard(TovrinNativeCaptureAPI::removeSharedSession(record, token));
+        co_await guard(client.removeSharedSession(record, grant));
     } catch (const Tasks::ObjectGone &) {
         throw;
     } catch (...) {

@@ -61,8 +61,9 @@ public:
     // Nothing when the share was left, else the sentence to show.
     QCoro::Task<std::optional<QString>> leaveShare(NativeSessionRecord record);
 
-    // The token after a renewal when one is due (a failed renewal is ignored): the stored one.
-    QCoro::Task<QString> renewedStoredToken();
+    // Renews the account's token when a renewal is due; a failed renewal is ignored (the
+    // request that follows goes out with the stored token and reports its own failure).
+    QCoro::Task<> renewWhenDue();
     // Sessions, then projects, both forced with the token the account holds then, then
     // "TovrinAccountChanged"; not awaited by callers.
     void reloadAfterChange();

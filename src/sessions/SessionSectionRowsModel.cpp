@@ -238,7 +238,7 @@ QVariant SessionSectionRowsModel::data(const QModelIndex &index, int role) const
     case AccessibilityLabelRole:
         return r.accessibilityLabel();
     case GlyphRole:
-        return glyphName(r.glyph());
+        return int(glyphOf(r.glyph()));
     case GlyphSymbolRole:
         return SessionRowData::glyphSymbol(r.glyph());
     case PillTextRole: {
@@ -269,15 +269,15 @@ QHash<int, QByteArray> SessionSectionRowsModel::roleNames() const
             {IsSharedRole, "isShared"}};
 }
 
-QString SessionSectionRowsModel::glyphName(SessionRowData::Glyph glyph)
+SessionSectionRowsModel::Glyph SessionSectionRowsModel::glyphOf(SessionRowData::Glyph glyph)
 {
     switch (glyph) {
     case SessionRowData::Glyph::shared:
-        return u"shared"_s;
+        return Glyph::Shared;
     case SessionRowData::Glyph::lecture:
-        return u"lecture"_s;
+        return Glyph::Lecture;
     case SessionRowData::Glyph::meeting:
         break;
     }
-    return u"meeting"_s;
+    return Glyph::Meeting;
 }

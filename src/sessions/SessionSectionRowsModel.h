@@ -19,7 +19,7 @@ using SessionListedRow = std::shared_ptr<const SessionRowData>;
 // show something new report dataChanged; when most rows change, the rows take the new sessions
 // in place and only the rows past the shorter list are inserted or removed, in one run. The
 // counts change once, after all of it; the list is never reset.
-// Roles: sessionId, title, metaText, accessibilityLabel, glyph ("shared", "lecture", "meeting"),
+// Roles: sessionId, title, metaText, accessibilityLabel, glyph (a Glyph),
 // glyphSymbol, pillText (empty for none), pillTone (a palette role name), isShared.
 class SessionSectionRowsModel : public QAbstractListModel
 {
@@ -30,6 +30,10 @@ class SessionSectionRowsModel : public QAbstractListModel
     Q_PROPERTY(int todayCount READ todayCount NOTIFY countsChanged)
     Q_PROPERTY(int count READ count NOTIFY countsChanged)
 public:
+    // The row's leading mark: shared with the user, a lecture, or a meeting.
+    enum class Glyph { Shared, Lecture, Meeting };
+    Q_ENUM(Glyph)
+
     explicit SessionSectionRowsModel(QObject *parent = nullptr);
 
     int todayCount() const { return m_todayCount; }
@@ -47,7 +51,7 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    static QString glyphName(SessionRowData::Glyph glyph);
+    static Glyph glyphOf(SessionRowData::Glyph glyph);
 
 signals:
     void countsChanged();

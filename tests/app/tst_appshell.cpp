@@ -1,5 +1,6 @@
 // The application shell's rules: links, the URL road, the root view's choice of screen, the
 // minimum-build check, the tray menu, window sizing and the sign-out removal of saved entries.
+#include "support/BundleKeys.h"
 #include "support/FakeServer.h"
 #include "support/TempFolders.h"
 #include "TovrinQmlPlugins.h"
@@ -286,13 +287,13 @@ private slots:
         QVERIFY(!projectVersion.isEmpty());
         QVERIFY(MacUpdater::parseBuild(buildNumber).has_value());
 
-        const BundleInfo generated(QStringLiteral(TOVRIN_BINARY_DIR "/share/app.tovrin.Tovrin/bundle.ini"), QProcessEnvironment());
+        const QString generatedFile = QStringLiteral(TOVRIN_BINARY_DIR "/share/app.tovrin.Tovrin/bundle.ini");
+        const BundleInfo generated(generatedFile, QProcessEnvironment());
         QCOMPARE(generated.value(QStringLiteral("CFBundleShortVersionString")), projectVersion);
         QCOMPARE(generated.value(QStringLiteral("CFBundleVersion")), buildNumber);
         QCOMPARE(generated.appVersion(), projectVersion + QStringLiteral(" (") + buildNumber + QLatin1Char(')'));
 
-        const BundleInfo previous = BundleInfo::shared();
-        BundleInfo::setShared(generated);
+        const BundleKeys keys(generatedFile, QProcessEnvironment());
         const qint64 build = buildNumber.toLongLong();
         for (const auto &[minimum, required] : {std::pair{build + 1, true}, std::pair{build, false}}) {
             FakeServer server;
@@ -303,7 +304,6 @@ private slots:
             runTask(updater.checkMinimumVersion());
             QCOMPARE(updater.updateRequired(), required);
         }
-        BundleInfo::setShared(previous);
     }
 
     // At most one check an hour, failed ones included; a later lower minimum lifts the gate.
@@ -449,11 +449,11 @@ private slots:
         Defaults defaults(folders.path("defaults.ini"));
         {
             PermissionsModel model(&audio, &defaults);
-            QCOMPARE(model.microphone(), PermissionsModel::Status::notAsked);
+            QCOMPARE(model.microphone(), PermissionsModel::Status::NotAsked);
             QVERIFY(!model.isDone());
             model.requestAll();
-            QCOMPARE(model.microphone(), PermissionsModel::Status::notAllowed);
-            QCOMPARE(model.computerAudio(), PermissionsModel::Status::notAllowed);
+            QCOMPARE(model.microphone(), PermissionsModel::Status::NotAllowed);
+            QCOMPARE(model.computerAudio(), PermissionsModel::Status::NotAllowed);
             model.startWatching();
             audio.microphone = true;
             audio.monitor = true;
@@ -467,8 +467,8 @@ private slots:
         PermissionsModel again(&audio, &defaults);
         QVERIFY(again.isDone());
         QCOMPARE(audio.probes, 0);
-        QCOMPARE(again.microphoneState(), QStringLiteral("allowed"));
-        QCOMPARE(again.computerAudio(), PermissionsModel::Status::allowed);
+        QCOMPARE(again.microphone(), PermissionsModel::Status::Allowed);
+        QCOMPARE(again.computerAudio(), PermissionsModel::Status::Allowed);
         QCOMPARE(audio.probes, 1);
 
         // Both already there at the first launch: the setup finishes by itself.

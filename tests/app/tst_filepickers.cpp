@@ -1,6 +1,7 @@
 // Every file picker of the screens, through the one picker service with a faked chooser: the
 // request each makes (its mode, every suffix in both cases), one call per press, and what the
 // screen does with the file the user picked. The QML of each screen only calls these.
+#include "BundleKeys.h"
 #include "FakeAccount.h"
 #include "FakeServer.h"
 #include "TempFolders.h"
@@ -12,7 +13,6 @@
 #include "classes/MacLectureMaterials.h"
 #include "classes/MacLectureMaterialsPanelModel.h"
 #include "design/NotificationCenter.h"
-#include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "backend/projects/ProjectAsksStore.h"
@@ -23,7 +23,6 @@
 
 #include <QFile>
 #include <QJsonArray>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -79,6 +78,7 @@ class TestFilePickers : public QObject
 
     TempFolders temp;
     FakeServer server;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
     FakeAccount account;
     ManualClock clock;
     std::unique_ptr<Defaults> defaults;
@@ -227,9 +227,7 @@ class TestFilePickers : public QObject
 private slots:
     void initTestCase()
     {
-        QProcessEnvironment env;
-        env.insert(u"TovrinBackendURL"_s, server.baseUrl().toString());
-        BundleInfo::setShared(BundleInfo(u"/nonexistent/bundle.ini"_s, env));
+        bundleKeys.emplace(server.baseUrl());
         account.signIn(u"user-1"_s, u"token-1"_s, u"teo@example.com"_s);
         defaults = std::make_unique<Defaults>(temp.path(u"defaults.ini"_s));
         sessions = std::make_unique<NativeSessionStore>(clock, *defaults, temp.path(u"ListCache"_s));

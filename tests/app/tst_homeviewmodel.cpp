@@ -621,10 +621,10 @@ private slots:
             log << "refresh";
             co_return;
         };
-        d.restoreMeetings = [&log](const QString &token) { log << "restoreMeetings:" + token; };
+        d.restoreMeetings = [&log](const AccountGrant &grant) { log << "restoreMeetings:" + AccountCalls::tokenOf(grant); };
         bool meetingsDone = false;
-        d.loadMeetings = [&](QString token, bool force) -> QCoro::Task<> {
-            log << QStringLiteral("loadMeetings:%1:%2").arg(token).arg(force);
+        d.loadMeetings = [&](AccountGrant grant, bool force) -> QCoro::Task<> {
+            log << QStringLiteral("loadMeetings:%1:%2").arg(AccountCalls::tokenOf(grant)).arg(force);
             co_await qCoro(&meetingsGate, &QObject::objectNameChanged);
             meetingsDone = true;
         };
@@ -662,9 +662,9 @@ private slots:
             log << "refresh";
             co_return;
         };
-        d.restoreMeetings = [&log](const QString &token) { log << "restoreMeetings:" + token; };
-        d.loadMeetings = [&log](QString token, bool) -> QCoro::Task<> {
-            log << "loadMeetings:" + token;
+        d.restoreMeetings = [&log](const AccountGrant &grant) { log << "restoreMeetings:" + AccountCalls::tokenOf(grant); };
+        d.loadMeetings = [&log](AccountGrant grant, bool) -> QCoro::Task<> {
+            log << "loadMeetings:" + AccountCalls::tokenOf(grant);
             co_return;
         };
         HomeViewModel model(d);

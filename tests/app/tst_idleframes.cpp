@@ -4,21 +4,13 @@
 // more, so the bounds hold under load.
 #include "TovrinQmlPlugins.h"
 
-#include "FakeAccount.h"
 #include "ScreenHarness.h"
+#include "ShellScreensFixture.h"
 
-#include "app/AppServices.h"
-#include "app/home/HomeViewModel.h"
-#include "app/shell/TovrinMacSidebarModel.h"
-#include "backend/stores/NativeSessionStore.h"
 #include "navigation/Destination.h"
-#include "navigation/Navigator.h"
-#include "platform/Clock.h"
-#include "platform/Defaults.h"
-#include "support/TempFolders.h"
-#include "support/WaitTask.h"
 
 #include <QJsonArray>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QSignalSpy>
@@ -31,16 +23,7 @@ class TestIdleFrames : public QObject
 
     ScreenHarness screens{QStringLiteral("app")};
 
-    struct Shell
-    {
-        TempFolders folders;
-        Defaults defaults{folders.path("defaults.ini")};
-        FakeAccount account;
-        NativeSessionStore sessions{Clock::shared(), defaults, folders.path("ListCache")};
-        Navigator navigator;
-        std::unique_ptr<HomeViewModel> home;
-    };
-    std::unique_ptr<Shell> shell;
+    std::unique_ptr<ShellScreensFixture> shell;
 
     // A demo-like list: meetings and lectures over the last weeks, summarised, none of them new;
     // with `processing`, the newest is a meeting recorded a minute ago whose summary is not back.
@@ -67,35 +50,11 @@ class TestIdleFrames : public QObject
 
     bool showShell(bool processing)
     {
-        shell = std::make_unique<Shell>();
-        Shell &s = *shell;
-        s.account.id = "me";
-        s.account.email = "me@example.com";
-        s.account.accessToken = unsignedToken("me");
-        s.sessions.setAccount(&s.account);
-        const auto list = sessionList(processing);
-        s.sessions.services().loadSessions = [list](QString) -> QCoro::Task<QList<NativeSessionRecord>> {
-            co_return list;
-        };
-        waitTask(s.sessions.reload(s.account.accessToken, true));
-        AppServices::shared().setAccount(&s.account);
-        AppServices::shared().setSessionStore(&s.sessions);
-        TovrinMacSidebarModel::setApplicationDependencies([&s] {
-            TovrinMacSidebarModel::Dependencies d;
-            d.account = &s.account;
-            d.sessions = &s.sessions;
-            d.navigator = &s.navigator;
-            return d;
-        });
-        HomeViewModel::Dependencies deps;
-        deps.navigator = &s.navigator;
-        deps.account = &s.account;
-        s.home = std::make_unique<HomeViewModel>(deps);
-        return screens.load(QStringLiteral("Tovrin.App"), QStringLiteral("HomeView"),
-                            {{"navigator", QVariant::fromValue<QObject *>(&s.navigator)},
-                             {"model", QVariant::fromValue<QObject *>(s.home.get())},
-                             {"loadsInbox", false}},
-                            {1320, 880});
+        shell.reset();
+        ShellScreensFixture::Options options; // at the real time: the list is relative to it
+        options.sessions = sessionList(processing);
+        shell = std::make_unique<ShellScreensFixture>(std::move(options));
+        return shell->show(screens);
     }
 
     // Frames drawn over 2 s, after the window has had 1.5 s to settle (entrances, fades).
@@ -126,13 +85,9 @@ private slots:
     void cleanup()
     {
         other.reset();
-        QVERIFY(screens.reset());
-        if (shell) {
-            AppServices::shared().setSessionStore(nullptr);
-            AppServices::shared().setAccount(nullptr);
-            TovrinMacSidebarModel::setApplicationDependencies({});
-            shell.reset();
-        }
+        const bool clean = screens.reset();
+        shell.reset();
+        QVERIFY(clean);
     }
 
     // The window draws when something changes: the harness's window is really rendering.
@@ -157,19 +112,21 @@ private slots:
     }
 
     // In the active window a page over home (the calendar) leaves nothing moving: the dashboard
-    // under it is not shown.
+    // under it is not shown. Opening the calendar from home builds the stack anew, home under it
+    // a new page: the home page shown before goes (later, with the event loop), so it is held
+    // by a guarded pointer and the tutor buttons are looked for again once it has gone.
     void aCoveredHomeDrawsNothing()
     {
         QVERIFY(showShell(false));
-        QQuickItem *tutor = screens.find("tutorButton");
-        QVERIFY(tutor);
-        // The page goes over a settled home, not into its entrance.
-        QQuickItem *stack = screens.find("navigationStack");
-        QVERIFY(stack);
-        QTRY_VERIFY(!stack->property("busy").toBool());
+        const QPointer<QQuickItem> tutorBefore = screens.find("tutorButton");
+        QVERIFY(tutorBefore && tutorBefore->isVisible());
         shell->navigator.openAtRoot(Destination::of(Destination::Kind::Calendar));
-        QTRY_COMPARE(shell->navigator.depth(), 2);
-        QTRY_VERIFY(!tutor->isVisible());
+        QCOMPARE(shell->navigator.depth(), 2);
+        QTRY_VERIFY(!tutorBefore || !tutorBefore->isVisible());
+        const QList<QQuickItem *> tutors = screens.findAll("tutorButton");
+        QVERIFY2(!tutors.isEmpty(), "no home page under the calendar");
+        for (QQuickItem *tutor : tutors)
+            QVERIFY(!tutor->isVisible());
         QVERIFY(screens.window()->isActive());
         QCOMPARE(framesAtRest(screens.window()), 0);
     }

@@ -1,6 +1,7 @@
 // The bell, the inbox list and the notification settings page, shown offscreen through the
 // screen harness over an inbox fed by a scripted server and driven by real clicks. A PNG of each
 // state goes to <build>/screenshots/app-inbox-<state>.png for a person to look at.
+#include "BundleKeys.h"
 #include "FakeAccount.h"
 #include "TovrinQmlPlugins.h"
 
@@ -8,7 +9,6 @@
 
 #include "services/MacNotificationInbox.h"
 #include "services/MacSettings.h"
-#include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/LauncherEntry.h"
 #include "support/FakeServer.h"
@@ -51,6 +51,7 @@ class TestInboxViews : public QObject
     Q_OBJECT
 
     std::unique_ptr<FakeServer> server;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
     std::unique_ptr<FakeLauncherEntry> launcher;
     std::unique_ptr<ManualClock> clock;
     FakeAccount account;
@@ -113,9 +114,7 @@ private slots:
     void init()
     {
         server = std::make_unique<FakeServer>();
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", server->baseUrl().toString());
-        BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
+        bundleKeys.emplace(server->baseUrl());
         launcher = std::make_unique<FakeLauncherEntry>();
         clock = std::make_unique<ManualClock>(QDateTime(QDate(2024, 5, 1), QTime(12, 0), QTimeZone::utc()));
         opened.clear();

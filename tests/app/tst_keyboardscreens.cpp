@@ -6,20 +6,11 @@
 // PNGs go to <build>/screenshots/app-keyboard-<state>.png.
 #include "TovrinQmlPlugins.h"
 
-#include "FakeAccount.h"
 #include "ScreenHarness.h"
+#include "ShellScreensFixture.h"
 
-#include "app/AppServices.h"
 #include "app/MacRootViewModel.h"
 #include "services/MacSettings.h"
-#include "app/home/HomeViewModel.h"
-#include "app/shell/TovrinMacSidebarModel.h"
-#include "backend/stores/NativeSessionStore.h"
-#include "navigation/Navigator.h"
-#include "platform/Clock.h"
-#include "platform/Defaults.h"
-#include "support/TempFolders.h"
-#include "support/WaitTask.h"
 
 #include <QAccessible>
 #include <QQmlComponent>
@@ -34,50 +25,13 @@ class TestKeyboardScreens : public QObject
     ScreenHarness screens{QStringLiteral("app")};
 
     // The signed-in window over a session store fed by hand: one own session, "s1".
-    struct Shell
-    {
-        TempFolders folders;
-        Defaults defaults{folders.path("defaults.ini")};
-        ManualClock clock{QDateTime::fromString("2026-03-02T12:00:00Z", Qt::ISODate)};
-        FakeAccount account;
-        NativeSessionStore sessions{clock, defaults, folders.path("ListCache")};
-        Navigator navigator;
-        std::unique_ptr<HomeViewModel> home;
-    };
-    std::unique_ptr<Shell> shell;
+    std::unique_ptr<ShellScreensFixture> shell;
 
     bool showShell()
     {
-        shell = std::make_unique<Shell>();
-        Shell &s = *shell;
-        s.account.id = "me";
-        s.account.email = "me@example.com";
-        s.account.accessToken = unsignedToken("me");
-        s.sessions.setAccount(&s.account);
-        s.sessions.services().loadSessions = [](QString) -> QCoro::Task<QList<NativeSessionRecord>> {
-            co_return QList<NativeSessionRecord>{NativeSessionRecord::fromBackendSession(QJsonObject{
-                {"id", "s1"}, {"title", "Weekly planning"}, {"createdAt", "2026-03-01T10:00:00Z"}, {"ownerUserId", "me"}})};
-        };
-        waitTask(s.sessions.reload(s.account.accessToken, true));
-        AppServices::shared().setAccount(&s.account);
-        AppServices::shared().setSessionStore(&s.sessions);
-        TovrinMacSidebarModel::setApplicationDependencies([&s] {
-            TovrinMacSidebarModel::Dependencies d;
-            d.account = &s.account;
-            d.sessions = &s.sessions;
-            d.navigator = &s.navigator;
-            d.clock = &s.clock;
-            return d;
-        });
-        HomeViewModel::Dependencies deps;
-        deps.navigator = &s.navigator;
-        deps.account = &s.account;
-        s.home = std::make_unique<HomeViewModel>(deps);
-        return screens.load(QStringLiteral("Tovrin.App"), QStringLiteral("HomeView"),
-                            {{"navigator", QVariant::fromValue<QObject *>(&s.navigator)},
-                             {"model", QVariant::fromValue<QObject *>(s.home.get())},
-                             {"loadsInbox", false}},
-                            {1320, 880});
+        shell.reset();
+        shell = std::make_unique<ShellScreensFixture>();
+        return shell->show(screens);
     }
     static QString nameOf(QQuickItem *item)
     {
@@ -121,13 +75,9 @@ private slots:
     }
     void cleanup()
     {
-        QVERIFY(screens.reset());
-        if (shell) {
-            AppServices::shared().setSessionStore(nullptr);
-            AppServices::shared().setAccount(nullptr);
-            TovrinMacSidebarModel::setApplicationDependencies({});
-            shell.reset();
-        }
+        const bool clean = screens.reset();
+        shell.reset();
+        QVERIFY(clean);
     }
 
     // From the window's first focus a full round of Tab: the sidebar first, then the home

@@ -2,6 +2,7 @@
 // items already present open at once in the navigator, missing ones after the reloads, and
 // every way of not finding one ends in its sentence.
 #include "TovrinQmlPlugins.h"
+#include "BundleKeys.h"
 #include "FakeAccount.h"
 
 #include "app/AppServices.h"
@@ -11,7 +12,6 @@
 #include "backend/stores/SessionRowData.h"
 #include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 #include "navigation/Navigator.h"
-#include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "backend/projects/ProjectCloudStore.h"
@@ -20,7 +20,6 @@
 
 #include <QCoroTimer>
 #include <QJsonArray>
-#include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -74,6 +73,7 @@ class TestLinkOpener : public QObject
     Q_OBJECT
 
     std::unique_ptr<FakeServer> server;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<Defaults> defaults;
     ManualClock clock;
@@ -150,9 +150,7 @@ private slots:
     void init()
     {
         server = std::make_unique<FakeServer>();
-        QProcessEnvironment env;
-        env.insert(QStringLiteral("TovrinBackendURL"), server->baseUrl().toString());
-        BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
+        bundleKeys.emplace(server->baseUrl());
         dir = std::make_unique<QTemporaryDir>();
         defaults = std::make_unique<Defaults>(dir->filePath("defaults.ini"));
         links = std::make_unique<TovrinLinkInbox>(nullptr);

@@ -1,13 +1,13 @@
 // The account's live channel against a scripted server: request paths and the cursor, back-off
 // and its cap, fresh starts and the reload a "ready" brings after a failure, what each event
 // does, one event at a time, and reloads with the token of the moment.
+#include "BundleKeys.h"
 #include "FakeAccount.h"
 #include "FakeServer.h"
 #include "WaitTask.h"
 #include "app/shell/LiveAccountChannel.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "design/NotificationCenter.h"
-#include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Tasks.h"
@@ -51,6 +51,7 @@ class TestLiveAccount : public QObject
         ManualClock clock;
         Defaults defaults{dir.filePath("defaults.json")};
         FakeServer server;
+        BundleKeys bundleKeys{server.url("/b")};
         FakeAccount account;
         NativeSessionStore sessions{clock, defaults, dir.filePath("cache")};
         ProjectCloudStore projects{&clock, &defaults, dir.filePath("cache")};
@@ -63,9 +64,6 @@ class TestLiveAccount : public QObject
 
         Fixture()
         {
-            QProcessEnvironment env;
-            env.insert("TovrinBackendURL", server.url("/b").toString());
-            BundleInfo::setShared(BundleInfo("/nonexistent/bundle.ini", env));
             account.signIn("u1", token("u1"), "me@example.com");
             sessions.setAccount(&account);
             projects.setAccount(&account);

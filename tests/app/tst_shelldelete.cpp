@@ -1,6 +1,7 @@
 // Deleting and leaving: the confirmation's words and which rows offer which removal; the session
 // removal's clean-up before and after the server call against a scripted server; the sheet's
 // one-removal-at-a-time; the project delete request's replies; a project deletion's order.
+#include "BundleKeys.h"
 #include "FakeAccount.h"
 #include "sessions/MacDeleteConfirmSheetModel.h"
 #include "sessions/MacSessionDelete.h"
@@ -8,7 +9,6 @@
 #include "app/shell/MacSidebarRemoval.h"
 #include "backend/NativeCaptureError.h"
 #include "backend/stores/NativeSessionStore.h"
-#include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Tasks.h"
@@ -57,6 +57,7 @@ class TestShellDelete : public QObject
     Q_OBJECT
 
     std::unique_ptr<FakeServer> server;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<Defaults> defaults;
     ManualClock clock;
@@ -66,9 +67,7 @@ private slots:
     void init()
     {
         server = std::make_unique<FakeServer>();
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", server->baseUrl().toString());
-        BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
+        bundleKeys.emplace(server->baseUrl());
         dir = std::make_unique<QTemporaryDir>();
         defaults = std::make_unique<Defaults>(dir->filePath("defaults.ini"));
         account.signIn("me", "token-me", "me@example.com");

@@ -5,21 +5,13 @@
 // <build>/screenshots/app-shell-<state>.png.
 #include "TovrinQmlPlugins.h"
 
-#include "FakeAccount.h"
 #include "ScreenHarness.h"
+#include "ShellScreensFixture.h"
 
-#include "app/AppServices.h"
-#include "app/home/HomeViewModel.h"
 #include "app/shell/TovrinMacSidebarModel.h"
-#include "backend/stores/NativeSessionStore.h"
-#include "navigation/Navigator.h"
-#include "platform/Clock.h"
-#include "platform/Defaults.h"
 #include "sessions/MacDeleteConfirmSheetModel.h"
 #include "sessions/MacSidebarDeleteTarget.h"
 #include "support/FakeServer.h"
-#include "support/TempFolders.h"
-#include "support/WaitTask.h"
 
 #include <QAccessible>
 #include <QCoroSignal>
@@ -47,60 +39,26 @@ class TestShellScreens : public QObject
     }
 
     // The signed-in window over a session store fed by hand: one own session, "s1".
-    struct Shell
-    {
-        TempFolders folders;
-        Defaults defaults{folders.path("defaults.ini")};
-        ManualClock clock{QDateTime::fromString("2026-03-02T12:00:00Z", Qt::ISODate)};
-        FakeAccount account;
-        NativeSessionStore sessions{clock, defaults, folders.path("ListCache")};
-        Navigator navigator;
-        std::unique_ptr<HomeViewModel> home;
-        QStringList removed; // what the sidebar's removal was asked to remove
-    };
-    std::unique_ptr<Shell> shell;
+    std::unique_ptr<ShellScreensFixture> shell;
+    QStringList removed; // what the sidebar's removal was asked to remove
 
     bool showShell()
     {
         prepareShell();
-        Shell &s = *shell;
-        return screens.load(QStringLiteral("Tovrin.App"), QStringLiteral("HomeView"),
-                            {{"navigator", QVariant::fromValue<QObject *>(&s.navigator)},
-                             {"model", QVariant::fromValue<QObject *>(s.home.get())},
-                             {"loadsInbox", false}},
-                            {1320, 880});
+        return shell->show(screens);
     }
     void prepareShell()
     {
-        shell = std::make_unique<Shell>();
-        Shell &s = *shell;
-        s.account.id = "me";
-        s.account.email = "me@example.com";
-        s.account.accessToken = unsignedToken("me");
-        s.sessions.setAccount(&s.account);
-        s.sessions.services().loadSessions = [](QString) -> QCoro::Task<QList<NativeSessionRecord>> {
-            co_return QList<NativeSessionRecord>{NativeSessionRecord::fromBackendSession(QJsonObject{
-                {"id", "s1"}, {"title", "Weekly planning"}, {"createdAt", "2026-03-01T10:00:00Z"}, {"ownerUserId", "me"}})};
-        };
-        waitTask(s.sessions.reload(s.account.accessToken, true));
-        AppServices::shared().setAccount(&s.account);
-        AppServices::shared().setSessionStore(&s.sessions);
-        TovrinMacSidebarModel::setApplicationDependencies([&s] {
-            TovrinMacSidebarModel::Dependencies d;
-            d.account = &s.account;
-            d.sessions = &s.sessions;
-            d.navigator = &s.navigator;
-            d.clock = &s.clock;
-            d.pieces.remove = [&s](MacSidebarDeleteTarget target) -> QCoro::Task<std::optional<QString>> {
-                s.removed << target.record.id;
+        shell.reset();
+        removed.clear();
+        ShellScreensFixture::Options options = ShellScreensFixture::weeklyPlanning();
+        options.sidebar = [this](TovrinMacSidebarModel::Dependencies &d) {
+            d.pieces.remove = [this](MacSidebarDeleteTarget target) -> QCoro::Task<std::optional<QString>> {
+                removed << target.record.id;
                 co_return std::nullopt;
             };
-            return d;
-        });
-        HomeViewModel::Dependencies deps;
-        deps.navigator = &s.navigator;
-        deps.account = &s.account;
-        s.home = std::make_unique<HomeViewModel>(deps);
+        };
+        shell = std::make_unique<ShellScreensFixture>(std::move(options));
     }
     TovrinMacSidebarModel *sidebarModel() const
     {
@@ -154,14 +112,10 @@ private slots:
     }
     void cleanup()
     {
-        QVERIFY(screens.reset());
+        const bool clean = screens.reset();
         sheet.reset();
-        if (shell) {
-            AppServices::shared().setSessionStore(nullptr);
-            AppServices::shared().setAccount(nullptr);
-            TovrinMacSidebarModel::setApplicationDependencies({});
-            shell.reset();
-        }
+        shell.reset();
+        QVERIFY(clean);
     }
 
     void eachKind_data()
@@ -312,11 +266,11 @@ private slots:
         QVERIFY(openDeleteFromRow());
         QVERIFY(screens.click(screens.find("sidebar-delete-cancel")));
         QTRY_VERIFY(!screens.isShown("sidebar-delete-confirm"));
-        QVERIFY(shell->removed.isEmpty());
+        QVERIFY(removed.isEmpty());
 
         QVERIFY(openDeleteFromRow());
         QVERIFY(screens.click(screens.find("sidebar-delete-confirm")));
-        QTRY_COMPARE(shell->removed, QStringList{"s1"});
+        QTRY_COMPARE(removed, QStringList{"s1"});
         QTRY_VERIFY(!screens.isShown("sidebar-delete-confirm"));
         QVERIFY(!sidebarModel()->deleteSheet());
     }

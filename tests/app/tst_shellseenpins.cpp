@@ -1,10 +1,10 @@
 // Seen sessions and sidebar pins against a scripted server with an injected clock: the seen
 // merge and its batches, runs that collapse, an account switch mid-run; pins shown at once,
 // written in order, rolled back with the alert on a refusal, another account's reply dropped.
+#include "BundleKeys.h"
 #include "FakeAccount.h"
 #include "sessions/MacSeenSessions.h"
 #include "app/shell/MacSidebarPins.h"
-#include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Tasks.h"
@@ -36,6 +36,7 @@ class TestShellSeenPins : public QObject
     Q_OBJECT
 
     std::unique_ptr<FakeServer> server;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<Defaults> defaults;
     ManualClock clock{QDateTime(QDate(2027, 3, 10), QTime(12, 0), QTimeZone::utc())};
@@ -45,9 +46,7 @@ private slots:
     void init()
     {
         server = std::make_unique<FakeServer>();
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", server->baseUrl().toString());
-        BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
+        bundleKeys.emplace(server->baseUrl());
         dir = std::make_unique<QTemporaryDir>();
         defaults = std::make_unique<Defaults>(dir->filePath("defaults.ini"));
         clock.setNow(QDateTime(QDate(2027, 3, 10), QTime(12, 0), QTimeZone::utc()));

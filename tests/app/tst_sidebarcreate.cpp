@@ -2,12 +2,12 @@
 // blank name, one creation at a time, the trimmed name with the goal as typed, the hand-over of
 // the new project before the list is read again, and failures shown in the sheet. The sheet
 // itself is shown offscreen in its states (<build>/screenshots/app-create-<state>.png).
+#include "BundleKeys.h"
 #include "FakeAccount.h"
 #include "ScreenHarness.h"
 #include "TovrinQmlPlugins.h"
 
 #include "app/shell/SidebarCreateModel.h"
-#include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "backend/projects/ProjectCloudStore.h"
@@ -26,6 +26,7 @@ class TestSidebarCreate : public QObject
     Q_OBJECT
 
     std::unique_ptr<FakeServer> server;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<Defaults> defaults;
     ManualClock clock;
@@ -40,9 +41,7 @@ private slots:
     void init()
     {
         server = std::make_unique<FakeServer>();
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", server->baseUrl().toString());
-        BundleInfo::setShared(BundleInfo("/nonexistent/bundle.ini", env));
+        bundleKeys.emplace(server->baseUrl());
         dir = std::make_unique<QTemporaryDir>();
         defaults = std::make_unique<Defaults>(dir->filePath("defaults.ini"));
         account.accessToken = unsignedToken("user-1");

@@ -5,13 +5,12 @@
 
 #include "support/FakeServer.h"
 #include "backend/NativeCaptureError.h"
-#include "platform/BundleInfo.h"
+#include "BundleKeys.h"
 
 #include <QCoroTask>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcessEnvironment>
 #include <QTest>
 #include <QTimer>
 #include <exception>
@@ -91,16 +90,13 @@ inline QString describe(std::exception_ptr error)
     return QStringLiteral("(unknown)");
 }
 
-// Points the backend and database service at the given servers.
-inline void configureServices(const QUrl &backend, const QUrl &supabase = {}, const QString &anonKey = QStringLiteral("anon-key"))
+// Points the backend and database service at the given servers while the keys live.
+inline BundleKeys configureServices(const QUrl &backend, const QUrl &supabase = {}, const QString &anonKey = QStringLiteral("anon-key"))
 {
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("TovrinBackendURL"), backend.toString());
-    if (!supabase.isEmpty()) {
-        env.insert(QStringLiteral("TovrinSupabaseURL"), supabase.toString());
-        env.insert(QStringLiteral("TovrinSupabaseAnonKey"), anonKey);
-    }
-    BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
+    BundleKeys keys(backend);
+    if (!supabase.isEmpty())
+        keys.database(supabase, anonKey);
+    return keys;
 }
 
 inline QJsonObject jsonObject(const QByteArray &text)

@@ -122,6 +122,7 @@ class TestApiCapture : public QObject
 {
     Q_OBJECT
     FakeServer *server = nullptr;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
     QTemporaryDir *dir = nullptr;
     QList<NativeCaptureUploadJob> uploaded;
     QStringList uploadTokens;
@@ -154,7 +155,7 @@ private slots:
     void init()
     {
         server = new FakeServer(this);
-        configureServices(server->url("/base"));
+        bundleKeys.emplace(configureServices(server->url("/base")));
         dir = new QTemporaryDir;
         QDir().mkpath(dir->filePath("inbox"));
         Folders::setCurrent(Folders::under(dir->filePath("home")));
@@ -509,7 +510,7 @@ private slots:
         QCOMPARE(*runTask(backendAnswers()).value, false);
         server->on("GET", "/base/api/health", FakeReply::json(QJsonObject{{"ok", true}}));
         QCOMPARE(*runTask(backendAnswers()).value, true);
-        configureServices(QUrl("http://127.0.0.1:1"));
+        const BundleKeys keys = configureServices(QUrl("http://127.0.0.1:1"));
         QCOMPARE(*runTask(backendAnswers()).value, false);
     }
 

@@ -38,6 +38,7 @@ class TestApiChat : public QObject
 {
     Q_OBJECT
     FakeServer *server = nullptr;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
     ManualClock clock{QDateTime(QDate(2025, 3, 4), QTime(9, 15, 30, 250), QTimeZone::utc())};
 
     // A session row that a PATCH updates only when "updated_at" still matches.
@@ -67,7 +68,7 @@ private slots:
     {
         Clock::setShared(&clock);
         server = new FakeServer(this);
-        configureServices(server->url("/backend"), server->url("/"), "anon");
+        bundleKeys.emplace(configureServices(server->url("/backend"), server->url("/"), "anon"));
         row = QJsonObject{{"id", "s1"}, {"user_id", "u1"}, {"updated_at", "v1"},
                           {"data", QJsonObject{{"title", "Kept"}, {"chat", QJsonArray{message("m1", "2025-01-01T00:00:00Z", "2025-01-01T00:00:00Z", "old").dictionary()}}}}};
         patchesToRefuse = 0;
@@ -231,7 +232,7 @@ private slots:
 
     void unconfiguredServiceIsInvalidBackendURL()
     {
-        configureServices(server->url("/backend"));
+        const BundleKeys keys = configureServices(server->url("/backend"));
         auto out = runTask(loadProjectMessages("p", "tok", "u"));
         const auto error = errorAs<NativeAccountError>(out.error);
         QVERIFY2(error, qPrintable(describe(out.error)));

@@ -29,6 +29,7 @@ class TestApiChatStream : public QObject
 {
     Q_OBJECT
     FakeServer *server = nullptr;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
     QStringList log;
 
     QCoro::Task<> stream(QJsonObject payload, QString token, QPointer<NativeCancellation> cancellation = {})
@@ -61,7 +62,7 @@ private slots:
     void init()
     {
         server = new FakeServer(this);
-        configureServices(server->url("/base"));
+        bundleKeys.emplace(configureServices(server->url("/base")));
         log.clear();
     }
     void cleanup() { delete server; }

@@ -16,13 +16,14 @@ class TestApiCore : public QObject
     Q_OBJECT
 
     FakeServer *server = nullptr;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
 
 private slots:
     void init()
     {
         server = new FakeServer(this);
         QVERIFY(server->isListening());
-        configureServices(server->url(QStringLiteral("/prefix")));
+        bundleKeys.emplace(configureServices(server->url(QStringLiteral("/prefix"))));
     }
     void cleanup()
     {
@@ -196,7 +197,7 @@ private slots:
 
     void unreachableHostIsConnectivityAndSentenceHasNoURL()
     {
-        configureServices(QUrl(QStringLiteral("http://127.0.0.1:1/")));
+        const BundleKeys keys = configureServices(QUrl(QStringLiteral("http://127.0.0.1:1/")));
         auto out = runTask(requestJSON(QStringLiteral("/api/x?token=secret"), QStringLiteral("GET"), {}, {}, 5,
                                        QStringLiteral("x")));
         const auto error = errorAs<NativeURLError>(out.error);
@@ -220,7 +221,7 @@ private slots:
 
     void unusableBaseURLNeverReachesAHost()
     {
-        configureServices(QUrl(QStringLiteral("ftp://example.com")));
+        const BundleKeys keys = configureServices(QUrl(QStringLiteral("ftp://example.com")));
         auto out = runTask(requestJSON(QStringLiteral("/api/x"), QStringLiteral("GET"), {}, {}, 5, QStringLiteral("x")));
         const auto error = errorAs<NativeURLError>(out.error);
         QVERIFY2(error, qPrintable(describe(out.error)));

@@ -35,6 +35,7 @@ class TestApiFamilies : public QObject
 {
     Q_OBJECT
     FakeServer *server = nullptr;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
     ManualClock clock{now};
 
 private slots:
@@ -42,7 +43,7 @@ private slots:
     {
         Clock::setShared(&clock);
         server = new FakeServer(this);
-        configureServices(server->baseUrl(), server->url("/"), "anon");
+        bundleKeys.emplace(configureServices(server->baseUrl(), server->url("/"), "anon"));
     }
     void cleanup()
     {
@@ -107,7 +108,7 @@ private slots:
 
         server->on("GET", "/rest/v1/tovrin_meetings", FakeReply::json(QJsonObject{}, 500));
         EXPECT_CAPTURE_ERROR(runTask(loadMeetings("tok")), Kind::unauthorized, "Expired");
-        configureServices(server->baseUrl());
+        const BundleKeys keys = configureServices(server->baseUrl());
         EXPECT_CAPTURE_ERROR(runTask(loadMeetings("tok")), Kind::unauthorized, "Expired");
     }
 

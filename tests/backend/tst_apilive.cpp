@@ -15,6 +15,7 @@ class TestApiLive : public QObject
 {
     Q_OBJECT
     FakeServer *server = nullptr;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
     QStringList log;
 
     LiveStampHandler stamps()
@@ -33,7 +34,7 @@ private slots:
     void init()
     {
         server = new FakeServer(this);
-        configureServices(server->url("/b"));
+        bundleKeys.emplace(configureServices(server->url("/b")));
         log.clear();
     }
     void cleanup()

@@ -24,6 +24,7 @@ class TestApiPaging : public QObject
 {
     Q_OBJECT
     FakeServer *server = nullptr;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
 
     // Serves `total` rows of a table by "offset" and "limit".
     void serveRows(const QString &path, int total)
@@ -39,7 +40,7 @@ private slots:
     void init()
     {
         server = new FakeServer(this);
-        configureServices(server->url("/backend"), server->url("/rest/v1/"), "anon-1");
+        bundleKeys.emplace(configureServices(server->url("/backend"), server->url("/rest/v1/"), "anon-1"));
     }
     void cleanup()
     {
@@ -180,17 +181,16 @@ private slots:
     {
         QFETCH(QStringList, environment);
         QFETCH(QString, expected);
-        QProcessEnvironment env;
+        BundleKeys keys;
         for (const QString &pair : environment)
-            env.insert(pair.section('=', 0, 0), pair.section('=', 1));
-        BundleInfo::setShared(BundleInfo("/nonexistent/bundle.ini", env));
+            keys.set(pair.section('=', 0, 0), pair.section('=', 1));
         const auto url = supabaseBaseURL();
         QCOMPARE(url ? url->toString() : QString(), expected);
     }
 
     void noServiceAddressIsInvalidBackendURL()
     {
-        configureServices(server->url("/backend"));
+        const BundleKeys keys = configureServices(server->url("/backend"));
         auto out = runTask(supabaseRows("/rest/v1/t?select=*", "tok"));
         EXPECT_CAPTURE_ERROR(out, Kind::invalidBackendURL, "Tovrin could not connect. Try again.");
         QCOMPARE(server->requests().size(), 0);

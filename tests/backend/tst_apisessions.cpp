@@ -39,6 +39,7 @@ class TestApiSessions : public QObject
 {
     Q_OBJECT
     FakeServer *server = nullptr;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
 
     QList<NativeSessionRecord> loadWithCloudRows(const QJsonObject &reply)
     {
@@ -53,7 +54,7 @@ private slots:
     void init()
     {
         server = new FakeServer(this);
-        configureServices(server->baseUrl(), server->url("/"), "anon");
+        bundleKeys.emplace(configureServices(server->baseUrl(), server->url("/"), "anon"));
     }
     void cleanup()
     {

@@ -1,12 +1,11 @@
 // The chat client: the streamed answer takes the token held now, and a refusal is never renewed
 // and retried.
 #include "backend/chat/ChatClient.h"
-#include "platform/BundleInfo.h"
+#include "support/BundleKeys.h"
 #include "support/FakeAccount.h"
 #include "support/FakeServer.h"
 #include "support/TaskThrows.h"
 
-#include <QProcessEnvironment>
 #include <QTest>
 #include <functional>
 
@@ -46,9 +45,7 @@ private slots:
 
         FakeServer server;
         server.on(method, path, FakeReply::json(QJsonObject{{"error", "Sign in again."}}, 401));
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", server.baseUrl().toString());
-        BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
+        const BundleKeys keys(server.baseUrl());
         FakeAccount account;
         account.signIn("user-7", "stored", "me@example.com");
         account.onCurrent = []() -> QCoro::Task<QString> { co_return QStringLiteral("renewed-when-due"); };
@@ -67,9 +64,7 @@ private slots:
     {
         FakeServer server;
         server.on("POST", "/api/chat", FakeReply::json(QJsonObject{{"error", "Sign in again."}}, 401));
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", server.baseUrl().toString());
-        BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
+        const BundleKeys keys(server.baseUrl());
         auto *account = new FakeAccount;
         account->signIn("user-7", "stored", "me@example.com");
         const ChatClient client(account);

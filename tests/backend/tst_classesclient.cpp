@@ -67,12 +67,13 @@ class TestClassesClient : public QObject
 {
     Q_OBJECT
     FakeServer *server = nullptr;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
 
 private slots:
     void init()
     {
         server = new FakeServer(this);
-        configureServices(server->baseUrl());
+        bundleKeys.emplace(configureServices(server->baseUrl()));
     }
     void cleanup() { delete server; }
 

@@ -1,12 +1,11 @@
 // The discussions client: every call kind takes the token held now and a refusal is never
 // renewed and retried.
 #include "backend/discussions/DiscussionsClient.h"
-#include "platform/BundleInfo.h"
+#include "support/BundleKeys.h"
 #include "support/FakeAccount.h"
 #include "support/FakeServer.h"
 #include "support/TaskThrows.h"
 
-#include <QProcessEnvironment>
 #include <QTest>
 #include <functional>
 
@@ -82,9 +81,7 @@ private slots:
 
         FakeServer server;
         server.on(method, path, FakeReply::json(QJsonObject{{"error", "Sign in again."}}, 401));
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", server.baseUrl().toString());
-        BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
+        const BundleKeys keys(server.baseUrl());
         FakeAccount account;
         account.signIn("user-7", "stored", "me@example.com");
         account.onCurrent = []() -> QCoro::Task<QString> { co_return QStringLiteral("renewed-when-due"); };

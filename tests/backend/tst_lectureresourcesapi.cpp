@@ -41,12 +41,13 @@ class TestLectureResourcesApi : public QObject
 {
     Q_OBJECT
     FakeServer *server = nullptr;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
 
 private slots:
     void init()
     {
         server = new FakeServer(this);
-        configureServices(server->baseUrl());
+        bundleKeys.emplace(configureServices(server->baseUrl()));
     }
     void cleanup() { delete server; }
 

@@ -63,7 +63,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QByteArray, bearer);
         FakeServer server;
-        configureServices(server.baseUrl());
+        const BundleKeys keys = configureServices(server.baseUrl());
         // Every answer refuses: a second request would be a renewal's.
         server.on(method, path, FakeReply::json(QJsonObject{{"error", "JWT expired"}}, 401));
         FakeAccount account;
@@ -85,7 +85,7 @@ private slots:
     void settingsWithoutTokenAskNothing()
     {
         FakeServer server;
-        configureServices(server.baseUrl());
+        const BundleKeys keys = configureServices(server.baseUrl());
         FakeAccount account;
         account.onCurrent = []() -> QCoro::Task<QString> {
             throw NativeURLError(NativeURLError::notConnectedToInternet);

@@ -3,15 +3,14 @@
 #include "backend/projects/ProjectCloudStore.h"
 #include "backend/projects/ProjectsClient.h"
 #include "backend/stores/NativeSessionStore.h"
-#include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "support/BundleKeys.h"
 #include "support/FakeAccount.h"
 #include "support/FakeServer.h"
 #include "support/TempFolders.h"
 #include "support/TaskThrows.h"
 
-#include <QProcessEnvironment>
 #include <QTest>
 #include <functional>
 
@@ -194,11 +193,8 @@ private slots:
 
         FakeServer server;
         server.on(method, path, FakeReply::json(QJsonObject{{"error", "Sign in again."}}, 401));
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", server.baseUrl().toString());
-        env.insert("TovrinSupabaseURL", server.baseUrl().toString());
-        env.insert("TovrinSupabaseAnonKey", "anon-1");
-        BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
+        BundleKeys keys(server.baseUrl());
+        keys.database(server.baseUrl(), "anon-1");
 
         const QString stored = unsignedToken("user-7");
         FakeAccount account;
@@ -227,9 +223,7 @@ private slots:
     {
         FakeServer server;
         server.on("POST", "/api/project-delete", FakeReply::withStatus(401));
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", server.baseUrl().toString());
-        BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
+        const BundleKeys keys(server.baseUrl());
         auto *account = new FakeAccount;
         const ProjectsClient client(account);
         delete account;

@@ -1,6 +1,6 @@
 // The sessions client: each call kind × an answer of 200 or 401. Every call puts the token its
-// kind takes on its request (the stored one, or the current one for the seen sessions and the
-// capture job); a refused one is never renewed nor sent again, and the refusal reaches the caller.
+// kind takes on its request (the stored one, or the current one for the seen sessions, the
+// sidebar's pins and the capture job); a refused one is never renewed nor sent again, and the refusal reaches the caller.
 #include "backend/sessions/SessionsClient.h"
 
 #include "ApiTestHelpers.h"
@@ -53,6 +53,21 @@ const QList<Call> &calls()
          [](const SessionsClient &c) -> QCoro::Task<int> {
              const QString id = QStringLiteral("s1");
              co_await c.deleteSession(id);
+             co_return 0;
+         }},
+        // The grant taken first, renewed when due: the stored token, as the removal sends it.
+        {"delete with a grant", "/api/session", QJsonObject{}, "Bearer s",
+         [](const SessionsClient &c) -> QCoro::Task<int> {
+             const QString id = QStringLiteral("s1");
+             const AccountGrant grant = co_await c.grantAfterDueRenewal();
+             co_await c.deleteSession(id, grant);
+             co_return 0;
+         }},
+        {"leave a share with a grant", "/api/session-share", QJsonObject{}, "Bearer s",
+         [](const SessionsClient &c) -> QCoro::Task<int> {
+             const NativeSessionRecord record = shared();
+             const AccountGrant grant = co_await c.grantAfterDueRenewal();
+             co_await c.removeSharedSession(record, grant);
              co_return 0;
          }},
         {"leave a share", "/api/session-share", QJsonObject{}, "Bearer s",
@@ -114,6 +129,17 @@ const QList<Call> &calls()
              co_await c.checkOffLectureAction(id, action, true);
              co_return 0;
          }},
+        {"sidebar pins", "/api/account/pins", QJsonObject{{"pins", QJsonObject{}}}, "Bearer c",
+         [](const SessionsClient &c) -> QCoro::Task<int> {
+             co_await c.sidebarPins();
+             co_return 0;
+         }},
+        {"pin a row", "/api/account/pins", QJsonObject{{"pins", QJsonObject{}}}, "Bearer c",
+         [](const SessionsClient &c) -> QCoro::Task<int> {
+             const std::optional<QString> id = QStringLiteral("s1");
+             co_await c.sidebarPins(id, true);
+             co_return 0;
+         }},
         {"seen sessions", "/api/account/session-seen", QJsonObject{{"ids", QJsonArray{}}}, "Bearer c",
          [](const SessionsClient &c) -> QCoro::Task<int> {
              co_await c.seenSessions();
@@ -144,7 +170,7 @@ private slots:
         const Call &c = calls().at(call);
 
         FakeServer server;
-        configureServices(server.baseUrl(), server.url("/"), "anon");
+        const BundleKeys keys = configureServices(server.baseUrl(), server.url("/"), "anon");
         // The answer for the call's route; a second request would show a retry.
         server.setFallback([&](const RecordedRequest &request) {
             if (!request.target.startsWith(QLatin1String(c.path)))

@@ -32,6 +32,7 @@ class TestAttachmentReader : public QObject
 private:
     QTemporaryDir m_dir;
     FakeServer *m_server = nullptr;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
 
     QUrl file(const QString &name, const QByteArray &bytes)
     {
@@ -56,7 +57,7 @@ private slots:
     void init()
     {
         m_server = new FakeServer(this);
-        configureServices(m_server->baseUrl());
+        bundleKeys.emplace(configureServices(m_server->baseUrl()));
     }
     void cleanup()
     {

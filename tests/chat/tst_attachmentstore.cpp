@@ -67,6 +67,7 @@ class TestAttachmentStore : public QObject
 
 private:
     FakeServer *m_server = nullptr;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
     int m_uploads = 0;
 
 private slots:
@@ -78,7 +79,7 @@ private slots:
         m_server->on("POST", QStringLiteral("/api/chat-attachments")).handle([this](const RecordedRequest &) {
             return FakeReply::json(QJsonObject{{"storagePath", QStringLiteral("u1/chat/%1.jpg").arg(++m_uploads)}});
         });
-        configureServices(m_server->baseUrl());
+        bundleKeys.emplace(configureServices(m_server->baseUrl()));
     }
     void cleanup()
     {

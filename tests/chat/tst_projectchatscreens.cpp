@@ -3,6 +3,7 @@
 // of a running answer, the @mention list with a highlighted teammate, the asks intro card, and
 // the content width in a wide panel. Over a scripted asks server: ask lines drawn as ask cards in
 // their states, the pins popover, a pinned ask shown at its line or opened in its sheet.
+#include "BundleKeys.h"
 #include "FakeAccount.h"
 #include "FakeServer.h"
 #include "ScreenHarness.h"
@@ -11,7 +12,6 @@
 #include "backend/chat/TovrinSessionChatAPI.h"
 #include "projects/ProjectAskLayout.h"
 #include "projects/ProjectAskViewModel.h"
-#include "platform/BundleInfo.h"
 #include "backend/projects/ProjectAsksStore.h"
 
 #include <QJsonArray>
@@ -35,6 +35,7 @@ class TestProjectChatScreens : public QObject
     QList<std::pair<QString, QString>> script;
     QList<NativeChatSource> sources;
     std::unique_ptr<FakeServer> server;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
     std::unique_ptr<ProjectAsksStore> asks;
 
     // The project's asks as the server lists them: my draft to Teo (a1), my pinned ask waiting
@@ -43,9 +44,7 @@ class TestProjectChatScreens : public QObject
     void serveAsks()
     {
         server = std::make_unique<FakeServer>();
-        QProcessEnvironment env;
-        env.insert(u"TovrinBackendURL"_s, server->baseUrl().toString());
-        BundleInfo::setShared(BundleInfo(u"/nonexistent/bundle.ini"_s, env));
+        bundleKeys.emplace(server->baseUrl());
         const QJsonObject me{{"id", "me"}, {"name", "Ines Varga"}, {"email", "me@example.com"}};
         const QJsonObject teo{{"id", "teo"}, {"name", "Teo Brand"}, {"email", "teo@example.com"}};
         const QJsonObject mara{{"id", "mara"}, {"name", "Mara Lind"}, {"email", "mara@example.com"}};

@@ -1,5 +1,6 @@
 // The sidebar's class store and the class read it uses: the reply's reading, the read and its
 // saved copy against a scripted server, and the store's prepare, refresh, move and expansion.
+#include "support/BundleKeys.h"
 #include "support/FakeAccount.h"
 #include "support/FakeServer.h"
 #include "support/TempFolders.h"
@@ -9,14 +10,12 @@
 #include "backend/classes/ClassesClient.h"
 #include "classes/MacClassLectures.h"
 #include "backend/classes/NativeClassSeries.h"
-#include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Tasks.h"
 
 #include <QCoroSignal>
 #include <QJsonArray>
-#include <QProcessEnvironment>
 #include <QTest>
 #include <deque>
 
@@ -185,9 +184,7 @@ private slots:
     void readAndActionAtTheServer()
     {
         FakeServer server;
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", server.baseUrl().toString());
-        BundleInfo::setShared(BundleInfo("/nonexistent/bundle.ini", env));
+        const BundleKeys keys(server.baseUrl());
         server.on("GET", "/api/class-series", FakeReply::json(reply(3, {"a", "b"})));
         server.on("POST", "/api/class-series")
             .reply(FakeReply::json(reply(4, {"b", "a"})))
@@ -224,7 +221,6 @@ private slots:
         } catch (const NativeCaptureError &error) {
             QCOMPARE(error.userMessage(), QString("Sign in to use your class."));
         }
-        BundleInfo::setShared(BundleInfo("/nonexistent/bundle.ini", QProcessEnvironment()));
     }
 
     void expansionIsRememberedAsASet()

@@ -12,12 +12,10 @@
 #include "backend/classes/NativeClassSeries.h"
 #include "backend/classes/NativeLectureMaterial.h"
 #include "LocalBackendFixture.h"
-#include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 
 #include <QJsonArray>
-#include <QProcessEnvironment>
 #include <QTest>
 #include <tuple>
 
@@ -194,7 +192,6 @@ private slots:
         QCOMPARE(removed.value("removed"), QJsonValue(true));
         QVERIFY(!ids(waitTask(NativeClassSeriesAPI::load(row.id, me, token, 0, std::nullopt)).lectures).contains(outside));
 
-        BundleInfo::setShared(BundleInfo("/nonexistent/bundle.ini", QProcessEnvironment()));
     }
 };
 

@@ -1,6 +1,7 @@
 // The class requests' road against a scripted server: the request as sent (headers, query,
 // body, time-outs), the order in which a reply is judged, the attach confirmation, and the
 // saved copy, which a reply that outlives its sign-in does not write.
+#include "support/BundleKeys.h"
 #include "support/FakeAccount.h"
 #include "support/FakeServer.h"
 #include "support/TempFolders.h"
@@ -8,11 +9,9 @@
 
 #include "backend/NativeCaptureError.h"
 #include "backend/classes/NativeClassSeries.h"
-#include "platform/BundleInfo.h"
 #include "platform/Tasks.h"
 
 #include <QJsonArray>
-#include <QProcessEnvironment>
 #include <QTest>
 
 namespace {
@@ -49,19 +48,18 @@ class TestClassSeriesAPI : public QObject
 
     std::unique_ptr<TempFolders> folders;
     std::unique_ptr<FakeServer> server;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
 
 private slots:
     void init()
     {
         folders = std::make_unique<TempFolders>();
         server = std::make_unique<FakeServer>();
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", server->baseUrl().toString() + "/base");
-        BundleInfo::setShared(BundleInfo("/nonexistent/bundle.ini", env));
+        bundleKeys.emplace(server->url("/base"));
     }
     void cleanup()
     {
-        BundleInfo::setShared(BundleInfo("/nonexistent/bundle.ini", QProcessEnvironment()));
+        bundleKeys.reset();
         server.reset();
         folders.reset();
     }

@@ -37,9 +37,14 @@ NativeLectureMaterial material(const QJsonObject &raw)
 
 QStringList rowKinds(const LectureNotesModel &notes)
 {
+    using Kind = LectureNotesModel::RowKind;
+    static const QMap<Kind, QString> names{{Kind::Topic, u"topic"_s},
+                                           {Kind::Logistics, u"logistics"_s},
+                                           {Kind::GroupTitle, u"groupTitle"_s},
+                                           {Kind::AfterClass, u"afterClass"_s}};
     QStringList kinds;
     for (const auto &row : notes.rows())
-        kinds << row.kind + u':' + row.key;
+        kinds << names.value(row.kind) + u':' + row.key;
     return kinds;
 }
 
@@ -338,9 +343,10 @@ private slots:
         const QVariantList rows = LectureNotesModel::wovenRows(segments);
         const QVariantMap first = rows.at(1).toMap();
         QCOMPARE(first.value(u"hint"_s).toString(), u"Opens Slide 3"_s);
-        QCOMPARE(first.value(u"pieces"_s).toList().at(1).toMap().value(u"kind"_s).toString(), u"quote"_s);
-        QCOMPARE(rows.at(2).toMap().value(u"pieces"_s).toList().first().toMap().value(u"kind"_s).toString(),
-                 u"rich"_s);
+        QCOMPARE(first.value(u"pieces"_s).toList().at(1).toMap().value(u"kind"_s).toInt(),
+                 int(LectureNotesModel::PieceKind::QuotePiece));
+        QCOMPARE(rows.at(2).toMap().value(u"pieces"_s).toList().first().toMap().value(u"kind"_s).toInt(),
+                 int(LectureNotesModel::PieceKind::RichPiece));
     }
 
     void quotationMarks_data()

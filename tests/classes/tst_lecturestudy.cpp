@@ -17,6 +17,9 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using Card = LectureStudyViewModel::CardKind;
+using Line = LectureStudyViewModel::ActionLine;
+using Step = LectureNotesProgressRules::StepState;
 
 namespace {
 
@@ -123,12 +126,12 @@ private slots:
         QFETCH(QString, label);
         QVERIFY(qFuzzyCompare(LectureNotesProgressRules::barFraction(completed, total), bar));
         QCOMPARE(LectureNotesProgressRules::partsText(completed, total), parts);
-        QCOMPARE(LectureNotesProgressRules::stepLabel(u"Writing study notes"_s, u"active"_s, parts), label);
+        QCOMPARE(LectureNotesProgressRules::stepLabel(u"Writing study notes"_s, Step::Active, parts), label);
     }
     void notesProgressSteps()
     {
-        QCOMPARE(LectureNotesProgressRules::stepLabel(u"Audio uploaded"_s, u"done"_s, {}), u"Audio uploaded: done"_s);
-        QCOMPARE(LectureNotesProgressRules::stepLabel(u"Saving to Sessions"_s, u"waiting"_s, {}), u"Saving to Sessions: waiting"_s);
+        QCOMPARE(LectureNotesProgressRules::stepLabel(u"Audio uploaded"_s, Step::Done, {}), u"Audio uploaded: done"_s);
+        QCOMPARE(LectureNotesProgressRules::stepLabel(u"Saving to Sessions"_s, Step::Waiting, {}), u"Saving to Sessions: waiting"_s);
         const QDateTime now = QDateTime::fromString(u"2026-03-04T10:00:00Z"_s, Qt::ISODate);
         QVERIFY(LectureNotesProgressRules::paused(now.addSecs(40), now));
         QVERIFY(!LectureNotesProgressRules::paused(now, now));
@@ -208,8 +211,8 @@ private slots:
         QTest::addColumn<bool>("generating");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("card");
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("actionLine");
+        QTest::addColumn<LectureStudyViewModel::CardKind>("kind");
+        QTest::addColumn<LectureStudyViewModel::ActionLine>("actionLine");
         QTest::addColumn<QString>("button");
 
         const NativeSessionRecord plain = lecture();
@@ -224,27 +227,27 @@ private slots:
         failed.studyMaterialError = u"It failed."_s;
         const NativeSessionRecord silent = lecture(u"  "_s);
 
-        QTest::newRow("current material: no card") << current << true << false << QString() << false << u"prepare"_s
-                                                    << u"generate"_s << u"Update study material"_s;
-        QTest::newRow("stale material: update") << stale << true << false << QString() << true << u"prepare"_s
-                                                << u"generate"_s << u"Update study material"_s;
+        QTest::newRow("current material: no card") << current << true << false << QString() << false << Card::Prepare
+                                                    << Line::Generate << u"Update study material"_s;
+        QTest::newRow("stale material: update") << stale << true << false << QString() << true << Card::Prepare
+                                                << Line::Generate << u"Update study material"_s;
         QTest::newRow("editor before a run sees progress") << plain << true << false << QString() << true
-                                                           << u"progress"_s << u"generate"_s
+                                                           << Card::Progress << Line::Generate
                                                            << u"Generate study material"_s;
         QTest::newRow("a message brings back the button")
-            << plain << true << false << u"Stopped."_s << true << u"prepare"_s << u"generate"_s
+            << plain << true << false << u"Stopped."_s << true << Card::Prepare << Line::Generate
             << u"Generate study material"_s;
         QTest::newRow("a stored failure brings back the button")
-            << failed << true << false << QString() << true << u"prepare"_s << u"generate"_s
+            << failed << true << false << QString() << true << Card::Prepare << Line::Generate
             << u"Generate study material"_s;
-        QTest::newRow("read-only") << plain << false << false << QString() << true << u"prepare"_s << u"readOnly"_s
+        QTest::newRow("read-only") << plain << false << false << QString() << true << Card::Prepare << Line::ReadOnly
                                    << u"Generate study material"_s;
-        QTest::newRow("verdict") << verdict << true << false << QString() << true << u"noNotes"_s << u"generate"_s
+        QTest::newRow("verdict") << verdict << true << false << QString() << true << Card::NoNotes << Line::Generate
                                  << u"Generate study material"_s;
-        QTest::newRow("generating over a verdict") << verdict << true << true << QString() << true << u"prepare"_s
-                                                   << u"generate"_s << u"Creating study material…"_s;
-        QTest::newRow("no transcript") << silent << true << false << QString() << true << u"prepare"_s
-                                       << u"needsTranscript"_s << u"Generate study material"_s;
+        QTest::newRow("generating over a verdict") << verdict << true << true << QString() << true << Card::Prepare
+                                                   << Line::Generate << u"Creating study material…"_s;
+        QTest::newRow("no transcript") << silent << true << false << QString() << true << Card::Prepare
+                                       << Line::NeedsTranscript << u"Generate study material"_s;
     }
 
     void generationCard()
@@ -254,8 +257,8 @@ private slots:
         QFETCH(bool, generating);
         QFETCH(QString, message);
         QFETCH(bool, card);
-        QFETCH(QString, kind);
-        QFETCH(QString, actionLine);
+        QFETCH(LectureStudyViewModel::CardKind, kind);
+        QFETCH(LectureStudyViewModel::ActionLine, actionLine);
         QFETCH(QString, button);
         LectureStudyViewModel m;
         LectureStudyViewModel::Inputs in;
@@ -282,10 +285,10 @@ private slots:
         m.setInputs(in);
         QCOMPARE(m.generateTitle(), u"1 of 3 parts ready"_s);
         QVERIFY(!m.generateEnabled());
-        QCOMPARE(m.contentKind(), u"partialNotes"_s);
+        QCOMPARE(m.contentKind(), LectureStudyViewModel::ContentKind::PartialNotes);
         QCOMPARE(m.sectionsModel()->rowCount(), 1);
         m.setTab(u"Exam hints"_s);
-        QCOMPARE(m.contentKind(), QString());
+        QCOMPARE(m.contentKind(), LectureStudyViewModel::ContentKind::NoContent);
         QCOMPARE(m.sectionsModel()->rowCount(), 0);
 
         // Saved material: tasks on their tab; a task being saved disables every check-off.
@@ -294,7 +297,7 @@ private slots:
         in.savingActionID = u"a1"_s;
         m.setTab(u"Actions"_s);
         m.setInputs(in);
-        QCOMPARE(m.contentKind(), u"actions"_s);
+        QCOMPARE(m.contentKind(), LectureStudyViewModel::ContentKind::Actions);
         QCOMPARE(m.actionsModel()->rowCount(), 1);
         QSignalSpy toggles(&m, &LectureStudyViewModel::toggleRequested);
         QSignalSpy generates(&m, &LectureStudyViewModel::generateRequested);

@@ -4,15 +4,14 @@
 // replies dropped once the account changed. Requests go to the fake server through the real
 // backend client.
 
+#include "BundleKeys.h"
 #include "FakeAccount.h"
 #include "FakeServer.h"
 #include "WaitTask.h"
 #include "backend/classes/ClassesClient.h"
 #include "classes/LectureStudyRegistry.h"
-#include "platform/BundleInfo.h"
 
 #include <QJsonArray>
-#include <QProcessEnvironment>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -77,6 +76,7 @@ class TestLectureStudyModels : public QObject
 {
     Q_OBJECT
     FakeServer *server = nullptr;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
     FakeAccount account;
     ClassesClient studyClient{&account};
 
@@ -92,9 +92,7 @@ private slots:
     void init()
     {
         server = new FakeServer(this);
-        QProcessEnvironment env;
-        env.insert(u"TovrinBackendURL"_s, server->baseUrl().toString());
-        BundleInfo::setShared(BundleInfo(u"/nonexistent/bundle.ini"_s, env));
+        bundleKeys.emplace(server->baseUrl());
         account.signIn(u"u1"_s, u"t1"_s);
     }
     void cleanup()

@@ -328,7 +328,10 @@ void TestDesignGallery::menuTrigger()
     };
     QCOMPARE(iconSource(missing), QString());
     QVERIFY(iconSource(rename).endsWith("/icons/pencil.svg"));
-    QTest::mouseClick(m_view, Qt::LeftButton, {}, centreOf(rename));
+    // A menu is open before its entries are placed: they take their places when the window
+    // polishes, which the harness's click waits for (a click at an entry's place before that
+    // lands on nothing).
+    QVERIFY(m_gallery.click(rename));
     QCOMPARE(m_root->property("menuChoice").toInt(), 1);
     QTRY_VERIFY(!trigger->property("menu").value<QObject *>());
 }

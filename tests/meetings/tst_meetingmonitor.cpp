@@ -206,7 +206,7 @@ private slots:
     {
         auto monitor = makeMonitor();
         proposeZoom(*monitor);
-        QCOMPARE(monitor->noticeVariant().value("kind").toString(), QStringLiteral("ask"));
+        QCOMPARE(monitor->noticeKind(), MeetingMonitor::NoticeKind::Ask);
         monitor->recordNotice();
         QCoreApplication::processEvents();
         QVERIFY(!monitor->notice());
@@ -268,7 +268,7 @@ private slots:
         QCoreApplication::processEvents();
         streams->streams.clear();
         tick(*monitor, 20);
-        QCOMPARE(monitor->noticeVariant().value("kind").toString(), QStringLiteral("endingIn"));
+        QCOMPARE(monitor->noticeKind(), MeetingMonitor::NoticeKind::EndingIn);
         monitor->dismissNotice();
         // The same application comes and goes again: no second "Call ended" for this recording.
         streams->streams = {zoomStream()};

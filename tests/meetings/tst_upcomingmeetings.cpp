@@ -8,7 +8,6 @@
 #include "meetings/UpcomingMeetingsStore.h"
 #include "backend/NativeCaptureError.h"
 #include "design/NotificationCenter.h"
-#include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "support/WaitTask.h"
@@ -260,7 +259,6 @@ private slots:
         QVERIFY(next.meetings().isEmpty());
         QVERIFY(!next.isLoading() && !next.isRefreshing());
         QVERIFY(next.message().isEmpty());
-        BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), QProcessEnvironment()));
     }
 
     void badge_data()

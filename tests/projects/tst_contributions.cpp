@@ -3,20 +3,19 @@
 // checks), the tab's model with an injected clock (cached copy, dropped reloads, a reply that
 // overlapped a write, poll gating, who may do what, the lists) and the composer's rules.
 #include "projects/ContributionFixture.h"
+#include "support/BundleKeys.h"
 #include "support/FakeServer.h"
 #include "support/TempFolders.h"
 #include "support/WaitTask.h"
 
 #include "backend/NativeCaptureError.h"
 #include "backend/api/NativeResponseCache.h"
-#include "platform/BundleInfo.h"
 #include "backend/projects/NativeContribution.h"
 #include "backend/projects/NativeContributionAPI.h"
 #include "projects/NativeContributionComposerModel.h"
 #include "projects/NativeProjectContributionViewModel.h"
 #include "backend/projects/ProjectAsksStore.h"
 
-#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -68,6 +67,7 @@ class TestContributions : public QObject
     Q_OBJECT
 
     std::unique_ptr<FakeServer> server;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
     std::unique_ptr<TempFolders> folders;
     std::unique_ptr<World> world;
     bool active = true;
@@ -98,9 +98,7 @@ private slots:
     void init()
     {
         server = std::make_unique<FakeServer>();
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", server->baseUrl().toString());
-        BundleInfo::setShared(BundleInfo("/nonexistent/bundle.ini", env));
+        bundleKeys.emplace(server->baseUrl());
         folders = std::make_unique<TempFolders>();
         world = std::make_unique<World>();
         world->start();

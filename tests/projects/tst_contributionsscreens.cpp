@@ -3,15 +3,14 @@
 // assign-work sheet new, editing and after a refused save. Each state goes to
 // <build>/screenshots/projects-contributions-<state>.png.
 #include "projects/ContributionFixture.h"
+#include "support/BundleKeys.h"
 #include "support/FakeServer.h"
 #include "support/ScreenHarness.h"
 #include "support/TempFolders.h"
 #include "support/WaitTask.h"
 
-#include "platform/BundleInfo.h"
 #include "projects/NativeProjectContributionViewModel.h"
 
-#include <QProcessEnvironment>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QTest>
@@ -24,6 +23,7 @@ class TestContributionsScreens : public QObject
 
     ScreenHarness screens{QStringLiteral("projects")};
     std::unique_ptr<FakeServer> server;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
     std::unique_ptr<TempFolders> folders;
     std::unique_ptr<World> world;
 
@@ -67,9 +67,7 @@ private slots:
     void init()
     {
         server = std::make_unique<FakeServer>();
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", server->baseUrl().toString());
-        BundleInfo::setShared(BundleInfo("/nonexistent/bundle.ini", env));
+        bundleKeys.emplace(server->baseUrl());
         folders = std::make_unique<TempFolders>();
         world = std::make_unique<World>();
         world->start();

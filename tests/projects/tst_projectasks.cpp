@@ -3,10 +3,10 @@
 // time, the action merge, pin rollback, the draft notices, forgetting the account).
 #include "backend/NativeCaptureError.h"
 #include "design/NotificationCenter.h"
-#include "platform/BundleInfo.h"
 #include "platform/Tasks.h"
 #include "backend/projects/ProjectAskAPI.h"
 #include "backend/projects/ProjectAsksStore.h"
+#include "support/BundleKeys.h"
 #include "support/FakeAccount.h"
 #include "support/FakeServer.h"
 #include "support/TempFolders.h"
@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -80,6 +79,7 @@ class TestProjectAsks : public QObject
     Q_OBJECT
 
     std::unique_ptr<FakeServer> server;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
     std::unique_ptr<TempFolders> folders;
     FakeAccount account;
 
@@ -109,9 +109,7 @@ private slots:
     {
         server = std::make_unique<FakeServer>();
         folders = std::make_unique<TempFolders>();
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", server->baseUrl().toString() + "/prefix");
-        BundleInfo::setShared(BundleInfo("/nonexistent/bundle.ini", env));
+        bundleKeys.emplace(server->url("/prefix"));
         account.signIn("me", "tok", "me@example.com");
     }
     void cleanup()

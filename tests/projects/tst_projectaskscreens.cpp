@@ -1,11 +1,11 @@
 // The ask views drawn offscreen: pill tones, the intro card, the mention list and the picker,
 // and, over a scripted asks server, the bubble in each state, the result view, the pinned list,
 // the detail, edit and reply sheets. Each state goes to <build>/screenshots/asks-<state>.png.
+#include "BundleKeys.h"
 #include "FakeAccount.h"
 #include "FakeServer.h"
 #include "ScreenHarness.h"
 
-#include "platform/BundleInfo.h"
 #include "backend/projects/ProjectAsksStore.h"
 
 #include <QJsonArray>
@@ -164,9 +164,7 @@ private slots:
     void bubblesAndSheets()
     {
         FakeServer server;
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", server.baseUrl().toString());
-        BundleInfo::setShared(BundleInfo("/nonexistent/bundle.ini", env));
+        const BundleKeys keys(server.baseUrl());
         FakeAccount account;
         account.signIn("me", "token-1", "ines@example.com");
         ProjectAsksStore::Dependencies deps;

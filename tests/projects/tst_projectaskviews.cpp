@@ -1,9 +1,9 @@
 // The ask view models over the asks store and a scripted backend: the bubble's section and
 // texts for each viewer, the follow-up rule, and a reply with a file, then "Not me".
+#include "BundleKeys.h"
 #include "FakeAccount.h"
 #include "FakeServer.h"
 
-#include "platform/BundleInfo.h"
 #include "projects/ProjectAskBubbleModel.h"
 #include "projects/ProjectAskReplySheetModel.h"
 #include "backend/projects/ProjectAsksStore.h"
@@ -41,6 +41,7 @@ class TestProjectAskViews : public QObject
     Q_OBJECT
 
     std::unique_ptr<FakeServer> server;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
     std::unique_ptr<FakeAccount> account;
     std::unique_ptr<ProjectAsksStore> store;
     ProjectRowData project;
@@ -57,9 +58,7 @@ private slots:
     void init()
     {
         server = std::make_unique<FakeServer>();
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", server->baseUrl().toString());
-        BundleInfo::setShared(BundleInfo("/nonexistent/bundle.ini", env));
+        bundleKeys.emplace(server->baseUrl());
         account = std::make_unique<FakeAccount>();
         account->signIn("me", "token-1", "ines@example.com");
         ProjectAsksStore::Dependencies deps;

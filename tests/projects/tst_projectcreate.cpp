@@ -1,18 +1,17 @@
 // Creating projects: the create request's checks, row and error sentences, and the store's
 // creation (shown first, kept through reads for 120 seconds) and local removal.
 #include "backend/NativeCaptureError.h"
-#include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Tasks.h"
 #include "backend/projects/ProjectCloudAPI.h"
 #include "backend/projects/ProjectCloudStore.h"
+#include "support/BundleKeys.h"
 #include "support/FakeAccount.h"
 #include "support/FakeServer.h"
 #include "support/WaitTask.h"
 
 #include <QJsonArray>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,6 +49,7 @@ class TestProjectCreate : public QObject
     Q_OBJECT
 
     std::unique_ptr<FakeServer> server;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<Defaults> defaults;
     ManualClock clock{QDateTime(QDate(2026, 3, 4), QTime(9, 15, 30, 700), QTimeZone::utc())};
@@ -70,9 +70,7 @@ private slots:
     void init()
     {
         server = std::make_unique<FakeServer>();
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", server->baseUrl().toString());
-        BundleInfo::setShared(BundleInfo("/nonexistent/bundle.ini", env));
+        bundleKeys.emplace(server->baseUrl());
         Clock::setShared(&clock);
         dir = std::make_unique<QTemporaryDir>();
         defaults = std::make_unique<Defaults>(dir->filePath("defaults.ini"));

@@ -2,14 +2,13 @@
 // their sentences, the payload builders' edge cases.
 #include "backend/NativeCaptureError.h"
 #include "backend/api/TovrinNativeCaptureAPICore.h"
-#include "platform/BundleInfo.h"
 #include "backend/projects/ProjectTimelineMutationAPI.h"
+#include "support/BundleKeys.h"
 #include "support/FakeAccount.h"
 #include "support/FakeServer.h"
 #include "support/WaitTask.h"
 
 #include <QJsonArray>
-#include <QProcessEnvironment>
 #include <QTest>
 #include <functional>
 
@@ -63,15 +62,14 @@ class TestProjectMutations : public QObject
     Q_OBJECT
 
     std::unique_ptr<FakeServer> server;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
     FakeAccount account;
 
 private slots:
     void init()
     {
         server = std::make_unique<FakeServer>();
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", server->baseUrl().toString());
-        BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
+        bundleKeys.emplace(server->baseUrl());
         account.signIn("user-7", "tok", "Me.Person@Example.COM");
     }
 

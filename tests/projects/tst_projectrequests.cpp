@@ -2,17 +2,16 @@
 // table fallback) and the invitation: its checks, body, reply test, and the store's merge of
 // the confirmed member.
 #include "backend/NativeCaptureError.h"
-#include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "backend/projects/ProjectCloudAPI.h"
 #include "backend/projects/ProjectCloudStore.h"
+#include "support/BundleKeys.h"
 #include "support/FakeAccount.h"
 #include "support/FakeServer.h"
 #include "support/WaitTask.h"
 
 #include <QJsonArray>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,13 +66,11 @@ class TestProjectRequests : public QObject
     ManualClock clock;
     FakeAccount account;
 
+    std::optional<BundleKeys> bundleKeys;
     void configure(const QString &supabaseURL, const QString &key = "anon-1", const char *keyName = "TovrinSupabaseAnonKey")
     {
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", server->baseUrl().toString());
-        env.insert("TovrinSupabaseURL", supabaseURL);
-        env.insert(QLatin1String(keyName), key);
-        BundleInfo::setShared(BundleInfo("/nonexistent/bundle.ini", env));
+        bundleKeys.emplace(server->baseUrl());
+        bundleKeys->set("TovrinSupabaseURL", supabaseURL).set(QLatin1String(keyName), key);
     }
     // A paged table read: its rows, then the empty page that ends it.
     void serveTable(const QString &table, const QJsonArray &rows)

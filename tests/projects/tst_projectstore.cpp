@@ -1,6 +1,5 @@
 // The project store: its rows read, the mapping of rows into project rows, and the store's
 // reload gates, joined reloads, account epoch, device copy and sign-out removal.
-#include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "backend/projects/ProjectCloudAPI.h"
@@ -9,6 +8,7 @@
 #include "projects/ProjectListModel.h"
 #include "backend/projects/ProjectRowValues.h"
 #include "backend/NativeCaptureError.h"
+#include "support/BundleKeys.h"
 #include "support/FakeAccount.h"
 #include "support/FakeServer.h"
 #include "support/WaitTask.h"
@@ -18,7 +18,6 @@
 #include <QSignalSpy>
 #include <QDir>
 #include <QJsonArray>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,13 +51,6 @@ QStringList ids(const QList<ProjectRowData> &rows)
     return out;
 }
 
-void pointBackendAt(const QUrl &url)
-{
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("TovrinBackendURL"), url.toString());
-    BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
-}
-
 } // namespace
 
 class TestProjectStore : public QObject
@@ -66,6 +58,7 @@ class TestProjectStore : public QObject
     Q_OBJECT
 
     std::unique_ptr<FakeServer> server;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<Defaults> defaults;
     ManualClock clock;
@@ -84,7 +77,7 @@ private slots:
     void init()
     {
         server = std::make_unique<FakeServer>();
-        pointBackendAt(server->baseUrl());
+        bundleKeys.emplace(server->baseUrl());
         dir = std::make_unique<QTemporaryDir>();
         defaults = std::make_unique<Defaults>(dir->filePath("defaults.ini"));
         stored = unsignedToken("user-1");

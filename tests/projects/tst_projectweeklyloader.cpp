@@ -1,6 +1,7 @@
 // The Overview tab's loader against the fake server: the request's form, the saved copy and its
 // prefix, failure sentences, the retry that replaces only the progress, and the polling loop
 // with an injected sleeper (how often, how long, when it stops, cancellation by the task key).
+#include "BundleKeys.h"
 #include "FakeAccount.h"
 #include "FakeServer.h"
 #include "TempFolders.h"
@@ -9,12 +10,10 @@
 #include "backend/api/NativeResponseCache.h"
 #include "backend/api/TovrinNativeCaptureAPICore.h"
 #include "design/NotificationCenter.h"
-#include "platform/BundleInfo.h"
 #include "projects/ProjectWeeklyWorkspaceViewModel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcessEnvironment>
 #include <QTest>
 #include <qcorosignal.h>
 
@@ -76,6 +75,7 @@ class TestProjectWeeklyLoader : public QObject
 
     std::unique_ptr<TempFolders> folders;
     std::unique_ptr<FakeServer> server;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
     std::unique_ptr<FakeAccount> account;
     std::unique_ptr<SleepGate> sleeper;
 
@@ -100,16 +100,14 @@ private slots:
         folders.reset(); // the previous one restores its predecessor's folders when it goes
         folders = std::make_unique<TempFolders>();
         server = std::make_unique<FakeServer>();
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", server->baseUrl().toString());
-        BundleInfo::setShared(BundleInfo("/nonexistent/bundle.ini", env));
+        bundleKeys.emplace(server->baseUrl());
         account = std::make_unique<FakeAccount>();
         account->signIn("user-1", "token-1", "me@example.com");
         sleeper = std::make_unique<SleepGate>();
     }
     void cleanup()
     {
-        BundleInfo::setShared(BundleInfo());
+        bundleKeys.reset();
     }
 
     void readAndActionForm()

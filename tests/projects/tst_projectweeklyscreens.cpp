@@ -2,6 +2,7 @@
 // week, a week with an unread meeting, a closed week), no meetings, both unavailable cards,
 // the evidence sheet and its "Open meeting", and living-memory cards. Each state goes to
 // <build>/screenshots/projects-weekly-<state>.png.
+#include "BundleKeys.h"
 #include "FakeAccount.h"
 #include "FakeServer.h"
 #include "ScreenHarness.h"
@@ -10,14 +11,12 @@
 #include "backend/api/NativeResponseCache.h"
 #include "backend/api/TovrinNativeCaptureAPICore.h"
 #include "design/NotificationCenter.h"
-#include "platform/BundleInfo.h"
 #include "backend/projects/LivingMemoryRecords.h"
 #include "projects/ProjectWeeklyWorkspaceViewModel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcessEnvironment>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QSignalSpy>
@@ -77,6 +76,7 @@ class TestProjectWeeklyScreens : public QObject
     ScreenHarness screens{QStringLiteral("projects")};
     std::unique_ptr<TempFolders> folders;
     std::unique_ptr<FakeServer> server;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
     std::unique_ptr<FakeAccount> account;
     std::unique_ptr<ProjectWeeklyWorkspaceViewModel> vm;
 
@@ -108,9 +108,7 @@ private slots:
         folders.reset(); // the previous one restores its predecessor's folders when it goes
         folders = std::make_unique<TempFolders>();
         server = std::make_unique<FakeServer>();
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", server->baseUrl().toString());
-        BundleInfo::setShared(BundleInfo("/nonexistent/bundle.ini", env));
+        bundleKeys.emplace(server->baseUrl());
         account = std::make_unique<FakeAccount>();
         account->signIn("user-1", "token-1", "me@example.com");
     }
@@ -118,7 +116,7 @@ private slots:
     {
         QVERIFY2(screens.reset(), "warnings while showing the screen (listed above)");
         vm.reset();
-        BundleInfo::setShared(BundleInfo());
+        bundleKeys.reset();
     }
 
     void loadingThenWeeks()

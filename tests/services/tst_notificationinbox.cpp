@@ -1,13 +1,13 @@
 // The notification inbox against a scripted server: reading items, the load latch, account
 // changes during a fetch, optimistic read marks, removals and preferences, the launcher badge,
 // where a clicked notification leads, and the push registration.
+#include "BundleKeys.h"
 #include "FakeAccount.h"
 #include "services/MacNotificationInbox.h"
 #include "services/MacPushRegistration.h"
 #include "services/NotificationListModel.h"
 #include "platform/AudioFake.h"
 #include "platform/AudioSleepInhibitor.h"
-#include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/LauncherEntry.h"
@@ -73,6 +73,7 @@ class TestNotificationInbox : public QObject
     Q_OBJECT
 
     std::unique_ptr<FakeServer> server;
+    std::optional<BundleKeys> bundleKeys; // pointed at the server
     std::unique_ptr<FakeLauncherEntry> launcher;
     std::unique_ptr<ManualClock> clock;
     std::unique_ptr<MacNotificationInbox> inbox;
@@ -116,9 +117,7 @@ private slots:
     void init()
     {
         server = std::make_unique<FakeServer>();
-        QProcessEnvironment env;
-        env.insert("TovrinBackendURL", server->baseUrl().toString());
-        BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
+        bundleKeys.emplace(server->baseUrl());
         launcher = std::make_unique<FakeLauncherEntry>();
         clock = std::make_unique<ManualClock>(QDateTime(QDate(2024, 5, 1), QTime(12, 0), QTimeZone::utc()));
         accountId = "user-a";

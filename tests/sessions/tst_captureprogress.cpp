@@ -2,19 +2,18 @@
 // texts as tables; following "/api/jobs/<id>" against a scripted server with injected waits (the
 // 404 count, the 200 rules, no request for another owner or while a local queue reports, a retry
 // with a fresh count); the failure's way out.
+#include "BundleKeys.h"
 #include "FakeAccount.h"
 #include "FakeServer.h"
 #include "support/WaitTask.h"
 
 #include "backend/stores/NativeSessionStore.h"
-#include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "sessions/CaptureProgressCardModel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,6 +72,7 @@ class TestCaptureProgress : public QObject
         FakeAccount account;
         NativeSessionStore store{clock, defaults, dir.filePath(u"cache"_s)};
         FakeServer server;
+        BundleKeys bundleKeys{server.baseUrl()};
         NativeSessionRecord record;
         std::optional<NativeCaptureProgress> uploaderReports;
         QList<qint64> waits;
@@ -82,9 +82,6 @@ class TestCaptureProgress : public QObject
 
         explicit Fixture(NativeSessionRecord r) : record(std::move(r))
         {
-            QProcessEnvironment env;
-            env.insert(u"TovrinBackendURL"_s, server.baseUrl().toString());
-            BundleInfo::setShared(BundleInfo(u"/nonexistent/bundle.ini"_s, env));
             account.signIn(u"u1"_s, unsignedToken(u"u1"_s));
             store.setAccount(&account);
             store.services().loadSessions = [this](QString) -> QCoro::Task<QList<NativeSessionRecord>> {
@@ -212,7 +209,7 @@ private slots:
         QString got;
         for (Step s : {Step::upload, Step::transcribe, Step::generate, Step::save}) {
             const Card::StepState st = Card::stepState(s, p);
-            got += st == Card::StepState::done ? u'd' : st == Card::StepState::active ? u'a' : u'w';
+            got += st == Card::StepState::Done ? u'd' : st == Card::StepState::Active ? u'a' : u'w';
         }
         QCOMPARE(got, states);
     }
@@ -222,15 +219,15 @@ private slots:
         using S = Card::StepState;
         const auto lecture = NativeCapturePurpose::Lecture;
         const auto meeting = NativeCapturePurpose::Meeting;
-        QCOMPARE(Card::label(Step::upload, S::done, meeting), u"Audio uploaded"_s);
-        QCOMPARE(Card::label(Step::upload, S::waiting, meeting), u"Uploading audio"_s);
-        QCOMPARE(Card::label(Step::transcribe, S::active, meeting), u"Transcribing"_s);
-        QCOMPARE(Card::label(Step::generate, S::done, lecture), u"Study notes written"_s);
-        QCOMPARE(Card::label(Step::generate, S::active, lecture), u"Writing study notes"_s);
-        QCOMPARE(Card::label(Step::generate, S::waiting, meeting), u"Writing summary and tasks"_s);
-        QCOMPARE(Card::label(Step::generate, S::done, meeting), u"Summary and tasks written"_s);
-        QCOMPARE(Card::label(Step::save, S::done, meeting), u"Saved to Sessions"_s);
-        QCOMPARE(Card::label(Step::save, S::active, meeting), u"Saving to Sessions"_s);
+        QCOMPARE(Card::label(Step::upload, S::Done, meeting), u"Audio uploaded"_s);
+        QCOMPARE(Card::label(Step::upload, S::Waiting, meeting), u"Uploading audio"_s);
+        QCOMPARE(Card::label(Step::transcribe, S::Active, meeting), u"Transcribing"_s);
+        QCOMPARE(Card::label(Step::generate, S::Done, lecture), u"Study notes written"_s);
+        QCOMPARE(Card::label(Step::generate, S::Active, lecture), u"Writing study notes"_s);
+        QCOMPARE(Card::label(Step::generate, S::Waiting, meeting), u"Writing summary and tasks"_s);
+        QCOMPARE(Card::label(Step::generate, S::Done, meeting), u"Summary and tasks written"_s);
+        QCOMPARE(Card::label(Step::save, S::Done, meeting), u"Saved to Sessions"_s);
+        QCOMPARE(Card::label(Step::save, S::Active, meeting), u"Saving to Sessions"_s);
 
         QCOMPARE(Card::stalledExplanation(progress(Status::waitingForNetwork())),
                  u"No internet connection. The upload continues automatically when you're back online."_s);

@@ -1,8 +1,8 @@
+#include "BundleKeys.h"
 #include "FakeAccount.h"
 #include "FakeServer.h"
 #include "WaitTask.h"
 #include "backend/stores/NativeSessionStore.h"
-#include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "sessions/SessionLectureController.h"
@@ -10,7 +10,6 @@
 #include <QCoroSignal>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -84,6 +83,7 @@ struct Screen
     FakeAccount account;
     NativeSessionStore store{clock, defaults, dir.filePath(u"cache"_s)};
     FakeServer server;
+    BundleKeys bundleKeys{server.baseUrl()};
     bool canManage = true;
     bool holdSleeps = false;
     QList<qint64> sleeps;
@@ -94,9 +94,6 @@ struct Screen
 
     explicit Screen(const NativeSessionRecord &row = lecture())
     {
-        QProcessEnvironment env;
-        env.insert(u"TovrinBackendURL"_s, server.baseUrl().toString());
-        BundleInfo::setShared(BundleInfo(u"/nonexistent/bundle.ini"_s, env));
         account.signIn(u"u1"_s, u"tok"_s);
         store.setAccount(&account);
         store.upsert(row);

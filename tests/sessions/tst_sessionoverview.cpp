@@ -202,13 +202,13 @@ private slots:
         records = {record};
         waitTask(store.reload(QStringLiteral("tok"), true));
         SessionOverviewModel overview(&store, QStringLiteral("s1"));
-        QCOMPARE(overview.layoutName(), "status");
+        QCOMPARE(overview.layoutKind(), SessionOverviewModel::Layout::Status);
 
         record.pendingLiveInsights = false;
         record.summary = {QStringLiteral("Decided")};
         records = {record};
         waitTask(store.reload(QStringLiteral("tok"), true));
-        QCOMPARE(overview.layoutName(), "recap");
+        QCOMPARE(overview.layoutKind(), SessionOverviewModel::Layout::Recap);
         QCOMPARE(overview.takeaways(), QStringList{"Decided"});
 
         overview.setSessionId(QStringLiteral("missing"));

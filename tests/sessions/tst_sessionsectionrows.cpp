@@ -193,7 +193,7 @@ private slots:
         const auto value = [&](const QByteArray &name) { return model.data(model.index(0, 0), names.key(name)); };
         QCOMPARE(value("title").toString(), u"Weekly sync"_s);
         QCOMPARE(value("isShared").toBool(), true);
-        QCOMPARE(value("glyph").toString(), SessionSectionRowsModel::glyphName(r.glyph()));
+        QCOMPARE(value("glyph").toInt(), int(SessionSectionRowsModel::Glyph::Shared));
         QCOMPARE(value("metaText").toString(), r.metaText());
         QCOMPARE(value("pillText").toString(), r.pill() ? r.pill()->text : QString());
     }

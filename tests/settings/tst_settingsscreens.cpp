@@ -5,6 +5,7 @@
 
 #include "../account/AccountTestFixture.h"
 #include "ScreenHarness.h"
+#include "support/BundleKeys.h"
 #include "support/FakeServer.h"
 
 #include "services/MacSettings.h"
@@ -19,6 +20,7 @@ class TestSettingsScreens : public QObject
     Q_OBJECT
 
     ScreenHarness screens{QStringLiteral("settings")};
+    std::optional<BundleKeys> versionKeys; // the version the footer reads
 
     struct Signed
     {
@@ -76,10 +78,8 @@ private slots:
     {
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         // The footer reads the version once per process.
-        QProcessEnvironment env;
-        env.insert("CFBundleShortVersionString", "2.4");
-        env.insert("CFBundleVersion", "318");
-        BundleInfo::setShared(BundleInfo("/nonexistent/bundle.ini", env));
+        versionKeys.emplace();
+        versionKeys->set("CFBundleShortVersionString", "2.4").set("CFBundleVersion", "318");
     }
 
     void init()
@@ -233,11 +233,7 @@ private slots:
             QJsonObject{{"userId", "u-2"}, {"name", "Bo Chen"}}, QJsonObject{{"userId", "u-3"}}}}}));
         s.server.on("DELETE", "/api/discussion-blocks", FakeReply::json(QJsonObject{{"ok", true}}));
         // These requests go to the configured backend.
-        QProcessEnvironment env;
-        env.insert("CFBundleShortVersionString", "2.4");
-        env.insert("CFBundleVersion", "318");
-        env.insert("TovrinBackendURL", s.server.baseUrl().toString());
-        BundleInfo::setShared(BundleInfo("/nonexistent/bundle.ini", env));
+        const BundleKeys keys(s.server.baseUrl(), {{"CFBundleShortVersionString", "2.4"}, {"CFBundleVersion", "318"}});
         QVERIFY(showPanel("account"));
         QVERIFY(screens.click(screens.find("manageBlocked")));
         QTRY_VERIFY(screens.isShown("blockedPeopleSheet"));

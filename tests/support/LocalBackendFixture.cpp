@@ -1,7 +1,6 @@
 #include "LocalBackendFixture.h"
 
 #include "FakeAccount.h"
-#include "platform/BundleInfo.h"
 
 #include <QDebug>
 
@@ -14,8 +13,6 @@ LocalBackendFixture::LocalBackendFixture(LocalBackendOptions options)
 LocalBackendFixture::~LocalBackendFixture()
 {
     stop();
-    if (m_before)
-        BundleInfo::setShared(*m_before);
 }
 
 bool LocalBackendFixture::start()
@@ -28,27 +25,21 @@ bool LocalBackendFixture::start()
         qWarning().noquote() << "the local backend did not start:\n" << output().join(QLatin1Char('\n'));
         return false;
     }
-    m_keys = m_options.systemEnvironment ? QProcessEnvironment::systemEnvironment() : QProcessEnvironment();
-    m_keys.insert(QStringLiteral("TovrinBackendURL"), baseUrl.toString());
+    QProcessEnvironment keys = m_options.systemEnvironment ? QProcessEnvironment::systemEnvironment() : QProcessEnvironment();
+    keys.insert(QStringLiteral("TovrinBackendURL"), baseUrl.toString());
     if (m_options.databasePath) {
-        m_keys.insert(QStringLiteral("TovrinSupabaseURL"), baseUrl.toString() + *m_options.databasePath);
-        m_keys.insert(QStringLiteral("TovrinSupabaseAnonKey"), anonKey);
+        keys.insert(QStringLiteral("TovrinSupabaseURL"), baseUrl.toString() + *m_options.databasePath);
+        keys.insert(QStringLiteral("TovrinSupabaseAnonKey"), anonKey);
     }
-    applyBundle();
+    m_bundle.emplace(m_options.bundleFile, keys);
     return true;
 }
 
 void LocalBackendFixture::setBundleKey(const QString &key, const QString &value)
 {
-    m_keys.insert(key, value);
-    applyBundle();
-}
-
-void LocalBackendFixture::applyBundle()
-{
-    if (!m_before)
-        m_before = std::make_unique<BundleInfo>(BundleInfo::shared());
-    BundleInfo::setShared(BundleInfo(m_options.bundleFile, m_keys));
+    if (!m_bundle)
+        m_bundle.emplace(m_options.bundleFile, QProcessEnvironment());
+    m_bundle->set(key, value);
 }
 
 LocalBackendUser LocalBackendFixture::user(const QString &email)

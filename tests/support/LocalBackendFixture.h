@@ -12,6 +12,7 @@
 //   backend.signIn(account);                                       // the demo account
 //   const LocalBackendUser sam = backend.user("sam@example.com");
 
+#include "BundleKeys.h"
 #include "LocalBackendProcess.h"
 
 #include <QMap>
@@ -20,7 +21,6 @@
 #include <memory>
 #include <optional>
 
-class BundleInfo;
 class FakeAccount;
 
 // Who a direct sign-in made: the tokens and profile a sign-in leaves.
@@ -90,10 +90,7 @@ public:
     static void signIn(FakeAccount &account, const LocalBackendUser &user);
 
 private:
-    void applyBundle();
-
     LocalBackendOptions m_options;
-    QProcessEnvironment m_keys;
-    // The keys as they were before start(), put back when the fixture goes.
-    std::unique_ptr<BundleInfo> m_before;
+    // The keys pointed at the process; the ones before start() come back when the fixture goes.
+    std::optional<BundleKeys> m_bundle;
 };

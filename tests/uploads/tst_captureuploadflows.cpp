@@ -2,12 +2,12 @@
 // hears of a finished capture, a connectivity failure while the network looks up, and a
 // recording that was streamed while it was recorded.
 
+#include "BundleKeys.h"
 #include "FakeAccount.h"
 #include "FakeServer.h"
 #include "WaitTask.h"
 
 #include "backend/NativeCaptureError.h"
-#include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
 #include "uploads/CaptureStreamOutbox.h"
@@ -30,13 +30,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-void configureBackend(const QUrl &backend)
-{
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("TovrinBackendURL"), backend.toString());
-    BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
-}
 
 NativeCaptureUploadJob makeJob(const QString &id)
 {
@@ -187,7 +180,7 @@ void TestCaptureUploadFlows::pollingRenewsTheTokenOnce()
     QFETCH(int, renewals);
 
     FakeServer server;
-    configureBackend(server.baseUrl());
+    const BundleKeys keys(server.baseUrl());
     QTemporaryDir dir;
     Services services;
     services.refreshed = renewed;
@@ -278,7 +271,7 @@ void TestCaptureUploadFlows::whoHearsOfAFinishedCapture()
     QFETCH(int, markedFailed);
 
     FakeServer server;
-    configureBackend(server.baseUrl());
+    const BundleKeys keys(server.baseUrl());
     QTemporaryDir dir;
     Services services;
     NativeCaptureUploadJob job = makeJob(QStringLiteral("finished000000000000000000000000"));
@@ -325,7 +318,7 @@ void TestCaptureUploadFlows::connectivityFailureWhileOnlineBooksAResume()
         QVERIFY(probe.listen(QHostAddress::LocalHost));
         deadPort = probe.serverPort();
     }
-    configureBackend(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(deadPort)));
+    const BundleKeys keys(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(deadPort)));
     QTemporaryDir dir;
     QTemporaryDir source;
     const QString audio = source.filePath(QStringLiteral("talk.wav"));
@@ -367,7 +360,7 @@ void TestCaptureUploadFlows::streamedRecordingSkipsTheTransfer()
     QFETCH(QString, token);
 
     FakeServer server;
-    configureBackend(server.baseUrl());
+    const BundleKeys keys(server.baseUrl());
     server.on("POST", QStringLiteral("/api/uploads/complete"), FakeReply::json(savedReply));
     server.on("POST", QStringLiteral("/api/uploads/begin"), FakeReply::json(QJsonObject{{"error", "No."}}, 404));
     server.on("POST", QStringLiteral("/api/native/complete-recording"),
@@ -422,7 +415,7 @@ void TestCaptureUploadFlows::streamedRecordingSkipsTheTransfer()
 void TestCaptureUploadFlows::refusedDirectUploadGivesTheStreamUp()
 {
     FakeServer server;
-    configureBackend(server.baseUrl());
+    const BundleKeys keys(server.baseUrl());
     server.on("POST", QStringLiteral("/api/uploads/begin"), FakeReply::json(QJsonObject{}, 501));
     server.on("POST", QStringLiteral("/api/native/complete-recording"),
               FakeReply::json(QJsonObject{{"session", QJsonObject{{"id", "s1"}}}, {"audioSaved", true}}));
@@ -457,7 +450,7 @@ void TestCaptureUploadFlows::refusedDirectUploadGivesTheStreamUp()
 void TestCaptureUploadFlows::heldBackSendCarriesTheCurrentToken()
 {
     FakeServer server;
-    configureBackend(server.baseUrl());
+    const BundleKeys keys(server.baseUrl());
     server.on("POST", QStringLiteral("/api/uploads/begin"), FakeReply::json(QJsonObject{{"error", "No."}}, 404));
     server.on("POST", QStringLiteral("/api/native/complete-recording"))
         .reply(FakeReply::json(QJsonObject{{"error", "Busy."}}, 503))
@@ -488,7 +481,7 @@ void TestCaptureUploadFlows::heldBackSendCarriesTheCurrentToken()
 void TestCaptureUploadFlows::cancellingAbandonsTheRunningTransfer()
 {
     FakeServer server;
-    configureBackend(server.baseUrl());
+    const BundleKeys keys(server.baseUrl());
     // Storage on a server of its own: its connections are the upload's alone, whatever else
     // the queue asks the backend meanwhile. The upload is never answered.
     FakeServer storage;
@@ -526,7 +519,7 @@ void TestCaptureUploadFlows::cancellingAbandonsTheRunningTransfer()
 void TestCaptureUploadFlows::callerOfAResendDeletedMeanwhileIsLetGo()
 {
     FakeServer server;
-    configureBackend(server.baseUrl());
+    const BundleKeys keys(server.baseUrl());
     QTemporaryDir dir;
     QTemporaryDir source;
     const QString audio = source.filePath(QStringLiteral("talk.wav"));
@@ -557,7 +550,7 @@ void TestCaptureUploadFlows::callerOfAResendDeletedMeanwhileIsLetGo()
 void TestCaptureUploadFlows::overlappingPassesContinueAJobOnce()
 {
     FakeServer server;
-    configureBackend(server.baseUrl());
+    const BundleKeys keys(server.baseUrl());
     server.on("POST", QStringLiteral("/api/uploads/complete"), FakeReply::json(savedReply));
     QTemporaryDir dir;
     Services services;

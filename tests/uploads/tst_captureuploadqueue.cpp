@@ -1,6 +1,7 @@
 // The capture upload queue: its job files, capture ids, retry waits, the restore of saved jobs
 // and an import that survives the death of the process that was sending it.
 
+#include "BundleKeys.h"
 #include "FakeAccount.h"
 #include "WaitTask.h"
 #include "LocalBackendFixture.h"
@@ -8,7 +9,6 @@
 #include "uploads/NativeCaptureUploader.h"
 
 #include "backend/NativeCaptureError.h"
-#include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/NetworkPath.h"
 #include "platform/Tasks.h"
@@ -28,13 +28,6 @@
 #include <chrono>
 
 namespace {
-
-void configureBackend(const QUrl &backend)
-{
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("TovrinBackendURL"), backend.toString());
-    BundleInfo::setShared(BundleInfo(QStringLiteral("/nonexistent/bundle.ini"), env));
-}
 
 QDateTime at(const char *text)
 {
@@ -586,7 +579,7 @@ void TestCaptureUploadQueue::transferProgressCountsWithinTheWholeFile()
 static int runUploadChild(const QStringList &args)
 {
     const QString directory = args.value(0);
-    configureBackend(QUrl(args.value(1)));
+    const BundleKeys keys(QUrl(args.value(1)));
     Recorder recorder;
     recorder.token = args.value(2);
     recorder.accountId = args.value(3);

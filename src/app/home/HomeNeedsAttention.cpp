@@ -14,9 +14,9 @@
 
 namespace {
 
-QString tintName(AttentionRowData::Tint tint)
+HomeNeedsAttention::Tint tintOf(AttentionRowData::Tint tint)
 {
-    return tint == AttentionRowData::Tint::red ? QStringLiteral("red") : QStringLiteral("yellow");
+    return tint == AttentionRowData::Tint::red ? HomeNeedsAttention::Tint::Red : HomeNeedsAttention::Tint::Yellow;
 }
 
 // Rows keep their key across reloads (the store's row ids are new with every mapping).
@@ -57,7 +57,7 @@ HomeNeedsAttention::HomeNeedsAttention(AccountSession *account, ProjectCloudStor
                            {"title", [](const Row &r) { return QVariant(r.row.title); }},
                            {"dueText", [](const Row &r) { return QVariant(r.row.dueDate); }},
                            {"icon", [](const Row &r) { return QVariant(r.row.icon); }},
-                           {"tint", [](const Row &r) { return QVariant(tintName(r.row.tint)); }},
+                           {"tint", [](const Row &r) { return QVariant(int(tintOf(r.row.tint))); }},
                            {"taskId", [](const Row &r) { return QVariant(r.row.taskId); }},
                            {"canDelete", [](const Row &r) { return QVariant(r.row.canDelete()); }},
                            {"first", [](const Row &r) { return QVariant(r.first); }},

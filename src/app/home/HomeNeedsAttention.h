@@ -62,6 +62,10 @@ class HomeNeedsAttention : public QObject
     Q_PROPERTY(QString deleteFailure READ deleteFailure NOTIFY sheetStateChanged)
 
 public:
+    // A row's colour, as the attention rules chose it.
+    enum class Tint { Red, Yellow };
+    Q_ENUM(Tint)
+
     struct Services
     {
         // Saves a task (POST "/api/attention-task"); throws on failure.

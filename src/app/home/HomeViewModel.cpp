@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
 #include "backend/projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectsClient.h"
 #include "services/TutorStudyRouter.h"
 #include "uploads/AppModel.h"
 
@@ -48,13 +49,13 @@ HomeViewModel::HomeViewModel(QObject *parent) : HomeViewModel([] {
     }
     if (UpcomingMeetingsStore *meetings = services.meetingsStore()) {
         QPointer<UpcomingMeetingsStore> store(meetings);
-        d.restoreMeetings = [store](const QString &token) {
+        d.restoreMeetings = [store](const AccountGrant &grant) {
             if (store)
-                store->restoreCached(AccountCalls::grantOf(token));
+                store->restoreCached(grant);
         };
-        d.loadMeetings = [store](QString token, bool force) -> QCoro::Task<> {
+        d.loadMeetings = [store](AccountGrant grant, bool force) -> QCoro::Task<> {
             if (store)
-                co_await store->load(AccountCalls::grantOf(std::move(token)), force);
+                co_await store->load(std::move(grant), force);
         };
     }
     if (RecentActivityStore *recent = services.recentActivity()) {
@@ -474,7 +475,7 @@ void HomeViewModel::appear()
     // The saved session list comes with the sync's first step, read off the main thread so a
     // long list never holds up the window.
     if (m_deps.projects)
-        m_deps.projects->restoreCached(storedToken(), profileEmail());
+        ProjectsClient(m_deps.account).restoreCached(*m_deps.projects);
     // Requests made before the screen was shown are taken now.
     takeRecordingToOpen();
     takeTutorRequest();
@@ -523,14 +524,9 @@ void HomeViewModel::takeTutorRequest()
     });
 }
 
-QString HomeViewModel::storedToken() const
+AccountGrant HomeViewModel::storedGrant() const
 {
-    return m_deps.account ? m_deps.account->storedAccessToken() : QString();
-}
-
-QString HomeViewModel::profileEmail() const
-{
-    return m_deps.account ? m_deps.account->userEmail() : QString();
+    return AccountCalls(m_deps.account).storedGrant();
 }
 
 QCoro::Task<> HomeViewModel::syncSessionsFromAccount()
@@ -552,33 +548,30 @@ QCoro::Task<> HomeViewModel::syncSessionsFromAccount()
     } finish{guard, this};
 
     // The token is read anew at every step: a renewal or another account meanwhile counts.
-    if (m_deps.sessions) {
-        const QString token = storedToken();
-        co_await guard(Tasks::attempt(m_deps.sessions->restoreCachedInBackground(token)));
-    }
+    const ProjectsClient client(m_deps.account);
+    if (m_deps.sessions)
+        co_await guard(Tasks::attempt(client.restoreCachedSessionsInBackground(*m_deps.sessions)));
     if (m_deps.restoreMeetings)
-        m_deps.restoreMeetings(storedToken());
+        m_deps.restoreMeetings(storedGrant());
     if (m_deps.bootstrapAccount)
         co_await guard(Tasks::attempt(m_deps.bootstrapAccount()));
     if (m_deps.refreshAccount && m_deps.account && m_deps.account->isSignedIn())
         co_await guard(Tasks::attempt(m_deps.refreshAccount()));
-    if (m_deps.sessions) {
-        const QString token = storedToken();
-        co_await guard(Tasks::attempt(m_deps.sessions->restoreCachedInBackground(token)));
-    }
+    if (m_deps.sessions)
+        co_await guard(Tasks::attempt(client.restoreCachedSessionsInBackground(*m_deps.sessions)));
     if (m_deps.projects)
-        m_deps.projects->restoreCached(storedToken(), profileEmail());
+        client.restoreCached(*m_deps.projects);
     // The meetings load runs beside both reloads; it starts now and is awaited last.
     std::optional<QCoro::Task<Tasks::Attempt<void>>> meetings;
     if (m_deps.loadMeetings)
-        meetings.emplace(Tasks::attempt(m_deps.loadMeetings(storedToken(), false)));
+        meetings.emplace(Tasks::attempt(m_deps.loadMeetings(storedGrant(), false)));
     if (m_deps.sessions) {
         QPointer<NativeSessionStore> sessions(m_deps.sessions);
-        co_await guard(Tasks::attempt(sessions->reload(storedToken(), false)));
+        co_await guard(Tasks::attempt(client.reloadSessions(*sessions, false)));
     }
     if (m_deps.projects) {
         QPointer<ProjectCloudStore> projects(m_deps.projects);
-        co_await guard(Tasks::attempt(projects->reload(storedToken(), profileEmail(), false)));
+        co_await guard(Tasks::attempt(client.reload(*projects, false)));
     }
     if (meetings)
         co_await guard(std::move(*meetings));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "classes/ClassMenuAction.h"
+#include "backend/api/AccountCalls.h"
 
 #include "backend/models/NativeSessionRecord.h"
 #include "backend/stores/SessionRowData.h"
@@ -90,9 +91,10 @@ public:
         // The account store's one-time start-up and its account refresh; nothing when empty.
         std::function<QCoro::Task<>()> bootstrapAccount;
         std::function<QCoro::Task<>()> refreshAccount;
-        // The upcoming meetings: the device's copy for a token, and a load; nothing when empty.
-        std::function<void(const QString &token)> restoreMeetings;
-        std::function<QCoro::Task<>(QString token, bool force)> loadMeetings;
+        // The upcoming meetings: the device's copy for the account's grant, and a load; nothing
+        // when empty.
+        std::function<void(const AccountGrant &grant)> restoreMeetings;
+        std::function<QCoro::Task<>(AccountGrant grant, bool force)> loadMeetings;
         // Records a visit to a session (the recent items); nothing when empty.
         std::function<void(const SessionRowData &row, const QDateTime &at)> markSessionVisit;
         // The capture status line lets go of a session that has finished; nothing when empty.
@@ -234,8 +236,7 @@ private:
     Destination destinationOf(Field field) const;
     SessionRowData sessionRow(const QString &id, const QString &title) const;
     ProjectRowData projectRow(const QString &id, const QString &title, bool isClass) const;
-    QString storedToken() const;
-    QString profileEmail() const;
+    AccountGrant storedGrant() const;
     void launchSync();
     void connectPieces();
 

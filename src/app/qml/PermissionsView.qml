@@ -22,7 +22,7 @@ Item {
         property string iconName
         property string title
         property string detail
-        property string status
+        property int status
         signal ask()
         signal openSettings()
         spacing: 14
@@ -34,7 +34,7 @@ Item {
             implicitWidth: 42
             implicitHeight: 42
             radius: 21
-            color: row.status === "allowed" ? Qt.rgba(TovrinColor.paleLime.r, TovrinColor.paleLime.g, TovrinColor.paleLime.b, 0.8) : TovrinColor.softChip
+            color: row.status === PermissionsModel.Allowed ? Qt.rgba(TovrinColor.paleLime.r, TovrinColor.paleLime.g, TovrinColor.paleLime.b, 0.8) : TovrinColor.softChip
             Image {
                 anchors.centerIn: parent
                 source: row.symbol
@@ -60,13 +60,13 @@ Item {
             }
         }
         CapsuleButton {
-            visible: row.status === "notAsked"
+            visible: row.status === PermissionsModel.NotAsked
             title: "Allow"
             isPrimary: true
             onClicked: row.ask()
         }
         RowLayout {
-            visible: row.status === "allowed"
+            visible: row.status === PermissionsModel.Allowed
             spacing: 4
             TovrinIcon { name: "checkmark"; color: TovrinColor.limeDark; implicitWidth: 13; implicitHeight: 13 }
             Text {
@@ -76,7 +76,7 @@ Item {
             }
         }
         CapsuleButton {
-            visible: row.status === "notAllowed"
+            visible: row.status === PermissionsModel.NotAllowed
             title: "Open Settings"
             isPrimary: true
             onClicked: row.openSettings()
@@ -143,7 +143,7 @@ Item {
                         symbol: "qrc:/Tovrin/Design/icons/mic.svg"
                         title: "Microphone"
                         detail: "Your voice, lectures, and conversations in the room."
-                        status: root.permissions.microphoneState
+                        status: root.permissions.microphone
                         onAsk: root.permissions.requestMicrophone()
                         onOpenSettings: root.permissions.openSoundSettings()
                     }
@@ -158,14 +158,14 @@ Item {
                         symbol: "qrc:/Tovrin/App/resources/speaker.svg"
                         title: "Computer audio"
                         detail: "The other people in Zoom, Teams and Meet. PulseAudio and PipeWire call it the monitor of your output device; only the audio is kept."
-                        status: root.permissions.computerAudioState
+                        status: root.permissions.computerAudio
                         onAsk: root.permissions.requestComputerAudio()
                         onOpenSettings: root.permissions.openSoundSettings()
                     }
                 }
             }
             Text {
-                visible: root.permissions.computerAudioState === "notAllowed"
+                visible: root.permissions.computerAudio === PermissionsModel.NotAllowed
                 text: "Choose an output device with a monitor in Sound settings, then come back here."
                 font: TovrinFont.font(13, Font.Normal)
                 color: TovrinColor.secondaryText

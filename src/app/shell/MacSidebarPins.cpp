@@ -1,7 +1,7 @@
 #include "app/shell/MacSidebarPins.h"
 
 #include "backend/AccountSession.h"
-#include "backend/api/TovrinNativeCaptureAPIAccount.h"
+#include "backend/sessions/SessionsClient.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Tasks.h"
@@ -91,8 +91,9 @@ QCoro::Task<> MacSidebarPins::drainWrites()
         const Write write = m_queue.takeFirst();
         bool failed = false;
         try {
-            const QString token = co_await guard(m_session.currentAccessToken());
-            const auto answer = co_await guard(TovrinNativeCaptureAPI::sidebarPins(token, write.id, write.pinned));
+            const SessionsClient client(&m_session);
+            const std::optional<QString> id = write.id;
+            const auto answer = co_await guard(client.sidebarPins(id, write.pinned));
             store(answer, write.account);
         } catch (const Tasks::ObjectGone &) {
             throw;
@@ -122,8 +123,8 @@ QCoro::Task<> MacSidebarPins::sync()
     if (account.isEmpty())
         co_return;
     try {
-        const QString token = co_await guard(m_session.currentAccessToken());
-        const auto answer = co_await guard(TovrinNativeCaptureAPI::sidebarPins(token));
+        const SessionsClient client(&m_session);
+        const auto answer = co_await guard(client.sidebarPins());
         store(answer, account);
     } catch (const Tasks::ObjectGone &) {
         throw;

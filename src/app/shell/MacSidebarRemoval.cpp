@@ -21,7 +21,7 @@ QCoro::Task<std::optional<QString>> MacSidebarRemoval::remove(MacSidebarDeleteTa
     if (!sessions)
         co_return QStringLiteral("Sign in to sync your workspace.");
     // Renewed first when due: the project request below and the reload take the token held then.
-    const QString token = co_await guard(sessions->renewedStoredToken());
+    co_await guard(sessions->renewWhenDue());
 
     if (target.kind != MacSidebarDeleteTarget::Kind::project) {
         // (No co_await inside a conditional expression: GCC 12 miscompiles it.)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 // What a session row's hover text says, kept as parts: the text itself, with its dates written
@@ -17,14 +19,22 @@ struct SessionTooltip
     bool operator==(const SessionTooltip &) const = default;
 };
 
+// What a sidebar row stands for; the row views tell their kinds apart by these values.
+namespace SidebarRowKind {
+Q_NAMESPACE
+QML_ELEMENT
+enum Value { Upload, Session, Project, ClassAdd, ExamSheet, Lecture };
+Q_ENUM_NS(Value)
+} // namespace SidebarRowKind
+
 // One row of a sidebar list as the row view draws it; every field is plain so a list update
 // compares rows by value.
 struct SidebarRow
 {
-    enum class Kind { upload, session, project, classAdd, examSheet, lecture };
+    using Kind = SidebarRowKind::Value;
 
     QString key; // identity in its list
-    Kind kind = Kind::session;
+    Kind kind = Kind::Session;
     QString itemId;    // the session, recording or project
     QString classId;   // child rows: their class
     QString title;
@@ -45,7 +55,6 @@ struct SidebarRow
     bool canDrag = false; // a lecture of a class the user may reorder
     QString dragPayload;
 
-    static QString kindName(Kind kind);
-    int height() const { return kind == Kind::classAdd ? 20 : 30; }
+    int height() const { return kind == Kind::ClassAdd ? 20 : 30; }
     bool operator==(const SidebarRow &) const = default;
 };

@@ -49,7 +49,7 @@ QList<SidebarRow> TovrinMacSidebarModel::buildSessionRows(const QDateTime &curre
     for (const RecordingManifest &r : uploads) {
         SidebarRow row;
         row.key = QStringLiteral("upload:") + r.id;
-        row.kind = SidebarRow::Kind::upload;
+        row.kind = SidebarRow::Kind::Upload;
         row.itemId = r.id;
         row.title = r.displayTitle();
         row.icon = r.mode == RecordingMode::lecture ? QStringLiteral("book") : QStringLiteral("display");
@@ -77,7 +77,7 @@ QList<SidebarRow> TovrinMacSidebarModel::buildSessionRows(const QDateTime &curre
         const SidebarRules::RowDates dates = SidebarRules::rowDates(s, readCreated, readShared);
         SidebarRow row;
         row.key = s.id;
-        row.kind = SidebarRow::Kind::session;
+        row.kind = SidebarRow::Kind::Session;
         row.itemId = s.id;
         row.title = SidebarRules::sessionTitle(s);
         row.icon = SidebarRules::sessionIcon(s);
@@ -131,7 +131,7 @@ QList<SidebarRow> TovrinMacSidebarModel::buildProjectRows()
 
         SidebarRow row;
         row.key = project.id;
-        row.kind = SidebarRow::Kind::project;
+        row.kind = SidebarRow::Kind::Project;
         row.itemId = project.id;
         row.title = project.title.isEmpty() ? QStringLiteral("Untitled") : project.title;
         row.icon = project.isClass() ? QStringLiteral("book.closed") : QStringLiteral("folder");
@@ -147,7 +147,7 @@ QList<SidebarRow> TovrinMacSidebarModel::buildProjectRows()
         if (classes->canAddLectures(project.id)) {
             SidebarRow add;
             add.key = QStringLiteral("add:") + project.id;
-            add.kind = SidebarRow::Kind::classAdd;
+            add.kind = SidebarRow::Kind::ClassAdd;
             add.itemId = project.id;
             add.classId = project.id;
             add.title = project.title;
@@ -155,7 +155,7 @@ QList<SidebarRow> TovrinMacSidebarModel::buildProjectRows()
         }
         SidebarRow exams;
         exams.key = QStringLiteral("exams:") + project.id;
-        exams.kind = SidebarRow::Kind::examSheet;
+        exams.kind = SidebarRow::Kind::ExamSheet;
         exams.itemId = project.id;
         exams.classId = project.id;
         exams.title = QStringLiteral("Exam sheet");
@@ -171,7 +171,7 @@ QList<SidebarRow> TovrinMacSidebarModel::buildProjectRows()
             ++number;
             SidebarRow l;
             l.key = QStringLiteral("lecture:") + project.id + QLatin1Char(':') + lecture.record.id;
-            l.kind = SidebarRow::Kind::lecture;
+            l.kind = SidebarRow::Kind::Lecture;
             l.itemId = lecture.record.id;
             l.classId = project.id;
             l.title = lecture.record.title.isEmpty() ? QStringLiteral("Untitled lecture") : lecture.record.title;
@@ -235,7 +235,7 @@ int TovrinMacSidebarModel::sessionIndex(const QString &id) const
 {
     const QList<SidebarRow> &rows = m_sessionRows.records();
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).kind == SidebarRow::Kind::session && rows.at(i).itemId == id)
+        if (rows.at(i).kind == SidebarRow::Kind::Session && rows.at(i).itemId == id)
             return int(i);
     }
     return -1;
@@ -245,7 +245,7 @@ int TovrinMacSidebarModel::projectIndex(const QString &id) const
 {
     const QList<SidebarRow> &rows = m_projectRows.records();
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).kind == SidebarRow::Kind::project && rows.at(i).itemId == id)
+        if (rows.at(i).kind == SidebarRow::Kind::Project && rows.at(i).itemId == id)
             return int(i);
     }
     return -1;

@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
 #include "backend/projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectsClient.h"
 #include "recorder/RecorderController.h"
 #include "uploads/AppModel.h"
 
@@ -42,7 +43,7 @@ QList<KeyedListModel<SidebarRow>::Role> rowRoles(const FullDate &fullDate)
     using R = SidebarRow;
     return {
         {"key", [](const R &r) { return QVariant(r.key); }},
-        {"kind", [](const R &r) { return QVariant(SidebarRow::kindName(r.kind)); }},
+        {"kind", [](const R &r) { return QVariant(int(r.kind)); }},
         {"itemId", [](const R &r) { return QVariant(r.itemId); }},
         {"classId", [](const R &r) { return QVariant(r.classId); }},
         {"title", [](const R &r) { return QVariant(r.title); }},
@@ -210,11 +211,6 @@ void TovrinMacSidebarModel::connectSources()
 QDateTime TovrinMacSidebarModel::now() const
 {
     return (m_deps.clock ? *m_deps.clock : Clock::shared()).now();
-}
-
-QString TovrinMacSidebarModel::heldToken() const
-{
-    return m_deps.account ? m_deps.account->storedAccessToken() : QString();
 }
 
 QString TovrinMacSidebarModel::profileId() const
@@ -392,25 +388,25 @@ void TovrinMacSidebarModel::activate(const QString &key)
     if (!row)
         return;
     switch (row->kind) {
-    case SidebarRow::Kind::upload:
+    case SidebarRow::Kind::Upload:
         goHome();
         return;
-    case SidebarRow::Kind::session:
+    case SidebarRow::Kind::Session:
         openAtRoot(int(Destination::Kind::Session), row->itemId, {}, {}, row->title);
         return;
-    case SidebarRow::Kind::project:
+    case SidebarRow::Kind::Project:
         if (row->disclosure >= 0 && m_deps.classes)
             m_deps.classes->setExpanded(row->itemId, true);
         openAtRoot(int(row->disclosure >= 0 ? Destination::Kind::Class : Destination::Kind::Project), row->itemId, {},
                    {}, row->title);
         return;
-    case SidebarRow::Kind::examSheet:
+    case SidebarRow::Kind::ExamSheet:
         openAtRoot(int(Destination::Kind::Class), row->classId, {}, QStringLiteral("exams"), QStringLiteral("Exam sheet"));
         return;
-    case SidebarRow::Kind::lecture:
+    case SidebarRow::Kind::Lecture:
         openAtRoot(int(Destination::Kind::Lecture), row->itemId, row->classId, {}, row->title);
         return;
-    case SidebarRow::Kind::classAdd:
+    case SidebarRow::Kind::ClassAdd:
         return;
     }
 }
@@ -466,7 +462,7 @@ bool TovrinMacSidebarModel::drop(const QString &key, const QStringList &texts)
     if (hadTarget)
         rebuildLists();
     const std::optional<SidebarRow> row = rowForKey(key);
-    if (!row || row->kind != SidebarRow::Kind::lecture || !row->canDrag)
+    if (!row || row->kind != SidebarRow::Kind::Lecture || !row->canDrag)
         return false;
     const std::optional<QString> dragged = SidebarRules::acceptedDrop(texts, row->classId, row->itemId);
     if (!dragged || !m_deps.classes)
@@ -486,10 +482,10 @@ void TovrinMacSidebarModel::requestDelete(const QString &key)
     if (!row || !row->canDelete)
         return;
     std::optional<MacSidebarDeleteTarget> target;
-    if (row->kind == SidebarRow::Kind::project) {
+    if (row->kind == SidebarRow::Kind::Project) {
         if (const auto project = projectById(row->itemId))
             target = MacSidebarDeleteTarget::projectDeleteAction(*project);
-    } else if (row->kind == SidebarRow::Kind::lecture) {
+    } else if (row->kind == SidebarRow::Kind::Lecture) {
         const QList<NativeClassLecture> lectures =
             m_deps.classes ? m_deps.classes->lectures(row->classId) : QList<NativeClassLecture>();
         for (const NativeClassLecture &l : lectures) {
@@ -557,8 +553,8 @@ QCoro::Task<> TovrinMacSidebarModel::pollWhileLoading(quint64 generation)
         if (generation != m_pollGeneration)
             co_return;
         if (m_deps.sessions) {
-            const QString token = heldToken();
-            co_await guard(m_deps.sessions->reload(token, true));
+            const ProjectsClient client(m_deps.account);
+            co_await guard(client.reloadSessions(*m_deps.sessions, true));
         }
         if (generation != m_pollGeneration)
             co_return;
@@ -574,7 +570,7 @@ void TovrinMacSidebarModel::localRecordingsChanged()
     const bool grew = m_savedCount >= 0 && count > m_savedCount;
     m_savedCount = count;
     if (grew && m_deps.sessions)
-        Tasks::launch(m_deps.sessions->reload(heldToken(), true), m_deps.sessions);
+        Tasks::launch(ProjectsClient(m_deps.account).reloadSessions(*m_deps.sessions, true), m_deps.sessions);
 }
 
 void TovrinMacSidebarModel::applicationBecameActive()
@@ -583,13 +579,12 @@ void TovrinMacSidebarModel::applicationBecameActive()
         // Arguments are built before each await: temporaries inside an awaited call's
         // arguments are not safe with this compiler.
         if (self && self->m_deps.sessions) {
-            const QString token = self->heldToken();
-            co_await self->m_deps.sessions->reload(token, false);
+            const ProjectsClient client(self->m_deps.account);
+            co_await client.reloadSessions(*self->m_deps.sessions, false);
         }
         if (self && self->m_deps.projects) {
-            const QString token = self->heldToken();
-            const QString email = self->m_deps.account ? self->m_deps.account->userEmail() : QString();
-            co_await self->m_deps.projects->reload(token, email, false);
+            const ProjectsClient client(self->m_deps.account);
+            co_await client.reload(*self->m_deps.projects, false);
         }
     };
     Tasks::launch(reload(this), this);

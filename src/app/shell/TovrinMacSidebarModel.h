@@ -213,7 +213,6 @@ private:
     std::optional<NativeSessionRecord> sessionForKey(const QString &key) const;
     std::optional<ProjectRowData> projectById(const QString &id) const;
     std::optional<SidebarRow> rowForKey(const QString &key) const;
-    QString heldToken() const;
     QString profileId() const;
     QDateTime now() const;
     void startPolling();

@@ -49,6 +49,13 @@ void ProjectsClient::restoreCachedSessions(NativeSessionStore &sessions) const
     sessions.restoreCached(session ? session->storedAccessToken() : QString());
 }
 
+QCoro::Task<bool> ProjectsClient::restoreCachedSessionsInBackground(NativeSessionStore &sessions) const
+{
+    AccountSession *session = account();
+    const QString token = session ? session->storedAccessToken() : QString();
+    return sessions.restoreCachedInBackground(token);
+}
+
 QCoro::Task<> ProjectsClient::reloadSessions(NativeSessionStore &sessions, bool force) const
 {
     const QPointer<NativeSessionStore> held = &sessions;

@@ -46,6 +46,8 @@ public:
                                                   QString name) const;
     // The session list the project screens offer: its saved copy, and a read (forced by default).
     void restoreCachedSessions(NativeSessionStore &sessions) const;
+    // The saved copy read off the main thread; false when the account changed meanwhile.
+    QCoro::Task<bool> restoreCachedSessionsInBackground(NativeSessionStore &sessions) const;
     QCoro::Task<> reloadSessions(NativeSessionStore &sessions, bool force = true) const;
 
     // A renewal when one is due (its failure passed over, the call that follows shows it);

@@ -33,6 +33,12 @@ QCoro::Task<QString> SessionsClient::storedAfterDueRenewal() const
     co_return co_await calls.token(Token::Stored);
 }
 
+QCoro::Task<AccountGrant> SessionsClient::grantAfterDueRenewal() const
+{
+    const SessionsClient self = *this;
+    co_return AccountCalls::grantOf(co_await self.storedAfterDueRenewal());
+}
+
 QCoro::Task<QList<NativeSessionRecord>> SessionsClient::loadSessions() const
 {
     const AccountCalls calls = m_calls;
@@ -74,6 +80,16 @@ QCoro::Task<> SessionsClient::removeSharedSession(NativeSessionRecord record) co
     const AccountCalls calls = m_calls;
     const QString token = co_await calls.token(Token::Stored);
     co_await API::removeSharedSession(record, token);
+}
+
+QCoro::Task<> SessionsClient::deleteSession(QString id, AccountGrant grant) const
+{
+    co_await API::deleteSession(id, AccountCalls::tokenOf(grant));
+}
+
+QCoro::Task<> SessionsClient::removeSharedSession(NativeSessionRecord record, AccountGrant grant) const
+{
+    co_await API::removeSharedSession(record, AccountCalls::tokenOf(grant));
 }
 
 QCoro::Task<QString> SessionsClient::shareSession(NativeSessionRecord record, QString email) const
@@ -163,4 +179,11 @@ QCoro::Task<QStringList> SessionsClient::seenSessions(std::optional<QStringList>
     const AccountCalls calls = m_calls;
     const QString token = co_await calls.token(Token::Current);
     co_return co_await API::seenSessions(token, ids);
+}
+
+QCoro::Task<QMap<QString, QString>> SessionsClient::sidebarPins(std::optional<QString> id, bool pinned) const
+{
+    const AccountCalls calls = m_calls;
+    const QString token = co_await calls.token(Token::Current);
+    co_return co_await API::sidebarPins(token, id, pinned);
 }

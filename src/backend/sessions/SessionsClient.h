@@ -50,6 +50,10 @@ public:
     // With the token renewed first when due, as deleteAndRemoveSession does before it starts.
     QCoro::Task<> deleteSession(QString id) const;
     QCoro::Task<> removeSharedSession(NativeSessionRecord record) const;
+    // The same with a grant taken before (grantAfterDueRenewal) for a removal that does other
+    // work between taking its token and asking the server.
+    QCoro::Task<> deleteSession(QString id, AccountGrant grant) const;
+    QCoro::Task<> removeSharedSession(NativeSessionRecord record, AccountGrant grant) const;
 
     // ---- Sharing ---------------------------------------------------------------------------
     // The sentence to show.
@@ -84,9 +88,14 @@ public:
     // ---- Seen sessions (the current token, renewed when due) --------------------------------
     // The ids the server holds as seen after adding `ids` (none: only reads them).
     QCoro::Task<QStringList> seenSessions(std::optional<QStringList> ids = std::nullopt) const;
+    // The sidebar's pins as the server holds them (item id -> when pinned), after pinning or
+    // unpinning `id` when one is given (none: only reads them).
+    QCoro::Task<QMap<QString, QString>> sidebarPins(std::optional<QString> id = std::nullopt, bool pinned = false) const;
 
     // The stored token after a renewal when due; a failed renewal leaves the stored one.
     QCoro::Task<QString> storedAfterDueRenewal() const;
+    // The same token, sealed.
+    QCoro::Task<AccountGrant> grantAfterDueRenewal() const;
 
 private:
     AccountCalls m_calls;

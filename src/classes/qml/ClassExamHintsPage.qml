@@ -122,7 +122,7 @@ ColumnLayout {
             model: root.model.examCards
             delegate: Rectangle {
                 id: card
-                required property string kind
+                required property int kind
                 required property int count
                 required property string lectureId
                 required property string title
@@ -133,7 +133,7 @@ ColumnLayout {
                 required property string question
                 required property string preparation
                 required property string start
-                readonly property bool header: kind === "section" || kind === "stressedHeader"
+                readonly property bool header: kind === ClassSeriesWorkspaceModel.Section || kind === ClassSeriesWorkspaceModel.StressedHeader
                 visible: root.model.lectureCount > 0
                 width: parent.width
                 // A heading keeps 6 above it, inside its transparent box.
@@ -174,17 +174,17 @@ ColumnLayout {
                             implicitWidth: chip.implicitWidth + 16
                             implicitHeight: chip.implicitHeight + 6
                             radius: height / 2
-                            color: card.kind === "hint" ? TovrinColor.paleLime : TovrinColor.softChip
+                            color: card.kind === ClassSeriesWorkspaceModel.Hint ? TovrinColor.paleLime : TovrinColor.softChip
                             Text {
                                 id: chip
                                 anchors.centerIn: parent
-                                text: card.kind === "hint" ? "Exam hint" : "Professor stressed"
+                                text: card.kind === ClassSeriesWorkspaceModel.Hint ? "Exam hint" : "Professor stressed"
                                 font: TovrinFont.font(12, Font.DemiBold)
                                 color: TovrinColor.text
                             }
                         }
                         Text {
-                            visible: card.kind === "stressed" && card.count >= 2
+                            visible: card.kind === ClassSeriesWorkspaceModel.Stressed && card.count >= 2
                             text: card.count + " lectures"
                             font: TovrinFont.font(13)
                             color: TovrinColor.secondaryText
@@ -206,11 +206,11 @@ ColumnLayout {
                         fontSize: 17
                     }
                     ClassPracticeButton {
-                        visible: card.kind === "stressed"
+                        visible: card.kind === ClassSeriesWorkspaceModel.Stressed
                         onClicked: root.model.learn(card.start)
                     }
                     RowLayout {
-                        visible: card.kind === "hint"
+                        visible: card.kind === ClassSeriesWorkspaceModel.Hint
                         Layout.fillWidth: true
                         spacing: 9
                         Rectangle {

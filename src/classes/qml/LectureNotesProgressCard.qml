@@ -67,11 +67,11 @@ Column {
         width: root.width
         Repeater {
             model: [
-                { title: "Audio uploaded", state: "done", detail: "" },
+                { title: "Audio uploaded", state: LectureNotesProgressRules.Done, detail: "" },
                 { title: root.transcriptFacts.length > 0 ? "Transcribed · " + root.transcriptFacts : "Transcribed",
-                  state: "done", detail: "" },
-                { title: "Writing study notes", state: "active", detail: root.partsText },
-                { title: "Saving to Sessions", state: "waiting", detail: "" }
+                  state: LectureNotesProgressRules.Done, detail: "" },
+                { title: "Writing study notes", state: LectureNotesProgressRules.Active, detail: root.partsText },
+                { title: "Saving to Sessions", state: LectureNotesProgressRules.Waiting, detail: "" }
             ]
             delegate: Item {
                 id: step
@@ -90,19 +90,19 @@ Column {
                         anchors.centerIn: parent
                         width: 11
                         height: 11
-                        visible: step.modelData.state === "done"
+                        visible: step.modelData.state === LectureNotesProgressRules.Done
                         name: "checkmark"
                         color: TovrinColor.text
                     }
                     PulsingDot {
                         anchors.centerIn: parent
-                        visible: step.modelData.state === "active"
+                        visible: step.modelData.state === LectureNotesProgressRules.Active
                         paused: root.paused
                         reduceMotion: root.reduceMotion
                     }
                     Rectangle {
                         anchors.centerIn: parent
-                        visible: step.modelData.state === "waiting"
+                        visible: step.modelData.state === LectureNotesProgressRules.Waiting
                         width: 8
                         height: 8
                         radius: 4
@@ -122,9 +122,9 @@ Column {
                     text: step.modelData.title
                     textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
-                    font: TovrinFont.font(15, step.modelData.state === "active" ? Font.Medium : Font.Normal)
-                    color: step.modelData.state === "waiting" ? TovrinColor.secondaryText : TovrinColor.text
-                    opacity: step.modelData.state === "waiting" ? 0.7 : 1.0
+                    font: TovrinFont.font(15, step.modelData.state === LectureNotesProgressRules.Active ? Font.Medium : Font.Normal)
+                    color: step.modelData.state === LectureNotesProgressRules.Waiting ? TovrinColor.secondaryText : TovrinColor.text
+                    opacity: step.modelData.state === LectureNotesProgressRules.Waiting ? 0.7 : 1.0
                 }
                 Text {
                     id: detailText

@@ -165,16 +165,16 @@ ColumnLayout {
             model: root.notes.rows
             delegate: Loader {
                 id: row
-                required property string kind
+                required property int kind
                 required property string rowKey
                 required property string title
                 required property bool firstGroup
                 required property int count
                 required property var card
                 width: parent.width
-                sourceComponent: kind === "topic" ? topicRow
-                               : kind === "logistics" ? logisticsRow
-                               : kind === "groupTitle" ? groupRow : afterClassRow
+                sourceComponent: kind === LectureNotesModel.Topic ? topicRow
+                               : kind === LectureNotesModel.Logistics ? logisticsRow
+                               : kind === LectureNotesModel.GroupTitle ? groupRow : afterClassRow
 
                 Component {
                     id: topicRow

@@ -80,8 +80,8 @@ AbstractButton {
                     id: pieceLoader
                     required property var modelData
                     width: parent.width
-                    sourceComponent: modelData.kind === "figure" ? figure
-                                   : modelData.kind === "quote" ? quote : rich
+                    sourceComponent: modelData.kind === LectureNotesModel.FigurePiece ? figure
+                                   : modelData.kind === LectureNotesModel.QuotePiece ? quote : rich
 
                     Component {
                         id: figure

@@ -40,7 +40,7 @@ Flickable {
 
         // Progress of the notes job.
         LectureNotesProgressCard {
-            visible: root.model.showsGenerationCard && root.model.cardKind === "progress"
+            visible: root.model.showsGenerationCard && root.model.cardKind === LectureStudyViewModel.Progress
             width: page.width
             completed: root.model.notesCompleted
             total: root.model.notesTotal
@@ -53,7 +53,7 @@ Flickable {
         // The backend found no teaching content.
         Rectangle {
             objectName: "lecture-no-notes"
-            visible: root.model.showsGenerationCard && root.model.cardKind === "noNotes"
+            visible: root.model.showsGenerationCard && root.model.cardKind === LectureStudyViewModel.NoNotes
             width: page.width
             height: noNotes.implicitHeight + 36
             radius: 20
@@ -95,7 +95,7 @@ Flickable {
 
         // Prepare or update the study material.
         Rectangle {
-            visible: root.model.showsGenerationCard && root.model.cardKind === "prepare"
+            visible: root.model.showsGenerationCard && root.model.cardKind === LectureStudyViewModel.Prepare
             width: page.width
             height: prepare.implicitHeight + 36
             radius: 20
@@ -142,7 +142,7 @@ Flickable {
                     Accessible.name: text
                 }
                 Text {
-                    visible: root.model.actionLine === "needsTranscript"
+                    visible: root.model.actionLine === LectureStudyViewModel.NeedsTranscript
                     width: parent.width
                     text: "A saved transcript is needed before study material can be generated."
                     textFormat: Text.PlainText
@@ -155,7 +155,7 @@ Flickable {
                 PressableStyle {
                     id: generateButton
                     objectName: "lecture-generate"
-                    visible: root.model.actionLine === "generate"
+                    visible: root.model.actionLine === LectureStudyViewModel.Generate
                     enabled: root.model.generateEnabled
                     text: root.model.generateTitle
                     leftPadding: 18
@@ -189,7 +189,7 @@ Flickable {
                     }
                 }
                 Text {
-                    visible: root.model.actionLine === "readOnly"
+                    visible: root.model.actionLine === LectureStudyViewModel.ReadOnly
                     width: parent.width
                     text: root.model.readOnlyMessage
                     textFormat: Text.PlainText
@@ -204,16 +204,16 @@ Flickable {
 
         // The study notes (or the notes written so far), with the lecture materials bar.
         LectureNotesTab {
-            visible: root.model.contentKind === "notes" || root.model.contentKind === "partialNotes"
+            visible: root.model.contentKind === LectureStudyViewModel.Notes || root.model.contentKind === LectureStudyViewModel.PartialNotes
             width: page.width
             notes: root.model.notes
-            materialsBar: root.model.contentKind === "notes" ? materialsBarComponent : null
+            materialsBar: root.model.contentKind === LectureStudyViewModel.Notes ? materialsBarComponent : null
         }
 
         // The class tasks.
         Column {
             objectName: "lecture-actions"
-            visible: root.model.contentKind === "actions"
+            visible: root.model.contentKind === LectureStudyViewModel.Actions
             width: page.width
             spacing: 20
 
@@ -237,7 +237,7 @@ Flickable {
                 text: "No class tasks were found in this lecture."
             }
             Repeater {
-                model: root.model.contentKind === "actions" ? root.model.actions : null
+                model: root.model.contentKind === LectureStudyViewModel.Actions ? root.model.actions : null
                 delegate: LectureStudyPanel {
                     id: task
                     required property string actionId
@@ -358,7 +358,7 @@ Flickable {
         // The exam hints, the topics the professor stressed and the passages to read.
         Column {
             objectName: "lecture-exam-hints"
-            visible: root.model.contentKind === "examHints"
+            visible: root.model.contentKind === LectureStudyViewModel.ExamHints
             width: page.width
             spacing: 20
 
@@ -373,7 +373,7 @@ Flickable {
                 text: "No exam hints in this lecture"
             }
             Repeater {
-                model: root.model.contentKind === "examHints" ? root.model.examHints : null
+                model: root.model.contentKind === LectureStudyViewModel.ExamHints ? root.model.examHints : null
                 delegate: LectureStudyPanel {
                     id: hint
                     required property string hintId
@@ -488,7 +488,7 @@ Flickable {
                 Accessible.name: text
             }
             Repeater {
-                model: root.model.contentKind === "examHints" ? root.model.stressedTopics : null
+                model: root.model.contentKind === LectureStudyViewModel.ExamHints ? root.model.stressedTopics : null
                 delegate: LectureStudyPanel {
                     id: topic
                     required property string topicId
@@ -571,7 +571,7 @@ Flickable {
                     color: TovrinColor.secondaryText
                 }
                 Repeater {
-                    model: root.model.contentKind === "examHints" ? root.model.reviewHints : null
+                    model: root.model.contentKind === LectureStudyViewModel.ExamHints ? root.model.reviewHints : null
                     delegate: LectureQuoteBlock {
                         required property string quote
                         required property string section
@@ -586,7 +586,7 @@ Flickable {
         // Practice and flashcards: their own views over the lecture's models.
         Loader {
             objectName: "lecture-practice"
-            active: root.model.contentKind === "practice"
+            active: root.model.contentKind === LectureStudyViewModel.Practice
             visible: active
             width: page.width
             sourceComponent: LecturePracticeTab {
@@ -599,7 +599,7 @@ Flickable {
         }
         Loader {
             objectName: "lecture-flashcards"
-            active: root.model.contentKind === "flashcards"
+            active: root.model.contentKind === LectureStudyViewModel.Flashcards
             visible: active
             width: page.width
             sourceComponent: LectureFlashcardsTab {

@@ -18,7 +18,7 @@ Column {
             id: part
             required property var modelData
             width: parent.width
-            sourceComponent: modelData.kind === "card" ? cardPart : textPart
+            sourceComponent: modelData.kind === LectureNotesModel.CardPart ? cardPart : textPart
 
             Component {
                 id: textPart

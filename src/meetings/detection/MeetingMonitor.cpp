@@ -373,13 +373,26 @@ QString MeetingMonitor::detailText(const std::optional<MeetingNotice> &notice)
     return {};
 }
 
+MeetingMonitor::NoticeKind MeetingMonitor::noticeKind() const
+{
+    if (!m_notice)
+        return NoticeKind::NoNotice;
+    switch (m_notice->kind) {
+    case MeetingNotice::Kind::ask:
+        return NoticeKind::Ask;
+    case MeetingNotice::Kind::startingIn:
+        return NoticeKind::StartingIn;
+    case MeetingNotice::Kind::endingIn:
+        return NoticeKind::EndingIn;
+    }
+    return NoticeKind::NoNotice;
+}
+
 QVariantMap MeetingMonitor::noticeVariant() const
 {
     if (!m_notice)
         return {};
-    static const char *const kinds[] = {"ask", "startingIn", "endingIn"};
     return {
-        {QStringLiteral("kind"), QString::fromLatin1(kinds[int(m_notice->kind)])},
         {QStringLiteral("title"), titleText(m_notice)},
         {QStringLiteral("detail"), detailText(m_notice)},
     };

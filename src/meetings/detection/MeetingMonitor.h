@@ -48,9 +48,15 @@ class MeetingMonitor : public QObject
     QML_UNCREATABLE("The application owns the meeting monitor.")
     Q_PROPERTY(QString setting READ settingText WRITE setSettingText NOTIFY settingChanged)
     Q_PROPERTY(QStringList ignoredApps READ ignoredAppsList WRITE setIgnoredAppsList NOTIFY ignoredAppsChanged)
-    // {kind: "ask" | "startingIn" | "endingIn", title, detail}; empty when no notice is shown.
+    // {title, detail}; empty when no notice is shown.
     Q_PROPERTY(QVariantMap notice READ noticeVariant NOTIFY noticeChanged)
+    Q_PROPERTY(NoticeKind noticeKind READ noticeKind NOTIFY noticeChanged)
 public:
+    // Which notice shows: none, the question whether to record, or a countdown to the
+    // recording's start or its save.
+    enum class NoticeKind { NoNotice, Ask, StartingIn, EndingIn };
+    Q_ENUM(NoticeKind)
+
     struct Dependencies
     {
         // The signed-in user; none when signed out.
@@ -87,6 +93,7 @@ public:
     QSet<QString> ignoredApps() const { return m_ignoredApps; }
     void setIgnoredApps(const QSet<QString> &apps);
     std::optional<MeetingNotice> notice() const { return m_notice; }
+    NoticeKind noticeKind() const;
     const QList<CalendarMeeting> &calendarMeetings() const { return m_calendar; }
     QDateTime calendarLoadedAt() const { return m_calendarLoadedAt; }
     const MeetingDetector &detector() const { return m_detector; }

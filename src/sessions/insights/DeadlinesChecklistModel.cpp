@@ -256,9 +256,8 @@ QCoro::Task<bool> DeadlinesChecklistModel::prepareAccount()
     co_await Tasks::attempt(guard(account->bootstrapIfNeeded()));
     if (!account)
         co_return false;
-    if (account->isSignedIn())
-        co_await Tasks::attempt(guard(AccountSession::currentTokenOf(account)));
-    co_return account && !account->storedAccessToken().trimmed().isEmpty();
+    const ProjectsClient client(account);
+    co_return co_await guard(client.renewIfDue());
 }
 
 QCoro::Task<> DeadlinesChecklistModel::refreshDeadlineTasks(bool force)

@@ -183,17 +183,17 @@ std::optional<NativeSessionRecord> SessionOverviewModel::record() const
     return std::nullopt;
 }
 
-QString SessionOverviewModel::layoutName() const
+SessionOverviewModel::Layout SessionOverviewModel::layoutKind() const
 {
     switch (SessionOverview::layout(record())) {
     case SessionOverview::Layout::status:
-        return QStringLiteral("status");
+        return Layout::Status;
     case SessionOverview::Layout::sections:
-        return QStringLiteral("sections");
+        return Layout::Sections;
     case SessionOverview::Layout::recap:
         break;
     }
-    return QStringLiteral("recap");
+    return Layout::Recap;
 }
 
 bool SessionOverviewModel::statusIsError() const

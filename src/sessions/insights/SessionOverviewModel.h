@@ -65,8 +65,7 @@ class SessionOverviewModel : public QObject
     Q_PROPERTY(NativeSessionStore *sessionStore READ sessionStore WRITE setSessionStore NOTIFY sessionStoreChanged)
     Q_PROPERTY(QString sessionId READ sessionId WRITE setSessionId NOTIFY sessionIdChanged)
     Q_PROPERTY(bool hasRecord READ hasRecord NOTIFY contentChanged)
-    // "status", "sections" or "recap".
-    Q_PROPERTY(QString layout READ layoutName NOTIFY contentChanged)
+    Q_PROPERTY(Layout layout READ layoutKind NOTIFY contentChanged)
     Q_PROPERTY(bool statusIsError READ statusIsError NOTIFY contentChanged)
     Q_PROPERTY(QString recapText READ recapText NOTIFY contentChanged)
     Q_PROPERTY(QStringList takeaways READ takeaways NOTIFY contentChanged)
@@ -77,6 +76,10 @@ class SessionOverviewModel : public QObject
     // {title, lines: [{topic, change}]}, only the sections with lines, in their fixed order.
     Q_PROPERTY(QVariantList sections READ sections NOTIFY contentChanged)
 public:
+    // What the tab shows: the processing status, the sections of changes, or the recap.
+    enum class Layout { Status, Sections, Recap };
+    Q_ENUM(Layout)
+
     explicit SessionOverviewModel(QObject *parent = nullptr);
     SessionOverviewModel(NativeSessionStore *store, QString sessionId, QObject *parent = nullptr);
 
@@ -87,7 +90,7 @@ public:
 
     std::optional<NativeSessionRecord> record() const;
     bool hasRecord() const { return record().has_value(); }
-    QString layoutName() const;
+    Layout layoutKind() const;
     bool statusIsError() const;
     QString recapText() const { return SessionOverview::recapText(record()); }
     QStringList takeaways() const;

@@ -207,7 +207,7 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                     TovrinIcon {
                         anchors.centerIn: parent
-                        visible: row.modelData.state === "done"
+                        visible: row.modelData.state === CaptureProgressCardModel.Done
                         name: "checkmark"
                         width: 11
                         height: 11
@@ -215,13 +215,13 @@ Column {
                     }
                     PulsingDot {
                         anchors.centerIn: parent
-                        visible: row.modelData.state === "active"
+                        visible: row.modelData.state === CaptureProgressCardModel.Active
                         paused: root.model.stalled
                         reduceMotion: root.reduceMotion
                     }
                     Rectangle {
                         anchors.centerIn: parent
-                        visible: row.modelData.state === "waiting"
+                        visible: row.modelData.state === CaptureProgressCardModel.Waiting
                         width: 8
                         height: 8
                         radius: 4
@@ -241,9 +241,9 @@ Column {
                     text: row.modelData.title
                     textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
-                    font: TovrinFont.font(15, row.modelData.state === "active" ? Font.Medium : Font.Normal)
-                    color: row.modelData.state === "waiting" ? TovrinColor.secondaryText : TovrinColor.text
-                    opacity: row.modelData.state === "waiting" ? 0.7 : 1.0
+                    font: TovrinFont.font(15, row.modelData.state === CaptureProgressCardModel.Active ? Font.Medium : Font.Normal)
+                    color: row.modelData.state === CaptureProgressCardModel.Waiting ? TovrinColor.secondaryText : TovrinColor.text
+                    opacity: row.modelData.state === CaptureProgressCardModel.Waiting ? 0.7 : 1.0
                 }
                 Text {
                     id: detail

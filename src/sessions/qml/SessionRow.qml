@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Tovrin.Sessions
 import Tovrin.Design
 
 // One session of the sessions page: its kind mark, title and second line, the status pill,
@@ -11,7 +12,7 @@ Item {
     required property string title
     required property string metaText
     required property string accessibilityLabel
-    required property string glyph
+    required property int glyph
     required property string glyphSymbol
     required property string pillText
     required property string pillTone
@@ -51,16 +52,16 @@ Item {
                     Layout.preferredWidth: 42
                     Layout.preferredHeight: 42
                     radius: 21
-                    color: row.glyph === "shared" ? row.fade(TovrinColor.paleLavender, 0.7)
-                         : row.glyph === "lecture" ? row.fade(TovrinColor.paleLime, 0.8) : TovrinColor.softChip
+                    color: row.glyph === SessionSectionRowsModel.Shared ? row.fade(TovrinColor.paleLavender, 0.7)
+                         : row.glyph === SessionSectionRowsModel.Lecture ? row.fade(TovrinColor.paleLime, 0.8) : TovrinColor.softChip
                     Accessible.ignored: true
                     TovrinIcon {
                         anchors.centerIn: parent
                         width: 18
                         height: 18
                         name: row.glyphSymbol
-                        color: row.glyph === "shared" ? row.fade(TovrinColor.text, 0.7)
-                             : row.glyph === "lecture" ? TovrinColor.limeDark : row.fade(TovrinColor.text, 0.75)
+                        color: row.glyph === SessionSectionRowsModel.Shared ? row.fade(TovrinColor.text, 0.7)
+                             : row.glyph === SessionSectionRowsModel.Lecture ? TovrinColor.limeDark : row.fade(TovrinColor.text, 0.75)
                     }
                 }
                 ColumnLayout {

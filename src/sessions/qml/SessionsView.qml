@@ -109,7 +109,7 @@ Item {
         required property string title
         required property string metaText
         required property string accessibilityLabel
-        required property string glyph
+        required property int glyph
         required property string glyphSymbol
         required property string pillText
         required property string pillTone

@@ -15,8 +15,9 @@ ColumnLayout {
     objectName: "settingsAccountPane"
     property MacAccountSettingsModel model: MacAccountSettingsModel {}
     readonly property AccountPageViewModel account: model.page
-    // "name", "blocked" or "" for none.
-    property string sheet: ""
+    // The sheet shown over the pane.
+    enum Sheet { NoSheet, NameSheet, BlockedSheet }
+    property int sheet: SettingsAccountPane.NoSheet
 
     spacing: 0
 
@@ -86,7 +87,7 @@ ColumnLayout {
                 objectName: "editName"
                 kind: "secondary"
                 text: "Edit"
-                onClicked: pane.sheet = "name"
+                onClicked: pane.sheet = SettingsAccountPane.NameSheet
             }
         }
         SettingsDivider {}
@@ -109,7 +110,7 @@ ColumnLayout {
                 objectName: "manageBlocked"
                 kind: "secondary"
                 text: "Manage"
-                onClicked: pane.sheet = "blocked"
+                onClicked: pane.sheet = SettingsAccountPane.BlockedSheet
             }
         }
     }
@@ -222,8 +223,9 @@ ColumnLayout {
     // Each sheet is made fresh when it is shown and goes when it closes.
     Loader {
         id: sheetLoader
-        active: pane.sheet !== ""
-        sourceComponent: pane.sheet === "name" ? nameSheet : pane.sheet === "blocked" ? blockedSheet : null
+        active: pane.sheet !== SettingsAccountPane.NoSheet
+        sourceComponent: pane.sheet === SettingsAccountPane.NameSheet ? nameSheet
+                         : pane.sheet === SettingsAccountPane.BlockedSheet ? blockedSheet : null
         onLoaded: (item as Popup).open()
     }
     // The sheets are made in this pane's context (the file is not component-bound), so they
@@ -232,16 +234,16 @@ ColumnLayout {
         id: nameSheet
         MacNameSheet {
             model: pane.account.nameEditModel() // qmllint disable unqualified
-            onCloseRequested: pane.sheet = "" // qmllint disable unqualified
-            onClosed: pane.sheet = "" // qmllint disable unqualified
+            onCloseRequested: pane.sheet = SettingsAccountPane.NoSheet // qmllint disable unqualified
+            onClosed: pane.sheet = SettingsAccountPane.NoSheet // qmllint disable unqualified
         }
     }
     Component {
         id: blockedSheet
         MacBlockedPeopleSheet {
             model: pane.account.blockedPeopleModel() // qmllint disable unqualified
-            onCloseRequested: pane.sheet = "" // qmllint disable unqualified
-            onClosed: pane.sheet = "" // qmllint disable unqualified
+            onCloseRequested: pane.sheet = SettingsAccountPane.NoSheet // qmllint disable unqualified
+            onClosed: pane.sheet = SettingsAccountPane.NoSheet // qmllint disable unqualified
         }
     }
 }

@@ -166,7 +166,7 @@ Rectangle {
             required property string title
             required property string dueText
             required property string icon
-            required property string tint
+            required property int tint
             required property string taskId
             required property bool canDelete
             required property bool first
@@ -213,9 +213,9 @@ Rectangle {
                             implicitWidth: 34
                             implicitHeight: 34
                             radius: 13
-                            color: rowItem.tint === "red" ? Qt.rgba(0.988, 0.78, 0.778, 1) : Qt.rgba(1.0, 0.935, 0.71, 1)
+                            color: rowItem.tint === HomeNeedsAttention.Red ? Qt.rgba(0.988, 0.78, 0.778, 1) : Qt.rgba(1.0, 0.935, 0.71, 1)
                             border.width: 0.75
-                            border.color: rowItem.tint === "red" ? Qt.rgba(0.76, 0.21, 0.21, 0.10) : Qt.rgba(0.77, 0.56, 0.10, 0.12)
+                            border.color: rowItem.tint === HomeNeedsAttention.Red ? Qt.rgba(0.76, 0.21, 0.21, 0.10) : Qt.rgba(0.77, 0.56, 0.10, 0.12)
                             TovrinIcon {
                                 anchors.centerIn: parent
                                 width: 18

@@ -9,6 +9,8 @@ import Tovrin.Design
 // no data: every action is a signal its builder answers.
 AbstractButton {
     id: row
+    // The one mark a row shows at its end.
+    enum TrailingMark { NoMark, MoreMark, LoadingMark, NewMark, PinnedMark, DetailMark }
     property string title
     // The symbol drawn as the leading glyph.
     property string symbol
@@ -114,18 +116,19 @@ AbstractButton {
         // The trailing mark: the first that applies.
         Item {
             id: trailing
-            readonly property string mark: row.hasMenu && row.hovered ? "more"
-                                         : row.isLoading ? "loading"
-                                         : row.isNew ? "new"
-                                         : row.isPinned ? "pinned"
-                                         : row.detail !== "" ? "detail" : ""
-            visible: mark !== ""
-            Layout.preferredWidth: mark === "detail" ? detailText.implicitWidth : (mark === "more" ? 16 : 14)
+            readonly property int mark: row.hasMenu && row.hovered ? MacSidebarRow.MoreMark
+                                      : row.isLoading ? MacSidebarRow.LoadingMark
+                                      : row.isNew ? MacSidebarRow.NewMark
+                                      : row.isPinned ? MacSidebarRow.PinnedMark
+                                      : row.detail !== "" ? MacSidebarRow.DetailMark : MacSidebarRow.NoMark
+            visible: mark !== MacSidebarRow.NoMark
+            Layout.preferredWidth: mark === MacSidebarRow.DetailMark ? detailText.implicitWidth
+                                 : (mark === MacSidebarRow.MoreMark ? 16 : 14)
             Layout.preferredHeight: 16
 
             TovrinSpinner {
                 objectName: "rowProgress"
-                visible: trailing.mark === "loading"
+                visible: trailing.mark === MacSidebarRow.LoadingMark
                 running: visible
                 reduceMotion: AppServices.reduceMotion
                 anchors.centerIn: parent
@@ -136,12 +139,12 @@ AbstractButton {
             }
             MacNewDot {
                 objectName: "rowNewDot"
-                visible: trailing.mark === "new"
+                visible: trailing.mark === MacSidebarRow.NewMark
                 reduceMotion: AppServices.reduceMotion
                 anchors.centerIn: parent
             }
             TovrinIcon {
-                visible: trailing.mark === "pinned"
+                visible: trailing.mark === MacSidebarRow.PinnedMark
                 anchors.centerIn: parent
                 name: "pin"
                 implicitWidth: 10
@@ -152,7 +155,7 @@ AbstractButton {
             }
             Text {
                 id: detailText
-                visible: trailing.mark === "detail"
+                visible: trailing.mark === MacSidebarRow.DetailMark
                 anchors.verticalCenter: parent.verticalCenter
                 anchors.right: parent.right
                 text: row.detail

@@ -306,7 +306,7 @@ SidebarPanel {
             delegate: Item {
                 id: slot
                 required property string key
-                required property string kind
+                required property int kind
                 required property string itemId
                 required property string classId
                 required property string title
@@ -322,7 +322,7 @@ SidebarPanel {
                 required property bool canDrag
                 required property string dragPayload
                 required property int rowHeight
-                readonly property bool isAddRow: slot.kind === "classAdd"
+                readonly property bool isAddRow: slot.kind === SidebarRowKind.ClassAdd
                 width: ListView.view.width
                 height: slot.rowHeight
 
@@ -341,7 +341,7 @@ SidebarPanel {
                     isPinned: slot.isPinned
                     hasPin: slot.canPin
                     hasDelete: slot.canDelete
-                    isDropTarget: slot.kind === "lecture" && root.model.dropTarget === slot.itemId
+                    isDropTarget: slot.kind === SidebarRowKind.Lecture && root.model.dropTarget === slot.itemId
                     onClicked: root.model.activate(slot.key)
                     onPinToggled: root.model.togglePin(slot.key)
                     onDeleteRequested: root.model.requestDelete(slot.key)

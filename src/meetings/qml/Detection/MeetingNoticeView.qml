@@ -8,7 +8,7 @@ Item {
     id: root
     required property MeetingMonitor monitor
     readonly property var notice: monitor.notice
-    readonly property string kind: notice.kind ?? ""
+    readonly property int kind: monitor.noticeKind
 
     implicitWidth: 440
     implicitHeight: row.implicitHeight + 28
@@ -68,26 +68,26 @@ Item {
         }
 
         CapsuleButton {
-            visible: root.kind === "ask"
+            visible: root.kind === MeetingMonitor.Ask
             objectName: "noticeNotNow"
             title: qsTr("Not now")
             onClicked: root.monitor.dismissNotice()
         }
         CapsuleButton {
-            visible: root.kind === "ask"
+            visible: root.kind === MeetingMonitor.Ask
             objectName: "noticeRecord"
             title: qsTr("Record")
             isPrimary: true
             onClicked: root.monitor.recordNotice()
         }
         CapsuleButton {
-            visible: root.kind === "startingIn"
+            visible: root.kind === MeetingMonitor.StartingIn
             objectName: "noticeCancel"
             title: qsTr("Cancel")
             onClicked: root.monitor.dismissNotice()
         }
         CapsuleButton {
-            visible: root.kind === "endingIn"
+            visible: root.kind === MeetingMonitor.EndingIn
             objectName: "noticeKeepRecording"
             title: qsTr("Keep recording")
             onClicked: root.monitor.dismissNotice()

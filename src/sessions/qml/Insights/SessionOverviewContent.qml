@@ -37,7 +37,7 @@ ColumnLayout {
     // ---- Status block
     ColumnLayout {
         objectName: "overviewStatus"
-        visible: root.model.layout === "status"
+        visible: root.model.layout === SessionOverviewModel.Status
         Layout.fillWidth: true
         spacing: 12
 
@@ -54,7 +54,7 @@ ColumnLayout {
             visible: !root.model.statusIsError
             spacing: 10
             TovrinSpinner {
-                running: root.model.layout === "status" && !root.model.statusIsError
+                running: root.model.layout === SessionOverviewModel.Status && !root.model.statusIsError
                 Layout.preferredWidth: 22
                 Layout.preferredHeight: 22
                 Accessible.name: "Preparing insights…"
@@ -89,7 +89,7 @@ ColumnLayout {
 
     // ---- Sectioned overview
     NextStepsCard {
-        visible: root.model.layout === "sections"
+        visible: root.model.layout === SessionOverviewModel.Sections
         Layout.fillWidth: true
         title: "Things to do"
         actions: root.model.actions
@@ -100,7 +100,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Repeater {
             id: sectionRows
-            model: root.model.layout === "sections" ? root.model.sections : []
+            model: root.model.layout === SessionOverviewModel.Sections ? root.model.sections : []
             delegate: ColumnLayout {
                 id: section
                 required property var modelData
@@ -119,7 +119,7 @@ ColumnLayout {
     // ---- Recap layout
     ColumnLayout {
         objectName: "overviewRecap"
-        visible: root.model.layout === "recap"
+        visible: root.model.layout === SessionOverviewModel.Recap
         Layout.fillWidth: true
         spacing: 28
 
