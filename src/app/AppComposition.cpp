@@ -54,7 +54,7 @@
 #include "backend/projects/ProjectCloudAPI.h"
 #include "backend/projects/ProjectCloudStore.h"
 #include "backend/projects/ProjectAsksStore.h"
-#include "app/ProjectScreens.h"
+#include "projects/ProjectScreens.h"
 #include "recorder/RecorderController.h"
 #include "recorder/RecordingLibrary.h"
 #include "uploads/AppModel.h"
@@ -287,7 +287,11 @@ AppComposition::AppComposition(QObject *parent)
                                    [account = m_account](const QString &tip, double until) { account->hideTip(tip, until); }},
                                   this);
     m_services->setAsksStore(m_asks);
-    m_services->setProjectMembership(ProjectScreens::membershipFor(*m_services, this));
+    ProjectScreens::Parts membershipParts;
+    membershipParts.account = m_account;
+    membershipParts.client = &m_projectsClient;
+    membershipParts.projects = m_projects;
+    m_services->setProjectMembership(ProjectScreens::membershipFor(membershipParts, this));
     m_services->setNotificationInbox(m_inbox);
     m_services->setLinkInbox(m_links);
     m_services->setModel(m_model);

@@ -4,6 +4,8 @@
 #include "services/MacNotifications.h"
 #include "app/MainWindow.h"
 #include "backend/projects/ProjectCloudStore.h"
+#include "design/NotificationCenter.h"
+#include "projects/ProjectScreens.h"
 #include "meetings/UpcomingMeetingsStore.h"
 #include "services/RecentActivityStore.h"
 #include "backend/NativeBackendConfiguration.h"
@@ -46,6 +48,36 @@ AppServices &AppServices::shared()
 void AppServices::setShared(AppServices *services)
 {
     installedServices = services;
+}
+
+ProjectScreens *AppServices::projectScreens()
+{
+    if (!m_projectScreens) {
+        const ProjectScreens::Pieces pieces{QUrl(QStringLiteral("qrc:/Tovrin/App/ClassWorkspaceWithTranscript.qml")),
+                                            QUrl(QStringLiteral("qrc:/Tovrin/Classes/ClassScreenTutor.qml"))};
+        m_projectScreens = new ProjectScreens(
+            [this] {
+                ProjectScreens::Parts parts;
+                parts.account = account();
+                parts.client = projectsClient();
+                parts.projects = projectStore();
+                parts.sessions = sessionStore();
+                parts.asks = asksStore();
+                parts.navigator = &navigator();
+                parts.notices = &NotificationCenter::shared();
+                parts.membership = projectMembership();
+                QPointer<RecentActivityStore> recent = recentActivity();
+                parts.markVisited = [recent](const QString &projectId) {
+                    if (recent)
+                        recent->markProjectNow(projectId);
+                };
+                QPointer<MacClassLectures> classes = classLectures();
+                parts.canAddLectures = [classes](const QString &id) { return classes && classes->canAddLectures(id); };
+                return parts;
+            },
+            pieces, this);
+    }
+    return m_projectScreens;
 }
 
 AccountSession *AppServices::account() const

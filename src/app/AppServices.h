@@ -40,6 +40,7 @@ class ProjectCloudStore;
 class ProjectsClient;
 class ProjectAsksStore;
 class ProjectMembership;
+class ProjectScreens;
 class SessionsClient;
 
 // What the window's screens and their view models reach of the running application: the
@@ -63,6 +64,9 @@ class AppServices : public QObject
     Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY reduceMotionChanged)
     // The pending slide requests of the lectures and their manager rule; none in tests that set none.
     Q_PROPERTY(MacLectureMaterials *lectureMaterials READ lectureMaterials NOTIFY storesChanged)
+    // The project screens' view models, made over these services as they are at each call.
+    Q_PROPERTY(ProjectScreens *projectScreens READ projectScreens CONSTANT)
+    Q_MOC_INCLUDE("projects/ProjectScreens.h")
 public:
     // No default constructor: QML would build a second instance of a default-constructible
     // singleton instead of asking create().
@@ -101,6 +105,7 @@ public:
     // that set none (the members sheet then makes one of its own).
     ProjectMembership *projectMembership() const { return m_projectMembership; }
     void setProjectMembership(ProjectMembership *membership) { m_projectMembership = membership; }
+    ProjectScreens *projectScreens();
     // The classes and lectures the sidebar lists; none in tests that set none.
     // The classes and lectures as the signed-in account reaches them.
     ClassesClient *classesClient() const { return m_classesClient; }
@@ -225,6 +230,7 @@ private:
     QPointer<ProjectAsksStore> m_asksStore;
     ProjectsClient *m_projectsClient = nullptr;
     QPointer<ProjectMembership> m_projectMembership;
+    ProjectScreens *m_projectScreens = nullptr;
     QPointer<MacClassLectures> m_classLectures;
     QPointer<ClassesClient> m_classesClient;
     QPointer<MacNotificationInbox> m_notificationInbox;

@@ -1,7 +1,6 @@
 #include "app/ClassPageWiring.h"
 
 #include "app/AppServices.h"
-#include "app/ProjectScreens.h"
 #include "app/shell/MacSidebarTime.h"
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
 #include "classes/ClassScreens.h"
@@ -96,7 +95,7 @@ ClassSeriesWorkspaceModel::Dependencies pageDependencies(ProjectDetailViewModel 
     s.rowFullDate = [](QDateTime date) { return MacSidebarTime::fullDate(date); };
     QPointer<ProjectDetailViewModel> host = screen;
     s.members = [host](ProjectRowData, QObject *membersOwner) -> ProjectMembersViewModel * {
-        return host ? ProjectScreens().members(host, membersOwner) : nullptr;
+        return host ? host->members(membersOwner) : nullptr;
     };
 
     return deps;

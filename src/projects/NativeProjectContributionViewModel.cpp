@@ -244,7 +244,7 @@ QCoro::Task<> NativeProjectContributionViewModel::requireSession()
 
 ProjectsClient NativeProjectContributionViewModel::client() const
 {
-    return ProjectsClient(m_deps.account);
+    return m_context ? m_context->client() : ProjectsClient(m_deps.account);
 }
 
 ProjectRowData NativeProjectContributionViewModel::currentProject() const

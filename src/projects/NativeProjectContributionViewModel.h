@@ -78,11 +78,8 @@ class NativeProjectContributionViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(ProjectScreenContext *context READ context WRITE setContext NOTIFY dependenciesChanged)
-    Q_PROPERTY(AccountSession *account READ account WRITE setAccount NOTIFY dependenciesChanged)
-    Q_PROPERTY(ProjectCloudStore *projectStore READ projectStore WRITE setProjectStore NOTIFY dependenciesChanged)
-    Q_PROPERTY(NotificationCenter *notices READ notices WRITE setNotices NOTIFY dependenciesChanged)
-    Q_PROPERTY(ProjectAsksStore *asksStore READ asksStore WRITE setAsksStore NOTIFY dependenciesChanged)
+    QML_UNCREATABLE("The project screen makes it.")
+    // Made by the project screen from its context (see ProjectDetailViewModel::contributions()).
     Q_PROPERTY(QString projectId READ projectId WRITE setProjectId NOTIFY projectIdChanged)
     Q_MOC_INCLUDE("backend/AccountSession.h")
     Q_MOC_INCLUDE("backend/projects/ProjectCloudStore.h")

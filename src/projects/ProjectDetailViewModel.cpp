@@ -10,7 +10,12 @@
 #include "navigation/Navigator.h"
 #include "platform/Tasks.h"
 #include "backend/projects/ProjectCloudStore.h"
+#include "projects/NativeProjectContributionViewModel.h"
+#include "projects/ProjectAskViewModel.h"
+#include "projects/ProjectDiscussionViewModel.h"
+#include "projects/ProjectFilesContentModel.h"
 #include "projects/ProjectInfoSheetModel.h"
+#include "projects/ProjectWeeklyWorkspaceViewModel.h"
 #include "projects/ProjectMembersViewModel.h"
 #include "projects/ProjectMembership.h"
 #include "projects/ProjectsBrowserModel.h"
@@ -43,7 +48,8 @@ ProjectDetailViewModel::ProjectDetailViewModel(Dependencies deps, ProjectRowData
     , m_tab(tab == QLatin1String("discussion") ? ProjectDetailTab::Discussion : ProjectDetailTab::Brain)
     , m_examHints(tab == QLatin1String("exams"))
     , m_info(new ProjectInfoSheetModel(m_deps.readDate, this))
-    , m_context(new ProjectScreenContext({m_deps.account, m_deps.projects, m_deps.sessions, m_deps.asks, m_deps.notices},
+    , m_context(new ProjectScreenContext({m_deps.account, m_deps.client, m_deps.projects, m_deps.sessions, m_deps.asks,
+                                          m_deps.notices},
                                          this))
 {
     connect(m_info, &ProjectInfoSheetModel::languageChosen, this, &ProjectDetailViewModel::chooseLanguage);
@@ -87,6 +93,65 @@ QString ProjectDetailViewModel::shownIcon(const QString &icon)
 ProjectRowData ProjectDetailViewModel::currentProject() const
 {
     return m_projects ? liveRow(m_projects->projects(), m_opened) : m_opened;
+}
+
+ProjectMembersViewModel *ProjectDetailViewModel::members(QObject *owner) const
+{
+    ProjectMembersViewModel::Dependencies deps;
+    deps.account = m_account;
+    deps.projects = m_projects;
+    deps.membership = m_deps.membership;
+    return new ProjectMembersViewModel(std::move(deps), currentProject(), owner);
+}
+
+ProjectDiscussionViewModel *ProjectDetailViewModel::discussion(QObject *owner)
+{
+    auto *thread = new ProjectDiscussionViewModel(owner);
+    thread->setContext(m_context);
+    thread->setProjectId(projectId());
+    thread->setOwnerUserId(ownerUserId());
+    connect(this, &ProjectDetailViewModel::projectChanged, thread, [this, thread] { thread->setOwnerUserId(ownerUserId()); });
+    connect(thread, &ProjectDiscussionViewModel::openSession, this,
+            [this](const SessionRowData &row) { openSession(row.id, row.title); });
+    return thread;
+}
+
+ProjectWeeklyWorkspaceViewModel *ProjectDetailViewModel::weeklyWorkspace(QObject *owner)
+{
+    auto *workspace = new ProjectWeeklyWorkspaceViewModel(owner);
+    workspace->setContext(m_context);
+    workspace->setProject(currentProject());
+    connect(this, &ProjectDetailViewModel::projectChanged, workspace,
+            [this, workspace] { workspace->setProject(currentProject()); });
+    return workspace;
+}
+
+ProjectFilesContentModel *ProjectDetailViewModel::files(int filter, QObject *owner)
+{
+    auto *files = new ProjectFilesContentModel(owner);
+    files->setContext(m_context);
+    files->setProject(currentProject());
+    files->setFilter(ProjectFilesContentModel::ProjectLibraryFilter(filter));
+    connect(this, &ProjectDetailViewModel::projectChanged, files, [this, files] { files->setProject(currentProject()); });
+    return files;
+}
+
+ProjectAskViewModel *ProjectDetailViewModel::ask(QObject *owner)
+{
+    auto *chat = new ProjectAskViewModel(owner);
+    chat->setContext(m_context);
+    chat->setProjectId(projectId());
+    // Made whole here as QML would make it.
+    chat->componentComplete();
+    return chat;
+}
+
+NativeProjectContributionViewModel *ProjectDetailViewModel::contributions(QObject *owner)
+{
+    auto *tab = new NativeProjectContributionViewModel(owner);
+    tab->setContext(m_context);
+    tab->setProjectId(projectId());
+    return tab;
 }
 
 AccountSession *ProjectDetailViewModel::account() const { return m_account; }

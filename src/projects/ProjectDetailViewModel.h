@@ -25,6 +25,12 @@ class NativeSessionStore;
 class NotificationCenter;
 class ProjectCloudStore;
 class ProjectMembership;
+class ProjectMembersViewModel;
+class ProjectDiscussionViewModel;
+class ProjectWeeklyWorkspaceViewModel;
+class ProjectFilesContentModel;
+class ProjectAskViewModel;
+class NativeProjectContributionViewModel;
 class ProjectInfoSheetModel;
 
 // The screen of one project or class: the live row, the mode, the admin rule, the header's
@@ -72,6 +78,12 @@ class ProjectDetailViewModel : public QObject
     Q_MOC_INCLUDE("backend/stores/NativeSessionStore.h")
     Q_MOC_INCLUDE("backend/projects/ProjectCloudStore.h")
     Q_MOC_INCLUDE("projects/ProjectInfoSheetModel.h")
+    Q_MOC_INCLUDE("projects/ProjectMembersViewModel.h")
+    Q_MOC_INCLUDE("projects/ProjectDiscussionViewModel.h")
+    Q_MOC_INCLUDE("projects/ProjectWeeklyWorkspaceViewModel.h")
+    Q_MOC_INCLUDE("projects/ProjectFilesContentModel.h")
+    Q_MOC_INCLUDE("projects/ProjectAskViewModel.h")
+    Q_MOC_INCLUDE("projects/NativeProjectContributionViewModel.h")
 
 public:
     struct Dependencies
@@ -179,6 +191,18 @@ public:
     Q_INVOKABLE void dismissAlert();
     // The members sheet's leave: the sheet closes and the screen goes.
     Q_INVOKABLE void leftProject();
+    // The members sheet of this screen's project; its writes run on the screen's membership
+    // owner, and leaving closes the screen. `owner` owns the result.
+    Q_INVOKABLE ProjectMembersViewModel *members(QObject *owner) const;
+    // The tabs' and the panel's view models, made from the screen's context; each follows the
+    // screen's live project row, and a session it opens is pushed over the screen. `owner`
+    // (the view that shows it) owns the result.
+    Q_INVOKABLE ProjectDiscussionViewModel *discussion(QObject *owner);
+    Q_INVOKABLE ProjectWeeklyWorkspaceViewModel *weeklyWorkspace(QObject *owner);
+    // `filter` is a ProjectFilesContentModel::ProjectLibraryFilter.
+    Q_INVOKABLE ProjectFilesContentModel *files(int filter, QObject *owner);
+    Q_INVOKABLE ProjectAskViewModel *ask(QObject *owner);
+    Q_INVOKABLE NativeProjectContributionViewModel *contributions(QObject *owner);
 
     QCoro::Task<> openMeeting(QString sessionId, std::optional<TranscriptJump> jump);
     QCoro::Task<> deleteProject();

@@ -17,14 +17,13 @@ class ProjectDiscussionViewModel : public DiscussionThreadModel
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("The project screen makes it.")
     // The project: its id is the thread's id; the owner of its loaded content goes with every
     // request (empty when the project has none).
     Q_PROPERTY(QString projectId READ projectId WRITE setProjectId NOTIFY projectIdChanged)
     Q_PROPERTY(QString ownerUserId READ ownerUserId WRITE setOwnerUserId NOTIFY ownerUserIdChanged)
-    // Where a mentioned meeting is looked up, and reloaded when it is not there yet.
-    Q_PROPERTY(ProjectScreenContext *context READ context WRITE setContext NOTIFY sessionStoreChanged)
-    Q_PROPERTY(NativeSessionStore *sessionStore READ sessionStore WRITE setSessionStore NOTIFY sessionStoreChanged)
-    Q_MOC_INCLUDE("backend/stores/NativeSessionStore.h")
+    // Made by the project screen from its context (see ProjectDetailViewModel::discussion()),
+    // which also gives the session store a mentioned meeting is looked up in.
     // The meetings of the project that can be mentioned (NativeDiscussionMeeting values).
     Q_PROPERTY(QVariantList meetings READ meetingsVariant NOTIFY meetingsChanged)
 
@@ -33,7 +32,7 @@ public:
     ProjectScreenContext *context() const { return m_context; }
     void setContext(ProjectScreenContext *context);
 
-    // For QML: the screen sets the account, the session store and the project.
+    // Empty; the project screen sets the context and the project.
     explicit ProjectDiscussionViewModel(QObject *parent = nullptr);
     ProjectDiscussionViewModel(Dependencies deps, NativeSessionStore *sessions, QObject *parent = nullptr);
 

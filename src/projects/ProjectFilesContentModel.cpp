@@ -266,7 +266,7 @@ QDateTime ProjectFilesContentModel::now() const
 
 ProjectsClient ProjectFilesContentModel::client() const
 {
-    return ProjectsClient(m_deps.account);
+    return m_context ? m_context->client() : ProjectsClient(m_deps.account);
 }
 
 QCoro::Task<bool> ProjectFilesContentModel::prepareFlow()

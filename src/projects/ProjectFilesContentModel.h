@@ -77,14 +77,14 @@ class ProjectFilesContentModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("The project screen makes it.")
     Q_MOC_INCLUDE("backend/AccountSession.h")
     Q_MOC_INCLUDE("backend/stores/NativeSessionStore.h")
     Q_MOC_INCLUDE("backend/projects/ProjectCloudStore.h")
 
-    Q_PROPERTY(ProjectScreenContext *context READ context WRITE setContext NOTIFY dependenciesChanged)
-    Q_PROPERTY(AccountSession *account READ account WRITE setAccount NOTIFY dependenciesChanged)
-    Q_PROPERTY(ProjectCloudStore *projectStore READ projectStore WRITE setProjectStore NOTIFY dependenciesChanged)
-    Q_PROPERTY(NativeSessionStore *sessionStore READ sessionStore WRITE setSessionStore NOTIFY dependenciesChanged)
+    // Made by the project screen from its context (see ProjectDetailViewModel::files()); the
+    // account is read by the file previews.
+    Q_PROPERTY(AccountSession *account READ account NOTIFY dependenciesChanged)
     Q_PROPERTY(ProjectRowData project READ project WRITE setProject NOTIFY projectChanged)
     Q_PROPERTY(ProjectLibraryFilter filter READ filter WRITE setFilter NOTIFY filterChanged)
 

@@ -7,13 +7,14 @@
 #include "backend/AccountSession.h"
 #include "backend/projects/ProjectAsksStore.h"
 #include "backend/projects/ProjectCloudStore.h"
+#include "backend/projects/ProjectsClient.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "design/NotificationCenter.h"
 
-// What the project screen's tabs and sheets work with: the account, the project and session
-// stores, the asks store and the notices. The project screen's view model makes it from what it
-// was built with; each child view model takes it as its one `context` instead of the stores one
-// by one. Fixed once made.
+// What the project screen's tabs and sheets work with: the account and its project endpoints,
+// the project and session stores, the asks store and the notices. The project screen's view
+// model makes it from what it was built with; each child view model takes it as its one
+// `context` instead of the stores one by one. Fixed once made.
 class ProjectScreenContext : public QObject
 {
     Q_OBJECT
@@ -24,6 +25,8 @@ public:
     struct Parts
     {
         AccountSession *account = nullptr;
+        // The application's project endpoints; none: a client over `account`.
+        ProjectsClient *client = nullptr;
         ProjectCloudStore *projects = nullptr;
         NativeSessionStore *sessions = nullptr;
         ProjectAsksStore *asks = nullptr;
@@ -33,6 +36,7 @@ public:
     explicit ProjectScreenContext(Parts parts, QObject *parent = nullptr)
         : QObject(parent)
         , m_account(parts.account)
+        , m_client(parts.client)
         , m_projects(parts.projects)
         , m_sessions(parts.sessions)
         , m_asks(parts.asks)
@@ -41,6 +45,8 @@ public:
     }
 
     AccountSession *account() const { return m_account; }
+    // The project endpoints for the screen's account.
+    ProjectsClient client() const { return m_client ? *m_client : ProjectsClient(m_account); }
     ProjectCloudStore *projects() const { return m_projects; }
     NativeSessionStore *sessions() const { return m_sessions; }
     ProjectAsksStore *asks() const { return m_asks; }
@@ -48,6 +54,7 @@ public:
 
 private:
     QPointer<AccountSession> m_account;
+    ProjectsClient *m_client = nullptr;
     QPointer<ProjectCloudStore> m_projects;
     QPointer<NativeSessionStore> m_sessions;
     QPointer<ProjectAsksStore> m_asks;

@@ -166,6 +166,7 @@ QCoro::Task<WeeklyWorkspaceResponse> ProjectWeeklyWorkspaceViewModel::request(st
 {
     // Everything the request needs is taken now: the tab may go while it waits.
     const QPointer<AccountSession> account = m_account;
+    const ProjectsClient client = m_context ? m_context->client() : ProjectsClient(account);
     const QString projectId = m_project.id;
     const QString owner = m_project.cloud ? m_project.cloud->ownerUserId : QString();
     const QString cacheKey = weeklyCacheKey();
@@ -178,7 +179,6 @@ QCoro::Task<WeeklyWorkspaceResponse> ProjectWeeklyWorkspaceViewModel::request(st
     if (!account)
         throw NativeAccountError::server(signedOutText);
 
-    const ProjectsClient client(account);
     const int timeout = action ? actionTimeoutSeconds : readTimeoutSeconds;
     const HTTPReply reply = co_await client.weeklyWorkspace(projectId, owner, zone, action, revision, timeout);
 

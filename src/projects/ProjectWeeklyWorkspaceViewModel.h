@@ -52,10 +52,8 @@ class ProjectWeeklyWorkspaceViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    // Set by the screen that shows the tab (the account seam and the notice centre).
-    Q_PROPERTY(ProjectScreenContext *context READ context WRITE setContext NOTIFY dependenciesChanged)
-    Q_PROPERTY(AccountSession *account READ account WRITE setAccount NOTIFY dependenciesChanged)
-    Q_PROPERTY(NotificationCenter *notices READ notices WRITE setNotices NOTIFY dependenciesChanged)
+    QML_UNCREATABLE("The project screen makes it.")
+    // Made by the project screen from its context (see ProjectDetailViewModel::weeklyWorkspace()).
     // The project's live row; a new row with other timeline sessions restarts the loop.
     Q_PROPERTY(ProjectRowData project READ project WRITE setProject NOTIFY projectChanged)
     Q_PROPERTY(QString taskKey READ taskKey NOTIFY projectChanged)

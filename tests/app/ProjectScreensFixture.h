@@ -28,6 +28,7 @@
 #include "projects/ProjectDetailViewModel.h"
 #include "projects/ProjectInfoSheetModel.h"
 #include "projects/ProjectMembersViewModel.h"
+#include "projects/ProjectScreens.h"
 #include "services/RecentActivityStore.h"
 
 #include <QAccessible>
@@ -107,8 +108,9 @@ protected:
         if (more)
             more(deps);
         model = std::make_unique<ProjectDetailViewModel>(deps, row, tab);
-        return screens.load(QStringLiteral("Tovrin.App"), QStringLiteral("ProjectDetailView"),
+        return screens.load(QStringLiteral("Tovrin.Projects"), QStringLiteral("ProjectDetailView"),
                             {{QStringLiteral("navigator"), QVariant::fromValue<QObject *>(&navigator)},
+                             {QStringLiteral("screens"), QVariant::fromValue<QObject *>(AppServices::shared().projectScreens())},
                              {QStringLiteral("model"), QVariant::fromValue<QObject *>(model.get())}},
                             {1320, 820});
     }
@@ -154,7 +156,7 @@ protected:
     // A component of the screen shown alone, filling a window of its own size.
     bool showAlone(const QString &type, const QVariantMap &properties, QSize size)
     {
-        return screens.load(QStringLiteral("Tovrin.App"), type, properties, size);
+        return screens.load(QStringLiteral("Tovrin.Projects"), type, properties, size);
     }
 
     void setUpCase()

@@ -437,7 +437,7 @@ private slots:
                                      {"owner", "Ada"}, {"status", "open"}, {"dueLabel", ""}});
         QVERIFY(screens.loadQml(R"(
             import QtQuick
-            import Tovrin.App
+            import Tovrin.Projects
             ProjectTaskOwnerCard {
                 width: 560
                 canComplete: function (task) { return task.id !== "t3" }

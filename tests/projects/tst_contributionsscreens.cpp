@@ -27,13 +27,16 @@ class TestContributionsScreens : public QObject
     std::unique_ptr<TempFolders> folders;
     std::unique_ptr<World> world;
 
+    std::unique_ptr<NativeProjectContributionViewModel> tab;
+
     bool show(int height = 900)
     {
+        NativeProjectContributionViewModel::Dependencies deps;
+        deps.account = &world->account;
+        deps.projects = world->store.get();
+        tab = std::make_unique<NativeProjectContributionViewModel>(deps, QStringLiteral("p1"));
         return screens.load("Tovrin.Projects", "ProjectContributionsTab",
-                            {{"projectId", "p1"},
-                             {"account", QVariant::fromValue(static_cast<AccountSession *>(&world->account))},
-                             {"projectStore", QVariant::fromValue(world->store.get())}},
-                            {720, height});
+                            {{"model", QVariant::fromValue<QObject *>(tab.get())}}, {720, height});
     }
     NativeProjectContributionViewModel *vm()
     {
@@ -77,6 +80,7 @@ private slots:
     void cleanup()
     {
         QVERIFY2(screens.reset(), "warnings while showing the tab (listed above)");
+        tab.reset();
         Clock::setShared(nullptr);
         world->store->waitForCacheWrites();
         world.reset();

@@ -8,8 +8,12 @@
 #include "design/NotificationCenter.h"
 #include "projects/NativeProjectContributionViewModel.h"
 #include "projects/ProjectAskEditSheetModel.h"
+#include "projects/ProjectAskViewModel.h"
+#include "projects/ProjectDiscussionViewModel.h"
+#include "projects/ProjectFilesContentModel.h"
 #include "projects/ProjectDetailViewModel.h"
 #include "projects/ProjectScreenContext.h"
+#include "projects/ProjectScreens.h"
 #include "projects/ProjectWeeklyWorkspaceViewModel.h"
 #include "projects/ProjectInfoSheetModel.h"
 #include "projects/ProjectMembersViewModel.h"
@@ -20,6 +24,8 @@
 #include "platform/Defaults.h"
 #include "services/RecentActivityStore.h"
 
+#include <QJsonObject>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -141,6 +147,13 @@ private slots:
         QCOMPARE(context->asks(), &asks);
         QCOMPARE(context->notices(), &notices);
         QCOMPARE(context->sessions(), nullptr);
+        // Without the application's client the tabs speak for the screen's account; with it, through it.
+        QCOMPARE(context->client().account(), &account);
+        FakeAccount other;
+        ProjectsClient application(&other);
+        deps.client = &application;
+        ProjectDetailViewModel served(deps, row("A"), {});
+        QCOMPARE(served.context()->client().account(), &other);
 
         NativeProjectContributionViewModel contributions;
         contributions.setContext(context);
@@ -157,6 +170,113 @@ private slots:
         QCOMPARE(sheet.account(), &account);
         QCOMPARE(sheet.projects(), &projects);
         QCOMPARE(sheet.asks(), &asks);
+    }
+
+    // The screen makes its tabs' and panel's view models itself: each takes the screen's context,
+    // follows the screen's live row as the store changes it, goes with its owner, and a session
+    // the discussion opens is pushed over the screen.
+    void childrenAreMadeByTheScreen()
+    {
+        QTemporaryDir dir;
+        ManualClock clock;
+        Defaults defaults(dir.filePath("defaults.ini"));
+        NativeSessionStore sessions(clock, defaults, dir.path());
+        ProjectCloudStore projects(&clock, &defaults, dir.filePath("ListCache"));
+        projects.setAccount(&account);
+        QString served = "Before";
+        projects.services().fallbackRows = nullptr;
+        projects.services().backendRows = [&served](QString) -> QCoro::Task<ProjectRowsByTable> {
+            ProjectRowsByTable rows;
+            rows["tovrin_projects"].append(QJsonObject{{"id", "p1"}, {"name", served}, {"user_id", "me-id"},
+                                                       {"data", QJsonObject{{"projectType", "research"}}}});
+            co_return rows;
+        };
+        waitTask(projects.reload("tok", "me@example.com", true));
+        ProjectAsksStore asks(ProjectAsksStore::Dependencies{&account, nullptr, {}});
+        NotificationCenter notices;
+        Navigator navigator;
+        ProjectDetailViewModel::Dependencies deps;
+        deps.account = &account;
+        deps.projects = &projects;
+        deps.sessions = &sessions;
+        deps.asks = &asks;
+        deps.notices = &notices;
+        deps.navigator = &navigator;
+        ProjectDetailViewModel screen(deps, row("Opened"), {});
+        QCOMPARE(screen.currentProject().title, QString("Before"));
+        auto owner = std::make_unique<QObject>();
+
+        QPointer<ProjectWeeklyWorkspaceViewModel> weekly = screen.weeklyWorkspace(owner.get());
+        QPointer<ProjectFilesContentModel> files =
+            screen.files(int(ProjectFilesContentModel::ProjectLibraryFilter::Files), owner.get());
+        QPointer<ProjectDiscussionViewModel> discussion = screen.discussion(owner.get());
+        QPointer<ProjectAskViewModel> ask = screen.ask(owner.get());
+        QPointer<ProjectMembersViewModel> members = screen.members(owner.get());
+        QVERIFY(weekly && files && discussion && ask && members);
+        QCOMPARE(weekly->context(), screen.context());
+        QCOMPARE(weekly->notices(), &notices);
+        QCOMPARE(files->account(), &account);
+        QCOMPARE(files->sessionStore(), &sessions);
+        QCOMPARE(files->filter(), ProjectFilesContentModel::ProjectLibraryFilter::Files);
+        QCOMPARE(discussion->sessionStore(), &sessions);
+        QCOMPARE(ask->asksStore(), &asks);
+        QCOMPARE(ask->projectId(), QString("p1"));
+        QCOMPARE(discussion->projectId(), QString("p1"));
+        QCOMPARE(weekly->project().title, QString("Before"));
+        QCOMPARE(files->project().title, QString("Before"));
+        QCOMPARE(discussion->ownerUserId(), screen.ownerUserId());
+
+        // The store's new row reaches every child.
+        served = "After";
+        waitTask(projects.reload("tok", "me@example.com", true));
+        QCOMPARE(weekly->project().title, QString("After"));
+        QCOMPARE(files->project().title, QString("After"));
+        QCOMPARE(discussion->ownerUserId(), screen.ownerUserId());
+
+        SessionRowData meeting;
+        meeting.id = "s7";
+        meeting.title = "Kick-off";
+        emit discussion->openSession(meeting);
+        QCOMPARE(navigator.current().kind, Destination::Kind::Session);
+        QCOMPARE(navigator.current().id, QString("s7"));
+
+        owner.reset();
+        QVERIFY(!weekly && !files && !discussion && !ask && !members);
+    }
+
+    // The screens' factory reads what the application hands it at each call, so a screen opened
+    // later takes what is there then; it shows the class pieces it was given.
+    void screensTakeWhatTheApplicationHasAtEachCall()
+    {
+        QStringList firstVisits;
+        QStringList laterVisits;
+        QStringList *visits = &firstVisits;
+        ProjectScreens screens(
+            [&] {
+                ProjectScreens::Parts parts;
+                parts.account = &account;
+                parts.markVisited = [list = visits](const QString &id) { list->append(id); };
+                return parts;
+            },
+            {QUrl("qrc:/Pieces/Workspace.qml"), QUrl("qrc:/Pieces/Tutor.qml")});
+        QCOMPARE(screens.classWorkspace(), QUrl("qrc:/Pieces/Workspace.qml"));
+        QCOMPARE(screens.classTutor(), QUrl("qrc:/Pieces/Tutor.qml"));
+
+        QObject owner;
+        ProjectDetailViewModel *project = screens.open("p1", "discussion", "Launch", false, &owner);
+        QCOMPARE(project->parent(), &owner);
+        QCOMPARE(project->selectedTab(), int(ProjectDetailTab::Discussion));
+        QCOMPARE(project->shownTitle(), QString("Launch"));
+        QVERIFY(!project->isClass());
+        visits = &laterVisits;
+        ProjectDetailViewModel *lesson = screens.open("c1", "", "Biology", true, &owner);
+        QVERIFY(lesson->isClass());
+        project->appeared();
+        lesson->appeared();
+        QCOMPARE(firstVisits, QStringList{"p1"});
+        QCOMPARE(laterVisits, QStringList{"c1"});
+        QVERIFY(screens.members(nullptr, &owner) == nullptr);
+        QCOMPARE(screens.members(project, &owner)->parent(), &owner);
     }
 
     void liveRowAndMode()

@@ -6,7 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/SecretStore.h"
-#include "settings/MacContentLanguageMenuModel.h"
+#include "account/MacContentLanguageMenuModel.h"
 #include "settings/MacLanguageButtonModel.h"
 
 #include <QProcessEnvironment>

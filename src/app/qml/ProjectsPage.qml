@@ -21,6 +21,6 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         navigator: page.navigator
         pageKey: page.pageKey
-        model: ProjectScreens.projectsPage(page.isRootTab, page)
+        model: AppServices.projectScreens.projectsPage(page.isRootTab, page)
     }
 }

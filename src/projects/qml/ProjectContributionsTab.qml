@@ -7,44 +7,38 @@ import Tovrin.Projects
 
 // The contributions tab of a project that is not a class: asks waiting for the user, work in
 // progress, recently completed work, the weekly history and archived work, with assigning and
-// completing work. Standalone: the host gives the project's id and the services, and opens
-// the ask sheets on `replyRequested` / `editRequested`; it calls `replyFinished(notice)` when
-// the reply sheet is done.
+// completing work. The host gives the tab's view model, made for the project, and opens the
+// ask sheets on `replyRequested` / `editRequested`; it calls `replyFinished(notice)` when the
+// reply sheet is done.
 Item {
     id: tab
     objectName: "projectContributionsTab"
 
-    required property string projectId
-    property alias account: vm.account
-    property alias projectStore: vm.projectStore
-    property alias notices: vm.notices
-    property alias asksStore: vm.asksStore
-    property alias context: vm.context
-    readonly property NativeProjectContributionViewModel model: vm
+    // Made by the screen that shows the tab, for its project.
+    required property NativeProjectContributionViewModel model
 
     signal replyRequested(string askId)
     signal editRequested(string askId)
 
     function replyFinished(notice: string) {
-        vm.replyFinished(notice)
+        tab.model.replyFinished(notice)
     }
 
     implicitWidth: 640
     implicitHeight: column.implicitHeight + 40
 
-    NativeProjectContributionViewModel {
-        id: vm
-        projectId: tab.projectId
-        onReplyRequested: (askId) => tab.replyRequested(askId)
-        onEditRequested: (askId) => tab.editRequested(askId)
+    Connections {
+        target: tab.model
+        function onReplyRequested(askId) { tab.replyRequested(askId) }
+        function onEditRequested(askId) { tab.editRequested(askId) }
         // Another project is another tab: its saved copy, a load and the poll start over.
-        onProjectIdChanged: if (tab.ready) vm.appear()
+        function onProjectIdChanged() { if (tab.ready) tab.model.appear() }
     }
     // Every property is set once the tab is complete: only then the first load.
     property bool ready: false
     Component.onCompleted: {
         tab.ready = true
-        vm.appear()
+        tab.model.appear()
     }
 
     // One titled section with its count.
@@ -134,10 +128,10 @@ Item {
                     objectName: "assignWorkButton"
                     kind: "secondary"
                     text: "Assign work"
-                    enabled: vm.canAssign
+                    enabled: tab.model.canAssign
                     Accessible.role: Accessible.Button
                     Accessible.name: "Assign work"
-                    onClicked: vm.begin("")
+                    onClicked: tab.model.begin("")
                     contentItem: Row {
                         spacing: 6
                         TovrinIcon {
@@ -161,35 +155,35 @@ Item {
             // 2. The last failure, with Refresh.
             ColumnLayout {
                 objectName: "contributionsMessage"
-                visible: vm.message !== ""
+                visible: tab.model.message !== ""
                 spacing: 8
                 Layout.fillWidth: true
                 Text {
                     objectName: "contributionsMessageText"
-                    text: vm.message
+                    text: tab.model.message
                     textFormat: Text.PlainText
                     font: MacType.detail
                     color: TovrinColor.secondaryText
                     wrapMode: Text.WordWrap
                     Layout.fillWidth: true
                     Accessible.role: Accessible.StaticText
-                    Accessible.name: vm.message
+                    Accessible.name: tab.model.message
                 }
                 MacButtonStyle {
                     objectName: "contributionsRefresh"
                     kind: "secondary"
                     text: "Refresh"
-                    enabled: !vm.loading
+                    enabled: !tab.model.loading
                     Accessible.role: Accessible.Button
                     Accessible.name: "Refresh"
-                    onClicked: vm.refresh()
+                    onClicked: tab.model.refresh()
                 }
             }
 
             // 3. The first load.
             TovrinSpinner {
                 objectName: "contributionsSpinner"
-                visible: !vm.loaded && vm.loading
+                visible: !tab.model.loaded && tab.model.loading
                 running: visible
                 Layout.preferredWidth: 22
                 Layout.preferredHeight: 22
@@ -198,29 +192,29 @@ Item {
             // 4. What the reply sheet said.
             Text {
                 objectName: "contributionsNotice"
-                visible: vm.askNotice !== ""
-                text: vm.askNotice
+                visible: tab.model.askNotice !== ""
+                text: tab.model.askNotice
                 textFormat: Text.PlainText
                 font: MacType.detail
                 color: TovrinColor.secondaryText
                 wrapMode: Text.WordWrap
                 Layout.fillWidth: true
                 Accessible.role: Accessible.StaticText
-                Accessible.name: vm.askNotice
+                Accessible.name: tab.model.askNotice
             }
 
             // 5. Asks waiting for the user.
             Section {
                 objectName: "needsYouSection"
-                visible: vm.needsYouCount > 0
+                visible: tab.model.needsYouCount > 0
                 title: "Needs you"
-                count: vm.needsYouCount
+                count: tab.model.needsYouCount
                 Column {
                     Layout.fillWidth: true
                     // Its rows are all it holds: a layout would leave an empty column unsized.
                     width: parent.width
                     Repeater {
-                        model: vm.needsYouAsks
+                        model: tab.model.needsYouAsks
                         delegate: ColumnLayout {
                             id: needRow
                             width: parent.width
@@ -284,11 +278,11 @@ Item {
             // 6. Everything else waits for a snapshot.
             Section {
                 objectName: "workingOnSection"
-                visible: vm.loaded
+                visible: tab.model.loaded
                 title: "Working on"
-                count: vm.workingCount
+                count: tab.model.workingCount
                 EmptyLine {
-                    visible: vm.workingCount === 0
+                    visible: tab.model.workingCount === 0
                     text: "No work assigned"
                 }
                 Column {
@@ -296,7 +290,7 @@ Item {
                     // Its rows are all it holds: a layout would leave an empty column unsized.
                     width: parent.width
                     Repeater {
-                        model: vm.openAsks
+                        model: tab.model.openAsks
                         delegate: ColumnLayout {
                             id: askRow
                             width: parent.width
@@ -353,7 +347,7 @@ Item {
                                         objectName: "askAction_" + askRow.askId
                                         visible: askRow.button !== ""
                                         text: askRow.button
-                                        onClicked: vm.askAction(askRow.askId) // qmllint disable unqualified
+                                        onClicked: tab.model.askAction(askRow.askId) // qmllint disable unqualified
                                     }
                                 }
                             }
@@ -366,19 +360,19 @@ Item {
                     // Its rows are all it holds: a layout would leave an empty column unsized.
                     width: parent.width
                     Repeater {
-                        model: vm.activeTasks
-                        delegate: ContributionTaskRow { width: parent.width; contributions: vm } // qmllint disable unqualified
+                        model: tab.model.activeTasks
+                        delegate: ContributionTaskRow { width: parent.width; contributions: tab.model } // qmllint disable unqualified
                     }
                 }
             }
 
             Section {
                 objectName: "recentSection"
-                visible: vm.loaded
+                visible: tab.model.loaded
                 title: "Recently completed"
-                count: vm.recentCount
+                count: tab.model.recentCount
                 EmptyLine {
-                    visible: vm.recentCount === 0
+                    visible: tab.model.recentCount === 0
                     text: "Nothing finished yet"
                 }
                 Column {
@@ -386,15 +380,15 @@ Item {
                     // Its rows are all it holds: a layout would leave an empty column unsized.
                     width: parent.width
                     Repeater {
-                        model: vm.recentTasks
-                        delegate: ContributionTaskRow { width: parent.width; contributions: vm } // qmllint disable unqualified
+                        model: tab.model.recentTasks
+                        delegate: ContributionTaskRow { width: parent.width; contributions: tab.model } // qmllint disable unqualified
                     }
                 }
             }
 
             ContributionWeekHistory {
-                visible: vm.loaded
-                contributions: vm
+                visible: tab.model.loaded
+                contributions: tab.model
                 Layout.fillWidth: true
             }
 
@@ -403,13 +397,13 @@ Item {
                 id: archive
                 objectName: "archivedGroup"
                 property bool expanded: false
-                visible: vm.loaded && vm.archivedCount > 0
+                visible: tab.model.loaded && tab.model.archivedCount > 0
                 spacing: 6
                 Layout.fillWidth: true
                 AbstractButton {
                     id: archiveToggle
                     objectName: "archivedToggle"
-                    text: "Archived work \u00b7 " + Number(vm.archivedCount).toLocaleString(Qt.locale(), "f", 0)
+                    text: "Archived work \u00b7 " + Number(tab.model.archivedCount).toLocaleString(Qt.locale(), "f", 0)
                     Accessible.role: Accessible.Button
                     Accessible.name: archiveToggle.text
                     Accessible.checkable: true
@@ -437,8 +431,8 @@ Item {
                     spacing: 0
                     Layout.fillWidth: true
                     Repeater {
-                        model: vm.archivedTasks
-                        delegate: ContributionTaskRow { contributions: vm; width: parent.width } // qmllint disable unqualified
+                        model: tab.model.archivedTasks
+                        delegate: ContributionTaskRow { contributions: tab.model; width: parent.width } // qmllint disable unqualified
                     }
                 }
             }
@@ -449,7 +443,7 @@ Item {
     Popup {
         id: composerPopup
         parent: Overlay.overlay
-        visible: vm.composer !== null
+        visible: tab.model.composer !== null
         modal: true
         closePolicy: Popup.NoAutoClose
         anchors.centerIn: parent
@@ -459,10 +453,10 @@ Item {
         background: Rectangle { color: TovrinColor.background; radius: 12 }
         Loader {
             anchors.fill: parent
-            active: vm.composer !== null
+            active: tab.model.composer !== null
             sourceComponent: NativeContributionComposer {
-                model: vm.composer // qmllint disable unqualified
-                onCancel: vm.closeComposer() // qmllint disable unqualified
+                model: tab.model.composer // qmllint disable unqualified
+                onCancel: tab.model.closeComposer() // qmllint disable unqualified
             }
         }
     }

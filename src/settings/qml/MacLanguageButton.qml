@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
+import Tovrin.Account
 import Tovrin.Design
 import Tovrin.Settings
 

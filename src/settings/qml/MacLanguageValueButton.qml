@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import Tovrin.Account
 import Tovrin.Design
 import Tovrin.Settings
 

@@ -52,23 +52,26 @@ Item {
         case Destination.Project:
         case Destination.Class:
         case Destination.Lecture: // the class page, at that lecture
-            return { component: root.page("ProjectDetailPage"),
-                     properties: { navigator: root.navigator, pageKey: key, destination: destination } }
+            return { component: root.page("ProjectDetailPage", "Projects"),
+                     properties: { navigator: root.navigator, pageKey: key, destination: destination,
+                                   screens: AppServices.projectScreens } }
         default:
             return { component: root.page("NavigationStandInPage"),
                      properties: { navigator: root.navigator, pageKey: key, title: root.titleOf(destination) } }
         }
     }
-    // The pages other than home, by file name in this module: each is compiled the first time it
-    // is opened rather than with the window, and its component kept.
+    // The pages other than home, by file name in this module or in the named area's (`area`):
+    // each is compiled the first time it is opened rather than with the window, and its
+    // component kept.
     property var pageComponents: ({})
-    function page(name) {
-        let component = root.pageComponents[name]
+    function page(name, area) {
+        const address = "qrc:/Tovrin/" + (area ?? "App") + "/" + name + ".qml"
+        let component = root.pageComponents[address]
         if (!component) {
-            component = Qt.createComponent("qrc:/Tovrin/App/" + name + ".qml", Component.PreferSynchronous, root)
+            component = Qt.createComponent(address, Component.PreferSynchronous, root)
             if (component.status === Component.Error)
                 console.error(component.errorString())
-            root.pageComponents[name] = component
+            root.pageComponents[address] = component
         }
         return component
     }

@@ -3,7 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Tovrin.Design
-import Tovrin.Settings
+import Tovrin.Account
 
 // The list of content languages with a mark on the one in force. Choosing a row only reports
 // its code: the owner plays the click and closes the menu.

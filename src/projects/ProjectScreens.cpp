@@ -1,11 +1,8 @@
-#include "app/ProjectScreens.h"
+#include "projects/ProjectScreens.h"
 
-#include "app/AppServices.h"
 #include "backend/AccountSession.h"
-#include "backend/stores/NativeSessionStore.h"
-#include "classes/MacClassLectures.h"
-#include "design/NotificationCenter.h"
 #include "backend/projects/ProjectCloudStore.h"
+#include "design/NotificationCenter.h"
 #include "projects/ProjectDetailViewModel.h"
 #include "projects/ProjectMembersViewModel.h"
 #include "projects/ProjectMembership.h"
@@ -30,54 +27,53 @@ static void accountSteps(AccountSession *account, std::function<QCoro::Task<>()>
     };
 }
 
-// Services a test installs may come without one: the first project screen makes it for them.
-static ProjectMembership *membershipOf(AppServices &services)
+ProjectScreens::ProjectScreens(Source source, Pieces pieces, QObject *parent)
+    : QObject(parent), m_source(std::move(source)), m_pieces(std::move(pieces))
 {
-    if (!services.projectMembership())
-        services.setProjectMembership(ProjectScreens::membershipFor(services, &services));
-    return services.projectMembership();
+}
+
+ProjectScreens::Parts ProjectScreens::parts() const
+{
+    Parts parts = m_source ? m_source() : Parts();
+    if (!parts.membership) {
+        if (!m_ownMembership)
+            m_ownMembership = membershipFor(parts, const_cast<ProjectScreens *>(this));
+        parts.membership = m_ownMembership;
+    }
+    return parts;
 }
 
 ProjectsViewModel *ProjectScreens::projectsPage(bool isRootTab, QObject *owner) const
 {
-    AppServices &services = AppServices::shared();
+    const Parts parts = this->parts();
     ProjectsViewModel::Dependencies deps;
-    deps.account = services.account();
-    deps.client = services.projectsClient();
-    deps.projects = services.projectStore();
-    deps.navigator = &services.navigator();
+    deps.account = parts.account;
+    deps.client = parts.client;
+    deps.projects = parts.projects;
+    deps.navigator = parts.navigator;
     accountSteps(deps.account, deps.bootstrap, deps.refreshAccount);
-    QPointer<RecentActivityStore> recent = services.recentActivity();
-    deps.markVisited = [recent](const QString &projectId) {
-        if (recent)
-            recent->markProjectNow(projectId);
-    };
+    deps.markVisited = parts.markVisited;
     return new ProjectsViewModel(std::move(deps), isRootTab, owner);
 }
 
 ProjectDetailViewModel *ProjectScreens::open(const QString &projectId, const QString &tab, const QString &title,
                                              bool isClass, QObject *owner) const
 {
-    AppServices &services = AppServices::shared();
+    const Parts parts = this->parts();
     ProjectDetailViewModel::Dependencies deps;
-    deps.account = services.account();
-    deps.client = services.projectsClient();
-    deps.projects = services.projectStore();
-    deps.sessions = services.sessionStore();
-    deps.navigator = &services.navigator();
-    deps.notices = &NotificationCenter::shared();
-    deps.asks = services.asksStore();
-    deps.membership = membershipOf(services);
+    deps.account = parts.account;
+    deps.client = parts.client;
+    deps.projects = parts.projects;
+    deps.sessions = parts.sessions;
+    deps.navigator = parts.navigator;
+    deps.notices = parts.notices;
+    deps.asks = parts.asks;
+    deps.membership = parts.membership;
     std::function<QCoro::Task<>()> refreshAccount; // the screen reads no profile
     accountSteps(deps.account, deps.bootstrap, refreshAccount);
-    QPointer<RecentActivityStore> recent = services.recentActivity();
-    deps.markVisited = [recent](const QString &id) {
-        if (recent)
-            recent->markProjectNow(id);
-    };
+    deps.markVisited = parts.markVisited;
     deps.readDate = &RecentActivityStore::parseDate;
-    QPointer<MacClassLectures> classes = services.classLectures();
-    deps.canAddLectures = [classes](const QString &id) { return classes && classes->canAddLectures(id); };
+    deps.canAddLectures = parts.canAddLectures;
     ProjectRowData row;
     row.id = projectId;
     row.title = title;
@@ -88,12 +84,12 @@ ProjectDetailViewModel *ProjectScreens::open(const QString &projectId, const QSt
     return new ProjectDetailViewModel(std::move(deps), row, tab, owner);
 }
 
-ProjectMembership *ProjectScreens::membershipFor(AppServices &services, QObject *parent)
+ProjectMembership *ProjectScreens::membershipFor(const Parts &parts, QObject *parent)
 {
     ProjectMembership::Dependencies deps;
-    deps.account = services.account();
-    deps.client = services.projectsClient();
-    deps.projects = services.projectStore();
+    deps.account = parts.account;
+    deps.client = parts.client;
+    deps.projects = parts.projects;
     accountSteps(deps.account, deps.bootstrap, deps.refreshAccount);
     deps.postAccountChanged = [] { emit NotificationCenter::shared().tovrinAccountChanged(); };
     return new ProjectMembership(std::move(deps), parent);
@@ -101,12 +97,5 @@ ProjectMembership *ProjectScreens::membershipFor(AppServices &services, QObject 
 
 ProjectMembersViewModel *ProjectScreens::members(ProjectDetailViewModel *screen, QObject *owner) const
 {
-    if (!screen)
-        return nullptr;
-    AppServices &services = AppServices::shared();
-    ProjectMembersViewModel::Dependencies deps;
-    deps.account = services.account();
-    deps.projects = services.projectStore();
-    deps.membership = membershipOf(services);
-    return new ProjectMembersViewModel(std::move(deps), screen->currentProject(), owner);
+    return screen ? screen->members(owner) : nullptr;
 }

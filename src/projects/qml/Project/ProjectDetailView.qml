@@ -1,13 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Tovrin.App
 import Tovrin.Chat
-import Tovrin.Classes
 import Tovrin.Design
 import Tovrin.Navigation
 import Tovrin.Projects
-import Tovrin.Sessions
 
 // The tabs' views are components that reach the screen and its model by id.
 // qmllint disable unqualified
@@ -24,6 +21,8 @@ Item {
     property int pageKey: -1
     // The lecture a class page shows first and follows (a lecture row of the sidebar).
     property string openLecture: ""
+    // Where the screen's view models come from, and the class pieces it shows for a class.
+    property ProjectScreens screens: null
     // The window title the navigation stack reads.
     readonly property string title: root.model.shownTitle
 
@@ -174,12 +173,8 @@ Item {
                     active: !root.model.isClass && root.model.selectedTab === ProjectDetailTab.Discussion
                     visible: active
                     sourceComponent: ProjectDiscussionView {
-                        thread: ProjectDiscussionViewModel {
-                            context: root.model.context
-                            projectId: root.model.projectId
-                            ownerUserId: root.model.ownerUserId
-                            onOpenSession: function (row) { root.model.openSession(row.id, row.title) }
-                        }
+                        id: discussionView
+                        thread: root.model.discussion(discussionView)
                     }
                 }
 
@@ -241,18 +236,13 @@ Item {
                             Layout.fillWidth: true
                             Layout.preferredHeight: (item as Item)?.implicitHeight ?? 0
                             sourceComponent: ProjectWeeklyWorkspace {
-                                model: ProjectWeeklyWorkspaceViewModel {
-                                    context: root.model.context // qmllint disable unqualified
-                                    project: root.model.project // qmllint disable
-                                }
+                                id: weeklyView
+                                model: root.model.weeklyWorkspace(weeklyView) // qmllint disable unqualified
                                 headerAccessory: Component {
                                     ProjectFilesContent {
+                                        id: addMeetingButton
                                         width: 200
-                                        model: ProjectFilesContentModel {
-                                            context: root.model.context // qmllint disable unqualified
-                                            project: root.model.project // qmllint disable
-                                            filter: ProjectFilesContentModel.Meetings
-                                        }
+                                        model: root.model.files(ProjectFilesContentModel.Meetings, addMeetingButton) // qmllint disable unqualified
                                         showsAddButton: true
                                         showsList: false
                                         compactButton: true
@@ -271,8 +261,8 @@ Item {
                             Layout.fillWidth: true
                             Layout.preferredHeight: (item as Item)?.implicitHeight ?? 0
                             sourceComponent: ProjectContributionsTab {
-                                projectId: root.model.projectId // qmllint disable unqualified
-                                context: root.model.context // qmllint disable unqualified
+                                id: contributionsTab
+                                model: root.model.contributions(contributionsTab) // qmllint disable unqualified
                                 onReplyRequested: askId => askSheets.open("reply", askId)
                                 onEditRequested: askId => askSheets.open("edit", askId)
                             }
@@ -292,11 +282,8 @@ Item {
                         Component {
                             id: projectMeetingsList
                             ProjectFilesContent {
-                                model: ProjectFilesContentModel {
-                                    context: root.model.context // qmllint disable unqualified
-                                    project: root.model.project // qmllint disable
-                                    filter: ProjectFilesContentModel.Meetings
-                                }
+                                id: meetingsList
+                                model: root.model.files(ProjectFilesContentModel.Meetings, meetingsList) // qmllint disable unqualified
                                 showsAddButton: false
                                 showsList: true
                                 compactButton: false
@@ -306,18 +293,16 @@ Item {
                         Component {
                             id: projectFilesList
                             ProjectFilesContent {
-                                model: ProjectFilesContentModel {
-                                    context: root.model.context // qmllint disable unqualified
-                                    project: root.model.project // qmllint disable
-                                    filter: ProjectFilesContentModel.Files
-                                }
+                                id: filesList
+                                model: root.model.files(ProjectFilesContentModel.Files, filesList) // qmllint disable unqualified
                                 showsAddButton: true
                                 showsList: true
                                 compactButton: false
                                 onOpenMeeting: (sessionId, title) => root.model.openSession(sessionId, title)
                             }
                         }
-                        // The class workspace; it takes root.model.classMenuAction and clears it.
+                        // The class page, from the area that builds on this one; it takes
+                        // root.model.classMenuAction and clears it.
                         Loader {
                             id: classSlot
                             objectName: "classWorkspaceSlot"
@@ -325,88 +310,37 @@ Item {
                             visible: active
                             Layout.fillWidth: true
                             Layout.preferredHeight: (item as Item)?.implicitHeight ?? 0
-                            sourceComponent: ClassSeriesWorkspace {
-                                model: ClassScreens.workspace(root.model, root) // qmllint disable unqualified
-                                reduceMotion: AppServices.reduceMotion
-                                membersContent: Component {
-                                    ProjectMembersContent {
-                                        id: classMembers
-                                        // Owned by this content, so it goes when the class page's sheet closes.
-                                        model: ProjectScreens.members(root.model, classMembers) // qmllint disable unqualified
-                                    }
-                                }
-                                transcriptContent: Component {
-                                    ClassLectureTranscriptPane {
-                                        id: lectureTranscript
-                                        // As tall as the screen's viewport, so its list scrolls
-                                        // inside it; owned by this content, so playback ends
-                                        // with the transcript tab.
-                                        implicitHeight: Math.max(360, scroller.height - 36) // qmllint disable unqualified
-                                        model: LectureTranscriptScreens.transcript(classPage.model, lectureTranscript) // qmllint disable unqualified
-                                    }
-                                }
-                                id: classPage
-                                // What the page chooses while it is being made (its first
-                                // lecture) reaches the stack once the push is over: the stack
-                                // cannot follow the navigator in the middle of a push.
-                                property bool settled: false
-                                Timer {
-                                    id: retargetAfterPush
-                                    interval: 0
-                                    onTriggered: {
-                                        classPage.settled = true
-                                        classPage.retarget()
-                                    }
-                                }
-                                Component.onCompleted: {
-                                    model.appeared()
-                                    model.openLecture(root.openLecture) // qmllint disable unqualified
-                                    retargetAfterPush.start()
-                                }
-                                Component.onDestruction: model.disappeared()
-                                Connections {
-                                    target: root // qmllint disable unqualified
-                                    function onOpenLectureChanged() {
-                                        classPage.model.openLecture(root.openLecture) // qmllint disable unqualified
-                                    }
-                                }
-                                // The sidebar asks again for the lecture this page shows: it is
-                                // chosen again, whatever the page moved to since.
-                                // The sidebar's exam sheet row for this class opens the sheet
-                                // in place; a lecture row closes it.
-                                Connections {
-                                    target: root.navigator // qmllint disable unqualified
-                                    function onReopened(key: int, destination: destination) {
-                                        if (key !== root.pageKey) // qmllint disable unqualified
-                                            return
-                                        if (destination.kind === Destination.Lecture) {
-                                            classPage.model.showingExams = false
-                                            classPage.model.openLecture(destination.id) // qmllint disable unqualified
-                                        } else if (destination.kind === Destination.Class && destination.tab === "exams") {
-                                            classPage.model.showingExams = true
-                                        }
-                                    }
-                                }
-                                // What the page moves to by itself (a lecture from the exam
-                                // sheet, an attached or removed lecture, the exam sheet) goes
-                                // back to the stack, so the sidebar marks what the page shows.
-                                function retarget() {
-                                    const nav = root.navigator // qmllint disable unqualified
-                                    const m = classPage.model
-                                    if (!nav || root.pageKey < 0 || m.projectId === "") // qmllint disable unqualified
-                                        return
-                                    if (m.showingExams)
-                                        nav.retarget(root.pageKey, nav.destination(Destination.Class, m.projectId, "exams", root.model.shownTitle)) // qmllint disable unqualified
-                                    else if (m.selected !== "")
-                                        nav.retarget(root.pageKey, nav.lectureDestination(m.projectId, m.selected, m.lectureTitle)) // qmllint disable unqualified
-                                    else
-                                        nav.retarget(root.pageKey, nav.destination(Destination.Class, m.projectId, "", root.model.shownTitle)) // qmllint disable unqualified
-                                }
-                                Connections {
-                                    target: classPage.model
-                                    function onSelectedChanged() { if (classPage.settled) classPage.retarget() }
-                                    function onShowingExamsChanged() { if (classPage.settled) classPage.retarget() }
-                                }
+                            Component.onCompleted: {
+                                if (root.screens)
+                                    classSlot.setSource(root.screens.classWorkspace,
+                                                        { screen: root.model, navigator: root.navigator,
+                                                          pageKey: root.pageKey, openLecture: root.openLecture,
+                                                          viewportHeight: scroller.height })
+                            }
+                            // The screen's page may be given its place and lecture later.
+                            Binding {
+                                target: classSlot.item
+                                when: classSlot.item !== null
+                                property: "navigator"
+                                value: root.navigator
+                            }
+                            Binding {
+                                target: classSlot.item
+                                when: classSlot.item !== null
+                                property: "pageKey"
+                                value: root.pageKey
+                            }
+                            Binding {
+                                target: classSlot.item
+                                when: classSlot.item !== null
+                                property: "openLecture"
+                                value: root.openLecture
+                            }
+                            Binding {
+                                target: classSlot.item
+                                when: classSlot.item !== null
+                                property: "viewportHeight"
+                                value: scroller.height
                             }
                         }
                     }
@@ -434,118 +368,29 @@ Item {
                 active: !root.model.isClass
                 visible: active
                 sourceComponent: ProjectAskView {
-                    model: ProjectAskViewModel {
-                        context: root.model.context // qmllint disable unqualified
-                        projectId: root.model.projectId // qmllint disable unqualified
-                    }
+                    id: askView
+                    model: root.model.ask(askView) // qmllint disable unqualified
                 }
             }
-            // The class tutor: the lecture side panel of the lecture the class page works on, its
-            // Ask chat on one face and its materials on the other, made afresh for each lecture;
-            // a target without the lecture's record gets the chat alone; without a lecture, the hint.
+            // The class tutor, from the area that builds on this one, beside the class page.
             Loader {
-                id: classTutor
-                objectName: "classTutorSlot"
+                id: classTutorPiece
+                objectName: "classTutorPiece"
                 anchors.fill: parent
-                // The lecture the chat was made for; a new lecture makes a new chat.
-                property string lectureId: ""
-                readonly property bool hasRecord: root.classPage?.tutorHasRecord ?? false // qmllint disable unqualified
-                active: root.model.isClass && lectureId !== ""
+                active: root.model.isClass
                 visible: active
-                sourceComponent: hasRecord ? classLecturePanel : classTutorChat
-            }
-            Component {
-                id: classLecturePanel
-                MacLectureSidePanel {
-                    objectName: "classLecturePanel"
-                    sessionId: classTutor.lectureId // qmllint disable unqualified
-                    ownerUserId: root.classPage?.tutorOwnerUserId ?? "" // qmllint disable unqualified
-                    materials: root.classPage?.tutorMaterials ?? null // qmllint disable unqualified
-                    tab: root.classPage?.classPanelTab ?? MacLecturePanel.Tutor // qmllint disable unqualified
-                    onTabChosen: function (tab) {
-                        if (root.classPage) // qmllint disable unqualified
-                            root.classPage.classPanelTab = tab // qmllint disable unqualified
-                    }
-                    tutor: classTutorChat // qmllint disable unqualified
+                Component.onCompleted: {
+                    if (root.screens)
+                        classTutorPiece.setSource(root.screens.classTutor, { screen: root.model })
                 }
-            }
-            Component {
-                id: classTutorChat
-                Item {
-                    objectName: "classTutorPanel"
-                    readonly property SessionAskViewModel chat: tutorChat
-                    SessionAskViewModel {
-                        id: tutorChat
-                        account: root.model.account // qmllint disable unqualified
-                        sessionStore: root.model.sessionStore // qmllint disable unqualified
-                        projectStore: root.model.projectStore // qmllint disable unqualified type
-                        classProjectId: root.classPage?.projectId ?? "" // qmllint disable unqualified
-                        lectureId: classTutor.lectureId // qmllint disable unqualified
-                        sessionId: classTutor.lectureId // qmllint disable unqualified
-                        sessionTitle: root.classPage?.tutorSessionTitle ?? "" // qmllint disable unqualified
-                        initialDraft: root.classPage?.tutorDraftRequest ?? "" // qmllint disable unqualified
-                    }
-                    SessionAskView {
-                        anchors.fill: parent
-                        model: tutorChat
-                        inPanel: true
-                        headerTabs: classTutor.hasRecord ? classPanelTabs : null // qmllint disable unqualified
-                    }
-                    // A hand-over for this lecture puts its question into the composer.
-                    Connections {
-                        target: root.classPage // qmllint disable unqualified
-                        function onTutorTargetChanged() {
-                            const draft = root.classPage?.tutorDraftRequest ?? "" // qmllint disable unqualified
-                            if (draft !== "" && root.classPage?.tutorLectureId === classTutor.lectureId)
-                                tutorChat.draft = draft
-                        }
-                    }
+                Binding {
+                    target: classTutorPiece.item
+                    when: classTutorPiece.item !== null
+                    property: "page"
+                    value: classSlot.item?.model ?? null // qmllint disable
                 }
-            }
-            // The panel's tabs in the header of the tutor chat.
-            Component {
-                id: classPanelTabs
-                MacPanelTabs {
-                    tab: root.classPage?.classPanelTab ?? MacLecturePanel.Tutor // qmllint disable unqualified
-                    onChosen: (value) => {
-                        if (root.classPage) // qmllint disable unqualified
-                            root.classPage.classPanelTab = value // qmllint disable unqualified
-                    }
-                }
-            }
-            // Another lecture gets a chat of its own.
-            Connections {
-                target: root.classPage
-                function onTutorTargetChanged() { root.followTutorLecture() }
-            }
-            Text {
-                objectName: "classTutorHint"
-                anchors.fill: parent
-                anchors.margins: 24
-                visible: root.model.isClass && !classTutor.active
-                text: "Add a lecture to ask the class tutor."
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                font: TovrinFont.font(15)
-                color: TovrinColor.secondaryText
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
             }
         }
-    }
-
-    // The class page's model while a class is shown.
-    readonly property ClassSeriesWorkspaceModel classPage: (classSlot.item as ClassSeriesWorkspace)?.model ?? null
-    onClassPageChanged: root.followTutorLecture()
-    // A new lecture gets a new chat: the slot lets the old one go before it makes the next.
-    function followTutorLecture() {
-        const lecture = root.classPage?.tutorLectureId ?? ""
-        if (lecture === classTutor.lectureId)
-            return
-        classTutor.lectureId = ""
-        classTutor.lectureId = lecture
     }
 
     // Menu entries call back into the model by their action names.
@@ -604,7 +449,7 @@ Item {
                     y: 16
                     width: parent.width - 48
                     // Owned by the sheet, so it goes when the sheet closes.
-                    model: ProjectScreens.members(root.model, membersSheet) // qmllint disable unqualified
+                    model: root.model.members(membersSheet) // qmllint disable unqualified
                 }
             }
         }

@@ -1,6 +1,6 @@
 import QtQuick
-import Tovrin.App
 import Tovrin.Navigation
+import Tovrin.Projects
 
 // The navigation stack's page of one project or class: the project screen over a view model
 // built for the destination, owned by this page.
@@ -12,6 +12,8 @@ Item {
     PageLifecycle.navigator: page.navigator
     PageLifecycle.pageKey: page.pageKey
     required property var destination
+    // Where the screen's view model comes from (the application's services).
+    required property ProjectScreens screens
     property string title: screen.title
 
     // A lecture opens its class's page with that lecture chosen.
@@ -23,7 +25,8 @@ Item {
         navigator: page.navigator
         pageKey: page.pageKey
         openLecture: page.isLecture ? page.destination.id : ""
-        model: ProjectScreens.open(page.isLecture ? page.destination.parentId : page.destination.id,
+        screens: page.screens
+        model: page.screens.open(page.isLecture ? page.destination.parentId : page.destination.id,
                                    page.isLecture ? "" : page.destination.tab,
                                    page.isLecture ? "" : page.destination.title,
                                    page.isLecture || page.destination.kind === Destination.Class, page)

@@ -5,7 +5,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tovrin.Design
 import Tovrin.Projects
-import Tovrin.Settings
+import Tovrin.Account
 
 // The project's key figures, its content language (a menu for administrators) and when it
 // last changed; an administrator's footer starts the deletion.

@@ -1,4 +1,4 @@
-#include "settings/MacContentLanguageMenuModel.h"
+#include "account/MacContentLanguageMenuModel.h"
 
 #include "account/AccountRecords.h"
 

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+
+class AccountSession;
+class Navigator;
+class NativeSessionStore;
+class NotificationCenter;
+class ProjectAsksStore;
+class ProjectCloudStore;
+class ProjectDetailViewModel;
+class ProjectMembersViewModel;
+class ProjectMembership;
+class ProjectsClient;
+class ProjectsViewModel;
+
+// Builds the project screens' view models (the projects page, the screen of one project or
+// class, the members sheet) from what the application hands them, read afresh at each call. The
+// application makes one over its services and gives it to the pages that show these screens.
+class ProjectScreens : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application's services make it.")
+    Q_MOC_INCLUDE("projects/ProjectsViewModel.h")
+    Q_MOC_INCLUDE("projects/ProjectDetailViewModel.h")
+    Q_MOC_INCLUDE("projects/ProjectMembersViewModel.h")
+    // The pieces a class's screen shows from the areas that build on projects (the class page
+    // and the class tutor beside it), by address; empty where the application has none.
+    Q_PROPERTY(QUrl classWorkspace READ classWorkspace CONSTANT)
+    Q_PROPERTY(QUrl classTutor READ classTutor CONSTANT)
+
+public:
+    // What the screens are made from. Any may be missing: the screens then do without.
+    struct Parts
+    {
+        AccountSession *account = nullptr;
+        ProjectsClient *client = nullptr;
+        ProjectCloudStore *projects = nullptr;
+        NativeSessionStore *sessions = nullptr;
+        ProjectAsksStore *asks = nullptr;
+        Navigator *navigator = nullptr;
+        NotificationCenter *notices = nullptr;
+        // The owner of membership writes; none: these screens make one of their own.
+        ProjectMembership *membership = nullptr;
+        // Records that a project was shown now.
+        std::function<void(const QString &projectId)> markVisited;
+        // Whether the class can take lectures now.
+        std::function<bool(const QString &projectId)> canAddLectures;
+    };
+    using Source = std::function<Parts()>;
+
+    struct Pieces
+    {
+        QUrl classWorkspace;
+        QUrl classTutor;
+    };
+
+    ProjectScreens(Source source, Pieces pieces, QObject *parent = nullptr);
+
+    QUrl classWorkspace() const { return m_pieces.classWorkspace; }
+    QUrl classTutor() const { return m_pieces.classTutor; }
+
+    // The projects page: the home screen's tab (`isRootTab`) or pushed from the sessions page.
+    // `owner` (the page that shows it) owns the result.
+    Q_INVOKABLE ProjectsViewModel *projectsPage(bool isRootTab, QObject *owner) const;
+    // The screen of one project or class, from the store's row when it has one. `tab` is the
+    // destination's ("discussion", "exams", ...). `owner` owns the result.
+    Q_INVOKABLE ProjectDetailViewModel *open(const QString &projectId, const QString &tab, const QString &title,
+                                             bool isClass, QObject *owner) const;
+    // The members sheet of that screen's project (see ProjectDetailViewModel::members()).
+    Q_INVOKABLE ProjectMembersViewModel *members(ProjectDetailViewModel *screen, QObject *owner) const;
+
+    // The owner of membership writes over these parts' account, client and project store.
+    static ProjectMembership *membershipFor(const Parts &parts, QObject *parent);
+
+private:
+    Parts parts() const;
+
+    Source m_source;
+    Pieces m_pieces;
+    // Made for parts that come without one, on the first screen that needs it.
+    mutable QPointer<ProjectMembership> m_ownMembership;
+};
