@@ -312,6 +312,19 @@ private slots:
         QVERIFY(shownInStep(QStringLiteral("forgotButton")));
         QVERIFY(!shownInStep(QStringLiteral("confirmField")));
         QVERIFY(screens.screenshot(QStringLiteral("flow-signin")));
+        // Tab walks the form: from the e-mail to the password, where what is typed lands.
+        QQuickItem *emailEntry = screens.find(QStringLiteral("authFieldInput"), inStep(QStringLiteral("emailField")));
+        QQuickItem *passwordEntry = screens.find(QStringLiteral("authFieldInput"), inStep(QStringLiteral("passwordField")));
+        QVERIFY(emailEntry && passwordEntry);
+        QVERIFY(screens.click(emailEntry));
+        QTRY_VERIFY(emailEntry->hasActiveFocus());
+        QTest::keyClick(screens.window(), Qt::Key_Tab);
+        QTRY_VERIFY(passwordEntry->hasActiveFocus());
+        QTest::keyClick(screens.window(), Qt::Key_P);
+        QTest::keyClick(screens.window(), Qt::Key_W);
+        QCOMPARE(inStep(QStringLiteral("passwordField"))->property("text").toString(), QStringLiteral("pw"));
+        QTest::keyClick(screens.window(), Qt::Key_Backtab);
+        QTRY_VERIFY(emailEntry->hasActiveFocus());
         // "Forgot password?" keeps the e-mail; Back from the reset form returns here.
         QVERIFY(screens.click(inStep(QStringLiteral("forgotButton"))));
         QTRY_COMPARE(model.stepName(), QStringLiteral("forgot"));

@@ -201,6 +201,41 @@ private slots:
 
     // 10 MB pasted into the question field is cut to a question's most at once, with the note,
     // and Send offers the cut question.
+    // The composer is a Tab stop like the controls around it: Tab reaches it, and Tab in it
+    // moves on (either way) instead of writing a tab into the question.
+    void tabReachesTheComposerAndLeavesIt()
+    {
+        makeModel(meeting());
+        QVERIFY(screens.loadQml(R"(
+import QtQuick
+import QtQuick.Controls.Basic
+import Tovrin.Chat
+Column {
+    property QtObject model
+    Button { objectName: "before"; text: "Before" }
+    SessionAskView { width: 430; height: 600; model: parent.model }
+    Button { objectName: "after"; text: "After" }
+}
+)", {{"model", QVariant::fromValue<QObject *>(model.get())}}, QSize(430, 700)));
+        QTRY_VERIFY(model->didLoadSavedHistory());
+        QQuickItem *field = screens.find(QStringLiteral("askField"));
+        QQuickItem *after = screens.find(QStringLiteral("after"));
+        QVERIFY(field && after);
+        bool reached = false;
+        for (int i = 0; i < 12 && !reached; ++i) {
+            QTest::keyClick(screens.window(), Qt::Key_Tab);
+            reached = field->hasActiveFocus();
+        }
+        QVERIFY(reached);
+        QTest::keyClick(screens.window(), Qt::Key_Tab);
+        QVERIFY(!field->hasActiveFocus());
+        QTest::keyClick(screens.window(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(field->hasActiveFocus());
+        QTest::keyClick(screens.window(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(!field->hasActiveFocus());
+        QCOMPARE(model->draft(), QString());
+    }
+
     void hugePasteIsCut()
     {
         makeModel(meeting());

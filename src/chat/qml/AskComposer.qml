@@ -133,6 +133,8 @@ Item {
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.Wrap
                 selectByMouse: true
+                // A Tab stop like the buttons around it (Tab moves on: see Keys.onPressed).
+                activeFocusOnTab: true
                 font: MacType.body
                 color: TovrinColor.text
                 selectionColor: TovrinColor.lime
@@ -144,6 +146,14 @@ Item {
                 Keys.onPressed: function (event) {
                     if (root.keyFilter && event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
                         event.accepted = root.keyFilter(event.key) === true
+                    // Tab not taken by the filter (a highlighted mention) moves the focus on.
+                    if (!event.accepted && (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab)) {
+                        const forward = event.key === Qt.Key_Tab
+                        const next = field.nextItemInFocusChain(forward)
+                        if (next && next !== field)
+                            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                        event.accepted = true
+                    }
                 }
                 Keys.onReturnPressed: function (event) {
                     if (event.modifiers & Qt.ShiftModifier) {

@@ -79,6 +79,8 @@ AccountSoftField {
         selectedTextColor: TovrinColor.text
         clip: true
         selectByMouse: true
+        // A bare TextInput is no Tab stop: Tab walks the form's fields as in any sign-in form.
+        activeFocusOnTab: true
         echoMode: root.secret && !root.revealed ? TextInput.Password : TextInput.Normal
         inputMethodHints: (root.kind === "email" ? Qt.ImhEmailCharactersOnly : Qt.ImhSensitiveData)
                           | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase

@@ -53,6 +53,7 @@ Rectangle {
                 font: TovrinFont.font(17)
                 color: TovrinColor.text
                 selectByMouse: true
+                activeFocusOnTab: true
                 clip: true
                 Accessible.role: Accessible.EditableText
                 Accessible.name: "Your name"
