@@ -87,7 +87,7 @@ list(JOIN ffmpeg_packages ", " ffmpeg_packages)
 # recommended packages may lack.
 # On Debian 12 the X11 platform plugin ships in libqt6gui6 and the SVG image and icon plugins in
 # libqt6svg6, both computed from the libraries linked.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpulse0, libsecret-1-0, ${ffmpeg_packages}, \
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpulse0, libsecret-1-0, libheif1, ${ffmpeg_packages}, \
 qml6-module-qtqml, qml6-module-qtqml-models, qml6-module-qtqml-workerscript, qml6-module-qtquick, \
 qml6-module-qtquick-controls, qml6-module-qtquick-layouts, qml6-module-qtquick-window, \
 qml6-module-qtquick-templates, qml6-module-qtquick-shapes, qml6-module-qtwebengine, \

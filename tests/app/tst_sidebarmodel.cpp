@@ -249,6 +249,31 @@ private slots:
         folders.reset();
     }
 
+    // The first display builds the rows once, with what the account's seen and pinned sessions
+    // change while they start (they ask for a rebuild, as the real ones do when they load).
+    void firstDisplayBuildsTheRowsOnce()
+    {
+        loadStores();
+        int builds = 0;
+        TovrinMacSidebarModel *made = nullptr;
+        TovrinMacSidebarModel::Dependencies deps = dependencies();
+        deps.visibleRecordings = [&] {
+            ++builds;
+            return recordings;
+        };
+        deps.attach = [&](TovrinMacSidebarModel &model) { made = &model; };
+        deps.pieces.track = [&](const QString &id) {
+            log << "track " + id;
+            made->rebuild();
+        };
+        TovrinMacSidebarModel model(deps);
+        QCOMPARE(builds, 1);
+        QCOMPARE(log.first(), QString("track me"));
+        QCOMPARE(model.sessionsCount(), 3);
+        model.rebuild();
+        QCOMPARE(builds, 2);
+    }
+
     void listsRowsAndHeights()
     {
         TovrinMacSidebarModel model(dependencies());

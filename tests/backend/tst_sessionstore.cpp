@@ -1,6 +1,9 @@
 // The session store: reload rules, per-account cache and removed rows.
 #include "SessionStoreFixture.h"
 
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
 class TestSessionStore : public QObject, protected SessionStoreFixture
 {
     Q_OBJECT
@@ -301,6 +304,52 @@ private slots:
         store->restoreCached(currentToken);
         QCOMPARE(store->sessions(), afterCut);
         QVERIFY(!ids(afterCut).contains("s7"));
+    }
+
+    // A read of the saved list begun at the top of the start lands by itself once it ends, when
+    // it is the signed-in account's own file and the account answers at once; otherwise it
+    // waits for the restore the screens ask for, which shows the account's list either way.
+    void readAheadLandsWhenItIsTheAccountsOwn_data()
+    {
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<bool>("answersAtOnce");
+        QTest::addColumn<bool>("landsByItself");
+        QTest::newRow("own file") << "u1" << true << true;
+        QTest::newRow("own file, token still being read") << "u1" << false << false;
+        QTest::newRow("another user's file") << "u2" << true << false;
+    }
+    void readAheadLandsWhenItIsTheAccountsOwn()
+    {
+        QFETCH(QString, owner);
+        QFETCH(bool, answersAtOnce);
+        QFETCH(bool, landsByItself);
+        answer({session("a", now()), session("b", now().addSecs(-5))});
+        await(store->reload(currentToken, true));
+        store->waitForCacheWrites();
+        const QString folder = store->listCacheFolder();
+        const QString ownName = NativeSessionStore::cacheFileName("vantoq.native.sessions.cache.u1");
+        const QString readName = NativeSessionStore::cacheFileName("vantoq.native.sessions.cache." + owner);
+        if (readName != ownName)
+            QVERIFY(QFile::copy(folder + "/" + ownName, folder + "/" + readName));
+
+        store = makeStore();
+        account.atOnce = answersAtOnce;
+        const NativeSessionStore::DeviceCopyRead read =
+            QtConcurrent::run([folder, readName] { return SessionListCacheFile::read(folder, readName); });
+        store->takeReadAhead(readName, read);
+        // Told after the store's own watch of the same read.
+        QFutureWatcher<std::optional<SessionListCacheFile::Contents>> handled;
+        QSignalSpy ended(&handled, &QFutureWatcherBase::finished);
+        handled.setFuture(read);
+        QVERIFY(!ended.isEmpty() || ended.wait(hangGuardMs));
+        QCOMPARE(ids(store->sessions()), landsByItself ? (QStringList{"a", "b"}) : QStringList{});
+
+        // The account's own read, landed or waiting, is not read again from the file.
+        if (readName == ownName)
+            QVERIFY(QFile::remove(folder + "/" + ownName));
+        account.atOnce = true;
+        QVERIFY(await(store->restoreCachedInBackground(currentToken)));
+        QCOMPARE(ids(store->sessions()), (QStringList{"a", "b"}));
     }
 
     // The saved copy is read off the main thread: a sign-out meanwhile keeps it out of the

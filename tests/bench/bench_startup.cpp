@@ -287,8 +287,9 @@ Run runOnce(const Case &c, const QString &scratch, bool warmUp)
 }
 
 // The libraries tovrin loads on first use, never at start: FFmpeg, the sound server's client,
-// Qt Multimedia (the click's module) and the web engine (the web view plugin). A direct call
-// into one of them, without its stand-in, brings it and everything it needs back into the start.
+// libheif (HEIC photos), Qt Multimedia (the click's module) and the web engine (the web view
+// plugin). A direct call into one of them, without its stand-in, brings it and everything it
+// needs back into the start.
 QStringList librariesLoadedAtStart(const QString &program)
 {
     QProcess loader;
@@ -301,7 +302,7 @@ QStringList librariesLoadedAtStart(const QString &program)
         return {QStringLiteral("(the loader did not answer)")};
     QStringList onFirstUse;
     static const QRegularExpression lateOnes(
-        QStringLiteral("^(libav(codec|format|util|device|filter)|libsw(resample|scale)|libpulse|libQt6(Multimedia|WebEngine))"));
+        QStringLiteral("^(libav(codec|format|util|device|filter)|libsw(resample|scale)|libpulse|libheif|libQt6(Multimedia|WebEngine))"));
     for (const QByteArray &line : loader.readAllStandardOutput().split('\n')) {
         const QString name = QString::fromUtf8(line.trimmed().split(' ').value(0));
         if (lateOnes.match(name).hasMatch())

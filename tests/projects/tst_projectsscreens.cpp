@@ -221,6 +221,53 @@ private slots:
         QCOMPARE(navigator->current().kind, Destination::Kind::Home);
     }
 
+    // The project screen's tab bar, narrower than its tabs: the selected tab is centred in the
+    // width the bar ends up with, the first tab starting at the bar's edge, and the bar goes back
+    // to its start once it is wide enough for every tab. It is made at no width at all, as in a
+    // header not laid out yet.
+    void tabBarCentresTheSelectedTabInItsFinalWidth()
+    {
+        QVERIFY(screens.loadQml(R"(
+import QtQuick
+import Tovrin.Projects
+Item {
+    width: 600; height: 60
+    property real barWidth: 0
+    property alias tabs: bar
+    ProjectDetailTabs {
+        id: bar
+        objectName: "tabs"
+        width: parent.barWidth
+        titles: ["Overview", "Contribution", "Sessions", "Files", "Discussion"]
+    }
+}
+)", {}, QSize(600, 60)));
+        auto *bar = screens.find("tabs");
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->property("contentWidth").toReal() > 200);
+        const qreal content = bar->property("contentWidth").toReal();
+        QCoreApplication::processEvents(); // the centring queued when the bar was made
+        const auto tab = [&](const QString &title) { return screens.find("projectTab-" + title); };
+
+        const auto contentX = [bar] { return bar->property("contentX").toReal(); };
+        const auto rightEdge = [&](const QString &title) {
+            return tab(title)->mapToItem(bar, QPointF(tab(title)->width(), 0)).x();
+        };
+
+        screens.root()->setProperty("barWidth", content - 80);
+        QTRY_COMPARE(contentX(), 0.0);
+        QCOMPARE(tab("Overview")->mapToItem(bar, QPointF()).x(), 0.0);
+
+        // The last tab chosen: the bar ends at its right edge, its bolder label included.
+        bar->setProperty("selectedTab", 4);
+        screens.root()->setProperty("barWidth", content - 60);
+        QTRY_COMPARE(contentX(), bar->property("contentWidth").toReal() - bar->width());
+        QTRY_COMPARE(rightEdge("Discussion"), bar->width());
+
+        screens.root()->setProperty("barWidth", bar->property("contentWidth").toReal() + 20);
+        QTRY_COMPARE(contentX(), 0.0);
+    }
+
     void createSheet()
     {
         QVERIFY(show());

@@ -194,6 +194,8 @@ QList<SidebarRow> TovrinMacSidebarModel::buildProjectRows()
 
 void TovrinMacSidebarModel::rebuildLists()
 {
+    if (m_holdingRebuilds)
+        return;
     const bool wasLoading = m_anythingLoading;
     m_sessionRows.setRecords(buildSessionRows(now()));
     m_projectRows.setRecords(buildProjectRows());

@@ -127,12 +127,16 @@ TovrinMacSidebarModel::TovrinMacSidebarModel(Dependencies dependencies, QObject 
     connectSources();
     if (m_deps.attach)
         m_deps.attach(*this);
-    rebuildLists();
-    // First display: the account's seen and pins, the opened session, class preparation.
+    // First display: the account's seen and pins, the opened session, class preparation. What
+    // they change while they start (the seen and pinned sessions the account had) is in the one
+    // build of the rows that follows, not in a build of its own each.
+    m_holdingRebuilds = true;
     followAccount();
     followOpenedSession();
     followFirstSession();
     startClassPreparation();
+    m_holdingRebuilds = false;
+    rebuildLists();
     if (m_deps.savedRecordingCount)
         m_savedCount = m_deps.savedRecordingCount();
     scheduleMinuteRedraw();

@@ -234,6 +234,7 @@ private:
     int m_projectsHeight = 0;
     int m_uploadingCount = 0;
     bool m_anythingLoading = false;
+    bool m_holdingRebuilds = false; // while the first display starts: one build after it
     quint64 m_pollGeneration = 0;
     quint64 m_minuteGeneration = 0;
     QString m_classPreparationKey;

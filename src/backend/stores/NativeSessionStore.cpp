@@ -423,7 +423,11 @@ void NativeSessionStore::restoreCached(const QString &accessToken)
     // A write or removal still queued for this file lands first.
     m_cacheQueue.waitForDone();
     const QString name = cacheFileName(*key);
-    const auto contents = SessionListCacheFile::read(m_listCacheFolder, name);
+    showFileCopy(name, SessionListCacheFile::read(m_listCacheFolder, name));
+}
+
+void NativeSessionStore::showFileCopy(const QString &name, const std::optional<SessionListCacheFile::Contents> &contents)
+{
     if (!contents) {
         m_cacheQueue.start([writer = m_cacheWriter] { writer->forget(); });
         return;
@@ -502,7 +506,32 @@ QCoro::Task<bool> NativeSessionStore::restoreCachedInBackground(QString accessTo
 void NativeSessionStore::takeReadAhead(const QString &fileName, DeviceCopyRead read)
 {
     m_readAheadName = fileName;
-    m_readAhead = std::move(read);
+    m_readAhead = read;
+    auto *watcher = new QFutureWatcher<std::optional<SessionListCacheFile::Contents>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        landReadAhead();
+    });
+    watcher->setFuture(read);
+}
+
+void NativeSessionStore::landReadAhead()
+{
+    // Taken by a restore, dropped, or the store has a list or a file of its own already.
+    if (!m_readAhead || !m_readAhead->isFinished() || !m_sessions.isEmpty() || !m_activeCacheKey.isEmpty()
+        || m_lastLoadedAt)
+        return;
+    // A token still being read is left to the restore the screens ask for.
+    if (!m_account || !m_account->answersAtOnce())
+        return;
+    const QString token = m_account->storedAccessToken().trimmed();
+    const auto key = token.isEmpty() ? std::nullopt : cacheKey(token);
+    if (!key || cacheFileName(*key) != m_readAheadName)
+        return;
+    const std::optional<SessionListCacheFile::Contents> contents = std::exchange(m_readAhead, std::nullopt)->result();
+    m_readAheadName.clear();
+    m_activeCacheKey = *key;
+    showFileCopy(cacheFileName(*key), contents);
 }
 
 void NativeSessionStore::clear()

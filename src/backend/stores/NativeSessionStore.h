@@ -112,7 +112,10 @@ public:
     QCoro::Task<bool> restoreCachedInBackground(QString accessToken);
     // A read of the saved list's file begun before the store was made (at the top of the start):
     // the next restore takes it when it is for that file, instead of reading the file again,
-    // and drops it otherwise; clear() drops it too.
+    // and drops it otherwise; clear() drops it too. When the read ends before any restore asked
+    // for it and the store has shown nothing yet, the list lands then, on a later turn of the
+    // event loop, if the file is the signed-in account's own and the account answers without
+    // waiting: the screen made next is made with the saved rows in it.
     using DeviceCopyRead = QFuture<std::optional<SessionListCacheFile::Contents>>;
     void takeReadAhead(const QString &fileName, DeviceCopyRead read);
     Q_INVOKABLE void clear();
@@ -177,6 +180,10 @@ private:
     void saveCacheIfPossible();
     void writeCache(const QString &key);
     void setLoading(bool loading);
+    void landReadAhead();
+    // The list as read from the account's file `name` (none: missing or unreadable) is shown,
+    // and the cache writer learns what the files hold.
+    void showFileCopy(const QString &name, const std::optional<SessionListCacheFile::Contents> &contents);
     void setMessage(const QString &message);
     void setLastLoadError(const QString &error);
     void removeRowsWhere(const std::function<bool(const NativeSessionRecord &)> &test);

@@ -22,8 +22,13 @@ Flickable {
 
     function centre(index, animated) {
         const item = repeater.itemAt(index)
-        if (!item || root.contentWidth <= root.width)
+        if (!item)
             return
+        if (root.contentWidth <= root.width) {
+            scroll.stop()
+            root.contentX = 0
+            return
+        }
         const target = Math.max(0, Math.min(root.contentWidth - root.width, item.x + item.width / 2 - root.width / 2))
         if (animated) {
             scroll.to = target
@@ -34,6 +39,12 @@ Flickable {
     }
     NumberAnimation { id: scroll; target: root; property: "contentX"; duration: 250; easing.type: Easing.InOutQuad }
     Component.onCompleted: Qt.callLater(function () { root.centre(root.selectedTab, false) }) // qmllint disable
+    // The bar is laid out after it is made and narrows or widens with the window: the selected
+    // tab is centred again in the width it has (a first centring in a width of 0 would leave the
+    // first tab cut off at the left).
+    onWidthChanged: if (!root.moving) root.centre(root.selectedTab, false)
+    // A selected tab's label is bolder, so the tabs' width moves after a choice.
+    onContentWidthChanged: if (!root.moving && !scroll.running) root.centre(root.selectedTab, false)
 
     Row {
         id: row
