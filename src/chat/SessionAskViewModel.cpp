@@ -45,25 +45,33 @@ SessionAskViewModel::Services defaultServices(SessionAskViewModel::Services s)
 
 } // namespace
 
-SessionAskViewModel::SessionAskViewModel(QObject *parent) : QObject(parent), m_chat(rowMaker(), {}, this)
-{
-    m_deps.services = defaultServices({});
-    relayConversation();
-}
-
 SessionAskViewModel::SessionAskViewModel(SessionRowData session, QString initialDraft,
                                          std::optional<NativeClassTutorContext> classContext, Dependencies deps,
                                          QObject *parent)
     : QObject(parent), m_deps(std::move(deps)), m_session(std::move(session)), m_classContext(std::move(classContext)),
-      m_initialDraft(std::move(initialDraft)), m_chat(rowMaker(), {}, this)
+      m_draft(std::move(initialDraft)), m_chat(rowMaker(), {}, this)
 {
     m_deps.services = defaultServices(std::move(m_deps.services));
     relayConversation();
-    if (m_classContext) {
-        m_classProjectId = m_classContext->project.id;
-        m_lectureId = m_classContext->lectureId;
-    }
     setUp();
+}
+
+std::optional<NativeClassTutorContext> SessionAskViewModel::classTutorContext(const ProjectCloudStore *projects,
+                                                                              const QString &classProjectId,
+                                                                              const QString &lectureId)
+{
+    if (classProjectId.isEmpty())
+        return std::nullopt;
+    NativeClassTutorContext context;
+    context.project.id = classProjectId;
+    context.project.projectType = u"class_series"_s;
+    if (projects) {
+        for (const ProjectRowData &row : projects->projects())
+            if (row.id == classProjectId)
+                context.project = row;
+    }
+    context.lectureId = lectureId;
+    return context;
 }
 
 SessionAskViewModel::~SessionAskViewModel()
@@ -76,32 +84,9 @@ SessionAskViewModel::~SessionAskViewModel()
 
 // ---- Setting up -------------------------------------------------------------------------------------
 
-void SessionAskViewModel::componentComplete()
-{
-    setUp();
-}
-
 void SessionAskViewModel::setUp()
 {
-    if (m_setUp)
-        return;
-    m_setUp = true;
-
     adoptStoreRecord();
-    if (!m_classContext && !m_classProjectId.isEmpty()) {
-        NativeClassTutorContext context;
-        context.project.id = m_classProjectId;
-        context.project.projectType = u"class_series"_s;
-        if (m_deps.projects) {
-            for (const ProjectRowData &row : m_deps.projects->projects())
-                if (row.id == m_classProjectId)
-                    context.project = row;
-        }
-        context.lectureId = m_lectureId;
-        m_classContext = context;
-    }
-
-    m_draft = m_initialDraft;
     QList<AskChatMessage> initial;
     if (!m_classContext && m_session.nativeSession)
         initial = messagesFrom(m_session.nativeSession->chat);
@@ -119,7 +104,7 @@ void SessionAskViewModel::setUp()
     emit timeTargetChanged();
 }
 
-// QML hands the session by id: the store's record makes the row when it has one.
+// A screen hands the session by id: the store's record makes the row when it has one.
 bool SessionAskViewModel::adoptStoreRecord()
 {
     if (!m_deps.sessions || m_session.nativeSession)
@@ -155,71 +140,6 @@ void SessionAskViewModel::followStoreTitle()
     m_lastTitle = current;
     emit titleChanged();
     refreshGreeting(current);
-}
-
-void SessionAskViewModel::setAccount(AccountSession *account)
-{
-    if (m_deps.account == account)
-        return;
-    m_deps.account = account;
-    emit dependenciesChanged();
-}
-
-void SessionAskViewModel::setSessionStore(NativeSessionStore *store)
-{
-    if (m_deps.sessions == store || m_setUp)
-        return;
-    m_deps.sessions = store;
-    emit dependenciesChanged();
-}
-
-void SessionAskViewModel::setProjectStore(ProjectCloudStore *store)
-{
-    if (m_deps.projects == store || m_setUp)
-        return;
-    m_deps.projects = store;
-    emit dependenciesChanged();
-}
-
-// The context is fixed once the model is set up: a new session gets a new model.
-void SessionAskViewModel::setSessionId(const QString &id)
-{
-    if (m_setUp || m_session.id == id)
-        return;
-    m_session.id = id;
-    emit contextChanged();
-}
-
-void SessionAskViewModel::setSessionTitle(const QString &title)
-{
-    if (m_setUp || m_session.title == title)
-        return;
-    m_session.title = title;
-    emit contextChanged();
-}
-
-void SessionAskViewModel::setClassProjectId(const QString &id)
-{
-    if (m_setUp || m_classProjectId == id)
-        return;
-    m_classProjectId = id;
-    emit contextChanged();
-}
-
-void SessionAskViewModel::setLectureId(const QString &id)
-{
-    if (m_setUp || m_lectureId == id)
-        return;
-    m_lectureId = id;
-    emit contextChanged();
-}
-
-void SessionAskViewModel::setInitialDraft(const QString &draft)
-{
-    if (m_setUp || m_initialDraft == draft)
-        return;
-    m_initialDraft = draft;
-    emit contextChanged();
 }
 
 // ---- Plain state ------------------------------------------------------------------------------------

@@ -15,7 +15,6 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QSet>
 #include <QStringList>
 #include <QVariantList>
@@ -36,29 +35,17 @@ class ProjectCloudStore;
 // their state is the one line `syncMessage`. No token passes through QML: the chat client takes
 // the account's current token for each run of calls. Main thread only.
 //
-// Made in C++ with its dependencies and the session, or in QML: the screen then sets `account`,
-// `sessionStore` (and `projectStore` for a class chat) and the session or class context as
-// properties, and the model sets itself up when the component is complete.
-class SessionAskViewModel : public QObject, public QQmlParserStatus, public AskAttachTarget
+// Made in C++ with its dependencies and the session (the session screen's and the class screen's
+// view models make the ones they show); a new session or lecture gets a new model.
+class SessionAskViewModel : public QObject, public AskAttachTarget
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
+    QML_UNCREATABLE("The screen's view model makes it.")
     Q_MOC_INCLUDE("backend/AccountSession.h")
-    Q_MOC_INCLUDE("backend/stores/NativeSessionStore.h")
-    Q_MOC_INCLUDE("backend/projects/ProjectCloudStore.h")
 
-    // ---- Set by the screen before the model is complete (QML construction) ----------------------
-    Q_PROPERTY(AccountSession *account READ account WRITE setAccount NOTIFY dependenciesChanged)
-    Q_PROPERTY(NativeSessionStore *sessionStore READ sessionStore WRITE setSessionStore NOTIFY dependenciesChanged)
-    Q_PROPERTY(ProjectCloudStore *projectStore READ projectStore WRITE setProjectStore NOTIFY dependenciesChanged)
-    // The session asked about; its row comes from the session store, else from this id and title.
-    Q_PROPERTY(QString sessionId READ sessionId WRITE setSessionId NOTIFY contextChanged)
-    Q_PROPERTY(QString sessionTitle READ sessionTitle WRITE setSessionTitle NOTIFY contextChanged)
-    // A class tutor chat: the class project's id and the lecture in focus (both empty otherwise).
-    Q_PROPERTY(QString classProjectId READ classProjectId WRITE setClassProjectId NOTIFY contextChanged)
-    Q_PROPERTY(QString lectureId READ lectureId WRITE setLectureId NOTIFY contextChanged)
-    Q_PROPERTY(QString initialDraft READ initialDraft WRITE setInitialDraft NOTIFY contextChanged)
+    // The account it asks for (the attachments' images read their files through it).
+    Q_PROPERTY(AccountSession *account READ account CONSTANT)
 
     // ---- What the screen shows ------------------------------------------------------------------
     Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
@@ -144,8 +131,8 @@ public:
         Services services;
     };
 
-    // The QML constructor: the screen sets the dependencies and the context as properties.
-    explicit SessionAskViewModel(QObject *parent = nullptr);
+    // A session given by id and title alone takes its row from the session store when it holds
+    // the record.
     SessionAskViewModel(SessionRowData session, QString initialDraft,
                         std::optional<NativeClassTutorContext> classContext, Dependencies deps,
                         QObject *parent = nullptr);
@@ -155,23 +142,17 @@ public:
     // "Ask about <title>." or, for a lecture, "Ask about <title>, or practice one question at a time."
     static QString greetingText(const QString &title, bool isLecture);
 
+    // The class tutor context of a class and a lecture: the store's row of the class when it has
+    // one, else a class row with the id alone; none without a class id.
+    static std::optional<NativeClassTutorContext> classTutorContext(const ProjectCloudStore *projects,
+                                                                    const QString &classProjectId,
+                                                                    const QString &lectureId);
+
     // ---- Properties -----------------------------------------------------------------------------
     AccountSession *account() const { return m_deps.account; }
-    void setAccount(AccountSession *account);
-    NativeSessionStore *sessionStore() const { return m_deps.sessions; }
-    void setSessionStore(NativeSessionStore *store);
-    ProjectCloudStore *projectStore() const { return m_deps.projects; }
-    void setProjectStore(ProjectCloudStore *store);
     QString sessionId() const { return m_session.id; }
-    void setSessionId(const QString &id);
-    QString sessionTitle() const { return m_session.title; }
-    void setSessionTitle(const QString &title);
-    QString classProjectId() const { return m_classProjectId; }
-    void setClassProjectId(const QString &id);
-    QString lectureId() const { return m_lectureId; }
-    void setLectureId(const QString &id);
-    QString initialDraft() const { return m_initialDraft; }
-    void setInitialDraft(const QString &draft);
+    // The lecture a class chat is focused on; empty for a session's own chat.
+    QString lectureId() const { return m_classContext ? m_classContext->lectureId : QString(); }
 
     QString draft() const { return m_draft; }
     // A question: long enough for any typed question or pasted passage, short enough to send and show at once.
@@ -246,11 +227,7 @@ public:
     QCoro::Task<> loadSavedHistoryAsync();
     QCoro::Task<> retrySyncAsync();
 
-    void classBegin() override {}
-    void componentComplete() override;
-
 signals:
-    void dependenciesChanged();
     void contextChanged();
     void draftChanged();
     void messagesChanged();
@@ -310,10 +287,6 @@ private:
     Dependencies m_deps;
     SessionRowData m_session;
     std::optional<NativeClassTutorContext> m_classContext;
-    QString m_classProjectId;
-    QString m_lectureId;
-    QString m_initialDraft;
-    bool m_setUp = false;
 
     QString m_draft;
     QList<ChatAttachment> m_attachments;

@@ -1,6 +1,5 @@
 #include "projects/ProjectAskViewModel.h"
 #include "backend/chat/ChatClient.h"
-#include "projects/ProjectScreenContext.h"
 #include "projects/ProjectAskMembers.h"
 #include "design/TextLengthGuard.h"
 
@@ -84,14 +83,7 @@ struct ProjectAskViewModel::SendTask
     ChatAnswerStream::OwnedCancellation cancellation{new NativeCancellation};
 };
 
-ProjectAskViewModel::ProjectAskViewModel(QObject *parent)
-    : QObject(parent), m_chat([this](const AskChatMessage &m) { return rowFor(m); }, &ProjectAskRules::shownSources, this)
-{
-    m_deps.services = defaultServices({});
-    relayConversation();
-}
-
-// The asks' calls go to the dependencies as they are when the call is made (QML sets them late).
+// The asks' calls read the store and the account when the call is made.
 void ProjectAskViewModel::useAsks()
 {
     Services &s = m_deps.services;
@@ -123,16 +115,6 @@ ProjectAskViewModel::ProjectAskViewModel(ProjectRowData project, QString initial
     setUp();
 }
 
-void ProjectAskViewModel::setAsksStore(ProjectAsksStore *store)
-{
-    if (m_deps.asks == store)
-        return;
-    m_deps.asks = store;
-    watchAsks();
-    emit dependenciesChanged();
-    emit pinnedAsksChanged();
-}
-
 ProjectAskViewModel::~ProjectAskViewModel()
 {
     // The running send stops with its chat. The cancel is queued: cancelling now would resume
@@ -143,21 +125,8 @@ ProjectAskViewModel::~ProjectAskViewModel()
 
 // ---- Setting up -------------------------------------------------------------------------------------
 
-void ProjectAskViewModel::componentComplete()
-{
-    if (m_deps.projects) {
-        for (const ProjectRowData &row : m_deps.projects->projects())
-            if (row.id == m_project.id)
-                m_project = row;
-    }
-    setUp();
-}
-
 void ProjectAskViewModel::setUp()
 {
-    if (m_setUp)
-        return;
-    m_setUp = true;
     useAsks();
     if (!m_initialDraft.isEmpty())
         m_draft = m_initialDraft;
@@ -185,49 +154,6 @@ void ProjectAskViewModel::setUp()
     emit projectChanged();
     emit draftChanged();
     emit mentionChanged();
-}
-
-void ProjectAskViewModel::setAccount(AccountSession *account)
-{
-    if (m_deps.account == account)
-        return;
-    m_deps.account = account;
-    watchAccount();
-    emit dependenciesChanged();
-    emit introChanged();
-}
-
-void ProjectAskViewModel::setProjectStore(ProjectCloudStore *store)
-{
-    if (m_deps.projects == store || m_setUp)
-        return;
-    m_deps.projects = store;
-    emit dependenciesChanged();
-}
-
-void ProjectAskViewModel::setSessionStore(NativeSessionStore *store)
-{
-    if (m_deps.sessions == store || m_setUp)
-        return;
-    m_deps.sessions = store;
-    emit dependenciesChanged();
-}
-
-// The project is fixed once the model is set up: another project gets another model.
-void ProjectAskViewModel::setProjectId(const QString &id)
-{
-    if (m_setUp || m_project.id == id)
-        return;
-    m_project.id = id;
-    emit projectChanged();
-}
-
-void ProjectAskViewModel::setInitialDraft(const QString &draft)
-{
-    if (m_setUp || m_initialDraft == draft)
-        return;
-    m_initialDraft = draft;
-    emit projectChanged();
 }
 
 // ---- Plain state ------------------------------------------------------------------------------------
@@ -673,17 +599,4 @@ QCoro::Task<> ProjectAskViewModel::waitForSendTask()
     if (m_sendTask)
         end = m_sendTask->end;
     co_await ChatStepEnd::join(end);
-}
-
-void ProjectAskViewModel::setContext(ProjectScreenContext *context)
-{
-    if (m_context == context)
-        return;
-    m_context = context;
-    if (!context)
-        return;
-    setAccount(context->account());
-    setProjectStore(context->projects());
-    setSessionStore(context->sessions());
-    setAsksStore(context->asks());
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "projects/ProjectScreenContext.h"
-
 #include "backend/projects/ProjectsClient.h"
 
 #include "backend/models/NativeChatMessageRecord.h"
@@ -18,7 +16,6 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QStringList>
 #include <QUrl>
 #include <QVariantList>
@@ -51,27 +48,25 @@ struct ProjectChatAskReply
 // screen: problems become the one line `syncMessage` or the chat's own reply. Every call takes
 // the account's stored token itself; no token passes through QML. Main thread only.
 //
-// Made in C++ with its dependencies and the project row, or in QML: the screen then sets
-// `account`, `projectStore`, `sessionStore` and `projectId`, and the model takes the row from the
-// store when the component is complete.
-class ProjectAskViewModel : public QObject, public QQmlParserStatus, public AskAttachTarget
+// Made in C++ with its dependencies and the project row (the project screen's view model makes
+// the screen's); the screen reads the account and the stores it was made with for its sheets.
+class ProjectAskViewModel : public QObject, public AskAttachTarget
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
+    QML_UNCREATABLE("The project screen's view model makes it.")
     Q_MOC_INCLUDE("backend/AccountSession.h")
     Q_MOC_INCLUDE("backend/stores/NativeSessionStore.h")
     Q_MOC_INCLUDE("backend/projects/ProjectCloudStore.h")
     Q_MOC_INCLUDE("backend/projects/ProjectAsksStore.h")
 
-    // ---- Set by the screen before the model is complete (QML construction) ----------------------
-    Q_PROPERTY(ProjectScreenContext *context READ context WRITE setContext NOTIFY dependenciesChanged)
-    Q_PROPERTY(AccountSession *account READ account WRITE setAccount NOTIFY dependenciesChanged)
-    Q_PROPERTY(ProjectCloudStore *projectStore READ projectStore WRITE setProjectStore NOTIFY dependenciesChanged)
-    Q_PROPERTY(NativeSessionStore *sessionStore READ sessionStore WRITE setSessionStore NOTIFY dependenciesChanged)
-    Q_PROPERTY(ProjectAsksStore *asksStore READ asksStore WRITE setAsksStore NOTIFY dependenciesChanged)
-    Q_PROPERTY(QString projectId READ projectId WRITE setProjectId NOTIFY projectChanged)
-    Q_PROPERTY(QString initialDraft READ initialDraft WRITE setInitialDraft NOTIFY projectChanged)
+    // ---- What it was made with (the screen hands them to its sheets) ----------------------------
+    Q_PROPERTY(AccountSession *account READ account CONSTANT)
+    Q_PROPERTY(ProjectCloudStore *projectStore READ projectStore CONSTANT)
+    Q_PROPERTY(NativeSessionStore *sessionStore READ sessionStore CONSTANT)
+    Q_PROPERTY(ProjectAsksStore *asksStore READ asksStore CONSTANT)
+    Q_PROPERTY(QString projectId READ projectId CONSTANT)
+    Q_PROPERTY(QString initialDraft READ initialDraft CONSTANT)
 
     // ---- What the screen shows ------------------------------------------------------------------
     Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
@@ -111,10 +106,6 @@ public:
     // The sheet an ask opens from the chat.
     enum class Sheet { NoSheet, EditSheet, ReplySheet, EditSentSheet, DetailSheet };
     Q_ENUM(Sheet)
-
-    // Takes the account and the stores from the project screen's context.
-    ProjectScreenContext *context() const { return m_context; }
-    void setContext(ProjectScreenContext *context);
 
     using StreamCall = ChatAnswerStream::StreamCall;
     using Client = const ProjectsClient &;
@@ -159,7 +150,6 @@ public:
         Services services;
     };
 
-    explicit ProjectAskViewModel(QObject *parent = nullptr);
     ProjectAskViewModel(ProjectRowData project, QString initialDraft, Dependencies deps, QObject *parent = nullptr);
     ~ProjectAskViewModel() override;
 
@@ -169,17 +159,11 @@ public:
 
     // ---- Properties -----------------------------------------------------------------------------
     AccountSession *account() const { return m_deps.account; }
-    void setAccount(AccountSession *account);
     ProjectCloudStore *projectStore() const { return m_deps.projects; }
-    void setProjectStore(ProjectCloudStore *store);
     NativeSessionStore *sessionStore() const { return m_deps.sessions; }
-    void setSessionStore(NativeSessionStore *store);
     ProjectAsksStore *asksStore() const { return m_deps.asks; }
-    void setAsksStore(ProjectAsksStore *store);
     QString projectId() const { return m_project.id; }
-    void setProjectId(const QString &id);
     QString initialDraft() const { return m_initialDraft; }
-    void setInitialDraft(const QString &draft);
 
     QString draft() const { return m_draft; }
     // A question: long enough for any typed question or pasted passage, short enough to send and show at once.
@@ -285,11 +269,7 @@ public:
     // The running send task, for tests and the screen.
     QCoro::Task<> waitForSendTask();
 
-    void classBegin() override {}
-    void componentComplete() override;
-
 signals:
-    void dependenciesChanged();
     void projectChanged();
     void draftChanged();
     void messagesChanged();
@@ -346,7 +326,6 @@ private:
     Dependencies m_deps;
     ProjectRowData m_project;
     QString m_initialDraft;
-    bool m_setUp = false;
 
     QString m_draft;
     QList<ChatAttachment> m_attachments;
@@ -366,5 +345,4 @@ private:
     QMetaObject::Connection m_asksRows;
 
     std::shared_ptr<SendTask> m_sendTask;
-    QPointer<ProjectScreenContext> m_context;
 };

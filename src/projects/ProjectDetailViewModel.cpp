@@ -12,6 +12,7 @@
 #include "backend/projects/ProjectCloudStore.h"
 #include "projects/NativeProjectContributionViewModel.h"
 #include "projects/ProjectAskViewModel.h"
+#include "chat/SessionAskViewModel.h"
 #include "projects/ProjectDiscussionViewModel.h"
 #include "projects/ProjectFilesContentModel.h"
 #include "projects/ProjectInfoSheetModel.h"
@@ -138,12 +139,19 @@ ProjectFilesContentModel *ProjectDetailViewModel::files(int filter, QObject *own
 
 ProjectAskViewModel *ProjectDetailViewModel::ask(QObject *owner)
 {
-    auto *chat = new ProjectAskViewModel(owner);
-    chat->setContext(m_context);
-    chat->setProjectId(projectId());
-    // Made whole here as QML would make it.
-    chat->componentComplete();
-    return chat;
+    ProjectAskViewModel::Dependencies deps;
+    ProjectRowData row;
+    row.id = projectId();
+    if (m_context) {
+        deps.account = m_context->account();
+        deps.projects = m_context->projects();
+        deps.sessions = m_context->sessions();
+        deps.asks = m_context->asks();
+    }
+    // The store's row when it holds the project, else the id alone.
+    if (deps.projects)
+        row = liveRow(deps.projects->projects(), row);
+    return new ProjectAskViewModel(std::move(row), QString(), std::move(deps), owner);
 }
 
 NativeProjectContributionViewModel *ProjectDetailViewModel::contributions(QObject *owner)
@@ -154,9 +162,23 @@ NativeProjectContributionViewModel *ProjectDetailViewModel::contributions(QObjec
     return tab;
 }
 
-AccountSession *ProjectDetailViewModel::account() const { return m_account; }
-NativeSessionStore *ProjectDetailViewModel::sessionStore() const { return m_sessions; }
-ProjectCloudStore *ProjectDetailViewModel::projectStore() const { return m_projects; }
+SessionAskViewModel *ProjectDetailViewModel::tutorChat(QObject *owner, const QString &classProjectId,
+                                                       const QString &lectureId, const QString &lectureTitle,
+                                                       const QString &draft)
+{
+    // The panel's chat is made once: what it was made from may change later without another.
+    if (auto *made = owner ? owner->findChild<SessionAskViewModel *>(QString(), Qt::FindDirectChildrenOnly) : nullptr)
+        return made;
+    SessionRowData lecture;
+    lecture.id = lectureId;
+    lecture.title = lectureTitle;
+    SessionAskViewModel::Dependencies deps;
+    deps.account = m_account;
+    deps.sessions = m_sessions;
+    deps.projects = m_projects;
+    auto context = SessionAskViewModel::classTutorContext(m_projects, classProjectId, lectureId);
+    return new SessionAskViewModel(std::move(lecture), draft, std::move(context), std::move(deps), owner);
+}
 
 bool ProjectDetailViewModel::signedIn() const
 {

@@ -30,6 +30,7 @@ class ProjectDiscussionViewModel;
 class ProjectWeeklyWorkspaceViewModel;
 class ProjectFilesContentModel;
 class ProjectAskViewModel;
+class SessionAskViewModel;
 class NativeProjectContributionViewModel;
 class ProjectInfoSheetModel;
 
@@ -67,22 +68,16 @@ class ProjectDetailViewModel : public QObject
     Q_PROPERTY(QString optionsLabel READ optionsLabel NOTIFY projectChanged)
     Q_PROPERTY(ProjectInfoSheetModel *info READ info CONSTANT)
     Q_PROPERTY(QString ownerUserId READ ownerUserId NOTIFY projectChanged)
-    // What the views of the screen's tabs and panel read.
-    Q_PROPERTY(AccountSession *account READ account CONSTANT)
-    Q_PROPERTY(NativeSessionStore *sessionStore READ sessionStore CONSTANT)
-    Q_PROPERTY(ProjectCloudStore *projectStore READ projectStore CONSTANT)
     // What the screen's tabs and sheets take: the account and the stores, in one.
     Q_PROPERTY(ProjectScreenContext *context READ context CONSTANT)
     Q_MOC_INCLUDE("projects/ProjectScreenContext.h")
-    Q_MOC_INCLUDE("backend/AccountSession.h")
-    Q_MOC_INCLUDE("backend/stores/NativeSessionStore.h")
-    Q_MOC_INCLUDE("backend/projects/ProjectCloudStore.h")
     Q_MOC_INCLUDE("projects/ProjectInfoSheetModel.h")
     Q_MOC_INCLUDE("projects/ProjectMembersViewModel.h")
     Q_MOC_INCLUDE("projects/ProjectDiscussionViewModel.h")
     Q_MOC_INCLUDE("projects/ProjectWeeklyWorkspaceViewModel.h")
     Q_MOC_INCLUDE("projects/ProjectFilesContentModel.h")
     Q_MOC_INCLUDE("projects/ProjectAskViewModel.h")
+    Q_MOC_INCLUDE("chat/SessionAskViewModel.h")
     Q_MOC_INCLUDE("projects/NativeProjectContributionViewModel.h")
 
 public:
@@ -158,9 +153,6 @@ public:
         const ProjectRowData row = currentProject();
         return row.cloud ? row.cloud->ownerUserId : QString();
     }
-    AccountSession *account() const;
-    NativeSessionStore *sessionStore() const;
-    ProjectCloudStore *projectStore() const;
     ProjectScreenContext *context() const { return m_context; }
     QString optionsLabel() const { return isClass() ? QStringLiteral("Class options") : QStringLiteral("Project options"); }
 
@@ -202,6 +194,13 @@ public:
     // `filter` is a ProjectFilesContentModel::ProjectLibraryFilter.
     Q_INVOKABLE ProjectFilesContentModel *files(int filter, QObject *owner);
     Q_INVOKABLE ProjectAskViewModel *ask(QObject *owner);
+    // The class tutor's chat about one lecture of the class `classProjectId` (a plain chat about
+    // the lecture without a class id), starting with `draft`; made from the screen's account and
+    // stores. An owner has one: asking again returns the chat it holds (a new lecture gets a new
+    // panel, and with it a new chat).
+    Q_INVOKABLE SessionAskViewModel *tutorChat(QObject *owner, const QString &classProjectId,
+                                               const QString &lectureId, const QString &lectureTitle,
+                                               const QString &draft);
     Q_INVOKABLE NativeProjectContributionViewModel *contributions(QObject *owner);
 
     QCoro::Task<> openMeeting(QString sessionId, std::optional<TranscriptJump> jump);

@@ -10,6 +10,7 @@
 #include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 #include "backend/models/NativeMeetingRecord.h"
 #include "backend/stores/NativeSessionStore.h"
+#include "chat/SessionAskViewModel.h"
 #include "design/NotificationCenter.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
@@ -637,6 +638,25 @@ void SessionDetailViewModel::askTutor(const QString &text)
     m_tutorDraft = text;
     emit tutorDraftRequested(text);
     setLecturePanelTab(int(MacLecturePanelTab::Tutor));
+}
+
+SessionAskViewModel *SessionDetailViewModel::ask(QObject *owner)
+{
+    SessionRowData session;
+    session.id = sessionId();
+    session.title = title();
+    SessionAskViewModel::Dependencies deps;
+    deps.account = m_deps.account;
+    deps.sessions = m_deps.sessions;
+    deps.projects = m_deps.projects;
+    deps.clock = m_deps.clock;
+    auto *chat = new SessionAskViewModel(std::move(session), m_tutorDraft, std::nullopt, std::move(deps), owner);
+    // "Ask tutor" puts its text into the composer, also when it equals the last one.
+    connect(this, &SessionDetailViewModel::tutorDraftRequested, chat, [chat](const QString &text) {
+        if (!text.isEmpty())
+            chat->setDraft(text);
+    });
+    return chat;
 }
 
 void SessionDetailViewModel::setLecturePanelTab(int tab)

@@ -20,6 +20,7 @@
 
 class AccountSession;
 class Clock;
+class SessionAskViewModel;
 class MacDeleteConfirmSheetModel;
 class MacSeenSessions;
 class MacSessionDelete;
@@ -110,6 +111,7 @@ class SessionDetailViewModel : public QObject
     Q_MOC_INCLUDE("backend/stores/NativeSessionStore.h")
     Q_MOC_INCLUDE("backend/projects/ProjectCloudStore.h")
     Q_MOC_INCLUDE("backend/AccountSession.h")
+    Q_MOC_INCLUDE("chat/SessionAskViewModel.h")
     Q_PROPERTY(QString lectureSourceQuery READ lectureSourceQuery NOTIFY lectureSourceQueryChanged)
     // The capture progress card shown while the record's capture is sent or processed.
     Q_PROPERTY(CaptureProgressCardModel *progressCard READ progressCard CONSTANT)
@@ -279,6 +281,10 @@ public:
     QString tutorDraft() const { return m_tutorDraft; }
     // Hands a text to the tutor chat and brings the tutor face forward.
     void askTutor(const QString &text);
+    // The session's Ask chat, owned by `owner` (the panel that shows it): made from the screen's
+    // account and stores, starting with the last text handed to the tutor and taking each later
+    // one into its composer.
+    Q_INVOKABLE SessionAskViewModel *ask(QObject *owner);
     QString ownerUserId() const;
     CaptureProgressCardModel *progressCard() const { return m_progressCard.get(); }
     MacLectureMaterialsPanelModel *lectureMaterials() const { return m_lectureMaterials; }

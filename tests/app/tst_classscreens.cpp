@@ -116,7 +116,9 @@ private slots:
         QCOMPARE(chat()->classContext()->lectureId, QStringLiteral("lec-2"));
         QCOMPARE(chat()->draft(), QString());
 
-        // The study view's "ask" hands the question over twice; each time it reaches the composer.
+        // The study view's "ask" hands the question over twice; each time it reaches the composer
+        // of the same chat (a hand-over for the lecture in focus makes no new one).
+        QPointer<SessionAskViewModel> lectureChat = chat();
         auto *study = page->property("study").value<QObject *>();
         QVERIFY(study);
         const QString question = QStringLiteral("Which phase comes after metaphase?");
@@ -126,6 +128,8 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(study, "askRequested", Q_ARG(QString, question)));
         QTRY_COMPARE(chat()->draft(), question);
         QCOMPARE(chat()->lectureId(), QStringLiteral("lec-2"));
+        QVERIFY(lectureChat);
+        QCOMPARE(chat(), lectureChat.data());
     }
 
     // A tutor target whose row carries no lecture record gets the tutor chat alone, without the

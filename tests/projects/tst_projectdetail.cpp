@@ -1,6 +1,7 @@
 // The project screen's rules as tables: the live row, mode, admin rule and shown texts, the
 // options menus, the tabs, the information sheet's figures and heights, the member rules and
-// texts; opening a meeting (found, reloaded, missing) with its jump.
+// texts; the view models it makes for its tabs and panels; opening a meeting (found, reloaded,
+// missing) with its jump.
 #include "backend/stores/NativeSessionStore.h"
 #include "navigation/Navigator.h"
 #include "backend/projects/ProjectCloudStore.h"
@@ -9,6 +10,7 @@
 #include "projects/NativeProjectContributionViewModel.h"
 #include "projects/ProjectAskEditSheetModel.h"
 #include "projects/ProjectAskViewModel.h"
+#include "chat/SessionAskViewModel.h"
 #include "projects/ProjectDiscussionViewModel.h"
 #include "projects/ProjectFilesContentModel.h"
 #include "projects/ProjectDetailViewModel.h"
@@ -226,6 +228,24 @@ private slots:
         QCOMPARE(files->project().title, QString("Before"));
         QCOMPARE(discussion->ownerUserId(), screen.ownerUserId());
 
+        // The class tutor's chat: the class row comes from the store, and its panel keeps the
+        // first chat it was given although what it was made from changes; without a class id it
+        // is the lecture's own chat.
+        QPointer<SessionAskViewModel> tutor = screen.tutorChat(owner.get(), "p1", "lec-1", "Membranes", "Why?");
+        QVERIFY(tutor && tutor->classContext());
+        QCOMPARE(tutor->account(), &account);
+        QCOMPARE(tutor->classContext()->project.title, QString("Before"));
+        QCOMPARE(tutor->lectureId(), QString("lec-1"));
+        QCOMPARE(tutor->rowTitle(), QString("Membranes"));
+        QCOMPARE(tutor->draft(), QString("Why?"));
+        QCOMPARE(screen.tutorChat(owner.get(), "p1", "lec-1", "Membranes", "Later"), tutor.data());
+        QCOMPARE(tutor->draft(), QString("Why?"));
+        QObject plainOwner;
+        SessionAskViewModel *plain = screen.tutorChat(&plainOwner, QString(), "lec-1", "Membranes", QString());
+        QVERIFY(plain && plain != tutor);
+        QVERIFY(!plain->classContext());
+        QCOMPARE(plain->sessionId(), QString("lec-1"));
+
         // The store's new row reaches every child.
         served = "After";
         waitTask(projects.reload("tok", "me@example.com", true));
@@ -241,7 +261,7 @@ private slots:
         QCOMPARE(navigator.current().id, QString("s7"));
 
         owner.reset();
-        QVERIFY(!weekly && !files && !discussion && !ask && !members);
+        QVERIFY(!weekly && !files && !discussion && !ask && !members && !tutor);
     }
 
     // The screens' factory reads what the application hands it at each call, so a screen opened

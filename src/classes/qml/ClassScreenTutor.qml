@@ -56,22 +56,15 @@ Item {
     Component {
         id: classTutorChat
         Item {
+            id: tutorPanel
             objectName: "classTutorPanel"
-            readonly property SessionAskViewModel chat: tutorChat
-            SessionAskViewModel {
-                id: tutorChat
-                account: panel.screen.account
-                sessionStore: panel.screen.sessionStore
-                projectStore: panel.screen.projectStore // qmllint disable type
-                classProjectId: panel.page?.projectId ?? ""
-                lectureId: classTutor.lectureId
-                sessionId: classTutor.lectureId
-                sessionTitle: panel.page?.tutorSessionTitle ?? ""
-                initialDraft: panel.page?.tutorDraftRequest ?? ""
-            }
+            // Made once, for the lecture the slot was loaded for (the screen keeps the first).
+            readonly property SessionAskViewModel chat: panel.screen.tutorChat(
+                tutorPanel, panel.page?.projectId ?? "", classTutor.lectureId,
+                panel.page?.tutorSessionTitle ?? "", panel.page?.tutorDraftRequest ?? "")
             SessionAskView {
                 anchors.fill: parent
-                model: tutorChat
+                model: tutorPanel.chat
                 inPanel: true
                 headerTabs: classTutor.hasRecord ? classPanelTabs : null
             }
@@ -81,7 +74,7 @@ Item {
                 function onTutorTargetChanged() {
                     const draft = panel.page?.tutorDraftRequest ?? ""
                     if (draft !== "" && panel.page?.tutorLectureId === classTutor.lectureId)
-                        tutorChat.draft = draft
+                        tutorPanel.chat.draft = draft
                 }
             }
         }

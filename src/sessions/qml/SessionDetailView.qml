@@ -349,27 +349,11 @@ Item {
     Component {
         id: askStandIn
         Item {
+            id: askPanel
             objectName: "sessionAskPanel"
-            SessionAskViewModel {
-                id: askModel
-                account: root.model.account // qmllint disable unqualified
-                sessionStore: root.model.sessionStore // qmllint disable unqualified
-                projectStore: root.model.projectStore // qmllint disable unqualified type
-                sessionId: root.model.sessionId // qmllint disable unqualified
-                sessionTitle: root.model.title // qmllint disable unqualified
-                initialDraft: root.model.tutorDraft // qmllint disable unqualified
-            }
-            // "Ask tutor" puts its text into the composer, also when it equals the last one.
-            Connections {
-                target: root.model // qmllint disable unqualified
-                function onTutorDraftRequested(text) {
-                    if (text !== "")
-                        askModel.draft = text
-                }
-            }
             SessionAskView {
                 anchors.fill: parent
-                model: askModel
+                model: root.model.ask(askPanel) // qmllint disable unqualified
                 inPanel: true
                 headerTabs: root.model.usesLectureSidePanel ? lectureAskTabs : null // qmllint disable unqualified
             }
