@@ -13,7 +13,7 @@
 #include "projects/ProjectMembersViewModel.h"
 #include "services/FilePicker.h"
 #include "services/TutorStudyRouter.h"
-#include "sessions/transcript/ClassLectureTranscriptModel.h"
+#include "classes/ClassLectureTranscriptModel.h"
 
 #include <QMimeDatabase>
 

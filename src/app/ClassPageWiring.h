@@ -20,7 +20,7 @@ class LectureTranscriptScreens : public QObject
     QML_ELEMENT
     QML_SINGLETON
     Q_MOC_INCLUDE("classes/ClassSeriesWorkspaceModel.h")
-    Q_MOC_INCLUDE("sessions/transcript/ClassLectureTranscriptModel.h")
+    Q_MOC_INCLUDE("classes/ClassLectureTranscriptModel.h")
 
 public:
     using QObject::QObject;

@@ -23,8 +23,8 @@
 #include "sessions/MacSeenSessions.h"
 #include "sessions/MacSessionDelete.h"
 #include "sessions/SessionLectureController.h"
-#include "sessions/transcript/SessionPlaybackCoordinator.h"
-#include "sessions/transcript/TranscriptCardModel.h"
+#include "transcript/SessionPlaybackCoordinator.h"
+#include "transcript/TranscriptCardModel.h"
 #include "classes/MacLecturePanelTab.h"
 
 #include <QGuiApplication>

@@ -121,8 +121,8 @@ class SessionDetailViewModel : public QObject
     // The transcript tab's card and the playback it follows, both living as long as the screen.
     Q_PROPERTY(TranscriptCardModel *transcript READ transcript CONSTANT)
     Q_PROPERTY(SessionPlaybackCoordinator *playback READ playback CONSTANT)
-    Q_MOC_INCLUDE("sessions/transcript/TranscriptCardModel.h")
-    Q_MOC_INCLUDE("sessions/transcript/SessionPlaybackCoordinator.h")
+    Q_MOC_INCLUDE("transcript/TranscriptCardModel.h")
+    Q_MOC_INCLUDE("transcript/SessionPlaybackCoordinator.h")
 
 public:
     // What the content area shows: the discussion thread, the transcript column (title block and

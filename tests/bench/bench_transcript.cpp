@@ -5,9 +5,9 @@
 //   bench_transcript                 the benchmark
 //   bench_transcript --smoke         a small transcript, checked (ctest runs this)
 #include "backend/models/NativeSessionRecord.h"
-#include "sessions/transcript/SessionPlaybackCoordinator.h"
-#include "sessions/transcript/TranscriptCardModel.h"
-#include "sessions/transcript/TranscriptSearch.h"
+#include "transcript/SessionPlaybackCoordinator.h"
+#include "transcript/TranscriptCardModel.h"
+#include "transcript/TranscriptSearch.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

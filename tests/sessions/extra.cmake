@@ -14,10 +14,6 @@ endif()
 if(TARGET tst_captureprogress_e2e)
   add_dependencies(tst_captureprogress_e2e tovrin-localbackend)
 endif()
-# Naming speakers end to end runs the local backend binary.
-if(TARGET tst_transcript_e2e)
-  add_dependencies(tst_transcript_e2e tovrin-localbackend)
-endif()
 # The sessions page's end-to-end test runs the local backend binary.
 if(TARGET tst_sessionslist_e2e)
   add_dependencies(tst_sessionslist_e2e tovrin-localbackend)

@@ -9,8 +9,8 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "sessions/SessionDetailViewModel.h"
-#include "sessions/transcript/SessionPlaybackCoordinator.h"
-#include "sessions/transcript/TranscriptCardModel.h"
+#include "transcript/SessionPlaybackCoordinator.h"
+#include "transcript/TranscriptCardModel.h"
 
 #include <QJsonDocument>
 #include <QQuickItem>

@@ -1,7 +1,6 @@
 import QtQuick
 import Tovrin.App
 import Tovrin.Classes
-import Tovrin.Sessions
 
 // Its components reach this piece by id, as the views that show them make them.
 // qmllint disable unqualified

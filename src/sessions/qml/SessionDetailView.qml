@@ -7,6 +7,7 @@ import Tovrin.Chat
 import Tovrin.Classes
 import Tovrin.Services
 import Tovrin.Sessions
+import Tovrin.Transcript
 
 // The screen of one session, a meeting or a lecture: the header with its tab bar, the title
 // block, the selected tab's content, the chat side panel and the details, invite and delete

@@ -1,8 +1,8 @@
-#include "sessions/transcript/ClassLectureTranscriptModel.h"
+#include "classes/ClassLectureTranscriptModel.h"
 
 #include "backend/stores/NativeSessionStore.h"
 #include "classes/ClassSeriesWorkspaceModel.h"
-#include "sessions/transcript/SessionPlaybackCoordinator.h"
+#include "transcript/SessionPlaybackCoordinator.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "support/WaitTask.h"
 
 #include "backend/NativeCaptureError.h"
-#include "sessions/transcript/SessionPlaybackCoordinator.h"
-#include "sessions/transcript/TranscriptCardModel.h"
+#include "transcript/SessionPlaybackCoordinator.h"
+#include "transcript/TranscriptCardModel.h"
 
 #include <QSignalSpy>
 #include <QTest>

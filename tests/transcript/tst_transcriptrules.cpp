@@ -4,10 +4,10 @@
 #include "support/TempFolders.h"
 
 #include "backend/sessions/SessionAudioPlaybackAPI.h"
-#include "sessions/transcript/SessionPlaybackCoordinator.h"
-#include "sessions/transcript/TranscriptRows.h"
-#include "sessions/transcript/TranscriptSearch.h"
-#include "sessions/transcript/TranscriptSpeakerNames.h"
+#include "transcript/SessionPlaybackCoordinator.h"
+#include "transcript/TranscriptRows.h"
+#include "transcript/TranscriptSearch.h"
+#include "transcript/TranscriptSpeakerNames.h"
 
 #include <QDir>
 #include <QFile>

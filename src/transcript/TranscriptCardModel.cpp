@@ -1,10 +1,10 @@
-#include "sessions/transcript/TranscriptCardModel.h"
+#include "transcript/TranscriptCardModel.h"
 
 #include "backend/AccountSession.h"
 #include "backend/sessions/SessionsClient.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "platform/Tasks.h"
-#include "sessions/transcript/SessionPlaybackCoordinator.h"
+#include "transcript/SessionPlaybackCoordinator.h"
 
 #include <QFutureWatcher>
 #include <QSet>

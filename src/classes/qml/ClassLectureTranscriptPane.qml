@@ -1,5 +1,6 @@
 import QtQuick
-import Tovrin.Sessions
+import Tovrin.Classes
+import Tovrin.Transcript
 
 // The chosen lecture's transcript on a class page: the session screen's transcript content over
 // the lecture's card, built afresh for each lecture, with the button back to the row being played.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "backend/models/NativeSessionRecord.h"
-#include "sessions/transcript/TranscriptCardModel.h"
+#include "transcript/TranscriptCardModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -26,7 +26,7 @@ class ClassLectureTranscriptModel : public QObject
     Q_PROPERTY(TranscriptCardModel *card READ card NOTIFY cardChanged)
     Q_PROPERTY(SessionPlaybackCoordinator *playback READ playback CONSTANT)
     Q_PROPERTY(QString sessionId READ sessionId NOTIFY cardChanged)
-    Q_MOC_INCLUDE("sessions/transcript/SessionPlaybackCoordinator.h")
+    Q_MOC_INCLUDE("transcript/SessionPlaybackCoordinator.h")
 
 public:
     struct Dependencies

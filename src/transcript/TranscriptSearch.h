@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sessions/transcript/TranscriptRows.h"
+#include "transcript/TranscriptRows.h"
 
 #include <QList>
 #include <QString>

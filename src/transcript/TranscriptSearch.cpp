@@ -1,4 +1,4 @@
-#include "sessions/transcript/TranscriptSearch.h"
+#include "transcript/TranscriptSearch.h"
 
 #include <QChar>
 #include <algorithm>

@@ -1,6 +1,6 @@
 import QtQuick
 import Tovrin.Design
-import Tovrin.Sessions
+import Tovrin.Transcript
 
 // The text of one row: plain, read-only and selectable, with its search matches and the word
 // being spoken painted behind it.

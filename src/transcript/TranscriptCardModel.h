@@ -3,9 +3,9 @@
 #include "backend/models/NativeSessionRecord.h"
 #include "design/TranscriptTime.h"
 #include "platform/KeyedListModel.h"
-#include "sessions/transcript/TranscriptRows.h"
-#include "sessions/transcript/TranscriptSearch.h"
-#include "sessions/transcript/TranscriptSpeakerNames.h"
+#include "transcript/TranscriptRows.h"
+#include "transcript/TranscriptSearch.h"
+#include "transcript/TranscriptSpeakerNames.h"
 
 #include <QCoroTask>
 #include <QHash>

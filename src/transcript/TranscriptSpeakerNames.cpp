@@ -1,4 +1,4 @@
-#include "sessions/transcript/TranscriptSpeakerNames.h"
+#include "transcript/TranscriptSpeakerNames.h"
 
 #include "backend/NativeCaptureError.h"
 #include "platform/Tasks.h"

@@ -7,9 +7,9 @@
 #include "design/NotificationCenter.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
-#include "sessions/transcript/ClassLectureTranscriptModel.h"
-#include "sessions/transcript/SessionPlaybackCoordinator.h"
-#include "sessions/transcript/TranscriptCardModel.h"
+#include "classes/ClassLectureTranscriptModel.h"
+#include "transcript/SessionPlaybackCoordinator.h"
+#include "transcript/TranscriptCardModel.h"
 #include "support/TempFolders.h"
 
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "backend/models/NativeSessionRecord.h"
-#include "sessions/transcript/TranscriptRows.h"
+#include "transcript/TranscriptRows.h"
 
 #include <QList>
 #include <QMap>

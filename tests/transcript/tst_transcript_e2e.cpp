@@ -10,8 +10,8 @@
 
 #include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 #include "backend/stores/NativeSessionStore.h"
-#include "sessions/transcript/SessionPlaybackCoordinator.h"
-#include "sessions/transcript/TranscriptCardModel.h"
+#include "transcript/SessionPlaybackCoordinator.h"
+#include "transcript/TranscriptCardModel.h"
 
 #include <QJsonDocument>
 #include <QTest>

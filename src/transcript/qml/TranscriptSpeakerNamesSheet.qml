@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tovrin.Design
-import Tovrin.Sessions
+import Tovrin.Transcript
 
 // "Speaker names": one field per generic speaker with a quote of what they said first. Save
 // sends every name at once; a failure stays on the sheet in red.

@@ -4,7 +4,7 @@ import QtQuick.Controls as T
 import QtQuick.Layouts
 import Tovrin.Design
 import Tovrin.Navigation
-import Tovrin.Sessions
+import Tovrin.Transcript
 
 // A session's transcript: the header with the match count, the speaker filter and naming, the
 // search bar and the rows, created as they scroll into view. The model holds every rule; the

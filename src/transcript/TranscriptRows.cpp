@@ -1,4 +1,4 @@
-#include "sessions/transcript/TranscriptRows.h"
+#include "transcript/TranscriptRows.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "sessions/transcript/SessionPlaybackCoordinator.h"
+#include "transcript/SessionPlaybackCoordinator.h"
 
 void SessionPlaybackCoordinator::stop()
 {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Tovrin.Sessions
+import Tovrin.Transcript
 
 // Where a screen shows a session's transcript: the card, with the host's card model (which
 // carries the playback, the return state, the quoted text and the jump).

@@ -1,4 +1,4 @@
-#include "sessions/transcript/TranscriptTextMarks.h"
+#include "transcript/TranscriptTextMarks.h"
 
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
