@@ -53,7 +53,7 @@ void AppServices::setShared(AppServices *services)
 ProjectScreens *AppServices::projectScreens()
 {
     if (!m_projectScreens) {
-        const ProjectScreens::Pieces pieces{QUrl(QStringLiteral("qrc:/Tovrin/App/ClassWorkspaceWithTranscript.qml")),
+        const ProjectScreens::Pieces pieces{QUrl(QStringLiteral("qrc:/Tovrin/Classes/ClassScreenWorkspace.qml")),
                                             QUrl(QStringLiteral("qrc:/Tovrin/Classes/ClassScreenTutor.qml"))};
         m_projectScreens = new ProjectScreens(
             [this] {

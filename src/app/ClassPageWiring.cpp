@@ -13,7 +13,6 @@
 #include "projects/ProjectMembersViewModel.h"
 #include "services/FilePicker.h"
 #include "services/TutorStudyRouter.h"
-#include "classes/ClassLectureTranscriptModel.h"
 
 #include <QMimeDatabase>
 
@@ -106,15 +105,4 @@ ClassSeriesWorkspaceModel::Dependencies pageDependencies(ProjectDetailViewModel 
 void ClassPageWiring::install()
 {
     ClassScreens::setPageDependencies(&pageDependencies);
-}
-
-ClassLectureTranscriptModel *LectureTranscriptScreens::transcript(ClassSeriesWorkspaceModel *page, QObject *owner) const
-{
-    if (!page)
-        return nullptr;
-    AppServices &services = AppServices::shared();
-    ClassLectureTranscriptModel::Dependencies deps;
-    deps.account = services.account();
-    deps.sessions = services.sessionStore();
-    return new ClassLectureTranscriptModel(page, std::move(deps), owner);
 }

@@ -1,5 +1,6 @@
 #include "classes/ClassScreens.h"
 
+#include "classes/ClassLectureTranscriptModel.h"
 #include "projects/ProjectDetailViewModel.h"
 
 namespace {
@@ -53,4 +54,14 @@ ClassSeriesWorkspaceModel *ClassScreens::workspace(ProjectDetailViewModel *scree
                              host->openSession(row.id, row.title);
                      });
     return model;
+}
+
+ClassLectureTranscriptModel *ClassScreens::transcript(ClassSeriesWorkspaceModel *page, QObject *owner) const
+{
+    if (!page)
+        return nullptr;
+    ClassLectureTranscriptModel::Dependencies deps;
+    deps.account = page->account();
+    deps.sessions = page->sessionStore();
+    return new ClassLectureTranscriptModel(page, std::move(deps), owner);
 }

@@ -194,6 +194,16 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
 
 ClassSeriesWorkspaceModel::~ClassSeriesWorkspaceModel() = default;
 
+AccountSession *ClassSeriesWorkspaceModel::account() const
+{
+    return m_account;
+}
+
+NativeSessionStore *ClassSeriesWorkspaceModel::sessionStore() const
+{
+    return m_sessions;
+}
+
 // ---- Project --------------------------------------------------------------------------------
 
 void ClassSeriesWorkspaceModel::setProject(const ProjectRowData &project)

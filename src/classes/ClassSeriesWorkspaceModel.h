@@ -221,6 +221,9 @@ public:
     const ProjectRowData &project() const { return m_project; }
     QString projectId() const { return m_project.id; }
     QString ownerUserId() const { return m_project.cloud ? m_project.cloud->ownerUserId : QString(); }
+    // The account and the session list the page was built with, for what it shows beside it.
+    AccountSession *account() const;
+    NativeSessionStore *sessionStore() const;
 
     // ---- State and derived values ----
     const std::optional<NativeClassSeriesResponse> &response() const { return m_response; }

@@ -8,8 +8,9 @@ import Tovrin.Projects
 // qmllint disable unqualified
 
 // The class page as the screen of a class shows it: the class workspace over the page model
-// made for that screen, with its members sheet, following the navigator (a lecture row of the
-// sidebar chosen again, the exam sheet's row) and writing what it moves to back to the stack.
+// made for that screen, with its members sheet and the chosen lecture's transcript, following
+// the navigator (a lecture row of the sidebar chosen again, the exam sheet's row) and writing
+// what it moves to back to the stack.
 // The screen loads it by address and hands it its model, navigator and page key.
 ClassSeriesWorkspace {
     id: classPage
@@ -28,6 +29,15 @@ ClassSeriesWorkspace {
             id: classMembers
             // Owned by this content, so it goes when the class page's sheet closes.
             model: classPage.screen.members(classMembers)
+        }
+    }
+    transcriptContent: Component {
+        ClassLectureTranscriptPane {
+            id: lectureTranscript
+            // As tall as the screen's viewport, so its list scrolls inside it; owned by this
+            // content, so playback ends with the transcript tab.
+            implicitHeight: Math.max(360, classPage.viewportHeight - 36)
+            model: ClassScreens.transcript(classPage.model, lectureTranscript)
         }
     }
 
