@@ -64,7 +64,6 @@ class ProjectAskViewModel : public QObject, public AskAttachTarget
     Q_MOC_INCLUDE("projects/ProjectScreenContext.h")
 
     // ---- What it was made with (the screen hands the context and the id to its sheets) ---------
-    Q_PROPERTY(AccountSession *account READ account CONSTANT)
     Q_PROPERTY(ProjectScreenContext *context READ context CONSTANT)
     Q_PROPERTY(QString projectId READ projectId CONSTANT)
     Q_PROPERTY(QString initialDraft READ initialDraft CONSTANT)

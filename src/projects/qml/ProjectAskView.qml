@@ -350,7 +350,7 @@ Item {
                 width: parent.width
                 height: visible ? implicitHeight : 0
                 attachments: root.model.attachments
-                account: root.model.account
+                account: root.model.context.account
                 onRemove: (attachment) => root.model.removeAttachment(attachment.id)
             }
             ProjectAskMentionList {
