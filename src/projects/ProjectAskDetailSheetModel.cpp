@@ -4,9 +4,7 @@
 ProjectAskDetailSheetModel::ProjectAskDetailSheetModel(QObject *parent) : ProjectAskViewBase(parent)
 {
     connect(this, &ProjectAskViewBase::dependenciesChanged, this, [this]() {
-        m_result.setAsks(m_asks);
-        m_result.setAccount(m_account);
-        m_result.setProjects(m_projects);
+        m_result.setContext(m_context);
         m_result.setProjectId(m_projectId);
     });
 }

@@ -127,9 +127,10 @@ void ProjectAskViewBase::setContext(ProjectScreenContext *context)
     if (m_context == context)
         return;
     m_context = context;
-    if (!context)
-        return;
-    setAsks(context->asks());
-    setAccount(context->account());
-    setProjects(context->projects());
+    if (context) {
+        setAsks(context->asks());
+        setAccount(context->account());
+        setProjects(context->projects());
+    }
+    emit dependenciesChanged();
 }

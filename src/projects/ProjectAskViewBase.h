@@ -20,8 +20,9 @@
 
 // What every ask view model stands on: the asks store (every change goes through it and runs
 // there to its end, and every view reads its asks from it), the account (the viewer) and the
-// project store (the project's row, found by id). A screen sets them as properties; tests may
-// also give the project row itself. Main thread only.
+// project store (the project's row, found by id), all three taken from the project screen's
+// context. A screen sets the context and the project id; tests may also give the project row
+// itself. Main thread only.
 class ProjectAskViewBase : public QObject
 {
     Q_OBJECT
@@ -30,9 +31,6 @@ class ProjectAskViewBase : public QObject
     Q_MOC_INCLUDE("backend/projects/ProjectAsksStore.h")
     Q_MOC_INCLUDE("backend/projects/ProjectCloudStore.h")
     Q_PROPERTY(ProjectScreenContext *context READ context WRITE setContext NOTIFY dependenciesChanged)
-    Q_PROPERTY(ProjectAsksStore *asks READ asks WRITE setAsks NOTIFY dependenciesChanged)
-    Q_PROPERTY(AccountSession *account READ account WRITE setAccount NOTIFY dependenciesChanged)
-    Q_PROPERTY(ProjectCloudStore *projects READ projects WRITE setProjects NOTIFY dependenciesChanged)
     Q_PROPERTY(QString projectId READ projectId WRITE setProjectId NOTIFY dependenciesChanged)
     Q_PROPERTY(QString viewerId READ viewerId NOTIFY viewChanged)
 
@@ -44,11 +42,8 @@ public:
     explicit ProjectAskViewBase(QObject *parent = nullptr);
 
     ProjectAsksStore *asks() const { return m_asks; }
-    void setAsks(ProjectAsksStore *asks);
     AccountSession *account() const { return m_account; }
-    void setAccount(AccountSession *account);
     ProjectCloudStore *projects() const { return m_projects; }
-    void setProjects(ProjectCloudStore *projects);
     QString projectId() const { return m_projectId; }
     void setProjectId(const QString &id);
     // A row given outright wins over the project store's.
@@ -78,6 +73,12 @@ protected:
     virtual void refresh() {}
     void notifyView();
 
+private:
+    void setAsks(ProjectAsksStore *asks);
+    void setAccount(AccountSession *account);
+    void setProjects(ProjectCloudStore *projects);
+
+protected:
     QPointer<ProjectAsksStore> m_asks;
     QPointer<AccountSession> m_account;
     QPointer<ProjectCloudStore> m_projects;

@@ -11,6 +11,7 @@
 #include "chat/ChatAttachmentImport.h"
 #include "chat/NativeChatAttachmentStore.h"
 #include "projects/ProjectAskContext.h"
+#include "projects/ProjectScreenContext.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
 #include "backend/projects/ProjectAskAPI.h"
@@ -111,6 +112,9 @@ ProjectAskViewModel::ProjectAskViewModel(ProjectRowData project, QString initial
       m_chat([this](const AskChatMessage &m) { return rowFor(m); }, &ProjectAskRules::shownSources, this)
 {
     m_deps.services = defaultServices(std::move(m_deps.services));
+    if (!m_deps.context)
+        m_deps.context = new ProjectScreenContext(
+            {m_deps.account, nullptr, m_deps.projects, m_deps.sessions, m_deps.asks, nullptr}, this);
     relayConversation();
     setUp();
 }

@@ -31,6 +31,7 @@ class NativeCancellation;
 class NativeSessionStore;
 class ProjectAsksStore;
 class ProjectCloudStore;
+class ProjectScreenContext;
 
 // What the asks service answered for a new ask: the line the chat shows is made from it.
 struct ProjectChatAskReply
@@ -60,11 +61,10 @@ class ProjectAskViewModel : public QObject, public AskAttachTarget
     Q_MOC_INCLUDE("backend/projects/ProjectCloudStore.h")
     Q_MOC_INCLUDE("backend/projects/ProjectAsksStore.h")
 
-    // ---- What it was made with (the screen hands them to its sheets) ----------------------------
-    Q_PROPERTY(AccountSession *account READ account CONSTANT)
-    Q_PROPERTY(ProjectCloudStore *projectStore READ projectStore CONSTANT)
-    Q_PROPERTY(NativeSessionStore *sessionStore READ sessionStore CONSTANT)
-    Q_PROPERTY(ProjectAsksStore *asksStore READ asksStore CONSTANT)
+    Q_MOC_INCLUDE("projects/ProjectScreenContext.h")
+
+    // ---- What it was made with (the screen hands the context and the id to its sheets) ---------
+    Q_PROPERTY(ProjectScreenContext *context READ context CONSTANT)
     Q_PROPERTY(QString projectId READ projectId CONSTANT)
     Q_PROPERTY(QString initialDraft READ initialDraft CONSTANT)
 
@@ -147,6 +147,8 @@ public:
         NativeSessionStore *sessions = nullptr;  // sessions whose transcripts answers link to
         ProjectAsksStore *asks = nullptr;        // creates asks; none: asking a teammate fails
         Clock *clock = nullptr;                  // the system clock when null
+        // What the chat's cards and sheets work with; none: one made of the stores above.
+        ProjectScreenContext *context = nullptr;
         Services services;
     };
 
@@ -162,6 +164,7 @@ public:
     ProjectCloudStore *projectStore() const { return m_deps.projects; }
     NativeSessionStore *sessionStore() const { return m_deps.sessions; }
     ProjectAsksStore *asksStore() const { return m_deps.asks; }
+    ProjectScreenContext *context() const { return m_deps.context; }
     QString projectId() const { return m_project.id; }
     QString initialDraft() const { return m_initialDraft; }
 

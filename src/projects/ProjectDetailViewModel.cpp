@@ -147,6 +147,7 @@ ProjectAskViewModel *ProjectDetailViewModel::ask(QObject *owner)
         deps.projects = m_context->projects();
         deps.sessions = m_context->sessions();
         deps.asks = m_context->asks();
+        deps.context = m_context;
     }
     // The store's row when it holds the project, else the id alone.
     if (deps.projects)

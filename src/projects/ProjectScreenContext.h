@@ -20,6 +20,8 @@ class ProjectScreenContext : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The project screen's view model makes it.")
+    // The viewer, for the views that show the account's own files (attachments).
+    Q_PROPERTY(AccountSession *account READ account CONSTANT)
 
 public:
     struct Parts

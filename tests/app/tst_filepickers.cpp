@@ -17,6 +17,7 @@
 #include "platform/Defaults.h"
 #include "backend/projects/ProjectAsksStore.h"
 #include "projects/ProjectAskReplySheetModel.h"
+#include "projects/ProjectScreenContext.h"
 #include "services/FilePicker.h"
 #include "sessions/SessionsViewModel.h"
 #include "tutor/MacTutorWebCoordinator.h"
@@ -131,8 +132,7 @@ class TestFilePickers : public QObject
             loaded.wait(5000);
             auto *sheet = new ProjectAskReplySheetModel;
             screen.reset(sheet);
-            sheet->setAsks(store);
-            sheet->setAccount(&account);
+            sheet->setContext(new ProjectScreenContext({&account, nullptr, nullptr, nullptr, store, nullptr}, store));
             sheet->setProject(project);
             sheet->setAskId(u"a1"_s);
             return {[sheet] { sheet->chooseFiles(); }, [sheet] { return sheet->fileCount() == 1; }};

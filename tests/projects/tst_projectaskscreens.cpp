@@ -8,6 +8,7 @@
 
 #include "backend/projects/ProjectAsksStore.h"
 #include "projects/ProjectAskBubbleModel.h"
+#include "projects/ProjectScreenContext.h"
 
 #include <QJsonArray>
 
@@ -196,7 +197,8 @@ private slots:
         store.reload(project);
         QVERIFY(loaded.wait(5000));
 
-        const QVariantMap props{{"asksStore", QVariant::fromValue(&store)}, {"accountSession", QVariant::fromValue<QObject *>(&account)}};
+        ProjectScreenContext context({&account, nullptr, nullptr, nullptr, &store, nullptr});
+        const QVariantMap props{{"context", QVariant::fromValue(&context)}};
         QVERIFY(screens.loadQml(R"(
             import QtQuick
             import QtQuick.Layouts
@@ -204,17 +206,16 @@ private slots:
             import Tovrin.Projects
             Rectangle {
                 id: scene
-                required property ProjectAsksStore asksStore
-                required property QtObject accountSession
+                required property ProjectScreenContext context
                 width: 1000; height: 560
                 color: TovrinColor.background
                 Column {
                     x: 16; y: 16; width: 440; spacing: 24
-                    ProjectAskBubble { objectName: "draftBubble"; width: 440; asks: scene.asksStore; account: scene.accountSession; projectId: "p1"; askId: "a1" }
-                    ProjectAskBubble { objectName: "waitingBubble"; width: 440; asks: scene.asksStore; account: scene.accountSession; projectId: "p1"; askId: "a2" }
-                    ProjectAskBubble { objectName: "answeredBubble"; width: 440; asks: scene.asksStore; account: scene.accountSession; projectId: "p1"; askId: "a3"; offersFollowUp: true }
+                    ProjectAskBubble { objectName: "draftBubble"; width: 440; context: scene.context; projectId: "p1"; askId: "a1" }
+                    ProjectAskBubble { objectName: "waitingBubble"; width: 440; context: scene.context; projectId: "p1"; askId: "a2" }
+                    ProjectAskBubble { objectName: "answeredBubble"; width: 440; context: scene.context; projectId: "p1"; askId: "a3"; offersFollowUp: true }
                 }
-                ProjectAskPinnedList { x: 480; y: 16; asks: scene.asksStore; account: scene.accountSession; projectId: "p1" }
+                ProjectAskPinnedList { x: 480; y: 16; context: scene.context; projectId: "p1" }
             })", props));
         const QObject *draft = screens.find("draftBubble")->property("model").value<QObject *>();
         QCOMPARE(draft->property("section").value<ProjectAskBubbleModel::Section>(), ProjectAskBubbleModel::Section::Draft);
@@ -229,10 +230,9 @@ private slots:
             import Tovrin.Projects
             Row {
                 id: scene
-                required property ProjectAsksStore asksStore
-                required property QtObject accountSession
-                ProjectAskEditSheet { width: 500; height: 520; asks: scene.asksStore; account: scene.accountSession; projectId: "p1"; askId: "a1" }
-                ProjectAskReplySheet { width: 560; height: 640; asks: scene.asksStore; account: scene.accountSession; projectId: "p1"; askId: "a2" }
+                required property ProjectScreenContext context
+                ProjectAskEditSheet { width: 500; height: 520; context: scene.context; projectId: "p1"; askId: "a1" }
+                ProjectAskReplySheet { width: 560; height: 640; context: scene.context; projectId: "p1"; askId: "a2" }
             })", props));
         QCOMPARE(screens.find("askEditSend")->property("enabled").toBool(), true);
         QCOMPARE(screens.find("askEditSave")->property("enabled").toBool(), false);

@@ -6,6 +6,7 @@
 
 #include "projects/ProjectAskBubbleModel.h"
 #include "projects/ProjectAskReplySheetModel.h"
+#include "projects/ProjectScreenContext.h"
 #include "backend/projects/ProjectAsksStore.h"
 
 #include <QJsonArray>
@@ -44,6 +45,8 @@ class TestProjectAskViews : public QObject
     std::optional<BundleKeys> bundleKeys; // pointed at the server
     std::unique_ptr<FakeAccount> account;
     std::unique_ptr<ProjectAsksStore> store;
+    // What the views are given: the account and the asks store.
+    std::unique_ptr<ProjectScreenContext> context;
     ProjectRowData project;
 
     void loadAsks(const QJsonArray &asks)
@@ -64,6 +67,8 @@ private slots:
         ProjectAsksStore::Dependencies deps;
         deps.account = account.get();
         store = std::make_unique<ProjectAsksStore>(deps);
+        context = std::make_unique<ProjectScreenContext>(
+            ProjectScreenContext::Parts{account.get(), nullptr, nullptr, nullptr, store.get(), nullptr});
         project = ProjectRowData();
         project.id = "p1";
     }
@@ -97,8 +102,7 @@ private slots:
         account->signIn(viewer, "token-1", viewer + "@example.com");
         loadAsks({askJson("a1", status, draft)});
         ProjectAskBubbleModel bubble;
-        bubble.setAsks(store.get());
-        bubble.setAccount(account.get());
+        bubble.setContext(context.get());
         bubble.setProject(project);
         bubble.setAskId("a1");
         QVERIFY(bubble.found());
@@ -123,8 +127,7 @@ private slots:
         loadAsks({askJson("a1", "completed", false, open), askJson("a2", "completed", false, resolved),
                   askJson("a3", "completed", false, mine)});
         ProjectAskBubbleModel bubble;
-        bubble.setAsks(store.get());
-        bubble.setAccount(account.get());
+        bubble.setContext(context.get());
         bubble.setProject(project);
         bubble.setAskId("a1");
         QCOMPARE(bubble.followUpTitle(), QString("Ask Mara Quill"));
@@ -140,8 +143,7 @@ private slots:
         account->signIn("teo", "token-1", "teo@example.com");
         loadAsks({askJson("a1", "open", false)});
         ProjectAskReplySheetModel sheet;
-        sheet.setAsks(store.get());
-        sheet.setAccount(account.get());
+        sheet.setContext(context.get());
         sheet.setProject(project);
         sheet.setAskId("a1");
         QCOMPARE(sheet.requesterLine(), QString::fromUtf8("Ines Varga asked \u00b7 Update the pricing slide"));
@@ -180,8 +182,7 @@ private slots:
         // "Not me" on a fresh sheet for the next ask, to a teammate without e-mail.
         loadAsks({askJson("a2", "open", false)});
         ProjectAskReplySheetModel second;
-        second.setAsks(store.get());
-        second.setAccount(account.get());
+        second.setContext(context.get());
         second.setProject(project);
         second.open(*store->ask("a2", project),
                     {ProjectAskMember{"Ines Varga", "ines@example.com", false}, ProjectAskMember{"Teo Brand", "teo@example.com", true},

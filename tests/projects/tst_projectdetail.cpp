@@ -222,6 +222,7 @@ private slots:
         QCOMPARE(files->filter(), ProjectFilesContentModel::ProjectLibraryFilter::Files);
         QCOMPARE(discussion->sessionStore(), &sessions);
         QCOMPARE(ask->asksStore(), &asks);
+        QCOMPARE(ask->context(), screen.context()); // what the chat hands its cards and sheets
         QCOMPARE(ask->projectId(), QString("p1"));
         QCOMPARE(discussion->projectId(), QString("p1"));
         QCOMPARE(weekly->project().title, QString("Before"));

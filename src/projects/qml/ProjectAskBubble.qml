@@ -14,9 +14,7 @@ import QtQuick.Layouts
 Item {
     id: bubble
     objectName: "askBubble"
-    property alias asks: vm.asks
-    property alias account: vm.account
-    property alias projects: vm.projects
+    property alias context: vm.context
     property alias projectId: vm.projectId
     property alias askId: vm.askId
     property string fallback
@@ -84,9 +82,7 @@ Item {
 
         ProjectAskResultView {
             visible: vm.section === ProjectAskBubbleModel.Answered
-            asks: vm.asks
-            account: vm.account
-            projects: vm.projects
+            context: vm.context
             projectId: vm.projectId
             askId: vm.askId
             Layout.fillWidth: true
@@ -229,9 +225,7 @@ Item {
             id: editLoader
             active: false
             sourceComponent: ProjectAskEditSheet {
-                asks: vm.asks
-                account: vm.account
-                projects: vm.projects
+                context: vm.context
                 projectId: vm.projectId
                 askId: vm.askId
                 onClose: editLoader.active = false

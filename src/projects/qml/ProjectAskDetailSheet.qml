@@ -8,9 +8,7 @@ import QtQuick.Layouts
 MacSheet {
     id: sheet
     objectName: "askDetailSheet"
-    property alias asks: vm.asks
-    property alias account: vm.account
-    property alias projects: vm.projects
+    property alias context: vm.context
     property alias projectId: vm.projectId
     property alias askId: vm.askId
     readonly property ProjectAskDetailSheetModel model: vm

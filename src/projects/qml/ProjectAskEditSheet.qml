@@ -14,9 +14,6 @@ import QtQuick.Layouts
 MacSheet {
     id: sheet
     objectName: "askEditSheet"
-    property alias asks: vm.asks
-    property alias account: vm.account
-    property alias projects: vm.projects
     property alias context: vm.context
     property alias projectId: vm.projectId
     property alias askId: vm.askId

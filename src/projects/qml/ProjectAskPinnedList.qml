@@ -12,9 +12,7 @@ import QtQuick.Layouts
 Rectangle {
     id: list
     objectName: "askPinnedList"
-    property alias asks: vm.asks
-    property alias account: vm.account
-    property alias projects: vm.projects
+    property alias context: vm.context
     property alias projectId: vm.projectId
     readonly property ProjectAskPinnedListModel model: vm
     property string hovered: ""

@@ -13,9 +13,6 @@ import QtQuick.Layouts
 MacSheet {
     id: sheet
     objectName: "askReplySheet"
-    property alias asks: vm.asks
-    property alias account: vm.account
-    property alias projects: vm.projects
     property alias context: vm.context
     property alias projectId: vm.projectId
     property alias askId: vm.askId

@@ -14,9 +14,7 @@ ColumnLayout {
     id: view
     objectName: "askResultView"
     property ProjectAskResultModel model: own
-    property alias asks: own.asks
-    property alias account: own.account
-    property alias projects: own.projects
+    property alias context: own.context
     property alias projectId: own.projectId
     property alias askId: own.askId
 

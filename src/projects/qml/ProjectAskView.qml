@@ -12,10 +12,11 @@ import Tovrin.Projects
 // The project Ask chat inside the side panel: the top bar with the pinned asks, the conversation
 // with its prompts, ask cards, sync line and thinking rows, and the composer with the @mention
 // list and the asks intro card; the picker and the sheet of an opened ask. Its content is at most
-// 728 wide and centred. The host makes the model (account, stores, project id); a transcript
-// time clicked in an answer is the project screen's to open, from the notice itself. Every rule
-// lives in the model, in ProjectAskRules and ProjectAskLayout; this view lays them out, keeps the
-// newest message in view for 3 s after each change, and stops a running send when it goes.
+// 728 wide and centred. The host makes the model; its context and project id are all the cards
+// and sheets are given. A transcript time clicked in an answer is the project screen's to open,
+// from the notice itself. Every rule lives in the model, in ProjectAskRules and ProjectAskLayout;
+// this view lays them out, keeps the newest message in view for 3 s after each change, and stops
+// a running send when it goes.
 Item {
     id: root
     required property ProjectAskViewModel model
@@ -167,9 +168,7 @@ Item {
                     }
                     ProjectAskPinnedList {
                         clip: true
-                        asks: root.model.asksStore
-                        account: root.model.account
-                        projects: root.model.projectStore
+                        context: root.model.context
                         projectId: root.model.projectId
                         onOpenAsk: askId => root.openPinned(askId)
                     }
@@ -290,9 +289,7 @@ Item {
             attachments: model.attachments
             handoffId: model.handoffId
             timeTarget: model.timeTarget
-            account: root.model.account
-            asks: root.model.asksStore
-            projects: root.model.projectStore
+            context: root.model.context
             projectId: root.model.projectId
             flashed: root.flashedMessage === messageId
             onFollowUp: text => {
@@ -353,7 +350,7 @@ Item {
                 width: parent.width
                 height: visible ? implicitHeight : 0
                 attachments: root.model.attachments
-                account: root.model.account
+                account: root.model.context.account
                 onRemove: (attachment) => root.model.removeAttachment(attachment.id)
             }
             ProjectAskMentionList {
@@ -584,9 +581,7 @@ Item {
     Component {
         id: editSheet
         ProjectAskEditSheet {
-            asks: root.model.asksStore
-            account: root.model.account
-            projects: root.model.projectStore
+            context: root.model.context
             projectId: root.model.projectId
             askId: root.openedAsk
             // A sent ask of mine keeps its recipient.
@@ -597,9 +592,7 @@ Item {
     Component {
         id: replySheet
         ProjectAskReplySheet {
-            asks: root.model.asksStore
-            account: root.model.account
-            projects: root.model.projectStore
+            context: root.model.context
             projectId: root.model.projectId
             askId: root.openedAsk
             onClose: root.closeAsk()
@@ -608,9 +601,7 @@ Item {
     Component {
         id: detailSheet
         ProjectAskDetailSheet {
-            asks: root.model.asksStore
-            account: root.model.account
-            projects: root.model.projectStore
+            context: root.model.context
             projectId: root.model.projectId
             askId: root.openedAsk
             onClose: root.closeAsk()

@@ -22,10 +22,9 @@ Item {
     property bool hasProject: true
     // {sessionId, durationSeconds} or null: transcript times in the answer link to that session.
     property var timeTarget: null
-    property AccountSession account: null
-    // Where an ask line finds its ask.
-    property ProjectAsksStore asks: null
-    property ProjectCloudStore projects: null
+    // The project screen's stores and account: where an ask line finds its ask, and whose
+    // attachments these are.
+    property ProjectScreenContext context: null
     property string projectId
     // Drawn behind the bubble while the chat points at this message.
     property bool flashed: false
@@ -98,7 +97,7 @@ Item {
                     visible: root.isQuestion && root.attachments.length > 0
                     width: parent.width
                     attachments: root.isQuestion ? root.attachments : []
-                    account: root.account
+                    account: root.context ? root.context.account : null
                 }
 
                 Loader {
@@ -108,9 +107,7 @@ Item {
                     width: parent.width
                     sourceComponent: ProjectAskBubble {
                         width: box.width
-                        asks: root.asks
-                        account: root.account
-                        projects: root.projects
+                        context: root.context
                         projectId: root.projectId
                         askId: root.handoffId
                         fallback: root.content
