@@ -1,5 +1,7 @@
 #include "FFmpegOnDemand.h"
 
+#include "OnDemandLibrary.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -12,9 +14,6 @@ extern "C" {
 
 #include <QByteArray>
 #include <QThreadPool>
-#include <QtGlobal>
-
-#include <dlfcn.h>
 
 namespace {
 
@@ -24,11 +23,7 @@ void *handle(Library library)
 {
     // Each loads once, on whichever thread asks first.
     static const auto open = [](const char *name, int major) {
-        const QByteArray soname = QByteArray(name) + ".so." + QByteArray::number(major);
-        void *h = dlopen(soname.constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!h)
-            qFatal("Could not load %s: %s", soname.constData(), dlerror());
-        return h;
+        return OnDemand::open((QByteArray(name) + ".so." + QByteArray::number(major)).constData());
     };
     switch (library) {
     case Library::avutil: {
@@ -54,22 +49,23 @@ void *handle(Library library)
 template<typename F>
 F resolve(Library library, const char *name)
 {
-    void *symbol = dlsym(handle(library), name);
-    if (!symbol)
-        qFatal("FFmpeg has no %s", name);
-    return reinterpret_cast<F>(symbol);
+    return OnDemand::resolve<F>(handle(library), "FFmpeg", name);
 }
+
+// What the stand-ins of one library look their functions up in.
+template<Library L>
+struct In
+{
+    template<typename F>
+    static F find(const char *name)
+    {
+        return resolve<F>(L, name);
+    }
+};
 
 } // namespace
 
-// Each stand-in has the header's own signature (the compiler checks it against the
-// declaration) and calls the library's function, found on first use.
-#define FORWARD(library, ret, name, params, args)                                                  \
-    extern "C" ret name params                                                                     \
-    {                                                                                              \
-        static const auto real = resolve<decltype(&::name)>(Library::library, #name);            \
-        return real args;                                                                          \
-    }
+#define FORWARD(library, ret, name, params, args) TOVRIN_ON_DEMAND(In<Library::library>::find, ret, name, params, args)
 
 FORWARD(avutil, int, av_channel_layout_copy, (AVChannelLayout * dst, const AVChannelLayout *src), (dst, src))
 FORWARD(avutil, void, av_channel_layout_default, (AVChannelLayout * layout, int channels), (layout, channels))

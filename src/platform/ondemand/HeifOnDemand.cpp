@@ -3,44 +3,20 @@
 // loading, relocations and static initialisers) stay out of every start.
 #include <libheif/heif.h>
 
-#include <QByteArray>
-#include <QtGlobal>
-
-#include <dlfcn.h>
+#include "OnDemandLibrary.h"
 
 namespace {
 
-void *library()
-{
-    // Loads once, on whichever thread asks first.
-    static void *h = [] {
-        void *opened = dlopen("libheif.so.1", RTLD_NOW | RTLD_LOCAL);
-        if (!opened)
-            qFatal("Could not load libheif.so.1: %s", dlerror());
-        return opened;
-    }();
-    return h;
-}
-
 template<typename F>
-F resolve(const char *name)
+F heif(const char *name)
 {
-    void *symbol = dlsym(library(), name);
-    if (!symbol)
-        qFatal("libheif has no %s", name);
-    return reinterpret_cast<F>(symbol);
+    static void *const library = OnDemand::open("libheif.so.1");
+    return OnDemand::resolve<F>(library, "libheif", name);
 }
 
 } // namespace
 
-// Each stand-in has the header's own signature (the compiler checks it against the
-// declaration) and calls the library's function, found on first use.
-#define FORWARD(ret, name, params, args)                                                           \
-    extern "C" ret name params                                                                     \
-    {                                                                                              \
-        static const auto real = resolve<decltype(&::name)>(#name);                                \
-        return real args;                                                                          \
-    }
+#define FORWARD(ret, name, params, args) TOVRIN_ON_DEMAND(heif, ret, name, params, args)
 
 FORWARD(enum heif_filetype_result, heif_check_filetype, (const uint8_t *data, int len), (data, len))
 FORWARD(struct heif_context *, heif_context_alloc, (void), ())

@@ -1,45 +1,28 @@
 #include "PulseOnDemand.h"
 
+#include "OnDemandLibrary.h"
+
 #include <pulse/pulseaudio.h>
 
 #include <QThreadPool>
-#include <QtGlobal>
-
-#include <dlfcn.h>
 
 namespace {
 
 void *library()
 {
-    // Loads once, on whichever thread asks first.
-    static void *handle = [] {
-        void *h = dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!h)
-            qFatal("Could not load libpulse.so.0: %s", dlerror());
-        return h;
-    }();
+    static void *const handle = OnDemand::open("libpulse.so.0");
     return handle;
 }
 
 template<typename F>
-F resolve(const char *name)
+F pulse(const char *name)
 {
-    void *symbol = dlsym(library(), name);
-    if (!symbol)
-        qFatal("libpulse has no %s", name);
-    return reinterpret_cast<F>(symbol);
+    return OnDemand::resolve<F>(library(), "libpulse", name);
 }
 
 } // namespace
 
-// Each stand-in has the header's own signature (the compiler checks it against the
-// declaration) and calls the library's function, found on first use.
-#define FORWARD(ret, name, params, args)                                                           \
-    extern "C" ret name params                                                                     \
-    {                                                                                              \
-        static const auto real = resolve<decltype(&::name)>(#name);                              \
-        return real args;                                                                          \
-    }
+#define FORWARD(ret, name, params, args) TOVRIN_ON_DEMAND(pulse, ret, name, params, args)
 
 FORWARD(int, pa_context_connect, (pa_context *c, const char *server, pa_context_flags_t flags, const pa_spawn_api *api), (c, server, flags, api))
 FORWARD(void, pa_context_disconnect, (pa_context *c), (c))
