@@ -21,6 +21,33 @@
 #include <QTextBoundaryFinder>
 #include <chrono>
 
+namespace {
+
+// The records in the pins' order (the pinned ones first), as the pieces' `pinnedFirst` orders
+// their ids; as they are without it.
+template<typename Record>
+QList<Record> inPinnedOrder(const QList<Record> &records, const std::function<QStringList(const QStringList &)> &pinnedFirst)
+{
+    if (!pinnedFirst)
+        return records;
+    QStringList ids;
+    ids.reserve(records.size());
+    QHash<QString, qsizetype> at;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        ids.append(records.at(i).id);
+        at.insert(records.at(i).id, i);
+    }
+    QList<Record> ordered;
+    ordered.reserve(records.size());
+    for (const QString &id : pinnedFirst(ids)) {
+        const auto it = at.constFind(id);
+        ordered.append(it == at.cend() ? Record() : records.at(*it));
+    }
+    return ordered;
+}
+
+} // namespace
+
 // ---- Rows
 
 void TovrinMacSidebarModel::rebuild()
@@ -59,18 +86,7 @@ QList<SidebarRow> TovrinMacSidebarModel::buildSessionRows(const QDateTime &curre
     }
 
     // The pinned ones first, in the pins' own order.
-    QList<NativeSessionRecord> ordered = sessions;
-    if (p.pinnedFirst) {
-        QStringList ids;
-        QHash<QString, NativeSessionRecord> byId;
-        for (const NativeSessionRecord &s : sessions) {
-            ids.append(s.id);
-            byId.insert(s.id, s);
-        }
-        ordered.clear();
-        for (const QString &id : p.pinnedFirst(ids))
-            ordered.append(byId.value(id));
-    }
+    const QList<NativeSessionRecord> ordered = inPinnedOrder(sessions, p.pinnedFirst);
     const auto readCreated = p.createdDate ? p.createdDate : [](const QString &text) { return NativeSessionRecord::date(text); };
     const auto readShared = p.sharedDate ? p.sharedDate : [](const QString &text) { return NativeSessionRecord::date(text); };
     for (const NativeSessionRecord &s : std::as_const(ordered)) {
@@ -107,18 +123,7 @@ QList<SidebarRow> TovrinMacSidebarModel::buildProjectRows()
     const std::optional<QString> openedLecture = openedClassLectureID();
     const QString profile = profileId();
 
-    QList<ProjectRowData> ordered = projects;
-    if (p.pinnedFirst) {
-        QStringList ids;
-        QHash<QString, ProjectRowData> byId;
-        for (const ProjectRowData &row : projects) {
-            ids.append(row.id);
-            byId.insert(row.id, row);
-        }
-        ordered.clear();
-        for (const QString &id : p.pinnedFirst(ids))
-            ordered.append(byId.value(id));
-    }
+    const QList<ProjectRowData> ordered = inPinnedOrder(projects, p.pinnedFirst);
 
     QList<SidebarRow> rows;
     for (const ProjectRowData &project : std::as_const(ordered)) {
