@@ -13,6 +13,7 @@
 #include "backend/stores/DeviceListCache.h"
 #include "app/QmlWarmUp.h"
 #include "app/SingleInstance.h"
+#include "design/SceneGraphStart.h"
 #include "platform/ondemand/FFmpegOnDemand.h"
 #include "platform/AppId.h"
 #include "platform/BundleInfo.h"
@@ -109,19 +110,9 @@ int main(int argc, char *argv[])
     // What earlier versions kept in <root>/Tovrin/Tovrin moves once, before anything reads it.
     if (!Folders::moveFromEarlierPlaces(Folders::earlier(), Folders::current()))
         qWarning("Some files could not be moved from the earlier Tovrin folders; they are left there.");
-    // Web views load later, with their module; the web engine then needs OpenGL contexts shared
-    // with the window's, which is settled before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    // Qt Quick's texture atlas for small pictures is as large as the window rounded up to powers
-    // of two (2048 by 1024 for ours), resident whole once one picture is in it: 8 MiB for the few
-    // pictures a screen shows. 512 by 512 holds every one under 256 pixels a side; a larger one
-    // gets a texture of its own, as one over the atlas's limit always does. The caller's own
-    // sizes win.
-    if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") && !qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT")) {
-        qputenv("QSG_ATLAS_WIDTH", "512");
-        qputenv("QSG_ATLAS_HEIGHT", "512");
-    }
+    // OpenGL where a GPU draws it; where OpenGL itself would run on the processor, Qt Quick's own
+    // software renderer.
+    startSceneGraph();
     // Signed in, the stored tokens decide the first screen: their Secret Service read (a key
     // exchange and D-Bus round trips) runs on a worker thread from here, beside the application
     // object's start. Whatever way main ends, it waits for that read first.

@@ -9,6 +9,7 @@
 #include "TovrinQmlPlugins.h"
 
 #include "app/AppComposition.h"
+#include "design/SceneGraphStart.h"
 #include "account/AccountStore.h"
 #include "LocalBackendFixture.h"
 #include "services/FilePicker.h"
@@ -667,10 +668,9 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    // As the application starts: web views load later with their module and share the
-    // window's OpenGL contexts.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // As the application starts: the renderer this system calls for (the software one under
+    // the suite's QT_QUICK_BACKEND); the web engine comes later, with the web view module.
+    startSceneGraph();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tovrin"));
     QApplication::setOrganizationName(QStringLiteral("Tovrin"));

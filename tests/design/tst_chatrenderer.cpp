@@ -4,6 +4,7 @@
 #include "TovrinQmlPlugins.h"
 #include "design/ChatRichTextViewModel.h"
 #include "design/NotificationCenter.h"
+#include "design/SceneGraphStart.h"
 #include "design/UrlOpener.h"
 
 #include <QGuiApplication>
@@ -241,9 +242,9 @@ void TestChatRenderer::darkAndSecondaryTones()
 
 int main(int argc, char **argv)
 {
-    // As the application does: the web engine comes later, with the web view module.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // As the application starts: the renderer this system calls for (the software one under
+    // the suite's QT_QUICK_BACKEND); the web engine comes later, with the web view module.
+    startSceneGraph();
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle("Basic");
     TestChatRenderer test;

@@ -4,6 +4,7 @@
 // the page's end reaches the host.
 #include "TovrinQmlPlugins.h"
 
+#include "design/SceneGraphStart.h"
 #include "FakeAccount.h"
 #include "LocalBackendFixture.h"
 #include "platform/AudioCapture.h"
@@ -247,9 +248,9 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    // As the application does: the web engine comes later, with the web view module.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // As the application starts: the renderer this system calls for (the software one under
+    // the suite's QT_QUICK_BACKEND); the web engine comes later, with the web view module.
+    startSceneGraph();
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(u"Basic"_s);
     TestTutorPageEndToEnd test;

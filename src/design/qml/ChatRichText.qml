@@ -76,6 +76,9 @@ Item {
         height: model.frameHeight
         // By URL, so the web view module (and the web engine with it) loads with the first
         // rendered answer. The loader keeps the answer for each time it becomes active again.
-        Component.onCompleted: setSource("qrc:/Tovrin/Design/resources/ChatRendererHost.qml", { answer: root })
+        Component.onCompleted: {
+            WebEngineStart.prepare()
+            setSource("qrc:/Tovrin/Design/resources/ChatRendererHost.qml", { answer: root })
+        }
     }
 }

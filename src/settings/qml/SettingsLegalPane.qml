@@ -31,8 +31,10 @@ Item {
         anchors.topMargin: 36
         opacity: pane.model.failed ? 0 : 1
         active: String(pane.model.url) !== ""
-        Component.onCompleted: setSource("qrc:/Tovrin/Settings/resources/SettingsLegalWebViewHost.qml",
-                                         { legal: pane.model })
+        Component.onCompleted: {
+            WebEngineStart.prepare()
+            setSource("qrc:/Tovrin/Settings/resources/SettingsLegalWebViewHost.qml", { legal: pane.model })
+        }
     }
     ShaderEffectSource {
         id: webTexture

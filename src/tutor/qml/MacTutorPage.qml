@@ -22,8 +22,10 @@ Item {
         const coordinator = page.model.coordinator
         webView.source = ""
         // Loaded by address, so the web engine comes with the first tutor shown.
-        if (coordinator && String(page.model.webViewSource) !== "")
+        if (coordinator && String(page.model.webViewSource) !== "") {
+            WebEngineStart.prepare()
             webView.setSource(page.model.webViewSource, { coordinator: coordinator })
+        }
     }
 
     Connections {
