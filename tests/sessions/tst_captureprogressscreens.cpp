@@ -131,6 +131,12 @@ private slots:
         QCOMPARE(card->wordsDetail(), u"42%"_s);
         QCOMPARE(stepTitles().first(), u"Uploading audio: in progress"_s);
         QVERIFY(screens.isShown(u"captureWords"_s));
+        // The harness draws with the software renderer, which draws no masking effect: the word
+        // stands whole instead of dimmed under a band that never shows.
+        QQuickItem *word = screens.find(u"workingWord"_s);
+        QVERIFY(word && !word->childItems().isEmpty());
+        QTRY_VERIFY(!word->property("sweeps").toBool());
+        QCOMPARE(word->childItems().first()->opacity(), 1.0);
         QVERIFY(screens.isShown(u"captureBackground"_s));
         QCOMPARE(jobRequests, 0);
     }

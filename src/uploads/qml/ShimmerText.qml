@@ -3,8 +3,9 @@ import Tovrin.Design
 import Tovrin.Uploads
 
 // A word with a bright band sweeping over its letters every 1.6 seconds (in steps of the shared
-// step clock, while visible in a shown window). With reduced motion (or without the masking
-// effect on this system) it is drawn still at full opacity.
+// step clock, while visible in a shown window). With reduced motion, without the masking effect
+// on this system, or under the software renderer (which draws no shader effects, so the band
+// would never show over the dimmed letters) it is drawn still at full opacity.
 Item {
     id: root
     property string text
@@ -12,6 +13,7 @@ Item {
     property bool reduceMotion: false
     property real phase: -1.0
     readonly property bool sweeps: !reduceMotion && ProcessingTexts.shimmerAvailable
+                                   && GraphicsInfo.api !== GraphicsInfo.Software
 
     implicitWidth: label.implicitWidth
     implicitHeight: label.implicitHeight
