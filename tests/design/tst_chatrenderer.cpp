@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QOpenGLContext>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -77,9 +78,11 @@ void TestChatRenderer::initTestCase()
     m_answer = m_root->property("answer").value<QQuickItem *>();
     QVERIFY(m_answer);
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
-    // An answer that is not rendered yet leaves the web engine unloaded.
+    // An answer that is not rendered yet leaves the web engine unloaded, and (on the suite's
+    // software renderer) makes no OpenGL context for it either.
     QVERIFY(!m_answer->property("rendered").toBool());
     QVERIFY(!webEngineLoaded());
+    QVERIFY(!QOpenGLContext::globalShareContext());
 }
 
 void TestChatRenderer::cleanupTestCase()
@@ -108,6 +111,7 @@ void TestChatRenderer::rendersMarkdownAndReportsHeight()
     QVERIFY(m_answer->property("rendered").toBool());
     QTRY_VERIFY_WITH_TIMEOUT(m_answer->property("rendererView").value<QQuickItem *>(), hangGuardMs);
     QVERIFY(webEngineLoaded());
+    QVERIFY(QOpenGLContext::globalShareContext());
     auto *web = m_answer->property("rendererView").value<QQuickItem *>();
     QObject *coordinator = web->property("coordinator").value<QObject *>();
     QTRY_VERIFY_WITH_TIMEOUT(coordinator->property("isReady").toBool(), hangGuardMs);

@@ -69,16 +69,13 @@ Item {
         }
     }
 
-    Loader {
+    WebViewLoader {
         id: renderer
-        active: root.rendered
+        wanted: root.rendered
         width: parent.width
         height: model.frameHeight
         // By URL, so the web view module (and the web engine with it) loads with the first
         // rendered answer. The loader keeps the answer for each time it becomes active again.
-        Component.onCompleted: {
-            WebEngineStart.prepare()
-            setSource("qrc:/Tovrin/Design/resources/ChatRendererHost.qml", { answer: root })
-        }
+        Component.onCompleted: load("qrc:/Tovrin/Design/resources/ChatRendererHost.qml", { answer: root })
     }
 }

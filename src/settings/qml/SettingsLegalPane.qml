@@ -24,17 +24,14 @@ Item {
     // It meets the panel's rounded lower right corner: drawn through a mask that rounds that
     // corner alone. The software renderer draws no shader effects, and the panel's own clip is
     // square there.
-    Loader {
+    WebViewLoader {
         id: web
         objectName: "legalWebView"
         anchors.fill: parent
         anchors.topMargin: 36
         opacity: pane.model.failed ? 0 : 1
-        active: String(pane.model.url) !== ""
-        Component.onCompleted: {
-            WebEngineStart.prepare()
-            setSource("qrc:/Tovrin/Settings/resources/SettingsLegalWebViewHost.qml", { legal: pane.model })
-        }
+        wanted: String(pane.model.url) !== ""
+        Component.onCompleted: load("qrc:/Tovrin/Settings/resources/SettingsLegalWebViewHost.qml", { legal: pane.model })
     }
     ShaderEffectSource {
         id: webTexture

@@ -22,10 +22,8 @@ Item {
         const coordinator = page.model.coordinator
         webView.source = ""
         // Loaded by address, so the web engine comes with the first tutor shown.
-        if (coordinator && String(page.model.webViewSource) !== "") {
-            WebEngineStart.prepare()
-            webView.setSource(page.model.webViewSource, { coordinator: coordinator })
-        }
+        if (coordinator && String(page.model.webViewSource) !== "")
+            webView.load(page.model.webViewSource, { coordinator: coordinator })
     }
 
     Connections {
@@ -68,7 +66,7 @@ Item {
             Layout.rightMargin: 20
             Layout.bottomMargin: 16
 
-            Loader {
+            WebViewLoader {
                 id: webView
                 objectName: "tutorWebView"
                 anchors.fill: parent
