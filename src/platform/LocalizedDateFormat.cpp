@@ -39,11 +39,17 @@ QString pattern(const QString &skeleton, const QLocale &locale)
     const QString key = locale.bcp47Name() + QLatin1Char('|') + skeleton;
     if (const auto found = known.constFind(key); found != known.constEnd())
         return *found;
+    // One generator per locale answers all its skeletons.
+    thread_local QHash<QString, std::shared_ptr<icu::DateTimePatternGenerator>> generators;
+    std::shared_ptr<icu::DateTimePatternGenerator> &generator = generators[locale.bcp47Name()];
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(icuLocale(locale), status));
+    if (!generator) {
+        generator.reset(icu::DateTimePatternGenerator::createInstance(icuLocale(locale), status));
+        if (U_FAILURE(status))
+            generator.reset();
+    }
     QString result = skeleton;
-    if (U_SUCCESS(status) && generator) {
+    if (generator) {
         const icu::UnicodeString best = generator->getBestPattern(toICU(skeleton), status);
         if (U_SUCCESS(status) && !best.isEmpty())
             result = fromICU(best);

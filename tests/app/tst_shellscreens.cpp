@@ -318,6 +318,46 @@ private slots:
         QVERIFY(!screens.isShown("sheetScrim"));
     }
 
+    // A row makes only the trailing mark it shows, the first that applies; its More button is
+    // made when the pointer first comes over it and stays for the menu it opens.
+    void rowMakesOnlyTheMarkItShows_data()
+    {
+        QTest::addColumn<QVariantMap>("properties");
+        QTest::addColumn<QString>("mark");
+        QTest::newRow("dated") << QVariantMap{{"detail", "3h"}} << "";
+        QTest::newRow("new") << QVariantMap{{"detail", "3h"}, {"isNew", true}} << "rowNewDot";
+        QTest::newRow("loading") << QVariantMap{{"isLoading", true}, {"isNew", true}} << "rowProgress";
+        QTest::newRow("pinned") << QVariantMap{{"detail", "3h"}, {"isPinned", true}} << "rowPinned";
+    }
+    void rowMakesOnlyTheMarkItShows()
+    {
+        QFETCH(QVariantMap, properties);
+        QFETCH(QString, mark);
+        properties.insert({{"title", "Weekly planning"}, {"symbol", "display"}, {"hasPin", true}, {"hasDelete", true}});
+        QVERIFY(screens.loadQml("import QtQuick\nimport Tovrin.App\n"
+                                "Item { MacSidebarRow { objectName: \"row\"; width: 240; y: 20 } }",
+                                {}, QSize(300, 80)));
+        QQuickItem *row = screens.find("row");
+        QVERIFY(row);
+        for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+            QVERIFY(row->setProperty(qPrintable(it.key()), it.value()));
+        for (const char *name : {"rowNewDot", "rowProgress", "rowPinned"}) {
+            QQuickItem *made = screens.find(name, row);
+            QCOMPARE(made != nullptr, mark == name);
+            if (made)
+                QVERIFY(made->isVisible());
+        }
+        QVERIFY(!screens.find("rowMore", row));
+        hover(row);
+        QQuickItem *more = nullptr;
+        QTRY_VERIFY((more = screens.find("rowMore", row)) && more->isVisible());
+        // Over the row, its More button is the one mark shown.
+        QVERIFY(!screens.find("rowNewDot", row) && !screens.find("rowPinned", row));
+        QTest::mouseMove(screens.window(), QPoint(290, 75));
+        QTRY_VERIFY(!more->isVisible());
+        QCOMPARE(screens.find("rowMore", row), more);
+    }
+
     // A row's tooltip is the design's own: sized to its words, beside the row in the detail's
     // margin, not a wide box over the page.
     void rowTooltipBesideTheRow()

@@ -48,6 +48,10 @@ private slots:
         QFETCH(QString, date);
         QFETCH(QString, expected);
         QCOMPARE(MacSidebarTime::shortText(local(date), local(now), berlin, us), expected);
+        // The user's own zone and day, read once for each moment: the rows before this one were
+        // labelled at other moments.
+        QCOMPARE(MacSidebarTime::shortText(local(date), local(now)),
+                 MacSidebarTime::shortText(local(date), local(now), QTimeZone::systemTimeZone(), QLocale::system()));
     }
 
     // The day rules follow the zone given: the same instants are "today" in one zone and

@@ -36,7 +36,10 @@ QString dayText(const QDateTime &date, const QDate &day, const QString &skeleton
 
 } // namespace
 
-QString shortText(const QDateTime &date, const QDateTime &now, const QTimeZone &zone, const QLocale &locale)
+namespace {
+
+QString shortTextOn(const QDateTime &date, const QDateTime &now, const QDate &today, const QTimeZone &zone,
+                    const QLocale &locale)
 {
     const qint64 age = date.secsTo(now);
     if (age < 60)
@@ -44,7 +47,6 @@ QString shortText(const QDateTime &date, const QDateTime &now, const QTimeZone &
     if (age < 3600)
         return QString::number(age / 60) + QLatin1Char('m');
     const QDate day = date.toTimeZone(zone).date();
-    const QDate today = now.toTimeZone(zone).date();
     if (age < 86400 && day == today)
         return QString::number(age / 3600) + QLatin1Char('h');
     if (day == today.addDays(-1))
@@ -54,6 +56,37 @@ QString shortText(const QDateTime &date, const QDateTime &now, const QTimeZone &
     if (day.year() == today.year())
         return dayText(date, day, QStringLiteral("MMMd"), zone, locale);
     return dayText(date, day, QStringLiteral("MMMdyyyy"), zone, locale);
+}
+
+} // namespace
+
+QString shortText(const QDateTime &date, const QDateTime &now, const QTimeZone &zone, const QLocale &locale)
+{
+    return shortTextOn(date, now, now.toTimeZone(zone).date(), zone, locale);
+}
+
+QString shortText(const QDateTime &date, const QDateTime &now)
+{
+    // A list labels all its rows at one moment: the user's zone, locale and day are read once
+    // for it, and again when the moment moves on.
+    struct Moment
+    {
+        qint64 nowMs = 0;
+        bool read = false;
+        QTimeZone zone;
+        QLocale locale;
+        QDate today;
+    };
+    thread_local Moment moment;
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    if (!moment.read || moment.nowMs != nowMs) {
+        moment.read = true;
+        moment.nowMs = nowMs;
+        moment.zone = QTimeZone::systemTimeZone();
+        moment.locale = QLocale::system();
+        moment.today = now.toTimeZone(moment.zone).date();
+    }
+    return shortTextOn(date, now, moment.today, moment.zone, moment.locale);
 }
 
 QString fullDate(const QDateTime &date, const QTimeZone &zone, const QLocale &locale)

@@ -16,8 +16,9 @@ namespace MacSidebarTime {
 std::optional<QDateTime> date(const QString &text);
 
 // The label of a row dated `date`, seen at `now`. ("short" is a C++ keyword.)
-QString shortText(const QDateTime &date, const QDateTime &now, const QTimeZone &zone = QTimeZone::systemTimeZone(),
-                  const QLocale &locale = QLocale::system());
+QString shortText(const QDateTime &date, const QDateTime &now, const QTimeZone &zone, const QLocale &locale);
+// The same in the user's own zone and locale.
+QString shortText(const QDateTime &date, const QDateTime &now);
 
 // The hover text: the locale's medium date with its short time.
 QString fullDate(const QDateTime &date, const QTimeZone &zone = QTimeZone::systemTimeZone(),

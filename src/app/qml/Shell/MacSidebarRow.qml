@@ -31,7 +31,7 @@ AbstractButton {
     property bool hasDelete: false
     readonly property bool hasMenu: hasPin || hasDelete
     readonly property bool isHovered: hovered
-    readonly property bool isMoreHovered: moreArea.containsMouse
+    readonly property bool isMoreHovered: moreLoader.item !== null && moreLoader.item.containsMouse // qmllint disable type
 
     signal pinToggled()
     signal deleteRequested()
@@ -62,7 +62,7 @@ AbstractButton {
     // The row's tooltip, beside the row (not over the page next to it).
     MacHoverTip {
         anchors.fill: parent
-        shown: row.hovered && !moreArea.containsMouse
+        shown: row.hovered && !row.isMoreHovered
         delay: 800
         text: row.tooltip !== "" ? row.tooltip : row.title
     }
@@ -126,32 +126,40 @@ AbstractButton {
                                  : (mark === MacSidebarRow.MoreMark ? 16 : 14)
             Layout.preferredHeight: 16
 
-            TovrinSpinner {
-                objectName: "rowProgress"
-                visible: trailing.mark === MacSidebarRow.LoadingMark
-                running: visible
-                reduceMotion: AppServices.reduceMotion
+            // Each mark is made only while it shows: a long list carries one per row at most.
+            Loader {
+                active: trailing.mark === MacSidebarRow.LoadingMark
                 anchors.centerIn: parent
-                width: 14
-                height: 14
-                padding: 0
-                Accessible.name: "Creating"
+                sourceComponent: TovrinSpinner {
+                    objectName: "rowProgress"
+                    running: true
+                    reduceMotion: AppServices.reduceMotion
+                    width: 14
+                    height: 14
+                    padding: 0
+                    Accessible.name: "Creating"
+                }
             }
-            MacNewDot {
-                objectName: "rowNewDot"
-                visible: trailing.mark === MacSidebarRow.NewMark
-                reduceMotion: AppServices.reduceMotion
+            Loader {
+                active: trailing.mark === MacSidebarRow.NewMark
                 anchors.centerIn: parent
+                sourceComponent: MacNewDot {
+                    objectName: "rowNewDot"
+                    reduceMotion: AppServices.reduceMotion
+                }
             }
-            TovrinIcon {
-                visible: trailing.mark === MacSidebarRow.PinnedMark
+            Loader {
+                active: trailing.mark === MacSidebarRow.PinnedMark
                 anchors.centerIn: parent
-                name: "pin"
-                implicitWidth: 10
-                implicitHeight: 10
-                color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.4)
-                Accessible.role: Accessible.StaticText
-                Accessible.name: "Pinned"
+                sourceComponent: TovrinIcon {
+                    objectName: "rowPinned"
+                    name: "pin"
+                    implicitWidth: 10
+                    implicitHeight: 10
+                    color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.4)
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: "Pinned"
+                }
             }
             Text {
                 id: detailText
@@ -171,73 +179,85 @@ AbstractButton {
         }
     }
 
-    // The More button, over the trailing place while the pointer is over the row.
-    Rectangle {
-        objectName: "rowMore"
+    // The More button, over the trailing place while the pointer is over the row: made the first
+    // time it shows and kept (its menu outlives the hover that opened it).
+    // qmllint disable unqualified
+    Loader {
+        id: moreLoader
         visible: row.hasMenu && row.hovered
-        width: 22
-        height: 22
-        radius: 6
+        active: false
+        onVisibleChanged: if (visible) active = true
+        Component.onCompleted: if (visible) active = true
         anchors.verticalCenter: parent.verticalCenter
         anchors.right: parent.right
         anchors.rightMargin: row.disclosure >= 0 ? 28 : 5
-        color: moreArea.containsMouse ? TovrinColor.softChip : "transparent"
-        TovrinIcon {
-            anchors.centerIn: parent
-            name: "ellipsis"
-            implicitWidth: 12
-            implicitHeight: 12
-            color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, moreArea.containsMouse ? 0.85 : 0.55)
-        }
-        MouseArea {
-            id: moreArea
-            anchors.fill: parent
-            hoverEnabled: true
-            acceptedButtons: Qt.NoButton
-        }
-        MacMenuTrigger {
-            objectName: "rowMoreMenu"
-            anchors.fill: parent
-            label: "More for " + row.title
-            items: row.menuItems
-        }
-        MacHoverTip {
-            anchors.fill: parent
-            shown: moreArea.containsMouse
-            text: "More"
+        sourceComponent: Rectangle {
+            objectName: "rowMore"
+            readonly property bool containsMouse: moreArea.containsMouse
+            width: 22
+            height: 22
+            radius: 6
+            color: moreArea.containsMouse ? TovrinColor.softChip : "transparent"
+            TovrinIcon {
+                anchors.centerIn: parent
+                name: "ellipsis"
+                implicitWidth: 12
+                implicitHeight: 12
+                color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, moreArea.containsMouse ? 0.85 : 0.55)
+            }
+            MouseArea {
+                id: moreArea
+                anchors.fill: parent
+                hoverEnabled: true
+                acceptedButtons: Qt.NoButton
+            }
+            MacMenuTrigger {
+                objectName: "rowMoreMenu"
+                anchors.fill: parent
+                label: "More for " + row.title
+                items: row.menuItems
+            }
+            MacHoverTip {
+                anchors.fill: parent
+                shown: moreArea.containsMouse
+                text: "More"
+            }
         }
     }
 
     // The chevron that shows or hides a class's lectures.
-    AbstractButton {
-        objectName: "rowDisclosure"
-        visible: row.disclosure >= 0 && row.hasDisclosureAction
+    Loader {
+        active: row.disclosure >= 0 && row.hasDisclosureAction
         width: 22
         height: 22
         anchors.verticalCenter: parent.verticalCenter
         anchors.right: parent.right
         anchors.rightMargin: 4
-        background: null
-        onClicked: row.disclosureToggled()
-        readonly property string label: row.disclosure === 1 ? "Hide " + row.title + " lectures" : "Show " + row.title + " lectures"
-        Accessible.role: Accessible.Button
-        Accessible.name: label
-        Accessible.onPressAction: row.disclosureToggled()
-        MacHoverTip {
-            id: disclosureTip
-            anchors.fill: parent
-            text: row.disclosure === 1 ? "Hide lectures" : "Show lectures"
-        }
-        onHoveredChanged: disclosureTip.shown = hovered
-        contentItem: Item {
-            TovrinIcon {
-                anchors.centerIn: parent
-                name: "chevron.right"
-                implicitWidth: 10
-                implicitHeight: 10
-                rotation: row.disclosure === 1 ? 90 : 0
-                color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.45)
+        sourceComponent: AbstractButton {
+            objectName: "rowDisclosure"
+            background: null
+            onClicked: row.disclosureToggled()
+            readonly property string label: row.disclosure === 1 ? "Hide " + row.title + " lectures" : "Show " + row.title + " lectures"
+            Accessible.role: Accessible.Button
+            Accessible.name: label
+            Accessible.onPressAction: row.disclosureToggled()
+            MacHoverTip {
+                id: disclosureTip
+                anchors.fill: parent
+                text: row.disclosure === 1 ? "Hide lectures" : "Show lectures"
+            }
+            onHoveredChanged: disclosureTip.shown = hovered
+            contentItem: Item {
+                TovrinIcon {
+                    anchors.centerIn: parent
+                    name: "chevron.right"
+                    implicitWidth: 10
+                    implicitHeight: 10
+                    rotation: row.disclosure === 1 ? 90 : 0
+                    color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.45)
+                }
             }
         }
     }
+    // qmllint enable unqualified
 }
