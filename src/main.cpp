@@ -20,6 +20,7 @@
 #include "platform/Defaults.h"
 #include "platform/Folders.h"
 #include "platform/Launch.h"
+#include "platform/LibraryPreload.h"
 #include "platform/SecretPrefetch.h"
 #include "platform/ondemand/PulseOnDemand.h"
 
@@ -102,6 +103,9 @@ int main(int argc, char *argv[])
     const QString activationToken = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
     // Before any thread starts: what the launcher set for this process only leaves the environment.
     Launch::takeOver();
+    // Qt's QML plugins that the first screen needs load from here, beside the application
+    // object's start, not one by one on the engine's loader thread as it meets their imports.
+    const std::unique_ptr<LibraryPreload> qmlPlugins = QmlWarmUp::preloadFirstScreenModules();
     // One folder under each XDG root, named by the application id; the display name stays "Tovrin".
     QApplication::setApplicationName(QStringLiteral(TOVRIN_APP_ID));
     QApplication::setOrganizationName(QString());

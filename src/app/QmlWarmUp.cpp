@@ -1,6 +1,11 @@
 #include "app/QmlWarmUp.h"
 
 #include "app/FirstFrame.h"
+#include "platform/LibraryPreload.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
 
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -31,6 +36,43 @@ void start(QQmlEngine &engine, const QList<QUrl> &addresses)
     for (const QUrl &address : addresses)
         new QQmlComponent(&engine, address, QQmlComponent::Asynchronous, holder);
     FirstFrame::after(holder, [holder] { holder->deleteLater(); });
+}
+
+QStringList pluginFiles(const QString &importFolder, const QStringList &modules)
+{
+    QStringList files;
+    for (const QString &module : modules) {
+        const QString folder = importFolder + QLatin1Char('/') + QString(module).replace(QLatin1Char('.'), QLatin1Char('/'));
+        QFile qmldir(folder + QStringLiteral("/qmldir"));
+        if (!qmldir.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> lines = qmldir.readAll().split('\n');
+        for (const QByteArray &line : lines) {
+            QList<QByteArray> words = line.simplified().split(' ');
+            if (words.value(0) == "optional")
+                words.removeFirst();
+            if (words.size() < 2 || words[0] != "plugin")
+                continue;
+            const QString file = folder + QStringLiteral("/lib") + QString::fromUtf8(words[1]) + QStringLiteral(".so");
+            if (QFileInfo::exists(file))
+                files.append(file);
+        }
+    }
+    return files;
+}
+
+QStringList firstScreenModules()
+{
+    return {QStringLiteral("QtQml.WorkerScript"),        QStringLiteral("QtQuick.Templates"),
+            QStringLiteral("QtQuick.Controls.impl"),     QStringLiteral("QtQuick.Controls.Basic"),
+            QStringLiteral("QtQuick.Controls.Basic.impl"), QStringLiteral("QtQuick.Controls"),
+            QStringLiteral("QtQuick.Layouts"),           QStringLiteral("QtQuick.Shapes")};
+}
+
+std::unique_ptr<LibraryPreload> preloadFirstScreenModules()
+{
+    return std::make_unique<LibraryPreload>(
+        pluginFiles(QLibraryInfo::path(QLibraryInfo::QmlImportsPath), firstScreenModules()));
 }
 
 } // namespace QmlWarmUp

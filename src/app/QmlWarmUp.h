@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QUrl>
+
+#include <memory>
+
+class LibraryPreload;
 
 class QQmlApplicationEngine;
 class QQmlEngine;
@@ -18,5 +23,19 @@ void dropFileSelector(QQmlApplicationEngine &engine);
 // thread. A later load of the same address takes the finished types or waits for the rest
 // instead of starting over. What was loaded is held until the window shows its content.
 void start(QQmlEngine &engine, const QList<QUrl> &addresses);
+
+// The plugin files of these modules under a QML import folder, as each module's qmldir names
+// them ("plugin name" or "optional plugin name": lib<name>.so beside the qmldir), where they
+// exist.
+QStringList pluginFiles(const QString &importFolder, const QStringList &modules);
+
+// Qt's own modules that the window and its first screens import, by name.
+QStringList firstScreenModules();
+
+// Loads the plugins of firstScreenModules() from Qt's QML folder on a thread of its own, beside
+// the application object's start: the engine's loader thread, which would load them one by
+// one as it meets their imports, finds them loaded. Call before any thread of Qt's starts; the
+// result waits for the thread when it goes.
+std::unique_ptr<LibraryPreload> preloadFirstScreenModules();
 
 } // namespace QmlWarmUp

@@ -49,30 +49,13 @@ AccountPressStyle {
             width: control.busy ? 18 : control.providerIcon === "microsoft" ? 16 : 18
             height: 18
             anchors.verticalCenter: parent.verticalCenter
-            AccountSpinner {
-                objectName: "authButtonSpinner"
-                visible: control.busy
+            // Only the mark shown is made: a screen of provider buttons carries one each.
+            Loader {
                 anchors.fill: parent
-                color: control.contentColor
-            }
-            TovrinIcon {
-                visible: !control.busy && control.providerIcon === "apple"
-                name: "apple.logo"
-                color: control.contentColor
-                width: 18
-                height: 18
-                anchors.centerIn: parent
-                anchors.verticalCenterOffset: -1
-            }
-            AccountGoogleMark {
-                visible: !control.busy && control.providerIcon === "google"
-                anchors.fill: parent
-            }
-            AccountMicrosoftMark {
-                visible: !control.busy && control.providerIcon === "microsoft"
-                width: 16
-                height: 16
-                anchors.centerIn: parent
+                sourceComponent: control.busy ? spinnerMark
+                               : control.providerIcon === "apple" ? appleMark
+                               : control.providerIcon === "google" ? googleMark
+                               : control.providerIcon === "microsoft" ? microsoftMark : null
             }
         }
         Text {
@@ -91,4 +74,41 @@ AccountPressStyle {
             TextMetrics { id: fullWidth; font: titleText.font; text: titleText.text }
         }
     }
+
+    // qmllint disable unqualified
+    Component {
+        id: spinnerMark
+        AccountSpinner {
+            objectName: "authButtonSpinner"
+            color: control.contentColor
+        }
+    }
+    Component {
+        id: appleMark
+        Item {
+            TovrinIcon {
+                name: "apple.logo"
+                color: control.contentColor
+                width: 18
+                height: 18
+                anchors.centerIn: parent
+                anchors.verticalCenterOffset: -1
+            }
+        }
+    }
+    Component {
+        id: googleMark
+        AccountGoogleMark {}
+    }
+    Component {
+        id: microsoftMark
+        Item {
+            AccountMicrosoftMark {
+                width: 16
+                height: 16
+                anchors.centerIn: parent
+            }
+        }
+    }
+    // qmllint enable unqualified
 }
