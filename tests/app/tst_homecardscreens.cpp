@@ -135,6 +135,7 @@ private slots:
         QVERIFY(meeting && meeting->isVisible());
         QCOMPARE(meeting->property("title").toString(), QStringLiteral("Record meeting"));
         QVERIFY(!screens.find(QStringLiteral("startProblemCard"))->isVisible());
+        QVERIFY(!screens.find(QStringLiteral("recordingCard")));
         shot("controls-idle");
 
         // The upload card is the host's: the controls only say so.
@@ -152,12 +153,15 @@ private slots:
         QVERIFY(!screens.find(QStringLiteral("startProblemCard"))->isVisible());
         recording->retryWithMicrophoneOnly();
         QTRY_COMPARE(recorder->phase(), RecorderController::Phase::Recording);
-        QTRY_VERIFY(screens.find(QStringLiteral("recordingCard"))->opacity() == 1);
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = screens.find(QStringLiteral("recordingCard"))) && card->opacity() == 1);
         QTRY_VERIFY(!screens.find(QStringLiteral("captureCards"))->isVisible());
         shot("controls-recording");
         QCoro::waitFor(recorder->stop());
         audio.hasMonitor = true;
         QTRY_VERIFY(screens.find(QStringLiteral("captureCards"))->isVisible());
+        // The live card is there only while a recording runs and while it fades out.
+        QTRY_VERIFY(!screens.find(QStringLiteral("recordingCard")));
     }
 
     // The card shows nothing without unsaved recordings or failed sessions, then both kinds,

@@ -17,6 +17,12 @@ Item {
 
     readonly property RecorderController recorder: model.recorder
     readonly property bool live: model.showsRecordingCard
+    onLiveChanged: if (live) recordingCard.active = true
+    Component.onCompleted: if (live) recordingCard.active = true
+    function dropRecordingCard() {
+        if (!root.live)
+            recordingCard.active = false
+    }
 
     implicitWidth: Math.max(cards.implicitWidth, recordingCard.implicitWidth)
     implicitHeight: live ? recordingCard.implicitHeight : cards.implicitHeight
@@ -26,16 +32,25 @@ Item {
         function onSaved() { root.saved() }
     }
 
-    MacRecordingCard {
+    // The live card is made when a recording starts and goes once it has faded out.
+    Loader {
         id: recordingCard
-        objectName: "recordingCard"
         width: root.width
-        controller: root.recorder
-        visible: opacity > 0
-        opacity: root.live ? 1 : 0
-        scale: root.live ? 1 : 0.97
-        Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
-        Behavior on scale { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+        active: false
+        sourceComponent: MacRecordingCard {
+            objectName: "recordingCard"
+            // Starts hidden, so it fades in like it fades out.
+            property bool shown: false
+            width: root.width // qmllint disable unqualified
+            controller: root.recorder // qmllint disable unqualified
+            visible: opacity > 0
+            opacity: shown ? 1 : 0
+            scale: shown ? 1 : 0.97
+            Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+            Behavior on scale { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
+            Component.onCompleted: shown = Qt.binding(() => root.live) // qmllint disable unqualified
+            onOpacityChanged: if (opacity === 0 && !root.live) Qt.callLater(root.dropRecordingCard) // qmllint disable unqualified
+        }
     }
 
     ColumnLayout {
