@@ -103,9 +103,6 @@ int main(int argc, char *argv[])
     const QString activationToken = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
     // Before any thread starts: what the launcher set for this process only leaves the environment.
     Launch::takeOver();
-    // Qt's QML plugins that the first screen needs load from here, beside the application
-    // object's start, not one by one on the engine's loader thread as it meets their imports.
-    const std::unique_ptr<LibraryPreload> qmlPlugins = QmlWarmUp::preloadFirstScreenModules();
     // One folder under each XDG root, named by the application id; the display name stays "Tovrin".
     QApplication::setApplicationName(QStringLiteral(TOVRIN_APP_ID));
     QApplication::setOrganizationName(QString());
@@ -117,6 +114,10 @@ int main(int argc, char *argv[])
     // OpenGL where a GPU draws it; where OpenGL itself would run on the processor, Qt Quick's own
     // software renderer.
     startSceneGraph();
+    // Qt's QML plugins that the first screen needs load from here, beside the application
+    // object's start, not one by one on the engine's loader thread as it meets their imports.
+    // After the renderer's variables are set, so its loading does not run beside those writes.
+    const std::unique_ptr<LibraryPreload> qmlPlugins = QmlWarmUp::preloadFirstScreenModules();
     // Signed in, the stored tokens decide the first screen: their Secret Service read (a key
     // exchange and D-Bus round trips) runs on a worker thread from here, beside the application
     // object's start. Whatever way main ends, it waits for that read first.

@@ -34,8 +34,8 @@ QStringList firstScreenModules();
 
 // Loads the plugins of firstScreenModules() from Qt's QML folder on a thread of its own, beside
 // the application object's start: the engine's loader thread, which would load them one by
-// one as it meets their imports, finds them loaded. Call before any thread of Qt's starts; the
-// result waits for the thread when it goes.
+// one as it meets their imports, finds them loaded. Call before the application object and
+// after the start's own environment writes; the result waits for the thread when it goes.
 std::unique_ptr<LibraryPreload> preloadFirstScreenModules();
 
 } // namespace QmlWarmUp

@@ -41,7 +41,6 @@ Item {
             objectName: "recordingCard"
             // Starts hidden, so it fades in like it fades out.
             property bool shown: false
-            width: root.width // qmllint disable unqualified
             controller: root.recorder // qmllint disable unqualified
             visible: opacity > 0
             opacity: shown ? 1 : 0
