@@ -14,7 +14,6 @@
 #include "app/QmlWarmUp.h"
 #include "app/SingleInstance.h"
 #include "design/SceneGraphStart.h"
-#include "platform/ondemand/FFmpegOnDemand.h"
 #include "platform/AppId.h"
 #include "platform/BundleInfo.h"
 #include "platform/Defaults.h"
@@ -211,11 +210,10 @@ int main(int argc, char *argv[])
     // The memory the start freed goes back once the work deferred past it (the preloads, the
     // tray, the update check, the first reloads) has had its turn.
     FirstFrame::after(&app, [&app] { QTimer::singleShot(returnStartMemoryAfterMs, &app, Launch::returnFreedMemory); });
-    // The recorder's sound server and codec libraries load in the background once the window is up.
-    FirstFrame::after(&app, [] {
-        PulseOnDemand::preload();
-        FFmpegOnDemand::preload();
-    });
+    // The sound server's client library loads in the background once the window is up (the call
+    // detector listens to the sound server). The codec libraries (some 18 MiB resident with the
+    // hundred libraries they pull in) load only when audio is first encoded or read.
+    FirstFrame::after(&app, [] { PulseOnDemand::preload(); });
 
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);

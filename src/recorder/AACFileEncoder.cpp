@@ -33,6 +33,16 @@ QString avText(int error)
 
 } // namespace
 
+bool AACFileEncoder::available()
+{
+    if (!avcodec_find_encoder_by_name("aac"))
+        return false;
+    AVFormatContext *format = nullptr;
+    const bool container = avformat_alloc_output_context2(&format, nullptr, "adts", nullptr) >= 0 && format;
+    avformat_free_context(format);
+    return container;
+}
+
 AACFileEncoder::AACFileEncoder(const QString &path, Settings settings) : m_path(path), m_settings(settings)
 {
     // The encoder's statistics are no news for the user; errors reach the caller as exceptions.

@@ -27,6 +27,10 @@ public:
     // Creates the file. Throws RecordingMixdownError (encoderUnavailable) when the encoder or
     // container is missing, RecordingFileError when the file cannot be written.
     AACFileEncoder(const QString &path, Settings settings);
+    // Whether the AAC encoder and its containers are there. The executable loads the codec
+    // libraries on their first call, some 30 ms: a caller on the main thread asks this on a
+    // worker first.
+    static bool available();
     ~AACFileEncoder();
     AACFileEncoder(const AACFileEncoder &) = delete;
     AACFileEncoder &operator=(const AACFileEncoder &) = delete;

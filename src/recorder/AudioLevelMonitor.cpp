@@ -6,8 +6,10 @@
 #include "recorder/AACFileEncoder.h"
 #include "recorder/NativeMicrophoneAccess.h"
 
+#include <QCoroFuture>
 #include <QFileInfo>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -287,6 +289,16 @@ void AudioLevelMonitor::setMessage(const QString &message)
     emit messageChanged();
 }
 
+namespace {
+
+QCoro::Task<bool> encoderLoaded()
+{
+    QFuture<bool> available = QtConcurrent::run(&AACFileEncoder::available);
+    co_return co_await available;
+}
+
+} // namespace
+
 QCoro::Task<> AudioLevelMonitor::start()
 {
     if (m_recordingURL)
@@ -302,6 +314,9 @@ QCoro::Task<> AudioLevelMonitor::start()
         setMessage(u"Microphone access is needed to record."_s);
         co_return;
     }
+    // The encoder's libraries may load on their first call: that happens on a worker, not in the
+    // window's thread. Whether they are there, the attempt below tells.
+    co_await guard(encoderLoaded());
     std::optional<QString> location;
     try {
         location = m_deps.inbox->makeRecordingURL(m_kind);

@@ -311,6 +311,23 @@ QStringList librariesLoadedAtStart(const QString &program)
     return onFirstUse;
 }
 
+// FFmpeg's codec and container libraries a process has loaded: an idle window, which has
+// encoded and read no audio, holds none of them (some 18 MiB resident with what they pull in).
+QStringList codecLibrariesMapped(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression codecs(QStringLiteral("/(libav(codec|format)\\.so[.0-9]*)$"));
+    QStringList found;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        if (const QRegularExpressionMatch m = codecs.match(QString::fromUtf8(line.trimmed())); m.hasMatch())
+            found.append(m.captured(1));
+    }
+    found.removeDuplicates();
+    return found;
+}
+
 // Fields of /proc/<pid>/status and smaps_rollup, in KiB.
 qint64 procField(qint64 pid, const char *file, const QByteArray &field)
 {
@@ -381,6 +398,10 @@ int idleResidentSets(QList<Case> &cases, const QString &scratch, int seconds)
         std::printf("  %-36s %6.1f MiB  %.2fx | %6.1f MiB | %6.1f MiB\n", qPrintable(cases[int(i)].name), mib,
                     base > 0 ? mib / base : 0.0, procField(pid, "status", "RssAnon") / 1024.0,
                     procField(pid, "smaps_rollup", "AnonHugePages") / 1024.0);
+        if (const QStringList held = codecLibrariesMapped(pid); !held.isEmpty()) {
+            std::printf("    holds the codec libraries while idle: %s\n", qPrintable(held.join(u", ")));
+            ++failures;
+        }
     }
     // What the resident sets hold, by mapping (TOVRIN_BENCH_MAPS=N: the N largest of each).
     if (const int largest = qEnvironmentVariableIntValue("TOVRIN_BENCH_MAPS"); largest > 0) {

@@ -1,4 +1,7 @@
-#include "FFmpegOnDemand.h"
+// The application does not link FFmpeg at start: its libraries (and the hundred codec libraries
+// they pull in) load on the first call into them, on whichever thread makes it. This file's
+// functions stand in for the FFmpeg functions the application calls, in the executable only;
+// tests link FFmpeg directly.
 
 #include "OnDemandLibrary.h"
 
@@ -13,7 +16,6 @@ extern "C" {
 }
 
 #include <QByteArray>
-#include <QThreadPool>
 
 namespace {
 
@@ -123,15 +125,3 @@ FORWARD(swresample, int, swr_convert, (SwrContext * context, uint8_t **out, int 
 FORWARD(swresample, void, swr_free, (SwrContext * *context), (context))
 FORWARD(swresample, int, swr_get_out_samples, (SwrContext * context, int inSamples), (context, inSamples))
 FORWARD(swresample, int, swr_init, (SwrContext * context), (context))
-
-namespace FFmpegOnDemand {
-
-void preload()
-{
-    QThreadPool::globalInstance()->start([] {
-        for (Library library : {Library::avutil, Library::swresample, Library::avcodec, Library::avformat})
-            handle(library);
-    });
-}
-
-} // namespace FFmpegOnDemand
