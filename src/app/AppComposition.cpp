@@ -74,9 +74,12 @@
 namespace {
 
 // A sign-in kept by the earlier desktop package (service "vantoq.mac", account "session") is
-// handed to the account store once, and the item is removed either way.
+// handed to the account store once, and the item is removed either way. Looked for without the
+// keychain library first: where there is none, the usual case, the library stays unloaded.
 void carryOverEarlierSignIn(AccountStore &account, SecretStore &secrets)
 {
+    if (!secrets.mayHold(QStringLiteral("vantoq.mac"), QStringLiteral("session")))
+        return;
     const SecretLookup stored = secrets.read(QStringLiteral("vantoq.mac"), QStringLiteral("session"));
     if (stored.status != SecretLookup::Status::Found)
         return;

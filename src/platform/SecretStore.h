@@ -34,6 +34,14 @@ public:
                        const QString &label = QString()) = 0;
     // Deletes the item; an absent item counts as removed. False when the store failed.
     virtual bool remove(const QString &service, const QString &account) = 0;
+    // False only when a look that opens no session with the store finds no such item: read()
+    // would then answer NotFound. True when the item may be there, or the look cannot tell.
+    virtual bool mayHold(const QString &service, const QString &account)
+    {
+        Q_UNUSED(service);
+        Q_UNUSED(account);
+        return true;
+    }
     // Whether read() would now wait for a read of the item that is already under way (the one
     // read ahead at start-up).
     virtual bool readWaits(const QString &service, const QString &account)
@@ -57,6 +65,8 @@ public:
     bool write(const QString &service, const QString &account, const QByteArray &data,
                const QString &label = QString()) override;
     bool remove(const QString &service, const QString &account) override;
+    // Asks the Secret Service for the item's path only: no session, key exchange or library.
+    bool mayHold(const QString &service, const QString &account) override;
     bool readWaits(const QString &service, const QString &account) override;
 };
 

@@ -1,11 +1,19 @@
 #include "SecretStore.h"
 #include "SecretPrefetch.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QEventLoop>
 #include <QPointer>
 #include <qt6keychain/keychain.h>
 
 namespace {
+
+// A Secret Service that does not answer a search within this long is read the usual way.
+constexpr int searchTimeoutMs = 5000;
 
 // Runs a job to its end on this thread and gives its error.
 QKeychain::Error runJob(QKeychain::Job &job)
@@ -44,6 +52,29 @@ SecretLookup KeychainSecretStore::read(const QString &service, const QString &ac
     default:
         return SecretLookup::failed();
     }
+}
+
+bool KeychainSecretStore::mayHold(const QString &service, const QString &account)
+{
+    if (!SecretPrefetch::secretServiceIsTheBackend())
+        return true;
+    static const QMetaType registered = qDBusRegisterMetaType<QMap<QString, QString>>();
+    Q_UNUSED(registered);
+    // The keychain library's items carry the account as "user" and the service as "server";
+    // a search by those two finds them (and any other item that has both), locked or not.
+    QDBusMessage search = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
+    const QMap<QString, QString> attributes{{QStringLiteral("user"), account}, {QStringLiteral("server"), service}};
+    search << QVariant::fromValue(attributes);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(search, QDBus::BlockWithGui, searchTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
+        return true;
+    for (const QVariant &paths : reply.arguments()) {
+        if (!qdbus_cast<QList<QDBusObjectPath>>(paths).isEmpty())
+            return true;
+    }
+    return false;
 }
 
 bool KeychainSecretStore::readWaits(const QString &service, const QString &account)

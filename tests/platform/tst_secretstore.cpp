@@ -33,6 +33,9 @@ int probeWithoutSecretService()
     if (direct.status != SecretLookup::Status::Failed)
         return 2;
     KeychainSecretStore store;
+    // A store that cannot be asked may hold anything: the read decides.
+    if (!store.mayHold("tovrin.test.absent", "session"))
+        return 3;
     const SecretLookup lookup = store.read("tovrin.test.absent", "session");
     const bool wrote = store.write("tovrin.test.absent", "session", "x");
     std::printf("%d %d\n", int(lookup.status), wrote ? 1 : 0);
@@ -190,6 +193,28 @@ private slots:
         store.clear();
         QCOMPARE(store.lookup().state, KeychainSessionStore::Lookup::State::NoSession);
         QVERIFY(secrets.remove(service, "session")); // already gone: still fine
+    }
+
+    // The look that opens no session finds the library's items, labelled or not, and only them.
+    void mayHoldFindsTheLibrarysItems()
+    {
+        if (!haveSessionBus())
+            QSKIP("no session bus: run under scripts/with-test-services");
+        if (!SecretPrefetch::secretServiceIsTheBackend())
+            QSKIP("this desktop keeps its secrets in KWallet");
+        KeychainSecretStore secrets;
+        const QString service = "tovrin.test." + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QVERIFY(!secrets.mayHold(service, "session"));
+        QVERIFY(secrets.write(service, "session", "token"));
+        QVERIFY(secrets.mayHold(service, "session"));
+        QVERIFY(!secrets.mayHold(service, "other-account"));
+        QVERIFY(!secrets.mayHold(service + ".other", "session"));
+        QVERIFY(secrets.write(service, "labelled", "token", "Tovrin access token (ada@example.com)"));
+        QVERIFY(secrets.mayHold(service, "labelled"));
+        QVERIFY(secrets.remove(service, "session"));
+        QVERIFY(secrets.remove(service, "labelled"));
+        QVERIFY(!secrets.mayHold(service, "session"));
+        QVERIFY(!secrets.mayHold(service, "labelled"));
     }
 
     // An item written with a label shows it in the keyring; its lookup attributes stay the
