@@ -217,6 +217,10 @@ bool isEchoCancelName(const QString &name)
         || name.contains(QLatin1String("echocancel"), Qt::CaseInsensitive);
 }
 
+// A capture connects again while the default it follows moves under it, this many times at
+// most: a sound server coming up settles its defaults in a few steps.
+constexpr int connectAttempts = 8;
+
 class PulseCapture final : public AudioCaptureStream
 {
 public:
@@ -300,7 +304,7 @@ private:
         std::optional<AudioError> error;
         for (int attempt = 1;; ++attempt) {
             error = connectOnce_locked();
-            if (error || attempt == 3)
+            if (error)
                 break;
             const auto names = m_conn->serverNames();
             const bool moved = m_options.target == AudioTarget::DefaultSinkMonitor
@@ -308,6 +312,13 @@ private:
                                    : names.defaultSource != m_defaultSource;
             if (!names.ok || !moved)
                 break;
+            if (attempt == connectAttempts) {
+                // Still moving: the stream stays, and the move is acted on as a later one is
+                // (its news was held back while the tries ran).
+                m_resolving = false;
+                defaultsAre_locked(names.defaultSink, names.defaultSource);
+                break;
+            }
             dropStream_locked();
         }
         m_resolving = false;
@@ -643,17 +654,25 @@ private:
         auto *self = static_cast<PulseCapture *>(user);
         if (!info || self->m_stopping || self->m_resolving)
             return;
-        const QString sink = QString::fromUtf8(info->default_sink_name ? info->default_sink_name : "");
-        const QString source = QString::fromUtf8(info->default_source_name ? info->default_source_name : "");
-        const bool sinkChanged = sink != self->m_defaultSink;
-        const bool sourceChanged = source != self->m_defaultSource;
-        self->m_defaultSink = sink;
-        self->m_defaultSource = source;
-        if (self->m_options.target == AudioTarget::DefaultSinkMonitor) {
+        self->defaultsAre_locked(QString::fromUtf8(info->default_sink_name ? info->default_sink_name : ""),
+                                 QString::fromUtf8(info->default_source_name ? info->default_source_name : ""));
+    }
+
+    // With the loop locked: the server's defaults are these now. The computer audio follows the
+    // default output's monitor; a capture of the default input reports that it moved.
+    void defaultsAre_locked(const QString &sink, const QString &source)
+    {
+        if (m_stopping)
+            return;
+        const bool sinkChanged = sink != m_defaultSink;
+        const bool sourceChanged = source != m_defaultSource;
+        m_defaultSink = sink;
+        m_defaultSource = source;
+        if (m_options.target == AudioTarget::DefaultSinkMonitor) {
             if (sinkChanged && !sink.isEmpty())
-                follow(self, sink, false);
+                follow(this, sink, false);
         } else if (sourceChanged) {
-            self->report(AudioEvent::DeviceChanged, source);
+            report(AudioEvent::DeviceChanged, source);
         }
     }
 
