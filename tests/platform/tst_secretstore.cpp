@@ -71,6 +71,21 @@ QStringList secretServiceLabels(const QString &service, const QString &account)
 
 } // namespace
 
+// The tests that speak to the Secret Service itself need one, and a desktop that uses it.
+#define SKIP_WITHOUT_SECRET_SERVICE()                                                                \
+    do {                                                                                           \
+        if (!haveSessionBus())                                                                     \
+            QSKIP("no session bus: run under scripts/with-test-services");                         \
+        if (!SecretPrefetch::secretServiceIsTheBackend())                                          \
+            QSKIP("this desktop keeps its secrets in KWallet");                                    \
+    } while (false)
+
+// A service name no other test run uses.
+QString uniqueService()
+{
+    return "tovrin.test." + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
 class TestSecretStore : public QObject
 {
     Q_OBJECT
@@ -176,7 +191,7 @@ private slots:
         if (!haveSessionBus())
             QSKIP("no session bus: run under scripts/with-test-services");
         KeychainSecretStore secrets;
-        const QString service = "tovrin.test." + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString service = uniqueService();
         QCOMPARE(secrets.read(service, "session").status, SecretLookup::Status::NotFound);
         const QByteArray binary("\x00\x01{json}\xff", 9);
         QVERIFY(secrets.write(service, "session", binary));
@@ -198,12 +213,9 @@ private slots:
     // The look that opens no session finds the library's items, labelled or not, and only them.
     void mayHoldFindsTheLibrarysItems()
     {
-        if (!haveSessionBus())
-            QSKIP("no session bus: run under scripts/with-test-services");
-        if (!SecretPrefetch::secretServiceIsTheBackend())
-            QSKIP("this desktop keeps its secrets in KWallet");
+        SKIP_WITHOUT_SECRET_SERVICE();
         KeychainSecretStore secrets;
-        const QString service = "tovrin.test." + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString service = uniqueService();
         QVERIFY(!secrets.mayHold(service, "session"));
         QVERIFY(secrets.write(service, "session", "token"));
         QVERIFY(secrets.mayHold(service, "session"));
@@ -221,12 +233,9 @@ private slots:
     // keychain library's, so the library, the read ahead and a later write find the same item.
     void labelledItemsKeepTheirLookup()
     {
-        if (!haveSessionBus())
-            QSKIP("no session bus: run under scripts/with-test-services");
-        if (!SecretPrefetch::secretServiceIsTheBackend())
-            QSKIP("this desktop keeps its secrets in KWallet");
+        SKIP_WITHOUT_SECRET_SERVICE();
         KeychainSecretStore secrets;
-        const QString service = "tovrin.test." + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString service = uniqueService();
         // Written by the library first, as earlier versions did: one item labelled with the service.
         QVERIFY(secrets.write(service, "access", "old-token"));
         QCOMPARE(secretServiceLabels(service, "access"), QStringList{service});
@@ -247,12 +256,9 @@ private slots:
     // to the store after a write; items it cannot vouch for are read the ordinary way.
     void prefetchAgreesWithTheStore()
     {
-        if (!haveSessionBus())
-            QSKIP("no session bus: run under scripts/with-test-services");
-        if (!SecretPrefetch::secretServiceIsTheBackend())
-            QSKIP("this desktop keeps its secrets in KWallet");
+        SKIP_WITHOUT_SECRET_SERVICE();
         KeychainSecretStore secrets;
-        const QString service = "tovrin.test." + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString service = uniqueService();
         const QByteArray token("eyJhbGciOi.\xc3\xa9t-token");
         const QByteArray binary("\x00\x01{json}\xff", 9);
         QVERIFY(secrets.write(service, "access", token));
