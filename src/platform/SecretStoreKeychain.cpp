@@ -6,6 +6,8 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QEventLoop>
 #include <QPointer>
 #include <qt6keychain/keychain.h>
@@ -67,7 +69,14 @@ bool KeychainSecretStore::mayHold(const QString &service, const QString &account
         QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
     const QMap<QString, QString> attributes{{QStringLiteral("user"), account}, {QStringLiteral("server"), service}};
     search << QVariant::fromValue(attributes);
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(search, QDBus::BlockWithGui, searchTimeoutMs);
+    // Waited for as the keychain library's jobs are: the window paints meanwhile, input waits.
+    QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(search, searchTimeoutMs);
+    QDBusPendingCallWatcher watcher(pending);
+    QEventLoop loop;
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+    if (!pending.isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    const QDBusMessage reply = pending.reply();
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
         return true;
     for (const QVariant &paths : reply.arguments()) {
