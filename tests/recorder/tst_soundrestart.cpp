@@ -184,6 +184,7 @@ private slots:
         QVERIFY(reported > 0);
         // Where the recorder's stream is at the end, as the server sees it.
         const QString micSource = sourceOfStream(QStringLiteral("Microphone"));
+        const QString defaultSource = run(QStringLiteral("pactl"), {QStringLiteral("get-default-source")});
         // Windows a player left silent itself: it ran out of samples (a busy machine).
         auto silentOf = [&recorder](const TonePlayer &player) {
             QList<int> windows;
@@ -222,9 +223,10 @@ private slots:
         qInfo("server gone for %.2f s; the test's player played again %.2f s after the server accepted connections "
               "(%d of its streams put on another sink, started again); the microphone track held its tone again "
               "%.2f s after that; %lld windows of the 30 s after that were silent, %lld more where the player ran out "
-              "of samples; the microphone records from \"%s\"",
+              "of samples; the microphone records from \"%s\", the server's default input is \"%s\"",
               back - gone, playerBack > 0 ? playerBack - back : -1.0, mic.misplaced(), (heardFrom - backWindow) * window,
-              qlonglong(quiet.size()), qlonglong(allQuiet - quietAfterBack.size()), qPrintable(micSource));
+              qlonglong(quiet.size()), qlonglong(allQuiet - quietAfterBack.size()), qPrintable(micSource),
+              qPrintable(defaultSource));
         QVERIFY2(playerBack > 0 && playerBack - back <= 0.9,
                  qPrintable(QStringLiteral("the test's player played again only %1 s after the server was back")
                                 .arg(playerBack - back)));
