@@ -315,7 +315,6 @@ private:
             if (attempt == connectAttempts) {
                 // Still moving: the stream stays, and the move is acted on as a later one is
                 // (its news was held back while the tries ran).
-                m_resolving = false;
                 defaultsAre_locked(names.defaultSink, names.defaultSource);
                 break;
             }
