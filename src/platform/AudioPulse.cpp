@@ -220,6 +220,8 @@ bool isEchoCancelName(const QString &name)
 // A capture connects again while the default it follows moves under it, this many times at
 // most: a sound server coming up settles its defaults in a few steps.
 constexpr int connectAttempts = 8;
+// For this long after a stream connects, a move the server makes is taken as its placing of it.
+constexpr double placingSeconds = 2.0;
 
 class PulseCapture final : public AudioCaptureStream
 {
@@ -281,6 +283,7 @@ private:
     bool m_stopping = false;
     bool m_resolving = false; // connect_locked() reads the defaults itself
     bool m_failedReported = false;
+    double m_readyAt = 0; // host seconds when the stream last became ready
 
     // Timestamps: a running count of frames from an anchor on the monotonic clock.
     bool m_anchored = false;
@@ -310,7 +313,11 @@ private:
             const bool moved = m_options.target == AudioTarget::DefaultSinkMonitor
                                    ? names.defaultSink != m_defaultSink
                                    : names.defaultSource != m_defaultSource;
-            if (!names.ok || !moved)
+            // A server still bringing its devices up may put the stream on another source than
+            // the one asked for (PipeWire: the default input's monitor fallback), and leave it
+            // there once the source is up.
+            const bool misplaced = m_options.target != AudioTarget::DefaultSinkMonitor && !isOnAskedSource_locked();
+            if (!names.ok || (!moved && !misplaced))
                 break;
             if (attempt == connectAttempts) {
                 // Still moving: the stream stays, and the move is acted on as a later one is
@@ -362,6 +369,13 @@ private:
         return std::nullopt;
     }
 
+    // With the loop locked: the stream records from the source it was connected to.
+    bool isOnAskedSource_locked() const
+    {
+        const char *device = m_stream ? pa_stream_get_device_name(m_stream) : nullptr;
+        return !device || QString::fromUtf8(device) == sourceName();
+    }
+
     bool sourceExists(const QString &name)
     {
         for (const auto &s : m_conn->sources()) {
@@ -398,6 +412,7 @@ private:
         }
         pa_stream_set_state_callback(m_stream, &PulseCapture::onStreamState, this);
         pa_stream_set_read_callback(m_stream, &PulseCapture::onRead, this);
+        pa_stream_set_moved_callback(m_stream, &PulseCapture::onMoved, this);
 
         pa_buffer_attr attr{};
         attr.maxlength = uint32_t(-1);
@@ -425,8 +440,10 @@ private:
             return true;
         for (;;) {
             const pa_stream_state_t state = pa_stream_get_state(m_stream);
-            if (state == PA_STREAM_READY)
+            if (state == PA_STREAM_READY) {
+                m_readyAt = audioHostSeconds();
                 return true;
+            }
             if (!PA_STREAM_IS_GOOD(state) || !m_conn->good()) {
                 *problem = QStringLiteral("The sound server refused the recording stream.");
                 dropStream_locked();
@@ -442,6 +459,7 @@ private:
             return;
         pa_stream_set_state_callback(m_stream, nullptr, nullptr);
         pa_stream_set_read_callback(m_stream, nullptr, nullptr);
+        pa_stream_set_moved_callback(m_stream, nullptr, nullptr);
         pa_stream_disconnect(m_stream);
         pa_stream_unref(m_stream);
         m_stream = nullptr;
@@ -639,6 +657,19 @@ private:
         }
     }
 
+    // The server moved the stream. Just after it connected that is a server still placing its
+    // streams as its devices come up: the capture of the default input reports it, and is
+    // connected again to the default. Later moves are the user's, and stand.
+    static void onMoved(pa_stream *s, void *user)
+    {
+        auto *self = static_cast<PulseCapture *>(user);
+        if (s != self->m_stream || self->m_resolving || self->m_options.target == AudioTarget::DefaultSinkMonitor)
+            return;
+        if (audioHostSeconds() - self->m_readyAt > placingSeconds || self->isOnAskedSource_locked())
+            return;
+        self->report(AudioEvent::DeviceChanged, QString::fromUtf8(pa_stream_get_device_name(s)));
+    }
+
     static void onSubscribe(pa_context *c, pa_subscription_event_type_t type, uint32_t, void *user)
     {
         if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SERVER)
@@ -648,7 +679,7 @@ private:
             pa_operation_unref(op);
     }
 
-    static void onServerInfo(pa_context *c, const pa_server_info *info, void *user)
+    static void onServerInfo(pa_context *, const pa_server_info *info, void *user)
     {
         auto *self = static_cast<PulseCapture *>(user);
         if (!info || self->m_stopping || self->m_resolving)

@@ -15,12 +15,15 @@
 
 #include <QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <mutex>
 
 using namespace CaptureTestAudio;
 
@@ -29,6 +32,23 @@ class TestCapture : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+
+    // Has the server move the recording stream of this name to another source.
+    static bool moveStream(const QString &streamName, const QString &source)
+    {
+        const QJsonArray outputs = QJsonDocument::fromJson(
+            run(QStringLiteral("pactl"), {QStringLiteral("-f"), QStringLiteral("json"), QStringLiteral("list"),
+                                          QStringLiteral("source-outputs")}).toUtf8()).array();
+        for (const QJsonValue &output : outputs) {
+            if (output[QStringLiteral("properties")][QStringLiteral("media.name")].toString() == streamName) {
+                QProcess move;
+                move.start(QStringLiteral("pactl"), {QStringLiteral("move-source-output"),
+                                                     QString::number(output[QStringLiteral("index")].toInt()), source});
+                return move.waitForFinished(hangGuardMs) && move.exitCode() == 0;
+            }
+        }
+        return false;
+    }
 
     QString tone(double frequency, double seconds) { return toneFile(m_dir.path(), frequency, seconds); }
 
@@ -168,6 +188,52 @@ private slots:
         QVERIFY2(std::abs(moved.seconds() - 1.0) <= 0.05, qPrintable(QString::number(moved.seconds())));
         QVERIFY2(std::abs(fellBack.seconds() - 1.0) <= 0.05, qPrintable(QString::number(fellBack.seconds())));
         QVERIFY(moved.last < fellBack.first);
+    }
+
+    // A server that moves a capture of the default input just after it connected is still
+    // placing its streams (PipeWire does so while its devices come up): the capture reports it,
+    // so that it is connected to the default again. A move seconds later is the user's, and stands.
+    void serverPlacingTheMicrophoneElsewhereIsReported()
+    {
+        for (const bool justConnected : {true, false}) {
+            AudioCaptureOptions options;
+            options.streamName = QStringLiteral("Placed microphone");
+            std::unique_ptr<AudioCaptureStream> capture = AudioBackend::shared().createCapture(options);
+            std::mutex lock;
+            QStringList changes;
+            capture->setEventHandler([&](AudioEvent event, const QString &detail) {
+                std::lock_guard guard(lock);
+                if (event == AudioEvent::DeviceChanged)
+                    changes << detail;
+            });
+            auto changed = [&] {
+                std::lock_guard guard(lock);
+                return !changes.isEmpty();
+            };
+            QElapsedTimer connected;
+            capture->start();
+            connected.start();
+            QCOMPARE(capture->sourceName(), QStringLiteral("virtmic"));
+            if (!justConnected)
+                QTest::qWait(2500);
+            QVERIFY(moveStream(options.streamName, QStringLiteral("speakers.monitor")));
+            const qint64 movedAfterMs = connected.elapsed();
+            // PipeWire's PulseAudio service at times answers a move and leaves the stream where
+            // it is.
+            if (waitForStreamSource(options.streamName, QStringLiteral("speakers.monitor"), 5000) != QLatin1String("speakers.monitor"))
+                QSKIP("The sound server did not carry out the move.");
+            if (justConnected) {
+                if (movedAfterMs > 1500)
+                    QSKIP("The machine is too busy to move the stream just after it connected.");
+                QTRY_VERIFY_WITH_TIMEOUT(changed(), hangGuardMs);
+                std::lock_guard guard(lock);
+                QCOMPARE(changes, QStringList{QStringLiteral("speakers.monitor")});
+            } else {
+                QTest::qWait(500);
+                QVERIFY2(!changed(), qPrintable(changes.join(u", ")));
+            }
+            capture->stop();
+        }
     }
 
     // The tutor's microphone hands out 1600-byte chunks of 16 kHz audio that carry the voice.

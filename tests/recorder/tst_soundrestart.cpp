@@ -140,8 +140,9 @@ private slots:
     }
 
     // The sound server restarts mid-recording while a tone plays into each source. The
-    // microphone holds the tone again within a second of the server accepting connections, and
-    // for the 30 s that follow; computer audio reconnects with its notices.
+    // microphone holds the tone again within a second of the server accepting connections (or of
+    // the test's player playing again, when it is later), and for the 30 s that follow; computer
+    // audio reconnects with its notices.
     void soundServerRestartMidRecording()
     {
         const QString control = qEnvironmentVariable("TOVRIN_TEST_SOUND_CONTROL");
@@ -196,23 +197,23 @@ private slots:
         };
         const QList<int> micPlayerSilent = silentOf(mic);
         const QList<int> speakersPlayerSilent = silentOf(speakers);
-        const int playingWindow = recorder.windowAt(mic.started().value(0, gone));
-        const int goneWindow = recorder.windowAt(gone);
-        const int backWindow = recorder.windowAt(back);
-        const int dueWindow = backWindow + int(1.0 / window);
-        const int endWindow = recorder.windowAt(end);
-        QCoro::waitFor(recorder.controller.stop());
-        QVERIFY(recorder.finished.has_value());
-        QVERIFY2(recorder.notices.contains(QStringLiteral("Computer audio was interrupted. Reconnecting; your microphone is still recording.")),
-                 qPrintable(recorder.notices.join(u" | ")));
-
         // The player's own restart: a tone missing because the player was late, or played into
-        // another sink, is not the recorder's fault.
+        // another sink, is not the recorder's fault. A stream of the player that never begins to
+        // play is started again after a second, so it may come back later than the recorder.
         double playerBack = 0;
         for (double s : mic.started()) {
             if (s > gone && playerBack == 0)
                 playerBack = s;
         }
+        const int playingWindow = recorder.windowAt(mic.started().value(0, gone));
+        const int goneWindow = recorder.windowAt(gone);
+        const int backWindow = recorder.windowAt(back);
+        const int dueWindow = recorder.windowAt(std::max(back, playerBack)) + int(1.0 / window);
+        const int endWindow = recorder.windowAt(end);
+        QCoro::waitFor(recorder.controller.stop());
+        QVERIFY(recorder.finished.has_value());
+        QVERIFY2(recorder.notices.contains(QStringLiteral("Computer audio was interrupted. Reconnecting; your microphone is still recording.")),
+                 qPrintable(recorder.notices.join(u" | ")));
         const auto micProfile = toneProfile(readTrack(recorder.micFile()), 440);
         QList<int> quietAfterBack = quietWindows(micProfile, backWindow, endWindow, present);
         const qsizetype allQuiet = quietAfterBack.size();
@@ -222,12 +223,13 @@ private slots:
         quiet.removeIf([dueWindow](int w) { return w < dueWindow; });
         qInfo("server gone for %.2f s; the test's player played again %.2f s after the server accepted connections "
               "(%d of its streams put on another sink, started again); the microphone track held its tone again "
-              "%.2f s after that; %lld windows of the 30 s after that were silent, %lld more where the player ran out "
+              "%.2f s after the server was back; %lld windows of the 30 s after that were silent, %lld more where the player ran out "
               "of samples; the microphone records from \"%s\", the server's default input is \"%s\"",
               back - gone, playerBack > 0 ? playerBack - back : -1.0, mic.misplaced(), (heardFrom - backWindow) * window,
               qlonglong(quiet.size()), qlonglong(allQuiet - quietAfterBack.size()), qPrintable(micSource),
               qPrintable(defaultSource));
-        QVERIFY2(playerBack > 0 && playerBack - back <= 0.9,
+        // Most of the measure needs the tone: a player that took many tries is a broken server.
+        QVERIFY2(playerBack > 0 && playerBack - back <= 5.0,
                  qPrintable(QStringLiteral("the test's player played again only %1 s after the server was back")
                                 .arg(playerBack - back)));
         QVERIFY2(int(micProfile.size()) > endWindow,
