@@ -15,6 +15,9 @@
 //                                for S seconds (default 60); prints each one's resident set then
 //                                (and how much of it is anonymous, and in transparent huge
 //                                pages) and its ratio to the one-Text window's
+//   bench_startup --profile DIR [S]
+//                                each tovrin case run by callgrind for S seconds (default 30);
+//                                the profiles go to DIR (scripts/order-startup-code reads them)
 //   bench_startup --smoke        one run of each; checks that each reaches its first frame and
 //                                then its content, the screen it should, and that tovrin starts without the
 //                                libraries it loads on first use (ctest runs this; no timing check)
@@ -350,34 +353,45 @@ double median(QList<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// A program started, without the exit after its first screen, in a fresh copy of a case's home.
+struct Started
+{
+    std::unique_ptr<QTemporaryDir> dir, runtime;
+    std::unique_ptr<QProcess> process;
+};
+
+std::optional<Started> startInFreshHome(const Case &c, const QString &scratch, const QString &program,
+                                        const QStringList &arguments, const QString &log = {})
+{
+    Started s;
+    s.dir = std::make_unique<QTemporaryDir>(scratch + QStringLiteral("/rss-XXXXXX"));
+    s.runtime = std::make_unique<QTemporaryDir>(memoryFolder() + QStringLiteral("/tovrin-bench-XXXXXX"));
+    const Home home{s.dir->path(), s.runtime->isValid() ? s.runtime->path() : QString()};
+    if (!c.templateHome.isEmpty())
+        copyTree(c.templateHome, home.root);
+    home.make();
+    s.process = std::make_unique<QProcess>();
+    s.process->setProcessEnvironment(home.environment(false));
+    s.process->setStandardOutputFile(QProcess::nullDevice());
+    s.process->setStandardErrorFile(log.isEmpty() ? QProcess::nullDevice() : log);
+    s.process->start(program, arguments);
+    if (!s.process->waitForStarted()) {
+        std::printf("%s did not start\n", qPrintable(c.name));
+        return std::nullopt;
+    }
+    return s;
+}
+
 // Every case started at once, each in a fresh copy of its home, and left alone for `seconds`:
 // the resident set of each then.
 int idleResidentSets(QList<Case> &cases, const QString &scratch, int seconds)
 {
-    struct Started
-    {
-        std::unique_ptr<QTemporaryDir> dir, runtime;
-        std::unique_ptr<QProcess> process;
-    };
     std::vector<Started> started;
     for (const Case &c : cases) {
-        Started s;
-        s.dir = std::make_unique<QTemporaryDir>(scratch + QStringLiteral("/rss-XXXXXX"));
-        s.runtime = std::make_unique<QTemporaryDir>(memoryFolder() + QStringLiteral("/tovrin-bench-XXXXXX"));
-        const Home home{s.dir->path(), s.runtime->isValid() ? s.runtime->path() : QString()};
-        if (!c.templateHome.isEmpty())
-            copyTree(c.templateHome, home.root);
-        home.make();
-        s.process = std::make_unique<QProcess>();
-        s.process->setProcessEnvironment(home.environment(false));
-        s.process->setStandardOutputFile(QProcess::nullDevice());
-        s.process->setStandardErrorFile(QProcess::nullDevice());
-        s.process->start(c.program, {});
-        if (!s.process->waitForStarted()) {
-            std::printf("%s did not start\n", qPrintable(c.name));
+        std::optional<Started> s = startInFreshHome(c, scratch, c.program, {});
+        if (!s)
             return 1;
-        }
-        started.push_back(std::move(s));
+        started.push_back(std::move(*s));
     }
     QThread::sleep(seconds);
     int failures = 0;
@@ -434,6 +448,47 @@ int idleResidentSets(QList<Case> &cases, const QString &scratch, int seconds)
     return failures ? 1 : 0;
 }
 
+// Each tovrin case run by callgrind for `seconds` (the start, its first screen and what follows
+// while it idles), one after the other, then asked to quit: the functions of tovrin's own code
+// that ran, in DIR/<signed-out|signed-in>.<pid>.callgrind.
+int profileStarts(const QList<Case> &cases, const QString &scratch, const QString &dir, int seconds)
+{
+    for (const Case &c : cases) {
+        if (c.program == QLatin1String(STARTUP_MINIMAL))
+            continue;
+        // One file per process (%p): only the program's own is kept.
+        const QString name = QStringLiteral("%1/%2").arg(dir, c.signedIn ? QStringLiteral("signed-in") : QStringLiteral("signed-out"));
+        const QString out = name + QStringLiteral(".%p.callgrind");
+        // The signed-out start before it may have cleared the keychain's tokens.
+        if (c.signedIn && !writeTokens()) {
+            std::printf("%s: the Secret Service did not take the tokens\n", qPrintable(c.name));
+            return 1;
+        }
+        std::optional<Started> s = startInFreshHome(
+            c, scratch, QStringLiteral("valgrind"),
+            {QStringLiteral("--tool=callgrind"), QStringLiteral("--callgrind-out-file=") + out,
+             QStringLiteral("--dump-line=no"), QStringLiteral("--compress-strings=no"), QStringLiteral("--compress-pos=no"),
+             QStringLiteral("--demangle=no"), QStringLiteral(TOVRIN_APP_MAIN)},
+            name + QStringLiteral(".log"));
+        if (!s)
+            return 1;
+        QThread::sleep(seconds);
+        const QString own = QString(out).replace(QStringLiteral("%p"), QString::number(s->process->processId()));
+        s->process->terminate();
+        if (!s->process->waitForFinished(120000) || !QFileInfo::exists(own)) {
+            std::printf("%s: no profile\n", qPrintable(c.name));
+            return 1;
+        }
+        // A child the program forked and that ended without an exec left a profile of its own.
+        for (const QFileInfo &other : QDir(dir).entryInfoList({QFileInfo(name).fileName() + QStringLiteral(".*.callgrind")})) {
+            if (other.filePath() != own)
+                QFile::remove(other.filePath());
+        }
+        std::printf("%s: %s\n", qPrintable(c.name), qPrintable(own));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -483,6 +538,13 @@ int main(int argc, char *argv[])
     if (const QStringList early = librariesLoadedAtStart(QStringLiteral(TOVRIN_APP_MAIN)); !early.isEmpty()) {
         std::printf("tovrin loads at start what it should load on first use: %s\n", qPrintable(early.join(u", ")));
         return 1;
+    }
+
+    if (const qsizetype i = args.indexOf(QStringLiteral("--profile")); i >= 0) {
+        for (const Case &c : cases)
+            runOnce(c, scratch.path(), !c.templateHome.isEmpty());
+        const int seconds = args.value(i + 2).toInt() > 0 ? args.value(i + 2).toInt() : 30;
+        return profileStarts(cases, scratch.path(), QDir(args.value(i + 1)).absolutePath(), seconds);
     }
 
     if (idleSeconds) {
