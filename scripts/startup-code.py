@@ -94,7 +94,10 @@ def main():
         ran = functions_that_ran(profile, binary_name)
         print('%s: %d functions of %s ran' % (profile, len(ran), binary_name), file=sys.stderr)
         if len(ran) < 200:
-            sys.exit('%s: the start ended early (its log is beside it); run again' % profile)
+            # Seen in some runs: callgrind stops naming the executable's code part of the way
+            # through (its later functions are of no object, "ob=???"), or the start ended early.
+            sys.exit('%s: callgrind named only %d functions of %s (its log is beside it); run again'
+                     % (profile, len(ran), binary_name))
         for name in ran:
             address = addresses.get(name)
             i = bisect.bisect_right(starts, address) - 1 if address is not None else -1
