@@ -93,7 +93,7 @@ def main():
     for profile in profiles:
         ran = functions_that_ran(profile, binary_name)
         print('%s: %d functions of %s ran' % (profile, len(ran), binary_name), file=sys.stderr)
-        if len(ran) < 200:
+        if len(ran) < 1000:  # a start runs some 1,800
             # Seen in some runs: callgrind stops naming the executable's code part of the way
             # through (its later functions are of no object, "ob=???"), or the start ended early.
             sys.exit('%s: callgrind named only %d functions of %s (its log is beside it); run again'
