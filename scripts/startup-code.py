@@ -18,13 +18,14 @@ import sys
 GENERIC = {'.text', '.text.startup', '.text.unlikely', '.text.hot', '.text.exit'}
 
 
-def input_sections(map_path):
-    """(address, size, section, file) of every code input section in a GNU ld link map."""
+def input_sections(map_path, kind='.text'):
+    """(address, size, section, file) of every input section of a kind (.text, .rodata) in a GNU
+    ld link map."""
     sections = []
     pending = None
     in_memory_map = False
-    one_line = re.compile(r'^ (\.text\S*)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S+)')
-    name_only = re.compile(r'^ (\.text\S*)\s*$')
+    one_line = re.compile(r'^ (' + re.escape(kind) + r'\S*)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S+)')
+    name_only = re.compile(r'^ (' + re.escape(kind) + r'\S*)\s*$')
     place = re.compile(r'^\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S+)')
     with open(map_path) as lines:
         for line in lines:
@@ -113,13 +114,33 @@ def main():
                 chosen.append(entry)
     if not chosen:
         sys.exit('no function of %s in the profiles' % binary_name)
+    # Read-only data, which no profile sees: the tables of the files whose code ran (beyond their
+    # static initialisers; the compiled QML files' units among them) and every resource file's
+    # tree and names, which a start looks up, without the resources themselves.
+    ran_in = {entry.split('(')[0] for entry in chosen if '(.text.startup.' not in entry}
+    data, data_seen = [], set()
+    for _, _, section, path in input_sections(map_path, '.rodata'):
+        pattern = file_pattern(path)
+        if section == '.rodata' or '.str' in section[len('.rodata'):] or '.cst' in section:
+            continue  # shared or merged constants stay where the linker merges them
+        wanted = ('qt_resource_struct' in section or 'qt_resource_name' in section) if 'qrc_' in pattern \
+            else pattern in ran_in and 'qt_resource_data' not in section
+        entry = '%s(%s)' % (pattern, section)
+        if wanted and entry not in data_seen:
+            data_seen.add(entry)
+            data.append(entry)
     print('/* Written by scripts/order-startup-code: the code a start of tovrin-app runs, at the front')
     print('   of its text. Sections that no longer exist are passed over by the linker. */')
     print('SECTIONS\n{\n  .text.startup_code :\n  {')
     for entry in chosen:
         print('    ' + entry)
     print('  }\n}\nINSERT BEFORE .text;')
-    print('%d sections; %d functions not found in the map' % (len(chosen), unplaced), file=sys.stderr)
+    print('SECTIONS\n{\n  .rodata.startup_data :\n  {')
+    for entry in data:
+        print('    ' + entry)
+    print('  }\n}\nINSERT BEFORE .rodata;')
+    print('%d code sections, %d data sections; %d functions not found in the map'
+          % (len(chosen), len(data), unplaced), file=sys.stderr)
 
 
 if __name__ == '__main__':
