@@ -1,5 +1,6 @@
 /* Written by scripts/order-startup-code: the code a start of tovrin-app runs, at the front
-   of its text. Sections that no longer exist are passed over by the linker. */
+   of its text, and the read-only data it reads, before the rest. Sections that no longer
+   exist are passed over by the linker. */
 SECTIONS
 {
   .text.startup_code :

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the linker script that puts the code a start runs at the front of the executable's text.
+"""Writes the linker script that puts the code a start runs (and the read-only data it reads) first.
 
     startup-code.py BINARY LINK_MAP PROFILE... > cmake/startup-code.ld
 
@@ -130,7 +130,8 @@ def main():
             data_seen.add(entry)
             data.append(entry)
     print('/* Written by scripts/order-startup-code: the code a start of tovrin-app runs, at the front')
-    print('   of its text. Sections that no longer exist are passed over by the linker. */')
+    print('   of its text, and the read-only data it reads, before the rest. Sections that no longer')
+    print('   exist are passed over by the linker. */')
     print('SECTIONS\n{\n  .text.startup_code :\n  {')
     for entry in chosen:
         print('    ' + entry)
