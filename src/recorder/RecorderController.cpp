@@ -390,10 +390,24 @@ void RecorderController::tick()
     // silence itself is told, at once, and stays until sound arrives again.
     if (silence < 1.0 && m_notice == silentMicrophoneNotice())
         setNotice(QString());
+    // A stream connected again after it ended or moved that has brought no buffer a second later
+    // may never bring one (a sound server still setting its devices up, seen on PipeWire): it is
+    // connected once more at once rather than after the silence below, a few times at most until
+    // sound comes. A restart of the watchdog below waits for its own schedule.
+    if (m_microphoneConnectedAt > 0 && m_pipeline->lastMicrophoneAudio() > m_microphoneConnectedAt) {
+        m_microphoneConnectedAt = 0;
+        m_quickMicrophoneRetries = 0;
+    } else if (m_microphoneConnectedAt > 0 && now - m_microphoneConnectedAt > 1.0 && !isRestartingMicrophone()
+               && m_quickMicrophoneRetries < 3) {
+        ++m_quickMicrophoneRetries;
+        m_microphoneConnectedAt = 0;
+        restartMicrophone();
+        return;
+    }
     if (silence > 4.0 && now - m_lastMicrophoneRestart > 5.0) {
         if (!m_notice.startsWith(QLatin1String("The microphone stopped")))
             setNotice(silentMicrophoneNotice());
-        restartMicrophone();
+        restartMicrophone(false);
     }
 }
 
@@ -420,14 +434,14 @@ bool RecorderController::isRestartingMicrophone() const
     return m_microphone && m_microphone->isRestarting();
 }
 
-void RecorderController::restartMicrophone()
+void RecorderController::restartMicrophone(bool awaitFirstBuffer)
 {
     if (m_phase != Phase::Recording)
         return;
     m_lastMicrophoneRestart = hostNow();
     if (microphone().isRestarting())
         return; // the restart under way already waits for the server
-    auto attempt = [](QPointer<RecorderController> self) -> QCoro::Task<> {
+    auto attempt = [](QPointer<RecorderController> self, bool awaitFirstBuffer) -> QCoro::Task<> {
         std::exception_ptr failure;
         try {
             co_await self->microphone().restart(microphoneServerWaitMs);
@@ -441,10 +455,12 @@ void RecorderController::restartMicrophone()
                             + QStringLiteral("). Tovrin keeps trying to reconnect."));
             co_return;
         }
+        if (awaitFirstBuffer)
+            self->m_microphoneConnectedAt = self->hostNow();
         if (self->m_notice.startsWith(QLatin1String("The microphone stopped")) && self->m_notice != silentMicrophoneNotice())
             self->setNotice(QString());
     };
-    Tasks::launch(attempt(QPointer<RecorderController>(this)), this);
+    Tasks::launch(attempt(QPointer<RecorderController>(this), awaitFirstBuffer), this);
 }
 
 void RecorderController::systemAudioStopped(bool userStopped)

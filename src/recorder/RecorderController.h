@@ -168,7 +168,8 @@ private:
     void startTimer();
     void stopTimer();
     void stopAtLimit();
-    void restartMicrophone();
+    // awaitFirstBuffer: the new stream is connected once more when it brings nothing within a second.
+    void restartMicrophone(bool awaitFirstBuffer = true);
     void systemAudioStopped(bool userStopped);
     void restartSystemAudio(double afterSeconds);
     void systemWoke();
@@ -202,5 +203,7 @@ private:
     bool m_activity = false;
     int m_systemAudioRestarts = 0;
     double m_lastMicrophoneRestart = 0;
+    double m_microphoneConnectedAt = 0; // a restart's stream connected, no buffer seen since
+    int m_quickMicrophoneRetries = 0;
     QMetaObject::Connection m_wakeObserver;
 };

@@ -333,6 +333,29 @@ private slots:
         QVERIFY(mic());
     }
 
+    // A stream connected again after a device change that brings nothing within a second is
+    // connected once more; one that brings sound is left alone.
+    void microphoneWithoutBuffersAfterARestartIsConnectedAgain()
+    {
+        QVERIFY(start());
+        mic()->push(QVector<float>(4800, 0.1f), 1, 48000, now());
+        mic()->raise(AudioEvent::DeviceChanged);
+        QTRY_COMPARE(m_audio->starts(AudioTarget::DefaultSource), 2);
+        // Ticks of the fake clock with the event loop between them, where the restarts finish.
+        for (int expected = 3; expected <= 5; ++expected)
+            QTRY_VERIFY_WITH_TIMEOUT((advanceTicks(1), m_audio->starts(AudioTarget::DefaultSource) == expected), hangGuardMs);
+        QTRY_VERIFY(!controller().isRestartingMicrophone());
+
+        mic()->raise(AudioEvent::DeviceChanged);
+        QTRY_COMPARE(m_audio->starts(AudioTarget::DefaultSource), 6);
+        for (int i = 0; i < 30; ++i) {
+            mic()->push(QVector<float>(4800, 0.1f), 1, 48000, now());
+            advanceTicks(1);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(m_audio->starts(AudioTarget::DefaultSource), 6);
+    }
+
     // A microphone stream that ends (the server restarted, the user ended it) restarts at once,
     // not when the watchdog notices the silence. A server that is gone is waited for, and given
     // a moment for its devices; a server that is there but has no input is reported at once.
