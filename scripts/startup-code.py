@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Writes the linker script that puts the code a start runs (and the read-only data it reads) first.
 
-    startup-code.py BINARY LINK_MAP PROFILE... > cmake/startup-code.ld
+    startup-code.py BINARY LINK_MAP [--keep OLD_SCRIPT] RECORDING... > cmake/startup-code.ld
 
 BINARY is bin/tovrin-app as built with -ffunction-sections, LINK_MAP the map its link wrote, and
-each PROFILE a callgrind profile (bench_startup --profile) of a start of that same binary, with
-mangled names. The functions of the executable that ran, first those of the first profile, are
-found by address in the link map: the input section holding each one (an archive member's
+each RECORDING a start of that same binary: a callgrind profile (bench_startup --profile, with
+mangled names), or a perf recording of its page faults (bench_startup --faults, a .perf file).
+The functions of the executable that ran, first those of the first recording, are found by
+address in the link map: the input section holding each one (an archive member's
 .text.<name>, or .text.startup.<name> for a static initialiser) is named with its file, so that
-a local name many files share (__tcf_0) takes only the one that ran.
+a local name many files share (__tcf_0) takes only the one that ran. A page fault names the
+code or read-only data it touched the same way. With --keep, the sections an earlier script
+named come first, as they stand.
 """
 import bisect
 import re
@@ -60,18 +63,76 @@ def function_addresses(binary):
 
 
 def functions_that_ran(profile, binary_name):
-    """Mangled names of the functions of binary_name in a callgrind profile, in file order."""
+    """Mangled names of the functions of binary_name in a callgrind profile, in file order. In some
+    runs callgrind stops naming the objects part of the way through ("ob=???" from then on): those
+    functions are taken too, and only the executable's own names are looked up later."""
     names, seen, current_object = [], set(), None
     with open(profile) as lines:
         for line in lines:
             if line.startswith('ob='):
                 current_object = line[3:].strip()
-            elif line.startswith('fn=') and current_object and current_object.endswith('/' + binary_name):
+            elif line.startswith('fn=') and current_object \
+                    and (current_object.endswith('/' + binary_name) or current_object == '???'):
                 name = re.sub(r"'\d+$", '', line[3:].strip())  # callgrind's recursion marks
                 if name not in seen and not name.startswith(('0x', '(')):
                     seen.add(name)
                     names.append(name)
     return names
+
+
+def faulted_addresses(recording, binary_name):
+    """Link-time addresses in binary_name that a perf recording of page faults (perf record -e
+    page-faults -d) touched, in the order of the faults. The program may run from a copy whose
+    name only begins with binary_name's."""
+    out = subprocess.run(['perf', 'script', '-i', recording, '--show-mmap-events', '-F', 'pid,addr'],
+                         capture_output=True, text=True, check=True).stdout
+    mmap = re.compile(r'^\s*(\d+)\s+PERF_RECORD_MMAP2? \d+/\d+: \[0x([0-9a-f]+)\(0x([0-9a-f]+)\) @ (0x[0-9a-f]+|0)\b.*\s(\S+)$')
+    maps, addresses = {}, []
+    for line in out.splitlines():
+        m = mmap.match(line)
+        if m:
+            if m.group(5).split('/')[-1].startswith(binary_name):
+                maps.setdefault(int(m.group(1)), []).append((int(m.group(2), 16), int(m.group(3), 16), int(m.group(4), 16)))
+            continue
+        parts = line.split()
+        if len(parts) != 2 or not parts[0].isdigit():
+            continue
+        address = int(parts[1], 16)
+        for start, length, offset in maps.get(int(parts[0]), ()):
+            if start <= address < start + length:
+                # The executable's read-only and code segments lie at their file offsets.
+                addresses.append(address - start + offset)
+                break
+    return addresses
+
+
+def kept_entries(script):
+    """The code and data sections an earlier script names, in its order."""
+    code, data, into = [], [], None
+    with open(script) as lines:
+        for line in lines:
+            line = line.strip()
+            if line.startswith('.text.startup_code'):
+                into = code
+            elif line.startswith('.rodata.startup_data'):
+                into = data
+            elif line.startswith('}'):
+                into = None
+            elif into is not None and line.startswith('*'):
+                into.append(line)
+    return code, data
+
+
+def section_at(sections, starts, address):
+    i = bisect.bisect_right(starts, address) - 1
+    if i < 0 or not sections[i][0] <= address < sections[i][0] + sections[i][1]:
+        return None
+    return sections[i]
+
+
+def shared_constants(section):
+    """Read-only sections the linker merges or shares, which stay where it puts them."""
+    return section == '.rodata' or '.str' in section[len('.rodata'):] or '.cst' in section
 
 
 def file_pattern(path):
@@ -83,46 +144,72 @@ def file_pattern(path):
 
 
 def main():
-    if len(sys.argv) < 4:
+    args = sys.argv[1:]
+    keep = None
+    if '--keep' in args:
+        i = args.index('--keep')
+        keep = args[i + 1]
+        del args[i:i + 2]
+    if len(args) < 3:
         sys.exit(__doc__)
-    binary, map_path, profiles = sys.argv[1], sys.argv[2], sys.argv[3:]
+    binary, map_path, recordings = args[0], args[1], args[2:]
     sections = input_sections(map_path)
     starts = [s[0] for s in sections]
+    data_sections = input_sections(map_path, '.rodata')
+    data_starts = [s[0] for s in data_sections]
     addresses = function_addresses(binary)
     binary_name = binary.split('/')[-1]
-    chosen, seen, unplaced = [], set(), 0
-    for profile in profiles:
-        ran = functions_that_ran(profile, binary_name)
-        print('%s: %d functions of %s ran' % (profile, len(ran), binary_name), file=sys.stderr)
-        if len(ran) < 1000:  # a start runs some 1,800
-            # Seen in some runs: callgrind stops naming the executable's code part of the way
-            # through (its later functions are of no object, "ob=???"), or the start ended early.
-            sys.exit('%s: callgrind named only %d functions of %s (its log is beside it); run again'
-                     % (profile, len(ran), binary_name))
+    chosen, data, unplaced = [], [], 0
+    if keep:
+        chosen, data = kept_entries(keep)
+    seen, data_seen = set(chosen), set(data)
+    kept = len(chosen), len(data)
+
+    def choose(section, path):
+        if section in GENERIC:
+            return
+        entry = '%s(%s)' % (file_pattern(path), section)
+        if entry not in seen:
+            seen.add(entry)
+            chosen.append(entry)
+
+    for recording in recordings:
+        if recording.endswith('.perf'):
+            touched = faulted_addresses(recording, binary_name)
+            print('%s: %d page faults in %s' % (recording, len(touched), binary_name), file=sys.stderr)
+            for address in touched:
+                code = section_at(sections, starts, address)
+                if code:
+                    choose(code[2], code[3])
+                    continue
+                constant = section_at(data_sections, data_starts, address)
+                if constant and not shared_constants(constant[2]):
+                    entry = '%s(%s)' % (file_pattern(constant[3]), constant[2])
+                    if 'qt_resource_data' not in entry and entry not in data_seen:
+                        data_seen.add(entry)
+                        data.append(entry)
+            continue
+        ran = [name for name in functions_that_ran(recording, binary_name) if name in addresses]
+        print('%s: %d functions of %s ran' % (recording, len(ran), binary_name), file=sys.stderr)
+        if len(ran) < 1000:  # a start runs some 2,500
+            sys.exit('%s: callgrind named only %d functions of %s (its log is beside it): the start '
+                     'ended early' % (recording, len(ran), binary_name))
         for name in ran:
-            address = addresses.get(name)
-            i = bisect.bisect_right(starts, address) - 1 if address is not None else -1
-            if i < 0 or not sections[i][0] <= address < sections[i][0] + sections[i][1]:
+            code = section_at(sections, starts, addresses[name])
+            if not code:
                 unplaced += 1
                 continue
-            _, _, section, path = sections[i]
-            if section in GENERIC:
-                continue
-            entry = '%s(%s)' % (file_pattern(path), section)
-            if entry not in seen:
-                seen.add(entry)
-                chosen.append(entry)
+            choose(code[2], code[3])
     if not chosen:
-        sys.exit('no function of %s in the profiles' % binary_name)
-    # Read-only data, which no profile sees: the tables of the files whose code ran (beyond their
-    # static initialisers; the compiled QML files' units among them) and every resource file's
-    # tree and names, which a start looks up, without the resources themselves.
+        sys.exit('no function of %s in the recordings' % binary_name)
+    # Read-only data, which a profile does not see: the tables of the files whose code ran (beyond
+    # their static initialisers; the compiled QML files' units among them) and every resource
+    # file's tree and names, which a start looks up, without the resources themselves.
     ran_in = {entry.split('(')[0] for entry in chosen if '(.text.startup.' not in entry}
-    data, data_seen = [], set()
-    for _, _, section, path in input_sections(map_path, '.rodata'):
+    for _, _, section, path in data_sections:
         pattern = file_pattern(path)
-        if section == '.rodata' or '.str' in section[len('.rodata'):] or '.cst' in section:
-            continue  # shared or merged constants stay where the linker merges them
+        if shared_constants(section):
+            continue
         wanted = ('qt_resource_struct' in section or 'qt_resource_name' in section) if 'qrc_' in pattern \
             else pattern in ran_in and 'qt_resource_data' not in section
         entry = '%s(%s)' % (pattern, section)
@@ -140,8 +227,8 @@ def main():
     for entry in data:
         print('    ' + entry)
     print('  }\n}\nINSERT BEFORE .rodata;')
-    print('%d code sections, %d data sections; %d functions not found in the map'
-          % (len(chosen), len(data), unplaced), file=sys.stderr)
+    print('%d code sections (%d new), %d data sections (%d new); %d functions not found in the map'
+          % (len(chosen), len(chosen) - kept[0], len(data), len(data) - kept[1], unplaced), file=sys.stderr)
 
 
 if __name__ == '__main__':

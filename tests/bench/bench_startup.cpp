@@ -18,6 +18,11 @@
 //   bench_startup --profile DIR [S]
 //                                each tovrin case run by callgrind for S seconds (default 30);
 //                                the profiles go to DIR (scripts/order-startup-code reads them)
+//   bench_startup --faults DIR [S]
+//                                each tovrin case, run from a copy on a tmpfs, recorded by perf
+//                                for S seconds (default 30): its page faults, each with the
+//                                address it touched, in DIR (scripts/order-startup-code reads
+//                                them as well)
 //   bench_startup --smoke        one run of each; checks that each reaches its first frame and
 //                                then its content, the screen it should, and that tovrin starts without the
 //                                libraries it loads on first use (ctest runs this; no timing check)
@@ -31,6 +36,7 @@
 #include "platform/SecretStore.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -48,6 +54,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <csignal>
 #include <memory>
 #include <vector>
 #include <optional>
@@ -489,6 +496,48 @@ int profileStarts(const QList<Case> &cases, const QString &scratch, const QStrin
     return 0;
 }
 
+// Each tovrin case recorded by perf for `seconds` at full speed, where callgrind's slower clock
+// can send a start down another path (a reply that comes sooner, a wait that never happens): its
+// page faults with the address each touched, in DIR/<signed-out|signed-in>.perf. The program
+// runs from a copy on a tmpfs, whose pages the kernel maps some 64 KiB at a time around a fault,
+// where the page cache of a disk's file can hold folios of up to 2 MiB: each stretch of code
+// first run faults, and names a function that ran.
+int recordFaults(const QList<Case> &cases, const QString &scratch, const QString &dir, int seconds)
+{
+    const QString copy = memoryFolder() + QStringLiteral("/tovrin-app-faults-") + QString::number(QCoreApplication::applicationPid());
+    QFile::remove(copy);
+    if (!QFile::copy(QStringLiteral(TOVRIN_APP_MAIN), copy)) {
+        std::printf("could not copy %s to %s\n", TOVRIN_APP_MAIN, qPrintable(copy));
+        return 1;
+    }
+    const auto removeCopy = qScopeGuard([&copy] { QFile::remove(copy); });
+    for (const Case &c : cases) {
+        if (c.program == QLatin1String(STARTUP_MINIMAL))
+            continue;
+        const QString name = QStringLiteral("%1/%2").arg(dir, c.signedIn ? QStringLiteral("signed-in") : QStringLiteral("signed-out"));
+        if (c.signedIn && !writeTokens()) {
+            std::printf("%s: the Secret Service did not take the tokens\n", qPrintable(c.name));
+            return 1;
+        }
+        std::optional<Started> s = startInFreshHome(
+            c, scratch, QStringLiteral("perf"),
+            {QStringLiteral("record"), QStringLiteral("-q"), QStringLiteral("-e"), QStringLiteral("page-faults"), QStringLiteral("-c"),
+             QStringLiteral("1"), QStringLiteral("-d"), QStringLiteral("-o"), name + QStringLiteral(".perf"), QStringLiteral("--"), copy},
+            name + QStringLiteral(".log"));
+        if (!s)
+            return 1;
+        QThread::sleep(seconds);
+        // perf ends its recording on SIGINT and ends the program with it.
+        ::kill(pid_t(s->process->processId()), SIGINT);
+        if (!s->process->waitForFinished(60000) || !QFileInfo::exists(name + QStringLiteral(".perf"))) {
+            std::printf("%s: no recording\n", qPrintable(c.name));
+            return 1;
+        }
+        std::printf("%s: %s.perf\n", qPrintable(c.name), qPrintable(name));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -545,6 +594,13 @@ int main(int argc, char *argv[])
             runOnce(c, scratch.path(), !c.templateHome.isEmpty());
         const int seconds = args.value(i + 2).toInt() > 0 ? args.value(i + 2).toInt() : 30;
         return profileStarts(cases, scratch.path(), QDir(args.value(i + 1)).absolutePath(), seconds);
+    }
+
+    if (const qsizetype i = args.indexOf(QStringLiteral("--faults")); i >= 0) {
+        for (const Case &c : cases)
+            runOnce(c, scratch.path(), !c.templateHome.isEmpty());
+        const int seconds = args.value(i + 2).toInt() > 0 ? args.value(i + 2).toInt() : 30;
+        return recordFaults(cases, scratch.path(), QDir(args.value(i + 1)).absolutePath(), seconds);
     }
 
     if (idleSeconds) {
