@@ -54,7 +54,7 @@ QJsonArray transcriptChunks(const std::optional<NativeSessionRecord> &record)
     QJsonArray chunks;
     if (!record)
         return chunks;
-    const QString text = record->transcript.trimmed();
+    const QString text = record->transcript.toString().trimmed();
     if (text.isEmpty())
         return chunks;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -141,7 +141,7 @@ QJsonObject payload(const QString &question, const SessionRowData &session, cons
         {u"occurredAt"_s, record ? record->occurredAt : nowText},
         {u"context"_s, record ? record->preview : QString()},
         {u"transcriptAvailable"_s, record && !record->transcript.isEmpty()},
-        {u"transcript"_s, record ? record->transcript : QString()},
+        {u"transcript"_s, record ? record->transcript.toString() : QString()},
         {u"relevantTranscriptChunks"_s, transcriptChunks(record)},
         {u"projectFiles"_s, QJsonArray()},
         {u"meetingMemory"_s, meetingMemory(record)},

@@ -421,7 +421,7 @@ QString ClassSeriesWorkspaceModel::lectureTime() const
 QString ClassSeriesWorkspaceModel::lectureTranscript() const
 {
     const NativeClassLecture *l = lecture();
-    return l ? l->record.transcript : QString();
+    return l ? l->record.transcript.toString() : QString();
 }
 
 bool ClassSeriesWorkspaceModel::canRemoveSelected() const

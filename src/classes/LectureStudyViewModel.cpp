@@ -26,11 +26,6 @@ const QString examHintsTab = u"Exam hints"_s;
 const QString practiceTab = u"Practice"_s;
 const QString flashcardsTab = u"Flashcards"_s;
 
-bool blank(const QString &text)
-{
-    return text.trimmed().isEmpty();
-}
-
 // Characters as the reader perceives them.
 qsizetype graphemes(const QString &text)
 {
@@ -295,7 +290,7 @@ bool LectureStudyViewModel::showsNotesProgress() const
     if (m_in.isGenerating)
         return true;
     return m_in.canEdit && m_in.record->studyMaterialError.value_or(QString()).isEmpty()
-           && !blank(m_in.record->transcript);
+           && !m_in.record->transcript.isBlank();
 }
 
 LectureStudyViewModel::CardKind LectureStudyViewModel::cardKind() const
@@ -333,7 +328,7 @@ QString LectureStudyViewModel::lastError() const
 
 LectureStudyViewModel::ActionLine LectureStudyViewModel::actionLine() const
 {
-    if (!m_in.record || blank(m_in.record->transcript))
+    if (!m_in.record || m_in.record->transcript.isBlank())
         return ActionLine::NeedsTranscript;
     return m_in.canEdit ? ActionLine::Generate : ActionLine::ReadOnly;
 }
@@ -358,7 +353,7 @@ QString LectureStudyViewModel::transcriptFacts() const
 QString LectureStudyViewModel::transcriptFacts(const NativeSessionRecord &record, const QLocale &locale)
 {
     static const QRegularExpression spaces(u"\\s+"_s, QRegularExpression::UseUnicodePropertiesOption);
-    const qsizetype words = record.transcript.split(spaces, Qt::SkipEmptyParts).size();
+    const qsizetype words = record.transcript.toString().split(spaces, Qt::SkipEmptyParts).size();
     if (words == 0)
         return {};
     QSet<QString> speakers;

@@ -342,7 +342,7 @@ QCoro::Task<> SessionLectureController::generateLectureIfMissing()
         co_return;
     if (!record->studyMaterialError.value_or(QString()).isEmpty() && !record->lectureVerdictIsStale())
         co_return;
-    if (record->transcript.trimmed().isEmpty())
+    if (record->transcript.isBlank())
         co_return;
     if (!m_deps.account || !m_deps.account->isSignedIn())
         co_return;

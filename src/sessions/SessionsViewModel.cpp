@@ -113,7 +113,7 @@ QString SessionsViewModel::searchKey(const QString &text)
 
 QString SessionsViewModel::searchableText(const NativeSessionRecord &r)
 {
-    QStringList parts{r.title,     r.preview,  r.transcript, r.startHere,
+    QStringList parts{r.title,     r.preview,  r.transcript.toString(), r.startHere,
                       r.followUp,  r.audioName, r.source,     r.summary.join(u' '),
                       r.deadlines.join(u' '), r.decisions.join(u' '), r.unresolvedQuestions.join(u' '),
                       r.topics.join(u' ')};
@@ -161,9 +161,7 @@ SessionsViewModel::SearchSource SessionsViewModel::SearchSource::of(const Native
 bool SessionsViewModel::SearchSource::sameAs(const SearchSource &o) const
 {
     // A transcript kept from the last list is the same text without reading it.
-    const bool sameTranscript = (transcript.constData() == o.transcript.constData()
-                                 && transcript.size() == o.transcript.size())
-        || transcript == o.transcript;
+    const bool sameTranscript = transcript.isSharedWith(o.transcript) || transcript == o.transcript;
     return sameTranscript && title == o.title && preview == o.preview && startHere == o.startHere
         && followUp == o.followUp && audioName == o.audioName && source == o.source && summary == o.summary
         && deadlines == o.deadlines && decisions == o.decisions && unresolvedQuestions == o.unresolvedQuestions

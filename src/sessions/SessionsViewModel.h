@@ -232,7 +232,9 @@ private:
     // The searchable parts as a record held them when they were folded.
     struct SearchSource
     {
-        QString title, preview, transcript, startHere, followUp, audioName, source;
+        QString title, preview;
+        CompactText transcript;
+        QString startHere, followUp, audioName, source;
         QStringList summary, deadlines, decisions, unresolvedQuestions, topics;
         QList<NativeInsightAction> actions;
         static SearchSource of(const NativeSessionRecord &record);

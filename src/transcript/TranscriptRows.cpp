@@ -115,7 +115,7 @@ QList<TranscriptRow> rows(const std::optional<NativeSessionRecord> &record, cons
 {
     if (hasSegments(record))
         return rowsFrom(record->transcriptSegments, names);
-    const QString plain = record ? record->transcript.trimmed() : QString();
+    const QString plain = record ? record->transcript.toString().trimmed() : QString();
     if (plain.isEmpty())
         return {};
     QList<TranscriptRow> out;

@@ -63,7 +63,7 @@ QList<TranscriptSpeakerToName> speakersToName(const std::optional<NativeSessionR
         for (const NativeTranscriptSegment &segment : record->transcriptSegments)
             pairs.append({segment.speaker, segment.text});
     } else {
-        const QString plain = record ? record->transcript : QString();
+        const QString plain = record ? record->transcript.toString() : QString();
         for (const QString &line : plain.split(QLatin1Char('\n'))) {
             if (const auto pieces = TranscriptRules::splitLabel(line))
                 pairs.append(*pieces);

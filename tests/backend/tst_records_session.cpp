@@ -17,6 +17,8 @@ QJsonObject obj(const char *json)
     return doc.object();
 }
 
+using namespace Qt::StringLiterals;
+
 NativeSessionRecord read(const char *json)
 {
     return NativeSessionRecord::fromBackendSession(obj(json));
@@ -352,6 +354,49 @@ private slots:
         auto c = a;
         c.projectId = QString();
         QVERIFY(!(b == c));
+    }
+
+    void transcriptInAnyScript_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("bytes"); // what the record holds of it
+        QTest::newRow("empty") << QString() << qsizetype(0);
+        QTest::newRow("English: UTF-8") << u"Speaker 1: we ship on Friday."_s << qsizetype(29);
+        QTest::newRow("accents: UTF-8") << u"Caf\u00e9 na\u00efve"_s << qsizetype(12);
+        QTest::newRow("Japanese: UTF-16") << u"\u4f1a\u8b70\u306f\u91d1\u66dc\u65e5"_s << qsizetype(12);
+        QTest::newRow("emoji: as short either way, UTF-16") << u"\U0001F600"_s << qsizetype(4);
+        QTest::newRow("white space only") << u" \n\t "_s << qsizetype(4);
+        QTest::newRow("a no-break space only") << u"\u00a0"_s << qsizetype(2);
+        QTest::newRow("white space with a no-break space: UTF-8") << u"  \u00a0 "_s << qsizetype(5);
+    }
+
+    void transcriptInAnyScript()
+    {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, bytes);
+        NativeSessionRecord r = read("{}");
+        r.transcript = text;
+        QCOMPARE(r.transcript.toString(), text);
+        QCOMPARE(r.transcript.heldBytes(), bytes);
+        QCOMPARE(r.transcript.isEmpty(), text.isEmpty());
+        QCOMPARE(r.transcript.isBlank(), text.trimmed().isEmpty());
+        QCOMPARE(r.hasTranscript(), !text.trimmed().isEmpty());
+        // Equal texts compare and hash equal; a copy shares the text, an equal one made apart
+        // does not.
+        NativeSessionRecord apart = r;
+        apart.transcript = QString(text.constData(), text.size());
+        QVERIFY(apart == r);
+        QCOMPARE(qHash(apart), qHash(r));
+        const NativeSessionRecord copy = r;
+        QVERIFY(text.isEmpty() || copy.transcript.isSharedWith(r.transcript));
+        QVERIFY(text.isEmpty() || !apart.transcript.isSharedWith(r.transcript));
+        apart.transcript = text + u'.';
+        QVERIFY(!(apart == r));
+        // Stored and read back as it was.
+        const auto back = NativeSessionRecord::decodeList(NativeSessionRecord::encodeList({r}));
+        QVERIFY(back && back->size() == 1);
+        QCOMPARE(back->first().transcript.toString(), text);
+        QVERIFY(back->first() == r);
     }
 
     void sharePayload()

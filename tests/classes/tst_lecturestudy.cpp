@@ -532,7 +532,7 @@ private slots:
         page.in.materialIsStale = true;
         allOff("stale");
         page.in = base;
-        page.in.record->transcript += u" More."_s;
+        page.in.record->transcript = page.in.record->transcript.toString() + u" More."_s;
         allOff("not current");
         page.in = base;
         page.in.isGenerating = true;

@@ -332,7 +332,7 @@ private slots:
         s.server.on("POST", statusPath).reply(finished());
         s.onSleep = [&s] {
             NativeSessionRecord edited = *s.stored();
-            edited.transcript += u" And one more sentence."_s;
+            edited.transcript = edited.transcript.toString() + u" And one more sentence."_s;
             s.store.upsert(edited);
         };
         waitTask(s.controller->generateLecture(lecture()));
@@ -539,7 +539,7 @@ private slots:
         QVERIFY(s.server.waitForRequests(1));
         NativeSessionRecord expected = record;
         if (editTranscript) {
-            expected.transcript += u" More."_s;
+            expected.transcript = expected.transcript.toString() + u" More."_s;
             s.store.upsert(expected);
         }
         gate->open();

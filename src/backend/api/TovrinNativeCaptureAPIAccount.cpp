@@ -242,7 +242,7 @@ QCoro::Task<NativeLectureNotesJob> startLectureNotes(NativeSessionRecord record,
 {
     QJsonObject session;
     session.insert(u"id"_s, record.id);
-    session.insert(u"transcript"_s, record.transcript);
+    session.insert(u"transcript"_s, record.transcript.toString());
     session.insert(u"ownerUserId"_s, record.ownerUserId);
     session.insert(u"updatedAt"_s, record.updatedAt);
     QJsonObject body;

@@ -182,13 +182,14 @@ NativeSessionRecord NativeSessionRecord::fromBackendSession(const QJsonObject &s
     r.topics = nativeStringArray(insights.value(QLatin1String("topics")));
     r.deadlines = nativeDeadlineRows(nativeStringArray(insights.value(QLatin1String("deadlines"))));
     // 3, 4. Transcript and preview.
-    r.transcript = text("transcript");
+    const QString transcript = text("transcript");
+    r.transcript = transcript;
     QString preview = lecture && hasStudy ? nativeString(study.value(QLatin1String("recap"))) : QString();
     if (preview.isEmpty())
         preview = text("preview");
     if (preview.isEmpty() && !r.summary.isEmpty())
         preview = r.summary.first();
-    r.preview = preview.isEmpty() ? transcriptPreview(r.transcript, 240) : nativeGraphemePrefix(preview, 240);
+    r.preview = preview.isEmpty() ? transcriptPreview(transcript, 240) : nativeGraphemePrefix(preview, 240);
     // 5, 6. Times.
     r.createdAt = nativeFirstNonEmpty(text("createdAt"), fallbackCreatedAt);
     if (r.createdAt.isEmpty())

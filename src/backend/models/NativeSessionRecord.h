@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/models/CompactText.h"
 #include "backend/models/NativeCapturePurpose.h"
 #include "backend/models/NativeChatMessageRecord.h"
 #include "backend/models/NativeInsightAction.h"
@@ -47,7 +48,7 @@ struct NativeSessionRecord
     Q_PROPERTY(QString occurredAt MEMBER occurredAt)
     Q_PROPERTY(QString updatedAt MEMBER updatedAt)
     Q_PROPERTY(qint64 durationMs MEMBER durationMs)
-    Q_PROPERTY(QString transcript MEMBER transcript)
+    Q_PROPERTY(QString transcript READ transcriptText)
     Q_PROPERTY(QStringList summary MEMBER summary)
     Q_PROPERTY(QStringList deadlines MEMBER deadlines)
     Q_PROPERTY(QStringList decisions MEMBER decisions)
@@ -75,7 +76,8 @@ public:
     QString occurredAt;
     QString updatedAt;
     qint64 durationMs = 0;
-    QString transcript;
+    // Most of a record's memory, and read only when one session is shown, asked or searched.
+    CompactText transcript;
     QList<NativeTranscriptSegment> transcriptSegments;
     QStringList summary;
     QList<NativeInsightAction> actions;
@@ -163,6 +165,7 @@ public:
     // ---- Derived values -------------------------------------------------------------------
     bool isLecture() const { return capturePurpose == NativeCapturePurpose::Lecture; }
     bool hasTranscript() const;
+    QString transcriptText() const { return transcript.toString(); }
     bool changedRecently(const QDateTime &now) const;
     bool changedRecently() const;
     std::optional<qint64> displayDurationMs() const;

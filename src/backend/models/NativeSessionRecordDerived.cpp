@@ -42,7 +42,7 @@ QString sha256Hex(const QByteArray &bytes)
 
 bool NativeSessionRecord::hasTranscript() const
 {
-    return !transcriptSegments.isEmpty() || !transcript.trimmed().isEmpty();
+    return !transcriptSegments.isEmpty() || !transcript.isBlank();
 }
 
 bool NativeSessionRecord::changedRecently(const QDateTime &now) const
@@ -157,7 +157,7 @@ bool NativeSessionRecord::lectureMaterialIsCurrent() const
     const QJsonValue source = material.value(QLatin1String("sourceFingerprint"));
     if (source.isString() && !source.toString().isEmpty())
         return source.toString() == lectureTranscriptFingerprint(transcript);
-    const QJsonArray parts{3, transcript, occurredAt.isEmpty() ? createdAt : occurredAt, title};
+    const QJsonArray parts{3, transcript.toString(), occurredAt.isEmpty() ? createdAt : occurredAt, title};
     const QString expected = sha256Hex(QJsonDocument(parts).toJson(QJsonDocument::Compact));
     const QJsonValue fingerprint = material.value(QLatin1String("fingerprint"));
     return fingerprint.isString() && fingerprint.toString() == expected;

@@ -208,7 +208,7 @@ QJsonObject sessionPayload(const NativeSessionRecord &session)
                        {QStringLiteral("occurredAt"), session.occurredAt},
                        {QStringLiteral("updatedAt"), session.updatedAt},
                        {QStringLiteral("durationMs"), session.durationMs},
-                       {QStringLiteral("transcript"), session.transcript},
+                       {QStringLiteral("transcript"), session.transcript.toString()},
                        {QStringLiteral("preview"), session.preview},
                        {QStringLiteral("startHere"), session.startHere},
                        {QStringLiteral("followUp"), session.followUp},

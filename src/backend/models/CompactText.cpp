@@ -1,0 +1,36 @@
+#include "backend/models/CompactText.h"
+
+CompactText::CompactText(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    QByteArray utf8 = text.toUtf8();
+    if (utf8.size() >= text.size() * qsizetype(sizeof(QChar))) {
+        m_utf16 = text;
+        return;
+    }
+    utf8.squeeze(); // the encoder leaves room for three bytes a character
+    m_utf8 = std::move(utf8);
+}
+
+bool CompactText::isSharedWith(const CompactText &other) const
+{
+    if (m_utf8.isNull() != other.m_utf8.isNull())
+        return false;
+    if (m_utf8.isNull())
+        return m_utf16.constData() == other.m_utf16.constData() && m_utf16.size() == other.m_utf16.size();
+    return m_utf8.constData() == other.m_utf8.constData() && m_utf8.size() == other.m_utf8.size();
+}
+
+bool CompactText::isBlank() const
+{
+    if (m_utf8.isNull())
+        return QStringView(m_utf16).trimmed().isEmpty();
+    for (const char c : m_utf8) {
+        if (uchar(c) >= 0x80) // white space beyond ASCII (a no-break space) is read as a text
+            return QStringView(QString::fromUtf8(m_utf8)).trimmed().isEmpty();
+        if (!QChar::isSpace(uchar(c)))
+            return false;
+    }
+    return true;
+}
