@@ -3752,6 +3752,17 @@ SECTIONS
     *libtovrin_platform.a:DesktopWindowsX11.cpp.o(.text._ZN12_GLOBAL__N_117X11DesktopWindows4listEv)
     *libtovrin_meetings.a:MeetingProbes.cpp.o(.text._ZN17QArrayDataPointerI17DesktopWindowInfoE12allocateGrowERKS1_xN10QArrayData14GrowthPositionE)
     *libtovrin_app.a:TovrinMacSidebarModel.cpp.o(.text._ZN5Tasks5Guard5watchEPZNS0_5watchIvEEN5QCoro4TaskIT_EE8QPointerI7QObjectES5_E70_ZN5Tasks5Guard5watchIvEEN5QCoro4TaskIT_EE8QPointerI7QObjectES5_.Frame.destroy)
+    *tovrin_recorder_qmlcache_loader.cpp.o(.text._ZN12_GLOBAL__N_18RegistryC2Ev.constprop.0)
+    *libtovrin_backend.a:CompactText.cpp.o(.text._ZN11CompactTextC2ERK7QString)
+    *libtovrin_platform.a:DesktopWindowsX11.cpp.o(.text._ZN9QtPrivate12QPodArrayOpsIjE7emplaceIJRjEEEvxDpOT_)
+    *libtovrin_platform.a:RecordingStreamsPulse.cpp.o(.text._Z15processIdentityx)
+    *libtovrin_meetings.a:MeetingMonitor.cpp.o(.text._ZN5QHashI7QString5QListIS0_EED2Ev)
+    *libtovrin_app.a:MeetingScreens.cpp.o(.text.startup._Z41__static_initialization_and_destruction_0ii.constprop.0)
+    *libtovrin_backend.a:CompactText.cpp.o(.text._ZNK11CompactText7isBlankEv)
+    *libtovrin_platform.a:DesktopWindowsX11.cpp.o(.text._ZN9QtPrivate16QGenericArrayOpsI17DesktopWindowInfoE7emplaceIJRKS1_EEEvxDpOT_)
+    *tovrin_classes_qmlcache_loader.cpp.o(.text._ZN12_GLOBAL__N_18RegistryC2Ev.constprop.0)
+    *tovrin_services_qmlcache_loader.cpp.o(.text._ZN12_GLOBAL__N_18RegistryC2Ev.constprop.0)
+    *libtovrin_platform.a:DesktopWindowsX11.cpp.o(.text._ZN17DesktopWindowInfoD2Ev)
   }
 }
 INSERT BEFORE .text;
