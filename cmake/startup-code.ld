@@ -1,6 +1,7 @@
 /* Written by scripts/order-startup-code: the code a start of tovrin-app runs, at the front
-   of its text, and the read-only data it reads, before the rest. Sections that no longer
-   exist are passed over by the linker. */
+   of its text, and the read-only data it reads, together after the rest of it (placed before
+   .rodata, an output section lands after .fini, in the executable segment). Sections that no
+   longer exist are passed over by the linker. */
 SECTIONS
 {
   .text.startup_code :
@@ -6338,4 +6339,4 @@ SECTIONS
     *libtovrin_recorder.a:MacFailedSessionRow_qml.cpp.o(.rodata._ZN21QmlCacheGeneratedCode45_0x5f_Tovrin_Recorder_MacFailedSessionRow_qml7qmlDataE)
   }
 }
-INSERT BEFORE .rodata;
+INSERT AFTER .rodata;

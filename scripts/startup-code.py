@@ -217,8 +217,9 @@ def main():
             data_seen.add(entry)
             data.append(entry)
     print('/* Written by scripts/order-startup-code: the code a start of tovrin-app runs, at the front')
-    print('   of its text, and the read-only data it reads, before the rest. Sections that no longer')
-    print('   exist are passed over by the linker. */')
+    print('   of its text, and the read-only data it reads, together after the rest of it (placed before')
+    print('   .rodata, an output section lands after .fini, in the executable segment). Sections that no')
+    print('   longer exist are passed over by the linker. */')
     print('SECTIONS\n{\n  .text.startup_code :\n  {')
     for entry in chosen:
         print('    ' + entry)
@@ -226,7 +227,7 @@ def main():
     print('SECTIONS\n{\n  .rodata.startup_data :\n  {')
     for entry in data:
         print('    ' + entry)
-    print('  }\n}\nINSERT BEFORE .rodata;')
+    print('  }\n}\nINSERT AFTER .rodata;')
     print('%d code sections (%d new), %d data sections (%d new); %d functions not found in the map'
           % (len(chosen), len(chosen) - kept[0], len(data), len(data) - kept[1], unplaced), file=sys.stderr)
 

@@ -17,4 +17,8 @@ if(TARGET tovrin AND TARGET tovrin_app AND NOT TARGET bench_startup)
   add_dependencies(bench_startup tovrin startup_minimal)
   add_test(NAME bench_startup_smoke COMMAND bench_startup --smoke)
   set_tests_properties(bench_startup_smoke PROPERTIES LABELS bench TIMEOUT 300)
+  # The startup list's sections go where the default script puts their kind: no read-only data
+  # in the code's executable segment.
+  add_test(NAME startup_code_segments COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/check-segments.py $<TARGET_FILE:tovrin>)
+  set_tests_properties(startup_code_segments PROPERTIES LABELS bench TIMEOUT 60)
 endif()
