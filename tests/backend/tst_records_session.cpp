@@ -368,6 +368,7 @@ private slots:
         QTest::newRow("white space only") << u" \n\t "_s << qsizetype(4);
         QTest::newRow("a no-break space only") << u"\u00a0"_s << qsizetype(2);
         QTest::newRow("white space with a no-break space: UTF-8") << u"  \u00a0 "_s << qsizetype(5);
+        QTest::newRow("a lone surrogate stays UTF-16") << (u"words "_s + QChar(0xd800)) << qsizetype(14);
     }
 
     void transcriptInAnyScript()

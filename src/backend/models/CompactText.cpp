@@ -4,8 +4,9 @@ CompactText::CompactText(const QString &text)
 {
     if (text.isEmpty())
         return;
-    QByteArray utf8 = text.toUtf8();
-    if (utf8.size() >= text.size() * qsizetype(sizeof(QChar))) {
+    // A lone surrogate has no UTF-8 form: such a text stays as it came.
+    QByteArray utf8 = text.isValidUtf16() ? text.toUtf8() : QByteArray();
+    if (utf8.isEmpty() || utf8.size() >= text.size() * qsizetype(sizeof(QChar))) {
         m_utf16 = text;
         return;
     }
