@@ -55,6 +55,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <vector>
 #include <optional>
@@ -455,53 +456,80 @@ int idleResidentSets(QList<Case> &cases, const QString &scratch, int seconds)
     return failures ? 1 : 0;
 }
 
-// Each tovrin case run by callgrind for `seconds` (the start, its first screen and what follows
-// while it idles), one after the other, then asked to quit: the functions of tovrin's own code
-// that ran, in DIR/<signed-out|signed-in>.<pid>.callgrind.
-int profileStarts(const QList<Case> &cases, const QString &scratch, const QString &dir, int seconds)
+// How a start is recorded: the tool it runs under (with its arguments for a case's file name,
+// DIR/<signed-out|signed-in>), how it is stopped, and the file it leaves.
+struct Recorder
+{
+    QString program;
+    std::function<QStringList(const QString &name)> arguments;
+    int stopSignal = SIGTERM;
+    int stopWaitMs = 60000;
+    std::function<QString(const QString &name, const QProcess &process)> output;
+};
+
+// Each tovrin case started under the recorder for `seconds` (the start, its first screen and
+// what follows while it idles), one after the other, then stopped; the files it left in `outputs`.
+int recordStarts(const QList<Case> &cases, const QString &scratch, const QString &dir, int seconds,
+                 const Recorder &recorder, QStringList &outputs)
 {
     for (const Case &c : cases) {
         if (c.program == QLatin1String(STARTUP_MINIMAL))
             continue;
-        // One file per process (%p): only the program's own is kept.
         const QString name = QStringLiteral("%1/%2").arg(dir, c.signedIn ? QStringLiteral("signed-in") : QStringLiteral("signed-out"));
-        const QString out = name + QStringLiteral(".%p.callgrind");
         // The signed-out start before it may have cleared the keychain's tokens.
         if (c.signedIn && !writeTokens()) {
             std::printf("%s: the Secret Service did not take the tokens\n", qPrintable(c.name));
             return 1;
         }
-        std::optional<Started> s = startInFreshHome(
-            c, scratch, QStringLiteral("valgrind"),
-            {QStringLiteral("--tool=callgrind"), QStringLiteral("--callgrind-out-file=") + out,
-             QStringLiteral("--dump-line=no"), QStringLiteral("--compress-strings=no"), QStringLiteral("--compress-pos=no"),
-             QStringLiteral("--demangle=no"), QStringLiteral(TOVRIN_APP_MAIN)},
-            name + QStringLiteral(".log"));
+        std::optional<Started> s =
+            startInFreshHome(c, scratch, recorder.program, recorder.arguments(name), name + QStringLiteral(".log"));
         if (!s)
             return 1;
         QThread::sleep(seconds);
-        const QString own = QString(out).replace(QStringLiteral("%p"), QString::number(s->process->processId()));
-        s->process->terminate();
-        if (!s->process->waitForFinished(120000) || !QFileInfo::exists(own)) {
-            std::printf("%s: no profile\n", qPrintable(c.name));
+        const QString out = recorder.output(name, *s->process);
+        ::kill(pid_t(s->process->processId()), recorder.stopSignal);
+        if (!s->process->waitForFinished(recorder.stopWaitMs) || !QFileInfo::exists(out)) {
+            std::printf("%s: no recording\n", qPrintable(c.name));
             return 1;
         }
-        // A child the program forked and that ended without an exec left a profile of its own.
-        for (const QFileInfo &other : QDir(dir).entryInfoList({QFileInfo(name).fileName() + QStringLiteral(".*.callgrind")})) {
-            if (other.filePath() != own)
-                QFile::remove(other.filePath());
-        }
-        std::printf("%s: %s\n", qPrintable(c.name), qPrintable(own));
+        outputs.append(out);
+        std::printf("%s: %s\n", qPrintable(c.name), qPrintable(out));
     }
     return 0;
 }
 
-// Each tovrin case recorded by perf for `seconds` at full speed, where callgrind's slower clock
-// can send a start down another path (a reply that comes sooner, a wait that never happens): its
-// page faults with the address each touched, in DIR/<signed-out|signed-in>.perf. The program
-// runs from a copy on a tmpfs, whose pages the kernel maps some 64 KiB at a time around a fault,
-// where the page cache of a disk's file can hold folios of up to 2 MiB: each stretch of code
-// first run faults, and names a function that ran.
+// Under callgrind: the functions of tovrin's own code that ran, in
+// DIR/<signed-out|signed-in>.<pid>.callgrind.
+int profileStarts(const QList<Case> &cases, const QString &scratch, const QString &dir, int seconds)
+{
+    const Recorder callgrind{
+        QStringLiteral("valgrind"),
+        [](const QString &name) {
+            // One file per process (%p): only the program's own is kept.
+            return QStringList{QStringLiteral("--tool=callgrind"), QStringLiteral("--callgrind-out-file=") + name + QStringLiteral(".%p.callgrind"),
+                               QStringLiteral("--dump-line=no"), QStringLiteral("--compress-strings=no"), QStringLiteral("--compress-pos=no"),
+                               QStringLiteral("--demangle=no"), QStringLiteral(TOVRIN_APP_MAIN)};
+        },
+        SIGTERM, 120000,
+        [](const QString &name, const QProcess &process) {
+            return QStringLiteral("%1.%2.callgrind").arg(name).arg(process.processId());
+        }};
+    QStringList own;
+    const int result = recordStarts(cases, scratch, dir, seconds, callgrind, own);
+    // A child the program forked and that ended without an exec left a profile of its own.
+    for (const QFileInfo &profile : result ? QFileInfoList() : QDir(dir).entryInfoList({QStringLiteral("*.callgrind")}, QDir::Files)) {
+        if (!own.contains(profile.filePath()))
+            QFile::remove(profile.filePath());
+    }
+    return result;
+}
+
+// Under perf at full speed, where callgrind's slower clock can send a start down another path (a
+// reply that comes sooner, a wait that never happens): its page faults with the address each
+// touched, in DIR/<signed-out|signed-in>.perf. The program runs from a copy on a tmpfs, whose
+// pages the kernel maps some 64 KiB at a time around a fault, where the page cache of a disk's
+// file can hold folios of up to 2 MiB: each stretch of code first run faults, and names a
+// function that ran.
 int recordFaults(const QList<Case> &cases, const QString &scratch, const QString &dir, int seconds)
 {
     const QString copy = memoryFolder() + QStringLiteral("/tovrin-app-faults-") + QString::number(QCoreApplication::applicationPid());
@@ -511,31 +539,17 @@ int recordFaults(const QList<Case> &cases, const QString &scratch, const QString
         return 1;
     }
     const auto removeCopy = qScopeGuard([&copy] { QFile::remove(copy); });
-    for (const Case &c : cases) {
-        if (c.program == QLatin1String(STARTUP_MINIMAL))
-            continue;
-        const QString name = QStringLiteral("%1/%2").arg(dir, c.signedIn ? QStringLiteral("signed-in") : QStringLiteral("signed-out"));
-        if (c.signedIn && !writeTokens()) {
-            std::printf("%s: the Secret Service did not take the tokens\n", qPrintable(c.name));
-            return 1;
-        }
-        std::optional<Started> s = startInFreshHome(
-            c, scratch, QStringLiteral("perf"),
-            {QStringLiteral("record"), QStringLiteral("-q"), QStringLiteral("-e"), QStringLiteral("page-faults"), QStringLiteral("-c"),
-             QStringLiteral("1"), QStringLiteral("-d"), QStringLiteral("-o"), name + QStringLiteral(".perf"), QStringLiteral("--"), copy},
-            name + QStringLiteral(".log"));
-        if (!s)
-            return 1;
-        QThread::sleep(seconds);
+    const Recorder perf{
+        QStringLiteral("perf"),
+        [&copy](const QString &name) {
+            return QStringList{QStringLiteral("record"), QStringLiteral("-q"), QStringLiteral("-e"), QStringLiteral("page-faults"),
+                               QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-d"), QStringLiteral("-o"),
+                               name + QStringLiteral(".perf"), QStringLiteral("--"), copy};
+        },
         // perf ends its recording on SIGINT and ends the program with it.
-        ::kill(pid_t(s->process->processId()), SIGINT);
-        if (!s->process->waitForFinished(60000) || !QFileInfo::exists(name + QStringLiteral(".perf"))) {
-            std::printf("%s: no recording\n", qPrintable(c.name));
-            return 1;
-        }
-        std::printf("%s: %s.perf\n", qPrintable(c.name), qPrintable(name));
-    }
-    return 0;
+        SIGINT, 60000, [](const QString &name, const QProcess &) { return name + QStringLiteral(".perf"); }};
+    QStringList outputs;
+    return recordStarts(cases, scratch, dir, seconds, perf, outputs);
 }
 
 } // namespace
