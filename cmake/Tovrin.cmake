@@ -55,7 +55,7 @@ function(tovrin_add_area name)
       QML_FILES ${qml_files}
       RESOURCES ${res_files}
       SOURCES ${sources}
-      NO_PLUGIN_OPTIONAL)
+      NO_PLUGIN)
     target_link_libraries(${target} PUBLIC Qt6::Qml Qt6::Quick QCoro6::Qml)
     # The generated type registration includes each QML type's header by its bare name
     # (QTBUG-93443); Qt adds only the area's own folder to the search path, so add the subfolders.
@@ -70,30 +70,42 @@ function(tovrin_add_area name)
     endforeach()
     list(REMOVE_DUPLICATES header_dirs)
     target_include_directories(${target} PRIVATE ${header_dirs})
-    string(REPLACE "." "_" plugin_class ${uri})
-    set_property(GLOBAL APPEND PROPERTY TOVRIN_QML_PLUGINS "${plugin_class}Plugin")
-    set_property(GLOBAL APPEND PROPERTY TOVRIN_QML_PLUGIN_TARGETS "${target}plugin")
-    set_property(GLOBAL PROPERTY TOVRIN_AREA_PLUGIN_${name} "${plugin_class}Plugin")
+    # No plugin: the module's types are registered by a function of its own library, which the
+    # engine calls by the module's name on its first import. A plugin would make every import
+    # of every module (Qt's own too) read all the program's static plugins' metadata.
+    string(REPLACE "." "_" module_name ${uri})
+    set_property(GLOBAL APPEND PROPERTY TOVRIN_QML_MODULES "${module_name}")
+    set_property(GLOBAL PROPERTY TOVRIN_AREA_MODULE_${name} "${module_name}")
   else()
     target_sources(${target} PRIVATE ${sources})
   endif()
   set_property(GLOBAL APPEND PROPERTY TOVRIN_AREAS ${target})
 endfunction()
 
-# Writes a header that imports the given static QML plugins (default: every area's), as
-# <dir>/TovrinQmlPlugins.h (default dir: <build>/generated).
-#   tovrin_write_plugin_imports([DIR <dir>] [PLUGINS <plugin classes>...])
-function(tovrin_write_plugin_imports)
-  cmake_parse_arguments(ARG "" "DIR" "PLUGINS" ${ARGN})
-  if(NOT ARG_DIR)
-    set(ARG_DIR ${CMAKE_BINARY_DIR}/generated)
-    get_property(ARG_PLUGINS GLOBAL PROPERTY TOVRIN_QML_PLUGINS)
+# Keeps the given areas' QML type registrations in <target> (default: every area's): a source
+# file written for it, <build>/generated/<target>/TovrinQmlModules.cpp, names each module's
+# registration function. Nothing calls them: naming them makes the linker keep each one's file,
+# whose static registration tells the engine the module by its name.
+#   tovrin_keep_qml_modules(<target> [MODULES <module names, Tovrin_App>...])
+function(tovrin_keep_qml_modules target)
+  cmake_parse_arguments(ARG "" "" "MODULES" ${ARGN})
+  if(NOT ARG_MODULES AND NOT "MODULES" IN_LIST ARGN)
+    get_property(ARG_MODULES GLOBAL PROPERTY TOVRIN_QML_MODULES)
   endif()
-  set(content "// Generated: imports the static QML plugins this program links.\n#pragma once\n#include <QtQml/qqmlextensionplugin.h>\n")
-  foreach(p IN LISTS ARG_PLUGINS)
-    string(APPEND content "Q_IMPORT_QML_PLUGIN(${p})\n")
+  if(NOT ARG_MODULES)
+    return()
+  endif()
+  set(content "// Generated: keeps the type registrations of the QML modules this program links.\n")
+  set(names)
+  foreach(m IN LISTS ARG_MODULES)
+    string(APPEND content "void qml_register_types_${m}();\n")
+    string(APPEND names "    &qml_register_types_${m},\n")
   endforeach()
-  file(GENERATE OUTPUT ${ARG_DIR}/TovrinQmlPlugins.h CONTENT "${content}")
+  string(APPEND content "namespace {\n[[gnu::used]] void (*const tovrinQmlModuleTypes[])() = {\n${names}};\n}\n")
+  set(file ${CMAKE_BINARY_DIR}/generated/${target}/TovrinQmlModules.cpp)
+  file(GENERATE OUTPUT ${file} CONTENT "${content}")
+  set_source_files_properties(${file} TARGET_DIRECTORY ${target} PROPERTIES GENERATED TRUE)
+  target_sources(${target} PRIVATE ${file})
 endfunction()
 
 # The given areas with every area they depend on, in dependency order.

@@ -1,5 +1,3 @@
-#include "TovrinQmlPlugins.h"
-
 #include "account/AccountStore.h"
 
 #include "app/AccountBoundary.h"

@@ -1,6 +1,5 @@
 // The account page and its sub-pages, shown offscreen through the screen harness against a
 // store over a scripted server; each state saved as a PNG.
-#include "TovrinQmlPlugins.h"
 
 #include "AccountTestFixture.h"
 #include "ScreenHarness.h"

@@ -1,7 +1,6 @@
 // The sign-in screens through the screen harness: the controls, each state of the sign-in flow,
 // the age gate and the AI-data notice, rendered offscreen without a QML warning and saved as
 // PNGs under <build>/screenshots/ for a person to look at.
-#include "TovrinQmlPlugins.h"
 
 #include "AccountTestFixture.h"
 #include "ScreenHarness.h"

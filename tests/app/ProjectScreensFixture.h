@@ -2,7 +2,6 @@
 
 // What the project screen tests and the class page tests share: a signed-in account, the
 // navigator, the project screen made from a row, and ways to read what the window shows.
-#include "TovrinQmlPlugins.h"
 
 #include "FakeAccount.h"
 #include "ScreenHarness.h"

@@ -3,7 +3,6 @@
 #include "support/BundleKeys.h"
 #include "support/FakeServer.h"
 #include "support/TempFolders.h"
-#include "TovrinQmlPlugins.h"
 
 #include "app/AccountBoundary.h"
 #include "app/AppComposition.h"

@@ -2,7 +2,6 @@
 // scripts: empty, in sections, one row being deleted, the confirmation, the "Deadline" alert,
 // the add sheet over the list, and Escape closing it. Each state goes to
 // <build>/screenshots/app-needsattention-<state>.png.
-#include "TovrinQmlPlugins.h"
 
 #include "FakeAccount.h"
 #include "ScreenHarness.h"

@@ -1,7 +1,6 @@
 // The home screen's capture dialogs, shown offscreen through the screen harness over one
 // HomeCapture: the purpose sheet for a recording and for an upload, its answers, and the
 // sign-in-required alert. Each state goes to <build>/screenshots/app-homecapture-<state>.png.
-#include "TovrinQmlPlugins.h"
 
 #include "FakeAccount.h"
 #include "ScreenHarness.h"

@@ -2,7 +2,6 @@
 // screen harness over the application's services: the capture controls idle, with a start
 // problem and recording; the "Not saved yet" card; the action cards; the new-session dot.
 // Each state goes to <build>/screenshots/app-homecards-<state>.png.
-#include "TovrinQmlPlugins.h"
 
 #include "FakeAccount.h"
 #include "ScreenHarness.h"

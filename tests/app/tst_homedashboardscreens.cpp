@@ -3,7 +3,6 @@
 // recording, three meetings, open deadlines, Recent); what its rows send to the home host; the
 // daypart fading at six in the evening; the small shared controls. Each state goes to
 // <build>/screenshots/app-homedash-<state>.png.
-#include "TovrinQmlPlugins.h"
 
 #include "FakeAccount.h"
 #include "ScreenHarness.h"

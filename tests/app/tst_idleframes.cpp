@@ -2,7 +2,6 @@
 // settled. With nothing moving there are none; a session still processing in the sidebar (its
 // spinner turning) costs at most ten frames a second. A loaded machine draws fewer frames, never
 // more, so the bounds hold under load.
-#include "TovrinQmlPlugins.h"
 
 #include "ScreenHarness.h"
 #include "ShellScreensFixture.h"

@@ -3,7 +3,6 @@
 // state goes to <build>/screenshots/app-inbox-<state>.png for a person to look at.
 #include "BundleKeys.h"
 #include "FakeAccount.h"
-#include "TovrinQmlPlugins.h"
 
 #include "ScreenHarness.h"
 

@@ -4,7 +4,6 @@
 // Space opens a page; menu triggers and clear buttons answer Tab and Space; Ctrl+F focuses the
 // sessions page's search; Ctrl+W closes the window.
 // PNGs go to <build>/screenshots/app-keyboard-<state>.png.
-#include "TovrinQmlPlugins.h"
 
 #include "ScreenHarness.h"
 #include "ShellScreensFixture.h"

@@ -2,7 +2,6 @@
 // menu open and a choice stored on the account; the tutor page and its end; the dashboard's
 // "Upload audio" through the purpose sheet and the file picker to the import. Screenshots go
 // to <build>/screenshots/app-home-<state>.png.
-#include "TovrinQmlPlugins.h"
 
 #include "FakeAccount.h"
 #include "ScreenHarness.h"

@@ -1,7 +1,6 @@
 // The link opener against real session and project stores reading from a scripted backend:
 // items already present open at once in the navigator, missing ones after the reloads, and
 // every way of not finding one ends in its sentence.
-#include "TovrinQmlPlugins.h"
 #include "BundleKeys.h"
 #include "FakeAccount.h"
 

@@ -4,7 +4,6 @@
 // nothing warns on the way.
 #include "FakeAccount.h"
 #include "ScreenHarness.h"
-#include "TovrinQmlPlugins.h"
 
 #include "app/AppServices.h"
 #include "app/home/HomeViewModel.h"

@@ -5,7 +5,6 @@
 #include "FakeAccount.h"
 #include "ScreenHarness.h"
 #include "TempFolders.h"
-#include "TovrinQmlPlugins.h"
 
 #include "app/AppServices.h"
 #include "backend/stores/NativeSessionStore.h"

@@ -3,7 +3,6 @@
 // itself (the home view with its sidebar): the section headings open their pages, a session is
 // deleted from its row's menu, and the sidebar's tooltips sit beside their rows. PNGs go to
 // <build>/screenshots/app-shell-<state>.png.
-#include "TovrinQmlPlugins.h"
 
 #include "ScreenHarness.h"
 #include "ShellScreensFixture.h"

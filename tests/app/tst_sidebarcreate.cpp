@@ -5,7 +5,6 @@
 #include "BundleKeys.h"
 #include "FakeAccount.h"
 #include "ScreenHarness.h"
-#include "TovrinQmlPlugins.h"
 
 #include "app/shell/SidebarCreateModel.h"
 #include "platform/Clock.h"

@@ -6,7 +6,6 @@
 // the screens tests stay the place for each screen's states.
 #include "ScreenHarness.h"
 #include "TempFolders.h"
-#include "TovrinQmlPlugins.h"
 
 #include "app/AppComposition.h"
 #include "design/SceneGraphStart.h"

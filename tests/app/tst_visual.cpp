@@ -1,7 +1,6 @@
 // The application's screens, rendered offscreen through the screen harness: each state of the
 // root view and the main window, without a QML warning, saved as a PNG under
 // <build>/screenshots/ for a person to look at. A new screen is one more row in screens_data().
-#include "TovrinQmlPlugins.h"
 
 #include "ScreenHarness.h"
 #include "app/MacRootViewModel.h"

@@ -1,7 +1,6 @@
 // The attachment views as a user sees them: the strip of pending files above the composer
 // (images with thumbnails, documents by name, a long name cut) and the files under a sent
 // question. Each state goes to <build>/screenshots/chat-<state>.png.
-#include "TovrinQmlPlugins.h"
 
 #include "ChatTestFixtures.h"
 #include "ScreenHarness.h"

@@ -3,7 +3,6 @@
 // card of a saved lecture still to link, the exam sheet, the library sheet (candidates, no
 // matches, error) and the removal confirmation. Each state goes to
 // <build>/screenshots/classes-workspace-<state>.png.
-#include "TovrinQmlPlugins.h"
 
 #include "FakeAccount.h"
 #include "ScreenHarness.h"

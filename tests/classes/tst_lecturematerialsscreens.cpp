@@ -3,7 +3,6 @@
 // bar) and the side panel's materials tab for the owner, for someone else and while a file
 // uploads, with its document cards. Each state goes to <build>/screenshots/classes-<state>.png.
 #include "Gate.h"
-#include "TovrinQmlPlugins.h"
 
 #include "FakeAccount.h"
 #include "ScreenHarness.h"

@@ -2,7 +2,6 @@
 // the in-class block open with thumbnails, the pages left out), the same lecture woven with its
 // slides (chips and slide cards), a search, and the notes written so far. Each state goes to
 // <build>/screenshots/classes-notes-<state>.png.
-#include "TovrinQmlPlugins.h"
 
 #include "FakeAccount.h"
 #include "ScreenHarness.h"

@@ -3,7 +3,6 @@
 // (which fills in the lecture's owner) to the pending request, the materials panel takes it once
 // the materials are listed, and the reader shows the fetched PDF (QtPdf, offscreen) at that page,
 // centred in its view. The state goes to <build>/screenshots/classes-reader-e2e.png.
-#include "TovrinQmlPlugins.h"
 
 #include "FakeAccount.h"
 #include "backend/classes/ClassesClient.h"

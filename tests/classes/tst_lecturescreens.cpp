@@ -2,7 +2,6 @@
 // tasks, the prepare card with its button, read-only, generating with the progress card; the
 // side panel's tutor and materials faces. Each state goes to
 // <build>/screenshots/classes-<state>.png.
-#include "TovrinQmlPlugins.h"
 
 #include "FakeAccount.h"
 #include "Gate.h"

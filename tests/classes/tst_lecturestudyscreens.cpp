@@ -3,7 +3,6 @@
 // deck being written and failed; practice questions unanswered, graded with their result,
 // model answer and source, being graded, and a failed first load. Each state goes to
 // <build>/screenshots/classes-<state>.png.
-#include "TovrinQmlPlugins.h"
 
 #include "FakeAccount.h"
 #include "Gate.h"

@@ -1,7 +1,6 @@
 // The renderer page in a real web engine, headless: a Markdown answer with a list, a link, a
 // formula and a transcript time is rendered and reports its height; links reach the
 // application instead of navigating; the page can load nothing from outside its own folder.
-#include "TovrinQmlPlugins.h"
 #include "design/ChatRichTextViewModel.h"
 #include "design/NotificationCenter.h"
 #include "design/SceneGraphStart.h"

@@ -1,7 +1,6 @@
 // The shared controls on screen, through the screen harness: a gallery rendered offscreen to a
 // PNG without QML warnings, and the behaviour of sheets, buttons, fields, rows, avatars and the
 // menu trigger.
-#include "TovrinQmlPlugins.h"
 
 #include "ScreenHarness.h"
 #include "design/ChatRendererPage.h"

@@ -2,7 +2,6 @@
 // running clock steps on the same tick, a stopped one holds still and costs nothing, and the
 // spinner turns only while it is running, visible, shown, in a shown window and without reduced
 // motion.
-#include "TovrinQmlPlugins.h"
 
 #include "ScreenHarness.h"
 #include "design/TovrinStepClock.h"

@@ -1,6 +1,5 @@
 // The floating meeting notice in its three notices, driven by a monitor over fake probes and a
 // fake recorder. Each state goes to <build>/screenshots/meetings-notice-<state>.png.
-#include "TovrinQmlPlugins.h"
 
 #include "ScreenHarness.h"
 #include "meetings/detection/MeetingMonitor.h"

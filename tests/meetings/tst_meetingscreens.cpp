@@ -4,7 +4,6 @@
 #include "FakeAccount.h"
 #include "FakeServer.h"
 #include "ScreenHarness.h"
-#include "TovrinQmlPlugins.h"
 #include "support/WaitTask.h"
 
 #include "meetings/UpcomingMeetingsStore.h"

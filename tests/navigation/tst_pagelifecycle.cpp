@@ -1,7 +1,6 @@
 // Shown and disappeared as the navigator and the window move: a push covers the page below, a
 // pop uncovers it, a hidden window hides its top page, a tab's content follows its tab, content
 // made after its page or inside a page pushed below the top, and an item inside no page.
-#include "TovrinQmlPlugins.h"
 
 #include "navigation/Navigator.h"
 #include "navigation/PageLifecycle.h"

@@ -1,7 +1,6 @@
 // The recorder's screens: their rules as tables, and each screen shown offscreen through the
 // screen harness against a recorder over an in-memory sound server.
 
-#include "TovrinQmlPlugins.h"
 
 #include "ScreenHarness.h"
 

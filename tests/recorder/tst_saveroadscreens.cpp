@@ -1,7 +1,6 @@
 // The in-window recorder's screens shown offscreen: the purpose sheet, the recording screen while
 // recording, interrupted and waiting for a sign-in, and its leave confirmation; plus the
 // waveform's geometry.
-#include "TovrinQmlPlugins.h"
 
 #include "FakeAccount.h"
 #include "ScreenHarness.h"

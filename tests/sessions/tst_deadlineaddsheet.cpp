@@ -2,7 +2,6 @@
 // their half of the due date, the time row following the switch, and how it looks with the time
 // off and on (<build>/screenshots/sessions-deadlineadd-*.png).
 #include "ScreenHarness.h"
-#include "TovrinQmlPlugins.h"
 #include "sessions/DeadlineAddSheetRules.h"
 
 #include <QSignalSpy>

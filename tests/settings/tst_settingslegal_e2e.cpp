@@ -3,7 +3,6 @@
 // browser while the document stays on show; a link to another legal document of the same host
 // stays in the view; and with the server gone a fresh pane shows the failure with the document's
 // public address in the browser.
-#include "TovrinQmlPlugins.h"
 
 #include "design/UrlOpener.h"
 #include "design/SceneGraphStart.h"

@@ -2,7 +2,6 @@
 // server's preferences were read, recording with the auto-record menu, the watched applications
 // and the log-in switch, help, and a legal document that has no address to load. Screenshots go
 // to <build>/screenshots/settings-<state>.png.
-#include "TovrinQmlPlugins.h"
 
 #include "ScreenHarness.h"
 #include "account/AccountStore.h"

@@ -1,7 +1,6 @@
 // The settings panel over a window, its account pane and the account pane's sheets, shown
 // offscreen through the screen harness against a store over a scripted server; each state is
 // saved as a PNG.
-#include "TovrinQmlPlugins.h"
 
 #include "../account/AccountTestFixture.h"
 #include "ScreenHarness.h"

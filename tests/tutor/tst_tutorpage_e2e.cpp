@@ -2,7 +2,6 @@
 // token reaches only the tutor's own origin, a sub-frame of another host gets nothing of the
 // bridge, the microphone is relayed from the test sound server until the page stops it, and
 // the page's end reaches the host.
-#include "TovrinQmlPlugins.h"
 
 #include "design/SceneGraphStart.h"
 #include "FakeAccount.h"

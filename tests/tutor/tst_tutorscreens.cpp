@@ -1,6 +1,5 @@
 // The tutor page offscreen, without a web engine: waiting for the token, loading, failed with
 // "Try again". Screenshots go to <build>/screenshots/tutor-<state>.png.
-#include "TovrinQmlPlugins.h"
 
 #include "FakeAccount.h"
 #include "ScreenHarness.h"

@@ -3,7 +3,6 @@
 // The save queue's test fixture: an application model over a scripted server, a temporary
 // library and defaults, and a fake account.
 #include "FakeAccount.h"
-#include "TovrinQmlPlugins.h"
 
 #include "backend/auth/AuthError.h"
 #include "backend/stores/NativeSessionStore.h"

@@ -2,7 +2,6 @@
 // over a scripted completion (signed out, held elsewhere, twice at once, saved, not fully saved,
 // offline, failed), the deleted-capture mark lifted, the delete confirmation, and the card shown.
 #include "Gate.h"
-#include "TovrinQmlPlugins.h"
 
 #include "FakeAccount.h"
 #include "ScreenHarness.h"
