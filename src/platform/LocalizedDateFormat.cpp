@@ -1,6 +1,7 @@
 #include "platform/LocalizedDateFormat.h"
 
 #include <QHash>
+#include <QMutex>
 
 #include <memory>
 #include <unicode/dtitvfmt.h>
@@ -34,14 +35,18 @@ namespace LocalizedDateFormat {
 
 QString pattern(const QString &skeleton, const QLocale &locale)
 {
-    // Rows redraw often; a generator is costly to build, so each locale's answers are kept.
-    thread_local QHash<QString, QString> known;
-    const QString key = locale.bcp47Name() + QLatin1Char('|') + skeleton;
+    // A generator takes about a millisecond to build and its answers never change: each
+    // locale's answers are kept for every thread, and one generator per locale answers all its
+    // skeletons under the lock (a generator is not safe to use from two threads at once).
+    static QMutex lock;
+    static QHash<QString, QString> known;
+    static QHash<QString, std::shared_ptr<icu::DateTimePatternGenerator>> generators;
+    const QString localeName = locale.bcp47Name();
+    const QString key = localeName + QLatin1Char('|') + skeleton;
+    const QMutexLocker locked(&lock);
     if (const auto found = known.constFind(key); found != known.constEnd())
         return *found;
-    // One generator per locale answers all its skeletons.
-    thread_local QHash<QString, std::shared_ptr<icu::DateTimePatternGenerator>> generators;
-    std::shared_ptr<icu::DateTimePatternGenerator> &generator = generators[locale.bcp47Name()];
+    std::shared_ptr<icu::DateTimePatternGenerator> &generator = generators[localeName];
     UErrorCode status = U_ZERO_ERROR;
     if (!generator) {
         generator.reset(icu::DateTimePatternGenerator::createInstance(icuLocale(locale), status));

@@ -1,6 +1,7 @@
 #include "app/home/HomeReadAhead.h"
 
 #include "account/AccountStore.h"
+#include "app/shell/MacSidebarTime.h"
 #include "backend/stores/NativeSessionStore.h"
 
 #include <QFileInfo>
@@ -30,6 +31,9 @@ void start(Defaults &defaults, const QString &listCacheFolder)
     readName = name;
     read = QtConcurrent::run(QThreadPool::globalInstance(),
                              [folder, name] { return SessionListCacheFile::read(folder, name); });
+    // The sidebar labels those sessions' dates: the locale's patterns are asked for beside the
+    // read, so the rows' first labelling does not build ICU's pattern generator.
+    QThreadPool::globalInstance()->start([] { MacSidebarTime::prepare(); });
 }
 
 void handTo(NativeSessionStore &store)

@@ -18,19 +18,37 @@ std::optional<QDateTime> date(const QString &text)
 namespace {
 
 // A weekday or a short date depends only on the calendar day, and a list of a thousand rows
-// names far fewer days than that: each day's text is written once per locale and zone.
-QString dayText(const QDateTime &date, const QDate &day, const QString &skeleton, const QTimeZone &zone,
-                const QLocale &locale)
+// names far fewer days than that: each day's text is written once per locale and zone (their
+// names, `place`, are read once per list).
+struct DayKey
 {
-    thread_local QHash<QString, QString> written;
-    const QString key = skeleton + QLatin1Char('|') + QString::number(day.toJulianDay()) + QLatin1Char('|')
-        + locale.name() + QLatin1Char('|') + QString::fromUtf8(zone.id());
+    QString place;
+    QString skeleton;
+    qint64 day = 0;
+    bool operator==(const DayKey &) const = default;
+};
+
+size_t qHash(const DayKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.place, key.skeleton, key.day);
+}
+
+QString placeOf(const QTimeZone &zone, const QLocale &locale)
+{
+    return locale.name() + QLatin1Char('|') + QString::fromUtf8(zone.id());
+}
+
+QString dayText(const QDateTime &date, const QDate &day, const QString &skeleton, const QTimeZone &zone,
+                const QLocale &locale, const QString &place)
+{
+    thread_local QHash<DayKey, QString> written;
+    DayKey key{place, skeleton, day.toJulianDay()};
     if (const auto found = written.constFind(key); found != written.cend())
         return *found;
     if (written.size() > 4096)
         written.clear();
     const QString text = LocalizedDateFormat::format(date, skeleton, locale, zone);
-    written.insert(key, text);
+    written.insert(std::move(key), text);
     return text;
 }
 
@@ -38,8 +56,13 @@ QString dayText(const QDateTime &date, const QDate &day, const QString &skeleton
 
 namespace {
 
+const QString weekdaySkeleton = QStringLiteral("EEE");
+const QString daySkeleton = QStringLiteral("MMMd");
+const QString yearDaySkeleton = QStringLiteral("MMMdyyyy");
+const QString hoverSkeleton = QStringLiteral("yMMMdjmm");
+
 QString shortTextOn(const QDateTime &date, const QDateTime &now, const QDate &today, const QTimeZone &zone,
-                    const QLocale &locale)
+                    const QLocale &locale, const QString &place)
 {
     const qint64 age = date.secsTo(now);
     if (age < 60)
@@ -52,17 +75,17 @@ QString shortTextOn(const QDateTime &date, const QDateTime &now, const QDate &to
     if (day == today.addDays(-1))
         return QStringLiteral("Yesterday");
     if (age < 518400)
-        return dayText(date, day, QStringLiteral("EEE"), zone, locale);
+        return dayText(date, day, weekdaySkeleton, zone, locale, place);
     if (day.year() == today.year())
-        return dayText(date, day, QStringLiteral("MMMd"), zone, locale);
-    return dayText(date, day, QStringLiteral("MMMdyyyy"), zone, locale);
+        return dayText(date, day, daySkeleton, zone, locale, place);
+    return dayText(date, day, yearDaySkeleton, zone, locale, place);
 }
 
 } // namespace
 
 QString shortText(const QDateTime &date, const QDateTime &now, const QTimeZone &zone, const QLocale &locale)
 {
-    return shortTextOn(date, now, now.toTimeZone(zone).date(), zone, locale);
+    return shortTextOn(date, now, now.toTimeZone(zone).date(), zone, locale, placeOf(zone, locale));
 }
 
 QString shortText(const QDateTime &date, const QDateTime &now)
@@ -76,6 +99,7 @@ QString shortText(const QDateTime &date, const QDateTime &now)
         QTimeZone zone;
         QLocale locale;
         QDate today;
+        QString place;
     };
     thread_local Moment moment;
     const qint64 nowMs = now.toMSecsSinceEpoch();
@@ -85,14 +109,22 @@ QString shortText(const QDateTime &date, const QDateTime &now)
         moment.zone = QTimeZone::systemTimeZone();
         moment.locale = QLocale::system();
         moment.today = now.toTimeZone(moment.zone).date();
+        moment.place = placeOf(moment.zone, moment.locale);
     }
-    return shortTextOn(date, now, moment.today, moment.zone, moment.locale);
+    return shortTextOn(date, now, moment.today, moment.zone, moment.locale, moment.place);
 }
 
 QString fullDate(const QDateTime &date, const QTimeZone &zone, const QLocale &locale)
 {
     // Medium date and short time, in the locale's order.
-    return LocalizedDateFormat::format(date, QStringLiteral("yMMMdjmm"), locale, zone);
+    return LocalizedDateFormat::format(date, hoverSkeleton, locale, zone);
+}
+
+void prepare()
+{
+    const QLocale locale = QLocale::system();
+    for (const QString *skeleton : {&weekdaySkeleton, &daySkeleton, &yearDaySkeleton, &hoverSkeleton})
+        LocalizedDateFormat::pattern(*skeleton, locale);
 }
 
 qint64 msToNextMinute(const QDateTime &now)

@@ -24,6 +24,10 @@ QString shortText(const QDateTime &date, const QDateTime &now);
 QString fullDate(const QDateTime &date, const QTimeZone &zone = QTimeZone::systemTimeZone(),
                  const QLocale &locale = QLocale::system());
 
+// Asks ahead, on any thread, for the user's locale's patterns of these texts, so the first list
+// labelled does not build the locale's pattern generator.
+void prepare();
+
 // Milliseconds from `now` to the next whole minute, when the labels next change.
 qint64 msToNextMinute(const QDateTime &now);
 

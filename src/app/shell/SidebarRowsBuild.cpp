@@ -24,24 +24,31 @@
 namespace {
 
 // The records in the pins' order (the pinned ones first), as the pieces' `pinnedFirst` orders
-// their ids; as they are without it.
+// their ids; as they are without it. The records stay where they are: a list of a thousand
+// sessions is not copied to be read once.
 template<typename Record>
-QList<Record> inPinnedOrder(const QList<Record> &records, const std::function<QStringList(const QStringList &)> &pinnedFirst)
+QList<const Record *> inPinnedOrder(const QList<Record> &records,
+                                    const std::function<QStringList(const QStringList &)> &pinnedFirst)
 {
-    if (!pinnedFirst)
-        return records;
+    QList<const Record *> ordered;
+    ordered.reserve(records.size());
+    if (!pinnedFirst) {
+        for (const Record &record : records)
+            ordered.append(&record);
+        return ordered;
+    }
     QStringList ids;
     ids.reserve(records.size());
     QHash<QString, qsizetype> at;
+    at.reserve(records.size());
     for (qsizetype i = 0; i < records.size(); ++i) {
         ids.append(records.at(i).id);
         at.insert(records.at(i).id, i);
     }
-    QList<Record> ordered;
-    ordered.reserve(records.size());
+    static const Record none;
     for (const QString &id : pinnedFirst(ids)) {
         const auto it = at.constFind(id);
-        ordered.append(it == at.cend() ? Record() : records.at(*it));
+        ordered.append(it == at.cend() ? &none : &records.at(*it));
     }
     return ordered;
 }
@@ -86,10 +93,11 @@ QList<SidebarRow> TovrinMacSidebarModel::buildSessionRows(const QDateTime &curre
     }
 
     // The pinned ones first, in the pins' own order.
-    const QList<NativeSessionRecord> ordered = inPinnedOrder(sessions, p.pinnedFirst);
+    const QList<const NativeSessionRecord *> ordered = inPinnedOrder(sessions, p.pinnedFirst);
     const auto readCreated = p.createdDate ? p.createdDate : [](const QString &text) { return NativeSessionRecord::date(text); };
     const auto readShared = p.sharedDate ? p.sharedDate : [](const QString &text) { return NativeSessionRecord::date(text); };
-    for (const NativeSessionRecord &s : std::as_const(ordered)) {
+    for (const NativeSessionRecord *session : ordered) {
+        const NativeSessionRecord &s = *session;
         const SidebarRules::RowDates dates = SidebarRules::rowDates(s, readCreated, readShared);
         SidebarRow row;
         row.key = s.id;
@@ -123,10 +131,11 @@ QList<SidebarRow> TovrinMacSidebarModel::buildProjectRows()
     const std::optional<QString> openedLecture = openedClassLectureID();
     const QString profile = profileId();
 
-    const QList<ProjectRowData> ordered = inPinnedOrder(projects, p.pinnedFirst);
+    const QList<const ProjectRowData *> ordered = inPinnedOrder(projects, p.pinnedFirst);
 
     QList<SidebarRow> rows;
-    for (const ProjectRowData &project : std::as_const(ordered)) {
+    for (const ProjectRowData *entry : ordered) {
+        const ProjectRowData &project = *entry;
         const bool expanded = project.isClass() && open.contains(project.id);
         const QList<NativeClassLecture> lectures =
             expanded && classes ? classes->lectures(project.id) : QList<NativeClassLecture>();
