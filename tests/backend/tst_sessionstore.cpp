@@ -204,6 +204,46 @@ private slots:
         QCOMPARE(store->sessions().size(), 3);
     }
 
+    // A loaded list is shown as it came unless a session repeats (the later copy takes the
+    // earlier one's place) or was deleted here a moment ago (it stays away).
+    void loadedListKeepsOneRowPerSessionAndNoneJustDeleted_data()
+    {
+        QTest::addColumn<QStringList>("answered");
+        QTest::addColumn<QString>("deletedFirst");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("titleOfB");
+        QTest::newRow("as it came") << QStringList{"a", "b", "c"} << QString() << QStringList{"a", "b", "c"}
+                                    << "Session b";
+        QTest::newRow("a session twice") << QStringList{"a", "b", "c", "b"} << QString() << QStringList{"a", "b", "c"}
+                                         << "Session b, again";
+        QTest::newRow("one just deleted") << QStringList{"a", "b", "c"} << "c" << QStringList{"a", "b"} << "Session b";
+    }
+    void loadedListKeepsOneRowPerSessionAndNoneJustDeleted()
+    {
+        QFETCH(QStringList, answered);
+        QFETCH(QString, deletedFirst);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, titleOfB);
+        if (!deletedFirst.isEmpty()) {
+            answer({session(deletedFirst, now())});
+            await(store->reload(currentToken, true));
+            store->removeSession(deletedFirst);
+        }
+        QList<NativeSessionRecord> list;
+        bool seenB = false;
+        for (int i = 0; i < answered.size(); ++i) {
+            NativeSessionRecord r = session(answered[i], now().addSecs(-60 * answered.indexOf(answered[i])));
+            if (r.id == QLatin1String("b") && std::exchange(seenB, true))
+                r = r.renamed(QStringLiteral("Session b, again"));
+            list.append(r);
+        }
+        answer(list);
+        await(store->reload(currentToken, true));
+        QCOMPARE(ids(store->sessions()), shown);
+        QVERIFY(store->session("b"));
+        QCOMPARE(store->session("b")->title, titleOfB);
+    }
+
     void cacheIsPrivateAndRestoresWithoutNetwork()
     {
         answer({session("a", now()), session("b", now().addSecs(-5))});

@@ -268,6 +268,23 @@ void NativeSessionStore::replace(const QList<NativeSessionRecord> &records)
         else
             ++it;
     }
+    const QList<NativeSessionRecord> placeholders = livePlaceholders(records);
+    // The usual answer, distinct sessions with none just deleted and no capture of ours to keep
+    // beside them, is taken as it is: shared, not copied a record at a time.
+    if (placeholders.isEmpty()) {
+        QSet<QString> ids;
+        ids.reserve(records.size());
+        const bool asItIs = std::all_of(records.cbegin(), records.cend(), [&](const NativeSessionRecord &r) {
+            if (m_recentlyDeleted.contains(r.id) || ids.contains(r.id))
+                return false;
+            ids.insert(r.id);
+            return true;
+        });
+        if (asItIs) {
+            publish(records);
+            return;
+        }
+    }
     QList<NativeSessionRecord> list;
     QHash<QString, qsizetype> index;
     auto put = [&](const NativeSessionRecord &r) {
@@ -281,7 +298,7 @@ void NativeSessionStore::replace(const QList<NativeSessionRecord> &records)
             list.append(r);
         }
     };
-    for (const NativeSessionRecord &r : livePlaceholders(records))
+    for (const NativeSessionRecord &r : placeholders)
         put(r);
     for (const NativeSessionRecord &r : records)
         put(r);
