@@ -218,7 +218,15 @@ void NativeSessionStore::publish(QList<NativeSessionRecord> list)
     keys.reserve(list.size());
     for (qsizetype i = 0; i < list.size(); ++i)
         keys.append({list.at(i).listDateMs(), i});
-    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    const auto newerFirst = [](const auto &a, const auto &b) { return a.first > b.first; };
+    // A list already in that order (a saved one, most answers) is kept as it is, still shared
+    // with whoever handed it over.
+    if (std::is_sorted(keys.cbegin(), keys.cend(), newerFirst)) {
+        m_sessions = std::move(list);
+        emit sessionsChanged();
+        return;
+    }
+    std::stable_sort(keys.begin(), keys.end(), newerFirst);
     QList<NativeSessionRecord> sorted;
     sorted.reserve(list.size());
     for (const auto &k : keys)
