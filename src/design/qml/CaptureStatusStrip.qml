@@ -29,15 +29,18 @@ Rectangle {
             width: 18
             height: 18
             anchors.verticalCenter: parent.verticalCenter
-            TovrinSpinner {
-                objectName: "captureStatusSpinner"
+            // Made only while busy: a ring of dots for a strip that mostly shows its check mark.
+            Loader {
+                active: strip.isBusy
                 anchors.centerIn: parent
-                width: 22
-                height: 22
-                padding: 0
-                running: strip.isBusy
-                visible: strip.isBusy
-                palette.dark: TovrinColor.limeDark
+                sourceComponent: TovrinSpinner {
+                    objectName: "captureStatusSpinner"
+                    width: 22
+                    height: 22
+                    padding: 0
+                    running: true
+                    palette.dark: TovrinColor.limeDark
+                }
             }
             TovrinIcon {
                 objectName: "captureStatusCheck"

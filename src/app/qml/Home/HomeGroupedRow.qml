@@ -107,15 +107,18 @@ AbstractButton {
                 width: 14
                 height: 14
                 anchors.verticalCenter: parent.verticalCenter
-                TovrinSpinner {
-                    objectName: "rowSpinner"
+                // Made only while the row loads, as the sidebar's rows make their marks.
+                Loader {
+                    active: row.isLoading
                     anchors.centerIn: parent
-                    width: 16
-                    height: 16
-                    padding: 0
-                    visible: row.isLoading
-                    running: row.isLoading
-                    palette.dark: TovrinColor.secondaryText
+                    sourceComponent: TovrinSpinner {
+                        objectName: "rowSpinner"
+                        width: 16
+                        height: 16
+                        padding: 0
+                        running: true
+                        palette.dark: TovrinColor.secondaryText
+                    }
                 }
                 TovrinIcon {
                     anchors.fill: parent
