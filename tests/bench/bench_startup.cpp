@@ -433,9 +433,7 @@ int idleResidentSets(QList<Case> &cases, const QString &scratch, int seconds)
                 continue;
             QHash<QByteArray, qint64> byName;
             QByteArray name;
-            const QByteArray all = smaps.readAll();
-            { QFile out(QStringLiteral("/tmp/smaps-%1.txt").arg(i)); out.open(QIODevice::WriteOnly); out.write(all); }
-            for (const QByteArray &line : all.split('\n')) {
+            for (const QByteArray &line : smaps.readAll().split('\n')) {
                 const QList<QByteArray> parts = line.simplified().split(' ');
                 if (parts.size() >= 5 && parts[0].contains('-'))
                     name = parts.size() >= 6 ? parts[5] : QByteArray("[anonymous]");

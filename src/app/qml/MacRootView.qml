@@ -13,11 +13,9 @@ Item {
     required property MacRootViewModel model
     // Starts the account's start-up when first shown (the tests leave it off).
     property bool bootstrap: true
-    // Compiles the home screen on the engine's thread and makes it once compiled, so the window
-    // draws the shell's outline meanwhile; the screen it replaces stays until then (the window
-    // sets it, the tests leave it off and get each screen at once). Every other screen is made
-    // at once: a frame drawn before it would hold only the background, and drawing it first
-    // puts the screen itself a frame later.
+    // Compiles a screen on the engine's thread and makes it once compiled, so the window draws
+    // meanwhile; the screen it replaces stays until then (the window sets it, the tests leave
+    // it off and get each screen at once).
     property bool compilesScreensAhead: false
 
     implicitWidth: 1320
@@ -70,8 +68,7 @@ Item {
                 return
             shownScreen = screen
             const address = root.model.screenAddress(screen)
-            const compiled = root.compilesScreensAhead && screen === MacRootViewModel.Home
-                           ? Qt.createComponent(address, Component.Asynchronous, content) : null
+            const compiled = root.compilesScreensAhead ? Qt.createComponent(address, Component.Asynchronous, content) : null
             if (compiled && compiled.status === Component.Loading) {
                 compiling = compiled
                 compiled.statusChanged.connect(function () {

@@ -46,7 +46,7 @@ ApplicationWindow {
 
     MacRootView {
         anchors.fill: parent
-        // The window draws the shell's outline while the home screen compiles.
+        // The window draws while its first screen compiles.
         compilesScreensAhead: true
         model: MacRootViewModel {
             updateRequired: MacUpdater.updateRequired
