@@ -82,16 +82,13 @@ function(tovrin_add_area name)
   set_property(GLOBAL APPEND PROPERTY TOVRIN_AREAS ${target})
 endfunction()
 
-# Keeps the given areas' QML type registrations in <target> (default: every area's): a source
-# file written for it, <build>/generated/<target>/TovrinQmlModules.cpp, names each module's
-# registration function. Nothing calls them: naming them makes the linker keep each one's file,
-# whose static registration tells the engine the module by its name.
-#   tovrin_keep_qml_modules(<target> [MODULES <module names, Tovrin_App>...])
+# Keeps the given areas' QML type registrations in <target>: a source file written for it,
+# <build>/generated/<target>/TovrinQmlModules.cpp, names each module's registration function.
+# Nothing calls them: naming them makes the linker keep each one's file, whose static
+# registration tells the engine the module by its name. No modules, no file.
+#   tovrin_keep_qml_modules(<target> MODULES <module names, Tovrin_App>...)
 function(tovrin_keep_qml_modules target)
   cmake_parse_arguments(ARG "" "" "MODULES" ${ARGN})
-  if(NOT ARG_MODULES AND NOT "MODULES" IN_LIST ARGN)
-    get_property(ARG_MODULES GLOBAL PROPERTY TOVRIN_QML_MODULES)
-  endif()
   if(NOT ARG_MODULES)
     return()
   endif()
