@@ -80,10 +80,18 @@ def functions_that_ran(profile, binary_name):
     return names
 
 
-def faulted_addresses(recording, binary_name):
-    """Link-time addresses in binary_name that a perf recording of page faults (perf record -e
+def load_segments(binary):
+    """(file offset, size in the file, link-time address) of each loaded segment of binary."""
+    out = subprocess.run(['readelf', '-lW', binary], capture_output=True, text=True, check=True).stdout
+    return [(int(p[1], 16), int(p[4], 16), int(p[2], 16))
+            for p in (line.split() for line in out.splitlines()) if p and p[0] == 'LOAD']
+
+
+def faulted_addresses(recording, binary, binary_name):
+    """Link-time addresses in binary that a perf recording of page faults (perf record -e
     page-faults -d) touched, in the order of the faults. The program may run from a copy whose
     name only begins with binary_name's."""
+    segments = load_segments(binary)
     out = subprocess.run(['perf', 'script', '-i', recording, '--show-mmap-events', '-F', 'pid,addr'],
                          capture_output=True, text=True, check=True).stdout
     mmap = re.compile(r'^\s*(\d+)\s+PERF_RECORD_MMAP2? \d+/\d+: \[0x([0-9a-f]+)\(0x([0-9a-f]+)\) @ (0x[0-9a-f]+|0)\b.*\s(\S+)$')
@@ -100,8 +108,12 @@ def faulted_addresses(recording, binary_name):
         address = int(parts[1], 16)
         for start, length, offset in maps.get(int(parts[0]), ()):
             if start <= address < start + length:
-                # The executable's read-only and code segments lie at their file offsets.
-                addresses.append(address - start + offset)
+                # A mapping names a file offset; the link map, link-time addresses.
+                at = address - start + offset
+                for file_offset, size, linked in segments:
+                    if file_offset <= at < file_offset + size:
+                        addresses.append(at - file_offset + linked)
+                        break
                 break
     return addresses
 
@@ -175,7 +187,7 @@ def main():
 
     for recording in recordings:
         if recording.endswith('.perf'):
-            touched = faulted_addresses(recording, binary_name)
+            touched = faulted_addresses(recording, binary, binary_name)
             print('%s: %d page faults in %s' % (recording, len(touched), binary_name), file=sys.stderr)
             for address in touched:
                 code = section_at(sections, starts, address)

@@ -21,4 +21,8 @@ if(TARGET tovrin AND TARGET tovrin_app AND NOT TARGET bench_startup)
   # in the code's executable segment.
   add_test(NAME startup_code_segments COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/check-segments.py $<TARGET_FILE:tovrin>)
   set_tests_properties(startup_code_segments PROPERTIES LABELS bench TIMEOUT 60)
+  # The page faults scripts/order-startup-code records are read back into sections of the link.
+  add_test(NAME startup_code_faults COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/check-fault-recording.py
+    $<TARGET_FILE:bench_startup> $<TARGET_FILE:tovrin> ${CMAKE_BINARY_DIR}/tovrin-app.map)
+  set_tests_properties(startup_code_faults PROPERTIES LABELS bench TIMEOUT 300)
 endif()
