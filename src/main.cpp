@@ -129,11 +129,12 @@ int main(int argc, char *argv[])
     qtArguments.insert(qtArguments.begin() + 1, {nameOption, instanceName});
     int qtArgumentCount = static_cast<int>(qtArguments.size());
     qtArguments.push_back(nullptr);
-    QApplication app(qtArgumentCount, qtArguments.data());
-    // Signed in, the sidebar's saved sessions are read on a worker thread from here, so the home
-    // screen is drawn with them.
+    // Signed in, the sidebar's saved sessions are read on a worker thread from here, beside the
+    // application object's start, so the home screen is drawn with them.
     if (signedInLikely)
         HomeReadAhead::start(Defaults::shared(), DeviceListCache::defaultRoot());
+    QApplication app(qtArgumentCount, qtArguments.data());
+    HomeReadAhead::prepareLabels();
     // The window's icon (_NET_WM_ICON on X11) and the tray's, by name from the icon theme. Our own
     // share/icons (the build folder's, or the install prefix's when that is not on the desktop's
     // data path) is searched after the desktop's.

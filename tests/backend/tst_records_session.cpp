@@ -1,4 +1,5 @@
 // The session record: backend reading, stored form, share payload, placeholder, derived values.
+#include "backend/models/JsonArrayRuns.h"
 #include "backend/models/NativeLenientReaders.h"
 #include "backend/models/NativeSessionRecord.h"
 #include "backend/stores/SessionRowData.h"
@@ -8,6 +9,7 @@
 #include <QJSEngine>
 #include <QJsonDocument>
 #include <QTest>
+#include <QThread>
 
 namespace {
 QJsonObject obj(const char *json)
@@ -295,6 +297,71 @@ private slots:
         QCOMPARE(NativeSessionRecord::encodeList(*back), bytes);
     }
 
+    // A list's text is cut between its own elements only: brackets, commas and quotes inside
+    // strings do not count, and a text that is not one array is not cut at all.
+    void listTextRuns_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("parts");
+        QTest::addColumn<QStringList>("runs"); // empty: not cut
+        QTest::newRow("numbers in two") << "[1,2,3,4]"_ba << 4 << QStringList{"1,2", "3,4"};
+        QTest::newRow("one part") << "[1,2,3]"_ba << 1 << QStringList{"1,2,3"};
+        QTest::newRow("empty") << " [ ]\n"_ba << 4 << QStringList{" "};
+        QTest::newRow("strings and nesting") << "[ \"a,]\\\"\", {\"k\":\"[,\"}, [\"x,y\"] , 2 ]"_ba << 100
+                                             << QStringList{" \"a,]\\\"\"", " {\"k\":\"[,\"}", " [\"x,y\"] ", " 2 "};
+        QTest::newRow("a backslash ends a string") << "[\"a\\\\\",1]"_ba << 100 << QStringList{"\"a\\\\\"", "1"};
+        QTest::newRow("an object") << "{\"a\":[1,2]}"_ba << 4 << QStringList{};
+        QTest::newRow("cut short") << "[1,2"_ba << 4 << QStringList{};
+        QTest::newRow("an open string") << "[1,\"x]"_ba << 4 << QStringList{};
+        QTest::newRow("text after the array") << "[1,2] x"_ba << 4 << QStringList{};
+        QTest::newRow("a stray brace") << "[1},2]"_ba << 4 << QStringList{};
+    }
+
+    void listTextRuns()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, parts);
+        QFETCH(QStringList, runs);
+        QStringList got;
+        for (const auto &[first, last] : JsonArrayRuns::cut(text, parts))
+            got.append(QString::fromUtf8(text.mid(first, last - first)));
+        QCOMPARE(got, runs);
+    }
+
+    // A long list is read in runs side by side: the records come back whole and in order, and
+    // one bad record fails the list with the error the whole read gives.
+    void longListReadInRuns()
+    {
+        QList<NativeSessionRecord> records;
+        for (int i = 0; i < 400; ++i) {
+            NativeSessionRecord r = fullRecord();
+            r.id = QStringLiteral("s%1").arg(i);
+            r.title = QStringLiteral("Plan \"%1\", [draft] {v2} \\").arg(i);
+            r.transcript = QString(4000, QLatin1Char('a' + i % 26));
+            records.append(r);
+        }
+        const QByteArray bytes = NativeSessionRecord::encodeList(records);
+        QVERIFY(bytes.size() > 1024 * 1024);
+        QVERIFY(JsonArrayRuns::cut(bytes, 2).size() == 2);
+        QString error;
+        const auto back = NativeSessionRecord::decodeList(bytes, &error);
+        QVERIFY2(back, qPrintable(error));
+        QCOMPARE(back->size(), records.size());
+        for (qsizetype i = 0; i < records.size(); ++i)
+            QVERIFY2(back->at(i) == records.at(i), qPrintable(records.at(i).id));
+
+        QJsonArray list = QJsonDocument::fromJson(bytes).array();
+        QJsonObject bad = list.at(397).toObject();
+        bad.remove("id");
+        list.replace(397, bad);
+        QVERIFY(!NativeSessionRecord::decodeList(QJsonDocument(list).toJson(QJsonDocument::Compact), &error));
+        QVERIFY2(error.startsWith("[397]: ") && error.contains("id"), qPrintable(error));
+        QByteArray cut = bytes;
+        cut.chop(1);
+        QVERIFY(!NativeSessionRecord::decodeList(cut, &error));
+        QVERIFY(!error.isEmpty());
+    }
+
     void storedFormOptionalAndStrict()
     {
         NativeSessionRecord r = read("{}");
@@ -368,6 +435,7 @@ private slots:
         QTest::newRow("white space only") << u" \n\t "_s << qsizetype(4);
         QTest::newRow("a no-break space only") << u"\u00a0"_s << qsizetype(2);
         QTest::newRow("white space with a no-break space: UTF-8") << u"  \u00a0 "_s << qsizetype(5);
+        QTest::newRow("an emoji among Latin text: UTF-8") << u"ship it \U0001F600 on Friday"_s << qsizetype(22);
         QTest::newRow("a lone surrogate stays UTF-16") << (u"words "_s + QChar(0xd800)) << qsizetype(14);
     }
 

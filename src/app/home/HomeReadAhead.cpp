@@ -31,9 +31,12 @@ void start(Defaults &defaults, const QString &listCacheFolder)
     readName = name;
     read = QtConcurrent::run(QThreadPool::globalInstance(),
                              [folder, name] { return SessionListCacheFile::read(folder, name); });
-    // The sidebar labels those sessions' dates: the locale's patterns are asked for beside the
-    // read, so the rows' first labelling does not build ICU's pattern generator.
-    QThreadPool::globalInstance()->start([] { MacSidebarTime::prepare(); });
+}
+
+void prepareLabels()
+{
+    if (read)
+        QThreadPool::globalInstance()->start([] { MacSidebarTime::prepare(); });
 }
 
 void handTo(NativeSessionStore &store)

@@ -13,8 +13,13 @@ class NativeSessionStore;
 namespace HomeReadAhead {
 
 // Starts the read when a profile is kept and its saved list exists in the list-cache folder;
-// one at a time.
+// one at a time. It needs no application object: call it before that object is made.
 void start(Defaults &defaults, const QString &listCacheFolder);
+
+// Once the application object has set the process's locale, and when a read was started: asks
+// on a worker thread for the locale's patterns of the sidebar's dates, so the rows' first
+// labelling does not build ICU's pattern generator.
+void prepareLabels();
 
 // Hands the read to the store that restores the list (nothing when none was started).
 void handTo(NativeSessionStore &store);

@@ -1,11 +1,25 @@
 #include "backend/models/CompactText.h"
 
+namespace {
+
+bool hasSurrogate(QStringView text)
+{
+    char16_t any = 0;
+    for (const QChar c : text)
+        any |= char16_t((c.unicode() & 0xF800) == 0xD800);
+    return any != 0;
+}
+
+} // namespace
+
 CompactText::CompactText(const QString &text)
 {
     if (text.isEmpty())
         return;
-    // A lone surrogate has no UTF-8 form: such a text stays as it came.
-    QByteArray utf8 = text.isValidUtf16() ? text.toUtf8() : QByteArray();
+    // A lone surrogate has no UTF-8 form: such a text stays as it came. Most texts hold no
+    // surrogate at all, which one pass without branches tells (Qt's own check walks every code
+    // point, a fifth of a transcript's decoding).
+    QByteArray utf8 = (!hasSurrogate(text) || text.isValidUtf16()) ? text.toUtf8() : QByteArray();
     if (utf8.isEmpty() || utf8.size() >= text.size() * qsizetype(sizeof(QChar))) {
         m_utf16 = text;
         return;
