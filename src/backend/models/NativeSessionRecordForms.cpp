@@ -289,8 +289,9 @@ std::optional<QList<NativeSessionRecord>> decodeRuns(const QByteArray &bytes,
 std::optional<QList<NativeSessionRecord>> NativeSessionRecord::decodeList(const QByteArray &bytes, QString *error)
 {
     // A long list is read in runs side by side. Whatever a run finds wrong, the whole text is
-    // read again on this thread, which says where.
-    const int parts = qMin(QThread::idealThreadCount(), 4);
+    // read again on this thread, which says where. Two runs halve the wait for the saved list
+    // at start; each further thread's heap would keep some more of the parse's freed memory.
+    const int parts = qMin(QThread::idealThreadCount(), 2);
     if (bytes.size() >= parallelFrom && parts > 1) {
         const QList<std::pair<qsizetype, qsizetype>> runs = JsonArrayRuns::cut(bytes, parts);
         if (runs.size() > 1) {
