@@ -6,10 +6,10 @@
 #include <QJsonArray>
 #include <QSet>
 
-// The ids of a project table's rows that the rows read shows the user; none for other tables
-// (routes_projects.cpp).
-std::optional<QJsonArray> projectTableRowIds(LocalBackend &b, const QString &table, const QString &userId,
-                                             const QString &userEmail);
+// The id and owner of each row of a project table that the rows read shows the user; none for
+// other tables (routes_projects.cpp).
+std::optional<QJsonArray> projectTableRowKeys(LocalBackend &b, const QString &table, const QString &userId,
+                                              const QString &userEmail);
 
 namespace RowRules {
 
@@ -158,8 +158,8 @@ QString ownerColumn(const QString &table)
 
 Condition readableRows(LocalBackend &b, const QString &table, const Caller &caller)
 {
-    if (const auto ids = projectTableRowIds(b, table, caller.userId, caller.email))
-        return Condition{QStringLiteral("id"), Condition::In, *ids};
+    if (const auto keys = projectTableRowKeys(b, table, caller.userId, caller.email))
+        return Condition{QString(), Condition::OneOf, *keys};
     return Condition::eq(ownerColumn(table), caller.userId);
 }
 

@@ -121,6 +121,20 @@ bool Condition::matches(const QJsonObject &row) const
         if (isNullish(value))
             return isNullish(v);
         return v.isBool() && v.toBool() == value.toBool();
+    case OneOf: {
+        const QJsonArray keys = value.toArray();
+        return std::any_of(keys.begin(), keys.end(), [&](const QJsonValue &key) {
+            const QJsonObject columns = key.toObject();
+            if (columns.isEmpty())
+                return false;
+            for (auto it = columns.begin(); it != columns.end(); ++it) {
+                const QJsonValue have = row.value(it.key());
+                if (isNullish(it.value()) ? !isNullish(have) : (isNullish(have) || !equalValues(have, it.value())))
+                    return false;
+            }
+            return true;
+        });
+    }
     }
     return false;
 }

@@ -17,10 +17,13 @@
 
 struct Condition
 {
-    enum Op { Eq, Neq, Gt, Gte, Lt, Lte, In, Is };
+    enum Op { Eq, Neq, Gt, Gte, Lt, Lte, In, Is, OneOf };
     QString column;
     Op op = Eq;
     QJsonValue value;   // for In: an array; for Is: null, true or false
+    // OneOf (no column): the value is an array of objects, and a row matches when every column of
+    // one of them holds the same value in the row (null: the row has none). Rows addressed by
+    // more than one column ("id" and "user_id") are picked out this way.
     // Values compare by their text form when the types differ ("5" equals 5, "true" equals
     // true), so filters taken from a URL match typed row values.
 

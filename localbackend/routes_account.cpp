@@ -58,6 +58,14 @@ bool mayReadSharedSession(LocalBackend &b, const QString &email, const QString &
     return share && !share->value(QStringLiteral("removed_by_recipient")).toBool();
 }
 
+// A tovrin_tasks row is named by its id and its owner.
+const QStringList taskKey{QStringLiteral("id"), QStringLiteral("user_id")};
+
+std::optional<QJsonObject> ownTask(const Table &tasks, const QString &id, const QString &userId)
+{
+    return tasks.findOne({Condition::eq(QStringLiteral("id"), id), Condition::eq(QStringLiteral("user_id"), userId)});
+}
+
 } // namespace
 
 // The tovrin_tasks row of a task object sent by the app: the columns the readers use, the object
@@ -155,7 +163,9 @@ static RouteRegistration reg("account", [](LocalBackend &b) {
 
     // ---- Tasks ----
     // Attention tasks are rows of tovrin_tasks (the task object under "data"), so the cloud rows
-    // read returns them; only their owner changes or deletes them.
+    // read returns them. A task row is named by its id and its owner: two accounts may hold rows
+    // under one id (a deadline of a shared session saved by both), and each changes or deletes
+    // only its own. A new task under an id only someone else holds is refused.
     b.route("POST", QStringLiteral("/api/attention-task"), b.signedIn([&b](Request &req) {
         QJsonObject task = req.json().value(QStringLiteral("task")).toObject();
         if (task.value(QStringLiteral("title")).toString().trimmed().isEmpty())
@@ -163,31 +173,31 @@ static RouteRegistration reg("account", [](LocalBackend &b) {
         if (task.value(QStringLiteral("id")).toString().isEmpty())
             task.insert(QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces));
         Table &tasks = b.state().table(QStringLiteral("tovrin_tasks"));
-        const auto existing = tasks.find(task.value(QStringLiteral("id")).toString());
-        if (existing && existing->value(QStringLiteral("user_id")).toString() != req.userId)
+        const QString id = task.value(QStringLiteral("id")).toString();
+        const auto existing = ownTask(tasks, id, req.userId);
+        if (!existing && tasks.find(id))
             return Reply::error(403, QStringLiteral("Only the owner can change this task."));
         const QJsonObject row = taskRow(b, req.userId, task, existing);
         if (const auto verdict = RowRules::mayLink(b, tasks.name(), row, existing, {req.userId, req.userEmail});
             !verdict.allowed())
             return Reply::error(verdict.status, verdict.message);
-        return Reply::json(QJsonObject{{QStringLiteral("task"), tasks.upsert(row)}});
+        return Reply::json(QJsonObject{{QStringLiteral("task"), tasks.upsert(row, taskKey)}});
     }));
 
     b.route("DELETE", QStringLiteral("/api/attention-task"), b.signedIn([&b](Request &req) {
         const QString id = req.json().value(QStringLiteral("taskId")).toString().trimmed();
         Table &tasks = b.state().table(QStringLiteral("tovrin_tasks"));
-        const auto existing = id.isEmpty() ? std::nullopt : tasks.find(id);
-        if (!existing)
+        if (id.isEmpty() || !tasks.find(id))
             return Reply::error(404, QStringLiteral("Task not found."));
-        if (existing->value(QStringLiteral("user_id")).toString() != req.userId)
+        if (!ownTask(tasks, id, req.userId))
             return Reply::error(403, QStringLiteral("Only the owner can delete this task."));
-        tasks.remove({Condition::eq(QStringLiteral("id"), id)});
+        tasks.remove({Condition::eq(QStringLiteral("id"), id), Condition::eq(QStringLiteral("user_id"), req.userId)});
         return Reply::json(QJsonObject{{QStringLiteral("ok"), true}});
     }));
 
-    // Deadline tasks of a session are tovrin_tasks rows of the user who saved them, keyed by user
-    // and task id: a task saved from the same deadline text by someone the session is shared with
-    // never overwrites the owner's. Anyone who can see the session saves; only its owner ticks.
+    // Deadline tasks of a session are tovrin_tasks rows of the user who saved them: a task saved
+    // from the same deadline text by someone the session is shared with is that person's own row
+    // and never touches the owner's. Anyone who can see the session saves; only its owner ticks.
     b.route("POST", QStringLiteral("/api/session-deadline-task"), b.signedIn([&b](Request &req) {
         const QJsonObject body = req.json();
         const QString sessionId = body.value(QStringLiteral("sessionId")).toString().trimmed();
@@ -210,13 +220,12 @@ static RouteRegistration reg("account", [](LocalBackend &b) {
             task.insert(QStringLiteral("completedAt"), done ? b.nowText() : QString());
         Table &tasks = b.state().table(QStringLiteral("tovrin_tasks"));
         const QString id = task.value(QStringLiteral("id")).toString();
-        const auto existing = tasks.findOne({Condition::eq(QStringLiteral("id"), id),
-                                             Condition::eq(QStringLiteral("user_id"), req.userId)});
+        const auto existing = ownTask(tasks, id, req.userId);
         const QJsonObject row = taskRow(b, req.userId, task, existing);
         if (const auto verdict = RowRules::mayLink(b, tasks.name(), row, existing, {req.userId, req.userEmail});
             !verdict.allowed())
             return Reply::error(verdict.status, verdict.message);
-        tasks.upsert(row, {QStringLiteral("id"), QStringLiteral("user_id")});
+        tasks.upsert(row, taskKey);
         return Reply::json(QJsonObject{{QStringLiteral("task"), publicRow(row)}});
     }));
 

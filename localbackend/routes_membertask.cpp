@@ -3,8 +3,8 @@
 // ("expectedUpdatedAt") and is refused with 409 when the task changed since. The sent task is
 // merged into the stored one, never replaces it. Marking done or open again is the assignee's;
 // changing anything else is for an admin or the task's creator; any editor adds a new task.
-// The task is a tovrin_tasks row of the project's owner (so it travels with the project's rows),
-// the task object under "data".
+// A new task is a tovrin_tasks row of the project's owner (so it travels with the project's
+// rows), the task object under "data"; a member's own task filed under the project stays theirs.
 #include "Accounts.h"
 #include "LocalBackend.h"
 #include "State.h"
@@ -123,10 +123,19 @@ static RouteRegistration reg("project-member-task", [](LocalBackend &b) {
         if (!isEditor(b, *project, req.userId, req.userEmail))
             return Reply::error(403, QStringLiteral("Only editors of this project can change its work."));
 
+        // Task rows are named by id and owner, and other accounts' rows under the same id (their
+        // own tasks elsewhere) are never read or written here: the project's row of that id is its
+        // owner's, or a member's task filed under the project.
         Table &tasks = b.state().table(QStringLiteral("tovrin_tasks"));
-        const auto existing = tasks.find(taskId);
-        if (existing && text(*existing, "project_id") != projectId)
+        const QString projectOwner = text(*project, "user_id");
+        const Condition named = Condition::eq(QStringLiteral("id"), taskId);
+        const Condition inProject = Condition::eq(QStringLiteral("project_id"), projectId);
+        auto existing = tasks.findOne({named, inProject, Condition::eq(QStringLiteral("user_id"), projectOwner)});
+        if (!existing)
+            existing = tasks.findOne({named, inProject});
+        if (!existing && tasks.findOne({named, Condition::eq(QStringLiteral("user_id"), projectOwner)}))
             return Reply::error(404, QStringLiteral("Task not found."));
+        const QString rowOwner = existing ? text(*existing, "user_id") : projectOwner;
         QJsonObject stored = existing ? taskObject(*existing) : QJsonObject();
         const QString version = existing ? text(stored, "updatedAt") : QString();
         if (body.value(QStringLiteral("expectedUpdatedAt")).toString() != version)
@@ -170,7 +179,7 @@ static RouteRegistration reg("project-member-task", [](LocalBackend &b) {
         const QString dueAt = text(stored, "dueAt");
         tasks.upsert(QJsonObject{
             {QStringLiteral("id"), taskId},
-            {QStringLiteral("user_id"), text(*project, "user_id")},
+            {QStringLiteral("user_id"), rowOwner},
             {QStringLiteral("project_id"), projectId},
             {QStringLiteral("title"), text(stored, "title")},
             {QStringLiteral("status"), text(stored, "status").isEmpty() ? QStringLiteral("open") : text(stored, "status")},
@@ -179,7 +188,7 @@ static RouteRegistration reg("project-member-task", [](LocalBackend &b) {
             {QStringLiteral("created_at"), existing ? existing->value(QStringLiteral("created_at")) : QJsonValue(now)},
             {QStringLiteral("updated_at"), now},
             {QStringLiteral("data"), stored},
-        });
+        }, {QStringLiteral("id"), QStringLiteral("user_id")});
         return Reply::json(QJsonObject{{QStringLiteral("task"), stored}});
     }));
 });

@@ -94,14 +94,20 @@ QJsonObject projectCloudRows(LocalBackend &b, const QString &userId, const QStri
     };
 }
 
-std::optional<QJsonArray> projectTableRowIds(LocalBackend &b, const QString &table, const QString &userId,
-                                             const QString &userEmail)
+// Each row is named by its id and its owner: rows of two accounts may share an id (a deadline of
+// a shared session saved by both), and each sees only its own.
+std::optional<QJsonArray> projectTableRowKeys(LocalBackend &b, const QString &table, const QString &userId,
+                                              const QString &userEmail)
 {
     const QJsonValue rows = projectCloudRows(b, userId, userEmail).value(table);
     if (!rows.isArray())
         return std::nullopt;
-    QJsonArray ids;
-    for (const QJsonValue &row : rows.toArray())
-        ids.append(row.toObject().value(QStringLiteral("id")));
-    return ids;
+    QJsonArray keys;
+    for (const QJsonValue &value : rows.toArray()) {
+        const QJsonObject row = value.toObject();
+        const QJsonValue owner = row.value(QStringLiteral("user_id"));
+        keys.append(QJsonObject{{QStringLiteral("id"), row.value(QStringLiteral("id"))},
+                                {QStringLiteral("user_id"), owner.isUndefined() ? QJsonValue(QJsonValue::Null) : owner}});
+    }
+    return keys;
 }

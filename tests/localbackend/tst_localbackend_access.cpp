@@ -1,11 +1,14 @@
 // One account against another's data: account A's token on every route family with account B's
 // ids, before and after A tries to take B's ids (a plain insert, an upsert, a changed id) and to
 // grant itself rows (a membership, a share, a file, an insight, a project). A reads none of B's
-// rows and changes none: what B reads afterwards is what B read before.
+// rows and changes none: what B reads afterwards is what B read before. Task rows two accounts
+// hold under one id (a shared session's deadline saved by both) stay each account's own.
 #include "LocalBackendProcess.h"
 
 #include <QJsonArray>
 #include <QtTest>
+
+#include <array>
 
 namespace {
 
@@ -16,6 +19,17 @@ struct Account
     QString id;
     QString email;
     Headers headers;
+};
+
+// One account's write of a task row, with the answer expected and how many rows of the task id
+// that account reads afterwards.
+struct TaskStep
+{
+    enum Kind { Deadline, Attention, Delete, MemberTask };
+    int actor = 0; // 0: the first account of the pair (the session's owner), 1: the second
+    Kind kind = Deadline;
+    int status = 200;
+    int rowsAfter = 1;
 };
 
 QByteArray json(const QJsonValue &value)
@@ -33,7 +47,17 @@ const QStringList tables = {"tovrin_sessions",          "tovrin_insights",
                             "tovrin_tasks",             "tovrin_user_settings",
                             "tovrin_project_invites"};
 
+QJsonArray rowsArray(const QList<QJsonObject> &rows)
+{
+    QJsonArray array;
+    for (const QJsonObject &row : rows)
+        array.append(row);
+    return array;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(TaskStep)
 
 class TestLocalBackendAccess : public QObject
 {
@@ -158,6 +182,19 @@ class TestLocalBackendAccess : public QObject
             QVERIFY2(answer.status == 403 || answer.status == 404,
                      qPrintable(QString("%1: %2 %3").arg(name).arg(answer.status).arg(QString::fromUtf8(answer.body))));
         }
+    }
+
+    // The task rows with this id that `who` reads, through REST and through the rows read.
+    QList<QJsonObject> taskRowsRead(const Account &who, const QString &id)
+    {
+        QList<QJsonObject> rows;
+        for (const QJsonValue &row : QJsonDocument::fromJson(call(who, "GET", "/rest/v1/tovrin_tasks?select=*&id=eq." + id).body).array())
+            rows.append(row.toObject());
+        const QJsonObject read = call(who, "GET", "/api/cloud-rows").json();
+        for (const QJsonValue &row : read.value("rowsByTable").toObject().value("tovrin_tasks").toArray())
+            if (row.toObject().value("id").toString() == id)
+                rows.append(row.toObject());
+        return rows;
     }
 
 private slots:
@@ -326,6 +363,98 @@ private slots:
         QCOMPARE(stored.readAll(), QByteArray("B's audio"));
         QVERIFY(!QFile::exists(lb.stateFolder() + "/files/uploads/bee-cap-b.m4a"));
         QCOMPARE(call(a, "GET", "/rest/v1/capture_jobs?select=*").body, QByteArray("[]"));
+    }
+
+    // Two accounts holding task rows under one id: a deadline of a session one shares with the
+    // other saved by both, or an id one learnt of the other's task. Each step is one account's;
+    // afterwards that account reads only its own rows of the id (with its change in them), and
+    // the other account reads what it read before the step.
+    void aTaskRowIsItsOwnersOnly_data()
+    {
+        QTest::addColumn<bool>("shared");
+        QTest::addColumn<QList<TaskStep>>("steps");
+        using S = TaskStep;
+        QTest::newRow("owner saves first") << true << QList<S>{
+            {0, S::Deadline, 200, 1}, {1, S::Deadline, 200, 1}, {0, S::Deadline, 200, 1}, {1, S::Deadline, 200, 1}};
+        QTest::newRow("recipient saves first") << true << QList<S>{
+            {1, S::Deadline, 200, 1}, {0, S::Deadline, 200, 1}, {1, S::Deadline, 200, 1}, {0, S::Deadline, 200, 1}};
+        QTest::newRow("each changes its own") << true << QList<S>{
+            {0, S::Deadline, 200, 1}, {1, S::Deadline, 200, 1}, {1, S::Attention, 200, 1}, {0, S::Attention, 200, 1},
+            {1, S::Deadline, 200, 1}};
+        QTest::newRow("each deletes its own") << true << QList<S>{
+            {0, S::Deadline, 200, 1}, {1, S::Deadline, 200, 1}, {1, S::Delete, 200, 0}, {1, S::Delete, 403, 0},
+            {1, S::Deadline, 200, 1}, {0, S::Delete, 200, 0}, {1, S::Attention, 200, 1}, {1, S::Delete, 200, 0}};
+        QTest::newRow("task id known without a share") << false << QList<S>{
+            {0, S::Attention, 200, 1}, {1, S::Attention, 403, 0}, {1, S::Delete, 403, 0}, {1, S::Deadline, 200, 1},
+            {1, S::Attention, 200, 1}, {0, S::Attention, 200, 1}, {1, S::Delete, 200, 0}, {0, S::Delete, 200, 0}};
+        QTest::newRow("member task id known without a share") << false << QList<S>{
+            {0, S::MemberTask, 200, 1}, {1, S::Deadline, 200, 1}, {0, S::MemberTask, 200, 1},
+            {1, S::Attention, 200, 1}, {1, S::Delete, 200, 0}, {0, S::MemberTask, 200, 1}};
+    }
+
+    void aTaskRowIsItsOwnersOnly()
+    {
+        QFETCH(bool, shared);
+        QFETCH(QList<TaskStep>, steps);
+        static int round = 0;
+        ++round;
+        const std::array<Account, 2> pair{signUp(QString("task%1-first@example.com").arg(round)),
+                                          signUp(QString("task%1-second@example.com").arg(round))};
+        const QString taskId = QString("deadline-shared-%1").arg(round);
+        // Each account's session for its deadlines: the first's, shared with the second, or one each.
+        std::array<QString, 2> sessions;
+        for (int who : {0, 1}) {
+            sessions[who] = QString("task%1-session-%2").arg(round).arg(who);
+            QCOMPARE(call(pair[who], "POST", "/rest/v1/tovrin_sessions", QJsonObject{{"id", sessions[who]}, {"title", "Plan"}}).status, 201);
+        }
+        if (shared) {
+            QCOMPARE(call(pair[0], "POST", "/api/session-share",
+                          QJsonObject{{"sessionId", sessions[0]}, {"email", pair[1].email}}).status, 200);
+            sessions[1] = sessions[0];
+        }
+        const QString projectId = QString("task%1-project").arg(round);
+        QCOMPARE(call(pair[0], "POST", "/rest/v1/tovrin_projects", QJsonObject{{"id", projectId}, {"name", "Work"}}).status, 201);
+        QString memberTaskVersion;
+
+        for (int n = 0; n < steps.size(); ++n) {
+            const TaskStep step = steps.at(n);
+            const Account &actor = pair[step.actor];
+            const Account &other = pair[1 - step.actor];
+            const QString where = QString("step %1").arg(n + 1);
+            const QByteArray otherBefore = json(rowsArray(taskRowsRead(other, taskId)));
+            const QString title = QString("Title of step %1").arg(n + 1);
+            const QJsonObject task{{"id", taskId}, {"title", title}, {"status", "open"}};
+            LocalBackendProcess::Answer answer;
+            switch (step.kind) {
+            case TaskStep::Deadline:
+                answer = call(actor, "POST", "/api/session-deadline-task",
+                              QJsonObject{{"sessionId", sessions[step.actor]}, {"task", task}});
+                break;
+            case TaskStep::Attention:
+                answer = call(actor, "POST", "/api/attention-task", QJsonObject{{"task", task}});
+                break;
+            case TaskStep::Delete:
+                answer = call(actor, "DELETE", "/api/attention-task", QJsonObject{{"taskId", taskId}});
+                break;
+            case TaskStep::MemberTask:
+                answer = call(actor, "POST", "/api/project-member-task",
+                              QJsonObject{{"projectId", projectId}, {"task", task}, {"expectedUpdatedAt", memberTaskVersion}});
+                if (answer.status == 200)
+                    memberTaskVersion = answer.json().value("task").toObject().value("updatedAt").toString();
+                break;
+            }
+            QVERIFY2(answer.status == step.status,
+                     qPrintable(QString("%1: %2 %3").arg(where).arg(answer.status).arg(QString::fromUtf8(answer.body))));
+
+            const QList<QJsonObject> own = taskRowsRead(actor, taskId);
+            QVERIFY2(own.size() == 2 * step.rowsAfter, qPrintable(QString("%1: %2 rows read").arg(where).arg(own.size())));
+            for (const QJsonObject &row : own) {
+                QVERIFY2(row.value("user_id").toString() == actor.id, qPrintable(where + ": reads the other's row"));
+                if (step.status == 200)
+                    QCOMPARE(row.value("title").toString(), title);
+            }
+            QVERIFY2(json(rowsArray(taskRowsRead(other, taskId))) == otherBefore, qPrintable(where + ": wrote the other's row"));
+        }
     }
 
     // A meeting shared with A goes into A's project, marked there without changing B's row; one
