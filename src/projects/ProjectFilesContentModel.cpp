@@ -378,6 +378,15 @@ QList<NativeSessionRecord> ProjectFilesContentModel::meetingsToAdd() const
     if (project.cloud) {
         for (const ProjectCloudTimelineItem &session : project.cloud->sessions)
             inProject.insert(session.sessionId);
+        // A meeting shared with the user stays its owner's row, filed under no project of ours:
+        // the timeline alone says it is in this one.
+        const QList<ProjectCloudTimelineItem> timeline = !project.cloud->fileTimelineData.isEmpty()
+            ? project.cloud->fileTimelineData
+            : project.cloud->timelineItems();
+        for (const ProjectCloudTimelineItem &item : timeline) {
+            if (isMeetingRow(item))
+                inProject.insert(item.sessionId.trimmed());
+        }
     }
     QList<NativeSessionRecord> offered;
     if (!m_deps.sessions)

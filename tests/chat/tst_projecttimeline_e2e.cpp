@@ -1,7 +1,8 @@
 // The project timeline tabs against the real local backend: the demo project's meetings and
 // files are listed, a meeting added from the compact "Add meeting" button shows in the reloaded
 // timeline and leaves the picker, a note is inserted and removed, and in a teammate's project a
-// member may remove only what they added (the server refuses the rest).
+// member may remove only what they added (the server refuses the rest). A meeting someone shared
+// with the user is offered, picked and added like the user's own.
 #include "FakeAccount.h"
 #include "TempFolders.h"
 #include "backend/stores/NativeSessionStore.h"
@@ -12,6 +13,7 @@
 #include "backend/projects/ProjectCloudStore.h"
 #include "support/WaitTask.h"
 
+#include <QJsonDocument>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -93,7 +95,7 @@ private slots:
         auto compact = tab("Product launch", Filter::Meetings);
         QVERIFY(compact);
         QTRY_VERIFY(!sessions->sessions().isEmpty());
-        // One of the user's own meetings (sessions shared with them are not theirs to add).
+        // One of the user's own meetings.
         std::optional<NativeSessionRecord> own;
         for (const NativeSessionRecord &r : compact->meetingsToAdd())
             if (!own && !r.sharedWithMe)
@@ -115,6 +117,70 @@ private slots:
         waitTask(compact->removeTimelineItem(compact->entries().at(0).item));
         QCOMPARE(compact->timelineMessage(), u"Meeting removed from project."_s);
         QVERIFY(compact->entries().value(0).item.title != title || compact->entries().value(0).item.sessionId != chosen.id);
+    }
+
+    // Another account shares a meeting with the user: the picker offers it among the user's own,
+    // and once ticked and added the project's timeline lists it, also after the project reloads.
+    void addASharedMeeting()
+    {
+        const LocalBackendUser rowan = backend.signUp(u"rowan@example.com"_s);
+        QVERIFY(rowan.isValid());
+        const QList<QPair<QByteArray, QByteArray>> asRowan{{"apikey", backend.anonKey.toUtf8()},
+                                                          {"Authorization", "Bearer " + rowan.accessToken.toUtf8()}};
+        const auto body = [](const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); };
+        const QString sharedId = u"rowan-board-review"_s;
+        const QString sharedTitle = u"Board review with Rowan"_s;
+        QCOMPARE(backend.request("POST", u"/rest/v1/tovrin_sessions"_s,
+                                 body({{"id", sharedId}, {"title", sharedTitle},
+                                       {"data", QJsonObject{{"id", sharedId}, {"title", sharedTitle},
+                                                            {"createdAt", u"2026-01-05T10:00:00Z"_s}}}}),
+                                 asRowan).status,
+                 201);
+        QCOMPARE(backend.request("POST", u"/api/session-share"_s, body({{"sessionId", sharedId}, {"email", demo.email}}),
+                                 asRowan).status,
+                 200);
+
+        auto compact = tab("Product launch", Filter::Meetings);
+        QVERIFY(compact);
+        compact->pressAddButton();
+        QVERIFY(compact->showMeetingPicker());
+        // The picker's refresh reads the sessions shared since.
+        waitTask(compact->loadMeetings(true));
+        const auto offered = [&compact, &sharedId] {
+            for (const ProjectPickerMeeting &row : compact->pickerMeetings())
+                if (row.id == sharedId)
+                    return std::optional<ProjectPickerMeeting>(row);
+            return std::optional<ProjectPickerMeeting>();
+        };
+        QVERIFY(offered());
+        QCOMPARE(offered()->title, sharedTitle);
+        compact->toggleMeeting(sharedId);
+        QVERIFY(offered()->ticked);
+        QCOMPARE(compact->selectionCount(), 1);
+        waitTask(compact->addSelectedMeetings());
+        QCOMPARE(compact->timelineMessage(), u"Meeting added to project."_s);
+        QVERIFY(!compact->showMeetingPicker());
+        QVERIFY(!offered());
+        const auto listed = [&sharedId](const Model &model) {
+            for (const ProjectTimelineEntry &e : model.entries())
+                if (e.item.sessionId == sharedId)
+                    return std::optional<ProjectCloudTimelineItem>(e.item);
+            return std::optional<ProjectCloudTimelineItem>();
+        };
+        QVERIFY(listed(*compact));
+        QCOMPARE(listed(*compact)->title, sharedTitle);
+        QVERIFY(Model::isMeetingRow(*listed(*compact)));
+
+        // A fresh project screen reads it from the server, and it is not offered again.
+        auto again = tab("Product launch", Filter::Meetings);
+        QVERIFY(again && listed(*again));
+        for (const NativeSessionRecord &r : again->meetingsToAdd())
+            QVERIFY(r.id != sharedId);
+        // The user added it, so the user may take it out again.
+        QVERIFY(again->canRemove(*listed(*again)));
+        waitTask(again->removeTimelineItem(*listed(*again)));
+        QCOMPARE(again->timelineMessage(), u"Meeting removed from project."_s);
+        QVERIFY(!listed(*again));
     }
 
     void noteInsertedAndRemoved()
