@@ -35,6 +35,16 @@ QList<NativeChatMessageRecord> lastOf(QList<NativeChatMessageRecord> records, qs
 
 // ---- History ----------------------------------------------------------------------------------------
 
+QCoro::Task<> SessionAskViewModel::startAsync()
+{
+    Tasks::Guard guard(this);
+    // The token below must be the renewed session's when the app has not refreshed the account
+    // yet (an Ask opened straight from a link); a failed refresh still lets the stored copy load.
+    if (m_deps.account)
+        co_await guard(Tasks::attempt(m_deps.account->bootstrapIfNeeded()));
+    co_await guard(loadSavedHistoryAsync());
+}
+
 QCoro::Task<> SessionAskViewModel::loadSavedHistoryAsync()
 {
     if (m_didLoadSavedHistory)

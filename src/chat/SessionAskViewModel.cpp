@@ -456,9 +456,9 @@ void SessionAskViewModel::clearChat()
     Tasks::launch(clearHistoryAsync(), this);
 }
 
-void SessionAskViewModel::loadSavedHistory()
+void SessionAskViewModel::start()
 {
-    Tasks::launch(loadSavedHistoryAsync(), this);
+    Tasks::launch(startAsync(), this);
 }
 
 void SessionAskViewModel::retrySync()

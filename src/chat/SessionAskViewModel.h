@@ -214,7 +214,9 @@ public:
     // Stops the running answer: what arrived stays, counts as cut off, and is not saved.
     Q_INVOKABLE void stopAnswer();
     Q_INVOKABLE void clearChat();
-    Q_INVOKABLE void loadSavedHistory();
+    // The screen's start, each time it is shown: the account's one-time start-up refresh, then the
+    // stored conversation (loaded once).
+    Q_INVOKABLE void start();
     Q_INVOKABLE void retrySync();
     Q_INVOKABLE void removeAttachment(const QString &id);
     // Re-words the greeting for a new title (the model follows the store's title itself).
@@ -224,6 +226,7 @@ public:
     QCoro::Task<> sendAsync(QString text = QString());
     QCoro::Task<> retryAnswerAsync();
     QCoro::Task<> clearHistoryAsync();
+    QCoro::Task<> startAsync();
     QCoro::Task<> loadSavedHistoryAsync();
     QCoro::Task<> retrySyncAsync();
 

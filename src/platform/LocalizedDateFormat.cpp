@@ -4,7 +4,6 @@
 #include <QMutex>
 
 #include <memory>
-#include <unicode/dtitvfmt.h>
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -86,28 +85,6 @@ QString format(const QDateTime &when, const QString &skeleton, const QLocale &lo
     // Newer locale data puts a narrow no-break space before "AM"; the application's own texts,
     // and Qt's, write a plain one.
     return fromICU(out).replace(QChar(0x202F), QLatin1Char(' '));
-}
-
-QString interval(const QDateTime &from, const QDateTime &to, const QString &skeleton, const QLocale &locale,
-                 const QTimeZone &zone)
-{
-    if (!from.isValid() || !to.isValid())
-        return {};
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateIntervalFormat> formatter(
-        icu::DateIntervalFormat::createInstance(toICU(skeleton), icuLocale(locale), status));
-    if (U_FAILURE(status) || !formatter)
-        return {};
-    const QByteArray zoneId = zone.isValid() ? zone.id() : QByteArrayLiteral("UTC");
-    formatter->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneId.toStdString())));
-    const icu::DateInterval span(UDate(from.toMSecsSinceEpoch()), UDate(to.toMSecsSinceEpoch()));
-    icu::UnicodeString out;
-    icu::FieldPosition position;
-    formatter->format(&span, out, position, status);
-    if (U_FAILURE(status))
-        return {};
-    // As above: plain spaces, including the thin ones around the dash.
-    return fromICU(out).replace(QChar(0x202F), QLatin1Char(' ')).replace(QChar(0x2009), QLatin1Char(' '));
 }
 
 } // namespace LocalizedDateFormat

@@ -19,9 +19,4 @@ QString pattern(const QString &skeleton, const QLocale &locale = QLocale::system
 QString format(const QDateTime &when, const QString &skeleton, const QLocale &locale = QLocale::system(),
                const QTimeZone &zone = QTimeZone::systemTimeZone());
 
-// The span from one moment to another written by the locale's interval pattern for the
-// skeleton ("May 6 – 12, 2024", "6.–12. Mai 2024"): the parts both ends share are written once.
-QString interval(const QDateTime &from, const QDateTime &to, const QString &skeleton,
-                 const QLocale &locale = QLocale::system(), const QTimeZone &zone = QTimeZone::systemTimeZone());
-
 } // namespace LocalizedDateFormat

@@ -631,6 +631,39 @@ private slots:
         QCOMPARE(contents(sessionChat).size(), 4);
     }
 
+    // The screen's start on an account not refreshed yet (no token, no profile): the refresh
+    // runs first, and the load takes the token and the user it brought.
+    void startRefreshesTheAccountBeforeTheLoad()
+    {
+        sessionChat = {stored("a", "user", "Stored", "2026-05-01T10:00:00Z")};
+        account->accessToken.clear();
+        account->id.clear();
+        TestGate refreshed;
+        account->onBootstrap = [this, &refreshed]() -> QCoro::Task<> {
+            calls << "bootstrap";
+            co_await refreshed.wait();
+            account->accessToken = unsignedToken("me");
+            account->id = "me";
+        };
+        account->onCurrent = [this]() -> QCoro::Task<QString> {
+            calls << "token:" + account->accessToken;
+            co_return account->accessToken;
+        };
+        auto vm = open(row(record("s1")));
+        vm->start();
+        QCOMPARE(calls, QStringList{"bootstrap"});
+        refreshed.open();
+        QTRY_COMPARE(contents(vm->messageList()), QStringList{"user:Stored"});
+        QCOMPARE(calls, (QStringList{"bootstrap", "token:" + unsignedToken("me"), "loadSession:s1:me"}));
+        QCOMPARE(account->bootstrapCalls, 1);
+
+        // Shown again: the refresh is asked for again (the store does it once), the load is not.
+        calls.clear();
+        vm->start();
+        QTRY_COMPARE(account->bootstrapCalls, 2);
+        QCOMPARE(calls, QStringList{"bootstrap"});
+    }
+
     void clearWaitsForARunningLoad()
     {
         sessionChat = {stored("a", "user", "Stored", "2026-05-01T10:00:00Z")};

@@ -198,6 +198,9 @@ private slots:
         QTest::newRow("year and month only") << "2025-03" << "09:00" << 2025 << "";
         QTest::newRow("empty") << "" << "09:00" << 2025 << "";
         QTest::newRow("a piece that is no number is left out") << "2025-x-03-04" << "" << 2025 << "Tue, Mar 4";
+        QTest::newRow("a blank inside a piece") << "2019- 3-4" << "" << 2025 << "";
+        QTest::newRow("a blank in the time") << "2025-03-04" << "9: 05" << 2025 << "Tue, Mar 4";
+        QTest::newRow("a sign is a number's") << "2025-+3-04" << "+9:05" << 2025 << "Tue, Mar 4 · 9:05 AM";
     }
 
     void dueLabels()

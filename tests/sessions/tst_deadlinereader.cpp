@@ -182,28 +182,28 @@ private slots:
         QTest::newRow("next week") << "Finalize launch plan next week"
                                    << "2024-05-01T14:00:00Z"
                                    << "week:2024-05-06:2024-05-12"
-                                   << u"May 6 \u2013 12, 2024 · next week after May 1, 2024"_qs;
+                                   << u"May 6-12, 2024 · next week after May 1, 2024"_qs;
         QTest::newRow("this week across months")
             << "Ship the beta this week"
             << "2024-05-01T14:00:00Z"
-            << "week:2024-04-29:2024-05-05" << u"Apr 29 \u2013 May 5, 2024 · this week containing May 1, 2024"_qs;
+            << "week:2024-04-29:2024-05-05" << u"Apr 29-May 5, 2024 · this week containing May 1, 2024"_qs;
         QTest::newRow("across years, day key reference")
             << "This-Week!"
             << "2024-12-31"
-            << "week:2024-12-30:2025-01-05" << u"Dec 30, 2024 \u2013 Jan 5, 2025 · this week containing Dec 31, 2024"_qs;
+            << "week:2024-12-30:2025-01-05" << u"Dec 30, 2024-Jan 5, 2025 · this week containing Dec 31, 2024"_qs;
         QTest::newRow("a Sunday belongs to the week before")
             << "this week"
             << "2024-05-05"
-            << "week:2024-04-29:2024-05-05" << u"Apr 29 \u2013 May 5, 2024 · this week containing May 5, 2024"_qs;
+            << "week:2024-04-29:2024-05-05" << u"Apr 29-May 5, 2024 · this week containing May 5, 2024"_qs;
         QTest::newRow("a written date anchors")
             << "next week (after May 30)"
             << "2024-05-01T14:00:00Z"
-            << "week:2024-06-03:2024-06-09" << u"Jun 3 \u2013 9, 2024 · next week after May 30, 2024"_qs;
+            << "week:2024-06-03:2024-06-09" << u"Jun 3-9, 2024 · next week after May 30, 2024"_qs;
         // An unreadable reference falls back to the session date.
         QTest::newRow("unreadable reference")
             << "next week"
             << "whenever"
-            << "week:2024-05-06:2024-05-12" << u"May 6 \u2013 12, 2024 · next week after May 1, 2024"_qs;
+            << "week:2024-05-06:2024-05-12" << u"May 6-12, 2024 · next week after May 1, 2024"_qs;
     }
     void weekAndOffsetLabels()
     {
@@ -349,6 +349,38 @@ private slots:
             QStringLiteral("Send slides due Sep 3, 2024, 5:00 PM"));
         QCOMPARE(
             dueText(QStringLiteral("Send slides"), at, false, newYork), QStringLiteral("Send slides due Sep 3, 2024"));
+    }
+
+    // The week labels and the due text are stored and compared: the same fixed English for a US
+    // and a German user (the program runs with a German system locale, see main).
+    void textsInEveryLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("label");
+        for (const char *locale : {"en_US", "de_DE"}) {
+            QTest::addRow("%s, one month", locale) << locale << "2024-05-06" << "2024-05-12" << "May 6-12, 2024";
+            QTest::addRow("%s, two months", locale) << locale << "2024-04-29" << "2024-05-05" << "Apr 29-May 5, 2024";
+            QTest::addRow("%s, two years", locale) << locale << "2024-12-30" << "2025-01-05" << "Dec 30, 2024-Jan 5, 2025";
+        }
+    }
+    void textsInEveryLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, label);
+        QCOMPARE(QLocale::system().name(), QStringLiteral("de_DE"));
+        QLocale::setDefault(QLocale(locale));
+        const auto day = [](const QString &key) { return QDate::fromString(key, Qt::ISODate).startOfDay(newYork); };
+        QCOMPARE(compactDeadlineRangeLabel(day(start), day(end), newYork), label);
+        const QDateTime at = utc(QStringLiteral("2024-05-03T21:00:00Z"));
+        QCOMPARE(dueText(QStringLiteral("Ship"), at, true, newYork), QStringLiteral("Ship due May 3, 2024, 5:00 PM"));
+        QCOMPARE(dueText(QStringLiteral("Ship"), at, false, newYork), QStringLiteral("Ship due May 3, 2024"));
+        QCOMPARE(friendlyDeadlineDateTime(QStringLiteral("2024-05-03T21:00:00Z"), newYork),
+                 QStringLiteral("May 3, 2024, 5:00 PM"));
+        QLocale::setDefault(QLocale::c());
     }
 
     // ---- Titles, keys, hash and order -------------------------------------------------------
@@ -586,5 +618,12 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDeadlineReader)
+// A German user's system: no text here may follow it.
+int main(int argc, char **argv)
+{
+    qputenv("LC_ALL", "de_DE.UTF-8");
+    QCoreApplication app(argc, argv);
+    TestDeadlineReader test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_deadlinereader.moc"

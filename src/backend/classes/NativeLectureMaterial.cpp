@@ -63,7 +63,12 @@ QString rawString(const QJsonObject &row, const QString &key)
 QList<int> numbersIn(const QString &text, QChar separator)
 {
     QList<int> out;
+    // A decimal integer with an optional sign and nothing else: QString::toInt would also take
+    // blanks around the digits, so " 3" of "2019- 3-4" would count.
+    static const QRegularExpression integer(QStringLiteral("\\A[+-]?[0-9]+\\z"));
     for (const QString &piece : text.split(separator, Qt::SkipEmptyParts)) {
+        if (!integer.match(piece).hasMatch())
+            continue;
         bool ok = false;
         const int n = piece.toInt(&ok);
         if (ok)

@@ -36,7 +36,7 @@ Item {
 
     // Each showing runs the start-up (the model loads the stored conversation once); a running
     // answer stops when the screen is covered or goes.
-    PageLifecycle.onShown: root.model.loadSavedHistory()
+    PageLifecycle.onShown: root.model.start()
     PageLifecycle.onDisappeared: root.model.stopAnswer()
     Component.onDestruction: root.model.stopAnswer()
 

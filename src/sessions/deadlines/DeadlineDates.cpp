@@ -1,5 +1,4 @@
 #include "sessions/deadlines/DeadlineDates.h"
-#include "platform/LocalizedDateFormat.h"
 
 #include "backend/models/NativeLenientReaders.h"
 #include "sessions/deadlines/DeadlineSupport.h"
@@ -9,6 +8,17 @@
 namespace Deadlines {
 
 namespace {
+
+// The texts here are stored (the due text of a deadline added by hand) and compared, so they are
+// written in fixed English whatever the user's language: month names and AM/PM of US English.
+const QLocale &english()
+{
+    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    return locale;
+}
+
+const QString dateTimePattern = QStringLiteral("MMM d, yyyy, h:mm AP");
+const QString datePattern = QStringLiteral("MMM d, yyyy");
 
 // Only a text that is exactly "yyyy-MM-dd" and a real day.
 std::optional<QDateTime> dayKeyDate(const QString &text, const QTimeZone &zone)
@@ -85,33 +95,45 @@ QDateTime startOfWeekMonday(const QDateTime &instant, const QTimeZone &zone)
     return monday.isValid() ? monday : startOfLocalDay(day, zone);
 }
 
-QString friendlyDeadlineDateTime(const QString &text, const QTimeZone &zone, const QLocale &locale)
+QString friendlyDeadlineDateTime(const QString &text, const QTimeZone &zone)
 {
     const auto date = parseDeadlineDate(text, zone);
     if (!date)
         return text;
-    return LocalizedDateFormat::format(*date, QStringLiteral("yMMMdjmm"), locale, zone);
+    return english().toString(date->toTimeZone(zone), dateTimePattern);
 }
 
-QString friendlyDeadlineDateOnly(const QString &text, const QTimeZone &zone, const QLocale &locale)
+QString friendlyDeadlineDateOnly(const QString &text, const QTimeZone &zone)
 {
     const auto date = parseDeadlineDate(text, zone);
     if (!date)
         return text;
-    return LocalizedDateFormat::format(*date, QStringLiteral("yMMMd"), locale, zone);
+    return english().toString(date->toTimeZone(zone), datePattern);
 }
 
-QString compactDeadlineRangeLabel(const QDateTime &start, const QDateTime &end, const QTimeZone &zone,
-                                  const QLocale &locale)
+QString compactDeadlineRangeLabel(const QDateTime &start, const QDateTime &end, const QTimeZone &zone)
 {
-    return LocalizedDateFormat::interval(start, end, QStringLiteral("yMMMd"), locale, zone);
+    const QDate s = start.toTimeZone(zone).date();
+    const QDate e = end.toTimeZone(zone).date();
+    const QString sMonth = english().toString(s, QStringLiteral("MMM"));
+    const QString eMonth = english().toString(e, QStringLiteral("MMM"));
+    if (s.year() == e.year() && s.month() == e.month())
+        return QStringLiteral("%1 %2-%3, %4").arg(sMonth).arg(s.day()).arg(e.day()).arg(s.year());
+    if (s.year() == e.year())
+        return QStringLiteral("%1 %2-%3 %4, %5").arg(sMonth).arg(s.day()).arg(eMonth).arg(e.day()).arg(s.year());
+    return QStringLiteral("%1 %2, %3-%4 %5, %6")
+        .arg(sMonth)
+        .arg(s.day())
+        .arg(s.year())
+        .arg(eMonth)
+        .arg(e.day())
+        .arg(e.year());
 }
 
-QString dueText(const QString &title, const QDateTime &dueDate, bool includesTime, const QTimeZone &zone,
-                const QLocale &locale)
+QString dueText(const QString &title, const QDateTime &dueDate, bool includesTime, const QTimeZone &zone)
 {
-    const QString skeleton = includesTime ? QStringLiteral("yMMMdjmm") : QStringLiteral("yMMMd");
-    return title + QStringLiteral(" due ") + LocalizedDateFormat::format(dueDate, skeleton, locale, zone);
+    return title + QStringLiteral(" due ")
+        + english().toString(dueDate.toTimeZone(zone), includesTime ? dateTimePattern : datePattern);
 }
 
 } // namespace Deadlines

@@ -3,13 +3,13 @@
 #include "sessions/deadlines/DeadlineInfo.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <QString>
 #include <QTimeZone>
 #include <optional>
 
 // Day keys, stored dates and the texts of deadlines. Weeks run Monday to Sunday whatever the
-// user's own first weekday is; dates and times shown are written in the user's locale.
+// user's own first weekday is; the texts are fixed English in every locale (the due text of a
+// deadline added by hand is stored, and labels are compared).
 namespace Deadlines {
 
 // "yyyy-MM-dd" of the instant's local day in `zone`.
@@ -22,15 +22,12 @@ QDateTime parsedBaseDate(const DeadlineContext &context);
 // The start of the Monday of the instant's local week.
 QDateTime startOfWeekMonday(const QDateTime &instant, const QTimeZone &zone);
 // "May 3, 2024, 5:00 PM" and "May 3, 2024" of a stored date text; an unreadable text unchanged.
-QString friendlyDeadlineDateTime(const QString &text, const QTimeZone &zone, const QLocale &locale = QLocale::system());
-QString friendlyDeadlineDateOnly(const QString &text, const QTimeZone &zone, const QLocale &locale = QLocale::system());
-// The week as the locale writes a span of days: "May 6 – 12, 2024", "Apr 29 – May 5, 2024" or
-// "Dec 30, 2024 – Jan 5, 2025" in US English, "6.–12. Mai 2024" in German.
-QString compactDeadlineRangeLabel(const QDateTime &start, const QDateTime &end, const QTimeZone &zone,
-                                  const QLocale &locale = QLocale::system());
+QString friendlyDeadlineDateTime(const QString &text, const QTimeZone &zone);
+QString friendlyDeadlineDateOnly(const QString &text, const QTimeZone &zone);
+// The week's label: "May 6-12, 2024", "Apr 29-May 5, 2024" or "Dec 30, 2024-Jan 5, 2025".
+QString compactDeadlineRangeLabel(const QDateTime &start, const QDateTime &end, const QTimeZone &zone);
 // The due text of a deadline added by hand: "Send slides due May 3, 2024[, 5:00 PM]".
-QString dueText(const QString &title, const QDateTime &dueDate, bool includesTime, const QTimeZone &zone,
-                const QLocale &locale = QLocale::system());
+QString dueText(const QString &title, const QDateTime &dueDate, bool includesTime, const QTimeZone &zone);
 
 // The first instant of a local day (never inside a daylight-saving gap).
 QDateTime startOfLocalDay(const QDate &day, const QTimeZone &zone);
