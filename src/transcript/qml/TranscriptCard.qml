@@ -159,6 +159,7 @@ ColumnLayout {
                 Accessible.name: "Search transcript"
                 onTextEdited: card.model.searchText = text
                 onAccepted: card.model.submitSearch()
+                TextLengthGuard { target: searchField; limit: searchLimit }
             }
             SearchShortcut { target: searchField }
             AbstractButton {
