@@ -4,6 +4,9 @@
 // <build>/screenshots/app-project-<state>.png.
 #include "ProjectScreensFixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 class TestProjectScreens : public QObject, protected ProjectScreensFixture
 {
     Q_OBJECT
@@ -366,6 +369,12 @@ private slots:
         QCOMPARE(save->opacity(), 1.0);
         QCOMPARE(save->property("text").toString(), QString("Save"));
         QVERIFY(screens.screenshot(QStringLiteral("project-membertask-composer")));
+        // 10 MB pasted are cut to what the field takes before they reach it.
+        QGuiApplication::clipboard()->setText(QString(10 * 1024 * 1024, QLatin1Char('x')));
+        QTest::keySequence(screens.window(), QKeySequence::Paste);
+        QCOMPARE(sheet->property("taskText").toString().size(), 10'000);
+        QVERIFY(sheet->property("taskText").toString().startsWith(QLatin1String("Draft the brief")));
+        sheet->setProperty("taskText", QStringLiteral("Draft the brief"));
 
         QSignalSpy saved(sheet, SIGNAL(save()));
         QSignalSpy back(sheet, SIGNAL(backToMembers()));

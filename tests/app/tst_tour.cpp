@@ -472,11 +472,12 @@ private slots:
         QVERIFY(press("Membrane transport"));
         TOUR_WAIT(shows("Passive transport"));
         QVERIFY(settle("lecture-notes"));
-        // A slide of the notes, shown in its topic.
-        QVERIFY(shows("Slide 2"));
+        // A slide of the notes, shown in its topic once the lecture's materials have loaded
+        // (they come apart from the notes).
+        TOUR_WAIT(shows("Slide 2"));
         QVERIFY(press("Materials"));
         TOUR_WAIT(shows("Week 1 slides.pdf"));
-        QVERIFY(item("Add slides or a reading, PDF or PPTX"));
+        TOUR_WAIT(item("Add slides or a reading, PDF or PPTX"));
         QVERIFY(settle("lecture-materials"));
         QVERIFY(press("Flashcards"));
         TOUR_WAIT(shows("Active transport") && item("flashcardFace"));

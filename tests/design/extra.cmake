@@ -5,3 +5,6 @@ if(TARGET tst_chatrenderer)
   target_compile_definitions(tst_chatrenderer PRIVATE TOVRIN_ONDEMAND_QML_DIR="${TOVRIN_ONDEMAND_QML_DIR}")
   set_tests_properties(tst_chatrenderer PROPERTIES TIMEOUT 240)
 endif()
+# Every editable QML field carries its length guard; the check itself is tried on a fixture.
+add_test(NAME qml_text_guards COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-text-guards.sh)
+set_tests_properties(qml_text_guards PROPERTIES LABELS design TIMEOUT 60)

@@ -154,9 +154,13 @@ private slots:
             r.transcriptSegments.append(seg("Speaker 1", 100 + i * 10, 110 + i * 10,
                                             QStringLiteral("Line %1 of the long part of the meeting.").arg(i)));
         QVERIFY(open(r));
+        // The rows are laid out (they are built apart from the screen) before playing starts:
+        // following the playing row scrolls the list towards it.
+        QTRY_VERIFY(screens.find("transcriptRow-segment-0-0.0"));
         vm->playback()->setCurrentTime(495);
         vm->playback()->setPlaying(true);
-        // The user drags away while the last row plays: the list has laid out rows above it.
+        // The user drags away while the last row plays, before the follow scroll got there:
+        // it stops, and the list keeps the rows above the playing one.
         card()->userDragged();
         card()->setRowFrames({QVariantMap{{"id", "segment-0-0.0"}, {"top", 0.0}, {"bottom", 80.0}}});
         QTRY_VERIFY(card()->followOverlayVisible());

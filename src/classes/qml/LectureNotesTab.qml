@@ -108,6 +108,7 @@ ColumnLayout {
                     leftPadding: 0
                     rightPadding: 0
                     Accessible.name: "Find a topic"
+                    TextLengthGuard { target: search; limit: searchLimit }
                 }
                 AbstractButton {
                     objectName: "lectureClearTopicSearch"

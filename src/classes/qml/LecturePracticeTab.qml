@@ -299,6 +299,7 @@ Item {
                                     id: fontMetrics
                                     font: field.font
                                 }
+                                TextLengthGuard { target: field; limit: textLimit }
                             }
                         }
                     }

@@ -78,6 +78,7 @@ Rectangle {
                     background: null
                     Accessible.name: heading.text
                     onTextChanged: if (text !== sheet.text) sheet.edited(text)
+                    TextLengthGuard { target: editor; limit: textLimit }
                 }
             }
         }

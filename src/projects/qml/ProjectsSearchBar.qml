@@ -43,6 +43,7 @@ Rectangle {
             selectByMouse: true
             Accessible.role: Accessible.EditableText
             Accessible.name: placeholderText
+            TextLengthGuard { target: field; limit: searchLimit }
         }
         SearchShortcut { target: field }
         AbstractButton {

@@ -182,6 +182,7 @@ Rectangle {
                                     taskArea.text = sheet.text
                             }
                         }
+                        TextLengthGuard { target: taskArea; limit: textLimit }
                     }
                 }
             }

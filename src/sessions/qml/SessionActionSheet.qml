@@ -139,6 +139,7 @@ Item {
                     interval: 220
                     onTriggered: field.forceActiveFocus()
                 }
+                TextLengthGuard { target: field; limit: lineLimit }
             }
         }
         AbstractButton {

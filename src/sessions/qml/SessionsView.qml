@@ -357,6 +357,7 @@ Item {
                             inputMethodHints: Qt.ImhNoPredictiveText
                             Accessible.name: "Search sessions"
                             onTextEdited: root.model.searchText = text
+                            TextLengthGuard { target: searchField; limit: searchLimit }
                         }
                         SearchShortcut { target: searchField }
                         AbstractButton {

@@ -159,6 +159,7 @@ ColumnLayout {
                 Accessible.name: "Search transcript"
                 onTextEdited: card.model.searchText = text
                 onAccepted: card.model.submitSearch()
+                TextLengthGuard { target: searchField; limit: searchLimit }
             }
             SearchShortcut { target: searchField }
             AbstractButton {
@@ -255,6 +256,11 @@ ColumnLayout {
         }
         Connections {
             target: card.model
+            // A follow scroll under way stops once the user takes the list over.
+            function onAutoFollowChanged() {
+                if (!card.model.autoFollow)
+                    scrollAnimation.stop()
+            }
             function onScrollRequested(index: int, rowId: string) {
                 scrollAnimation.stop()
                 const from = list.contentY

@@ -136,6 +136,7 @@ Rectangle {
                                     if (kept !== field.text)
                                         field.text = kept
                                 }
+                                TextLengthGuard { target: field; limit: lineLimit }
                             }
                         }
                     }

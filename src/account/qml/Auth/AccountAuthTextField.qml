@@ -93,6 +93,7 @@ AccountSoftField {
         Accessible.name: root.label
         Accessible.description: root.label
         Accessible.passwordEdit: root.secret && !root.revealed
+        TextLengthGuard { target: entry; limit: lineLimit }
     }
 
     AccountPressStyle {

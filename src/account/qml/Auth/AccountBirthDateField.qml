@@ -38,5 +38,6 @@ AccountSoftField {
             else
                 root.settled(text)
         }
+        TextLengthGuard { target: entry; limit: lineLimit }
     }
 }

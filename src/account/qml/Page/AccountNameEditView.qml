@@ -69,6 +69,7 @@ Rectangle {
                     font: field.font
                     color: TovrinColor.secondaryText
                 }
+                TextLengthGuard { target: field; limit: lineLimit }
             }
         }
 

@@ -219,6 +219,7 @@ Rectangle {
                     color: TovrinColor.text
                     background: null
                     Accessible.name: "Task"
+                    TextLengthGuard { target: editor; limit: textLimit }
                 }
             }
             RowLayout {
