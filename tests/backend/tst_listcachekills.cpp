@@ -84,6 +84,7 @@ void writeEarlierBuildsFiles(const QString &folder, const QList<NativeSessionRec
 
 struct Outcome
 {
+    bool traced = false;
     bool killed = false;
     int calls = 0; // system calls made between the marks, when it was not killed
     int exitCode = -1;
@@ -109,7 +110,12 @@ Outcome runWriter(const QString &folder, const QString &listPath, int killAt)
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status))
         return outcome;
-    ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    if (ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return outcome;
+    }
+    outcome.traced = true;
     __ptrace_request resume = PTRACE_CONT;
     int deliver = 0;
     bool entering = true;
@@ -253,6 +259,7 @@ private slots:
         for (int killAt = 0;; ++killAt) {
             copyFolder(prepared, folder);
             const Outcome outcome = runWriter(folder, listPath, killAt);
+            QVERIFY2(outcome.traced, "the writer could not be started under ptrace");
             const auto read = readBack(folder);
             if (!outcome.killed) {
                 QCOMPARE(outcome.exitCode, 0);
