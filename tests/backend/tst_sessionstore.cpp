@@ -274,11 +274,10 @@ private slots:
             store->upsert(session(QStringLiteral("n%1").arg(i), now().addSecs(i)));
         store->removeSession("a");
         store->waitForCacheWrites();
-        QFile file(store->listCacheFolder() + "/vantoq.native.sessions.cache.u1.json");
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const auto cached = NativeSessionRecord::decodeList(file.readAll());
+        const auto cached = SessionListCacheFile::read(store->listCacheFolder(), "vantoq.native.sessions.cache.u1.json");
         QVERIFY(cached);
-        QCOMPARE(*cached, store->sessions());
+        QCOMPARE(cached->records, store->sessions());
+        QCOMPARE(cached->journalBytes, 0);
     }
 
     // A long list: a change of one session appends that session to the journal and leaves the

@@ -186,6 +186,28 @@ void BM_CacheWriteOneChange(benchmark::State &state)
 }
 BENCHMARK(BM_CacheWriteOneChange)->Arg(0)->Arg(1)->ArgNames({"journal"})->Unit(benchmark::kMillisecond);
 
+// The account's saved list read back as at start: the base alone, and the base with a journal
+// of changes, each one session renamed.
+void BM_CacheRead(benchmark::State &state)
+{
+    Page &p = page1000();
+    QTemporaryDir dir;
+    SessionListCacheFile::Writer writer(dir.path());
+    QList<NativeSessionRecord> list = p.store.sessions();
+    writer.write(QStringLiteral("list.json"), list);
+    for (int n = 0; n < state.range(0); ++n) {
+        list[(n * 37) % list.size()].title = QStringLiteral("Renamed %1").arg(n);
+        writer.write(QStringLiteral("list.json"), list);
+    }
+    for (auto _ : state) {
+        auto read = SessionListCacheFile::read(dir.path(), QStringLiteral("list.json"));
+        benchmark::DoNotOptimize(read);
+    }
+    state.counters["appends"] = writer.appends();
+    state.counters["MB"] = double(QFileInfo(dir.filePath(QStringLiteral("list.json"))).size()) / 1e6;
+}
+BENCHMARK(BM_CacheRead)->Arg(0)->Arg(20)->ArgNames({"changes"})->Unit(benchmark::kMillisecond)->UseRealTime();
+
 int smoke()
 {
     Page p(50);

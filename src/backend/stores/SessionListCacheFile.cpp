@@ -16,21 +16,91 @@ namespace {
 
 constexpr QFile::Permissions privateFile = QFile::ReadOwner | QFile::WriteOwner;
 
+// Both the base and the journal's first line begin with this, then the generation's digits.
+constexpr QByteArrayView generationKey = "{\"generation\":";
+constexpr QByteArrayView sessionsKey = ",\"sessions\":";
+constexpr int generationDigits = 18;
+constexpr qint64 lastGeneration = 999'999'999'999'999'999;
+
 QString pathOf(const QString &folder, const QString &name)
 {
     return folder + QLatin1Char('/') + name;
 }
 
-// Applies one journal line to `list` (by id in `byId`); false leaves both as they were.
-bool applyLine(const QByteArray &line, qint64 baseBytes, QHash<QString, NativeSessionRecord> &byId,
+// The generation at the start of a base or journal and where its digits end; none when the
+// bytes do not start so.
+std::optional<qint64> leadingGeneration(QByteArrayView bytes, qsizetype *end)
+{
+    if (!bytes.startsWith(generationKey))
+        return std::nullopt;
+    qsizetype at = generationKey.size();
+    qint64 value = 0;
+    while (at < bytes.size() && at - generationKey.size() < generationDigits && bytes[at] >= '0' && bytes[at] <= '9')
+        value = value * 10 + (bytes[at++] - '0');
+    if (at == generationKey.size())
+        return std::nullopt;
+    *end = at;
+    return value;
+}
+
+struct Base
+{
+    std::optional<qint64> generation; // none for the bare array of an earlier build
+    QByteArrayView list;
+};
+
+std::optional<Base> splitBase(QByteArrayView bytes)
+{
+    qsizetype first = 0;
+    while (first < bytes.size() && QChar::isSpace(uchar(bytes[first])))
+        ++first;
+    if (first < bytes.size() && bytes[first] == '[')
+        return Base{std::nullopt, bytes};
+    qsizetype at = 0;
+    const std::optional<qint64> generation = leadingGeneration(bytes, &at);
+    if (!generation || !bytes.sliced(at).startsWith(sessionsKey) || !bytes.endsWith('}'))
+        return std::nullopt;
+    at += sessionsKey.size();
+    return Base{generation, bytes.sliced(at, bytes.size() - at - 1)};
+}
+
+// The generation a journal's first line names and the line's length; none when it names none.
+std::optional<qint64> journalGeneration(QByteArrayView bytes, qsizetype *length)
+{
+    qsizetype at = 0;
+    const std::optional<qint64> generation = leadingGeneration(bytes, &at);
+    if (!generation || !bytes.sliced(at).startsWith("}\n"))
+        return std::nullopt;
+    *length = at + 2;
+    return generation;
+}
+
+QByteArray journalHeader(qint64 generation)
+{
+    return generationKey.toByteArray() + QByteArray::number(generation) + "}\n";
+}
+
+// The generation the first bytes of a file carry, 0 when none.
+qint64 peekGeneration(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    qsizetype end = 0;
+    return leadingGeneration(file.read(generationKey.size() + generationDigits), &end).value_or(0);
+}
+
+// Applies one journal line to `list` (by id in `byId`); false leaves both as they were. A line
+// of an earlier build's journal names its base by size (`legacyBaseBytes`).
+bool applyLine(QByteArrayView line, std::optional<qint64> legacyBaseBytes, QHash<QString, NativeSessionRecord> &byId,
                QList<NativeSessionRecord> &list)
 {
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromRawData(line.data(), line.size()), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return false;
     const QJsonObject object = doc.object();
-    if (object.value(QLatin1String("base")).toInteger(-1) != baseBytes)
+    if (legacyBaseBytes && object.value(QLatin1String("base")).toInteger(-1) != *legacyBaseBytes)
         return false;
     QHash<QString, NativeSessionRecord> next = byId;
     for (const QJsonValue &value : object.value(QLatin1String("put")).toArray()) {
@@ -66,28 +136,42 @@ std::optional<Contents> read(const QString &folder, const QString &baseName)
     if (!base.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray baseBytes = base.readAll();
-    std::optional<QList<NativeSessionRecord>> decoded = NativeSessionRecord::decodeList(baseBytes);
+    const std::optional<Base> split = splitBase(baseBytes);
+    if (!split)
+        return std::nullopt;
+    std::optional<QList<NativeSessionRecord>> decoded = NativeSessionRecord::decodeList(
+        split->generation ? QByteArray::fromRawData(split->list.data(), split->list.size()) : baseBytes);
     if (!decoded)
         return std::nullopt;
     Contents contents;
     contents.records = std::move(*decoded);
+    contents.generation = split->generation;
     contents.baseBytes = baseBytes.size();
 
     QFile journal(pathOf(folder, journalName(baseName)));
     if (!journal.open(QIODevice::ReadOnly))
         return contents;
     const QByteArray bytes = journal.readAll();
-    QHash<QString, NativeSessionRecord> byId;
-    byId.reserve(contents.records.size());
-    for (const NativeSessionRecord &record : std::as_const(contents.records))
-        byId.insert(record.id, record);
     qsizetype at = 0;
+    std::optional<qint64> legacyBaseBytes;
+    if (contents.generation) {
+        // Written for another base (one this base replaced): its changes are in this one.
+        if (journalGeneration(bytes, &at) != contents.generation)
+            return contents;
+    } else {
+        legacyBaseBytes = contents.baseBytes;
+    }
+    QHash<QString, NativeSessionRecord> byId;
+    if (at < bytes.size()) {
+        byId.reserve(contents.records.size());
+        for (const NativeSessionRecord &record : std::as_const(contents.records))
+            byId.insert(record.id, record);
+    }
     while (at < bytes.size()) {
         const qsizetype end = bytes.indexOf('\n', at);
         if (end < 0) // cut short
             break;
-        if (!applyLine(QByteArray::fromRawData(bytes.constData() + at, end - at), contents.baseBytes, byId,
-                       contents.records))
+        if (!applyLine(QByteArrayView(bytes).sliced(at, end - at), legacyBaseBytes, byId, contents.records))
             break;
         at = end + 1;
     }
@@ -95,11 +179,12 @@ std::optional<Contents> read(const QString &folder, const QString &baseName)
     return contents;
 }
 
-void Writer::remember(const QString &baseName, const QList<NativeSessionRecord> &list, qint64 baseBytes,
-                      qint64 journalBytes)
+void Writer::remember(const QString &baseName, const QList<NativeSessionRecord> &list,
+                      std::optional<qint64> generation, qint64 baseBytes, qint64 journalBytes)
 {
     Last last;
     last.name = baseName;
+    last.generation = generation;
     last.baseBytes = baseBytes;
     last.journalBytes = journalBytes;
     last.byId.reserve(list.size());
@@ -115,7 +200,7 @@ void Writer::remember(const QString &baseName, const QList<NativeSessionRecord> 
 
 void Writer::adopt(const QString &baseName, const Contents &contents)
 {
-    remember(baseName, contents.records, contents.baseBytes, contents.journalBytes);
+    remember(baseName, contents.records, contents.generation, contents.baseBytes, contents.journalBytes);
 }
 
 bool Writer::writeWhole(const QString &baseName, const QList<NativeSessionRecord> &list)
@@ -123,26 +208,36 @@ bool Writer::writeWhole(const QString &baseName, const QList<NativeSessionRecord
     m_last.reset();
     if (!Folders::makePrivateDir(m_folder))
         return false;
-    // The journal goes first: cut here, the older base is read alone.
-    const QString journal = pathOf(m_folder, journalName(baseName));
-    if (QFile::exists(journal) && !QFile::remove(journal))
-        return false;
-    const QByteArray bytes = NativeSessionRecord::encodeList(list);
     const QString path = pathOf(m_folder, baseName);
+    const QString journal = pathOf(m_folder, journalName(baseName));
+    // One past every generation in the folder, so no journal left there names the new base.
+    qint64 generation = std::max(peekGeneration(path), peekGeneration(journal)) + 1;
+    if (generation > lastGeneration) { // only a file made by hand gets here
+        if (QFile::exists(journal) && !QFile::remove(journal))
+            return false;
+        generation = 1;
+    }
+    const QByteArray head = generationKey.toByteArray() + QByteArray::number(generation) + sessionsKey.toByteArray();
+    const QByteArray bytes = NativeSessionRecord::encodeList(list);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.setPermissions(privateFile);
-    if (file.write(bytes) != bytes.size() || !file.commit() || !QFile::setPermissions(path, privateFile))
+    if (file.write(head) != head.size() || file.write(bytes) != bytes.size() || file.write("}", 1) != 1
+        || !file.commit() || !QFile::setPermissions(path, privateFile))
         return false;
+    // The new base is in place; the journal, now of an older generation, is no longer read.
+    if (QFile::exists(journal))
+        QFile::remove(journal);
     ++m_wholeWrites;
-    remember(baseName, list, bytes.size(), 0);
+    remember(baseName, list, generation, head.size() + bytes.size() + 1, 0);
     return true;
 }
 
 bool Writer::write(const QString &baseName, const QList<NativeSessionRecord> &list)
 {
-    if (!m_last || m_last->name != baseName || m_last->baseBytes < journalFrom)
+    // A base of an earlier build is replaced by the first write.
+    if (!m_last || m_last->name != baseName || !m_last->generation || m_last->baseBytes < journalFrom)
         return writeWhole(baseName, list);
     QJsonArray order;
     QJsonArray put;
@@ -160,10 +255,10 @@ bool Writer::write(const QString &baseName, const QList<NativeSessionRecord> &li
             changed.append(&record);
         }
     }
-    const QByteArray line =
-        QJsonDocument(QJsonObject{{QStringLiteral("base"), m_last->baseBytes}, {QStringLiteral("order"), order},
-                                  {QStringLiteral("put"), put}})
-            .toJson(QJsonDocument::Compact)
+    // A journal that does not apply to the base yet (none, or one of an older base) starts anew.
+    const QByteArray line = (m_last->journalBytes == 0 ? journalHeader(*m_last->generation) : QByteArray())
+        + QJsonDocument(QJsonObject{{QStringLiteral("order"), order}, {QStringLiteral("put"), put}})
+              .toJson(QJsonDocument::Compact)
         + '\n';
     if (m_last->journalBytes + line.size() > m_last->baseBytes / 8)
         return writeWhole(baseName, list);
@@ -175,7 +270,8 @@ bool Writer::write(const QString &baseName, const QList<NativeSessionRecord> &li
         m_last.reset();
         return false;
     }
-    // A cut or unreadable tail found at the last read is dropped before the new line.
+    // A cut or unreadable tail found at the last read, or a journal of an older base, is dropped
+    // before the new line.
     if ((!existed && !journal.setPermissions(privateFile)) || !journal.resize(m_last->journalBytes)
         || !journal.seek(m_last->journalBytes) || journal.write(line) != line.size() || !journal.flush()) {
         m_last.reset();

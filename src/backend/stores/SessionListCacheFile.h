@@ -8,15 +8,20 @@
 #include <optional>
 
 // The saved session list of one account, in two files of the list-cache folder:
-// - the base, `<name>.json`: the list as `NativeSessionRecord::encodeList` writes it;
-// - its journal, `<name>.journal`: one compact JSON object a line, each the change from the list
-//   before it: {"base": the base's size in bytes, "order": every id in list order, "put": the
-//   stored records that are new or changed}.
+// - the base, `<name>.json`: {"generation": G, "sessions": the list as
+//   `NativeSessionRecord::encodeList` writes it}, G one past any generation the folder's files
+//   carried when it was written;
+// - its journal, `<name>.journal`: a first line {"generation": G} naming the base it applies
+//   to, then one compact JSON object a line, each the change from the list before it:
+//   {"order": every id in list order, "put": the stored records that are new or changed}.
 // A change of one session appends one line instead of rewriting a base of tens of megabytes; the
-// base is written whole again (and the journal dropped) when the list is small, when the journal
-// would outgrow an eighth of the base, or when the list cannot be told apart by id. A line cut
-// short, unreadable, naming an unknown id or made for another base ends the journal: what comes
-// before it is read.
+// base is written whole again when the list is small, when the journal would outgrow an eighth of
+// the base, or when the list cannot be told apart by id. A whole write puts the new base in place
+// first and drops the journal after, so a stop anywhere leaves the old base with its journal or
+// the new base with a journal of another generation, which is not read. A line cut short,
+// unreadable or naming an unknown id ends the journal: what comes before it is read.
+// Earlier builds wrote the base as the bare array and marked each journal line with the base's
+// size ("base"); such files are read by that rule, and the next write replaces them whole.
 namespace SessionListCacheFile {
 
 QString journalName(const QString &baseName);
@@ -24,8 +29,9 @@ QString journalName(const QString &baseName);
 struct Contents
 {
     QList<NativeSessionRecord> records;
+    std::optional<qint64> generation; // none for a base of an earlier build
     qint64 baseBytes = 0;
-    qint64 journalBytes = 0; // the journal's readable part
+    qint64 journalBytes = 0; // the readable part of a journal that applies to the base
 };
 
 // The base and the readable part of its journal; none when the base is missing or unreadable.
@@ -56,12 +62,13 @@ private:
     {
         QString name;
         QHash<QString, NativeSessionRecord> byId;
+        std::optional<qint64> generation;
         qint64 baseBytes = 0;
         qint64 journalBytes = 0;
     };
     bool writeWhole(const QString &baseName, const QList<NativeSessionRecord> &list);
-    void remember(const QString &baseName, const QList<NativeSessionRecord> &list, qint64 baseBytes,
-                  qint64 journalBytes);
+    void remember(const QString &baseName, const QList<NativeSessionRecord> &list,
+                  std::optional<qint64> generation, qint64 baseBytes, qint64 journalBytes);
 
     QString m_folder;
     std::optional<Last> m_last;
