@@ -24,7 +24,7 @@
 
 namespace {
 
-const QString offlineSentence = QStringLiteral("No internet connection. The recording is safe on this Mac.");
+const QString offlineSentence = QStringLiteral("No internet connection. The recording is safe on this computer.");
 const QString unreadableSentence = QStringLiteral("The server sent an unreadable answer.");
 
 // The answer of one request. transportFailed: no reply arrived; status 0 otherwise means the
@@ -302,7 +302,7 @@ std::variant<CaptureUploadResult, CaptureUploadError> CaptureUploader::result(in
                                       errorText.isEmpty() ? QStringLiteral("Your session expired. Sign in again.") : errorText);
         if (isLecture(manifest) && (status == 404 || status == 405))
             return CaptureUploadError(Kind::rejected,
-                                      QStringLiteral("Lectures need an updated Tovrin server. The recording is safe on this Mac."));
+                                      QStringLiteral("Lectures need an updated Tovrin server. The recording is safe on this computer."));
         const QString sentence = errorText.isEmpty()
                                      ? QStringLiteral("The recording could not be saved (HTTP %1).").arg(status)
                                      : errorText;
@@ -322,7 +322,7 @@ std::variant<CaptureUploadResult, CaptureUploadError> CaptureUploader::result(in
     if (!(audioSaved.isBool() && audioSaved.toBool()))
         return CaptureUploadError(
             Kind::serverFault,
-            QStringLiteral("Saved to Tovrin, but the audio is not stored yet. It stays on this Mac and is sent again."));
+            QStringLiteral("Saved to Tovrin, but the audio is not stored yet. It stays on this computer and is sent again."));
     QString note;
     if (!stringOf(payload, QStringLiteral("studyMaterialError")).isEmpty())
         note = QStringLiteral("The study notes were not made yet. Open the lecture to try again.");
@@ -508,7 +508,7 @@ QCoro::Task<> CaptureUploader::put(QString file, QUrl url, Progress progress, Ca
         co_return;
     if (answer.status == 413)
         throw CaptureUploadError(CaptureUploadError::Kind::rejected,
-                                 QStringLiteral("This recording is larger than the server's upload limit. It stays on this Mac."));
+                                 QStringLiteral("This recording is larger than the server's upload limit. It stays on this computer."));
     throw CaptureUploadError(CaptureUploadError::Kind::serverFault,
                              QStringLiteral("Storage did not accept the recording (HTTP %1). It is sent again.").arg(answer.status));
 }

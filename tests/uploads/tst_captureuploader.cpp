@@ -114,7 +114,7 @@ private slots:
         QTest::newRow("413") << 413 << QByteArray() << false << int(K::rejected) << "The recording could not be saved (HTTP 413).";
         QTest::newRow("404 meeting") << 404 << QByteArray() << false << int(K::serverFault) << "The recording could not be saved (HTTP 404).";
         QTest::newRow("404 lecture") << 404 << QByteArray(R"({"error":"x"})") << true << int(K::rejected)
-                                     << "Lectures need an updated Tovrin server. The recording is safe on this Mac.";
+                                     << "Lectures need an updated Tovrin server. The recording is safe on this computer.";
         QTest::newRow("202") << 202 << QByteArray() << false << int(K::serverFault) << "The recording is still being processed.";
         QTest::newRow("queued") << 200 << QByteArray(R"({"queued":true})") << false << int(K::serverFault)
                                 << "The recording is still being processed.";
@@ -125,7 +125,7 @@ private slots:
                                             << "The server did not save this as a lecture. Update the Tovrin server, then save again.";
         QTest::newRow("audio not saved") << 200 << QByteArray(R"({"session":{"id":"s"},"audioSaved":"yes"})") << false
                                          << int(K::serverFault)
-                                         << "Saved to Tovrin, but the audio is not stored yet. It stays on this Mac and is sent again.";
+                                         << "Saved to Tovrin, but the audio is not stored yet. It stays on this computer and is sent again.";
         QTest::newRow("both notes") << 200
                                     << QByteArray(R"({"session":{"id":"s","title":"T"},"audioSaved":true,"studyMaterialError":"a","insightError":"b"})")
                                     << false << -1 << "The study notes were not made yet. Open the lecture to try again.";
@@ -463,8 +463,8 @@ private slots:
     {
         QTest::addColumn<int>("mode"); // 0 dropped, 1 413, 2 500
         QTest::addColumn<QString>("text");
-        QTest::newRow("dropped") << 0 << "No internet connection. The recording is safe on this Mac.";
-        QTest::newRow("413") << 1 << "This recording is larger than the server's upload limit. It stays on this Mac.";
+        QTest::newRow("dropped") << 0 << "No internet connection. The recording is safe on this computer.";
+        QTest::newRow("413") << 1 << "This recording is larger than the server's upload limit. It stays on this computer.";
         QTest::newRow("500") << 2 << "Storage did not accept the recording (HTTP 500). It is sent again.";
     }
     void storageFailuresNeverShowTheAddress()
