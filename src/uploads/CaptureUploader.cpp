@@ -24,8 +24,9 @@
 
 namespace {
 
-const QString offlineSentence = QStringLiteral("No internet connection. The recording is safe on this Mac.");
+const QString offlineSentence = QStringLiteral("No internet connection. The recording is safe on this computer.");
 const QString unreadableSentence = QStringLiteral("The server sent an unreadable answer.");
+const QString tooLargeSentence = QStringLiteral("This recording is larger than the server's upload limit. It stays on this computer.");
 
 // The answer of one request. transportFailed: no reply arrived; status 0 otherwise means the
 // reply was not HTTP.
@@ -302,7 +303,7 @@ std::variant<CaptureUploadResult, CaptureUploadError> CaptureUploader::result(in
                                       errorText.isEmpty() ? QStringLiteral("Your session expired. Sign in again.") : errorText);
         if (isLecture(manifest) && (status == 404 || status == 405))
             return CaptureUploadError(Kind::rejected,
-                                      QStringLiteral("Lectures need an updated Tovrin server. The recording is safe on this Mac."));
+                                      QStringLiteral("Lectures need an updated Tovrin server. The recording is safe on this computer."));
         const QString sentence = errorText.isEmpty()
                                      ? QStringLiteral("The recording could not be saved (HTTP %1).").arg(status)
                                      : errorText;
@@ -322,7 +323,7 @@ std::variant<CaptureUploadResult, CaptureUploadError> CaptureUploader::result(in
     if (!(audioSaved.isBool() && audioSaved.toBool()))
         return CaptureUploadError(
             Kind::serverFault,
-            QStringLiteral("Saved to Tovrin, but the audio is not stored yet. It stays on this Mac and is sent again."));
+            QStringLiteral("Saved to Tovrin, but the audio is not stored yet. It stays on this computer and is sent again."));
     QString note;
     if (!stringOf(payload, QStringLiteral("studyMaterialError")).isEmpty())
         note = QStringLiteral("The study notes were not made yet. Open the lecture to try again.");
@@ -507,8 +508,11 @@ QCoro::Task<> CaptureUploader::put(QString file, QUrl url, Progress progress, Ca
     if (answer.status >= 200 && answer.status <= 299)
         co_return;
     if (answer.status == 413)
-        throw CaptureUploadError(CaptureUploadError::Kind::rejected,
-                                 QStringLiteral("This recording is larger than the server's upload limit. It stays on this Mac."));
+        throw CaptureUploadError(CaptureUploadError::Kind::rejected, tooLargeSentence);
+    // A refusal is not sent again; a refused signature gets one new ticket with the next send.
+    if (answer.status == 401 || answer.status == 403 || answer.status == 404 || answer.status == 410)
+        throw CaptureUploadError(answer.status == 401 ? CaptureUploadError::Kind::unauthorized : CaptureUploadError::Kind::rejected,
+                                 QStringLiteral("Storage did not accept the recording (HTTP %1).").arg(answer.status));
     throw CaptureUploadError(CaptureUploadError::Kind::serverFault,
                              QStringLiteral("Storage did not accept the recording (HTTP %1). It is sent again.").arg(answer.status));
 }
@@ -600,9 +604,10 @@ QCoro::Task<QString> CaptureUploader::stage(QString captureId, AccountGrant gran
     co_return doc.isObject() && stage.isString() ? stage.toString() : QStringLiteral("unknown");
 }
 
-// The resumable upload's cycle with this road's rules: any failed step but a cancellation is
-// tried again up to five times, after 2, 4, 8, 16 and 30 seconds; a piece that cannot reach the
-// server is an offline failure.
+// The resumable upload's cycle with this road's rules: a failed step that may pass is tried
+// again up to five times, after 2, 4, 8, 16 and 30 seconds; a piece that cannot reach the server
+// is an offline failure. A refusal ends the save with its sentence, and a refused signature asks
+// for a new ticket (the caller renews the account's token and sends again, once).
 QCoro::Task<> CaptureUploader::resumable(QString file, CaptureResumableTicket ticket, Progress progress,
                                          CaptureUploadCancel cancel)
 {
@@ -629,7 +634,17 @@ QCoro::Task<> CaptureUploader::resumable(QString file, CaptureResumableTicket ti
         co_return reply;
     };
     const TRU::Ticket upload{ticket.endpoint, ticket.signature, ticket.bucket, ticket.path, ticket.contentType};
-    co_await TRU::sendFile(file, upload, m_session, std::move(options));
+    try {
+        co_await TRU::sendFile(file, upload, m_session, std::move(options));
+    } catch (const TRU::Failure &failure) {
+        if (failure.needsNewTicket())
+            throw CaptureUploadError(CaptureUploadError::Kind::unauthorized, failure.userMessage());
+        if (!failure.isRefusal())
+            throw;
+        if (failure.kind() == TRU::Failure::Kind::Storage && failure.status() == 413)
+            throw CaptureUploadError(CaptureUploadError::Kind::rejected, tooLargeSentence);
+        throw CaptureUploadError(CaptureUploadError::Kind::rejected, failure.userMessage());
+    }
 }
 
 QCoro::Task<std::optional<QJsonObject>> CaptureUploader::sealedStream(RecordingManifest manifest, QString folder,

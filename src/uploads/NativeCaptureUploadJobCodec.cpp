@@ -150,6 +150,9 @@ QJsonObject toJson(const NativeCaptureUploadJob &job)
     put("tusChunkLength", job.tusChunkLength, number);
     put("tusTotal", job.tusTotal, number);
     put("tusChunkPath", job.tusChunkPath, text);
+    put("tusExpires", job.tusExpires, when);
+    put("tusUploads", job.tusUploads, number);
+    put("tusBrokenAt", job.tusBrokenAt, number);
     put("origin", job.origin, [](NativeAudioOrigin origin) { return QJsonValue(nativeAudioOriginText(origin)); });
     return o;
 }
@@ -216,6 +219,9 @@ std::optional<NativeCaptureUploadJob> fromJson(const QJsonObject &o)
         job.tusChunkLength = optionalField<qint64>(o, "tusChunkLength", wholeNumber);
         job.tusTotal = optionalField<qint64>(o, "tusTotal", wholeNumber);
         job.tusChunkPath = optionalField<QString>(o, "tusChunkPath", stringValue);
+        job.tusExpires = optionalField<QDateTime>(o, "tusExpires", date);
+        job.tusUploads = optionalField<int>(o, "tusUploads", integer);
+        job.tusBrokenAt = optionalField<qint64>(o, "tusBrokenAt", wholeNumber);
         // Lenient: anything but the text "upload" is a recording.
         const QJsonValue origin = o.value(QLatin1String("origin"));
         if (!origin.isUndefined() && !origin.isNull())

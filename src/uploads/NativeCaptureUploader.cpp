@@ -1,4 +1,5 @@
 #include "NativeCaptureUploader.h"
+#include "TovrinResumableUpload.h"
 
 #include "CaptureStreamOutbox.h"
 #include "NativeCaptureUploadJobCodec.h"
@@ -463,6 +464,11 @@ QCoro::Task<> NativeCaptureUploader::resumeSaved(NativeCaptureUploadJob job)
     } catch (...) {
         if (!self)
             co_return;
+        // The storage's refusal ends the job: no later attempt would be answered otherwise.
+        if (const auto refusal = storageRefusal(copy, std::current_exception())) {
+            finishDirect(copy, std::make_exception_ptr(*refusal));
+            co_return;
+        }
         releaseWaiters(id, std::make_exception_ptr(NativeCaptureError::queuedForUpload()));
         if (isConnectivityError(std::current_exception())
             || [&] {
@@ -655,6 +661,10 @@ QCoro::Task<NativeCaptureResult> NativeCaptureUploader::upload(NativeCaptureUplo
     HTTPRequest request;
     try {
         request = co_await transferRequest(job, grant);
+    } catch (const TovrinResumableUpload::Failure &) {
+        if (const auto refusal = storageRefusal(job, std::current_exception()))
+            throw *refusal;
+        throw;
     } catch (const NativeCaptureError &error) {
         if (error.kind() != NativeCaptureError::Kind::queuedForUpload)
             throw;

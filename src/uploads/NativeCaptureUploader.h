@@ -3,6 +3,8 @@
 #include "NativeCaptureUploadStatus.h"
 #include "NativeProgressiveCapture.h"
 #include "backend/capture/CaptureClient.h"
+#include "backend/NativeCaptureError.h"
+#include "backend/api/HTTPSend.h"
 #include "backend/api/HTTPTransport.h"
 #include "backend/models/NativeCaptureUploadJob.h"
 
@@ -34,6 +36,8 @@ struct NativeCaptureTransferOutcome
 {
     NativeCaptureUploadOutcome reply;
     std::optional<qint64> uploadOffset;
+    HTTPHeaders headers;        // of the reply, when one came
+    std::exception_ptr failure; // the transfer's own failure, when it had one
 };
 
 // The persisted upload queue of the in-app recorder and of imported audio. Every capture is a
@@ -222,6 +226,12 @@ private:
     // A transfer held back until a later start: its token or signature may have run out.
     QCoro::Task<HTTPRequest> renewedDelayedRequest(QString captureId, HTTPRequest request);
     QCoro::Task<> deliverDirectUpload(NativeCaptureTransferOutcome outcome, NativeCaptureUploadJob job);
+    // Sends the job's next resumable piece; a failure to build it books a retry, or ends the job
+    // when it is the storage's refusal.
+    QCoro::Task<> sendNextPiece(NativeCaptureUploadJob job);
+    // The storage's refusal as this queue tells it; none when the failure is not one.
+    std::optional<NativeCaptureError> storageRefusal(const NativeCaptureUploadJob &job,
+                                                     const std::exception_ptr &failure) const;
     QCoro::Task<> continueAfterUpload(NativeCaptureUploadJob job);
 
     void launch(QCoro::Task<> task);

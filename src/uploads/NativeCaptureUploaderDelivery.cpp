@@ -44,7 +44,56 @@ bool isKind(const std::exception_ptr &error, NativeCaptureError::Kind kind)
 
 const QString inboxKeptSentence = QStringLiteral(" The recording is kept on this computer; save it again from Not saved yet on Home.");
 
+namespace TRU = TovrinResumableUpload;
+
+// The job's record of its resumable upload, as the road keeps it.
+TRU::UploadState uploadState(const NativeCaptureUploadJob &job)
+{
+    TRU::UploadState state;
+    if (job.tusURL) {
+        const QUrl url(*job.tusURL);
+        if (url.isValid() && !url.isRelative())
+            state.url = url;
+    }
+    state.expires = job.tusExpires;
+    state.uploads = job.tusUploads.value_or(0);
+    state.brokenAt = job.tusBrokenAt;
+    return state;
+}
+
+void keepState(NativeCaptureUploadJob &job, const TRU::UploadState &state)
+{
+    job.tusURL = state.url ? std::optional(state.url->toString(QUrl::FullyEncoded)) : std::nullopt;
+    job.tusExpires = state.expires;
+    job.tusUploads = state.uploads > 0 ? std::optional(state.uploads) : std::nullopt;
+    job.tusBrokenAt = state.brokenAt;
+}
+
+// The piece in flight, as the job recorded it when it was cut.
+TRU::Chunk pieceInFlight(const NativeCaptureUploadJob &job)
+{
+    TRU::Chunk chunk;
+    chunk.uploadURL = QUrl(job.tusURL.value_or(QString()));
+    chunk.offset = job.tusOffset.value_or(0);
+    chunk.length = job.tusChunkLength.value_or(0);
+    chunk.total = job.tusTotal.value_or(0);
+    return chunk;
+}
+
 } // namespace
+
+std::optional<NativeCaptureError> NativeCaptureUploader::storageRefusal(const NativeCaptureUploadJob &job,
+                                                                        const std::exception_ptr &failure) const
+{
+    const auto refusal = TRU::refusalOf(failure);
+    if (!refusal)
+        return std::nullopt;
+    const bool inbox = job.location == NativeCaptureUploadJob::Location::recordingInbox;
+    if (refusal->kind() == TRU::Failure::Kind::Storage && refusal->status() == 413)
+        return NativeCaptureError::server(inbox ? QStringLiteral("This recording is too large to upload. It is kept on this computer.")
+                                                : QStringLiteral("This file is too large to upload."));
+    return NativeCaptureError::server(inbox ? refusal->userMessage() + inboxKeptSentence : refusal->userMessage());
+}
 
 // ---- Retry schedule -----------------------------------------------------------------------------
 
@@ -169,6 +218,8 @@ QCoro::Task<HTTPRequest> NativeCaptureUploader::transferRequest(NativeCaptureUpl
         job.tusToken.reset();
         job.tusURL.reset();
         job.tusChunkPath.reset();
+        job.tusExpires.reset();
+        job.tusBrokenAt.reset();
         return toHTTP(CaptureCalls::captureUploadRequest(job, grant));
     };
     if (!job.authenticated || grant.isBlank())
@@ -229,35 +280,14 @@ QCoro::Task<HTTPRequest> NativeCaptureUploader::resumableRequest(NativeCaptureUp
     if (!Folders::makePrivateDir(filesDirectory()))
         throw NativeCaptureError::server(QStringLiteral("The upload queue folder could not be made."));
     const QString chunkFile = filesDirectory() + QStringLiteral("/tus-") + job.captureId + QStringLiteral(".chunk");
-    TovrinResumableUpload::Ticket ticket{endpoint, *job.tusToken, *job.tusBucket, *job.storagePath, job.mimeType};
-    std::optional<QUrl> saved;
-    if (job.tusURL) {
-        const QUrl url(*job.tusURL);
-        if (url.isValid() && !url.isRelative())
-            saved = url;
-    }
-    std::optional<TovrinResumableUpload::Chunk> prepared;
-    bool startOver = false;
-    try {
-        prepared = co_await TovrinResumableUpload::prepare(*audio, ticket, saved, chunkFile, m_session);
-    } catch (const TovrinResumableUpload::Failure &failure) {
-        // An upload address that lies elsewhere, or whose size or offset no longer fits the
-        // file, would refuse every later attempt: forget it once and start a new upload.
-        const bool stale = failure.kind() == TovrinResumableUpload::Failure::Kind::InvalidLocation
-                           || failure.kind() == TovrinResumableUpload::Failure::Kind::InvalidOffset;
-        if (!saved || !stale)
-            throw;
-        startOver = true;
-    }
-    if (startOver) {
-        job.tusURL.reset();
-        job.tusOffset.reset();
-        job.tusChunkLength.reset();
-        prepared = co_await TovrinResumableUpload::prepare(*audio, ticket, std::nullopt, chunkFile, m_session);
-    }
-    const TovrinResumableUpload::Chunk chunk = *prepared;
+    const TRU::Ticket ticket{endpoint, *job.tusToken, *job.tusBucket, *job.storagePath, job.mimeType};
+    const QString file = *audio;
+    const TRU::UploadState state = uploadState(job);
+    const QDateTime now = m_clock.now();
+    const TRU::Piece piece = co_await TRU::nextPiece(file, ticket, state, chunkFile, m_session, now);
+    const TRU::Chunk &chunk = piece.chunk;
     QFile::setPermissions(chunk.file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    job.tusURL = chunk.uploadURL.toString(QUrl::FullyEncoded);
+    keepState(job, piece.state);
     job.tusOffset = chunk.offset;
     job.tusChunkLength = chunk.length;
     job.tusTotal = chunk.total;
@@ -313,8 +343,10 @@ QCoro::Task<> NativeCaptureUploader::runTransfer(std::shared_ptr<Transfer> trans
         outcome.reply.status = sent.value->status;
         outcome.reply.body = sent.value->body;
         outcome.uploadOffset = TovrinResumableUpload::headerInteger(sent.value->header("Upload-Offset"));
+        outcome.headers = sent.value->headers;
     } else {
         outcome.reply.transferError = TovrinNativeCaptureAPI::friendly(sent.error);
+        outcome.failure = sent.error;
     }
     m_transfers.removeAll(transfer);
     if (transfer->cancelled)
@@ -563,55 +595,119 @@ QCoro::Task<> NativeCaptureUploader::deliver(NativeCaptureTransferOutcome transf
     finish(captureId, result, job, false);
 }
 
+QCoro::Task<> NativeCaptureUploader::sendNextPiece(NativeCaptureUploadJob job)
+{
+    QPointer<NativeCaptureUploader> self(this);
+    try {
+        saveJob(job);
+    } catch (...) {
+    }
+    HTTPRequest request;
+    QString file;
+    std::exception_ptr failure;
+    try {
+        request = co_await resumableRequest(job);
+        if (!self)
+            co_return;
+        const auto audio = fileURL(job);
+        if (!audio)
+            throw NativeCaptureError::invalidResponse();
+        file = *audio;
+        saveJob(job);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        if (const auto refusal = storageRefusal(job, failure)) {
+            finishDirect(job, std::make_exception_ptr(*refusal));
+            co_return;
+        }
+        co_await retryLater(job, TovrinNativeCaptureAPI::friendly(failure), std::nullopt);
+        co_return;
+    }
+    startTransfer(job, request, file, std::nullopt);
+    const double total = double(std::max<qint64>(job.tusTotal.value_or(1), 1));
+    setStatus(m_isOnline ? NativeCaptureUploadStatus::uploading(double(job.tusOffset.value_or(0)) / total)
+                         : NativeCaptureUploadStatus::waitingForNetwork(),
+              job);
+}
+
 QCoro::Task<> NativeCaptureUploader::deliverDirectUpload(NativeCaptureTransferOutcome transfer, NativeCaptureUploadJob job)
 {
     QPointer<NativeCaptureUploader> self(this);
     const auto &outcome = transfer.reply;
-    const int status = outcome.status;
-    if (!outcome.transferError && status >= 200 && status <= 299) {
-        if (job.tusEndpoint) {
-            const qint64 expected = job.tusOffset.value_or(0) + job.tusChunkLength.value_or(0);
-            if (!transfer.uploadOffset || *transfer.uploadOffset != expected) {
+    int status = outcome.status;
+    bool stored = !outcome.transferError && status >= 200 && status <= 299;
+    bool renewOnce = false;
+
+    if (job.tusEndpoint && job.tusURL && job.tusToken && job.tusBucket && job.storagePath) {
+        // A resumable piece: the road judges it, asking the storage when the connection broke.
+        TRU::PieceAnswer answer;
+        if (outcome.transferError) {
+            answer.broken = transfer.failure ? transfer.failure
+                                             : std::make_exception_ptr(TovrinError(*outcome.transferError));
+        } else {
+            HTTPReply reply;
+            reply.status = status;
+            reply.headers = transfer.headers;
+            if (transfer.uploadOffset && reply.header("Upload-Offset").isEmpty())
+                reply.headers.append({"Upload-Offset", QByteArray::number(*transfer.uploadOffset)});
+            answer.reply = reply;
+        }
+        const TRU::Ticket ticket{QUrl(*job.tusEndpoint), *job.tusToken, *job.tusBucket, *job.storagePath, job.mimeType};
+        const TRU::Chunk chunk = pieceInFlight(job);
+        const TRU::UploadState state = uploadState(job);
+        TRU::Verdict verdict;
+        std::exception_ptr refused;
+        try {
+            verdict = co_await TRU::judge(chunk, answer, state, ticket, m_session);
+        } catch (...) {
+            refused = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        if (refused) {
+            const auto refusal = storageRefusal(job, refused);
+            finishDirect(job, std::make_exception_ptr(refusal ? *refusal : NativeCaptureError::invalidResponse()));
+            co_return;
+        }
+        keepState(job, verdict.state);
+        switch (verdict.next) {
+        case TRU::Verdict::Next::piece:
+            job.tusOffset = verdict.offset;
+            co_await sendNextPiece(job);
+            co_return;
+        case TRU::Verdict::Next::replaced:
+            // The upload is gone: the next piece starts a new one, within the road's bound.
+            co_await sendNextPiece(job);
+            co_return;
+        case TRU::Verdict::Next::done:
+            job.tusOffset = verdict.offset;
+            stored = true;
+            break;
+        case TRU::Verdict::Next::renew:
+            renewOnce = true;
+            stored = false;
+            status = 401;
+            break;
+        case TRU::Verdict::Next::again: {
+            const auto failure = Tasks::errorAs<TRU::Failure>(verdict.failure);
+            if (failure && failure->kind() == TRU::Failure::Kind::InvalidOffset) {
                 co_await retryLater(job, QStringLiteral("Storage did not confirm the chunk. Your recording is kept."),
                                     std::nullopt);
                 co_return;
             }
-            job.tusOffset = *transfer.uploadOffset;
-            if (*transfer.uploadOffset < job.tusTotal.value_or(0)) {
-                // The next piece.
-                try {
-                    saveJob(job);
-                } catch (...) {
-                }
-                HTTPRequest request;
-                QString file;
-                std::exception_ptr failure;
-                try {
-                    request = co_await resumableRequest(job);
-                    if (!self)
-                        co_return;
-                    const auto audio = fileURL(job);
-                    if (!audio)
-                        throw NativeCaptureError::invalidResponse();
-                    file = *audio;
-                    saveJob(job);
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-                if (!self)
-                    co_return;
-                if (failure) {
-                    co_await retryLater(job, TovrinNativeCaptureAPI::friendly(failure), std::nullopt);
-                    co_return;
-                }
-                startTransfer(job, request, file, std::nullopt);
-                const double total = double(std::max<qint64>(job.tusTotal.value_or(1), 1));
-                setStatus(m_isOnline ? NativeCaptureUploadStatus::uploading(double(job.tusOffset.value_or(0)) / total)
-                                     : NativeCaptureUploadStatus::waitingForNetwork(),
-                          job);
-                co_return;
-            }
+            stored = false;
+            if (failure && failure->kind() == TRU::Failure::Kind::InvalidResponse)
+                status = 0;
+            break;
         }
+        }
+    }
+
+    if (stored) {
         job.phase = NativeCaptureUploadJob::Phase::completing;
         job.directRetries.reset();
         job.uploadURL.reset();
@@ -623,12 +719,14 @@ QCoro::Task<> NativeCaptureUploader::deliverDirectUpload(NativeCaptureTransferOu
         co_await continueAfterUpload(job);
         co_return;
     }
-    if (status == 413) {
-        finishDirect(job, std::make_exception_ptr(NativeCaptureError::server(
-                              job.location == NativeCaptureUploadJob::Location::recordingInbox
-                                  ? QStringLiteral("This recording is too large to upload. It is kept on this computer.")
-                                  : QStringLiteral("This file is too large to upload."))));
-        co_return;
+    if (!outcome.transferError) {
+        // A refusal is heard at once; a refused signature gets one new ticket.
+        const auto refusal = storageRefusal(job, std::make_exception_ptr(TRU::Failure(TRU::Failure::Kind::Storage, status)));
+        if (refusal) {
+            finishDirect(job, std::make_exception_ptr(*refusal));
+            co_return;
+        }
+        renewOnce = renewOnce || status == 401;
     }
     job.phase.reset();
     job.uploadURL.reset();
@@ -638,12 +736,20 @@ QCoro::Task<> NativeCaptureUploader::deliverDirectUpload(NativeCaptureTransferOu
         co_await retryLater(job, *outcome.transferError, std::nullopt);
         co_return;
     }
+    if (renewOnce && n > 1) {
+        finishDirect(job, std::make_exception_ptr(NativeCaptureError::server(
+                              TRU::Failure(TRU::Failure::Kind::Storage, 401).userMessage()
+                              + (job.location == NativeCaptureUploadJob::Location::recordingInbox ? inboxKeptSentence
+                                                                                                  : QString()))));
+        co_return;
+    }
     const bool deleted = m_services.deletedCaptureIds && m_services.deletedCaptureIds().contains(job.captureId);
     if (status >= 400 && status <= 499 && n <= 3 && belongsToCurrentAccount(job) && !deleted) {
         NativeCaptureUploadJob resigned = job;
         resigned.directRetries = n;
         HTTPRequest request;
         QString file;
+        std::exception_ptr failure;
         try {
             const AccountCalls calls(m_account);
             const AccountGrant token = co_await calls.grant();
@@ -663,9 +769,14 @@ QCoro::Task<> NativeCaptureUploader::deliverDirectUpload(NativeCaptureTransferOu
                 }
             }
         } catch (...) {
+            failure = std::current_exception();
         }
         if (!self)
             co_return;
+        if (const auto refusal = storageRefusal(resigned, failure)) {
+            finishDirect(resigned, std::make_exception_ptr(*refusal));
+            co_return;
+        }
     }
     co_await retryLater(job, QStringLiteral("Storage answered ") + QString::number(status) + QLatin1Char('.'), std::nullopt);
 }

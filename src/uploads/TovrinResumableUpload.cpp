@@ -26,6 +26,8 @@ QString sentenceFor(Failure::Kind kind, int status)
         return QStringLiteral("The storage service reported an unusable upload position.");
     case Failure::Kind::Expired:
         return QStringLiteral("The storage service discarded the upload again before it was complete.");
+    case Failure::Kind::KeepsRefusing:
+        return QStringLiteral("The storage service keeps refusing a piece of the upload.");
     case Failure::Kind::InvalidResponse:
         break;
     }
@@ -59,6 +61,27 @@ Failure::Failure(Kind kind, int status)
     , m_kind(kind)
     , m_status(status)
 {
+}
+
+bool Failure::isRefusal() const
+{
+    switch (m_kind) {
+    case Kind::Expired:
+    case Kind::KeepsRefusing:
+        return true;
+    case Kind::Storage:
+        return m_status == 403 || m_status == 404 || m_status == 410 || m_status == 413;
+    default:
+        return false;
+    }
+}
+
+std::optional<Failure> refusalOf(const std::exception_ptr &error)
+{
+    const auto failure = Tasks::errorAs<Failure>(error);
+    if (failure && failure->isRefusal())
+        return failure;
+    return std::nullopt;
 }
 
 std::optional<qint64> headerInteger(const QByteArray &value)
@@ -249,9 +272,7 @@ bool isTransient(const std::exception_ptr &error)
     if (const auto failure = Tasks::errorAs<NativeURLError>(error))
         return failure->code() != NativeURLError::cancelled;
     if (const auto f = Tasks::errorAs<Failure>(error))
-        return f->kind() == Failure::Kind::Storage && (f->status() >= 500 || f->status() == 409 || f->status() == 429
-                                                       // a lost upload: the next HEAD tells, a new one follows
-                                                       || f->status() == 404 || f->status() == 410);
+        return f->kind() == Failure::Kind::Storage && (f->status() >= 500 || f->status() == 409 || f->status() == 429);
     return false;
 }
 
@@ -261,112 +282,77 @@ bool isCancellation(const std::exception_ptr &error)
     return failure && failure->code() == NativeURLError::cancelled;
 }
 
-// After a piece's connection failed: the status the server gives the upload now when it is a
-// refusal (a 4xx that waiting does not mend), 0 when the failure may pass or nothing is known.
-QCoro::Task<int> refusalAfterDrop(QUrl uploadURL, Ticket ticket, QNetworkAccessManager *session)
+void writeSavedURL(const QString &path, const QUrl &url)
 {
-    HTTPReply reply;
-    try {
-        reply = co_await HTTPSend::send(session, baseRequest(uploadURL, "HEAD", ticket));
-    } catch (...) {
-        co_return 0;
-    }
-    const int status = reply.status;
-    const bool passing = status == 404 || status == 408 || status == 410 || status == 429;
-    co_return status >= 400 && status <= 499 && !passing ? status : 0;
+    // Without the side file a later send starts over; this one goes on.
+    QSaveFile address(path);
+    const QByteArray text = url.toString(QUrl::FullyEncoded).toUtf8();
+    if (address.open(QIODevice::WriteOnly) && address.write(text) == text.size())
+        address.commit();
 }
 
 QCoro::Task<> sendLoop(QString file, Ticket ticket, QNetworkAccessManager *session, SendOptions options)
 {
     const QString urlFile = savedURLFile(file);
     const QString chunkFile = chunkFileFor(file);
-    std::optional<QUrl> saved = readSavedURL(urlFile);
-    std::optional<QDateTime> expires; // of the saved upload, once the server said
-    bool forgotten = false;
+    UploadState state;
+    state.url = readSavedURL(urlFile);
     int retries = 0;
-    int created = 0;
     for (;;) {
         if (options.checkCancelled)
             options.checkCancelled();
         std::exception_ptr failure;
-        bool final = false; // a refusal or the end of the uploads' bound: no retry helps
         try {
-            Chunk chunk;
-            try {
-                PrepareOptions prepareOptions;
-                prepareOptions.mayCreate = created < options.maximumUploads;
-                prepareOptions.savedExpires = expires;
-                if (options.now)
-                    prepareOptions.now = options.now();
-                chunk = co_await prepare(file, ticket, saved, chunkFile, session, prepareOptions);
-            } catch (const Failure &f) {
-                // A saved address that no longer fits this ticket or this file is dropped once.
-                const bool addressFault = f.kind() == Failure::Kind::InvalidLocation
-                    || f.kind() == Failure::Kind::InvalidOffset;
-                if (!saved || forgotten || !addressFault)
-                    throw;
-                forgotten = true;
-                saved.reset();
-                expires.reset();
-                QFile::remove(urlFile);
-                continue;
-            }
-            if (chunk.created)
-                ++created;
-            saved = chunk.uploadURL;
-            expires = chunk.expires;
-            // Without the side file a later send starts over; this one goes on.
-            QSaveFile address(urlFile);
-            const QByteArray text = chunk.uploadURL.toString(QUrl::FullyEncoded).toUtf8();
-            if (address.open(QIODevice::WriteOnly) && address.write(text) == text.size())
-                address.commit();
+            QDateTime now;
+            if (options.now)
+                now = options.now();
+            const Piece piece = co_await nextPiece(file, ticket, state, chunkFile, session, now);
+            state = piece.state;
+            const Chunk chunk = piece.chunk;
+            writeSavedURL(urlFile, chunk.uploadURL);
             // The server already holds the whole file.
             if (chunk.offset == chunk.total)
                 co_return;
-            HTTPReply reply;
-            std::exception_ptr dropped;
+            PieceAnswer answer;
             try {
+                HTTPReply reply;
                 if (options.sendPiece)
                     reply = co_await options.sendPiece(chunk);
                 else
                     reply = co_await HTTPSend::send(session, chunk.request, pieceBody(chunk.file));
+                answer.reply = reply;
             } catch (...) {
-                dropped = std::current_exception();
+                answer.broken = std::current_exception();
             }
-            if (dropped) {
-                // A server that refuses a piece may answer before reading it and close, and the
-                // status is lost with the connection: ask for it.
-                if (!isCancellation(dropped) && !Tasks::errorAs<Failure>(dropped)) {
-                    if (options.checkCancelled)
-                        options.checkCancelled();
-                    if (const int refused = co_await refusalAfterDrop(chunk.uploadURL, ticket, session)) {
-                        final = true;
-                        fail(Failure::Kind::Storage, refused);
-                    }
-                }
-                std::rethrow_exception(dropped);
+            if (answer.broken) {
+                if (isCancellation(answer.broken) || Tasks::errorAs<Failure>(answer.broken))
+                    std::rethrow_exception(answer.broken);
+                if (options.checkCancelled)
+                    options.checkCancelled();
             }
-            const int status = reply.status;
-            if (status == 0)
-                fail(Failure::Kind::InvalidResponse);
-            if (!reply.isSuccess())
-                fail(Failure::Kind::Storage, status);
-            const auto next = headerInteger(reply.header("Upload-Offset"));
-            if (!next || *next != chunk.offset + chunk.length)
-                fail(Failure::Kind::InvalidOffset);
-            if (const auto stated = httpDate(reply.header("Upload-Expires")))
-                expires = stated;
-            retries = 0;
-            if (options.progress)
-                options.progress(*next, chunk.total);
-            if (*next == chunk.total)
-                co_return;
-            continue;
+            const Verdict verdict = co_await judge(chunk, answer, state, ticket, session);
+            state = verdict.state;
+            switch (verdict.next) {
+            case Verdict::Next::done:
+            case Verdict::Next::piece:
+                retries = 0;
+                if (options.progress)
+                    options.progress(verdict.offset, chunk.total);
+                if (verdict.next == Verdict::Next::done)
+                    co_return;
+                continue;
+            case Verdict::Next::replaced:
+                continue;
+            case Verdict::Next::renew:
+            case Verdict::Next::again:
+                std::rethrow_exception(verdict.failure);
+            }
         } catch (...) {
             failure = std::current_exception();
         }
-        if (const auto f = Tasks::errorAs<Failure>(failure); f && f->kind() == Failure::Kind::Expired)
-            final = true;
+        // A refusal, the end of the uploads' bound and a refused signature: no wait mends them.
+        const auto stopped = Tasks::errorAs<Failure>(failure);
+        const bool final = stopped && (stopped->isRefusal() || stopped->needsNewTicket());
         const bool again = !final && (options.retryable ? options.retryable(failure) : isTransient(failure));
         if (!again || ++retries >= options.attemptsPerChunk)
             std::rethrow_exception(failure);
@@ -390,6 +376,130 @@ QCoro::Task<> sendFile(QString file, Ticket ticket, QNetworkAccessManager *sessi
     QFile::remove(chunkFileFor(file));
     if (failure)
         std::rethrow_exception(failure);
+}
+
+QCoro::Task<Piece> nextPiece(QString file, Ticket ticket, UploadState state, QString chunkFile,
+                             QNetworkAccessManager *session, QDateTime now)
+{
+    PrepareOptions options;
+    options.mayCreate = state.uploads < maximumUploads;
+    options.savedExpires = state.expires;
+    options.now = now;
+    Chunk chunk;
+    bool startOver = false;
+    try {
+        chunk = co_await prepare(file, ticket, state.url, chunkFile, session, options);
+    } catch (const Failure &failure) {
+        // A saved address that lies elsewhere, or whose size or offset no longer fits the file,
+        // would refuse every later attempt: forget it and start a new upload.
+        const bool stale = failure.kind() == Failure::Kind::InvalidLocation || failure.kind() == Failure::Kind::InvalidOffset;
+        if (!state.url || !stale)
+            throw;
+        startOver = true;
+    }
+    if (startOver) {
+        state.url.reset();
+        state.expires.reset();
+        options.savedExpires.reset();
+        chunk = co_await prepare(file, ticket, std::nullopt, chunkFile, session, options);
+    }
+    if (chunk.created) {
+        ++state.uploads;
+        state.brokenAt.reset();
+    }
+    state.url = chunk.uploadURL;
+    state.expires = chunk.expires;
+    co_return Piece{chunk, state};
+}
+
+QCoro::Task<Verdict> judge(Chunk chunk, PieceAnswer answer, UploadState state, Ticket ticket,
+                           QNetworkAccessManager *session)
+{
+    Verdict verdict;
+    verdict.state = state;
+    const auto gone = [&verdict] {
+        verdict.next = Verdict::Next::replaced;
+        verdict.state.url.reset();
+        verdict.state.expires.reset();
+        verdict.state.brokenAt.reset();
+    };
+    const auto later = [&verdict](std::exception_ptr why) {
+        verdict.next = Verdict::Next::again;
+        verdict.failure = std::move(why);
+    };
+    const auto renew = [&verdict] {
+        verdict.next = Verdict::Next::renew;
+        verdict.failure = std::make_exception_ptr(Failure(Failure::Kind::Storage, 401));
+    };
+
+    if (!answer.reply) {
+        // A server that refuses a piece may answer before it reads the body and close, and the
+        // status goes down with the connection: ask for the upload.
+        std::optional<HTTPReply> head;
+        try {
+            const HTTPRequest request = baseRequest(chunk.uploadURL, "HEAD", ticket);
+            const HTTPReply asked = co_await HTTPSend::send(session, request);
+            head = asked;
+        } catch (...) {
+            head.reset();
+        }
+        if (!head) {
+            later(answer.broken);
+            co_return verdict;
+        }
+        const int status = head->status;
+        if (status == 404 || status == 410) {
+            gone();
+            co_return verdict;
+        }
+        if (status == 401) {
+            renew();
+            co_return verdict;
+        }
+        if (status >= 400 && status <= 499 && status != 408 && status != 409 && status != 429)
+            throw Failure(Failure::Kind::Storage, status);
+        if (head->isSuccess()) {
+            if (const auto stated = httpDate(head->header("Upload-Expires")))
+                verdict.state.expires = stated;
+            // Kept where the piece began: the same once more means the storage refuses it.
+            const auto held = headerInteger(head->header("Upload-Offset"));
+            if (held && *held == chunk.offset) {
+                if (state.brokenAt == chunk.offset)
+                    throw Failure(Failure::Kind::KeepsRefusing);
+                verdict.state.brokenAt = chunk.offset;
+            } else {
+                verdict.state.brokenAt.reset();
+            }
+        }
+        later(answer.broken);
+        co_return verdict;
+    }
+
+    const HTTPReply &reply = *answer.reply;
+    const int status = reply.status;
+    if (status == 0) {
+        later(std::make_exception_ptr(Failure(Failure::Kind::InvalidResponse)));
+    } else if (reply.isSuccess()) {
+        const auto next = headerInteger(reply.header("Upload-Offset"));
+        if (!next || *next != chunk.offset + chunk.length) {
+            later(std::make_exception_ptr(Failure(Failure::Kind::InvalidOffset)));
+            co_return verdict;
+        }
+        if (const auto stated = httpDate(reply.header("Upload-Expires")))
+            verdict.state.expires = stated;
+        verdict.state.brokenAt.reset();
+        verdict.offset = *next;
+        verdict.next = *next >= chunk.total ? Verdict::Next::done : Verdict::Next::piece;
+    } else if (status == 404 || status == 410) {
+        gone();
+    } else if (status == 401) {
+        renew();
+    } else if (Failure(Failure::Kind::Storage, status).isRefusal()) {
+        throw Failure(Failure::Kind::Storage, status);
+    } else {
+        later(std::make_exception_ptr(Failure(Failure::Kind::Storage, status)));
+    }
+    co_return verdict;
 }
 
 } // namespace TovrinResumableUpload

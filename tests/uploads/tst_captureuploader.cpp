@@ -2,8 +2,10 @@
 // whole-file form, job following and its result rules, requested waits, and error texts.
 #include "support/FakeServer.h"
 #include "support/TempFolders.h"
+#include "support/TusReferencePeer.h"
 #include "support/WaitTask.h"
 #include "uploads/CaptureUploader.h"
+#include "uploads/TovrinResumableUpload.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -114,7 +116,7 @@ private slots:
         QTest::newRow("413") << 413 << QByteArray() << false << int(K::rejected) << "The recording could not be saved (HTTP 413).";
         QTest::newRow("404 meeting") << 404 << QByteArray() << false << int(K::serverFault) << "The recording could not be saved (HTTP 404).";
         QTest::newRow("404 lecture") << 404 << QByteArray(R"({"error":"x"})") << true << int(K::rejected)
-                                     << "Lectures need an updated Tovrin server. The recording is safe on this Mac.";
+                                     << "Lectures need an updated Tovrin server. The recording is safe on this computer.";
         QTest::newRow("202") << 202 << QByteArray() << false << int(K::serverFault) << "The recording is still being processed.";
         QTest::newRow("queued") << 200 << QByteArray(R"({"queued":true})") << false << int(K::serverFault)
                                 << "The recording is still being processed.";
@@ -125,7 +127,7 @@ private slots:
                                             << "The server did not save this as a lecture. Update the Tovrin server, then save again.";
         QTest::newRow("audio not saved") << 200 << QByteArray(R"({"session":{"id":"s"},"audioSaved":"yes"})") << false
                                          << int(K::serverFault)
-                                         << "Saved to Tovrin, but the audio is not stored yet. It stays on this Mac and is sent again.";
+                                         << "Saved to Tovrin, but the audio is not stored yet. It stays on this computer and is sent again.";
         QTest::newRow("both notes") << 200
                                     << QByteArray(R"({"session":{"id":"s","title":"T"},"audioSaved":true,"studyMaterialError":"a","insightError":"b"})")
                                     << false << -1 << "The study notes were not made yet. Open the lecture to try again.";
@@ -249,12 +251,17 @@ private slots:
         QTest::newRow("whole file already there") << QByteArray("300000") << 204 << "" << QStringList{"HEAD"} << 200;
         QTest::newRow("storage fault six times") << QByteArray() << 500 << "The storage service refused the upload (HTTP 500)."
                                                  << QStringList{"POST"} + sixPatches << 200;
-        // Each dropped piece is followed by a HEAD that asks whether the server refused it.
-        QStringList sixDropped{"POST"};
-        for (int i = 0; i < 6; ++i)
-            sixDropped << (i ? QStringList{"HEAD", "PATCH", "HEAD"} : QStringList{"PATCH", "HEAD"});
-        QTest::newRow("storage unreachable six times") << QByteArray() << 0 << CaptureUploadError::offlineError().userMessage()
-                                                       << sixDropped << 200;
+        // A refusal answered with its status ends the save at once, with its own sentence.
+        QTest::newRow("piece refused 403") << QByteArray() << 403 << "The storage service refused the upload (HTTP 403)."
+                                           << QStringList{"POST", "PATCH"} << 200;
+        QTest::newRow("piece refused 413") << QByteArray() << 413
+                                           << "This recording is larger than the server's upload limit. It stays on this computer."
+                                           << QStringList{"POST", "PATCH"} << 200;
+        // Each dropped piece is followed by a HEAD that asks whether the server refused it; a
+        // piece dropped twice at the same offset while the server keeps the upload is refused.
+        QTest::newRow("piece dropped twice, upload kept") << QByteArray() << 0
+                                                          << "The storage service keeps refusing a piece of the upload."
+                                                          << QStringList{"POST", "PATCH", "HEAD", "HEAD", "PATCH", "HEAD"} << 200;
         // A server that refuses a piece before reading it closes the connection; the HEAD after
         // it gets the refusal, which ends the save at once.
         QTest::newRow("piece refused, connection closed") << QByteArray() << 0
@@ -320,7 +327,10 @@ private slots:
             QCOMPARE(server.requestsTo("POST", "/api/uploads/complete").size(), 2);
         } else {
             // A refusal is not waited on; other failures are, five times.
-            const QList<double> expectedWaits = headStatus == 403 ? QList<double>() : QList<double>{2, 4, 8, 16, 30};
+            const QList<double> expectedWaits = headStatus == 403 || patchStatus == 403 || patchStatus == 413
+                                                    ? QList<double>()
+                                                : patchStatus == 0 ? QList<double>{2}
+                                                                   : QList<double>{2, 4, 8, 16, 30};
             QCOMPARE(waits, expectedWaits);
             QVERIFY(progress.isEmpty());
         }
@@ -463,8 +473,8 @@ private slots:
     {
         QTest::addColumn<int>("mode"); // 0 dropped, 1 413, 2 500
         QTest::addColumn<QString>("text");
-        QTest::newRow("dropped") << 0 << "No internet connection. The recording is safe on this Mac.";
-        QTest::newRow("413") << 1 << "This recording is larger than the server's upload limit. It stays on this Mac.";
+        QTest::newRow("dropped") << 0 << "No internet connection. The recording is safe on this computer.";
+        QTest::newRow("413") << 1 << "This recording is larger than the server's upload limit. It stays on this computer.";
         QTest::newRow("500") << 2 << "Storage did not accept the recording (HTTP 500). It is sent again.";
     }
     void storageFailuresNeverShowTheAddress()
@@ -481,6 +491,81 @@ private slots:
         const QString message = errorText(*uploader, makeManifest(), audio);
         QCOMPARE(message, text);
         QVERIFY(!message.contains("very-secret"));
+    }
+
+    // The storage's refusals on the reference tus server: an expiry shorter than the upload,
+    // a piece refused before its body is read, a creation over the maximum. Each ends the save
+    // at once with the refusal's own sentence, and nothing is sent after it.
+    void storageRefusalsOnTheReferenceServer_data()
+    {
+        QTest::addColumn<int>("what"); // 0 short expiry, 1 piece refused, 2 over the maximum
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<int>("posts");
+        QTest::addColumn<QList<double>>("waits");
+        QTest::newRow("expiry shorter than the upload")
+            << 0 << "The storage service discarded the upload again before it was complete."
+            << TovrinResumableUpload::maximumUploads << QList<double>();
+        QTest::newRow("piece refused before its body")
+            << 1 << "The storage service keeps refusing a piece of the upload." << 1 << QList<double>{2};
+        QTest::newRow("creation over the maximum")
+            << 2 << "This recording is larger than the server's upload limit. It stays on this computer." << 1
+            << QList<double>();
+    }
+    void storageRefusalsOnTheReferenceServer()
+    {
+        QFETCH(int, what);
+        QFETCH(QString, sentence);
+        QFETCH(int, posts);
+        QFETCH(QList<double>, waits);
+        QVERIFY2(TusReferencePeer::installed(), "The reference tus server is not installed: run scripts/install-deps.");
+        // Two pieces: the second is the one that comes too late.
+        const qint64 size = TovrinResumableUpload::maximumChunkBytes + 1000;
+        TusReferencePeer peer;
+        TusReferencePeer::Settings settings;
+        if (what == 0) {
+            settings.expiryMs = 1000;
+            settings.holdPatchMs = 1500;
+        }
+        if (what == 2)
+            settings.maxSize = size - 1;
+        QVERIFY(peer.start(settings));
+        if (what == 1)
+            peer.refuse("PATCH");
+
+        const QString folder = temp.path(QStringLiteral("refused-") + QTest::currentDataTag());
+        QDir().mkpath(folder);
+        const QString file = folder + "/audio.m4a";
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray(size, 'a'));
+        out.close();
+        FakeServer server;
+        server.on("POST", "/api/uploads/complete")
+            .reply(FakeReply::json(QJsonObject{{"uploadMissing", true}}, 409))
+            .reply(FakeReply::json(sessionReply()));
+        server.on("POST", "/api/uploads/begin",
+                  FakeReply::json(QJsonObject{{"uploadUrl", server.url("/put").toString()},
+                                              {"resumableUrl", peer.endpoint().toString()},
+                                              {"uploadToken", "sig"}, {"bucket", "recordings"}, {"path", "u/a.m4a"}}));
+        auto uploader = makeUploader(server);
+        QList<double> waited;
+        uploader->sleeper = [&waited](double seconds, CaptureUploadCancel) -> QCoro::Task<> {
+            waited.append(seconds);
+            co_return;
+        };
+        CaptureUploadError::Kind kind{};
+        QCOMPARE(errorText(*uploader, makeManifest(), file, &kind), sentence);
+        QCOMPARE(kind, CaptureUploadError::Kind::rejected);
+        QCOMPARE(waited, waits);
+        QCOMPARE(peer.count("POST"), posts);
+        for (const QString &line : peer.log()) {
+            // Refused at the first piece; nothing follows a creation over the maximum.
+            if (what != 0)
+                QVERIFY2(line.startsWith("HEAD ") || line.startsWith("POST ") || line.endsWith(" 0"), qPrintable(line));
+            if (what == 2)
+                QVERIFY2(!line.startsWith("PATCH "), qPrintable(line));
+        }
+        QCOMPARE(server.requestsTo("POST", "/api/uploads/complete").size(), 1);
     }
 
     void stageReadsOnlyText()

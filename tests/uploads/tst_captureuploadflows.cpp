@@ -5,6 +5,7 @@
 #include "BundleKeys.h"
 #include "FakeAccount.h"
 #include "FakeServer.h"
+#include "TusReferencePeer.h"
 #include "WaitTask.h"
 
 #include "backend/NativeCaptureError.h"
@@ -14,6 +15,7 @@
 #include "uploads/NativeCaptureUploadJobCodec.h"
 #include "uploads/NativeCaptureUploader.h"
 #include "uploads/NativeProgressiveCapture.h"
+#include "uploads/TovrinResumableUpload.h"
 
 #include <QCoroTimer>
 #include <QDir>
@@ -161,6 +163,8 @@ private slots:
     void cancellingAbandonsTheRunningTransfer();
     void callerOfAResendDeletedMeanwhileIsLetGo();
     void overlappingPassesContinueAJobOnce();
+    void storageRefusalsOnTheReferenceServer_data();
+    void storageRefusalsOnTheReferenceServer();
 };
 
 void TestCaptureUploadFlows::pollingRenewsTheTokenOnce_data()
@@ -568,6 +572,79 @@ void TestCaptureUploadFlows::overlappingPassesContinueAJobOnce()
     QTest::qWait(300);
     QCOMPARE(server.requestsTo("POST", QStringLiteral("/api/uploads/complete")).size(), 1);
     QCOMPARE(services.notices.size(), 1);
+}
+
+// The storage's refusals on the reference tus server: an expiry shorter than the upload, a
+// piece refused before its body is read, a creation over the maximum. Each ends the job with
+// the refusal's own sentence; nothing is sent after it.
+void TestCaptureUploadFlows::storageRefusalsOnTheReferenceServer_data()
+{
+    QTest::addColumn<int>("what"); // 0 short expiry, 1 piece refused, 2 over the maximum
+    QTest::addColumn<QString>("sentence");
+    QTest::addColumn<int>("posts");
+    QTest::newRow("expiry shorter than the upload")
+        << 0 << "The storage service discarded the upload again before it was complete."
+        << TovrinResumableUpload::maximumUploads;
+    QTest::newRow("piece refused before its body") << 1 << "The storage service keeps refusing a piece of the upload." << 1;
+    QTest::newRow("creation over the maximum") << 2 << "This file is too large to upload." << 1;
+}
+
+void TestCaptureUploadFlows::storageRefusalsOnTheReferenceServer()
+{
+    QFETCH(int, what);
+    QFETCH(QString, sentence);
+    QFETCH(int, posts);
+    QVERIFY2(TusReferencePeer::installed(), "The reference tus server is not installed: run scripts/install-deps.");
+    // Two pieces: the second is the one that comes too late.
+    const qint64 size = TovrinResumableUpload::maximumChunkBytes + 1000;
+    TusReferencePeer peer;
+    TusReferencePeer::Settings settings;
+    if (what == 0) {
+        settings.expiryMs = 1000;
+        settings.holdPatchMs = 1500;
+    }
+    if (what == 2)
+        settings.maxSize = size - 1;
+    QVERIFY(peer.start(settings));
+    if (what == 1)
+        peer.refuse("PATCH");
+
+    FakeServer server;
+    const BundleKeys keys(server.baseUrl());
+    server.on("POST", QStringLiteral("/api/uploads/begin"),
+              FakeReply::json(QJsonObject{{"uploadUrl", server.url(QStringLiteral("/put")).toString()},
+                                          {"resumableUrl", peer.endpoint().toString()},
+                                          {"uploadToken", "sig"}, {"bucket", "recordings"}, {"path", "me/talk.wav"}}));
+    server.on("POST", QStringLiteral("/api/uploads/complete"), FakeReply::json(savedReply));
+    QTemporaryDir dir;
+    QTemporaryDir source;
+    const QString audio = source.filePath(QStringLiteral("talk.wav"));
+    writeFile(audio, QByteArray(size, 'a'));
+    Services services;
+    services.longWaitsPass = true;
+    NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, &services.account, services.make());
+    const NativeCaptureUploadJob job = makeJob(QStringLiteral("refused000000000000000000000000%1").arg(what));
+
+    // The caller hears it, or, once a retry let it go, the session list.
+    std::optional<QString> outcome;
+    Tasks::launch<NativeCaptureResult>(uploader.upload(job, audio, AccountCalls::grantOf(QStringLiteral("old"))), &uploader,
+                                       [&](NativeCaptureResult) { outcome = QStringLiteral("result"); },
+                                       [&](const QString &message) { outcome = message; });
+    const QString queued = NativeCaptureError::queuedForUpload().userMessage();
+    QVERIFY(waitUntil([&] { return outcome && (*outcome != queued || !services.failures.isEmpty()); }));
+    const QString heard = *outcome == queued ? services.failures.value(0).section(QStringLiteral(": "), 1) : *outcome;
+    QCOMPARE(heard, sentence);
+    QVERIFY(waitUntil([&] { return !uploader.isActive(job.captureId); }));
+    QVERIFY(!QFile::exists(uploader.jobPath(job.captureId)));
+    QCOMPARE(peer.count(QStringLiteral("POST")), posts);
+    for (const QString &line : peer.log()) {
+        // Refused at the first piece; nothing follows a creation over the maximum.
+        if (what != 0)
+            QVERIFY2(line.startsWith("HEAD ") || line.startsWith("POST ") || line.endsWith(" 0"), qPrintable(line));
+        if (what == 2)
+            QVERIFY2(!line.startsWith("PATCH "), qPrintable(line));
+    }
+    QCOMPARE(server.requestsTo("POST", QStringLiteral("/api/uploads/complete")).size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCaptureUploadFlows)

@@ -9,6 +9,7 @@
 #include "LocalBackendFixture.h"
 #include "platform/Tasks.h"
 #include "support/WaitTask.h"
+#include "TusReferencePeer.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -24,99 +25,22 @@ namespace {
 
 QCoro::Task<> noWait(int) { co_return; }
 
-QString tusPeerModules()
-{
-    const QString dir = qEnvironmentVariable("TOVRIN_TUS_PEER_DIR", QStringLiteral("/opt/tovrin-tus-peer"));
-    return dir + QStringLiteral("/node_modules");
-}
-
-// The reference server in a node process, its uploads in a folder that outlives a restart.
-class ReferencePeer
-{
-public:
-    ~ReferencePeer() { stop(); }
-
-    bool start(qint64 expiryMs, qint64 maxSize)
-    {
-        m_expiryMs = expiryMs;
-        m_maxSize = maxSize;
-        return launch();
-    }
-    bool restart()
-    {
-        stop();
-        return launch();
-    }
-    void stop()
-    {
-        if (!m_process)
-            return;
-        m_process->terminate();
-        if (!m_process->waitForFinished(hangGuardMs))
-            m_process->kill();
-        m_process->waitForFinished(hangGuardMs);
-        m_process.reset();
-    }
-    void refuse() { QFile(m_refuseFile).open(QIODevice::WriteOnly); }
-    quint16 port() const { return m_port; }
-    QString files() const { return m_files.path(); }
-
-private:
-    bool launch()
-    {
-        m_process = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TOVRIN_TUS_PEER_MODULES"), tusPeerModules());
-        m_process->setProcessEnvironment(env);
-        m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_refuseFile = m_control.filePath(QStringLiteral("refuse"));
-        QStringList args{QStringLiteral(TOVRIN_SOURCE_DIR "/tests/support/tus-peer/tus-peer.mjs"),
-                         QStringLiteral("--dir"), m_files.path(), QStringLiteral("--port"), QString::number(m_port),
-                         QStringLiteral("--expiry-ms"), QString::number(m_expiryMs),
-                         QStringLiteral("--refuse-file"), m_refuseFile};
-        if (m_maxSize > 0)
-            args << QStringLiteral("--max-size") << QString::number(m_maxSize);
-        m_process->start(QStringLiteral("node"), args);
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < hangGuardMs && m_process->state() != QProcess::NotRunning) {
-            while (m_process->canReadLine()) {
-                const QString line = QString::fromUtf8(m_process->readLine()).trimmed();
-                if (line.startsWith(QLatin1String("listening "))) {
-                    m_port = quint16(line.mid(10).toUInt());
-                    return m_port > 0;
-                }
-            }
-            m_process->waitForReadyRead(100);
-        }
-        return false;
-    }
-
-    std::unique_ptr<QProcess> m_process;
-    QTemporaryDir m_files;
-    QTemporaryDir m_control;
-    QString m_refuseFile;
-    quint16 m_port = 0;
-    qint64 m_expiryMs = 0;
-    qint64 m_maxSize = 0;
-};
-
 // One of the two servers, as the cases drive it.
 struct Peer
 {
     bool reference = false;
-    ReferencePeer node;
+    TusReferencePeer node;
     LocalBackendFixture backend;
     Ticket ticket;
 
     bool start(qint64 fileSize, qint64 expiryMs, qint64 maxSize)
     {
         if (reference) {
-            if (!QFile::exists(tusPeerModules() + QStringLiteral("/@tus/server"))) {
+            if (!TusReferencePeer::installed()) {
                 qWarning("The reference tus server is not installed: run scripts/install-deps.");
                 return false;
             }
-            if (!node.start(expiryMs, maxSize))
+            if (!node.start({expiryMs, maxSize, 0}))
                 return false;
             ticket = Ticket{QUrl(QStringLiteral("http://127.0.0.1:%1/files").arg(node.port())), QStringLiteral("sig"),
                             QStringLiteral("bucket"), QStringLiteral("me/capture.m4a"), QStringLiteral("audio/mp4")};

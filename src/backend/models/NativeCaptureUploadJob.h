@@ -48,6 +48,11 @@ struct NativeCaptureUploadJob
     std::optional<qint64> tusChunkLength;
     std::optional<qint64> tusTotal;
     std::optional<QString> tusChunkPath;
+    // The resumable road's own record of the file's upload: its expiry, the uploads made for it
+    // and the offset of a piece whose connection broke with the upload kept there.
+    std::optional<QDateTime> tusExpires;
+    std::optional<int> tusUploads;
+    std::optional<qint64> tusBrokenAt;
     std::optional<NativeAudioOrigin> origin;
 
     bool operator==(const NativeCaptureUploadJob &) const = default;

@@ -1,8 +1,12 @@
 // Starts the reference tus server on 127.0.0.1 for the upload tests: a file store in --dir,
 // uploads under /files/, and the settings a test needs. Prints "listening <port>" once ready.
 //   node tus-peer.mjs --dir DIR [--port N] [--expiry-ms N] [--max-size N] [--refuse-file PATH]
-// --refuse-file: while that file exists, every HEAD and PATCH is refused with 403 by the
-// server's request hook (a refusal the server sends before it reads a piece).
+//                    [--hold-patch-ms N] [--log PATH]
+// --refuse-file: while that file exists, the methods it names (HEAD and PATCH when it is empty)
+// are refused with 403 by the server's request hook (a refusal sent before a piece is read).
+// --hold-patch-ms: every PATCH past an upload's first byte waits that long before the server
+// looks at the upload (pieces slower than a short expiry).
+// --log: one line per request as it arrives: "<method> <path> <Upload-Offset>".
 import fs from 'node:fs';
 import http from 'node:http';
 import { createRequire } from 'node:module';
@@ -20,16 +24,30 @@ const datastore = new FileStore({
   expirationPeriodInMilliseconds: Number(args['expiry-ms'] || 0),
 });
 const refuseFile = args['refuse-file'];
+const holdPatchMs = Number(args['hold-patch-ms'] || 0);
+const logFile = args.log;
+const refused = (method) => {
+  if (!refuseFile || !fs.existsSync(refuseFile))
+    return false;
+  const named = fs.readFileSync(refuseFile, 'utf8').split(/\s+/).filter(Boolean);
+  return (named.length ? named : ['HEAD', 'PATCH']).includes(method);
+};
 const tus = new Server({
   path: '/files',
   datastore,
   maxSize: args['max-size'] ? Number(args['max-size']) : undefined,
   async onIncomingRequest(req) {
-    if (refuseFile && fs.existsSync(refuseFile) && (req.method === 'HEAD' || req.method === 'PATCH'))
+    if (refused(req.method))
       throw { status_code: 403, body: 'Uploads to this object are refused.\n' };
+    if (holdPatchMs > 0 && req.method === 'PATCH' && Number(req.headers.get('upload-offset')) > 0)
+      await new Promise((resolve) => setTimeout(resolve, holdPatchMs));
   },
 });
-const server = http.createServer((req, res) => tus.handle(req, res));
+const server = http.createServer((req, res) => {
+  if (logFile)
+    fs.appendFileSync(logFile, `${req.method} ${req.url} ${req.headers['upload-offset'] ?? ''}\n`);
+  tus.handle(req, res);
+});
 server.listen(Number(args.port || 0), '127.0.0.1', () => {
   process.stdout.write(`listening ${server.address().port}\n`);
 });
