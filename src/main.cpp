@@ -13,6 +13,7 @@
 #include "app/SingleInstance.h"
 #include "design/SceneGraphStart.h"
 #include "platform/AppId.h"
+#include "platform/AppIdentity.h"
 #include "platform/BundleInfo.h"
 #include "platform/Defaults.h"
 #include "platform/Folders.h"
@@ -69,11 +70,30 @@ constexpr char helpText[] =
     "then $XDG_CONFIG_HOME/" TOVRIN_APP_ID "/, then from environment variables of the\n"
     "same names (TovrinBackendURL, TovrinSupabaseURL, TovrinSupabaseAnonKey).\n";
 
-// "--help" and "--version" answer before anything opens a display or writes a setting.
+// The toolkit's own options, which the desktop or a user may pass ("-name", "--platform"),
+// with one dash or two.
+bool isToolkitOption(const char *argument)
+{
+    static constexpr const char *known[] = {
+        "platform", "platformpluginpath", "platformtheme", "plugin", "display", "name", "title", "geometry",
+        "session", "style", "stylesheet", "reverse", "qwindowgeometry", "qwindowtitle", "qwindowicon",
+        "qmljsdebugger", "widgetcount", "visual", "sync", "nograb", "dograb", "dialogs", "fontengine"};
+    const char *name = argument + (std::strncmp(argument, "--", 2) == 0 ? 2 : 1);
+    const size_t length = std::strcspn(name, "=");
+    for (const char *option : known)
+        if (std::strlen(option) == length && std::strncmp(name, option, length) == 0)
+            return true;
+    return false;
+}
+
+// "--help" and "--version" answer before anything opens a display or writes a setting; an
+// unknown option is answered with the help text and status 2, as command-line tools do.
 std::optional<int> answerInformationOptions(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
         const char *argument = argv[i];
+        if (std::strcmp(argument, "--") == 0)
+            break;
         if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
             std::fputs(helpText, stdout);
             return 0;
@@ -84,6 +104,11 @@ std::optional<int> answerInformationOptions(int argc, char *argv[])
             const BundleInfo info(BundleInfo::standardFiles(QFileInfo(program).absolutePath(), {}), {});
             std::printf("Tovrin %s\n", qPrintable(info.appVersion()));
             return 0;
+        }
+        if (argument[0] == '-' && !isToolkitOption(argument)) {
+            std::fprintf(stderr, "tovrin: unknown option '%s'\n", argument);
+            std::fputs(helpText, stderr);
+            return 2;
         }
     }
     return std::nullopt;
@@ -100,11 +125,8 @@ int main(int argc, char *argv[])
     const QString activationToken = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
     // Before any thread starts: what the launcher set for this process only leaves the environment.
     Launch::takeOver();
-    // One folder under each XDG root, named by the application id; the display name stays "Tovrin".
-    QApplication::setApplicationName(QStringLiteral(TOVRIN_APP_ID));
-    QApplication::setOrganizationName(QString());
-    QApplication::setApplicationDisplayName(QStringLiteral("Tovrin"));
-    QApplication::setDesktopFileName(QStringLiteral(TOVRIN_APP_ID));
+    // "Tovrin" where a person reads it, the id where the desktop matches it.
+    AppIdentity::apply();
     // What earlier versions kept in <root>/Tovrin/Tovrin moves once, before anything reads it.
     if (!Folders::moveFromEarlierPlaces(Folders::earlier(), Folders::current()))
         qWarning("Some files could not be moved from the earlier Tovrin folders; they are left there.");

@@ -31,6 +31,7 @@ void chooseRecording(std::function<void(QString)> chosen)
     suffixes.removeDuplicates();
     FileChooserRequest request;
     request.title = u"Choose a lecture recording"_s;
+    request.kind = FileChooserRequest::Kind::Audio;
     request.acceptLabel = u"Upload"_s;
     request.nameFilters = {FileChooser::nameFilter(u"Audio and video"_s, suffixes)};
     FilePicker::choose(request, [chosen = std::move(chosen)](QList<QUrl> urls) {

@@ -18,8 +18,12 @@ struct FileChooserRequest
     QString title;           // the chooser's window title
     QString acceptLabel;     // the accept button; empty: the chooser's own word
     QStringList nameFilters; // "Documents (*.pdf *.PDF)", the first one selected
-    QString folder;          // where it opens; empty: the chooser's choice
+    QString folder;          // where it opens; empty: the user's own folder for the kind
     QString suggestedName;   // saving: the proposed file name, without a folder
+    // Which of the user's folders it opens in when no folder is given: the one last picked from
+    // for the kind, else the XDG folder that fits (music for audio, documents for other files).
+    enum class Kind { Files, Audio };
+    Kind kind = Kind::Files;
 
     bool operator==(const FileChooserRequest &) const = default;
 };

@@ -34,6 +34,10 @@ PortalSetting::PortalSetting(QDBusConnection bus, QString service, QString nameS
 {
     if (!m_bus.isConnected())
         return;
+    // QtDBus finds the slot's argument types by name, and Qt registers a type's name only when
+    // something first asks for it: in the application nothing has asked for QDBusVariant yet,
+    // and without the name the connection is refused without a word (no match is added).
+    qRegisterMetaType<QDBusVariant>();
     m_bus.connect(m_service, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
                   SLOT(settingChanged(QString, QString, QDBusVariant)));
     read(QStringLiteral("ReadOne"));

@@ -1,7 +1,11 @@
 #include "services/FilePicker.h"
 #include "backend/api/TovrinNativeCaptureAPIImport.h"
+#include "platform/Defaults.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QFileDialog>
 #include <QPointer>
 #include <QTimer>
@@ -64,11 +68,52 @@ void faked(const FileChooserRequest &request, FileChooser::Chosen chosen)
     chosen(fake() ? fake()(request) : QList<QUrl>{});
 }
 
+QString lastFolderKey(FileChooserRequest::Kind kind)
+{
+    return kind == FileChooserRequest::Kind::Audio ? QStringLiteral("filePicker/lastFolder/audio")
+                                                   : QStringLiteral("filePicker/lastFolder/files");
+}
+
+bool isFolder(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+// Opens the request in the user's folder for its kind, and remembers where the user picked from.
+void placed(const FileChooserRequest &request, FileChooser::Chosen chosen)
+{
+    FileChooserRequest opened = request;
+    opened.folder = FilePicker::startFolder(request);
+    // A folder the caller chose (the pictures folder for photos) is not the kind's last folder.
+    const bool remember = request.folder.isEmpty();
+    const auto answer = [kind = request.kind, remember, chosen = std::move(chosen)](QList<QUrl> urls) {
+        if (remember && !urls.isEmpty() && urls.first().isLocalFile())
+            Defaults::shared().setValue(lastFolderKey(kind), QFileInfo(urls.first().toLocalFile()).absolutePath());
+        chosen(std::move(urls));
+    };
+    if (fake())
+        faked(opened, answer);
+    else
+        desktop(opened, answer);
+}
+
 } // namespace
 
 void FilePicker::install()
 {
-    FileChooser::setChooser(fake() ? FileChooser::Chooser(&faked) : FileChooser::Chooser(&desktop));
+    FileChooser::setChooser(&placed);
+}
+
+QString FilePicker::startFolder(const FileChooserRequest &request)
+{
+    if (!request.folder.isEmpty())
+        return request.folder;
+    const QString last = Defaults::shared().value(lastFolderKey(request.kind)).toString();
+    if (isFolder(last))
+        return last;
+    const QString own = QStandardPaths::writableLocation(
+        request.kind == FileChooserRequest::Kind::Audio ? QStandardPaths::MusicLocation : QStandardPaths::DocumentsLocation);
+    return isFolder(own) ? own : QDir::homePath();
 }
 
 void FilePicker::choose(FileChooserRequest request, FileChooser::Chosen chosen)
@@ -98,6 +143,7 @@ void FilePicker::chooseImport(QObject *context, std::function<void(std::optional
 {
     FileChooserRequest request;
     request.title = QStringLiteral("Choose an audio or video file");
+    request.kind = FileChooserRequest::Kind::Audio;
     request.nameFilters = TovrinNativeCaptureAPI::importNameFilters();
     QPointer<QObject> alive(context);
     choose(std::move(request), [alive, chosen = std::move(chosen)](QList<QUrl> urls) {

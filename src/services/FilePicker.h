@@ -20,6 +20,9 @@ void choose(FileChooserRequest request, FileChooser::Chosen chosen);
 void chooseImport(QObject *context, std::function<void(std::optional<QUrl>)> chosen);
 // Makes this picker the process's chooser (the composition root does it at start).
 void install();
+// Where a request opens: its own folder, else the folder the user last picked from for its kind
+// (kept in the user defaults) while it exists, else the XDG folder for the kind, else home.
+QString startFolder(const FileChooserRequest &request);
 
 // Tests: every request goes to `fake` instead (recorded in calls()); the files it returns are
 // the user's choice, handed back from the event loop. A null fake brings the desktop back.

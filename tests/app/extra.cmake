@@ -46,3 +46,11 @@ endif()
 if(TEST tst_tour)
   set_property(TEST tst_tour APPEND PROPERTY ENVIRONMENT QTEST_DISABLE_STACK_DUMP=1)
 endif()
+# The live appearance test runs a stand-in desktop portal in a process of its own.
+qt_add_executable(tovrin-fake-settings-portal ${CMAKE_CURRENT_LIST_DIR}/../support/fake-portal/FakeSettingsPortal.cpp)
+target_link_libraries(tovrin-fake-settings-portal PRIVATE Qt6::Core Qt6::DBus)
+if(TARGET tst_liveappearance)
+  add_dependencies(tst_liveappearance tovrin-fake-settings-portal)
+  target_compile_definitions(tst_liveappearance PRIVATE
+    TOVRIN_FAKE_SETTINGS_PORTAL="$<TARGET_FILE:tovrin-fake-settings-portal>")
+endif()

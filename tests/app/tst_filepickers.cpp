@@ -22,7 +22,9 @@
 #include "sessions/SessionsViewModel.h"
 #include "tutor/MacTutorWebCoordinator.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -301,6 +303,76 @@ private slots:
         showImporter(capture);
         capture.chooseImportFile();
         QTRY_COMPARE(FilePicker::calls().size(), 2);
+    }
+
+    // A picker opens in the user's own folders: the XDG folder for its kind at first (music for
+    // audio, documents for files), then the folder last picked from for that kind while it
+    // exists. A folder the screen gives (the pictures folder for photos) is kept and not taken
+    // as the kind's last folder.
+    void opensInTheUsersFolders()
+    {
+        const QString music = temp.path(u"home/Tunes"_s), documents = temp.path(u"home/Papers"_s);
+        QVERIFY(QDir().mkpath(music) && QDir().mkpath(documents) && QDir().mkpath(temp.path(u"xdg"_s)));
+        QFile dirs(temp.path(u"xdg/user-dirs.dirs"_s));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write(("XDG_MUSIC_DIR=\"" + music + "\"\nXDG_DOCUMENTS_DIR=\"" + documents + "\"\n").toUtf8());
+        dirs.close();
+        const QByteArray previousConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", temp.path(u"xdg"_s).toUtf8());
+        const auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", previousConfig); });
+        QVERIFY(QDir().mkpath(temp.path(u"meetings"_s)) && QDir().mkpath(temp.path(u"week 3"_s)));
+
+        // The pickers above were answered from the test's folder: forget where they picked.
+        for (const QString &key : Defaults::shared().keys())
+            if (key.startsWith(u"filePicker/"_s))
+                Defaults::shared().remove(key);
+        QList<QUrl> answer;
+        FilePicker::setFake([&answer](const FileChooserRequest &) { return answer; });
+        const auto audio = [] {
+            FileChooserRequest request;
+            request.kind = FileChooserRequest::Kind::Audio;
+            return request;
+        };
+        const auto lastFolder = [] { return FilePicker::calls().last().folder; };
+        const auto choose = [](FileChooserRequest request) { FilePicker::choose(std::move(request), [](QList<QUrl>) {}); };
+
+        // Nothing picked yet: the kind's XDG folder; cancelling remembers nothing.
+        QObject context;
+        FilePicker::chooseImport(&context, [](std::optional<QUrl>) {});
+        QTRY_COMPARE(FilePicker::calls().size(), 1);
+        QCOMPARE(lastFolder(), music);
+        choose(MacLectureMaterialsPanelModel::pickerRequest());
+        QCOMPARE(lastFolder(), documents);
+
+        // A recording picked from another folder: audio opens there next, files stay in documents.
+        answer = {QUrl::fromLocalFile(temp.path(u"meetings/standup.m4a"_s))};
+        choose(audio());
+        answer = {};
+        FilePicker::chooseImport(&context, [](std::optional<QUrl>) {});
+        QTRY_COMPARE(FilePicker::calls().size(), 4);
+        QCOMPARE(lastFolder(), temp.path(u"meetings"_s));
+        choose(MacLectureMaterialsPanelModel::pickerRequest());
+        QCOMPARE(lastFolder(), documents);
+        answer = {QUrl::fromLocalFile(temp.path(u"week 3/slides.pdf"_s))};
+        choose(MacLectureMaterialsPanelModel::pickerRequest());
+        answer = {};
+        choose(MacLectureMaterialsPanelModel::pickerRequest());
+        QCOMPARE(lastFolder(), temp.path(u"week 3"_s));
+
+        // The screen's own folder is kept, and a pick from it is not the kind's last folder.
+        FileChooserRequest photos;
+        photos.folder = temp.path(u"home"_s);
+        answer = {QUrl::fromLocalFile(temp.path(u"home/photo.jpg"_s))};
+        choose(photos);
+        QCOMPARE(lastFolder(), temp.path(u"home"_s));
+        answer = {};
+        choose(FileChooserRequest{});
+        QCOMPARE(lastFolder(), temp.path(u"week 3"_s));
+
+        // The last folder is gone: the XDG folder again.
+        QVERIFY(QDir(temp.path(u"meetings"_s)).removeRecursively());
+        choose(audio());
+        QCOMPARE(lastFolder(), music);
     }
 };
 

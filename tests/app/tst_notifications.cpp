@@ -3,6 +3,7 @@
 #include "services/MacNotifications.h"
 #include "app/MainWindow.h"
 #include "backend/stores/NativeSessionStore.h"
+#include "platform/AppId.h"
 #include "platform/AudioFake.h"
 #include "platform/AudioSleepInhibitor.h"
 #include "platform/NetworkPath.h"
@@ -31,8 +32,9 @@ class FakeNotificationService : public QObject
 public:
     struct Call
     {
+        QString appName;
         uint replaces;
-        QString summary, body;
+        QString appIcon, summary, body;
         QStringList actions;
         QVariantMap hints;
     };
@@ -40,10 +42,10 @@ public:
     QList<uint> closed;
 
 public slots:
-    uint Notify(const QString &, uint replacesId, const QString &, const QString &summary, const QString &body,
-                const QStringList &actions, const QVariantMap &hints, int)
+    uint Notify(const QString &appName, uint replacesId, const QString &appIcon, const QString &summary,
+                const QString &body, const QStringList &actions, const QVariantMap &hints, int)
     {
-        calls.append({replacesId, summary, body, actions, hints});
+        calls.append({appName, replacesId, appIcon, summary, body, actions, hints});
         return replacesId ? replacesId : uint(100 + calls.size());
     }
     void CloseNotification(uint id) { closed.append(id); }
@@ -321,6 +323,10 @@ private slots:
         QCOMPARE(service.calls.size(), 1);
         QCOMPARE(service.calls[0].summary, QStringLiteral("Saved"));
         QCOMPARE(service.calls[0].body, QStringLiteral("Lecture 3"));
+        // A person reads the name; the desktop matches the notice to the entry by the id.
+        QCOMPARE(service.calls[0].appName, QStringLiteral("Tovrin"));
+        QCOMPARE(service.calls[0].appIcon, QStringLiteral(TOVRIN_APP_ID));
+        QCOMPARE(service.calls[0].hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral(TOVRIN_APP_ID));
         QCOMPARE(service.calls[0].hints.value(QStringLiteral("sound-name")).toString(),
                  QStringLiteral("message-new-instant"));
         QVERIFY(!service.calls[0].actions.contains(QStringLiteral("RECORD")));

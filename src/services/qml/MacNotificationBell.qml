@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
-import QtQuick.Shapes
 import Tovrin.Design
 import Tovrin.Services
 
@@ -35,23 +34,15 @@ Item {
             text: "Notifications"
         }
 
-        // A bell drawn at the 14-pixel symbol size, centred in the button.
+        // The design system's bell at the 14-pixel symbol size, centred in the button. An icon
+        // drawn for the screen's pixels: the bell drawn as a shape through a layer came out empty at 2x.
         contentItem: Item {
-            Shape {
-                width: 24
-                height: 24
-                scale: 14 / 24
+            TovrinIcon {
+                objectName: "bellGlyph"
+                name: "bell"
+                width: 14
+                height: 14
                 anchors.centerIn: parent
-                layer.enabled: true
-                layer.samples: 4
-                ShapePath {
-                    strokeColor: TovrinColor.text
-                    strokeWidth: 1.8
-                    fillColor: "transparent"
-                    joinStyle: ShapePath.RoundJoin
-                    capStyle: ShapePath.RoundCap
-                    PathSvg { path: "M 6 16.5 L 6 10.5 C 6 6.9 8.7 4.2 12 4.2 C 15.3 4.2 18 6.9 18 10.5 L 18 16.5 L 20 18.5 L 4 18.5 Z M 12 2.4 L 12 4.2 M 9.8 20.8 C 10.4 21.8 13.6 21.8 14.2 20.8" }
-                }
             }
         }
     }
