@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -207,6 +208,25 @@ void BM_CacheRead(benchmark::State &state)
     state.counters["MB"] = double(QFileInfo(dir.filePath(QStringLiteral("list.json"))).size()) / 1e6;
 }
 BENCHMARK(BM_CacheRead)->Arg(0)->Arg(20)->ArgNames({"changes"})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same list as an earlier build wrote it (the bare array, no journal).
+void BM_CacheReadEarlierBuild(benchmark::State &state)
+{
+    Page &p = page1000();
+    QTemporaryDir dir;
+    QSaveFile file(dir.filePath(QStringLiteral("list.json")));
+    const QByteArray bytes = NativeSessionRecord::encodeList(p.store.sessions());
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        state.SkipWithError("the list could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        auto read = SessionListCacheFile::read(dir.path(), QStringLiteral("list.json"));
+        benchmark::DoNotOptimize(read);
+    }
+    state.counters["MB"] = double(bytes.size()) / 1e6;
+}
+BENCHMARK(BM_CacheReadEarlierBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int smoke()
 {
