@@ -3,7 +3,7 @@
 #include "account/AccountBirthDate.h"
 #include "account/AccountRecords.h"
 #include "account/AccountStore.h"
-#include "backend/auth/AgeGate.h"
+#include "backend/auth/NativeAgeGate.h"
 #include "platform/Tasks.h"
 
 #include <QMetaEnum>
@@ -91,7 +91,7 @@ bool AccountAuthFlowModel::statusIsError() const
 bool AccountAuthFlowModel::showsContactSupport() const
 {
     // The reset form has no support link.
-    return m_account && m_step != Step::forgot && m_account->message() == AgeGate::refusalMessage();
+    return m_account && m_step != AccountAuthStep::forgot && m_account->message() == NativeAgeGate::refusalMessage();
 }
 
 bool AccountAuthFlowModel::showsCancel() const
@@ -129,12 +129,12 @@ bool AccountAuthFlowModel::passwordTooShort() const
     return m_account && m_passwordChecked && AccountJSON::characterCount(m_account->password()) < 8;
 }
 
-void AccountAuthFlowModel::go(Step next)
+void AccountAuthFlowModel::go(AccountAuthStep next)
 {
     setFocusField(QString());
     // Leaving the welcome step keeps its message (a refusal, a cancelled browser sign-in) for
     // the form opened next; leaving a form clears it.
-    if (m_step != Step::welcome && m_account)
+    if (m_step != AccountAuthStep::welcome && m_account)
         m_account->clearMessage();
     m_passwordChecked = false;
     const bool changed = m_step != next;
@@ -147,29 +147,29 @@ void AccountAuthFlowModel::go(Step next)
 
 QString AccountAuthFlowModel::stepName() const
 {
-    return QString::fromLatin1(QMetaEnum::fromType<Step>().valueToKey(static_cast<int>(m_step)));
+    return QString::fromLatin1(QMetaEnum::fromType<AccountAuthStep>().valueToKey(static_cast<int>(m_step)));
 }
 
 void AccountAuthFlowModel::goTo(const QString &stepName)
 {
     bool ok = false;
-    const int value = QMetaEnum::fromType<Step>().keyToValue(stepName.toLatin1().constData(), &ok);
+    const int value = QMetaEnum::fromType<AccountAuthStep>().keyToValue(stepName.toLatin1().constData(), &ok);
     if (ok)
-        go(static_cast<Step>(value));
+        go(static_cast<AccountAuthStep>(value));
 }
 
 void AccountAuthFlowModel::back()
 {
     switch (m_step) {
-    case Step::welcome:
+    case AccountAuthStep::welcome:
         emit closeRequested();
         break;
-    case Step::signIn:
-    case Step::create:
-        go(Step::welcome);
+    case AccountAuthStep::signIn:
+    case AccountAuthStep::create:
+        go(AccountAuthStep::welcome);
         break;
-    case Step::forgot:
-        go(Step::signIn);
+    case AccountAuthStep::forgot:
+        go(AccountAuthStep::signIn);
         break;
     }
 }
@@ -179,7 +179,7 @@ void AccountAuthFlowModel::startProviderSignIn(const QString &provider)
     if (!m_account)
         return;
     if (m_account->registrationBlocked()) {
-        m_account->showError(AgeGate::refusalMessage());
+        m_account->showError(NativeAgeGate::refusalMessage());
         return;
     }
     if (provider == QLatin1String("apple"))
@@ -230,15 +230,15 @@ void AccountAuthFlowModel::applyCreationResult(int value)
         // Set directly, not through go(): the store's confirmation message stays.
         m_confirmPassword.clear();
         m_passwordChecked = false;
-        const bool changed = m_step != Step::signIn;
-        m_step = Step::signIn;
+        const bool changed = m_step != AccountAuthStep::signIn;
+        m_step = AccountAuthStep::signIn;
         emit formChanged();
         if (changed)
             emit stepChanged();
         emit derivedChanged();
         return;
     }
-    if (m_account && m_account->message() == AgeGate::refusalMessage()) {
+    if (m_account && m_account->message() == NativeAgeGate::refusalMessage()) {
         // The store emptied e-mail and password: the form starts over under the refusal.
         m_confirmPassword.clear();
         m_passwordChecked = false;

@@ -16,7 +16,7 @@ class AccountAuthFlowModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(AccountStore *account READ account WRITE setAccount NOTIFY accountChanged)
-    Q_PROPERTY(Step step READ step NOTIFY stepChanged)
+    Q_PROPERTY(AccountAuthStep step READ step NOTIFY stepChanged)
     // The step by name ("welcome", "signIn", "create", "forgot"), as QML reads it.
     Q_PROPERTY(QString stepName READ stepName NOTIFY stepChanged)
     Q_PROPERTY(QString focusField READ focusField WRITE setFocusField NOTIFY focusFieldChanged)
@@ -34,8 +34,8 @@ class AccountAuthFlowModel : public QObject
     Q_PROPERTY(bool passwordTooShort READ passwordTooShort NOTIFY derivedChanged)
     Q_PROPERTY(QString waitingProvider READ waitingProvider NOTIFY derivedChanged)
 public:
-    enum class Step { welcome, signIn, create, forgot };
-    Q_ENUM(Step)
+    enum class AccountAuthStep { welcome, signIn, create, forgot };
+    Q_ENUM(AccountAuthStep)
 
     // The QML constructor: the screen sets `account`.
     explicit AccountAuthFlowModel(QObject *parent = nullptr);
@@ -44,7 +44,7 @@ public:
     AccountStore *account() const { return m_account; }
     void setAccount(AccountStore *account);
 
-    Step step() const { return m_step; }
+    AccountAuthStep step() const { return m_step; }
     QString stepName() const;
     QString focusField() const { return m_focus; }
     void setFocusField(const QString &field);
@@ -74,7 +74,7 @@ public:
     static bool passwordsDiffer(const QString &confirm, const QString &password, bool checked);
 
     // The one step change on the user's request.
-    Q_INVOKABLE void go(Step next);
+    Q_INVOKABLE void go(AccountAuthStep next);
     // go() by the step's name; an unknown name changes nothing.
     Q_INVOKABLE void goTo(const QString &stepName);
     // The top bar's button: the welcome step closes, the reset form leads back to sign-in.
@@ -101,7 +101,7 @@ private:
     void applyCreationResult(int result);
 
     QPointer<AccountStore> m_account;
-    Step m_step = Step::welcome;
+    AccountAuthStep m_step = AccountAuthStep::welcome;
     QString m_focus;
     QString m_confirmPassword;
     QDate m_birthDate;

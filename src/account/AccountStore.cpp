@@ -1,6 +1,6 @@
 #include "AccountStore.h"
 #include "backend/auth/JwtPayload.h"
-#include "backend/auth/AgeGate.h"
+#include "backend/auth/NativeAgeGate.h"
 
 #include "AccountWaitable.h"
 #include "backend/NativeBackendConfiguration.h"
@@ -145,7 +145,7 @@ void AccountStore::showError(const QString &text)
 
 bool AccountStore::registrationBlocked() const
 {
-    return AgeGate::isBlocked(defaultsOf(m_deps), now());
+    return NativeAgeGate::isBlocked(defaultsOf(m_deps), now());
 }
 
 void AccountStore::raiseAuthStateVersion()

@@ -100,7 +100,7 @@ public:
         QMap<QString, QString> values;
     };
 
-    struct CalendarSyncResult
+    struct NativeCalendarSyncResult
     {
         NativeCalendarProvider provider = NativeCalendarProvider::google;
         qint64 meetingCount = 0;
@@ -249,8 +249,8 @@ public:
     NativeCalendarConnection calendarConnection(NativeCalendarProvider provider) const;
     QCoro::Task<> connectCalendar(NativeCalendarProvider provider);
     QCoro::Task<> disconnectCalendar(NativeCalendarProvider provider);
-    QCoro::Task<CalendarSyncResult> syncCalendarAfterOAuth(NativeCalendarProvider provider, QMap<QString, QString> values);
-    static QString calendarSuccessMessage(const CalendarSyncResult &result);
+    QCoro::Task<NativeCalendarSyncResult> syncCalendarAfterOAuth(NativeCalendarProvider provider, QMap<QString, QString> values);
+    static QString calendarSuccessMessage(const NativeCalendarSyncResult &result);
 
     // ---- Gates and tips
     QCoro::Task<> refreshAgeRequirement();
@@ -357,8 +357,8 @@ private:
 
     QCoro::Task<QString> saveCalendarProviderToken(NativeCalendarProvider provider, QMap<QString, QString> values);
     QCoro::Task<> deleteCalendarProviderToken(NativeCalendarProvider provider);
-    QCoro::Task<CalendarSyncResult> syncCalendar(NativeCalendarProvider provider);
-    void markCalendarConnected(NativeCalendarProvider provider, const CalendarSyncResult &result);
+    QCoro::Task<NativeCalendarSyncResult> syncCalendar(NativeCalendarProvider provider);
+    void markCalendarConnected(NativeCalendarProvider provider, const NativeCalendarSyncResult &result);
     void markCalendarDisconnected(NativeCalendarProvider provider, bool clearAccount);
     static QString calendarProviderToken(const QMap<QString, QString> &values);
     static QString calendarProviderRefreshToken(const QMap<QString, QString> &values);

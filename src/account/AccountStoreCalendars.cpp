@@ -59,7 +59,7 @@ QCoro::Task<> AccountStore::connectCalendar(NativeCalendarProvider provider)
     m_isOAuthSigningIn = true;
     emit stateChanged();
     setMessage(L("Opening ") + name + L(" connection..."));
-    std::optional<CalendarSyncResult> result;
+    std::optional<NativeCalendarSyncResult> result;
     std::exception_ptr failure;
     bool cancelled = false;
     try {
@@ -87,13 +87,13 @@ QCoro::Task<> AccountStore::connectCalendar(NativeCalendarProvider provider)
     emit stateChanged();
 }
 
-QCoro::Task<AccountStore::CalendarSyncResult> AccountStore::syncCalendarAfterOAuth(NativeCalendarProvider provider,
+QCoro::Task<AccountStore::NativeCalendarSyncResult> AccountStore::syncCalendarAfterOAuth(NativeCalendarProvider provider,
                                                                                    QMap<QString, QString> values)
 {
     if (calendarProviderToken(values).isEmpty())
         throw NativeAccountError::server(missingCalendarProviderTokenMessage(provider, values));
     const QString sourceEmail = co_await saveCalendarProviderToken(provider, values);
-    CalendarSyncResult result = co_await syncCalendar(provider);
+    NativeCalendarSyncResult result = co_await syncCalendar(provider);
     if (!sourceEmail.isEmpty())
         result.accountEmail = sourceEmail;
     markCalendarConnected(provider, result);
@@ -101,7 +101,7 @@ QCoro::Task<AccountStore::CalendarSyncResult> AccountStore::syncCalendarAfterOAu
     co_return result;
 }
 
-QString AccountStore::calendarSuccessMessage(const CalendarSyncResult &result)
+QString AccountStore::calendarSuccessMessage(const NativeCalendarSyncResult &result)
 {
     const QString name = result.accountEmail.isEmpty() ? NativeCalendarProviders::calendarName(result.provider)
                                                        : result.accountEmail;
@@ -161,7 +161,7 @@ QCoro::Task<> AccountStore::deleteCalendarProviderToken(NativeCalendarProvider p
                          L("DELETE"), std::nullopt, authorization);
 }
 
-QCoro::Task<AccountStore::CalendarSyncResult> AccountStore::syncCalendar(NativeCalendarProvider provider)
+QCoro::Task<AccountStore::NativeCalendarSyncResult> AccountStore::syncCalendar(NativeCalendarProvider provider)
 {
     const QString authorization = co_await currentBackendAuthorizationToken();
     const QJsonObject reply = co_await requestJSON(NativeCalendarProviders::syncPath(provider), L("POST"), QJsonObject(),
@@ -172,7 +172,7 @@ QCoro::Task<AccountStore::CalendarSyncResult> AccountStore::syncCalendar(NativeC
         mail = string(meetings.first().toObject().value(L("sourceEmail")));
     if (mail.isEmpty())
         mail = m_profile.email;
-    CalendarSyncResult result;
+    NativeCalendarSyncResult result;
     result.provider = provider;
     result.meetingCount = meetings.size();
     result.accountEmail = mail.trimmed().toLower();
@@ -182,7 +182,7 @@ QCoro::Task<AccountStore::CalendarSyncResult> AccountStore::syncCalendar(NativeC
     co_return result;
 }
 
-void AccountStore::markCalendarConnected(NativeCalendarProvider provider, const CalendarSyncResult &result)
+void AccountStore::markCalendarConnected(NativeCalendarProvider provider, const NativeCalendarSyncResult &result)
 {
     const QString syncedAt = result.syncedAt.isEmpty() ? nowText() : result.syncedAt;
     const NativeCalendarConnection current = calendarConnection(provider);

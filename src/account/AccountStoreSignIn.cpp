@@ -3,7 +3,7 @@
 #include "AccountStore.h"
 
 #include "AccountWaitable.h"
-#include "backend/auth/AgeGate.h"
+#include "backend/auth/NativeAgeGate.h"
 #include "backend/NativeCaptureError.h"
 #include "platform/Defaults.h"
 
@@ -89,8 +89,8 @@ QCoro::Task<AccountStore::AccountCreationResult> AccountStore::createAccount(QSt
 {
     Defaults &defaults = defaultsFrom(m_deps.defaults);
     const QDateTime current = now();
-    if (AgeGate::isBlocked(defaults, current)) {
-        showError(AgeGate::refusalMessage());
+    if (NativeAgeGate::isBlocked(defaults, current)) {
+        showError(NativeAgeGate::refusalMessage());
         co_return AccountCreationResult::notCreated;
     }
     const QString address = m_email.trimmed();
@@ -111,11 +111,11 @@ QCoro::Task<AccountStore::AccountCreationResult> AccountStore::createAccount(QSt
         co_return AccountCreationResult::notCreated;
     }
     const QTimeZone zone = QTimeZone::systemTimeZone();
-    if (startOfDay(*birthDate) > current || AgeGate::age(startOfDay(*birthDate), current, zone) <= 12) {
-        AgeGate::rememberRefusal(defaults, current);
+    if (startOfDay(*birthDate) > current || NativeAgeGate::age(startOfDay(*birthDate), current, zone) <= 12) {
+        NativeAgeGate::rememberRefusal(defaults, current);
         setEmail(QString());
         setPassword(QString());
-        showError(AgeGate::refusalMessage());
+        showError(NativeAgeGate::refusalMessage());
         co_return AccountCreationResult::notCreated;
     }
     if (isAuthenticating())
@@ -128,8 +128,8 @@ QCoro::Task<AccountStore::AccountCreationResult> AccountStore::createAccount(QSt
         QJsonObject body;
         body.insert(L("email"), address);
         body.insert(L("password"), m_password);
-        body.insert(L("data"), AgeGate::confirmationMetadata(current));
-        body.insert(L("birthDate"), AgeGate::birthDateText(*birthDate));
+        body.insert(L("data"), NativeAgeGate::confirmationMetadata(current));
+        body.insert(L("birthDate"), NativeAgeGate::birthDateText(*birthDate));
         const QJsonObject reply = co_await requestJSON(L("/api/auth/signup"), L("POST"), body, QString());
         if (applyAuthPayload(reply, address, QString(), false)) {
             setPassword(QString());
@@ -432,7 +432,7 @@ QCoro::Task<> AccountStore::providerSignIn(std::optional<NativeCalendarProvider>
         co_return;
     }
     co_await recordTermsAcceptance();
-    std::optional<CalendarSyncResult> result;
+    std::optional<NativeCalendarSyncResult> result;
     if (!apple) {
         try {
             result = co_await syncCalendarAfterOAuth(*provider, values);
@@ -454,14 +454,14 @@ QCoro::Task<> AccountStore::confirmAge(QDate birthDate)
     emit stateChanged();
     try {
         QJsonObject body;
-        body.insert(L("birthDate"), AgeGate::birthDateText(birthDate));
+        body.insert(L("birthDate"), NativeAgeGate::birthDateText(birthDate));
         co_await requestJSON(L("/api/account/age"), L("POST"), body, storedAccessToken());
     } catch (const std::exception &error) {
         const auto *account = dynamic_cast<const NativeAccountError *>(&error);
         if (account && account->kind() == NativeAccountError::Kind::http && account->status() == 403) {
-            AgeGate::rememberRefusal(defaultsFrom(m_deps.defaults), now());
+            NativeAgeGate::rememberRefusal(defaultsFrom(m_deps.defaults), now());
             signOut(true);
-            showError(AgeGate::refusalMessage());
+            showError(NativeAgeGate::refusalMessage());
         } else {
             showError(TovrinNativeCaptureAPI::friendly(error));
         }

@@ -13,7 +13,27 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace {
+
+// The minimum-build endpoint's reply, read strictly: a whole number under "minimumBuild"
+// (120.5 or "120" make the reply unusable).
+struct MinimumVersion
+{
+    qint64 minimumBuild = 0;
+
+    static std::optional<MinimumVersion> decode(const QByteArray &body)
+    {
+        const QJsonValue minimum = QJsonDocument::fromJson(body).object().value(QStringLiteral("minimumBuild"));
+        if (!minimum.isDouble())
+            return std::nullopt;
+        const double number = minimum.toDouble();
+        if (number != double(qint64(number)))
+            return std::nullopt;
+        return MinimumVersion{qint64(number)};
+    }
+};
 
 QUrl appendPath(QUrl base, const QString &path)
 {
@@ -96,18 +116,13 @@ QCoro::Task<> MacUpdater::checkMinimumVersion()
     // A failed transfer leaves the state as it is, like any answer other than 200.
     if (!sent || sent.value->status != 200)
         co_return;
-    const QJsonDocument document = QJsonDocument::fromJson(sent.value->body);
-    const QJsonValue minimum = document.object().value(QStringLiteral("minimumBuild"));
-    // Strictly a whole number: 120.5 or "120" make the reply unusable.
-    if (!minimum.isDouble())
-        co_return;
-    const double number = minimum.toDouble();
-    if (number != double(qint64(number)))
+    const std::optional<MinimumVersion> minimum = MinimumVersion::decode(sent.value->body);
+    if (!minimum)
         co_return;
     const std::optional<qint64> build = parseBuild(m_deps.bundleBuild());
     if (!build)
         co_return;
-    setUpdateRequired(*build < qint64(number));
+    setUpdateRequired(*build < minimum->minimumBuild);
 }
 
 QUrl MacUpdater::downloadURL() const

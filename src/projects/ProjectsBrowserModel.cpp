@@ -63,7 +63,7 @@ void ProjectsBrowserModel::setQuery(const QString &query)
     refilter();
 }
 
-void ProjectsBrowserModel::setFilter(Filter filter)
+void ProjectsBrowserModel::setFilter(ProjectListFilter filter)
 {
     if (m_filter == filter)
         return;
@@ -94,30 +94,30 @@ QString ProjectsBrowserModel::emptyTitle() const
     // The untrimmed query decides: spaces alone still read as a search.
     if (!m_query.isEmpty())
         return QStringLiteral("No matching projects");
-    return m_filter == Filter::Classes ? QStringLiteral("No classes yet") : QStringLiteral("No projects yet");
+    return m_filter == ProjectListFilter::Classes ? QStringLiteral("No classes yet") : QStringLiteral("No projects yet");
 }
 
 QStringList ProjectsBrowserModel::filterTitles()
 {
-    return {rawValue(Filter::All), rawValue(Filter::Projects), rawValue(Filter::Classes)};
+    return {rawValue(ProjectListFilter::All), rawValue(ProjectListFilter::Projects), rawValue(ProjectListFilter::Classes)};
 }
 
-QString ProjectsBrowserModel::rawValue(Filter filter)
+QString ProjectsBrowserModel::rawValue(ProjectListFilter filter)
 {
     switch (filter) {
-    case Filter::All:
+    case ProjectListFilter::All:
         return QStringLiteral("All");
-    case Filter::Projects:
+    case ProjectListFilter::Projects:
         return QStringLiteral("Projects");
-    case Filter::Classes:
+    case ProjectListFilter::Classes:
         return QStringLiteral("Classes");
     }
     return {};
 }
 
-bool ProjectsBrowserModel::matches(Filter filter, bool isClassSeries, const QString &title, const QString &query)
+bool ProjectsBrowserModel::matches(ProjectListFilter filter, bool isClassSeries, const QString &title, const QString &query)
 {
-    if ((filter == Filter::Projects && isClassSeries) || (filter == Filter::Classes && !isClassSeries))
+    if ((filter == ProjectListFilter::Projects && isClassSeries) || (filter == ProjectListFilter::Classes && !isClassSeries))
         return false;
     const QString q = query.trimmed();
     return q.isEmpty() || standardContains(title, q);

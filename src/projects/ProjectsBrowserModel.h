@@ -30,7 +30,7 @@ class ProjectsBrowserModel : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("The projects page makes it.")
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
-    Q_PROPERTY(Filter filter READ filter WRITE setFilter NOTIFY filterChanged)
+    Q_PROPERTY(ProjectListFilter filter READ filter WRITE setFilter NOTIFY filterChanged)
     Q_PROPERTY(QStringList filterTitles READ filterTitles CONSTANT)
     Q_PROPERTY(ProjectBrowserRows *rows READ rows CONSTANT)
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY emptyStateChanged)
@@ -40,15 +40,15 @@ class ProjectsBrowserModel : public QObject
 
 public:
     // The kind chips, in the order they are shown; each chip's title is its raw value.
-    enum class Filter { All, Projects, Classes };
-    Q_ENUM(Filter)
+    enum class ProjectListFilter { All, Projects, Classes };
+    Q_ENUM(ProjectListFilter)
 
     explicit ProjectsBrowserModel(ProjectCloudStore *store = nullptr, QObject *parent = nullptr);
 
     QString query() const { return m_query; }
     void setQuery(const QString &query);
-    Filter filter() const { return m_filter; }
-    void setFilter(Filter filter);
+    ProjectListFilter filter() const { return m_filter; }
+    void setFilter(ProjectListFilter filter);
     // The rows shown when no status replaces them (the store's, or those set by hand).
     void setSourceRows(const QList<ProjectRowData> &rows);
     ProjectBrowserRows *rows() { return &m_rows; }
@@ -64,10 +64,10 @@ public:
     Q_INVOKABLE void clearQuery() { setQuery({}); }
 
     static QStringList filterTitles();
-    static QString rawValue(Filter filter);
+    static QString rawValue(ProjectListFilter filter);
     // Whether a row of this kind and title stays under the filter and the query: the query,
     // trimmed, is looked for in the title alone, ignoring case and accents.
-    static bool matches(Filter filter, bool isClassSeries, const QString &title, const QString &query);
+    static bool matches(ProjectListFilter filter, bool isClassSeries, const QString &title, const QString &query);
     // Containment that ignores letter case and diacritics ("bio" in "Microbiología").
     static bool standardContains(const QString &text, const QString &query);
     // The row's second line: counts from its content, else its stored subtitle.
@@ -86,6 +86,6 @@ private:
     QPointer<ProjectCloudStore> m_store;
     QList<ProjectRowData> m_source;
     QString m_query;
-    Filter m_filter = Filter::All;
+    ProjectListFilter m_filter = ProjectListFilter::All;
     ProjectBrowserRows m_rows;
 };

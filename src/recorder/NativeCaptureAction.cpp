@@ -15,3 +15,8 @@ std::optional<NativeCaptureAction> nativeCaptureActionFromText(const QString &te
         return NativeCaptureAction::upload;
     return std::nullopt;
 }
+
+QString nativeSessionImportKindText(NativeSessionImportKind)
+{
+    return u"audio"_s;
+}

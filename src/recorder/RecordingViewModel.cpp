@@ -39,28 +39,28 @@ RecordingViewModel::RecordingViewModel(NativeCapturePurpose purpose, Dependencie
 
 RecordingViewModel::~RecordingViewModel() = default;
 
-QString RecordingViewModel::leavePromptTitle(LeavePrompt prompt)
+QString RecordingViewModel::leavePromptTitle(RecordingLeavePrompt prompt)
 {
     switch (prompt) {
-    case LeavePrompt::recording:
+    case RecordingLeavePrompt::recording:
         return u"Stop recording?"_s;
-    case LeavePrompt::unsaved:
+    case RecordingLeavePrompt::unsaved:
         return u"This recording isn't saved"_s;
-    case LeavePrompt::saving:
+    case RecordingLeavePrompt::saving:
         return u"Still saving"_s;
     }
     return {};
 }
 
-QString RecordingViewModel::leavePromptMessage(LeavePrompt prompt, const QString &purposeTitle)
+QString RecordingViewModel::leavePromptMessage(RecordingLeavePrompt prompt, const QString &purposeTitle)
 {
     switch (prompt) {
-    case LeavePrompt::recording:
+    case RecordingLeavePrompt::recording:
         return u"Save this "_s + purposeTitle.toLower()
             + u" now, keep it on this device to save later, or delete it. Deleted recordings can't be recovered."_s;
-    case LeavePrompt::unsaved:
+    case RecordingLeavePrompt::unsaved:
         return u"Try again now, or keep it on this device and save it later from Home."_s;
-    case LeavePrompt::saving:
+    case RecordingLeavePrompt::saving:
         return u"Saving continues in the background, even if you lock your phone or switch apps. If it can't "
                u"finish, the recording stays on this device so you can save it later from Home."_s;
     }
@@ -96,11 +96,11 @@ QString RecordingViewModel::leavePromptText() const
     if (!m_leavePrompt)
         return {};
     switch (*m_leavePrompt) {
-    case LeavePrompt::recording:
+    case RecordingLeavePrompt::recording:
         return u"recording"_s;
-    case LeavePrompt::unsaved:
+    case RecordingLeavePrompt::unsaved:
         return u"unsaved"_s;
-    case LeavePrompt::saving:
+    case RecordingLeavePrompt::saving:
         return u"saving"_s;
     }
     return {};
@@ -111,7 +111,7 @@ QString RecordingViewModel::leavePromptMessage() const
     return m_leavePrompt ? leavePromptMessage(*m_leavePrompt, purposeTitle()) : QString();
 }
 
-void RecordingViewModel::setLeavePrompt(std::optional<LeavePrompt> prompt)
+void RecordingViewModel::setLeavePrompt(std::optional<RecordingLeavePrompt> prompt)
 {
     if (m_leavePrompt == prompt)
         return;
@@ -160,11 +160,11 @@ void RecordingViewModel::disappeared()
 void RecordingViewModel::requestLeave()
 {
     if (m_road->isFinishing())
-        setLeavePrompt(LeavePrompt::saving);
+        setLeavePrompt(RecordingLeavePrompt::saving);
     else if (m_road->hasPendingRecording())
-        setLeavePrompt(LeavePrompt::unsaved);
+        setLeavePrompt(RecordingLeavePrompt::unsaved);
     else if (m_audio->isRecording())
-        setLeavePrompt(LeavePrompt::recording);
+        setLeavePrompt(RecordingLeavePrompt::recording);
     else {
         m_road->resolve();
         emit dismiss();

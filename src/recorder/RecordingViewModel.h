@@ -33,7 +33,7 @@ class RecordingViewModel : public QObject
     Q_PROPERTY(QString leavePromptTitle READ leavePromptTitle NOTIFY stateChanged)
     Q_PROPERTY(QString leavePromptMessage READ leavePromptMessage NOTIFY stateChanged)
 public:
-    enum class LeavePrompt { recording, unsaved, saving };
+    enum class RecordingLeavePrompt { recording, unsaved, saving };
 
     struct Dependencies
     {
@@ -53,8 +53,8 @@ public:
                        std::function<void(const NativeCaptureResult &)> onCompleted, QObject *parent = nullptr);
     ~RecordingViewModel() override;
 
-    static QString leavePromptTitle(LeavePrompt prompt);
-    static QString leavePromptMessage(LeavePrompt prompt, const QString &purposeTitle);
+    static QString leavePromptTitle(RecordingLeavePrompt prompt);
+    static QString leavePromptMessage(RecordingLeavePrompt prompt, const QString &purposeTitle);
 
     AudioLevelMonitor *audio() const { return m_audio; }
     RecordingSaveRoad *saveRoad() const { return m_road; }
@@ -66,7 +66,7 @@ public:
     bool needsSignIn() const;
     bool showSignIn() const { return m_showSignIn; }
     void setShowSignIn(bool show);
-    std::optional<LeavePrompt> leavePrompt() const { return m_leavePrompt; }
+    std::optional<RecordingLeavePrompt> leavePrompt() const { return m_leavePrompt; }
     QString leavePromptText() const;
     QString leavePromptTitle() const { return m_leavePrompt ? leavePromptTitle(*m_leavePrompt) : QString(); }
     QString leavePromptMessage() const;
@@ -94,7 +94,7 @@ signals:
     void dismiss();
 
 private:
-    void setLeavePrompt(std::optional<LeavePrompt> prompt);
+    void setLeavePrompt(std::optional<RecordingLeavePrompt> prompt);
     void accountChanged();
 
     NativeCapturePurpose m_purpose;
@@ -102,7 +102,7 @@ private:
     AudioLevelMonitor *m_audio;
     RecordingSaveRoad *m_road;
     bool m_showSignIn = false;
-    std::optional<LeavePrompt> m_leavePrompt;
+    std::optional<RecordingLeavePrompt> m_leavePrompt;
     bool m_started = false;
     bool m_startCancelled = false; // the screen went away before the recorder started
 };

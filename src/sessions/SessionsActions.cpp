@@ -64,7 +64,7 @@ void SessionsViewModel::presentSessionActions(const QString &id)
 void SessionsViewModel::presentSessionActions(const SessionRowData &row)
 {
     m_actionSession = row;
-    m_actionMode = ActionMode::Menu;
+    m_actionMode = SessionActionMode::Menu;
     // An untitled record's field starts empty, not with the row's stand-in title.
     m_renameTitle = row.nativeSession ? row.nativeSession->title : row.title;
     m_shareEmail.clear();
@@ -83,7 +83,7 @@ void SessionsViewModel::closeSessionActions()
 void SessionsViewModel::closeSessionActionsAfterMutation()
 {
     m_actionSession.reset();
-    m_actionMode = ActionMode::Menu;
+    m_actionMode = SessionActionMode::Menu;
     m_renameTitle.clear();
     m_shareEmail.clear();
     m_actionMessage.clear();
@@ -94,7 +94,7 @@ void SessionsViewModel::showRename()
 {
     if (m_isSessionActionBusy || !canManageAction())
         return;
-    m_actionMode = ActionMode::Rename;
+    m_actionMode = SessionActionMode::Rename;
     m_actionMessage.clear();
     emit actionChanged();
 }
@@ -103,7 +103,7 @@ void SessionsViewModel::showShare()
 {
     if (m_isSessionActionBusy || !canManageAction())
         return;
-    m_actionMode = ActionMode::Share;
+    m_actionMode = SessionActionMode::Share;
     m_actionMessage.clear();
     emit actionChanged();
 }
@@ -193,7 +193,7 @@ QCoro::Task<> SessionsViewModel::renameActionSession()
         m_deps.sessions->upsert(updated);
     setCaptureStatusText(u"Session renamed."_s);
     m_actionSession = updated.rowData(now());
-    m_actionMode = ActionMode::Menu;
+    m_actionMode = SessionActionMode::Menu;
     m_renameTitle = updated.title;
     setActionMessage(u"Renamed. Web will show the same title after refresh."_s);
     if (m_deps.sessions)
@@ -225,7 +225,7 @@ QCoro::Task<> SessionsViewModel::shareActionSession()
     }
     const QString notice = *shared.value;
     setCaptureStatusText(notice);
-    m_actionMode = ActionMode::Menu;
+    m_actionMode = SessionActionMode::Menu;
     m_shareEmail.clear();
     setActionMessage(notice);
     if (m_deps.sessions)

@@ -63,7 +63,7 @@ class SessionsViewModel : public QObject
     Q_PROPERTY(QString actionTitle READ actionTitle NOTIFY actionChanged)
     Q_PROPERTY(QString actionMetaText READ actionMetaText NOTIFY actionChanged)
     Q_PROPERTY(bool actionIsShared READ actionIsShared NOTIFY actionChanged)
-    Q_PROPERTY(ActionMode actionMode READ actionMode NOTIFY actionChanged)
+    Q_PROPERTY(SessionActionMode actionMode READ actionMode NOTIFY actionChanged)
     Q_PROPERTY(QString renameTitle READ renameTitle WRITE setRenameTitle NOTIFY actionChanged)
     Q_PROPERTY(QString shareEmail READ shareEmail WRITE setShareEmail NOTIFY actionChanged)
     Q_PROPERTY(QString actionMessage READ actionMessage NOTIFY actionChanged)
@@ -83,8 +83,8 @@ public:
     enum class ContentState { Loading, SignedOut, NoMatch, Sections };
     Q_ENUM(ContentState)
     // The action sheet's face.
-    enum class ActionMode { Menu, Rename, Share };
-    Q_ENUM(ActionMode)
+    enum class SessionActionMode { Menu, Rename, Share };
+    Q_ENUM(SessionActionMode)
     using ImportResult = TovrinNativeCaptureAPI::ImportResult;
 
     struct Dependencies
@@ -179,7 +179,7 @@ public:
     QString actionTitle() const { return m_actionSession ? m_actionSession->title : QString(); }
     QString actionMetaText() const;
     bool actionIsShared() const { return m_actionSession && m_actionSession->isShared; }
-    ActionMode actionMode() const { return m_actionMode; }
+    SessionActionMode actionMode() const { return m_actionMode; }
     QString renameTitle() const { return m_renameTitle; }
     void setRenameTitle(const QString &title);
     QString shareEmail() const { return m_shareEmail; }
@@ -285,7 +285,7 @@ private:
     bool m_didRequestInitialSync = false;
 
     std::optional<SessionRowData> m_actionSession;
-    ActionMode m_actionMode = ActionMode::Menu;
+    SessionActionMode m_actionMode = SessionActionMode::Menu;
     QString m_renameTitle;
     QString m_shareEmail;
     QString m_actionMessage;

@@ -2,7 +2,7 @@
 #include "account/AccountAgeGateViewModel.h"
 #include "account/AccountAuthFlowModel.h"
 #include "account/AccountBirthDate.h"
-#include "backend/auth/AgeGate.h"
+#include "backend/auth/NativeAgeGate.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -14,7 +14,7 @@ class TestAccountAuthFlow : public QObject
 {
     Q_OBJECT
 
-    using Step = AccountAuthFlowModel::Step;
+    using Step = AccountAuthFlowModel::AccountAuthStep;
 
     // A store whose browser "opens" and then waits; openCount counts the pages opened.
     struct Flow
@@ -196,8 +196,8 @@ private slots:
     {
         Flow flow;
         QVERIFY(!flow.model.showsContactSupport());
-        flow.store.showError(AgeGate::refusalMessage());
-        QCOMPARE(flow.model.statusText(), AgeGate::refusalMessage());
+        flow.store.showError(NativeAgeGate::refusalMessage());
+        QCOMPARE(flow.model.statusText(), NativeAgeGate::refusalMessage());
         QVERIFY(flow.model.statusIsError());
         QVERIFY(flow.model.showsContactSupport());
         // Another message (or the same words not coming from the refusal) hides the link.
@@ -212,18 +212,18 @@ private slots:
     {
         Flow flow;
         const double nowSeconds = flow.fixture.manualClock.now().toMSecsSinceEpoch() / 1000.0;
-        flow.fixture.defaults->setValue(AgeGate::blockedUntilKey, nowSeconds + 3600);
+        flow.fixture.defaults->setValue(NativeAgeGate::blockedUntilKey, nowSeconds + 3600);
         for (const QString provider : {"apple", "google", "outlook"}) {
             flow.store.clearMessage();
             flow.model.startProviderSignIn(provider);
-            QCOMPARE(flow.store.message(), AgeGate::refusalMessage());
+            QCOMPARE(flow.store.message(), NativeAgeGate::refusalMessage());
             QVERIFY(flow.store.messageIsError());
             QVERIFY(flow.model.showsContactSupport());
         }
         QCOMPARE(flow.openCount, 0);
         QVERIFY(!flow.model.showsCancel());
 
-        flow.fixture.defaults->setValue(AgeGate::blockedUntilKey, nowSeconds - 1);
+        flow.fixture.defaults->setValue(NativeAgeGate::blockedUntilKey, nowSeconds - 1);
         flow.model.startProviderSignIn(QStringLiteral("outlook"));
         QTRY_COMPARE(flow.openCount, 1);
         QVERIFY(flow.model.showsCancel());

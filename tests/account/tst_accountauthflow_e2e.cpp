@@ -1,7 +1,7 @@
 #include "AccountTestFixture.h"
 #include "account/AccountAgeGateViewModel.h"
 #include "account/AccountAuthFlowModel.h"
-#include "backend/auth/AgeGate.h"
+#include "backend/auth/NativeAgeGate.h"
 #include "LocalBackendFixture.h"
 
 #include <QJsonArray>
@@ -109,7 +109,7 @@ private slots:
         const int before = signupRequests();
         fill(*f, unique(QStringLiteral("young")), QDate::currentDate().addYears(-12));
         f->model->submit(true);
-        QTRY_COMPARE(f->store().message(), AgeGate::refusalMessage());
+        QTRY_COMPARE(f->store().message(), NativeAgeGate::refusalMessage());
         QVERIFY(f->store().messageIsError());
         QVERIFY(f->model->showsContactSupport());
         QVERIFY(f->store().email().isEmpty());
@@ -121,14 +121,14 @@ private slots:
         // An adult's sign-up on this computer is refused too, still without a request.
         fill(*f, unique(QStringLiteral("adult")), QDate::currentDate().addYears(-30));
         f->model->submit(true);
-        QTRY_COMPARE(f->store().message(), AgeGate::refusalMessage());
+        QTRY_COMPARE(f->store().message(), NativeAgeGate::refusalMessage());
         QCOMPARE(signupRequests(), before);
 
         f->model->goTo(QStringLiteral("welcome"));
         for (const QString provider : {"apple", "google", "outlook"}) {
             f->store().clearMessage();
             f->model->startProviderSignIn(provider);
-            QCOMPARE(f->store().message(), AgeGate::refusalMessage());
+            QCOMPARE(f->store().message(), NativeAgeGate::refusalMessage());
             QVERIFY(f->model->showsContactSupport());
         }
         QCOMPARE(f->openCount, 0);
@@ -171,7 +171,7 @@ private slots:
             QVERIFY(f->store().isSignedIn());
         } else {
             QVERIFY(!f->store().isSignedIn());
-            QCOMPARE(f->store().message(), AgeGate::refusalMessage());
+            QCOMPARE(f->store().message(), NativeAgeGate::refusalMessage());
             QVERIFY(f->store().messageIsError());
             QVERIFY(f->store().registrationBlocked());
             // Back on the sign-in flow, the provider buttons are refused.

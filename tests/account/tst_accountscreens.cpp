@@ -7,7 +7,7 @@
 #include "account/AIDataConsentViewModel.h"
 #include "account/AccountAgeGateViewModel.h"
 #include "account/AccountAuthFlowModel.h"
-#include "backend/auth/AgeGate.h"
+#include "backend/auth/NativeAgeGate.h"
 #include "design/TovrinMotion.h"
 
 #include <QAccessible>
@@ -353,10 +353,10 @@ private slots:
     {
         auto &model = keep(new AccountAuthFlowModel(store()));
         model.goTo(QStringLiteral("create"));
-        store().showError(AgeGate::refusalMessage());
+        store().showError(NativeAgeGate::refusalMessage());
         QVERIFY(showFlow(&model));
         QVERIFY(shownInStep(QStringLiteral("contactSupportLink")));
-        QCOMPARE(textOf(QStringLiteral("statusLine")), AgeGate::refusalMessage());
+        QCOMPARE(textOf(QStringLiteral("statusLine")), NativeAgeGate::refusalMessage());
         QVERIFY(screens.screenshot(QStringLiteral("flow-refusal")));
     }
 

@@ -1,6 +1,6 @@
 #include "AccountTestFixture.h"
 #include "support/FakeServer.h"
-#include "backend/auth/AgeGate.h"
+#include "backend/auth/NativeAgeGate.h"
 #include "backend/NativeCaptureError.h"
 
 #include <QTest>
@@ -112,7 +112,7 @@ private slots:
         QTest::addColumn<bool>("blocked");
         QTest::addColumn<QString>("text");
         QTest::newRow("accepted") << 200 << true << false << QString();
-        QTest::newRow("refused") << 403 << false << true << AgeGate::refusalMessage();
+        QTest::newRow("refused") << 403 << false << true << NativeAgeGate::refusalMessage();
         QTest::newRow("server error") << 500 << true << false << QString("*");
     }
 
@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().json().object().value("birthDate").toString(), QStringLiteral("1990-02-03"));
         QCOMPARE(f.store->isSignedIn(), signedIn);
-        QCOMPARE(AgeGate::isBlocked(*f.defaults, f.manualClock.now().addSecs(23 * 3600)), blocked);
+        QCOMPARE(NativeAgeGate::isBlocked(*f.defaults, f.manualClock.now().addSecs(23 * 3600)), blocked);
         QVERIFY(!f.store->isConfirmingAge());
         if (text == QStringLiteral("*")) {
             QVERIFY(f.store->messageIsError());

@@ -1,6 +1,6 @@
 #include "AccountTestFixture.h"
 #include "support/FakeServer.h"
-#include "backend/auth/AgeGate.h"
+#include "backend/auth/NativeAgeGate.h"
 #include "backend/NativeCaptureError.h"
 
 #include <QSignalSpy>
@@ -356,7 +356,7 @@ private slots:
         QTest::addColumn<int>("yearsOld"); // -1: no date; -2: tomorrow
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("blocks");
-        const QString refusal = AgeGate::refusalMessage();
+        const QString refusal = NativeAgeGate::refusalMessage();
         const QString eightEmoji = QString::fromUtf8("😀😀😀😀😀😀😀😀");
         QTest::newRow("empty email") << " \n" << "password1" << "password1" << 30 << "Enter your email and password." << false;
         QTest::newRow("seven characters") << "a@b.c" << "1234567" << "1234567" << 30 << "Use a password with at least 8 characters." << false;
@@ -386,7 +386,7 @@ private slots:
         QCOMPARE(f.store->message(), message);
         QVERIFY(f.store->messageIsError());
         QCOMPARE(server.requests().size(), 0);
-        QCOMPARE(f.defaults->contains(AgeGate::blockedUntilKey), blocks);
+        QCOMPARE(f.defaults->contains(NativeAgeGate::blockedUntilKey), blocks);
         if (blocks) {
             // The block refuses the next attempt before any field is looked at.
             f.store->setEmail(QString());

@@ -58,7 +58,7 @@ class TestHomeAttentionScreens : public QObject
     {
         needs->setShowNeedsAttention(false);
         needs->open();
-        return screens.load("Tovrin.App", "NeedsAttentionSheet", {{"model", QVariant::fromValue(needs.get())}}, {520, 640});
+        return screens.load("Tovrin.App", "NeedsAttentionListSheet", {{"model", QVariant::fromValue(needs.get())}}, {520, 640});
     }
     bool shown(const QString &name)
     {

@@ -62,8 +62,8 @@ class TestInboxViews : public QObject
     bool show(const QString &type, QSize size, QPointF at = {})
     {
         // The settings pages live in their own module, the bell and list with the inbox.
-        const QString module = type.startsWith(QLatin1String("Settings")) ? QStringLiteral("Tovrin.Settings")
-                                                                          : QStringLiteral("Tovrin.Services");
+        const QString module = type.endsWith(QLatin1String("Settings")) ? QStringLiteral("Tovrin.Settings")
+                                                                        : QStringLiteral("Tovrin.Services");
         QVariantMap properties{{"inbox", QVariant::fromValue<QObject *>(inbox.get())}};
         // The notifications pane without an account: only the server's switches are tried here.
         if (module == QLatin1String("Tovrin.Settings"))
@@ -318,7 +318,7 @@ private slots:
         server->on("GET", "/api/notifications/settings", FakeReply::json(QJsonObject{{"prefs", stored}}));
         server->on("POST", "/api/notifications/settings", FakeReply::json(QJsonObject{
             {"prefs", QJsonObject{{"calendar", QJsonObject{{"push", false}}}, {"recordings", QJsonObject{{"push", false}}}}}}));
-        QVERIFY(show("SettingsNotificationsPane", {620, 980}));
+        QVERIFY(show("MacNotificationSettings", {620, 980}));
         QTRY_VERIFY(find("pref-calendar-push") && inbox->prefs());
         QTRY_VERIFY(find("serverCard")->isEnabled());
         QVERIFY(!checked("pref-calendar-push"));

@@ -1,5 +1,5 @@
 #include "backend/auth/AccountAgeClient.h"
-#include "backend/auth/AgeGate.h"
+#include "backend/auth/NativeAgeGate.h"
 #include "platform/Defaults.h"
 #include "tst_authclient_fakes.h"
 
@@ -57,7 +57,7 @@ private slots:
         // The time of day does not count, only the calendar day in the given zone.
         const QDateTime bornAt(born, QTime(23, 59), utc);
         const QDateTime now(today, QTime(0, 1), utc);
-        QCOMPARE(AgeGate::isOldEnough(bornAt, now, utc), oldEnough);
+        QCOMPARE(NativeAgeGate::isOldEnough(bornAt, now, utc), oldEnough);
     }
 
     void daysAreTakenInTheGivenZone()
@@ -66,20 +66,20 @@ private slots:
         const QTimeZone newYork("America/New_York");
         const QDateTime born(QDate(2013, 3, 1), QTime(12, 0), newYork);
         const QDateTime now(QDate(2026, 3, 1), QTime(2, 0), utc);
-        QVERIFY(AgeGate::isOldEnough(born, now, utc));
-        QVERIFY(!AgeGate::isOldEnough(born, now, newYork));
+        QVERIFY(NativeAgeGate::isOldEnough(born, now, utc));
+        QVERIFY(!NativeAgeGate::isOldEnough(born, now, newYork));
     }
 
     void birthDateText()
     {
-        QCOMPARE(AgeGate::birthDateText(QDateTime(QDate(2001, 3, 5), QTime(23, 0), utc), utc), "2001-03-05");
-        QCOMPARE(AgeGate::birthDateText(QDate(987, 1, 2)), "0987-01-02");
+        QCOMPARE(NativeAgeGate::birthDateText(QDateTime(QDate(2001, 3, 5), QTime(23, 0), utc), utc), "2001-03-05");
+        QCOMPARE(NativeAgeGate::birthDateText(QDate(987, 1, 2)), "0987-01-02");
     }
 
     void confirmationMetadata()
     {
         const QDateTime moment(QDate(2024, 5, 1), QTime(9, 5, 7, 900), utc);
-        const QJsonObject metadata = AgeGate::confirmationMetadata(moment.toTimeZone(QTimeZone("Asia/Tokyo")));
+        const QJsonObject metadata = NativeAgeGate::confirmationMetadata(moment.toTimeZone(QTimeZone("Asia/Tokyo")));
         QCOMPARE(metadata.value("age_confirmed_at").toString(), "2024-05-01T09:05:07Z");
         QCOMPARE(metadata.value("age_minimum").toInt(), 13);
         QCOMPARE(metadata.size(), 2);
@@ -90,13 +90,13 @@ private slots:
         QTemporaryDir dir;
         Defaults defaults(dir.filePath("defaults.ini"));
         const QDateTime t(QDate(2026, 1, 1), QTime(10, 0), utc);
-        QVERIFY(!AgeGate::isBlocked(defaults, t));
-        AgeGate::rememberRefusal(defaults, t);
-        QVERIFY(AgeGate::isBlocked(defaults, t.addSecs(86'399)));
-        QVERIFY(!AgeGate::isBlocked(defaults, t.addSecs(86'400)));
+        QVERIFY(!NativeAgeGate::isBlocked(defaults, t));
+        NativeAgeGate::rememberRefusal(defaults, t);
+        QVERIFY(NativeAgeGate::isBlocked(defaults, t.addSecs(86'399)));
+        QVERIFY(!NativeAgeGate::isBlocked(defaults, t.addSecs(86'400)));
         // A second refusal during the block does not extend it.
-        AgeGate::rememberRefusal(defaults, t.addSecs(3600));
-        QVERIFY(!AgeGate::isBlocked(defaults, t.addSecs(86'400)));
+        NativeAgeGate::rememberRefusal(defaults, t.addSecs(3600));
+        QVERIFY(!NativeAgeGate::isBlocked(defaults, t.addSecs(86'400)));
         // The key is shared with the account store's gate.
         QCOMPARE(defaults.value("tovrin.ageGate.blockedUntil").toDouble(), double(t.toSecsSinceEpoch() + 86'400));
     }

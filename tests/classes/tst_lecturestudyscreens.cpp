@@ -98,13 +98,13 @@ class TestLectureStudyScreens : public QObject
 
     bool showCards(LectureFlashcardsModel &model, const QString &sessionId = u"s1"_s)
     {
-        return screens.load(u"Tovrin.Classes"_s, u"LectureFlashcardsTab"_s,
+        return screens.load(u"Tovrin.Classes"_s, u"LectureFlashcardsView"_s,
                             {{u"sessionId"_s, sessionId}, {u"model"_s, QVariant::fromValue(&model)}, {u"notesVersion"_s, u"v1"_s}},
                             {600, 560});
     }
     bool showPractice(LecturePracticeModel &model)
     {
-        return screens.load(u"Tovrin.Classes"_s, u"LecturePracticeTab"_s,
+        return screens.load(u"Tovrin.Classes"_s, u"LecturePracticeView"_s,
                             {{u"sessionId"_s, u"s1"_s}, {u"model"_s, QVariant::fromValue(&model)}, {u"notesVersion"_s, u"v1"_s}},
                             {640, 1100});
     }

@@ -35,7 +35,7 @@ class TestContributionsScreens : public QObject
         deps.account = &world->account;
         deps.projects = world->store.get();
         tab = std::make_unique<NativeProjectContributionViewModel>(deps, QStringLiteral("p1"));
-        return screens.load("Tovrin.Projects", "ProjectContributionsTab",
+        return screens.load("Tovrin.Projects", "NativeProjectContributionView",
                             {{"model", QVariant::fromValue<QObject *>(tab.get())}}, {720, height});
     }
     NativeProjectContributionViewModel *vm()

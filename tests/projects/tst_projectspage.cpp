@@ -22,7 +22,7 @@
 #include <QTest>
 #include <qcorosignal.h>
 
-using Filter = ProjectsBrowserModel::Filter;
+using Filter = ProjectsBrowserModel::ProjectListFilter;
 
 namespace {
 

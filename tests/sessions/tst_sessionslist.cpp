@@ -375,7 +375,7 @@ private slots:
         QCOMPARE(vm->actionTitle(), u"Untitled meeting"_s);
         QCOMPARE(vm->renameTitle(), QString()); // the record's own title
         QCOMPARE(vm->actionMessage(), QString());
-        QCOMPARE(vm->actionMode(), SessionsViewModel::ActionMode::Menu);
+        QCOMPARE(vm->actionMode(), SessionsViewModel::SessionActionMode::Menu);
         QVERIFY(vm->canManageAction());
 
         vm->presentSessionActions(u"others"_s);
@@ -383,7 +383,7 @@ private slots:
         QVERIFY(!vm->canManageAction());
         QVERIFY(vm->canRemoveAction());
         vm->showRename(); // disabled for someone else's session
-        QCOMPARE(vm->actionMode(), SessionsViewModel::ActionMode::Menu);
+        QCOMPARE(vm->actionMode(), SessionsViewModel::SessionActionMode::Menu);
         vm->requestDelete();
         QVERIFY(vm->hasPendingDelete());
         QCOMPARE(vm->pendingDeleteTitle(), u"Remove from my list?"_s);
@@ -408,7 +408,7 @@ private slots:
         put({rec(u"s1"_s)});
         vm->presentSessionActions(u"s1"_s);
         vm->showRename();
-        QCOMPARE(vm->actionMode(), SessionsViewModel::ActionMode::Rename);
+        QCOMPARE(vm->actionMode(), SessionsViewModel::SessionActionMode::Rename);
 
         vm->setRenameTitle(u" \t \n"_s);
         waitTask(vm->renameActionSession());
@@ -426,7 +426,7 @@ private slots:
         QCOMPARE(vm->actionMessage(), u"Renamed. Web will show the same title after refresh."_s);
         QCOMPARE(vm->captureStatusText(), u"Session renamed."_s);
         QCOMPARE(vm->actionTitle(), u"Budget review 2026"_s);
-        QCOMPARE(vm->actionMode(), SessionsViewModel::ActionMode::Menu);
+        QCOMPARE(vm->actionMode(), SessionsViewModel::SessionActionMode::Menu);
         QCOMPARE(vm->renameTitle(), u"Budget review 2026"_s);
         vm->closeSessionActions();
         QVERIFY(vm->hasActionSession());
@@ -446,7 +446,7 @@ private slots:
         vm->setRenameTitle(u"New"_s);
         waitTask(vm->renameActionSession());
         QCOMPARE(vm->actionMessage(), u"Session could not be renamed."_s);
-        QCOMPARE(vm->actionMode(), SessionsViewModel::ActionMode::Rename);
+        QCOMPARE(vm->actionMode(), SessionsViewModel::SessionActionMode::Rename);
         QCOMPARE(vm->renameTitle(), u"New"_s);
         QVERIFY(!vm->isSessionActionBusy());
         QCOMPARE(vm->captureStatusText(), QString());
@@ -475,7 +475,7 @@ private slots:
         QCOMPARE(vm->actionMessage(), u"Shared with ann@example.com."_s);
         QCOMPARE(vm->captureStatusText(), u"Shared with ann@example.com."_s);
         QCOMPARE(vm->shareEmail(), QString());
-        QCOMPARE(vm->actionMode(), SessionsViewModel::ActionMode::Menu);
+        QCOMPARE(vm->actionMode(), SessionsViewModel::SessionActionMode::Menu);
         QVERIFY(!vm->isSessionActionBusy());
     }
 

@@ -151,7 +151,7 @@ private slots:
         page->setShareEmail(u"not-an-address"_s);
         waitTask(page->shareActionSession());
         QCOMPARE(page->actionMessage(), u"Use a valid email address."_s);
-        QCOMPARE(page->actionMode(), SessionsViewModel::ActionMode::Share);
+        QCOMPARE(page->actionMode(), SessionsViewModel::SessionActionMode::Share);
         page->setShareEmail(u" Ann@Example.com "_s);
         waitTask(page->shareActionSession());
         QVERIFY2(page->actionMessage().contains(u"ann@example.com"_s), qPrintable(page->actionMessage()));

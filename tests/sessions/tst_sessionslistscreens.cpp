@@ -286,7 +286,7 @@ private slots:
         QTRY_COMPARE(vm->todayCount(), 3);
         vm->presentSessionActions(u"s1"_s);
         QVERIFY(screens.click(screens.find(u"sessionActionRename"_s)));
-        QCOMPARE(vm->actionMode(), SessionsViewModel::ActionMode::Rename);
+        QCOMPARE(vm->actionMode(), SessionsViewModel::SessionActionMode::Rename);
         vm->setRenameTitle(u"Standup: mobile and web"_s);
         renameGate.isOpen = false;
         vm->submitRename();

@@ -42,7 +42,7 @@ class TestSettingsLegalEndToEnd : public QObject
         view->setInitialProperties({{u"pageId"_s, page}});
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->resize(720, 560);
-        view->setSource(QUrl(u"qrc:/Tovrin/Settings/SettingsLegalPane.qml"_s));
+        view->setSource(QUrl(u"qrc:/Tovrin/Settings/MacLegalPage.qml"_s));
         QCOMPARE(view->status(), QQuickView::Ready);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));

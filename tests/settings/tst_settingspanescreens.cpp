@@ -99,7 +99,7 @@ private slots:
     void calendars()
     {
         makeAccount({{QStringLiteral("outlook"), connection(QStringLiteral("outlook"), true, QString(), false)}});
-        QVERIFY(screens.load(QStringLiteral("Tovrin.Settings"), QStringLiteral("SettingsCalendarsPane"),
+        QVERIFY(screens.load(QStringLiteral("Tovrin.Settings"), QStringLiteral("MacCalendarSettings"),
                              {{"account", QVariant::fromValue<QObject *>(store.get())}}, {600, 300}));
         QQuickItem *google = screens.find(QStringLiteral("calendarRow-google"));
         QQuickItem *outlook = screens.find(QStringLiteral("calendarRow-outlook"));
@@ -126,7 +126,7 @@ private slots:
     {
         makeAccount({{QStringLiteral("google"), connection(QStringLiteral("google"), true, QString(), true)},
                      {QStringLiteral("outlook"), connection(QStringLiteral("outlook"), true, QStringLiteral("sam@work.example"), true)}});
-        QVERIFY(screens.load(QStringLiteral("Tovrin.Settings"), QStringLiteral("SettingsCalendarsPane"),
+        QVERIFY(screens.load(QStringLiteral("Tovrin.Settings"), QStringLiteral("MacCalendarSettings"),
                              {{"account", QVariant::fromValue<QObject *>(store.get())}}, {600, 300}));
         QQuickItem *google = screens.find(QStringLiteral("calendarRow-google"));
         QQuickItem *outlook = screens.find(QStringLiteral("calendarRow-outlook"));
@@ -143,7 +143,7 @@ private slots:
     {
         makeAccount({});
         MacNotificationInbox inbox(MacNotificationInbox::Environment{});
-        QVERIFY(screens.load(QStringLiteral("Tovrin.Settings"), QStringLiteral("SettingsNotificationsPane"),
+        QVERIFY(screens.load(QStringLiteral("Tovrin.Settings"), QStringLiteral("MacNotificationSettings"),
                              {{"account", QVariant::fromValue<QObject *>(store.get())},
                               {"inbox", QVariant::fromValue<QObject *>(&inbox)}},
                              {620, 980}));
@@ -172,7 +172,7 @@ private slots:
         MeetingMonitor::Dependencies deps;
         deps.defaults = &monitorDefaults;
         MeetingMonitor monitor(deps);
-        QVERIFY(screens.load(QStringLiteral("Tovrin.Settings"), QStringLiteral("SettingsRecordingPane"),
+        QVERIFY(screens.load(QStringLiteral("Tovrin.Settings"), QStringLiteral("MacRecordingSettings"),
                              {{"monitor", QVariant::fromValue<QObject *>(&monitor)}}, {640, 760}));
         QCOMPARE(text(QStringLiteral("autoRecordMenuButton")), QStringLiteral("Ask every time"));
         QCOMPARE(screens.findAll(QStringLiteral("watch-us.zoom.xos")).size(), 1);
@@ -199,7 +199,7 @@ private slots:
 
     void help()
     {
-        QVERIFY(screens.load(QStringLiteral("Tovrin.Settings"), QStringLiteral("SettingsHelpPane"), {}, {600, 240}));
+        QVERIFY(screens.load(QStringLiteral("Tovrin.Settings"), QStringLiteral("MacHelpSettings"), {}, {600, 240}));
         QCOMPARE(texts(screens.root(), QStringLiteral("rowTitle")),
                  (QStringList{QStringLiteral("Help & support"), QStringLiteral("Contact support")}));
         QCOMPARE(texts(screens.root(), QStringLiteral("rowDetail")), QStringList{QStringLiteral("help@tovrin.example")});
@@ -238,7 +238,7 @@ private slots:
     // Without an address to load, the document fails at once and offers the public page.
     void legalWithoutAddress()
     {
-        QVERIFY(screens.load(QStringLiteral("Tovrin.Settings"), QStringLiteral("SettingsLegalPane"),
+        QVERIFY(screens.load(QStringLiteral("Tovrin.Settings"), QStringLiteral("MacLegalPage"),
                              {{"pageId", QStringLiteral("privacy")}}, {600, 420}));
         QTRY_VERIFY(screens.isShown(QStringLiteral("legalFailure")));
         QCOMPARE(text(QStringLiteral("legalFailureText")), QStringLiteral("Couldn't load the Privacy Policy."));

@@ -84,7 +84,7 @@ public:
     NativeCapturePurpose capturePurpose() const { return m_capturePurpose; }
     InlineRecordingSession *inlineRecording() const { return m_inlineRecording; }
     bool showFileImporter() const { return m_fileImporter.isShown(); }
-    QString fileImportKind() const { return QStringLiteral("audio"); }
+    QString fileImportKind() const { return nativeSessionImportKindText(m_fileImportKind); }
     // Audio and video files, as the file dialog's name filters.
     static QStringList fileImportNameFilters();
     QString captureStatusText() const { return m_captureStatusText; }
@@ -162,6 +162,7 @@ private:
     NativeCapturePurpose m_capturePurpose = NativeCapturePurpose::Meeting;
     QPointer<InlineRecordingSession> m_inlineRecording;
     TovrinNativeCaptureAPI::FileImporterFlag m_fileImporter;
+    NativeSessionImportKind m_fileImportKind = NativeSessionImportKind::audio;
     bool m_picking = false;
     QString m_captureStatusText;
     std::optional<QString> m_captureStatusSessionID;

@@ -1,6 +1,6 @@
 #include "backend/auth/AccountAgeClient.h"
 
-#include "backend/auth/AgeGate.h"
+#include "backend/auth/NativeAgeGate.h"
 #include "backend/api/HTTPTransport.h"
 #include "backend/NativeBackendConfiguration.h"
 
@@ -49,7 +49,7 @@ QCoro::Task<AccountAgeClient::Outcome> AccountAgeClient::confirm(QDateTime birth
 {
     HTTPRequest request = makeRequest(m_baseURL, QStringLiteral("api/account/age"), "POST", accessToken, 30'000);
     request.setHeader("Content-Type", "application/json");
-    request.body = QJsonDocument(QJsonObject{{QStringLiteral("birthDate"), AgeGate::birthDateText(birthDate, calendar)}})
+    request.body = QJsonDocument(QJsonObject{{QStringLiteral("birthDate"), NativeAgeGate::birthDateText(birthDate, calendar)}})
                        .toJson(QJsonDocument::Compact);
     HTTPReply reply;
     try {

@@ -1,6 +1,6 @@
 #include "backend/auth/SupabaseAuthClient.h"
 
-#include "backend/auth/AgeGate.h"
+#include "backend/auth/NativeAgeGate.h"
 #include "backend/api/HTTPTransport.h"
 #include "backend/NativeBackendConfiguration.h"
 #include "backend/auth/SupabaseAuthRefresh.h"
@@ -148,8 +148,8 @@ QCoro::Task<SignUpOutcome> SupabaseAuthClient::signUp(QString email, QString pas
                                                       QDateTime birthDate, QDateTime now)
 {
     const QTimeZone calendar = QTimeZone::systemTimeZone();
-    if (birthDate > now || AgeGate::age(birthDate, now, calendar) < AgeGate::minimumAge)
-        throw AuthError::rejected(AgeGate::refusalMessage());
+    if (birthDate > now || NativeAgeGate::age(birthDate, now, calendar) < NativeAgeGate::minimumAge)
+        throw AuthError::rejected(NativeAgeGate::refusalMessage());
     const QString address = email.trimmed();
     const QString name = cleanedDisplayName(displayName);
     if (address.isEmpty() || password.isEmpty())
@@ -162,12 +162,12 @@ QCoro::Task<SignUpOutcome> SupabaseAuthClient::signUp(QString email, QString pas
     if (m_backendURL) {
         QJsonObject body{{QStringLiteral("email"), address},
                          {QStringLiteral("password"), password},
-                         {QStringLiteral("birthDate"), AgeGate::birthDateText(birthDate, calendar)}};
+                         {QStringLiteral("birthDate"), NativeAgeGate::birthDateText(birthDate, calendar)}};
         if (!name.isEmpty())
             body.insert(QStringLiteral("displayName"), name);
         reply = co_await backendSignUp(*m_backendURL, body);
     } else {
-        QJsonObject metadata = AgeGate::confirmationMetadata(now);
+        QJsonObject metadata = NativeAgeGate::confirmationMetadata(now);
         if (!name.isEmpty()) {
             metadata.insert(QStringLiteral("name"), name);
             metadata.insert(QStringLiteral("full_name"), name);

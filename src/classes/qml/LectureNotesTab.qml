@@ -270,7 +270,7 @@ ColumnLayout {
         }
     }
 
-    LectureSlideOnlySection {
+    SlideOnlySection {
         objectName: "lectureSlideOnly"
         visible: root.notes.showsSlideOnly
         Layout.fillWidth: true

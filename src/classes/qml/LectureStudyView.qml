@@ -589,7 +589,7 @@ Flickable {
             active: root.model.contentKind === LectureStudyViewModel.Practice
             visible: active
             width: page.width
-            sourceComponent: LecturePracticeTab {
+            sourceComponent: LecturePracticeView {
                 width: page.width // qmllint disable unqualified
                 sessionId: root.model.sessionId // qmllint disable unqualified
                 model: root.model.practice // qmllint disable unqualified
@@ -602,7 +602,7 @@ Flickable {
             active: root.model.contentKind === LectureStudyViewModel.Flashcards
             visible: active
             width: page.width
-            sourceComponent: LectureFlashcardsTab {
+            sourceComponent: LectureFlashcardsView {
                 width: page.width // qmllint disable unqualified
                 sessionId: root.model.sessionId // qmllint disable unqualified
                 model: root.model.flashcards // qmllint disable unqualified

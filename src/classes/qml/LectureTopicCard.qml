@@ -83,7 +83,7 @@ ColumnLayout {
             }
         }
 
-        LectureSlideChips {
+        SlideChips {
             visible: root.card.chips.length > 0
             notes: root.notes
             chips: root.card.chips
@@ -123,7 +123,7 @@ ColumnLayout {
             sourceComponent: root.card.woven.length > 0 ? woven : plain
             Component {
                 id: woven
-                LectureWovenNotes {
+                WovenNoteText {
                     notes: root.notes // qmllint disable unqualified
                     parts: root.card.woven // qmllint disable unqualified
                 }
@@ -192,7 +192,7 @@ ColumnLayout {
             open: root.card.sourceOpen
         }
 
-        LectureInClassBlock {
+        InClassSlidesBlock {
             Layout.fillWidth: true
             notes: root.notes
             block: root.expanded ? root.card.inClass : ({})

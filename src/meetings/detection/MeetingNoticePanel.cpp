@@ -28,7 +28,7 @@ void MeetingNoticePanel::show(bool visible)
         return;
     }
     if (!m_window) {
-        QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/Tovrin/Meetings/MeetingNoticeWindow.qml")));
+        QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/Tovrin/Meetings/NoticePanel.qml")));
         QObject *made = component.createWithInitialProperties({{QStringLiteral("monitor"), QVariant::fromValue(m_monitor)}});
         m_window = qobject_cast<QQuickWindow *>(made);
         if (!m_window) {

@@ -2,7 +2,7 @@
 
 #include "platform/DesktopProbes.h"
 
-QSet<QString> MeetingProbes::appsUsingMicrophone() const
+QSet<QString> MicrophoneUsage::appsUsingMicrophone() const
 {
     QSet<QString> ids;
     for (const RecordingStreamInfo &stream : m_streams.current()) {

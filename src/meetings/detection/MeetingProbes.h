@@ -9,19 +9,32 @@
 class DesktopWindows;
 class RecordingStreams;
 
-// The desktop as the detector sees it: the known applications (by table id) that record from a
-// microphone, and the window titles of each. Synchronous; main thread.
+// The known applications (by table id) that record from a microphone now, from the sound
+// server's recording streams. Synchronous; main thread.
+class MicrophoneUsage
+{
+public:
+    explicit MicrophoneUsage(RecordingStreams &streams) : m_streams(streams) {}
+
+    QSet<QString> appsUsingMicrophone() const;
+
+private:
+    RecordingStreams &m_streams;
+};
+
+// The desktop as the detector sees it: the known applications that record from a microphone,
+// and the window titles of each. Synchronous; main thread.
 class MeetingProbes
 {
 public:
-    MeetingProbes(RecordingStreams &streams, DesktopWindows &windows) : m_streams(streams), m_windows(windows) {}
+    MeetingProbes(RecordingStreams &streams, DesktopWindows &windows) : m_microphone(streams), m_windows(windows) {}
 
-    QSet<QString> appsUsingMicrophone() const;
+    QSet<QString> appsUsingMicrophone() const { return m_microphone.appsUsingMicrophone(); }
     bool windowTitlesReadable() const;
     // Titles (not empty) of each known application's windows, in the window list's order.
     QHash<QString, QStringList> windowTitlesByApp() const;
 
 private:
-    RecordingStreams &m_streams;
+    MicrophoneUsage m_microphone;
     DesktopWindows &m_windows;
 };

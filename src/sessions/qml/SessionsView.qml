@@ -49,7 +49,7 @@ Item {
         }
     }
 
-    component SectionLabel: Text {
+    component SessionSectionLabel: Text {
         textFormat: Text.PlainText
         font.family: TovrinFont.font(12, Font.DemiBold).family
         font.pixelSize: 12
@@ -62,7 +62,7 @@ Item {
         Accessible.name: text
     }
 
-    component EmptyCard: CardBackground {
+    component SessionEmptyCard: CardBackground {
         id: emptyCard
         property string title
         property string message
@@ -126,7 +126,7 @@ Item {
         ListView.onPooled: entry.visible = false
         ListView.onReused: entry.visible = true
 
-        SectionLabel {
+        SessionSectionLabel {
             id: earlierLabel
             objectName: entry.headed ? "sessionsEarlierLabel" : ""
             visible: entry.headed
@@ -423,26 +423,26 @@ Item {
                     Layout.fillWidth: true
                     Layout.bottomMargin: 14 * root.layoutScale
                 }
-                EmptyCard {
+                SessionEmptyCard {
                     objectName: "sessionsSignedOut"
                     visible: root.model.contentState === SessionsViewModel.SignedOut
                     title: "Sign in to load sessions"
                     Layout.bottomMargin: 18 * root.layoutScale
                 }
-                EmptyCard {
+                SessionEmptyCard {
                     objectName: "sessionsNoMatch"
                     visible: root.model.contentState === SessionsViewModel.NoMatch
                     title: "No matching sessions"
                     Layout.bottomMargin: 18 * root.layoutScale
                 }
 
-                SectionLabel {
+                SessionSectionLabel {
                     objectName: "sessionsTodayLabel"
                     visible: root.model.contentState === SessionsViewModel.Sections && root.model.showsTodaySection
                     text: "Today"
                     Layout.bottomMargin: 10 * root.layoutScale
                 }
-                EmptyCard {
+                SessionEmptyCard {
                     objectName: "sessionsEmpty"
                     visible: root.model.contentState === SessionsViewModel.Sections && root.model.showsTodaySection
                              && root.model.todayCount === 0
@@ -466,7 +466,7 @@ Item {
         onProjects: root.navigator.open(root.navigator.destination(Destination.Projects))
     }
 
-    SessionActionSheet {
+    SessionActionOverlay {
         objectName: "sessionActionSheet"
         anchors.fill: parent
         visible: root.model.hasActionSession

@@ -352,10 +352,10 @@ Item {
     onPageNameChanged: rebuild()
     Component.onCompleted: rebuild()
 
-    Component { id: accountPane; SettingsAccountPane {} }
-    Component { id: calendarsPane; SettingsCalendarsPane {} }
-    Component { id: notificationsPane; SettingsNotificationsPane {} }
-    Component { id: recordingPane; SettingsRecordingPane {} }
-    Component { id: helpPane; SettingsHelpPane {} }
-    Component { id: legalPane; SettingsLegalPane { pageId: panel.shownPage } } // qmllint disable unqualified
+    Component { id: accountPane; MacAccountSettings {} }
+    Component { id: calendarsPane; MacCalendarSettings {} }
+    Component { id: notificationsPane; MacNotificationSettings {} }
+    Component { id: recordingPane; MacRecordingSettings {} }
+    Component { id: helpPane; MacHelpSettings {} }
+    Component { id: legalPane; MacLegalPage { pageId: panel.shownPage } } // qmllint disable unqualified
 }

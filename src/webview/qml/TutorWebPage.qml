@@ -4,7 +4,7 @@ import QtWebChannel
 import Tovrin.Tutor
 import Tovrin.WebView
 
-// The tutor's web view, made by TutorWebViewPort (see TutorWebView): its own profile; messages
+// The tutor's web view, made by TutorWebViewPort (see MacTutorWebView): its own profile; messages
 // come through the web channel; clicked links and new windows to other hosts open in the
 // browser; only the tutor's own origin may capture the microphone, and no page the camera; file
 // inputs open a file dialog.

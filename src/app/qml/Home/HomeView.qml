@@ -205,7 +205,7 @@ Item {
         }
         background: Rectangle { color: TovrinColor.background; radius: 12 }
         // Loaded by address when shown, with the sheets it opens.
-        onAboutToShow: needsAttentionLoader.setSource("NeedsAttentionSheet.qml", { model: root.model.needsAttention })
+        onAboutToShow: needsAttentionLoader.setSource("NeedsAttentionListSheet.qml", { model: root.model.needsAttention })
         Loader {
             id: needsAttentionLoader
             anchors.fill: parent

@@ -260,7 +260,7 @@ Item {
                             visible: active
                             Layout.fillWidth: true
                             Layout.preferredHeight: (item as Item)?.implicitHeight ?? 0
-                            sourceComponent: ProjectContributionsTab {
+                            sourceComponent: NativeProjectContributionView {
                                 id: contributionsTab
                                 model: root.model.contributions(contributionsTab) // qmllint disable unqualified
                                 onReplyRequested: askId => askSheets.open("reply", askId)
@@ -467,7 +467,7 @@ Item {
         }
         function finish(notice) {
             askSheets.kind = ""
-            const tab = contributions.item as ProjectContributionsTab
+            const tab = contributions.item as NativeProjectContributionView
             if (notice !== "" && tab)
                 tab.replyFinished(notice)
         }

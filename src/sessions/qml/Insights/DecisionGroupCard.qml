@@ -11,6 +11,28 @@ ColumnLayout {
     objectName: "decisionGroup_" + card.title
     spacing: 16
 
+    // One decision or question with the card's symbol before it.
+    component DecisionGroupRow: RowLayout {
+        id: row
+        required property var modelData
+        spacing: 12
+        TovrinIcon {
+            Layout.alignment: Qt.AlignTop
+            Layout.topMargin: 3
+            Layout.preferredWidth: 16
+            Layout.preferredHeight: 16
+            name: row.modelData.symbol
+            color: TovrinColor.secondaryText
+            Accessible.ignored: true
+        }
+        InsightText {
+            objectName: "decisionRow"
+            Layout.fillWidth: true
+            text: row.modelData.text
+            size: 17
+        }
+    }
+
     InsightCardHeader {
         title: card.title
         count: String(card.rows.length)
@@ -33,26 +55,8 @@ ColumnLayout {
         Repeater {
             id: decisionRows
             model: card.rows.map(text => ({ text: text, symbol: card.symbol }))
-            delegate: RowLayout {
-                id: row
-                required property var modelData
+            delegate: DecisionGroupRow {
                 width: parent.width
-                spacing: 12
-                TovrinIcon {
-                    Layout.alignment: Qt.AlignTop
-                    Layout.topMargin: 3
-                    Layout.preferredWidth: 16
-                    Layout.preferredHeight: 16
-                    name: row.modelData.symbol
-                    color: TovrinColor.secondaryText
-                    Accessible.ignored: true
-                }
-                InsightText {
-                    objectName: "decisionRow"
-                    Layout.fillWidth: true
-                    text: row.modelData.text
-                    size: 17
-                }
             }
         }
     }

@@ -17,7 +17,7 @@ ColumnLayout {
     readonly property AccountPageViewModel account: model.page
     // The sheet shown over the pane.
     enum Sheet { NoSheet, NameSheet, BlockedSheet }
-    property int sheet: SettingsAccountPane.NoSheet
+    property int sheet: MacAccountSettings.NoSheet
 
     spacing: 0
 
@@ -87,7 +87,7 @@ ColumnLayout {
                 objectName: "editName"
                 kind: "secondary"
                 text: "Edit"
-                onClicked: pane.sheet = SettingsAccountPane.NameSheet
+                onClicked: pane.sheet = MacAccountSettings.NameSheet
             }
         }
         SettingsDivider {}
@@ -110,7 +110,7 @@ ColumnLayout {
                 objectName: "manageBlocked"
                 kind: "secondary"
                 text: "Manage"
-                onClicked: pane.sheet = SettingsAccountPane.BlockedSheet
+                onClicked: pane.sheet = MacAccountSettings.BlockedSheet
             }
         }
     }
@@ -223,9 +223,9 @@ ColumnLayout {
     // Each sheet is made fresh when it is shown and goes when it closes.
     Loader {
         id: sheetLoader
-        active: pane.sheet !== SettingsAccountPane.NoSheet
-        sourceComponent: pane.sheet === SettingsAccountPane.NameSheet ? nameSheet
-                         : pane.sheet === SettingsAccountPane.BlockedSheet ? blockedSheet : null
+        active: pane.sheet !== MacAccountSettings.NoSheet
+        sourceComponent: pane.sheet === MacAccountSettings.NameSheet ? nameSheet
+                         : pane.sheet === MacAccountSettings.BlockedSheet ? blockedSheet : null
         onLoaded: (item as Popup).open()
     }
     // The sheets are made in this pane's context (the file is not component-bound), so they
@@ -234,16 +234,16 @@ ColumnLayout {
         id: nameSheet
         MacNameSheet {
             model: pane.account.nameEditModel() // qmllint disable unqualified
-            onCloseRequested: pane.sheet = SettingsAccountPane.NoSheet // qmllint disable unqualified
-            onClosed: pane.sheet = SettingsAccountPane.NoSheet // qmllint disable unqualified
+            onCloseRequested: pane.sheet = MacAccountSettings.NoSheet // qmllint disable unqualified
+            onClosed: pane.sheet = MacAccountSettings.NoSheet // qmllint disable unqualified
         }
     }
     Component {
         id: blockedSheet
         MacBlockedPeopleSheet {
             model: pane.account.blockedPeopleModel() // qmllint disable unqualified
-            onCloseRequested: pane.sheet = SettingsAccountPane.NoSheet // qmllint disable unqualified
-            onClosed: pane.sheet = SettingsAccountPane.NoSheet // qmllint disable unqualified
+            onCloseRequested: pane.sheet = MacAccountSettings.NoSheet // qmllint disable unqualified
+            onClosed: pane.sheet = MacAccountSettings.NoSheet // qmllint disable unqualified
         }
     }
 }

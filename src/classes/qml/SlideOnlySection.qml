@@ -76,7 +76,7 @@ Rectangle {
                     required property var modelData
                     width: parent.width
                     spacing: 8
-                    LectureSlideThumbnail {
+                    SlideThumbnail {
                         objectName: "lectureSlideOnlyThumb"
                         Layout.preferredWidth: 170
                         notes: root.notes // qmllint disable unqualified

@@ -106,7 +106,7 @@ Item {
                     required property var modelData
                     width: parent.width
                     spacing: 6
-                    LectureSlideThumbnail {
+                    SlideThumbnail {
                         objectName: "lectureInClassFigure"
                         Layout.fillWidth: true
                         notes: root.notes // qmllint disable unqualified
@@ -138,7 +138,7 @@ Item {
                 spacing: 10
                 Repeater {
                     model: root.open && root.present ? root.block.thumbs : []
-                    delegate: LectureSlideThumbnail {
+                    delegate: SlideThumbnail {
                         required property var modelData
                         objectName: "lectureInClassThumb"
                         width: 150

@@ -29,7 +29,7 @@ Column {
             }
             Component {
                 id: cardPart
-                LectureSlideCard {
+                SlideCardView {
                     width: part.width // qmllint disable unqualified
                     notes: root.notes // qmllint disable unqualified
                     card: part.modelData // qmllint disable unqualified

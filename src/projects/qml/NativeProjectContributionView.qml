@@ -72,7 +72,7 @@ Item {
             Layout.fillWidth: true
         }
     }
-    component EmptyLine: Text {
+    component ProjectEmptyLine: Text {
         textFormat: Text.PlainText
         font: MacType.body
         color: TovrinColor.secondaryText
@@ -281,7 +281,7 @@ Item {
                 visible: tab.model.loaded
                 title: "Working on"
                 count: tab.model.workingCount
-                EmptyLine {
+                ProjectEmptyLine {
                     visible: tab.model.workingCount === 0
                     text: "No work assigned"
                 }
@@ -371,7 +371,7 @@ Item {
                 visible: tab.model.loaded
                 title: "Recently completed"
                 count: tab.model.recentCount
-                EmptyLine {
+                ProjectEmptyLine {
                     visible: tab.model.recentCount === 0
                     text: "Nothing finished yet"
                 }

@@ -30,7 +30,7 @@ Item {
         }
     }
 
-    component SheetButton: AbstractButton {
+    component SessionActionSheetButton: AbstractButton {
         id: button
         property string symbol
         property color tint
@@ -81,7 +81,7 @@ Item {
         }
     }
 
-    component ActionForm: ColumnLayout {
+    component SessionActionForm: ColumnLayout {
         id: form
         property string title
         property string fieldTitle
@@ -303,7 +303,7 @@ Item {
                 visible: sheet.model.actionMode === SessionsViewModel.Menu
                 spacing: 9
                 Layout.fillWidth: true
-                SheetButton {
+                SessionActionSheetButton {
                     objectName: "sessionActionRename"
                     symbol: "pencil"
                     text: "Rename"
@@ -311,7 +311,7 @@ Item {
                     isEnabled: sheet.model.canManageAction && !sheet.model.isSessionActionBusy
                     onClicked: sheet.model.showRename()
                 }
-                SheetButton {
+                SessionActionSheetButton {
                     objectName: "sessionActionShare"
                     symbol: "person.badge.plus"
                     text: "Share"
@@ -319,7 +319,7 @@ Item {
                     isEnabled: sheet.model.canManageAction && !sheet.model.isSessionActionBusy
                     onClicked: sheet.model.showShare()
                 }
-                SheetButton {
+                SessionActionSheetButton {
                     objectName: "sessionActionDelete"
                     symbol: "trash"
                     text: sheet.model.canManageAction ? "Delete" : "Remove from my list"
@@ -334,7 +334,7 @@ Item {
                 Layout.fillWidth: true
                 active: sheet.model.actionMode === SessionsViewModel.Rename
                 visible: active
-                sourceComponent: ActionForm {
+                sourceComponent: SessionActionForm {
                     objectName: "sessionRenameForm"
                     title: "Rename session"
                     fieldTitle: "Session title"
@@ -349,7 +349,7 @@ Item {
                 Layout.fillWidth: true
                 active: sheet.model.actionMode === SessionsViewModel.Share
                 visible: active
-                sourceComponent: ActionForm {
+                sourceComponent: SessionActionForm {
                     objectName: "sessionShareForm"
                     title: "Share session"
                     fieldTitle: "Email"

@@ -85,7 +85,7 @@ AbstractButton {
 
                     Component {
                         id: figure
-                        LectureSlideFigure {
+                        SlideFigureView {
                             width: pieceLoader.width // qmllint disable unqualified
                             notes: control.notes // qmllint disable unqualified
                             piece: pieceLoader.modelData // qmllint disable unqualified

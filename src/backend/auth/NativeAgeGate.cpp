@@ -1,8 +1,8 @@
-#include "backend/auth/AgeGate.h"
+#include "backend/auth/NativeAgeGate.h"
 
 #include "platform/Defaults.h"
 
-namespace AgeGate {
+namespace NativeAgeGate {
 
 QString refusalMessage()
 {
@@ -71,4 +71,4 @@ QJsonObject confirmationMetadata(const QDateTime &now)
     return QJsonObject{{QStringLiteral("age_confirmed_at"), stamp}, {QStringLiteral("age_minimum"), minimumAge}};
 }
 
-} // namespace AgeGate
+} // namespace NativeAgeGate

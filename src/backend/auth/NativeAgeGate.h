@@ -12,7 +12,7 @@ class Defaults;
 // this device after a refusal (shared with the account store's age gate through the same key).
 // Ages are counted in whole Gregorian years between the starts of the two days in the given
 // time zone, which stands for the calendar.
-namespace AgeGate {
+namespace NativeAgeGate {
 
 inline constexpr int minimumAge = 13;
 inline constexpr double blockHours = 24;
@@ -31,4 +31,4 @@ void rememberRefusal(Defaults &defaults, const QDateTime &now);
 // {"age_confirmed_at": the moment in UTC with whole seconds and "Z", "age_minimum": 13}
 QJsonObject confirmationMetadata(const QDateTime &now);
 
-} // namespace AgeGate
+} // namespace NativeAgeGate
