@@ -22,7 +22,6 @@ fi
 expected=(
   bin/tovrin
   libexec/tovrin-app
-  libexec/tovrin-localbackend
   "share/$id/bundle.ini"
   "share/applications/$id.desktop"
   "share/metainfo/$id.metainfo.xml"
@@ -34,7 +33,7 @@ expected=(
   share/doc/tovrin/changelog.gz
   lib/tovrin/qml/Tovrin/WebView/qmldir
   lib/tovrin/qml/Tovrin/WebView/libtovrin_webview.so
-  lib/tovrin/libtovrin_clicksound.so
+  lib/tovrin/modules/libtovrin_clicksound.so
 )
 for size in 16 22 24 32 48 64 128 256 512; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
@@ -42,7 +41,9 @@ done
 for path in "${expected[@]}"; do
   [ -e "$prefix/$path" ] || fail "missing $path"
 done
-for program in bin/tovrin libexec/tovrin-app libexec/tovrin-localbackend; do
+# The stand-in server is not part of what a user installs.
+[ ! -e "$prefix/libexec/tovrin-localbackend" ] || fail "the stand-in server is installed with the application"
+for program in bin/tovrin libexec/tovrin-app; do
   [ -x "$prefix/$program" ] || fail "$program is not executable"
 done
 # Each PNG is the size its folder names.
@@ -63,9 +64,14 @@ grep -qx "MimeType=x-scheme-handler/vantoq.native;x-scheme-handler/tovrin;" "$pr
   || fail "the desktop entry lost its URL schemes"
 grep -qx "Icon=$id" "$prefix/share/applications/$id.desktop" || fail "the desktop entry does not name the icon $id"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
+# The software centre and the menu file the application under the same categories.
+entry_categories=$(sed -n 's/^Categories=//p' "$prefix/share/applications/$id.desktop" | tr ';' '\n' | sed '/^$/d' | sort)
+metainfo_categories=$(sed -n 's:.*<category>\(.*\)</category>.*:\1:p' "$prefix/share/metainfo/$id.metainfo.xml" | sort)
+[ -n "$entry_categories" ] && [ "$entry_categories" = "$metainfo_categories" ] \
+  || fail "the metainfo's categories ($(echo $metainfo_categories)) differ from the entry's ($(echo $entry_categories))"
 zcat "$prefix/share/man/man1/tovrin.1.gz" | grep -qF -- '\-\-version' || fail "the man page has no --version"
 
-# --help and --version: no display, an empty home; nothing may be written there.
+# --help, --version and an unknown option: no display, an empty home; nothing may be written there.
 home=$work/home
 mkdir -p "$home"
 run() {
@@ -79,6 +85,10 @@ for launcher in "$prefix/bin/tovrin" "$build/bin/tovrin"; do
   out=$(run "$launcher" --help 2>&1); status=$?
   [ $status -eq 0 ] || fail "$launcher --help exited $status"
   case $out in "Usage: tovrin "*--version*) ;; *) fail "$launcher --help printed: $out" ;; esac
+  # An unknown option is answered with the help text and status 2, before any display is opened.
+  out=$(run "$launcher" --bogus 2>&1 >/dev/null); status=$?
+  [ $status -eq 2 ] || fail "$launcher --bogus exited $status: $out"
+  case $out in *"unknown option '--bogus'"*"Usage: tovrin "*) ;; *) fail "$launcher --bogus printed: $out" ;; esac
 done
 [ -z "$(ls -A "$home")" ] || fail "--help/--version wrote into the home folder: $(cd "$home" && find . | head)"
 

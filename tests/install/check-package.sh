@@ -31,7 +31,19 @@ for clause in "${clauses[@]}"; do
 done
 [ "$(dpkg-deb -c "$deb" | awk '{print $6}' | grep '^\./usr/bin/.' )" = ./usr/bin/tovrin ] \
   || { echo "FAIL: /usr/bin holds more than the launcher"; failures=$((failures + 1)); }
+! dpkg-deb -c "$deb" | grep -q 'tovrin-localbackend' \
+  || { echo "FAIL: the stand-in server ships in the user's package"; failures=$((failures + 1)); }
+# The private modules are no shared libraries of the system: no maintainer script runs ldconfig.
+dpkg-deb -e "$deb" "$work/control"
+if grep -qs ldconfig "$work"/control/*; then
+  echo "FAIL: the package's scripts run ldconfig: $(cd "$work/control" && grep -ls ldconfig ./*)"
+  failures=$((failures + 1))
+fi
 lintian --fail-on error "$deb" 2>&1 | grep -v 'running with root privileges' || true
 lintian --fail-on error "$deb" >/dev/null 2>&1 || { echo "FAIL: lintian reports errors"; failures=$((failures + 1)); }
+# The distribution's hardening, as lintian reads it (its informational tags too). The functions
+# made safe at compile time (_FORTIFY_SOURCE) are not yet asked of the whole build.
+hardening=$(lintian -I "$deb" 2>/dev/null | grep -E ': hardening-' | grep -v ': hardening-no-fortify-functions')
+[ -z "$hardening" ] || { echo "FAIL: lintian's hardening tags:"; echo "$hardening"; failures=$((failures + 1)); }
 [ $failures -eq 0 ] || exit 1
 echo "package checked: $(basename "$deb")"
