@@ -28,7 +28,7 @@ struct AccountFixture
     std::unique_ptr<AccountStore> store;
 
     AccountFixture(const QUrl &backend, const QUrl &supabase = {}, const QString &anonKey = {}, bool manualTime = true,
-                   std::function<bool(const QUrl &)> openURL = {})
+                   std::function<bool(const QUrl &)> openURL = {}, NativeSupabasePagination::FetchPage fetch = {})
     {
         defaults = std::make_unique<Defaults>(dir.filePath(QStringLiteral("defaults.ini")));
         QProcessEnvironment env;
@@ -44,6 +44,7 @@ struct AccountFixture
         deps.clock = manualTime ? static_cast<Clock *>(&manualClock) : nullptr;
         deps.defaults = defaults.get();
         deps.openURL = std::move(openURL);
+        deps.fetch = std::move(fetch);
         store = std::make_unique<AccountStore>(deps);
     }
 

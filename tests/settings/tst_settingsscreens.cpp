@@ -7,6 +7,8 @@
 #include "support/BundleKeys.h"
 #include "support/FakeServer.h"
 
+#include "backend/api/TovrinNativeCaptureAPICore.h"
+
 #include "services/MacSettings.h"
 #include "settings/SettingsServices.h"
 
@@ -28,7 +30,14 @@ class TestSettingsScreens : public QObject
         SettingsServices services{nullptr};
         Signed()
         {
-            f = std::make_unique<AccountFixture>(server.baseUrl());
+            // The scripted server answers on this thread, between the frames of a panel that a
+            // loaded machine can take longer to build than a request's own bound: the requests
+            // wait for the answer up to the hang guard.
+            f = std::make_unique<AccountFixture>(server.baseUrl(), QUrl(), QString(), true, nullptr,
+                                                 [](TovrinNativeCaptureAPI::URLRequest request) {
+                                                     request.timeoutMs = hangGuardMs;
+                                                     return TovrinNativeCaptureAPI::send(std::move(request));
+                                                 });
             f->signIn(jwtExpiringAt(double(f->manualClock.now().toSecsSinceEpoch() + 3600)), "r", "ann.lee@example.com");
             f->store->applyProfilePayload(QJsonObject{{"profile", QJsonObject{{"id", "user-1"},
                                                                                {"email", "ann.lee@example.com"},
@@ -106,7 +115,11 @@ private slots:
         QCOMPARE(screens.find("settingsFooter")->property("text").toString(), "Tovrin for Linux 2.4 (318)");
         QCOMPARE(pane()->objectName(), "settingsAccountPane");
         QCOMPARE(screens.find("headerName")->property("text").toString(), "Ann Lee");
-        QTRY_VERIFY_WITH_TIMEOUT(screens.find("tutorMemoryClear")->isEnabled(), hangGuardMs);
+        // The row's detail says what the read ended with, should it fail.
+        QTRY_VERIFY2_WITH_TIMEOUT(screens.find("tutorMemoryClear")->isEnabled(),
+                                  qPrintable(screens.find("tutorMemoryRows")->property("model").value<QObject *>()
+                                                 ->property("detail").toString()),
+                                  hangGuardMs);
         QVERIFY(screens.find("tutorMemoryLines")->isVisible());
         // The panel keeps its size rule inside the window.
         QCOMPARE(screens.find("settingsPanel")->size(), QSizeF(980, 760));
