@@ -75,12 +75,18 @@ class AudioCaptureStream
 public:
     using DataHandler = std::function<void(const AudioChunk &)>;
     using EventHandler = std::function<void(AudioEvent, const QString &detail)>;
+    // A capture of the default input keeps checking where the server has its stream and moves
+    // it to the default input when it sits elsewhere. This tells when the stream has recorded a
+    // monitor (the computer's own output) instead of an input for longer than a moment, and
+    // when it records an input again.
+    using SourceHandler = std::function<void(bool recordsMonitor, const QString &source)>;
 
     virtual ~AudioCaptureStream() = default;
 
     // Both are called on the audio thread; set them before start().
     void setDataHandler(DataHandler handler) { m_onData = std::move(handler); }
     void setEventHandler(EventHandler handler) { m_onEvent = std::move(handler); }
+    void setSourceHandler(SourceHandler handler) { m_onSource = std::move(handler); }
 
     // Connects and waits until audio flows or the start failed (throws AudioError).
     virtual void start() = 0;
@@ -92,6 +98,7 @@ public:
 protected:
     DataHandler m_onData;
     EventHandler m_onEvent;
+    SourceHandler m_onSource;
 };
 
 // The sound server: makes captures and answers what devices exist.

@@ -106,6 +106,12 @@ void FakeAudioCapture::raise(AudioEvent event, const QString &detail)
         m_onEvent(event, detail);
 }
 
+void FakeAudioCapture::reportSource(bool recordsMonitor, const QString &source)
+{
+    if (m_running && m_onSource)
+        m_onSource(recordsMonitor, source);
+}
+
 std::unique_ptr<AudioCaptureStream> FakeAudioBackend::createCapture(const AudioCaptureOptions &options)
 {
     return std::make_unique<FakeAudioCapture>(this, options);

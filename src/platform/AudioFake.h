@@ -28,6 +28,8 @@ public:
     // Delivers interleaved 16-bit samples.
     void pushInt16(const QVector<qint16> &interleaved, int channels, int sampleRate, double hostSeconds);
     void raise(AudioEvent event, const QString &detail = {});
+    // Tells what the sound server's check of the stream's source found.
+    void reportSource(bool recordsMonitor, const QString &source);
 
 private:
     FakeAudioBackend *m_backend;

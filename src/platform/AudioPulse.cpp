@@ -223,6 +223,21 @@ constexpr int connectAttempts = 8;
 // For this long after a stream connects, a move the server makes is taken as its placing of it.
 constexpr double placingSeconds = 2.0;
 
+// A capture of the default input checks where the server has its stream: a server may place a
+// stream on a fallback before the asked source exists, or change its default, and say nothing.
+// It checks every 250 ms after it connects and after any news of sources, streams or defaults,
+// until stream and default have agreed for 2 s, and once a second after that.
+constexpr pa_usec_t fastCheckUs = 250'000;
+constexpr pa_usec_t slowCheckUs = 1'000'000;
+constexpr pa_usec_t soonCheckUs = 50'000;
+constexpr double settleSeconds = 2.0;
+// A stream on a monitor for this long is reported: it records the computer's own sound.
+constexpr double monitorGraceSeconds = 2.0;
+// PipeWire's PulseAudio service at times answers a move and leaves the stream where it is: after
+// this many moves that did not take, the capture reports a change of device, so that its owner
+// connects a new stream to the default input.
+constexpr int movesBeforeReconnect = 4;
+
 class PulseCapture final : public AudioCaptureStream
 {
 public:
@@ -242,6 +257,8 @@ public:
             // stream is connected, for example between two outputs of the computer's audio.
             pa_context_set_state_callback(m_conn->context, &PulseCapture::onContextState, this);
             error = connect_locked();
+            if (!error && m_options.target == AudioTarget::DefaultSource)
+                startChecks_locked();
         }
         if (error) {
             stop();
@@ -257,6 +274,7 @@ public:
             PulseConnection::Locker lock(m_conn->loop);
             m_stopping = true;
             dropStream_locked();
+            stopChecks_locked();
         }
         m_conn->close();
         m_conn.reset();
@@ -285,6 +303,29 @@ private:
     bool m_failedReported = false;
     double m_readyAt = 0; // host seconds when the stream last became ready
 
+    // The check of where the stream of the default input is (see startChecks_locked).
+    struct SourceInfo
+    {
+        uint32_t index = PA_INVALID_INDEX;
+        QString name;
+        bool isMonitor = false;
+    };
+    pa_time_event *m_checkTimer = nullptr;
+    bool m_checking = false;      // a check's queries are under way
+    bool m_checkSoon = false;     // news arrived; the timer is set to check shortly
+    double m_fastUntil = 0;       // host seconds until which checks run at the fast rate
+    pa_stream *m_checkStream = nullptr;
+    QString m_checkDefault;
+    uint32_t m_checkSourceIndex = PA_INVALID_INDEX;
+    QList<SourceInfo> m_checkSources;
+    int m_movesMade = 0;          // moves asked for since the stream was last on the default input
+    double m_monitorSince = 0;    // host seconds since the stream is on a monitor; 0: it is not
+    bool m_monitorReported = false;
+    // An input the user moved the stream to (a volume control) stands while the default input
+    // is the one they moved it away from.
+    QString m_userSource;
+    QString m_userDefault;
+
     // Timestamps: a running count of frames from an anchor on the monotonic clock.
     bool m_anchored = false;
     double m_anchor = 0;
@@ -298,8 +339,11 @@ private:
     {
         m_resolving = true;
         pa_context_set_subscribe_callback(m_conn->context, &PulseCapture::onSubscribe, this);
+        const int mask = m_options.target == AudioTarget::DefaultSource
+                             ? PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT
+                             : PA_SUBSCRIPTION_MASK_SERVER;
         m_conn->wait(pa_context_subscribe(
-            m_conn->context, pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SERVER),
+            m_conn->context, pa_subscription_mask_t(mask),
             [](pa_context *, int, void *user) {
                 pa_threaded_mainloop_signal(static_cast<PulseCapture *>(user)->m_conn->loop, 0);
             },
@@ -659,21 +703,40 @@ private:
 
     // The server moved the stream. Just after it connected that is a server still placing its
     // streams as its devices come up: the capture of the default input reports it, and is
-    // connected again to the default. Later moves are the user's, and stand.
+    // connected again to the default. A later move to another input is the user's, and stands
+    // until the default input changes; one to a monitor is moved back by the check.
     static void onMoved(pa_stream *s, void *user)
     {
         auto *self = static_cast<PulseCapture *>(user);
         if (s != self->m_stream || self->m_resolving || self->m_options.target == AudioTarget::DefaultSinkMonitor)
             return;
-        if (audioHostSeconds() - self->m_readyAt > placingSeconds || self->isOnAskedSource_locked())
+        if (self->isOnAskedSource_locked()) {
+            self->checkSoon_locked();
             return;
-        self->report(AudioEvent::DeviceChanged, QString::fromUtf8(pa_stream_get_device_name(s)));
+        }
+        const QString device = QString::fromUtf8(pa_stream_get_device_name(s));
+        if (audioHostSeconds() - self->m_readyAt > placingSeconds) {
+            if (device != self->m_defaultSource) {
+                self->m_userSource = device;
+                self->m_userDefault = self->m_defaultSource;
+            }
+            self->checkSoon_locked();
+            return;
+        }
+        self->report(AudioEvent::DeviceChanged, device);
     }
 
-    static void onSubscribe(pa_context *c, pa_subscription_event_type_t type, uint32_t, void *user)
+    static void onSubscribe(pa_context *c, pa_subscription_event_type_t type, uint32_t index, void *user)
     {
-        if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SERVER)
+        auto *self = static_cast<PulseCapture *>(user);
+        const int facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+        if (facility == PA_SUBSCRIPTION_EVENT_SOURCE
+            || (facility == PA_SUBSCRIPTION_EVENT_SOURCE_OUTPUT && self->m_stream
+                && index == pa_stream_get_index(self->m_stream)))
+            self->checkSoon_locked();
+        if (facility != PA_SUBSCRIPTION_EVENT_SERVER)
             return;
+        self->checkSoon_locked();
         pa_operation *op = pa_context_get_server_info(c, &PulseCapture::onServerInfo, user);
         if (op)
             pa_operation_unref(op);
@@ -706,6 +769,198 @@ private:
         }
     }
 
+    // With the loop locked, once the stream of the default input is up: checks begin.
+    void startChecks_locked()
+    {
+        m_fastUntil = audioHostSeconds() + settleSeconds;
+        m_checkTimer = pa_context_rttime_new(m_conn->context, pa_rtclock_now() + soonCheckUs,
+                                             &PulseCapture::onCheckTimer, this);
+    }
+
+    void stopChecks_locked()
+    {
+        if (m_checkTimer)
+            pa_threaded_mainloop_get_api(m_conn->loop)->time_free(m_checkTimer);
+        m_checkTimer = nullptr;
+        m_checking = false;
+        m_checkSoon = false;
+        m_checkStream = nullptr;
+        m_movesMade = 0;
+        m_monitorSince = 0;
+        m_monitorReported = false;
+        m_userSource.clear();
+        m_userDefault.clear();
+    }
+
+    // News that may move the stream or the default: check shortly, and often for a while.
+    void checkSoon_locked()
+    {
+        if (!m_checkTimer || m_stopping)
+            return;
+        m_fastUntil = audioHostSeconds() + settleSeconds;
+        if (m_checkSoon)
+            return;
+        m_checkSoon = true;
+        pa_context_rttime_restart(m_conn->context, m_checkTimer, pa_rtclock_now() + soonCheckUs);
+    }
+
+    void scheduleCheck_locked()
+    {
+        if (!m_checkTimer || m_stopping || m_checkSoon)
+            return;
+        const pa_usec_t after = audioHostSeconds() < m_fastUntil ? fastCheckUs : slowCheckUs;
+        pa_context_rttime_restart(m_conn->context, m_checkTimer, pa_rtclock_now() + after);
+    }
+
+    bool checkStillValid_locked() const { return !m_stopping && m_stream && m_stream == m_checkStream; }
+
+    void endCheck_locked()
+    {
+        m_checking = false;
+        m_checkStream = nullptr;
+        scheduleCheck_locked();
+    }
+
+    // A check asks three things in turn: the server's default input, the source the server
+    // feeds the stream from, and the list of sources (names, and which are monitors).
+    static void onCheckTimer(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *user)
+    {
+        auto *self = static_cast<PulseCapture *>(user);
+        self->m_checkSoon = false;
+        if (self->m_stopping || self->m_checking)
+            return;
+        if (!self->m_stream || pa_stream_get_state(self->m_stream) != PA_STREAM_READY) {
+            self->scheduleCheck_locked();
+            return;
+        }
+        self->m_checking = true;
+        self->m_checkStream = self->m_stream;
+        pa_operation *op = pa_context_get_server_info(self->m_conn->context, &PulseCapture::onCheckServer, self);
+        if (op)
+            pa_operation_unref(op);
+        else
+            self->endCheck_locked();
+    }
+
+    static void onCheckServer(pa_context *c, const pa_server_info *info, void *user)
+    {
+        auto *self = static_cast<PulseCapture *>(user);
+        if (!info || !self->checkStillValid_locked()) {
+            self->endCheck_locked();
+            return;
+        }
+        self->m_checkDefault = QString::fromUtf8(info->default_source_name ? info->default_source_name : "");
+        self->m_checkSourceIndex = PA_INVALID_INDEX;
+        pa_operation *op = pa_context_get_source_output_info(c, pa_stream_get_index(self->m_stream),
+                                                             &PulseCapture::onCheckOutput, self);
+        if (op)
+            pa_operation_unref(op);
+        else
+            self->endCheck_locked();
+    }
+
+    static void onCheckOutput(pa_context *c, const pa_source_output_info *info, int eol, void *user)
+    {
+        auto *self = static_cast<PulseCapture *>(user);
+        if (eol == 0) {
+            if (info)
+                self->m_checkSourceIndex = info->source;
+            return;
+        }
+        if (eol < 0 || !self->checkStillValid_locked()) {
+            self->endCheck_locked();
+            return;
+        }
+        self->m_checkSources.clear();
+        pa_operation *op = pa_context_get_source_info_list(c, &PulseCapture::onCheckSource, self);
+        if (op)
+            pa_operation_unref(op);
+        else
+            self->endCheck_locked();
+    }
+
+    static void onCheckSource(pa_context *, const pa_source_info *info, int eol, void *user)
+    {
+        auto *self = static_cast<PulseCapture *>(user);
+        if (eol == 0) {
+            if (info)
+                self->m_checkSources.append({info->index, QString::fromUtf8(info->name),
+                                             info->monitor_of_sink != PA_INVALID_INDEX});
+            return;
+        }
+        if (eol > 0 && self->checkStillValid_locked())
+            self->checkedWhere_locked();
+        self->endCheck_locked();
+    }
+
+    // With the loop locked: what a check found. A stream away from the default input is moved
+    // to it (unless it is on the input the user chose); one on a monitor for a while is reported.
+    void checkedWhere_locked()
+    {
+        const double now = audioHostSeconds();
+        const SourceInfo *current = nullptr;
+        const SourceInfo *wanted = nullptr;
+        for (const SourceInfo &source : std::as_const(m_checkSources)) {
+            if (source.index == m_checkSourceIndex)
+                current = &source;
+            if (source.name == m_checkDefault)
+                wanted = &source;
+        }
+        if (!current) {
+            // Not linked to a source (yet): the server is still placing it.
+            m_fastUntil = now + settleSeconds;
+            return;
+        }
+        {
+            std::lock_guard guard(m_nameMutex);
+            m_source = current->name;
+        }
+        if (!m_userSource.isEmpty()
+            && (current->name != m_userSource || current->isMonitor || m_checkDefault != m_userDefault)) {
+            m_userSource.clear();
+            m_userDefault.clear();
+        }
+        const bool placed = !m_userSource.isEmpty() || (wanted && wanted->index == current->index);
+        if (placed)
+            m_movesMade = 0;
+        if (!placed) {
+            m_fastUntil = now + settleSeconds;
+            if (wanted && ++m_movesMade == movesBeforeReconnect)
+                report(AudioEvent::DeviceChanged, wanted->name);
+            if (wanted) {
+                // The default is followed here, so news of it asks for no new connection.
+                m_defaultSource = wanted->name;
+                {
+                    std::lock_guard guard(m_nameMutex);
+                    m_source = wanted->name;
+                }
+                pa_operation *op = pa_context_move_source_output_by_index(
+                    m_conn->context, pa_stream_get_index(m_stream), wanted->index, nullptr, nullptr);
+                if (op)
+                    pa_operation_unref(op);
+            }
+        }
+        if (current->isMonitor) {
+            if (m_monitorSince == 0)
+                m_monitorSince = now;
+            if (!m_monitorReported && now - m_monitorSince >= monitorGraceSeconds) {
+                m_monitorReported = true;
+                reportSource(true, current->name);
+            }
+        } else {
+            m_monitorSince = 0;
+            if (m_monitorReported) {
+                m_monitorReported = false;
+                reportSource(false, current->name);
+            }
+        }
+    }
+
+    void reportSource(bool recordsMonitor, const QString &source)
+    {
+        if (!m_stopping && m_onSource)
+            m_onSource(recordsMonitor, source);
+    }
 };
 
 class PulseBackend final : public AudioBackend

@@ -71,6 +71,14 @@ std::shared_ptr<AudioCaptureStream> MicrophoneCapture::makeStream()
             },
             Qt::QueuedConnection);
     });
+    stream->setSourceHandler([self, raw](bool recordsMonitor, const QString &) {
+        QMetaObject::invokeMethod(
+            self, [self, raw, recordsMonitor] {
+                if (self)
+                    self->sourceReported(raw, recordsMonitor);
+            },
+            Qt::QueuedConnection);
+    });
     return stream;
 }
 
@@ -143,6 +151,17 @@ QCoro::Task<> MicrophoneCapture::restart(int serverWaitMs)
     if (failure)
         rethrowStartFailure(failure);
     self->m_stream = std::move(stream);
+    if (attempt->recordsMonitor) {
+        // Told after the caller has taken on the new stream.
+        AudioCaptureStream *raw = self->m_stream.get();
+        const bool recordsMonitor = *attempt->recordsMonitor;
+        QMetaObject::invokeMethod(
+            self, [self, raw, recordsMonitor] {
+                if (self)
+                    self->sourceReported(raw, recordsMonitor);
+            },
+            Qt::QueuedConnection);
+    }
     if (attempt->changed) {
         // The default input changed, or the stream ended, while it was connecting.
         AudioCaptureStream *raw = self->m_stream.get();
@@ -164,4 +183,14 @@ void MicrophoneCapture::streamReported(AudioCaptureStream *raw)
     }
     if (m_stream.get() == raw && onConfigurationChange)
         onConfigurationChange();
+}
+
+void MicrophoneCapture::sourceReported(AudioCaptureStream *raw, bool recordsMonitor)
+{
+    if (m_attempt && m_attempt->stream == raw) {
+        m_attempt->recordsMonitor = recordsMonitor;
+        return;
+    }
+    if (m_stream.get() == raw && onSourceChange)
+        onSourceChange(recordsMonitor);
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CapturePipeline;
 
@@ -34,6 +35,9 @@ public:
     // The input changed, or the stream ended (the server restarted, the device went away, the
     // user ended it in a volume control): the capture should start again. On the main thread.
     std::function<void()> onConfigurationChange;
+    // The stream has recorded a monitor (the computer's own output) instead of an input for a
+    // while (true), or records an input again (false). On the main thread.
+    std::function<void(bool recordsMonitor)> onSourceChange;
 
 private:
     struct Attempt
@@ -43,12 +47,14 @@ private:
         // its end meanwhile.
         AudioCaptureStream *stream = nullptr;
         bool changed = false;
+        std::optional<bool> recordsMonitor;
     };
 
     AudioBackend &backend() const;
     std::shared_ptr<AudioCaptureStream> makeStream();
     // On the main thread: a stream of ours reported a change of input or its end.
     void streamReported(AudioCaptureStream *raw);
+    void sourceReported(AudioCaptureStream *raw, bool recordsMonitor);
 
     std::shared_ptr<CapturePipeline> m_pipeline;
     AudioBackend *m_backend;

@@ -245,6 +245,10 @@ QCoro::Task<bool> RecorderController::start(RecordingMode mode, bool includeSyst
         if (self)
             self->restartMicrophone();
     };
+    microphone().onSourceChange = [self](bool recordsMonitor) {
+        if (self)
+            self->microphoneSourceChanged(recordsMonitor);
+    };
     systemAudio().onStopped = [self](bool userStopped) {
         if (self)
             self->systemAudioStopped(userStopped);
@@ -414,6 +418,23 @@ void RecorderController::tick()
 QString RecorderController::silentMicrophoneNotice()
 {
     return QStringLiteral("The microphone stopped (no sound arrives from it). Tovrin keeps trying to reconnect.");
+}
+
+QString RecorderController::microphoneOnMonitorNotice()
+{
+    return QStringLiteral("The microphone stopped (the sound server gives it the computer's own sound instead of an "
+                          "input). Tovrin keeps trying to reconnect.");
+}
+
+void RecorderController::microphoneSourceChanged(bool recordsMonitor)
+{
+    if (m_phase != Phase::Recording)
+        return;
+    // Said only while it lasts: the capture keeps moving the stream to the default input.
+    if (recordsMonitor)
+        setNotice(microphoneOnMonitorNotice());
+    else if (m_notice == microphoneOnMonitorNotice())
+        setNotice(QString());
 }
 
 void RecorderController::stopAtLimit()

@@ -86,6 +86,9 @@ public:
     // The notice while the microphone brings no buffers at all (more than 4 s); it goes when
     // sound arrives again.
     static QString silentMicrophoneNotice();
+    // The notice while the microphone's stream records the computer's own sound (a monitor)
+    // instead of an input, and cannot be moved to the default input.
+    static QString microphoneOnMonitorNotice();
 
     RecorderController(Dependencies dependencies, QObject *parent = nullptr);
     ~RecorderController() override;
@@ -170,6 +173,7 @@ private:
     void stopAtLimit();
     // awaitFirstBuffer: the new stream is connected once more when it brings nothing within a second.
     void restartMicrophone(bool awaitFirstBuffer = true);
+    void microphoneSourceChanged(bool recordsMonitor);
     void systemAudioStopped(bool userStopped);
     void restartSystemAudio(double afterSeconds);
     void systemWoke();

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
@@ -21,6 +22,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -199,11 +201,21 @@ inline double peak(const std::vector<double> &profile)
     return m;
 }
 
-// A sine tone played into a sink for as long as a test wants, with a 50 ms latency, so that what
-// the sink holds follows what is written within that time. A player ends with the connection to
+// A span of host seconds in which a player left its sink silent itself: it ran out of samples
+// (a busy machine), or its stream ended and the next one had not begun to play yet. end is
+// infinite while the span lasts.
+struct SilentSpan
+{
+    double begin = 0;
+    double end = 0;
+};
+
+// A sine tone played into a sink for as long as a test wants, read from a file with 200 ms kept
+// queued at the server: the sink holds the tone from the moment the stream starts, and a busy
+// machine seldom starves the player. A player ends with the connection to
 // its server (a restarting server ends it): it starts again at once and again until it plays,
-// and notes when each of its streams started, so a test tells a missing player from a deaf
-// recorder.
+// and notes when each of its streams started and when it left the sink silent, so a test tells
+// a missing player from a deaf recorder.
 class TonePlayer
 {
 public:
@@ -212,15 +224,22 @@ public:
     {
         const int rate = 48000;
         const int frames = int(seconds * rate);
-        m_pcm.resize(frames * 2);
+        QByteArray pcm(frames * 2, Qt::Uninitialized);
         for (int i = 0; i < frames; ++i) {
             const qint16 v = qint16(std::lround(amplitude * 32767.0 * std::sin(2 * M_PI * frequency * i / rate)));
-            qToLittleEndian(v, m_pcm.data() + i * 2);
+            qToLittleEndian(v, pcm.data() + i * 2);
         }
+        // The player reads the tone from a file: fed through a pipe from the test's event loop,
+        // it ran out of samples whenever the test was busy for more than the pipe holds.
+        if (m_pcm.open())
+            m_pcm.write(pcm);
+        m_pcm.flush();
         QObject::connect(&m_process, &QProcess::readyReadStandardError, &m_process, [this] { readStatus(); });
         QObject::connect(&m_process, &QProcess::finished, &m_process, [this] {
-            if (!m_stopping)
-                QTimer::singleShot(20, &m_process, [this] { launch(); });
+            if (m_stopping)
+                return;
+            beginSilence();
+            QTimer::singleShot(20, &m_process, [this] { launch(); });
         });
     }
     ~TonePlayer() { stop(); }
@@ -243,6 +262,8 @@ public:
     QList<double> started() const { return m_started; }
     // Host seconds at which the player ran out of samples to play (the source went silent).
     QList<double> underruns() const { return m_underruns; }
+    // Every span in which the player left its sink silent since its first stream began to play.
+    QList<SilentSpan> silentSpans() const { return m_silent; }
     // The seconds the current stream has played, as its server reports them.
     double playedSeconds() const { return m_played; }
     int launches() const { return m_launches; }
@@ -251,11 +272,12 @@ public:
 
 private:
     QString m_sink;
-    QByteArray m_pcm;
+    QTemporaryFile m_pcm;
     QProcess m_process;
     QByteArray m_status;
     QList<double> m_started;
     QList<double> m_underruns;
+    QList<SilentSpan> m_silent;
     double m_played = 0;
     int m_launches = 0;
     int m_misplaced = 0;
@@ -272,9 +294,9 @@ private:
         m_status.clear();
         m_process.start(QStringLiteral("pacat"),
                         {QStringLiteral("-v"), QStringLiteral("--playback"), QStringLiteral("-d"), m_sink,
-                         QStringLiteral("--latency-msec=50"), QStringLiteral("--format=s16le"),
-                         QStringLiteral("--rate=48000"), QStringLiteral("--channels=1"), QStringLiteral("--raw")});
-        m_process.write(m_pcm);
+                         QStringLiteral("--latency-msec=200"), QStringLiteral("--format=s16le"),
+                         QStringLiteral("--rate=48000"), QStringLiteral("--channels=1"), QStringLiteral("--raw"),
+                         m_pcm.fileName()});
         // A stream that connects while its server still sets up its devices may never begin to
         // play (seen on PipeWire): start it again.
         const int launch = m_launches;
@@ -284,39 +306,74 @@ private:
         });
     }
 
-    // pacat -v tells "Stream started." and then "Time: <seconds> sec; ..." as it plays.
+    // Once the player has played, a silence of its own begins (at most one at a time).
+    void beginSilence()
+    {
+        if (!m_started.isEmpty() && (m_silent.isEmpty() || std::isfinite(m_silent.last().end)))
+            m_silent.append({audioHostSeconds(), std::numeric_limits<double>::infinity()});
+    }
+    void endSilence()
+    {
+        if (!m_silent.isEmpty() && !std::isfinite(m_silent.last().end))
+            m_silent.last().end = audioHostSeconds();
+    }
+
+    // pacat -v tells, a line each, "Connected to device <name> (index ...", "Stream started."
+    // (again after each underrun), "Stream underrun.", "Stream moved to device <name> (..." and,
+    // overwriting one line, "Time: <seconds> sec; ...".
     void readStatus()
     {
-        const QByteArray news = m_process.readAllStandardError();
-        if (m_playing && news.contains("Stream underrun."))
-            m_underruns << audioHostSeconds();
-        m_status += news;
-        // "Connected to device <name> (index ...", and "Stream moved to device <name> (...": a
-        // stream the server put on another sink (the sink is not back yet) starts again.
+        m_status += m_process.readAllStandardError();
+        for (;;) {
+            const qsizetype newline = m_status.indexOf('\n');
+            const qsizetype ret = m_status.indexOf('\r');
+            const qsizetype end = newline < 0 ? ret : ret < 0 ? newline : std::min(newline, ret);
+            if (end < 0)
+                break;
+            const QByteArray line = m_status.left(end);
+            m_status.remove(0, end + 1);
+            if (!readLine(line))
+                return;
+        }
+    }
+
+    // False when the stream was ended.
+    bool readLine(const QByteArray &line)
+    {
+        // A stream the server put on another sink (the sink is not back yet) starts again.
         for (const char *marker : {"Connected to device ", "Stream moved to device "}) {
-            const qsizetype at = m_status.lastIndexOf(marker);
-            const qsizetype nameAt = at + qsizetype(qstrlen(marker));
-            const qsizetype endAt = at < 0 ? -1 : m_status.indexOf(" (", nameAt);
-            if (endAt > at && at >= 0 && m_status.mid(nameAt, endAt - nameAt) != m_sink.toUtf8()) {
+            if (!line.startsWith(marker))
+                continue;
+            const qsizetype nameAt = qsizetype(qstrlen(marker));
+            const qsizetype endAt = line.indexOf(" (", nameAt);
+            if (endAt > nameAt && line.mid(nameAt, endAt - nameAt) != m_sink.toUtf8()) {
                 ++m_misplaced;
                 m_status.clear();
+                beginSilence();
                 m_process.kill();
-                return;
+                return false;
             }
         }
-        if (!m_playing && m_status.contains("Stream started.")) {
-            m_playing = true;
-            m_started << audioHostSeconds();
+        if (line.contains("Stream underrun.") && m_playing) {
+            m_underruns << audioHostSeconds();
+            beginSilence();
         }
-        const qsizetype time = m_status.lastIndexOf("Time: ");
-        const qsizetype unit = time < 0 ? -1 : m_status.indexOf(" sec", time);
+        if (line.contains("Stream started.")) {
+            if (!m_playing) {
+                m_playing = true;
+                m_started << audioHostSeconds();
+            }
+            endSilence();
+        }
+        const qsizetype time = line.indexOf("Time: ");
+        const qsizetype unit = time < 0 ? -1 : line.indexOf(" sec", time);
         if (unit > time && time >= 0) {
             bool ok = false;
-            const double played = m_status.mid(time + 6, unit - time - 6).toDouble(&ok);
+            const double played = line.mid(time + 6, unit - time - 6).toDouble(&ok);
             if (ok && m_playing)
                 m_played = played;
-            m_status.remove(0, time); // keep the pipe's text short
         }
+        return true;
     }
 };
 

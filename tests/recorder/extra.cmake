@@ -8,7 +8,7 @@ foreach(test IN ITEMS tst_capture tst_soundrestart)
   endif()
 endforeach()
 if(TARGET tst_soundrestart)
-  set_tests_properties(tst_soundrestart PROPERTIES RUN_SERIAL TRUE TIMEOUT 180)
+  set_tests_properties(tst_soundrestart PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
 endif()
 # The in-window recorder on the real sound server.
 if(TARGET tst_levelmonitoraudio)

@@ -333,6 +333,27 @@ private slots:
         QVERIFY(mic());
     }
 
+    // A microphone stream that records the computer's own sound (a monitor) is said in the
+    // notice while it lasts, without a restart (the capture moves it itself); the notice goes
+    // when it records an input again, or when a restart brings a new stream.
+    void microphoneOnAMonitorIsSaid()
+    {
+        QVERIFY(start());
+        mic()->reportSource(true, QStringLiteral("speakers.monitor"));
+        QTRY_COMPARE(controller().notice(), RecorderController::microphoneOnMonitorNotice());
+        QVERIFY(controller().notice().startsWith(QLatin1String("The microphone stopped (")));
+        QCOMPARE(m_audio->starts(AudioTarget::DefaultSource), 1);
+        mic()->reportSource(false, QStringLiteral("virtmic"));
+        QTRY_COMPARE(controller().notice(), QString());
+
+        mic()->reportSource(true, QStringLiteral("speakers.monitor"));
+        QTRY_COMPARE(controller().notice(), RecorderController::microphoneOnMonitorNotice());
+        mic()->raise(AudioEvent::DeviceChanged);
+        QTRY_COMPARE(m_audio->starts(AudioTarget::DefaultSource), 2);
+        QTRY_COMPARE(controller().notice(), QString());
+        QVERIFY(mic());
+    }
+
     // A stream connected again after a device change that brings nothing within a second is
     // connected once more; one that brings sound is left alone.
     void microphoneWithoutBuffersAfterARestartIsConnectedAgain()

@@ -1,8 +1,8 @@
 // The recorder on the real sound server started by scripts/with-test-services, from the first
 // sample to a restart of the server mid-recording: default sink "speakers" (computer audio),
-// default source "virtmic" fed by sink "micsink" (microphone). The players run with a 50 ms
-// latency, so the sources hold what they play within that time. Runs alone: it takes the server
-// away from every other test for a moment.
+// default source "virtmic" fed by sink "micsink" (microphone). The players keep 200 ms queued
+// at the server, so that a busy machine seldom starves them, and say when they left their sink
+// silent anyway. Runs alone: it takes the server away from every other test for a moment.
 
 #include "CaptureTestAudio.h"
 
@@ -70,7 +70,24 @@ struct Recorder
     // The frames a track file holds on disk.
     static qint64 framesIn(const QString &file) { return QFileInfo(file).size() / 2; }
     // The window of a tone profile that holds a host time; only while recording.
-    int windowAt(double hostSeconds) const { return int(*controller.timelineSeconds(hostSeconds) / window); }
+    int windowAt(double hostSeconds) const { return int(std::floor(*controller.timelineSeconds(hostSeconds) / window)); }
+    // The windows in which a player left its sink silent itself, with a margin before for the
+    // time its news takes to reach the test, and one after for its latency.
+    // Only the spans that begin in [from, to) count.
+    QList<int> silentWindowsOf(const TonePlayer &player, int lastWindow, double from = -INFINITY, double to = INFINITY) const
+    {
+        QList<int> windows;
+        for (const SilentSpan &span : player.silentSpans()) {
+            if (span.begin < from || span.begin >= to)
+                continue;
+            if (std::isfinite(span.end) && *controller.timelineSeconds(span.end + 0.15) <= 0)
+                continue; // over before the recording began
+            const int last = std::isfinite(span.end) ? std::min(windowAt(span.end + 0.15), lastWindow) : lastWindow;
+            for (int w = windowAt(span.begin - 0.3); w <= last; ++w)
+                windows << w;
+        }
+        return windows;
+    }
 };
 
 QString windowsText(const QList<int> &windows)
@@ -97,7 +114,7 @@ private slots:
     }
 
     // A tone already plays into each source when the recording starts: the track holds it from
-    // its first sample on (within 50 ms, the players' latency), without a gap.
+    // its first sample on (within 50 ms), without a gap but where the player itself fell silent.
     void recordingBeginsWithTheSound_data()
     {
         QTest::addColumn<RecordingMode>("mode");
@@ -123,19 +140,38 @@ private slots:
         QTRY_VERIFY(Recorder::framesIn(recorder.micFile()) >= wanted);
         if (systemAudio)
             QTRY_VERIFY(Recorder::framesIn(recorder.systemFile()) >= wanted);
+        // Where the recorder's streams are, as the server sees them.
+        const QString micSource = sourceOfStream(QStringLiteral("Microphone"));
+        const int lastWindow = int(1.5 / window) - 1;
+        // Windows a player left silent itself (it ran out of samples on a busy machine, or
+        // started again) are not the recorder's.
+        const QList<int> micPlayerSilent = recorder.silentWindowsOf(mic, lastWindow);
+        const QList<int> speakersPlayerSilent = recorder.silentWindowsOf(speakers, lastWindow);
         QCoro::waitFor(recorder.controller.stop());
         QVERIFY(recorder.finished.has_value());
+        QCOMPARE(micSource, QStringLiteral("virtmic"));
 
-        QList<std::pair<QString, double>> tracks{{recorder.micFile(), 440}};
+        struct Track
+        {
+            QString file;
+            double frequency;
+            QList<int> playerSilent;
+        };
+        QList<Track> tracks{{recorder.micFile(), 440, micPlayerSilent}};
         if (systemAudio)
-            tracks.append({recorder.systemFile(), 1000});
-        for (const auto &[file, frequency] : tracks) {
-            const auto profile = toneProfile(readTrack(file), frequency);
+            tracks.append({recorder.systemFile(), 1000, speakersPlayerSilent});
+        for (const Track &track : tracks) {
+            const auto profile = toneProfile(readTrack(track.file), track.frequency);
             const ToneSpan span = findTone(profile, present);
-            QVERIFY2(span.first >= 0 && span.first * window <= 0.05,
-                     qPrintable(QStringLiteral("%1: the tone begins %2 s into the track").arg(file).arg(span.first * window)));
-            const QList<int> quiet = quietWindows(profile, span.first, int(1.5 / window) - 1, present);
-            QVERIFY2(quiet.isEmpty(), qPrintable(QStringLiteral("%1: no tone at %2 s").arg(file, windowsText(quiet))));
+            QVERIFY2(span.first >= 0 && (span.first * window <= 0.05 || track.playerSilent.contains(span.first - 1)),
+                     qPrintable(QStringLiteral("%1: the tone begins %2 s into the track").arg(track.file).arg(span.first * window)));
+            QList<int> quiet = quietWindows(profile, span.first, lastWindow, present);
+            const qsizetype allQuiet = quiet.size();
+            quiet.removeIf([&track](int w) { return track.playerSilent.contains(w); });
+            if (allQuiet > quiet.size())
+                qInfo("%s: %lld windows without the tone where the player left the sink silent",
+                      qPrintable(track.file), qlonglong(allQuiet - quiet.size()));
+            QVERIFY2(quiet.isEmpty(), qPrintable(QStringLiteral("%1: no tone at %2 s").arg(track.file, windowsText(quiet))));
         }
     }
 
@@ -186,17 +222,6 @@ private slots:
         // Where the recorder's stream is at the end, as the server sees it.
         const QString micSource = sourceOfStream(QStringLiteral("Microphone"));
         const QString defaultSource = run(QStringLiteral("pactl"), {QStringLiteral("get-default-source")});
-        // Windows a player left silent itself: it ran out of samples (a busy machine).
-        auto silentOf = [&recorder](const TonePlayer &player) {
-            QList<int> windows;
-            for (double u : player.underruns()) {
-                for (int w = recorder.windowAt(u) - 5; w <= recorder.windowAt(u) + 15; ++w)
-                    windows << w;
-            }
-            return windows;
-        };
-        const QList<int> micPlayerSilent = silentOf(mic);
-        const QList<int> speakersPlayerSilent = silentOf(speakers);
         // The player's own restart: a tone missing because the player was late, or played into
         // another sink, is not the recorder's fault. A stream of the player that never begins to
         // play is started again after a second, so it may come back later than the recorder.
@@ -205,6 +230,17 @@ private slots:
             if (s > gone && playerBack == 0)
                 playerBack = s;
         }
+        // Windows a player left silent itself before the server went, and after it played again:
+        // it ran out of samples (a busy machine), or started again.
+        const int lastWindow = recorder.windowAt(end);
+        const QList<int> micSilentBefore = recorder.silentWindowsOf(mic, lastWindow, -INFINITY, gone);
+        const QList<int> micPlayerSilent = recorder.silentWindowsOf(mic, lastWindow, playerBack);
+        double speakersBack = 0;
+        for (double s : speakers.started()) {
+            if (s > gone && speakersBack == 0)
+                speakersBack = s;
+        }
+        const QList<int> speakersPlayerSilent = recorder.silentWindowsOf(speakers, lastWindow, speakersBack);
         const int playingWindow = recorder.windowAt(mic.started().value(0, gone));
         const int goneWindow = recorder.windowAt(gone);
         const int backWindow = recorder.windowAt(back);
@@ -235,9 +271,10 @@ private slots:
         QVERIFY2(int(micProfile.size()) > endWindow,
                  qPrintable(QStringLiteral("the microphone track ends %1 s before the end of the measure")
                                 .arg((endWindow - int(micProfile.size())) * window)));
-        // Before: the tone from 50 ms after the player started to half a second before the
+        // Before: the tone from 60 ms after the player started to half a second before the
         // server went (it ends its streams while it shuts down).
-        const QList<int> quietBefore = quietWindows(micProfile, playingWindow + 3, goneWindow - 25, present);
+        QList<int> quietBefore = quietWindows(micProfile, playingWindow + 3, goneWindow - 25, present);
+        quietBefore.removeIf([&micSilentBefore](int w) { return micSilentBefore.contains(w); });
         QVERIFY2(quietBefore.isEmpty(), qPrintable(QStringLiteral("no microphone tone at %1 s before the restart").arg(windowsText(quietBefore))));
         QVERIFY2(quiet.isEmpty(), qPrintable(QStringLiteral("no microphone tone at %1 s; the server was back at %2 s")
                                                  .arg(windowsText(quiet)).arg(backWindow * window)));
@@ -249,6 +286,67 @@ private slots:
         systemQuiet.removeIf([&speakersPlayerSilent](int w) { return speakersPlayerSilent.contains(w); });
         QVERIFY(int(systemProfile.size()) > endWindow);
         QVERIFY2(systemQuiet.isEmpty(), qPrintable(QStringLiteral("no computer audio at %1 s").arg(windowsText(systemQuiet))));
+    }
+
+    // One recording through several restarts of the whole sound server, the microphone made
+    // late in some of them (the server then places the stream on a fallback, or has a monitor
+    // as its default input, until the microphone is there): 3 s after the server accepts
+    // clients, the microphone's stream is on the default input, as the server reports it.
+    // TOVRIN_TEST_SOUND_RESTARTS sets how many restarts (4 unless set).
+    void microphoneStaysOnTheDefaultInput()
+    {
+        const QString control = qEnvironmentVariable("TOVRIN_TEST_SOUND_CONTROL");
+        if (control.isEmpty())
+            QSKIP("The sound server can be restarted only under scripts/with-test-services.");
+        const int restarts = qEnvironmentVariableIsSet("TOVRIN_TEST_SOUND_RESTARTS")
+                                 ? qEnvironmentVariableIntValue("TOVRIN_TEST_SOUND_RESTARTS")
+                                 : 4;
+        // Seconds after the server accepts clients that the microphone is made, in every other
+        // restart: from just after the recorder reconnects to well after it.
+        const QList<double> lateBy{0.03, 1.0, 0.3, 1.5, 0.1};
+        Recorder recorder;
+        QVERIFY(recorder.start(RecordingMode::microphone, false));
+        QCOMPARE(waitForStreamSource(QStringLiteral("Microphone"), QStringLiteral("virtmic")), QStringLiteral("virtmic"));
+
+        QStringList report;
+        QStringList wrong;
+        for (int i = 0; i < restarts; ++i) {
+            QStringList args{QStringLiteral("restart")};
+            const bool late = i % 2 == 1;
+            if (late)
+                args << QStringLiteral("--mic-after") << QString::number(lateBy[(i / 2) % lateBy.size()]);
+            ServerWatch watch;
+            const double began = audioHostSeconds();
+            QProcess restart;
+            restart.start(control, args);
+            QTRY_COMPARE_WITH_TIMEOUT(restart.state(), QProcess::NotRunning, hangGuardMs);
+            QCOMPARE(restart.exitCode(), 0);
+            QTRY_VERIFY(watch.back() > 0);
+            const double back = watch.back();
+            // The devices are all there once the script is done; under load that can be after
+            // the 3 s, and then the microphone has 1 s from then.
+            const double devicesAt = audioHostSeconds();
+            const double due = std::max(back + 3.0, devicesAt + 1.0);
+            QTRY_VERIFY_WITH_TIMEOUT(audioHostSeconds() >= due, hangGuardMs);
+            const QString source = sourceOfStream(QStringLiteral("Microphone"));
+            const QString defaultSource = run(QStringLiteral("pactl"), {QStringLiteral("get-default-source")});
+            const QString line = QStringLiteral("restart %1%2: server back after %3 s, devices after %4 s more; at %5 s "
+                                                "the microphone records \"%6\", the default input is \"%7\"")
+                                     .arg(i + 1)
+                                     .arg(late ? QStringLiteral(" (microphone %1 s late)").arg(args.last()) : QString())
+                                     .arg(back - began, 0, 'f', 2)
+                                     .arg(devicesAt - back, 0, 'f', 2)
+                                     .arg(due - back, 0, 'f', 2)
+                                     .arg(source, defaultSource);
+            report << line;
+            qInfo("%s", qPrintable(line));
+            if (source != defaultSource || defaultSource != QLatin1String("virtmic"))
+                wrong << line;
+        }
+        QTRY_VERIFY2(recorder.controller.notice().isEmpty(), qPrintable(recorder.controller.notice()));
+        QCoro::waitFor(recorder.controller.stop());
+        QVERIFY(recorder.finished.has_value());
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
     }
 };
 
