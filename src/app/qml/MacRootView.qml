@@ -146,7 +146,7 @@ Item {
             width: 460
             height: 230
             padding: 0
-            background: Rectangle { color: TovrinColor.background; radius: 12 }
+            background: MacSheetBackground {}
             contentItem: Loader { source: "qrc:/Tovrin/Account/MacTermsUpdateSheet.qml" }
         }
     }

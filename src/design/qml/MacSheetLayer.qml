@@ -24,7 +24,7 @@ Item {
     Rectangle {
         objectName: "sheetScrim"
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.25)
+        color: TovrinColor.scrim
         MouseArea {
             anchors.fill: parent
             hoverEnabled: true

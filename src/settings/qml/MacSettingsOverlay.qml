@@ -29,7 +29,7 @@ Item {
     Rectangle {
         objectName: "settingsBackdrop"
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.2)
+        color: TovrinColor.scrim
         MouseArea {
             anchors.fill: parent
             hoverEnabled: true

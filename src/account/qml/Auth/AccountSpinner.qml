@@ -4,7 +4,7 @@ import QtQuick.Shapes
 // A small circular progress indicator in one colour.
 Item {
     id: root
-    property color color: "black"
+    property color color: TovrinColor.text
     implicitWidth: 18
     implicitHeight: 18
 

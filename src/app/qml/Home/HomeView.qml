@@ -203,7 +203,7 @@ Item {
             if (root.model.needsAttention)
                 root.model.needsAttention.showNeedsAttention = false
         }
-        background: Rectangle { color: TovrinColor.background; radius: 12 }
+        background: MacSheetBackground {}
         // Loaded by address when shown, with the sheets it opens.
         onAboutToShow: needsAttentionLoader.setSource("NeedsAttentionSheet.qml", { model: root.model.needsAttention })
         Loader {

@@ -535,10 +535,7 @@ SidebarPanel {
         closePolicy: Popup.NoAutoClose
         padding: 0
         visible: root.model.deleteSheet !== null
-        background: Rectangle {
-            radius: 12
-            color: TovrinColor.background
-        }
+        background: MacSheetBackground {}
         // Made by address: Qt 6.4's Loader refuses a component declared in this file (a bound
         // component made in the loader's own context), and the popup showed empty.
         contentItem: Loader {
