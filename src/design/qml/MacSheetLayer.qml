@@ -34,4 +34,8 @@ Item {
         id: holder
         anchors.fill: parent
     }
+    FocusReturn {
+        shown: layer.visible
+        within: holder
+    }
 }

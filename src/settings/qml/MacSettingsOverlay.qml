@@ -20,6 +20,10 @@ Item {
     }
 
     MacSettingsOverlayModel { id: rules }
+    FocusReturn {
+        shown: overlay.shown
+        within: panelItem
+    }
 
     // The keyboard goes into the panel as it opens (once shown: a hidden item takes no focus):
     // the next Tab reaches its first page's row.

@@ -138,6 +138,7 @@ Item {
     }
 
     TovrinPageBackground { anchors.fill: parent }
+    FocusReveal {}
 
     TovrinAppShell {
         id: shell
@@ -149,6 +150,8 @@ Item {
             id: stack
             objectName: "navigationStack"
             anchors.fill: parent
+            // The main pane, named after the page it shows.
+            Accessible.name: root.titleOf(root.navigator.current) || "Home"
         }
     }
 

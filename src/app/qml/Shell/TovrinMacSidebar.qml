@@ -139,9 +139,21 @@ SidebarPanel {
         Accessible.ignored: text === ""
     }
 
-    ColumnLayout {
+    // In a window too low for all of it the column scrolls, so its last rows (the account
+    // button) stay reachable; otherwise it fills the sidebar and stays put.
+    Flickable {
+        id: columnScroll
         anchors.fill: parent
-        anchors.margins: 10
+        contentHeight: Math.max(height, column.implicitHeight + 20)
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: contentHeight > height
+        clip: true
+    ColumnLayout {
+        id: column
+        x: 10
+        y: 10
+        width: columnScroll.width - 20
+        height: columnScroll.contentHeight - 20
         spacing: 0
 
         // Header
@@ -521,6 +533,7 @@ SidebarPanel {
                 }
             }
         }
+    }
     }
 
     // The one confirmation for deleting or leaving, over the window. Escape and Cancel go
