@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Tovrin.Design
 
 // A small circular progress indicator in one colour.
 Item {
