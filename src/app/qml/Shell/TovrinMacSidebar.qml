@@ -548,7 +548,8 @@ SidebarPanel {
         closePolicy: Popup.NoAutoClose
         padding: 0
         visible: root.model.deleteSheet !== null
-        background: MacSheetBackground {}
+        // The sheet draws its own face.
+        background: Item {}
         // Made by address: Qt 6.4's Loader refuses a component declared in this file (a bound
         // component made in the loader's own context), and the popup showed empty.
         contentItem: Loader {
