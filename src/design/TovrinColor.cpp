@@ -79,7 +79,9 @@ QColor TovrinColor::system(SystemColor color, bool dark)
     // Fixed values close to the desktop conventions, so the look does not depend on the Qt style.
     switch (color) {
     case LabelColor: return dark ? QColor(255, 255, 255, 217) : QColor(0, 0, 0, 217);
-    case SecondaryLabelColor: return dark ? QColor(255, 255, 255, 140) : QColor(0, 0, 0, 128);
+    // Dark: brighter than the usual 55 %, so secondary words dimmed further (a waiting step) still
+    // read on the black page.
+    case SecondaryLabelColor: return dark ? QColor(255, 255, 255, 179) : QColor(0, 0, 0, 128);
     case WindowBackgroundColor: return dark ? QColor(50, 50, 50) : QColor(236, 236, 236);
     case ControlBackgroundColor: return dark ? QColor(30, 30, 30) : QColor(255, 255, 255);
     case QuaternaryLabelColor: return dark ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 26);
@@ -87,6 +89,17 @@ QColor TovrinColor::system(SystemColor color, bool dark)
     case RedColor: return dark ? QColor(255, 69, 58) : QColor(255, 59, 48);
     }
     return {};
+}
+
+QColor TovrinColor::askTone(const QString &tone, bool fill)
+{
+    if (tone == QLatin1String("needs"))
+        return fill ? fractions(0.98, 0.93, 0.87) : fractions(0.54, 0.29, 0.02);
+    if (tone == QLatin1String("answered"))
+        return fill ? fractions(0.89, 0.95, 0.91) : fractions(0.11, 0.42, 0.20);
+    if (tone == QLatin1String("draft"))
+        return fill ? fractions(0.93, 0.93, 0.94) : fractions(0.33, 0.33, 0.35);
+    return fill ? fractions(0.91, 0.93, 0.96) : fractions(0.23, 0.29, 0.39);
 }
 
 QColor TovrinColor::resolve(Member member, bool dark)
@@ -116,6 +129,39 @@ QColor TovrinColor::resolve(Member member, bool dark)
     case PaleYellow: return dark ? fractions(0.25, 0.22, 0.12) : fractions(1.0, 0.938, 0.70);
     case PaleLavender: return dark ? fractions(0.23, 0.18, 0.29) : fractions(0.902, 0.842, 0.976);
     case PaleRose: return dark ? fractions(0.29, 0.17, 0.20) : fractions(0.984, 0.808, 0.85);
+
+    // On the black page a shadow cannot show: what floats keeps a light edge there instead.
+    case Scrim: return dark ? QColor(0, 0, 0, 153) : QColor(0, 0, 0, 64);
+    case Shadow: return dark ? QColor(0, 0, 0, 180) : QColor(0, 0, 0, 41);
+    case Edge: return dark ? QColor(255, 255, 255, 46) : QColor(0, 0, 0, 20);
+    case Hover: return dark ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 15);
+    case Sheen: return dark ? QColor(255, 255, 255, 15) : QColor(255, 255, 255, 140);
+    case OnAccent: return dark ? QColor(0, 0, 0, 217) : QColor(255, 255, 255);
+    case Accent: return dark ? rgb255(64, 156, 255) : rgb255(0, 100, 225);
+    case Success: return dark ? rgb255(48, 209, 88) : rgb255(36, 138, 61);
+    case SuccessFill: return dark ? rgb255(48, 209, 88) : rgb255(52, 199, 89);
+    case Warning: return dark ? rgb255(255, 159, 10) : rgb255(255, 149, 0);
+    case WarmText: return dark ? rgb255(255, 200, 120) : rgb255(138, 83, 0);
+    case WarmFill: return dark ? rgb255(58, 45, 22) : rgb255(255, 246, 230);
+    case TertiaryText: return dark ? rgb255(152, 152, 157) : rgb255(142, 142, 147);
+    // Ink on what stays light in either appearance (a photo's white card, the style's dialogs),
+    // and the dark badge over a picture.
+    case InkOnLight: return QColor(0, 0, 0, 217);
+    case InkOnLightFaint: return QColor(0, 0, 0, 153);
+    case BadgeScrim: return QColor(0, 0, 0, 166);
+    // The record button's lime carries dark ink in either appearance.
+    case LimeVivid: return fractions(0.805, 0.852, 0.245);
+    case LimeVividEnd: return fractions(0.872, 0.9, 0.365);
+    case SlideInk: return dark ? fractions(0.70, 0.82, 0.62) : fractions(0.231, 0.353, 0.196);
+    case SlideTint: return dark ? fractions(0.14, 0.20, 0.12) : fractions(0.886, 0.929, 0.847);
+    case SlideLine: return dark ? fractions(0.36, 0.47, 0.30) : fractions(0.486, 0.604, 0.427);
+    case LavenderDot: return rgb255(184, 178, 217);
+    case Surface: return dark ? resolve(Stone, true) : rgb255(255, 255, 255);
+    case Selection: return dark ? QColor(64, 156, 255, 102) : QColor(31, 79, 173, 77);
+    case PictureCard: return rgb255(255, 255, 255);
+    case DestructiveOnLight: return rgb255(190, 20, 20);
+    case SoftShadow: return dark ? QColor(0, 0, 0, 0) : QColor(0, 0, 0, 15);
+    case DisabledFill: return dark ? QColor(255, 255, 255, 38) : rgb255(214, 214, 214);
     }
     return {};
 }

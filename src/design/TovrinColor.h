@@ -38,12 +38,45 @@ class TovrinColor : public QObject
     Q_PROPERTY(QColor paleLavender READ paleLavender NOTIFY darkChanged)
     Q_PROPERTY(QColor paleRose READ paleRose NOTIFY darkChanged)
     Q_PROPERTY(QColor systemRed READ systemRed NOTIFY darkChanged)
+    // Colours of our own beside the base palette: what floats (its dimming, shadow and edge), the
+    // hover fill, the accents and the tones of notes and states, each with a dark value that
+    // keeps its text readable on the black page.
+    Q_PROPERTY(QColor scrim READ scrim NOTIFY darkChanged)
+    Q_PROPERTY(QColor shadow READ shadow NOTIFY darkChanged)
+    Q_PROPERTY(QColor edge READ edge NOTIFY darkChanged)
+    Q_PROPERTY(QColor hover READ hover NOTIFY darkChanged)
+    Q_PROPERTY(QColor sheen READ sheen NOTIFY darkChanged)
+    Q_PROPERTY(QColor onAccent READ onAccent NOTIFY darkChanged)
+    Q_PROPERTY(QColor accent READ accent NOTIFY darkChanged)
+    Q_PROPERTY(QColor success READ success NOTIFY darkChanged)
+    Q_PROPERTY(QColor successFill READ successFill NOTIFY darkChanged)
+    Q_PROPERTY(QColor warning READ warning NOTIFY darkChanged)
+    Q_PROPERTY(QColor warmText READ warmText NOTIFY darkChanged)
+    Q_PROPERTY(QColor warmFill READ warmFill NOTIFY darkChanged)
+    Q_PROPERTY(QColor tertiaryText READ tertiaryText NOTIFY darkChanged)
+    Q_PROPERTY(QColor inkOnLight READ inkOnLight NOTIFY darkChanged)
+    Q_PROPERTY(QColor inkOnLightFaint READ inkOnLightFaint NOTIFY darkChanged)
+    Q_PROPERTY(QColor badgeScrim READ badgeScrim NOTIFY darkChanged)
+    Q_PROPERTY(QColor limeVivid READ limeVivid NOTIFY darkChanged)
+    Q_PROPERTY(QColor limeVividEnd READ limeVividEnd NOTIFY darkChanged)
+    Q_PROPERTY(QColor slideInk READ slideInk NOTIFY darkChanged)
+    Q_PROPERTY(QColor slideTint READ slideTint NOTIFY darkChanged)
+    Q_PROPERTY(QColor slideLine READ slideLine NOTIFY darkChanged)
+    Q_PROPERTY(QColor lavenderDot READ lavenderDot NOTIFY darkChanged)
+    Q_PROPERTY(QColor surface READ surface NOTIFY darkChanged)
+    Q_PROPERTY(QColor selection READ selection NOTIFY darkChanged)
+    Q_PROPERTY(QColor disabledFill READ disabledFill NOTIFY darkChanged)
+    Q_PROPERTY(QColor pictureCard READ pictureCard NOTIFY darkChanged)
+    Q_PROPERTY(QColor destructiveOnLight READ destructiveOnLight NOTIFY darkChanged)
+    Q_PROPERTY(QColor softShadow READ softShadow NOTIFY darkChanged)
 
 public:
     enum Member {
         Background, BackgroundWarm, Text, SecondaryText, Border, Separator, Card, CardRaised,
         SoftChip, PrimaryAction, OnPrimaryAction, Lime, LimeDark, PaleLime, PaleYellow,
         PaleLavender, PaleRose, SystemRed,
+        Scrim, Shadow, Edge, Hover, Sheen, OnAccent, Accent, Success, SuccessFill, Warning, WarmText, WarmFill, TertiaryText,
+        InkOnLight, InkOnLightFaint, BadgeScrim, LimeVivid, LimeVividEnd, SlideInk, SlideTint, SlideLine, LavenderDot, Surface, Selection, DisabledFill, PictureCard, SoftShadow, DestructiveOnLight,
         // The four colours of our own the others rest on.
         Paper, Stone, Chip, Line
     };
@@ -61,6 +94,9 @@ public:
     // The value of a member in the light or the dark appearance.
     static QColor resolve(Member member, bool dark);
     static QColor system(SystemColor color, bool dark);
+    // An ask's status capsule ("needs", "waiting", "answered", "draft"): its words or its fill,
+    // the same in either appearance.
+    Q_INVOKABLE static QColor askTone(const QString &tone, bool fill);
 
     bool dark() const { return m_dark; }
     void setDark(bool dark);
@@ -91,6 +127,34 @@ public:
     QColor paleLavender() const { return resolve(PaleLavender, m_dark); }
     QColor paleRose() const { return resolve(PaleRose, m_dark); }
     QColor systemRed() const { return resolve(SystemRed, m_dark); }
+    QColor scrim() const { return resolve(Scrim, m_dark); }
+    QColor shadow() const { return resolve(Shadow, m_dark); }
+    QColor edge() const { return resolve(Edge, m_dark); }
+    QColor hover() const { return resolve(Hover, m_dark); }
+    QColor sheen() const { return resolve(Sheen, m_dark); }
+    QColor onAccent() const { return resolve(OnAccent, m_dark); }
+    QColor accent() const { return resolve(Accent, m_dark); }
+    QColor success() const { return resolve(Success, m_dark); }
+    QColor successFill() const { return resolve(SuccessFill, m_dark); }
+    QColor warning() const { return resolve(Warning, m_dark); }
+    QColor warmText() const { return resolve(WarmText, m_dark); }
+    QColor warmFill() const { return resolve(WarmFill, m_dark); }
+    QColor tertiaryText() const { return resolve(TertiaryText, m_dark); }
+    QColor inkOnLight() const { return resolve(InkOnLight, m_dark); }
+    QColor inkOnLightFaint() const { return resolve(InkOnLightFaint, m_dark); }
+    QColor badgeScrim() const { return resolve(BadgeScrim, m_dark); }
+    QColor limeVivid() const { return resolve(LimeVivid, m_dark); }
+    QColor limeVividEnd() const { return resolve(LimeVividEnd, m_dark); }
+    QColor slideInk() const { return resolve(SlideInk, m_dark); }
+    QColor slideTint() const { return resolve(SlideTint, m_dark); }
+    QColor slideLine() const { return resolve(SlideLine, m_dark); }
+    QColor lavenderDot() const { return resolve(LavenderDot, m_dark); }
+    QColor surface() const { return resolve(Surface, m_dark); }
+    QColor selection() const { return resolve(Selection, m_dark); }
+    QColor disabledFill() const { return resolve(DisabledFill, m_dark); }
+    QColor pictureCard() const { return resolve(PictureCard, m_dark); }
+    QColor softShadow() const { return resolve(SoftShadow, m_dark); }
+    QColor destructiveOnLight() const { return resolve(DestructiveOnLight, m_dark); }
 
 signals:
     void darkChanged();

@@ -146,6 +146,8 @@ private slots:
         QVERIFY(screens.screenshot("name-page"));
         model->setName("Ann Marie Lee");
         QTRY_VERIFY(screens.find("nameSave")->isEnabled());
+        // The button fades in: the picture shows it once it is there.
+        QTRY_COMPARE(screens.find("nameSave")->opacity(), 1.0);
         QVERIFY(screens.screenshot("name-page-edited"));
     }
 

@@ -92,13 +92,13 @@ public:
     ShellScreensFixture &operator=(const ShellScreensFixture &) = delete;
 
     // The home view in a window of the desktop's usual size (the inbox left unloaded).
-    bool show(ScreenHarness &screens)
+    bool show(ScreenHarness &screens, QSize size = {1320, 880})
     {
         return screens.load(QStringLiteral("Tovrin.App"), QStringLiteral("HomeView"),
                             {{"navigator", QVariant::fromValue<QObject *>(&navigator)},
                              {"model", QVariant::fromValue<QObject *>(home.get())},
                              {"loadsInbox", false}},
-                            {1320, 880});
+                            size);
     }
 
     // The clock the store and the sidebar read.

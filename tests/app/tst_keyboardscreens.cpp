@@ -2,7 +2,10 @@
 // main actions after the sidebar, every focused control draws a focus ring; Escape closes the
 // settings panel after a switch inside it was used; inside the panel Tab walks its navigation and
 // Space opens a page; menu triggers and clear buttons answer Tab and Space; Ctrl+F focuses the
-// sessions page's search; Ctrl+W closes the window.
+// sessions page's search; Ctrl+W closes the window. At the window's smallest size (which fits a
+// 1366x768 screen at 125 %) every stop Tab reaches lies inside the window, and what a screen
+// reader hears for each (the focus object's accessibility interface) has a name and a role; closing
+// the settings panel gives the keyboard back to what opened it.
 // PNGs go to <build>/screenshots/app-keyboard-<state>.png.
 
 #include "ScreenHarness.h"
@@ -12,6 +15,8 @@
 #include "services/MacSettings.h"
 
 #include <QAccessible>
+#include <QGuiApplication>
+#include <QJsonObject>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -119,6 +124,93 @@ private slots:
         press(Qt::Key_Backtab);
         QCOMPARE(nameOf(focused()), QStringLiteral("Account and settings"));
         QVERIFY(ringShown(focused()) && !ringShown(meeting));
+    }
+
+    // The smallest window: it fits 1093x614 (a 1366x768 screen at 125 %); there each Tab stop is
+    // scrolled into the window, and the screen reader hears a name and a role for each, through
+    // the accessibility interface of the focus object, as the bridge reads it.
+    void everyStopShowsAndIsNamedInTheSmallestWindow()
+    {
+        QVERIFY(screens.load(QStringLiteral("Tovrin.App"), QStringLiteral("Main")));
+        const QSize smallest = screens.window()->minimumSize();
+        QVERIFY2(smallest.width() <= 1093 && smallest.height() <= 614 && smallest.width() >= 640,
+                 qPrintable(QStringLiteral("%1x%2").arg(smallest.width()).arg(smallest.height())));
+        QVERIFY(screens.reset());
+
+        // More sessions than the sidebar's list shows at once.
+        ShellScreensFixture::Options many = ShellScreensFixture::weeklyPlanning();
+        for (int i = 2; i <= 16; ++i) {
+            many.sessions.append(NativeSessionRecord::fromBackendSession(QJsonObject{
+                {"id", QStringLiteral("s%1").arg(i)}, {"title", QStringLiteral("Session %1").arg(i)},
+                {"createdAt", "2026-03-01T09:00:00Z"}, {"ownerUserId", "me"}}));
+        }
+        shell.reset();
+        shell = std::make_unique<ShellScreensFixture>(many);
+        QVERIFY(shell->show(screens, smallest));
+        QVERIFY(screens.screenshot(QStringLiteral("keyboard-smallest-window")));
+
+        const QRectF window(QPointF(), screens.window()->size());
+        QQuickItem *first = nullptr;
+        QStringList stops;
+        for (int i = 0; i < 120; ++i) {
+            press(Qt::Key_Tab);
+            QQuickItem *item = focused();
+            QVERIFY(item);
+            if (item == first)
+                break;
+            if (!first)
+                first = item;
+            const QString name = nameOf(item);
+            stops << name;
+            // Its view scrolled it in: the whole item lies inside the window and inside every
+            // clipping view it sits in.
+            QRectF shown = item->mapRectToScene(QRectF(QPointF(), item->size()));
+            for (QQuickItem *at = item->parentItem(); at; at = at->parentItem()) {
+                if (at->clip())
+                    shown &= at->mapRectToScene(QRectF(QPointF(), at->size()));
+            }
+            const QRectF whole = item->mapRectToScene(QRectF(QPointF(), item->size()));
+            QVERIFY2(window.contains(whole.center()) && shown.height() >= whole.height() - 1,
+                     qPrintable(QStringLiteral("%1 lies outside the window at %2,%3 after %4")
+                                    .arg(name).arg(whole.x()).arg(whole.y()).arg(stops.join(QStringLiteral(", ")))));
+            // What the reader hears for this stop: the accessibility interface of the focus
+            // object, its name and its role, as the desktop's bridge reads them.
+            QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(QGuiApplication::focusObject());
+            QVERIFY(heard);
+            QVERIFY2(!heard->text(QAccessible::Name).isEmpty() && heard->role() != QAccessible::LayeredPane
+                         && heard->role() != QAccessible::NoRole && heard->role() != QAccessible::Client,
+                     qPrintable(QStringLiteral("a nameless stop after %1: role %2, object %3")
+                                    .arg(stops.join(QStringLiteral(", ")))
+                                    .arg(int(heard->role()))
+                                    .arg(item->objectName())));
+        }
+        QCOMPARE(focused(), first);
+        // The round reached the sessions below the list's fold and the account button under it.
+        QVERIFY2(stops.contains(QStringLiteral("Session 16")) && stops.contains(QStringLiteral("Account and settings")),
+                 qPrintable(stops.join(QStringLiteral(", "))));
+    }
+
+    // Escape on the settings panel opened from the keyboard gives the focus back to its opener.
+    void closingSettingsGivesTheFocusBack()
+    {
+        shell.reset();
+        shell = std::make_unique<ShellScreensFixture>();
+        auto *model = new MacRootViewModel(this);
+        model->setInputs({.signedIn = true});
+        QVERIFY(screens.load(QStringLiteral("Tovrin.App"), QStringLiteral("MacRootView"),
+                             {{"model", QVariant::fromValue<QObject *>(model)}, {"bootstrap", false}}, QSize(1320, 880)));
+        QTRY_VERIFY(named(QStringLiteral("Account and settings")));
+        QQuickItem *account = named(QStringLiteral("Account and settings"));
+        for (int i = 0; i < 60 && focused() != account; ++i)
+            press(Qt::Key_Tab);
+        QCOMPARE(focused(), account);
+        press(Qt::Key_Space);
+        QTRY_VERIFY(MacSettings::shared().isOpen());
+        QTRY_VERIFY(screens.isShown(QStringLiteral("settingsPanel")));
+        QTRY_VERIFY(screens.find(QStringLiteral("settingsPanel"))->hasActiveFocus());
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!MacSettings::shared().isOpen());
+        QTRY_COMPARE(focused(), account);
     }
 
     // A click focuses nothing and shows no ring.

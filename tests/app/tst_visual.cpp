@@ -293,8 +293,9 @@ private slots:
         QVERIFY(harness.load(QStringLiteral("Tovrin.App"), QStringLiteral("Main")));
         QQuickWindow *window = harness.window();
         QCOMPARE(window->title(), QStringLiteral("Tovrin"));
-        QCOMPARE(window->minimumSize(), QSize(960, 640));
-        QVERIFY(window->width() >= 960 && window->height() >= 640);
+        // The smallest window fits a 1366x768 screen at 125 % with the desktop's bars.
+        QCOMPARE(window->minimumSize(), QSize(960, 560));
+        QVERIFY(window->width() >= 960 && window->height() >= 560);
     }
 };
 

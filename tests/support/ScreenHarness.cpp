@@ -2,12 +2,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFont>
+#include <QHash>
 #include <QMutex>
 #include <QtMath>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QtQml/qqml.h>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -56,7 +61,148 @@ void collectTree(QQuickItem *item, const QString &name, QList<QQuickItem *> &fou
         collectTree(child, name, found, firstOnly);
 }
 
+// The relative luminance and contrast ratio of the web's accessibility guidelines.
+double luminance(QRgb rgb)
+{
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A colour drawn at an opacity over an opaque one, as the scene graph blends it.
+QRgb over(const QColor &colour, double opacity, QRgb below)
+{
+    const double a = colour.alphaF() * opacity;
+    const auto mix = [a](int top, int bottom) { return int(std::lround(top * a + bottom * (1 - a))); };
+    return qRgb(mix(colour.red(), qRed(below)), mix(colour.green(), qGreen(below)), mix(colour.blue(), qBlue(below)));
+}
+
+// Where an item shows in the scene: its rectangle cut by every clipping item above it and by
+// the window; empty when a hidden, transparent or disabled item (or one of its parents) hides it.
+QRectF shownRect(QQuickItem *item, const QSizeF &window, double *opacity)
+{
+    QRectF rect = item->mapRectToScene(QRectF(QPointF(), item->size()));
+    *opacity = 1;
+    for (QQuickItem *at = item; at; at = at->parentItem()) {
+        if (!at->isVisible() || !at->isEnabled())
+            return {};
+        *opacity *= at->opacity();
+        if (at != item && at->clip())
+            rect &= at->mapRectToScene(QRectF(QPointF(), at->size()));
+    }
+    return rect & QRectF(QPointF(), window);
+}
+
+// Every shown item in the order the scene draws it: children below zero first, then the item,
+// then the rest, each group by z.
+void paintOrder(QQuickItem *item, QList<QQuickItem *> &order)
+{
+    if (!item || !item->isVisible())
+        return;
+    QList<QQuickItem *> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(), [](QQuickItem *a, QQuickItem *b) { return a->z() < b->z(); });
+    qsizetype i = 0;
+    for (; i < children.size() && children.at(i)->z() < 0; ++i)
+        paintOrder(children.at(i), order);
+    order.append(item);
+    for (; i < children.size(); ++i)
+        paintOrder(children.at(i), order);
+}
+
+// Whether a filled rectangle drawn after the text lies over it (a dimming, a sheet, a popup):
+// what it covers is not meant to be read.
+bool covered(QQuickItem *text, const QList<QQuickItem *> &order, qsizetype at, const QSizeF &window)
+{
+    const QPointF centre = text->mapToScene(QPointF(text->width() / 2, text->height() / 2));
+    for (qsizetype i = at + 1; i < order.size(); ++i) {
+        QQuickItem *over = order.at(i);
+        if (!over->inherits("QQuickRectangle") || text->isAncestorOf(over))
+            continue;
+        const QColor fill = over->property("color").value<QColor>();
+        double opacity = 1;
+        const QRectF shown = shownRect(over, window, &opacity);
+        if (fill.alphaF() * opacity > 0.05 && shown.contains(centre))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+QStringList ScreenHarness::lowContrastTexts(const QImage &picture) const
+{
+    QStringList faults;
+    if (!m_window || picture.isNull())
+        return faults;
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const double scale = image.devicePixelRatio();
+    QList<QQuickItem *> order;
+    paintOrder(m_window->contentItem(), order);
+    for (qsizetype at = 0; at < order.size(); ++at) {
+        QQuickItem *text = order.at(at);
+        if (!text->inherits("QQuickText") || text->property("text").toString().trimmed().isEmpty()
+            || covered(text, order, at, m_window->size()))
+            continue;
+        double opacity = 1;
+        const QRectF shown = shownRect(text, m_window->size(), &opacity);
+        const QRect pixels = QRectF(shown.topLeft() * scale, shown.size() * scale).toAlignedRect() & image.rect();
+        // Too faint to be meant for reading, or too little of it shows to judge.
+        if (opacity < 0.2 || pixels.width() < 4 || pixels.height() < 6)
+            continue;
+        // What lies behind the text is the colour most of its rectangle has: glyphs cover little
+        // of it, and their smoothed edges spread over many shades.
+        QHash<QRgb, int> counts;
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = pixels.left(); x <= pixels.right(); ++x)
+                ++counts[line[x] | 0xff000000u];
+        }
+        QRgb behind = 0;
+        int most = -1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > most) {
+                most = it.value();
+                behind = it.key();
+            }
+        }
+        // Two readings, and a fault only when both say so: the text's own colour over what lies
+        // behind it (blind to what covers the text, such as a dimming), and the strongest ink
+        // the picture shows there, counted over enough pixels that a stray line or icon edge in
+        // the rectangle does not pass for text (blind to glyphs too thin to reach their colour).
+        const QColor declared = text->property("color").value<QColor>();
+        const double byColour = contrast(over(declared, opacity, behind), behind);
+        QList<double> inks;
+        inks.reserve(pixels.width() * pixels.height());
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            const double c = contrast(it.key(), behind);
+            for (int n = 0; n < it.value(); ++n)
+                inks.append(c);
+        }
+        const qsizetype enough = std::min<qsizetype>(inks.size() - 1, std::max<qsizetype>(3, inks.size() / 100));
+        std::nth_element(inks.begin(), inks.begin() + enough, inks.end(), std::greater<double>());
+        const double byPixels = inks.isEmpty() ? 1.0 : inks.at(enough);
+        const QFont font = text->property("font").value<QFont>();
+        const double pixelSize = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
+        const double needed = pixelSize >= 18 ? 3.0 : 4.5;
+        if (byColour < needed && byPixels < needed) {
+            faults.append(QStringLiteral("\"%1\" (%2) at %3,%4: contrast %5:1, needs %6:1")
+                              .arg(text->property("text").toString().left(48), text->objectName())
+                              .arg(shown.x()).arg(shown.y())
+                              .arg(std::max(byColour, byPixels), 0, 'f', 2)
+                              .arg(needed));
+        }
+    }
+    return faults;
+}
 
 void settleSceneGraphBackend()
 {
@@ -282,6 +428,7 @@ bool ScreenHarness::screenshot(const QString &state)
     const QString name = folder + QLatin1Char('/') + m_area + QLatin1Char('-') + state;
     const auto save = [this, &folder](const QString &file) {
         const QImage image = grab();
+        m_lastGrab = image;
         if (image.isNull() || !QDir().mkpath(folder) || !image.save(file)) {
             qWarning("could not save %s", qPrintable(file));
             return false;
@@ -294,6 +441,13 @@ bool ScreenHarness::screenshot(const QString &state)
     // step. A screen the test already shows dark has no second picture.
     const int paletteType = qmlTypeId("Tovrin.Design", 1, 0, "TovrinColor");
     QObject *palette = m_engine && paletteType >= 0 ? m_engine->singletonInstance<QObject *>(paletteType) : nullptr;
+    if (palette && palette->property("dark").toBool()) {
+        const QStringList faults = lowContrastTexts(m_lastGrab);
+        for (const QString &fault : faults)
+            qWarning("%s.png: text too faint: %s", qPrintable(m_area + QLatin1Char('-') + state), qPrintable(fault));
+        if (!faults.isEmpty())
+            return false;
+    }
     if (palette && !palette->property("dark").toBool()) {
         palette->setProperty("dark", true);
         // An item shown on its own lies on the page colour, as inside the window.
@@ -301,10 +455,14 @@ bool ScreenHarness::screenshot(const QString &state)
         if (m_host)
             m_host->setColor(palette->property("background").value<QColor>());
         const bool saved = save(name + QStringLiteral("-dark.png"));
+        // What the dark picture shows must be readable: every text against what lies behind it.
+        const QStringList faults = saved ? lowContrastTexts(m_lastGrab) : QStringList();
+        for (const QString &fault : faults)
+            qWarning("%s-dark.png: text too faint: %s", qPrintable(m_area + QLatin1Char('-') + state), qPrintable(fault));
         if (m_host)
             m_host->setColor(hostColor);
         palette->setProperty("dark", false);
-        if (!saved)
+        if (!saved || !faults.isEmpty())
             return false;
     }
     return noWarnings();

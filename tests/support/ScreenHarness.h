@@ -74,9 +74,13 @@ public:
 
     // Saves the window as <build>/screenshots/<area>-<state>.png, and as <area>-<state>-dark.png
     // in the palette's dark appearance (then light again). False, with the reason on the log,
-    // when it could not be saved or when the screen has warned so far.
+    // when it could not be saved, when a text of the dark picture reads too faint against what
+    // lies behind it, or when the screen has warned so far.
     bool screenshot(const QString &state);
     QImage grab() const;
+    // The visible texts that read below the guidelines' contrast in a picture of the window
+    // (4.5:1, 3:1 from 18 pixels), each as its text, place and ratio.
+    QStringList lowContrastTexts(const QImage &picture) const;
 
     // Warnings and errors logged since the last load (platform noise left out).
     QStringList warnings() const;
@@ -99,4 +103,5 @@ private:
     QPointer<QQuickWindow> m_window;
     QPointer<QObject> m_root;
     QStringList m_messages;
+    QImage m_lastGrab;
 };

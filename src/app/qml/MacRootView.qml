@@ -25,6 +25,7 @@ Item {
         anchors.fill: parent
         color: TovrinColor.background
     }
+    FocusReveal {}
 
     // Until the first screen is made: the signed-in shell's sidebar and separator where the
     // home screen draws them, so the window's first frames already have its layout.
@@ -146,7 +147,7 @@ Item {
             width: 460
             height: 230
             padding: 0
-            background: Rectangle { color: TovrinColor.background; radius: 12 }
+            background: MacSheetBackground {}
             contentItem: Loader { source: "qrc:/Tovrin/Account/MacTermsUpdateSheet.qml" }
         }
     }

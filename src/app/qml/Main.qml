@@ -12,7 +12,7 @@ ApplicationWindow {
     width: 1320
     height: 880
     minimumWidth: 960
-    minimumHeight: 640
+    minimumHeight: 560
     visible: true
     color: TovrinColor.background
 

@@ -21,7 +21,7 @@ Dialog {
         wrapMode: Text.WordWrap
         font: TovrinFont.font(13, Font.DemiBold)
         // The style draws the dialog light in either appearance.
-        color: TovrinColor.dark ? Qt.rgba(0, 0, 0, 0.85) : TovrinColor.text
+        color: TovrinColor.dark ? TovrinColor.inkOnLight : TovrinColor.text
     }
     footer: DialogButtonBox {
         Button {

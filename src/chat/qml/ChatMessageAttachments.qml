@@ -18,16 +18,12 @@ Column {
 
     spacing: 8
 
-    Flickable {
+    SidewaysRow {
         objectName: "messageAttachmentImages"
         visible: root.images.length > 0
         width: Math.min(imageRow.implicitWidth, root.width > 0 ? root.width : imageRow.implicitWidth)
         height: imageRow.implicitHeight
         contentWidth: imageRow.implicitWidth
-        contentHeight: height
-        flickableDirection: Flickable.HorizontalFlick
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
 
         Row {
             id: imageRow

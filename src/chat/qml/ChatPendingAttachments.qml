@@ -7,7 +7,7 @@ import Tovrin.Chat
 
 // The files picked for the next question, above the composer. Clicking one asks to remove it;
 // the owner removes it and hands the new list back.
-Flickable {
+SidewaysRow {
     id: root
 
     // ChatAttachment maps, in the order shown.
@@ -20,10 +20,6 @@ Flickable {
     implicitHeight: pendingRow.implicitHeight
     implicitWidth: pendingRow.implicitWidth
     contentWidth: pendingRow.implicitWidth
-    contentHeight: height
-    flickableDirection: Flickable.HorizontalFlick
-    boundsBehavior: Flickable.StopAtBounds
-    clip: true
 
     Row {
         id: pendingRow

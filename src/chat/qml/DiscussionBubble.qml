@@ -21,8 +21,8 @@ Item {
         id: fill
         anchors.fill: parent
         radius: 18
-        color: root.blend(root.mine ? Qt.rgba(0, 0, 0, 1)
-                                     : TovrinColor.dark ? TovrinColor.card : Qt.rgba(0.945, 0.945, 0.933, 1))
+        color: root.blend(root.mine ? TovrinColor.primaryAction
+                                     : TovrinColor.dark ? TovrinColor.card : TovrinColor.backgroundWarm)
     }
     // The small corner: bottom-right for own messages, bottom-left for others'.
     Rectangle {
@@ -56,8 +56,8 @@ Item {
         wrapMode: TextEdit.Wrap
         text: root.bodyText
         font: TovrinFont.font(13.5)
-        color: root.blend(root.mine ? Qt.rgba(1, 1, 1, 1) : TovrinColor.text)
-        selectionColor: root.mine ? Qt.rgba(1, 1, 1, 0.35) : Qt.rgba(0.12, 0.31, 0.68, 0.3)
+        color: root.blend(root.mine ? TovrinColor.onPrimaryAction : TovrinColor.text)
+        selectionColor: TovrinColor.selection
         selectedTextColor: color
         onLinkActivated: link => root.linkActivated(link)
         HoverHandler {

@@ -115,7 +115,7 @@ Item {
                 implicitWidth: 36
                 implicitHeight: 36
                 radius: 18
-                color: root.canSend ? "black" : Qt.rgba(0.84, 0.84, 0.84, 1)
+                color: root.canSend ? TovrinColor.primaryAction : TovrinColor.disabledFill
                 Accessible.role: Accessible.Button
                 Accessible.name: "Send message"
                 Accessible.onPressAction: if (root.canSend) root.sendClicked()
@@ -124,7 +124,7 @@ Item {
                     text: "\u2191"
                     textFormat: Text.PlainText
                     font: TovrinFont.font(16, Font.Bold)
-                    color: "white"
+                    color: root.canSend ? TovrinColor.onPrimaryAction : TovrinColor.secondaryText
                 }
                 MouseArea {
                     anchors.fill: parent

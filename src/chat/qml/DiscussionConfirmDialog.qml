@@ -22,12 +22,7 @@ Dialog {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onClosed: dismissed()
 
-    background: Rectangle {
-        radius: 12
-        color: TovrinColor.background
-        border.width: 0.5
-        border.color: TovrinColor.border
-    }
+    background: MacSheetBackground {}
     header: Text {
         text: dialog.title
         textFormat: Text.PlainText
@@ -99,6 +94,7 @@ Dialog {
             objectName: "discussionChoiceCancel"
             Layout.fillWidth: true
             text: "Cancel"
+            palette.buttonText: TovrinColor.text
             font: TovrinFont.font(13.5, Font.DemiBold)
             implicitHeight: 34
             background: Rectangle {

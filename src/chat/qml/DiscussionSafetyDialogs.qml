@@ -51,12 +51,7 @@ Item {
         padding: 18
         visible: root.notice !== ""
         onClosed: root.noticeDismissed()
-        background: Rectangle {
-            radius: 12
-            color: TovrinColor.background
-            border.width: 0.5
-            border.color: TovrinColor.border
-        }
+        background: MacSheetBackground {}
         contentItem: ColumnLayout {
             spacing: 14
             Accessible.role: Accessible.AlertMessage

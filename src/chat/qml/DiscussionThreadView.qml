@@ -238,6 +238,8 @@ Item {
             objectName: "discussionRowMenu"
             palette.window: TovrinColor.cardRaised
             palette.windowText: TovrinColor.text
+            // The menu's edge, which shows on the black page.
+            palette.dark: TovrinColor.edge
             font: MacType.body
         }
     }

@@ -341,7 +341,7 @@ Item {
         anchors.fill: parent
         z: 5
         visible: attachDialog.visible || clearDialog.visible
-        color: Qt.rgba(0, 0, 0, 0.25)
+        color: TovrinColor.scrim
         MouseArea {
             anchors.fill: parent
             onClicked: {

@@ -21,7 +21,7 @@ Popup {
     visible: sheet.model.showLibrary
     closePolicy: Popup.CloseOnEscape
     onClosed: sheet.model.showLibrary = false
-    background: Rectangle { color: TovrinColor.background; radius: 12 }
+    background: MacSheetBackground {}
 
     contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 0

@@ -10,7 +10,7 @@ AbstractButton {
     leftPadding: 14
     Accessible.role: Accessible.Button
     Accessible.name: "Practice with Tovrin"
-    background: Rectangle { radius: 14; color: TovrinColor.background }
+    background: MacSheetBackground {}
     contentItem: Row {
         spacing: 6
         TovrinIcon {

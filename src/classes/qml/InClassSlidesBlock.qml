@@ -125,14 +125,11 @@ Item {
             }
         }
 
-        Flickable {
+        SidewaysRow {
             visible: root.open && root.present && root.block.thumbs.length > 0
             Layout.fillWidth: true
             Layout.preferredHeight: strip.implicitHeight
             contentWidth: strip.implicitWidth
-            contentHeight: strip.implicitHeight
-            flickableDirection: Flickable.HorizontalFlick
-            clip: true
             Row {
                 id: strip
                 spacing: 10

@@ -16,7 +16,7 @@ ColumnLayout {
     // The lecture materials bar, built by the host.
     property Component materialsBar: null
 
-    readonly property color ink: Qt.rgba(0.231, 0.353, 0.196, 1)
+    readonly property color ink: TovrinColor.slideInk
     spacing: 20
 
     // Controls.

@@ -196,7 +196,7 @@ Item {
             wrapMode: Text.WordWrap
             font: TovrinFont.font(13)
             // The style draws the dialog light in either appearance.
-            color: TovrinColor.dark ? Qt.rgba(0, 0, 0, 0.85) : TovrinColor.text
+            color: TovrinColor.dark ? TovrinColor.inkOnLight : TovrinColor.text
         }
         footer: DialogButtonBox {
             Button {

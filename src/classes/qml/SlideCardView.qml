@@ -15,8 +15,8 @@ AbstractButton {
     // caption, hasBox, box, accessibleLabel}]}
     required property var card
 
-    readonly property color ink: Qt.rgba(0.231, 0.353, 0.196, 1)
-    readonly property color line: Qt.rgba(0.486, 0.604, 0.427, 1)
+    readonly property color ink: TovrinColor.slideInk
+    readonly property color line: TovrinColor.slideLine
 
     implicitHeight: column.implicitHeight + 16
     padding: 0
@@ -28,7 +28,7 @@ AbstractButton {
 
     background: Rectangle {
         radius: 12
-        color: "white"
+        color: TovrinColor.surface
         border.width: 1
         border.color: TovrinColor.border
     }
@@ -63,8 +63,7 @@ AbstractButton {
                 text: "\u2197"
                 textFormat: Text.PlainText
                 font: TovrinFont.font(12)
-                // The card stays white: its hint keeps a dark grey.
-                color: TovrinColor.dark ? Qt.rgba(0, 0, 0, 0.5) : TovrinColor.secondaryText
+                color: TovrinColor.secondaryText
                 Accessible.ignored: true
             }
         }

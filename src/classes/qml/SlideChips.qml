@@ -33,11 +33,11 @@ Row {
                 textFormat: Text.PlainText
                 maximumLineCount: 1
                 font: TovrinFont.font(13, Font.DemiBold)
-                color: Qt.rgba(0.231, 0.353, 0.196, 1)
+                color: TovrinColor.slideInk
             }
             background: Rectangle {
                 radius: 7
-                color: Qt.rgba(0.886, 0.929, 0.847, 1)
+                color: TovrinColor.slideTint
             }
         }
     }

@@ -27,7 +27,7 @@ ColumnLayout {
         Rectangle {
             anchors.fill: parent
             radius: 8
-            color: "white"
+            color: TovrinColor.pictureCard
             border.width: image.ready ? 1 : 0
             border.color: TovrinColor.border
         }

@@ -67,14 +67,14 @@ AbstractButton {
                 width: badgeText.implicitWidth + 16
                 height: badgeText.implicitHeight + 8
                 radius: height / 2
-                color: Qt.rgba(0, 0, 0, 0.65)
+                color: TovrinColor.badgeScrim
                 Text {
                     id: badgeText
                     anchors.centerIn: parent
                     text: control.entry.badge
                     textFormat: Text.PlainText
                     font: TovrinFont.font(11, Font.DemiBold)
-                    color: "white"
+                    color: TovrinColor.pictureCard
                 }
             }
         }

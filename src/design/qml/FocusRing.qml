@@ -21,6 +21,6 @@ Rectangle {
     visible: shows
     color: "transparent"
     border.width: 2
-    border.color: TovrinColor.dark ? "#409cff" : "#0064e1"
+    border.color: TovrinColor.accent
     Accessible.ignored: true
 }

@@ -14,9 +14,12 @@ Item {
     property string side: "right"
     property int delay: 600
     property MacToolTip tip: null
+    // A press on the item puts its tip away until the pointer leaves: the tip never stays over
+    // what the click opened.
+    property bool pressedSinceShown: false
 
     function follow() {
-        const wanted = hover.shown && hover.text !== ""
+        const wanted = hover.shown && !hover.pressedSinceShown && hover.text !== ""
         if (wanted && hover.tip === null) {
             hover.tip = maker.createObject(hover) as MacToolTip
         } else if (!wanted && hover.tip !== null) {
@@ -24,7 +27,21 @@ Item {
             hover.tip = null
         }
     }
-    onShownChanged: hover.follow()
+    onShownChanged: {
+        if (!hover.shown)
+            hover.pressedSinceShown = false
+        hover.follow()
+    }
+    onPressedSinceShownChanged: hover.follow()
+    // Hears presses without taking them: refused, each goes on to the item under it.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        onPressed: function(mouse) {
+            hover.pressedSinceShown = true
+            mouse.accepted = false
+        }
+    }
     onTextChanged: hover.follow()
 
     Component {

@@ -8,6 +8,8 @@ QtObject {
         Menu {
             palette.window: TovrinColor.cardRaised
             palette.windowText: TovrinColor.text
+            // The menu's edge, which shows on the black page.
+            palette.dark: TovrinColor.edge
             font: MacType.body
         }
     }

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Tovrin.Design
 
@@ -11,18 +9,9 @@ Item {
     property real radius: 10
     property color color: TovrinColor.background
 
-    Repeater {
-        model: 6
-        Rectangle {
-            required property int index
-            readonly property real spread: index + 1
-            x: -spread
-            y: -spread + 3
-            width: frame.width + 2 * spread
-            height: frame.height + 2 * spread
-            radius: frame.radius + spread
-            color: Qt.rgba(0, 0, 0, 0.025)
-        }
+    MacSheetShadow {
+        anchors.fill: parent
+        radius: frame.radius
     }
     Rectangle {
         objectName: "popoverFace"
@@ -30,6 +19,6 @@ Item {
         radius: frame.radius
         color: frame.color
         border.width: 1
-        border.color: TovrinColor.border
+        border.color: TovrinColor.edge
     }
 }

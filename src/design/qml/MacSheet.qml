@@ -15,10 +15,21 @@ Rectangle {
     signal close()
 
     color: TovrinColor.background
+    // Every sheet's face, as the settings panel's: rounded, with an edge that shows on the
+    // black page where a shadow cannot.
+    radius: 14
+    border.width: 1
+    border.color: TovrinColor.edge
     implicitWidth: 480
     implicitHeight: header.implicitHeight + 20 + 14 + 1
                     + (contentArea.children.length > 0 ? contentArea.children[0].implicitHeight : 0)
                     + (hasFooter ? 57 : 0)
+
+    MacSheetShadow {
+        z: -1
+        anchors.fill: parent
+        radius: root.radius
+    }
 
     ColumnLayout {
         anchors.fill: parent

@@ -24,7 +24,7 @@ Item {
     Rectangle {
         objectName: "sheetScrim"
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.25)
+        color: TovrinColor.scrim
         MouseArea {
             anchors.fill: parent
             hoverEnabled: true
@@ -33,5 +33,9 @@ Item {
     Item {
         id: holder
         anchors.fill: parent
+    }
+    FocusReturn {
+        shown: layer.visible
+        within: holder
     }
 }

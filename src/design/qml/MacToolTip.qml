@@ -29,6 +29,6 @@ ToolTip {
         radius: 6
         color: TovrinColor.cardRaised
         border.width: 1
-        border.color: TovrinColor.border
+        border.color: TovrinColor.edge
     }
 }

@@ -29,7 +29,7 @@ Rectangle {
         width: track.height - 2 * inset
         height: width
         radius: width / 2
-        color: "white"
+        color: TovrinColor.pictureCard
         border.width: track.on ? 0 : 1
         border.color: TovrinColor.secondaryText
         Behavior on x { NumberAnimation { duration: track.duration; easing.type: Easing.InOutQuad } }

@@ -16,8 +16,8 @@ AbstractButton {
     required property string accessibleName
 
     readonly property color foreground: isSelected ? TovrinColor.onPrimaryAction
-                                        : isToday ? Qt.rgba(0.80, 0.22, 0.16, 1)
-                                        : !isInMonth ? Qt.rgba(TovrinColor.secondaryText.r, TovrinColor.secondaryText.g, TovrinColor.secondaryText.b, TovrinColor.secondaryText.a * 0.55)
+                                        : isToday ? TovrinColor.systemRed
+                                        : !isInMonth ? TovrinColor.tertiaryText
                                         : TovrinColor.text
 
     implicitHeight: 34

@@ -113,7 +113,7 @@ Item {
                 text: row.badge
                 textFormat: Text.PlainText
                 font: TovrinFont.font(11.5, Font.DemiBold)
-                color: row.badgeIsNow ? "white" : TovrinColor.text
+                color: row.badgeIsNow ? TovrinColor.onAccent : TovrinColor.text
             }
         }
     }

@@ -107,7 +107,7 @@ Item {
                         width: parent.width
                         height: noticeText.implicitHeight + 18
                         radius: 8
-                        color: Qt.rgba(0.98, 0.95, 0.89, 1)
+                        color: TovrinColor.warmFill
                         Text {
                             id: noticeText
                             x: 12
@@ -117,7 +117,7 @@ Item {
                             textFormat: Text.PlainText
                             wrapMode: Text.WordWrap
                             font: TovrinFont.font(12.5, Font.Normal)
-                            color: Qt.rgba(0.48, 0.33, 0.09, 1)
+                            color: TovrinColor.warmText
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
                         }

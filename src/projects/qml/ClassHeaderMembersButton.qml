@@ -35,14 +35,14 @@ AbstractButton {
             height: 16
             width: Math.max(16, badgeText.implicitWidth + (root.count >= 10 ? 8 : 0))
             radius: 8
-            color: "black"
+            color: TovrinColor.primaryAction
             Text {
                 id: badgeText
                 anchors.centerIn: parent
                 text: String(root.count)
                 textFormat: Text.PlainText
                 font: TovrinFont.font(10, Font.DemiBold)
-                color: "white"
+                color: TovrinColor.onPrimaryAction
             }
         }
     }

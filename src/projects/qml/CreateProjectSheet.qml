@@ -68,7 +68,7 @@ MacSheet {
                 anchors.topMargin: 0.5
                 anchors.bottomMargin: -0.5
                 radius: 7
-                color: "black"
+                color: TovrinColor.text
                 opacity: chip.selected ? 0.06 : 0
             }
             Rectangle {

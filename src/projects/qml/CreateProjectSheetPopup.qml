@@ -18,7 +18,7 @@ Popup {
     width: 480
     height: sheet.implicitHeight
     padding: 0
-    background: Rectangle { color: TovrinColor.background; radius: 12 }
+    background: MacSheetBackground {}
 
     onOpened: sheet.focusName()
 

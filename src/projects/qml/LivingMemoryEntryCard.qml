@@ -33,7 +33,7 @@ Rectangle {
                 text: root.entry.status
                 textFormat: Text.PlainText
                 font: TovrinFont.font(11)
-                color: Qt.rgba(0.63, 0.35, 0.14, 1)
+                color: TovrinColor.warmText
             }
             Text {
                 visible: root.entry.pinned

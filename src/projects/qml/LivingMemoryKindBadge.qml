@@ -23,6 +23,7 @@ Rectangle {
         font.pointSize: root.baseFont.pointSize
         font.weight: Font.Bold
         font.letterSpacing: 0.4
-        color: root.tint
+        // The kinds' colours are deep: on the black page their words take a lighter shade.
+        color: TovrinColor.dark ? Qt.lighter(root.tint, 2.2) : root.tint
     }
 }

@@ -450,7 +450,7 @@ Item {
         width: 480
         height: 540
         padding: 0
-        background: Rectangle { color: TovrinColor.background; radius: 12 }
+        background: MacSheetBackground {}
         Loader {
             anchors.fill: parent
             active: tab.model.composer !== null

@@ -16,7 +16,7 @@ Rectangle {
     radius: 14
     color: TovrinColor.cardRaised
     border.width: 0.5
-    border.color: Qt.rgba(0, 0, 0, 0.08)
+    border.color: TovrinColor.edge
 
     Accessible.role: Accessible.Grouping
     Accessible.name: "Ask a teammate"
@@ -28,7 +28,7 @@ Rectangle {
         anchors.topMargin: 4
         anchors.bottomMargin: -4
         radius: card.radius
-        color: Qt.rgba(0, 0, 0, 0.07)
+        color: TovrinColor.hover
     }
 
     ColumnLayout {
@@ -59,7 +59,7 @@ Rectangle {
                 ToolTip.text: "Close"
                 background: Rectangle {
                     radius: 11
-                    color: closeButton.hovered ? Qt.rgba(0, 0, 0, 0.07) : "transparent"
+                    color: closeButton.hovered ? TovrinColor.hover : "transparent"
                 }
                 contentItem: Item {
                     TovrinIcon {
@@ -87,7 +87,7 @@ Rectangle {
             Layout.fillWidth: true
             implicitHeight: example.implicitHeight + 20
             radius: 10
-            color: Qt.rgba(1, 1, 1, 0.55)
+            color: TovrinColor.sheen
 
             ColumnLayout {
                 id: example
@@ -137,11 +137,11 @@ Rectangle {
                 text: tryButton.text
                 textFormat: Text.PlainText
                 font: MacType.bodyMedium
-                color: "white"
+                color: TovrinColor.onPrimaryAction
             }
             background: Rectangle {
                 radius: height / 2
-                color: "black"
+                color: TovrinColor.primaryAction
                 opacity: tryButton.down ? 0.8 : 1
             }
             onClicked: card.tryIt()
@@ -159,7 +159,7 @@ Rectangle {
             Layout.fillHeight: true
             implicitWidth: 2
             radius: 1
-            color: step.bar ? Qt.rgba(0, 0, 0, 0.14) : "transparent"
+            color: step.bar ? TovrinColor.edge : "transparent"
         }
         ColumnLayout {
             spacing: 1

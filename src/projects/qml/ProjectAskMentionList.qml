@@ -25,7 +25,7 @@ Item {
         width: panel.width
         height: panel.height
         radius: 10
-        color: Qt.rgba(0, 0, 0, 0.08)
+        color: TovrinColor.softShadow
     }
     Rectangle {
         id: panel

@@ -8,14 +8,9 @@ Rectangle {
     property string label
     property string tone: "waiting"
 
-    readonly property color textColor: tone === "needs" ? Qt.rgba(0.54, 0.29, 0.02, 1)
-                                     : tone === "answered" ? Qt.rgba(0.11, 0.42, 0.20, 1)
-                                     : tone === "draft" ? Qt.rgba(0.33, 0.33, 0.35, 1)
-                                     : Qt.rgba(0.23, 0.29, 0.39, 1)
-    readonly property color fillColor: tone === "needs" ? Qt.rgba(0.98, 0.93, 0.87, 1)
-                                     : tone === "answered" ? Qt.rgba(0.89, 0.95, 0.91, 1)
-                                     : tone === "draft" ? Qt.rgba(0.93, 0.93, 0.94, 1)
-                                     : Qt.rgba(0.91, 0.93, 0.96, 1)
+    // The tones keep their pale capsules with deep words in either appearance.
+    readonly property color textColor: TovrinColor.askTone(tone, false)
+    readonly property color fillColor: TovrinColor.askTone(tone, true)
 
     implicitWidth: labelText.implicitWidth + 18
     implicitHeight: 22

@@ -157,7 +157,7 @@ Item {
                             width: parent.width
                             height: parent.height
                             radius: 10
-                            color: Qt.rgba(0, 0, 0, 0.10)
+                            color: TovrinColor.softShadow
                         }
                         Rectangle {
                             anchors.fill: parent
@@ -426,7 +426,7 @@ Item {
         z: 5
         visible: attachDialog.visible || clearDialog.visible || picker.visible
                  || root.openedSheet !== ProjectAskViewModel.NoSheet
-        color: Qt.rgba(0, 0, 0, 0.25)
+        color: TovrinColor.scrim
         MouseArea {
             anchors.fill: parent
             onClicked: {

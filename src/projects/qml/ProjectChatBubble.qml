@@ -44,7 +44,7 @@ Item {
         anchors.fill: parent
         anchors.margins: -6
         radius: 10
-        color: Qt.rgba(1.0, 0.96, 0.85, 1)
+        color: TovrinColor.warmFill
         opacity: root.flashed ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: root.flashed ? 150 : 600 } }
     }

@@ -21,12 +21,7 @@ Dialog {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onClosed: dismissed()
 
-    background: Rectangle {
-        radius: 12
-        color: TovrinColor.background
-        border.width: 0.5
-        border.color: TovrinColor.border
-    }
+    background: MacSheetBackground {}
     header: Text {
         text: dialog.title
         textFormat: Text.PlainText

@@ -225,7 +225,7 @@ Item {
         onWantedChanged: wanted ? open() : close()
         closePolicy: Popup.CloseOnEscape
         onClosed: root.model.showMeetingPicker = false
-        background: Rectangle { radius: 12; color: TovrinColor.background }
+        background: MacSheetBackground {}
         contentItem: ProjectMeetingPickerSheet {
             objectName: "timelineMeetingPicker"
             model: root.model
@@ -245,7 +245,7 @@ Item {
         onWantedChanged: wanted ? open() : close()
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onClosed: root.model.showInsertOptions = false
-        background: Rectangle { radius: 16; color: TovrinColor.background }
+        background: MacSheetBackground {}
         contentItem: ProjectTimelineAddMenuSheet {
             objectName: "timelineAddMenu"
             position: root.model.selectedInsertIndex + 1
@@ -271,7 +271,7 @@ Item {
         onWantedChanged: wanted ? open() : close()
         closePolicy: Popup.CloseOnEscape
         onClosed: root.model.showTextEditor = false
-        background: Rectangle { radius: 16; color: TovrinColor.background }
+        background: MacSheetBackground {}
         contentItem: ProjectTimelineTextInsertSheet {
             objectName: "timelineTextSheet"
             kind: root.model.textInsertKind

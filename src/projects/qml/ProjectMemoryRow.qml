@@ -74,14 +74,14 @@ Item {
                         anchors.fill: parent
                         visible: row.imagePath === ""
                         radius: 13
-                        color: row.badge === "F" ? Qt.rgba(0.16, 0.38, 0.77, 1)
+                        color: row.badge === "F" ? TovrinColor.accent
                              : Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.08)
                         Text {
                             anchors.centerIn: parent
                             text: row.badge
                             textFormat: Text.PlainText
                             font: TovrinFont.font(11, Font.DemiBold)
-                            color: row.badge === "F" ? "white" : TovrinColor.text
+                            color: row.badge === "F" ? TovrinColor.onAccent : TovrinColor.text
                         }
                     }
                 }
@@ -193,7 +193,7 @@ Item {
         onWantedChanged: wanted ? open() : close()
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onClosed: row.showContent = false
-        background: Rectangle { radius: 12; color: TovrinColor.background }
+        background: MacSheetBackground {}
         contentItem: MacSheet {
             objectName: "timelineContentSheet"
             title: row.title

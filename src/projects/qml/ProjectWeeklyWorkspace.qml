@@ -24,7 +24,7 @@ Item {
     // A meeting of the project to open; seconds < 0: at its start.
     signal openMeeting(string sessionId, real seconds)
 
-    readonly property color faint: Qt.rgba(142 / 255, 142 / 255, 147 / 255, 1)
+    readonly property color faint: TovrinColor.tertiaryText
 
     implicitHeight: column.implicitHeight
 
@@ -148,7 +148,7 @@ Item {
         height: 480
         padding: 0
         closePolicy: Popup.CloseOnEscape
-        background: Rectangle { color: TovrinColor.background; radius: 12 }
+        background: MacSheetBackground {}
         // Any way of closing lets the evidence go.
         onClosed: root.model.closeEvidence()
 

@@ -113,15 +113,12 @@ ListView {
                 }
             }
 
-            Flickable {
+            SidewaysRow {
                 objectName: "projectsFilters"
                 Layout.fillWidth: true
                 Layout.bottomMargin: 22
                 implicitHeight: chips.implicitHeight
                 contentWidth: chips.implicitWidth
-                flickableDirection: Flickable.HorizontalFlick
-                boundsBehavior: Flickable.StopAtBounds
-                clip: true
                 Row {
                     id: chips
                     spacing: 6

@@ -14,7 +14,7 @@ ColumnLayout {
     // The week's values (ProjectWeeklyWorkspaceViewModel builds them).
     required property var week
     property bool retrying: false
-    property color faint: Qt.rgba(142 / 255, 142 / 255, 147 / 255, 1)
+    property color faint: TovrinColor.tertiaryText
     readonly property bool isOpen: root.week.isOpen
     readonly property bool multiMeeting: root.week.multiMeeting
 
@@ -96,7 +96,7 @@ ColumnLayout {
             objectName: "weekFailedBanner"
             visible: root.week.banner !== ""
             radius: 10
-            color: Qt.rgba(1.0, 0.965, 0.902, 1)
+            color: TovrinColor.warmFill
             implicitHeight: bannerRow.implicitHeight + 16
             Layout.fillWidth: true
             RowLayout {
@@ -110,7 +110,7 @@ ColumnLayout {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font: TovrinFont.font(12)
-                    color: Qt.rgba(138 / 255, 83 / 255, 0, 1)
+                    color: TovrinColor.warmText
                     Layout.fillWidth: true
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
@@ -172,7 +172,7 @@ ColumnLayout {
                             textFormat: progressRow.modelData.tag === "" ? Text.PlainText : Text.StyledText
                             wrapMode: Text.Wrap
                             font: TovrinFont.font(13.5)
-                            color: progressRow.modelData.muted ? TovrinColor.secondaryText : "black"
+                            color: progressRow.modelData.muted ? TovrinColor.secondaryText : TovrinColor.text
                             Layout.fillWidth: true
                         }
                     }
@@ -297,7 +297,7 @@ ColumnLayout {
                             radius: 5.5
                             color: "transparent"
                             border.width: 1.5
-                            border.color: Qt.rgba(0.72, 0.72, 0.72, 1)
+                            border.color: TovrinColor.tertiaryText
                             Layout.alignment: Qt.AlignTop
                             Layout.topMargin: 4
                         }
@@ -309,7 +309,7 @@ ColumnLayout {
                             textFormat: nextRow.modelData.explore ? Text.StyledText : Text.PlainText
                             wrapMode: Text.Wrap
                             font: TovrinFont.font(13.5)
-                            color: "black"
+                            color: TovrinColor.text
                             Layout.fillWidth: true
                         }
                     }

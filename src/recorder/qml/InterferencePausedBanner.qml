@@ -20,7 +20,7 @@ Item {
         width: parent.width
         height: parent.height
         radius: 22
-        color: Qt.rgba(0, 0, 0, 0.06)
+        color: TovrinColor.softShadow
     }
     Rectangle {
         anchors.fill: parent
@@ -38,13 +38,13 @@ Item {
             Layout.preferredWidth: 32
             Layout.preferredHeight: 32
             radius: 16
-            color: Qt.rgba(1, 0.584, 0, 0.14)
+            color: Qt.rgba(TovrinColor.warning.r, TovrinColor.warning.g, TovrinColor.warning.b, 0.14)
             TovrinIcon {
                 anchors.centerIn: parent
                 width: 15
                 height: 15
                 name: "waveform.badge.exclamationmark"
-                color: "#ff9500"
+                color: TovrinColor.warning
             }
         }
         ColumnLayout {

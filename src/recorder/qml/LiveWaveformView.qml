@@ -45,8 +45,8 @@ Item {
                     anchors.fill: parent
                     radius: width / 2
                     gradient: Gradient {
-                        GradientStop { position: 0; color: Qt.rgba(0.76, 0.828, 0.22, 1) }
-                        GradientStop { position: 1; color: Qt.rgba(0.836, 0.874, 0.34, 1) }
+                        GradientStop { position: 0; color: TovrinColor.limeVivid }
+                        GradientStop { position: 1; color: TovrinColor.limeVividEnd }
                     }
                 }
             }

@@ -19,7 +19,7 @@ Dialog {
         wrapMode: Text.WordWrap
         font: TovrinFont.font(13)
         // The style draws the dialog light in either appearance.
-        color: TovrinColor.dark ? Qt.rgba(0, 0, 0, 0.85) : TovrinColor.text
+        color: TovrinColor.dark ? TovrinColor.inkOnLight : TovrinColor.text
     }
     footer: DialogButtonBox {
         Button {
@@ -29,7 +29,8 @@ Dialog {
         Button {
             objectName: "destructiveButton"
             text: RecorderViewRules.deleteButton(confirm.row.saved)
-            palette.buttonText: TovrinColor.systemRed
+            // The style draws the dialog light in either appearance.
+            palette.buttonText: TovrinColor.destructiveOnLight
             DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole // qmllint disable type
             onClicked: {
                 confirm.row.appModel.deleteRecording(confirm.row.recording.id)

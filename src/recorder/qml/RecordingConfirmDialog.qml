@@ -24,12 +24,7 @@ Dialog {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onClosed: dismissed()
 
-    background: Rectangle {
-        radius: 14
-        color: TovrinColor.background
-        border.width: 0.5
-        border.color: TovrinColor.border
-    }
+    background: MacSheetBackground {}
     header: Text {
         objectName: "recordingConfirmTitle"
         text: dialog.title

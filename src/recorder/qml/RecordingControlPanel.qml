@@ -61,12 +61,12 @@ RowLayout {
                 height: 112
                 radius: 56
                 border.width: 0.8
-                border.color: Qt.rgba(1, 1, 1, 0.28)
+                border.color: TovrinColor.sheen
                 opacity: pauseButton.down ? 0.85 : 1
                 gradient: Gradient {
                     orientation: Gradient.Vertical
-                    GradientStop { position: 0; color: Qt.rgba(0.805, 0.852, 0.245, 1) }
-                    GradientStop { position: 1; color: Qt.rgba(0.872, 0.9, 0.365, 1) }
+                    GradientStop { position: 0; color: TovrinColor.limeVivid }
+                    GradientStop { position: 1; color: TovrinColor.limeVividEnd }
                 }
             }
             TovrinIcon {

@@ -40,7 +40,7 @@ Item {
                 width: parent.width
                 height: parent.height
                 radius: 16
-                color: Qt.rgba(0.33, 0.28, 0.16, 0.045)
+                color: TovrinColor.hover
             }
             Rectangle {
                 anchors.fill: parent

@@ -26,7 +26,7 @@ AbstractButton {
                 width: 58
                 height: 58
                 radius: 29
-                color: Qt.rgba(0.33, 0.28, 0.16, 0.045)
+                color: TovrinColor.hover
             }
             Rectangle {
                 anchors.fill: parent

@@ -32,7 +32,7 @@ AbstractButton {
             implicitWidth: 7
             implicitHeight: 7
             radius: 3.5
-            color: row.item.unread ? "#0a84ff" : "transparent"
+            color: row.item.unread ? TovrinColor.accent : "transparent"
         }
 
         ColumnLayout {

@@ -86,7 +86,8 @@ Rectangle {
                 textFormat: Text.PlainText
                 font: TovrinFont.font(16, Font.Medium)
                 color: TovrinColor.text
-                opacity: 1.0 - Math.abs(Tumbler.displacement) / 2
+                // Fainter away from the centre, yet still readable on the black page.
+                opacity: 1.0 - Math.abs(Tumbler.displacement) / (TovrinColor.dark ? 3 : 2)
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
@@ -262,7 +263,7 @@ Rectangle {
                 text: sheet.addLabel
                 textFormat: Text.PlainText
                 font: TovrinFont.font(16, Font.DemiBold)
-                color: TovrinColor.dark ? TovrinColor.onPrimaryAction : "white"
+                color: TovrinColor.onPrimaryAction
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
@@ -360,7 +361,8 @@ Rectangle {
                                                    && dayCell.day === sheet.dueDate.getDate()
                     implicitWidth: 34
                     implicitHeight: 30
-                    opacity: dayCell.month === grid.month ? 1 : 0.35 // qmllint disable unqualified
+                    // Days of the months around are greyed (not faded, which no one could read in dark).
+                    readonly property bool inMonth: dayCell.month === grid.month // qmllint disable unqualified
                     Accessible.role: Accessible.Button
                     Accessible.name: Qt.locale("en_US").monthName(dayCell.month) + " " + dayCell.day + ", " + dayCell.year
                     Accessible.onPressAction: clicked()
@@ -372,7 +374,7 @@ Rectangle {
                         text: dayCell.day
                         textFormat: Text.PlainText
                         font: TovrinFont.font(13, dayCell.chosen ? Font.DemiBold : Font.Normal)
-                        color: dayCell.chosen ? "white" : TovrinColor.text
+                        color: dayCell.chosen ? TovrinColor.onPrimaryAction : dayCell.inMonth ? TovrinColor.text : TovrinColor.tertiaryText
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                     }

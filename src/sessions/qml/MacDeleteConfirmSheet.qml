@@ -13,6 +13,15 @@ Rectangle {
     implicitWidth: 320
     implicitHeight: column.implicitHeight + 22 + 18
     color: TovrinColor.background
+    // The sheets' one face: rounded, edged, over a soft shadow.
+    radius: 14
+    border.width: 1
+    border.color: TovrinColor.edge
+    MacSheetShadow {
+        z: -1
+        anchors.fill: parent
+        radius: sheet.radius
+    }
     Accessible.role: Accessible.Dialog
     Accessible.name: sheet.model.target.title
     focus: true

@@ -22,7 +22,7 @@ Item {
     Rectangle {
         objectName: "sessionActionBackdrop"
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.2)
+        color: TovrinColor.scrim
         MouseArea {
             anchors.fill: parent
             enabled: !sheet.model.isSessionActionBusy
@@ -323,7 +323,7 @@ Item {
                     objectName: "sessionActionDelete"
                     symbol: "trash"
                     text: sheet.model.canManageAction ? "Delete" : "Remove from my list"
-                    tint: "#FF3B30"
+                    tint: TovrinColor.systemRed
                     isEnabled: (sheet.model.canManageAction || sheet.model.canRemoveAction)
                                && !sheet.model.isSessionActionBusy
                     onClicked: sheet.model.requestDelete()
@@ -370,7 +370,7 @@ Item {
                 wrapMode: Text.WordWrap
                 lineHeight: 1.15
                 font: TovrinFont.font(12.5, Font.Normal)
-                color: sheet.model.canManageAction ? TovrinColor.secondaryText : Qt.rgba(1, 0.23, 0.19, 0.82)
+                color: sheet.model.canManageAction ? TovrinColor.secondaryText : TovrinColor.systemRed
                 Layout.fillWidth: true
                 Layout.topMargin: -2
                 Accessible.role: Accessible.StaticText

@@ -78,6 +78,7 @@ Item {
         rightMargin: 24
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        SidewaysWheel { view: list }
         model: root.tabs
         delegate: Item {
             id: tabItem

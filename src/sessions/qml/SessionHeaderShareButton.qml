@@ -37,14 +37,14 @@ AbstractButton {
         height: 16
         width: Math.max(16, badgeText.implicitWidth + (control.count >= 10 ? 8 : 0))
         radius: height / 2
-        color: "black"
+        color: TovrinColor.primaryAction
         Text {
             id: badgeText
             anchors.centerIn: parent
             text: control.count
             textFormat: Text.PlainText
             font: TovrinFont.font(10, Font.DemiBold)
-            color: "white"
+            color: TovrinColor.onPrimaryAction
         }
     }
 }

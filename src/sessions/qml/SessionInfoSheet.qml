@@ -33,7 +33,7 @@ MacSheet {
                 implicitHeight: 48
                 radius: 16
                 color: TovrinColor.paleLavender
-                border.color: Qt.rgba(1, 1, 1, 0.62)
+                border.color: TovrinColor.sheen
                 border.width: 0.85
                 TovrinIcon {
                     anchors.centerIn: parent

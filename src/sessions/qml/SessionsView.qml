@@ -484,7 +484,7 @@ Item {
         width: 320
         padding: 18
         title: "Add a session"
-        background: Rectangle { radius: 14; color: TovrinColor.background; border.width: 0.5; border.color: TovrinColor.border }
+        background: MacSheetBackground {}
         header: Text {
             text: addDialog.title
             textFormat: Text.PlainText
@@ -532,7 +532,7 @@ Item {
         width: Math.min(480, (parent ? parent.width : 480) - 40)
         height: Math.min(implicitHeight, (parent ? parent.height : 420) - 40)
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        background: Rectangle { radius: 16; color: TovrinColor.background }
+        background: MacSheetBackground {}
         contentItem: CapturePurposeSheet {
             objectName: "capturePurposeSheet"
             radius: 16
@@ -555,7 +555,7 @@ Item {
         visible: root.model.hasPendingDelete
         closePolicy: Popup.CloseOnEscape
         onClosed: root.model.cancelDelete()
-        background: Rectangle { radius: 14; color: TovrinColor.background; border.width: 0.5; border.color: TovrinColor.border }
+        background: MacSheetBackground {}
         contentItem: ColumnLayout {
             spacing: 12
             Accessible.role: Accessible.AlertMessage

@@ -24,7 +24,7 @@ Popup {
     width: 480
     height: 360
     padding: 0
-    background: Rectangle { radius: 12; color: TovrinColor.background }
+    background: MacSheetBackground {}
 
     onOpened: sheet.model.appear()
 

@@ -69,7 +69,7 @@ ColumnLayout {
                         SettingsRow {
                             title: entry.modelData.title
                             detail: entry.modelData.statusText
-                            detailColor: entry.modelData.statusIsGreen ? "#248A3D" : TovrinColor.secondaryText
+                            detailColor: entry.modelData.statusIsGreen ? TovrinColor.success : TovrinColor.secondaryText
 
                             MacButtonStyle {
                                 objectName: "calendarDisconnect"

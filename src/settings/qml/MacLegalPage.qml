@@ -59,7 +59,7 @@ Item {
             width: parent.width + pane.cornerRadius
             height: parent.height + pane.cornerRadius
             radius: pane.cornerRadius
-            color: "black"
+            color: TovrinColor.text
         }
     }
 

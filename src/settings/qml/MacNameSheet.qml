@@ -20,7 +20,7 @@ Popup {
     width: 480
     height: 200
     padding: 0
-    background: Rectangle { radius: 12; color: TovrinColor.background }
+    background: MacSheetBackground {}
 
     onOpened: {
         sheet.model.appear()

@@ -20,6 +20,10 @@ Item {
     }
 
     MacSettingsOverlayModel { id: rules }
+    FocusReturn {
+        shown: overlay.shown
+        within: panelItem
+    }
 
     // The keyboard goes into the panel as it opens (once shown: a hidden item takes no focus):
     // the next Tab reaches its first page's row.
@@ -29,7 +33,7 @@ Item {
     Rectangle {
         objectName: "settingsBackdrop"
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.2)
+        color: TovrinColor.scrim
         MouseArea {
             anchors.fill: parent
             hoverEnabled: true

@@ -49,7 +49,7 @@ Item {
         id: shadowShape
         anchors.fill: parent
         radius: 14
-        color: "black"
+        color: TovrinColor.background
         visible: false
     }
     DropShadow {
@@ -61,7 +61,7 @@ Item {
         verticalOffset: 12
         radius: 28
         samples: 57
-        color: Qt.rgba(0, 0, 0, 0.16)
+        color: TovrinColor.shadow
         transparentBorder: true
     }
     Canvas {
@@ -78,10 +78,10 @@ Item {
         onPaint: {
             const ctx = getContext("2d")
             ctx.reset()
-            ctx.shadowColor = Qt.rgba(0, 0, 0, 0.16)
+            ctx.shadowColor = TovrinColor.shadow
             ctx.shadowBlur = 28
             ctx.shadowOffsetY = 12
-            ctx.fillStyle = "black"
+            ctx.fillStyle = TovrinColor.background
             ctx.beginPath()
             ctx.roundedRect(reach, reach, panel.width, panel.height, 14, 14)
             ctx.fill()
@@ -93,6 +93,9 @@ Item {
         anchors.fill: parent
         radius: 14
         color: TovrinColor.background
+        // The shadow is lost on the black page: the edge keeps the panel apart from it.
+        border.width: 1
+        border.color: TovrinColor.edge
         clip: true
 
         RowLayout {

@@ -21,12 +21,7 @@ Popup {
     width: 360
     padding: 22
 
-    background: Rectangle {
-        radius: 12
-        color: TovrinColor.background
-        border.width: 1
-        border.color: TovrinColor.border
-    }
+    background: MacSheetBackground {}
 
     contentItem: ColumnLayout {
         spacing: 8

@@ -23,7 +23,7 @@ AbstractButton {
             width: parent.width + 6
             height: parent.height + 6
             radius: width / 2
-            color: Qt.rgba(0, 0, 0, 0.05)
+            color: TovrinColor.softShadow
         }
         Rectangle {
             x: -1
@@ -31,7 +31,7 @@ AbstractButton {
             width: parent.width + 2
             height: parent.height + 2
             radius: width / 2
-            color: Qt.rgba(0, 0, 0, 0.06)
+            color: TovrinColor.softShadow
         }
         Rectangle {
             anchors.fill: parent

@@ -44,7 +44,7 @@ Item {
                 text: root.name
                 textFormat: Text.PlainText
                 font: TovrinFont.font(15, Font.DemiBold)
-                color: Qt.rgba(0.34, 0.33, 0.31, 1)
+                color: TovrinColor.secondaryText
                 Layout.alignment: Qt.AlignBaseline
                 Accessible.role: Accessible.StaticText
                 Accessible.name: root.name

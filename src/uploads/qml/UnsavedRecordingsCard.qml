@@ -93,7 +93,7 @@ Item {
                         required property bool showsSpinner
                         required property bool showsSave
                         required property bool showsMenu
-                        readonly property color statusColor: statusWarns ? "#ff9500" : TovrinColor.limeDark
+                        readonly property color statusColor: statusWarns ? TovrinColor.warning : TovrinColor.limeDark
 
                         spacing: 12
                         width: parent.width

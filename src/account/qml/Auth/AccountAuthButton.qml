@@ -13,7 +13,8 @@ AccountPressStyle {
     property string providerIcon: "none"
     property bool busy: false
 
-    readonly property color contentColor: style === "primary" ? TovrinColor.onPrimaryAction : TovrinColor.text
+    readonly property color contentColor: style === "primary" ? TovrinColor.onPrimaryAction
+                                         : style === "secondary" ? TovrinColor.inkOnLight : TovrinColor.text
 
     text: title
     Accessible.name: title

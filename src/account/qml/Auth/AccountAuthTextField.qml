@@ -54,7 +54,8 @@ AccountSoftField {
         text: root.label
         textFormat: Text.PlainText
         font: TovrinFont.font(16, Font.Normal)
-        color: TovrinColor.secondaryText
+        // The field keeps its light fill in either appearance (as the sign-in screens do).
+        color: TovrinColor.inkOnLightFaint
         x: 18
         width: entry.width
         elide: Text.ElideRight
@@ -74,9 +75,9 @@ AccountSoftField {
         anchors.verticalCenter: parent.verticalCenter
         anchors.verticalCenterOffset: 8
         font: TovrinFont.font(16, Font.Normal)
-        color: TovrinColor.text
+        color: TovrinColor.inkOnLight
         selectionColor: TovrinColor.softChip
-        selectedTextColor: TovrinColor.text
+        selectedTextColor: TovrinColor.inkOnLight
         clip: true
         selectByMouse: true
         // A bare TextInput is no Tab stop: Tab walks the form's fields as in any sign-in form.
@@ -111,7 +112,7 @@ AccountSoftField {
         Accessible.role: Accessible.Button
         contentItem: TovrinIcon {
             name: root.revealed ? "eye.slash" : "eye"
-            color: TovrinColor.secondaryText
+            color: TovrinColor.inkOnLightFaint
         }
         onClicked: root.revealed = !root.revealed
     }

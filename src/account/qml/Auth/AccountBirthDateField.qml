@@ -24,9 +24,9 @@ AccountSoftField {
         rightPadding: 18
         background: null
         font: TovrinFont.font(16, Font.Normal)
-        color: TovrinColor.text
+        color: TovrinColor.inkOnLight
         placeholderText: "Date of birth (MM/DD/YYYY)"
-        placeholderTextColor: TovrinColor.secondaryText
+        placeholderTextColor: TovrinColor.inkOnLightFaint
         selectByMouse: true
         inputMethodHints: Qt.ImhDigitsOnly | Qt.ImhNoPredictiveText
         Accessible.name: "Date of birth (MM/DD/YYYY)"

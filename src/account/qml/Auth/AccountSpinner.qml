@@ -1,10 +1,11 @@
 import QtQuick
 import QtQuick.Shapes
+import Tovrin.Design
 
 // A small circular progress indicator in one colour.
 Item {
     id: root
-    property color color: "black"
+    property color color: TovrinColor.text
     implicitWidth: 18
     implicitHeight: 18
 

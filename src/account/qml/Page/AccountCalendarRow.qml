@@ -70,7 +70,7 @@ Item {
                 text: calendarRow.statusText
                 textFormat: Text.PlainText
                 font: TovrinFont.font(13)
-                color: calendarRow.statusIsGreen ? "#248A3D" : TovrinColor.secondaryText
+                color: calendarRow.statusIsGreen ? TovrinColor.success : TovrinColor.secondaryText
                 maximumLineCount: 1
                 elide: Text.ElideMiddle
                 Layout.fillWidth: true

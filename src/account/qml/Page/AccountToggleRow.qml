@@ -76,7 +76,7 @@ Item {
                 x: toggle.leftPadding
                 y: parent.height / 2 - height / 2
                 on: toggle.checked
-                tint: "#34C759"
+                tint: TovrinColor.successFill
                 enabledLook: toggle.enabled
             }
         }

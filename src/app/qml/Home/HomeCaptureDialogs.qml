@@ -46,10 +46,7 @@ Item {
         height: Math.min(implicitHeight, (parent ? parent.height : 420) - 40)
         // Escape and a click outside close it without an answer.
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        background: Rectangle {
-            radius: 16
-            color: TovrinColor.background
-        }
+        background: MacSheetBackground {}
         contentItem: CapturePurposeSheet {
             objectName: "capturePurposeSheet"
             radius: 16
@@ -69,12 +66,7 @@ Item {
         width: 340
         padding: 18
         title: "Sign in first"
-        background: Rectangle {
-            radius: 12
-            color: TovrinColor.background
-            border.width: 0.5
-            border.color: TovrinColor.border
-        }
+        background: MacSheetBackground {}
         header: Text {
             text: signInAlert.title
             textFormat: Text.PlainText

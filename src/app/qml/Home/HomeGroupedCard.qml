@@ -13,7 +13,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 14
-        color: TovrinColor.dark ? TovrinColor.card : "white"
+        color: TovrinColor.surface
     }
     Column {
         id: column

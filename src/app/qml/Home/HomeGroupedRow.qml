@@ -14,8 +14,8 @@ AbstractButton {
     property string accessibilityName: ""
     property string accessibilityHint: ""
 
-    readonly property color pill: TovrinColor.dark ? TovrinColor.softChip : Qt.rgba(240 / 255, 240 / 255, 236 / 255, 1)
-    readonly property color hover: TovrinColor.dark ? TovrinColor.cardRaised : Qt.rgba(246 / 255, 246 / 255, 242 / 255, 1)
+    readonly property color pill: TovrinColor.dark ? TovrinColor.softChip : TovrinColor.backgroundWarm
+    readonly property color hover: TovrinColor.dark ? TovrinColor.cardRaised : TovrinColor.background
 
     implicitHeight: Math.max(44, texts.implicitHeight + 20)
     padding: 0

@@ -18,7 +18,7 @@ Dialog {
     visible: alert.model.showSignInRequired
     closePolicy: Popup.CloseOnEscape
     onClosed: alert.model.dismissSignInRequired()
-    background: Rectangle { color: TovrinColor.background; radius: 12; border.color: TovrinColor.border }
+    background: MacSheetBackground {}
     contentItem: ColumnLayout {
         spacing: 14
         Accessible.role: Accessible.AlertMessage

@@ -17,8 +17,8 @@ AbstractButton {
     // 0 to 1 and back over 3.2 s; 0 while still (full size, full opacity).
     property real pulse: 0
 
-    readonly property color blue: Qt.rgba(21 / 255, 101 / 255, 216 / 255, 1)
-    readonly property color hoverFill: Qt.rgba(230 / 255, 231 / 255, 222 / 255, 1)
+    readonly property color blue: TovrinColor.accent
+    readonly property color hoverFill: TovrinColor.softChip
 
     implicitHeight: label.implicitHeight + 34
     padding: 0

@@ -138,6 +138,7 @@ Item {
     }
 
     TovrinPageBackground { anchors.fill: parent }
+    FocusReveal {}
 
     TovrinAppShell {
         id: shell
@@ -149,6 +150,8 @@ Item {
             id: stack
             objectName: "navigationStack"
             anchors.fill: parent
+            // The main pane, named after the page it shows.
+            Accessible.name: root.titleOf(root.navigator.current) || "Home"
         }
     }
 
@@ -203,7 +206,7 @@ Item {
             if (root.model.needsAttention)
                 root.model.needsAttention.showNeedsAttention = false
         }
-        background: Rectangle { color: TovrinColor.background; radius: 12 }
+        background: MacSheetBackground {}
         // Loaded by address when shown, with the sheets it opens.
         onAboutToShow: needsAttentionLoader.setSource("NeedsAttentionListSheet.qml", { model: root.model.needsAttention })
         Loader {

@@ -213,17 +213,15 @@ Rectangle {
                             implicitWidth: 34
                             implicitHeight: 34
                             radius: 13
-                            color: rowItem.tint === HomeNeedsAttention.Red ? Qt.rgba(0.988, 0.78, 0.778, 1) : Qt.rgba(1.0, 0.935, 0.71, 1)
+                            color: rowItem.tint === HomeNeedsAttention.Red ? TovrinColor.paleRose : TovrinColor.paleYellow
                             border.width: 0.75
-                            border.color: rowItem.tint === HomeNeedsAttention.Red ? Qt.rgba(0.76, 0.21, 0.21, 0.10) : Qt.rgba(0.77, 0.56, 0.10, 0.12)
+                            border.color: TovrinColor.edge
                             TovrinIcon {
                                 anchors.centerIn: parent
                                 width: 18
                                 height: 18
                                 name: rowItem.icon
-                                // On the pale tint the dark ink stays readable in either appearance.
-                                color: TovrinColor.dark ? Qt.rgba(0, 0, 0, 0.76)
-                                                        : Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.76)
+                                color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.76)
                             }
                         }
                         ColumnLayout {
@@ -346,12 +344,7 @@ Rectangle {
         onWantedChanged: wanted ? open() : close()
         Component.onCompleted: if (wanted) open()
         onClosed: if (wanted) dismissed()
-        background: Rectangle {
-            radius: 14
-            color: TovrinColor.background
-            border.width: 0.5
-            border.color: TovrinColor.border
-        }
+        background: MacSheetBackground {}
         default property alias buttons: buttonRow.data
         contentItem: ColumnLayout { // qmllint disable deferred-property-id
             spacing: 10
@@ -441,10 +434,7 @@ Rectangle {
         onWantedChanged: wanted ? open() : close()
         Component.onCompleted: if (wanted) open()
         onClosed: sheet.model.addSheetClosed()
-        background: Rectangle {
-            radius: 18
-            color: TovrinColor.background
-        }
+        background: MacSheetBackground {}
         contentItem: DeadlineAddSheet {
             radius: 18
             text: sheet.model.draftNeedsAttentionTask

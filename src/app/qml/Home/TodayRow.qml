@@ -29,7 +29,7 @@ AbstractButton {
             radius: 13
             color: row.kind === "project" ? TovrinColor.paleLime : TovrinColor.paleLavender
             border.width: 0.65
-            border.color: Qt.rgba(1, 1, 1, 0.58)
+            border.color: TovrinColor.sheen
             TovrinIcon {
                 anchors.centerIn: parent
                 width: 19

@@ -9,7 +9,7 @@ import Tovrin.Navigation
 Item {
     id: dot
     property bool breathes: true
-    readonly property color dotColor: Qt.rgba(184 / 255, 178 / 255, 217 / 255, 1)
+    readonly property color dotColor: TovrinColor.lavenderDot
     readonly property bool onShow: visible && Window.window !== null && PageLifecycle.isShown // qmllint disable unqualified
     readonly property real brightness: bright.opacity
 

@@ -8,4 +8,14 @@ Rectangle {
     implicitWidth: 292
     color: Qt.tint(TovrinColor.background,
                    Qt.rgba(TovrinColor.backgroundWarm.r, TovrinColor.backgroundWarm.g, TovrinColor.backgroundWarm.b, 0.6))
+
+    // The column's edge against the page, which in dark is a black its grey would not meet.
+    Rectangle {
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.right: parent.right
+        width: 1
+        z: 1
+        color: TovrinColor.edge
+    }
 }

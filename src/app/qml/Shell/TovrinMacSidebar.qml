@@ -139,9 +139,21 @@ SidebarPanel {
         Accessible.ignored: text === ""
     }
 
-    ColumnLayout {
+    // In a window too low for all of it the column scrolls, so its last rows (the account
+    // button) stay reachable; otherwise it fills the sidebar and stays put.
+    Flickable {
+        id: columnScroll
         anchors.fill: parent
-        anchors.margins: 10
+        contentHeight: Math.max(height, column.implicitHeight + 20)
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: contentHeight > height
+        clip: true
+    ColumnLayout {
+        id: column
+        x: 10
+        y: 10
+        width: columnScroll.width - 20
+        height: columnScroll.contentHeight - 20
         spacing: 0
 
         // Header
@@ -522,6 +534,7 @@ SidebarPanel {
             }
         }
     }
+    }
 
     // The one confirmation for deleting or leaving, over the window. Escape and Cancel go
     // through the sheet's model, which ignores them while a removal runs.
@@ -535,10 +548,8 @@ SidebarPanel {
         closePolicy: Popup.NoAutoClose
         padding: 0
         visible: root.model.deleteSheet !== null
-        background: Rectangle {
-            radius: 12
-            color: TovrinColor.background
-        }
+        // The sheet draws its own face.
+        background: Item {}
         // Made by address: Qt 6.4's Loader refuses a component declared in this file (a bound
         // component made in the loader's own context), and the popup showed empty.
         contentItem: Loader {

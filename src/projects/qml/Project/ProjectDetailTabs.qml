@@ -6,7 +6,7 @@ import Tovrin.Design
 
 // The project screen's text tabs in the header: a click selects at once, then centres the tab;
 // the selected tab is centred when the bar is shown.
-Flickable {
+SidewaysRow {
     id: root
     required property var titles
     property int selectedTab: 0
@@ -15,10 +15,6 @@ Flickable {
     implicitWidth: row.implicitWidth
     implicitHeight: row.implicitHeight
     contentWidth: row.implicitWidth
-    contentHeight: height
-    flickableDirection: Flickable.HorizontalFlick
-    boundsBehavior: Flickable.StopAtBounds
-    clip: true
 
     function centre(index, animated) {
         const item = repeater.itemAt(index)

@@ -519,7 +519,7 @@ Item {
         visible: root.model.projectActionMessage !== ""
         closePolicy: Popup.CloseOnEscape
         onClosed: root.model.dismissAlert()
-        background: Rectangle { color: TovrinColor.background; radius: 12; border.color: TovrinColor.border }
+        background: MacSheetBackground {}
         contentItem: ColumnLayout {
             spacing: 14
             Accessible.role: Accessible.AlertMessage

@@ -36,7 +36,7 @@ Rectangle {
         width: root.width - 30
         implicitHeight: root.tasks.length === 0 ? emptyLine.implicitHeight + 30 : rows.implicitHeight
         radius: 20
-        color: Qt.rgba(1, 1, 1, 0.54)
+        color: TovrinColor.sheen
         border.width: 0.85
         border.color: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b, 0.62)
 
@@ -88,7 +88,7 @@ Rectangle {
                             background: Rectangle {
                                 radius: 12
                                 color: taskRow.done ? Qt.rgba(TovrinColor.paleLime.r, TovrinColor.paleLime.g, TovrinColor.paleLime.b, 0.82)
-                                                    : Qt.rgba(1, 1, 1, 0.34)
+                                                    : TovrinColor.sheen
                                 border.width: 1.4
                                 border.color: TovrinColor.border
                             }
