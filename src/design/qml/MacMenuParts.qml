@@ -19,6 +19,8 @@ QtObject {
             property var run: null
             icon.source: DesignRules.iconUrl(iconName)
             icon.color: TovrinColor.text
+            // Made before the menu holds it: it takes the menu's words colour itself.
+            palette.windowText: TovrinColor.text
             icon.width: 14
             icon.height: 14
             onTriggered: {

@@ -77,6 +77,7 @@ Rectangle {
             enabled: !root.isBusy
             font: TovrinFont.font(14, Font.Medium)
             palette.buttonText: TovrinColor.secondaryText
+            palette.button: TovrinColor.softChip
             onClicked: root.cancel()
         }
     }
