@@ -1,7 +1,7 @@
 // Dates and times shown to the user follow the user's locale: the same moments written for a US
 // and a German user, in the order and words of each (the day-first order, the 24-hour clock),
-// never a US pattern with the other locale's month names. (The deadline checklist's texts are fixed
-// English in every locale: the deadline reader's test holds them.)
+// never a US pattern with the other locale's month names. (The deadline checklist's texts and a lecture
+// task's due label are fixed English in every locale.)
 #include "app/home/NeedsAttentionGrouping.h"
 #include "backend/models/NativeMeetingRecord.h"
 #include "backend/models/NativeSessionRecord.h"
@@ -62,8 +62,12 @@ private slots:
             row("project updated", sheet.formatDate(meetingStart, berlin, locale), "Dec 19, 10:34 AM", "19. Dez., 10:34");
             row("attention item", NeedsAttentionDue::text("Ship", morning(), true, berlin, locale),
                 "Ship due Dec 19, 2026, 10:34 AM", "Ship due 19. Dez. 2026, 10:34");
-            row("lecture action", action.dueLabel(now, locale), "Sat, Dec 19 \u00B7 9:05 AM", "Sa., 19. Dez. \u00B7 09:05");
-            row("lecture action next year", nextYear.dueLabel(now, locale), "Mon, Jan 4, 2027", "Mo., 4. Jan. 2027");
+            // A lecture task's due label is fixed English in every locale.
+            const QLocale before;
+            QLocale::setDefault(locale);
+            row("lecture action", action.dueLabel(now), "Sat, Dec 19 \u00B7 9:05 AM", "Sat, Dec 19 \u00B7 9:05 AM");
+            row("lecture action next year", nextYear.dueLabel(now), "Mon, Jan 4, 2027", "Mon, Jan 4, 2027");
+            QLocale::setDefault(before);
         }
     }
     void texts()

@@ -1,5 +1,4 @@
 #include "backend/classes/NativeLectureMaterial.h"
-#include "platform/LocalizedDateFormat.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -178,7 +177,7 @@ QList<NativeLectureMaterial::Action> NativeLectureMaterial::actions() const
     return out;
 }
 
-QString NativeLectureMaterial::Action::dueLabel(const QDateTime &now, const QLocale &locale) const
+QString NativeLectureMaterial::Action::dueLabel(const QDateTime &now) const
 {
     const QList<int> date = numbersIn(dueDate, QLatin1Char('-'));
     if (date.size() != 3)
@@ -190,15 +189,17 @@ QString NativeLectureMaterial::Action::dueLabel(const QDateTime &now, const QLoc
     const QDate day = start.addMonths(date.at(1) - 1).addDays(qint64(date.at(2)) - 1);
     if (!day.isValid())
         return {};
-    // The due day and time are wall-clock values: written as they are, in no zone's offset.
-    const QTimeZone wall = QTimeZone::utc();
+    // The due day and time are wall-clock values, written as they are in no zone's offset, and in
+    // fixed English whatever the user's locale: the same label for every reader.
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
     const bool thisYear = date.at(0) == now.toLocalTime().date().year();
-    QString label = LocalizedDateFormat::format(QDateTime(day, QTime(12, 0), wall),
-                                                thisYear ? u"MMMEd"_s : u"yMMMEd"_s, locale, wall);
+    QString label = english.toString(day, thisYear ? u"ddd, MMM d"_s : u"ddd, MMM d, yyyy"_s);
     const QList<int> time = numbersIn(dueTime, QLatin1Char(':'));
-    if (time.size() == 2 && time.at(0) >= 0 && time.at(0) <= 23 && time.at(1) >= 0 && time.at(1) <= 59)
-        label += u" \u00B7 "_s
-            + LocalizedDateFormat::format(QDateTime(day, QTime(time.at(0), time.at(1)), wall), u"jmm"_s, locale, wall);
+    if (time.size() == 2 && time.at(0) >= 0 && time.at(0) <= 23 && time.at(1) >= 0 && time.at(1) <= 59) {
+        const int hour = time.at(0) % 12 == 0 ? 12 : time.at(0) % 12;
+        label += u" \u00B7 "_s + QString::number(hour) + u':' + QString::asprintf("%02d", time.at(1))
+            + (time.at(0) < 12 ? u" AM"_s : u" PM"_s);
+    }
     return label;
 }
 

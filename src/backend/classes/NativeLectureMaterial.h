@@ -51,7 +51,7 @@ struct NativeLectureMaterial
         // Weekday, month and day in the locale's words ("Tue, Mar 4"; the year added outside the
         // current year) and " · " with the short time when the time reads ("9:05 AM"); "" without
         // a usable year-month-day. `now` decides the current year.
-        QString dueLabel(const QDateTime &now, const QLocale &locale = QLocale::system()) const;
+        QString dueLabel(const QDateTime &now) const;
 
         bool operator==(const Action &) const = default;
     };
