@@ -4,6 +4,7 @@
 #include "platform/AppId.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
@@ -24,6 +25,9 @@ double audioHostSeconds()
 }
 
 namespace {
+
+// Where the capture finds and moves its stream (QT_LOGGING_RULES="tovrin.audio.debug=true").
+Q_LOGGING_CATEGORY(audioLog, "tovrin.audio", QtWarningMsg)
 
 constexpr pa_usec_t kConnectTimeoutUs = 3'000'000;
 
@@ -222,6 +226,8 @@ bool isEchoCancelName(const QString &name)
 constexpr int connectAttempts = 8;
 // For this long after a stream connects, a move the server makes is taken as its placing of it.
 constexpr double placingSeconds = 2.0;
+// How long a capture waits for the server to start its stream.
+constexpr pa_usec_t readyTimeoutUs = 2'000'000;
 
 // A capture of the default input checks where the server has its stream: a server may place a
 // stream on a fallback before the asked source exists, or change its default, and say nothing.
@@ -404,6 +410,7 @@ private:
             break;
         }
         }
+        qCDebug(audioLog) << m_options.streamName << "connecting to" << source << "default input" << names.defaultSource;
         if (source.isEmpty() || !sourceExists(source))
             return AudioError(AudioError::Kind::NoDevice, QStringLiteral("No such audio device."));
 
@@ -482,14 +489,50 @@ private:
         }
         if (!waitReady)
             return true;
+        // A server still bringing its devices up can leave a stream to a source it then removes
+        // unanswered: the wait is bounded, and the caller may try again.
+        struct ReadyWait
+        {
+            pa_threaded_mainloop *loop;
+            bool timedOut = false;
+        } readyWait{m_conn->loop};
+        pa_time_event *readyTimer = pa_context_rttime_new(
+            m_conn->context, pa_rtclock_now() + readyTimeoutUs,
+            [](pa_mainloop_api *, pa_time_event *, const struct timeval *, void *user) {
+                auto *wait = static_cast<ReadyWait *>(user);
+                wait->timedOut = true;
+                pa_threaded_mainloop_signal(wait->loop, 0);
+            },
+            &readyWait);
+        const auto endWait = [this, readyTimer] {
+            if (readyTimer)
+                pa_threaded_mainloop_get_api(m_conn->loop)->time_free(readyTimer);
+        };
         for (;;) {
+            if (!m_stream) {
+                // Its end was handled meanwhile (the computer audio drops a stream whose output went).
+                *problem = QStringLiteral("The audio stream ended.");
+                endWait();
+                return false;
+            }
             const pa_stream_state_t state = pa_stream_get_state(m_stream);
+            if (state != PA_STREAM_READY && readyWait.timedOut) {
+                qCDebug(audioLog) << m_options.streamName << "stream not ready in time";
+                *problem = QStringLiteral("The sound server did not start the recording stream.");
+                endWait();
+                dropStream_locked();
+                return false;
+            }
             if (state == PA_STREAM_READY) {
+                endWait();
+                qCDebug(audioLog) << m_options.streamName << "stream" << pa_stream_get_index(m_stream) << "ready on"
+                                  << pa_stream_get_device_name(m_stream);
                 m_readyAt = audioHostSeconds();
                 return true;
             }
             if (!PA_STREAM_IS_GOOD(state) || !m_conn->good()) {
                 *problem = QStringLiteral("The sound server refused the recording stream.");
+                endWait();
                 dropStream_locked();
                 return false;
             }
@@ -715,6 +758,7 @@ private:
             return;
         }
         const QString device = QString::fromUtf8(pa_stream_get_device_name(s));
+        qCDebug(audioLog) << self->m_options.streamName << "moved to" << device << "after" << audioHostSeconds() - self->m_readyAt << "s";
         if (audioHostSeconds() - self->m_readyAt > placingSeconds) {
             if (device != self->m_defaultSource) {
                 self->m_userSource = device;
@@ -765,6 +809,7 @@ private:
             if (sinkChanged && !sink.isEmpty())
                 follow(this, sink, false);
         } else if (sourceChanged) {
+            qCDebug(audioLog) << "default input now" << source;
             report(AudioEvent::DeviceChanged, source);
         }
     }
@@ -906,6 +951,11 @@ private:
             if (source.name == m_checkDefault)
                 wanted = &source;
         }
+        if (!current || !wanted || wanted->index != current->index)
+            qCDebug(audioLog) << "check: microphone stream" << pa_stream_get_index(m_stream) << "on" << m_checkSourceIndex
+                          << (current ? current->name : QString()) << "default" << m_checkDefault
+                          << "wanted" << (wanted ? wanted->name : QString()) << "moves" << m_movesMade
+                          << "user" << m_userSource;
         if (!current) {
             // Not linked to a source (yet): the server is still placing it.
             m_fastUntil = now + settleSeconds;
@@ -925,8 +975,10 @@ private:
             m_movesMade = 0;
         if (!placed) {
             m_fastUntil = now + settleSeconds;
-            if (wanted && ++m_movesMade == movesBeforeReconnect)
+            if (wanted && ++m_movesMade == movesBeforeReconnect) {
+                qCDebug(audioLog) << "moves did not take: reconnecting";
                 report(AudioEvent::DeviceChanged, wanted->name);
+            }
             if (wanted) {
                 // The default is followed here, so news of it asks for no new connection.
                 m_defaultSource = wanted->name;
@@ -935,7 +987,12 @@ private:
                     m_source = wanted->name;
                 }
                 pa_operation *op = pa_context_move_source_output_by_index(
-                    m_conn->context, pa_stream_get_index(m_stream), wanted->index, nullptr, nullptr);
+                    m_conn->context, pa_stream_get_index(m_stream), wanted->index,
+                    [](pa_context *c, int ok, void *) {
+                        if (!ok)
+                            qCDebug(audioLog) << "move refused:" << pa_strerror(pa_context_errno(c));
+                    },
+                    nullptr);
                 if (op)
                     pa_operation_unref(op);
             }

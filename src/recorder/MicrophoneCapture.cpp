@@ -131,8 +131,9 @@ QCoro::Task<> MicrophoneCapture::restart(int serverWaitMs)
                     stream->start();
                     return nullptr;
                 } catch (const AudioError &error) {
-                    if (!comingBack || error.kind() == AudioError::Kind::StreamFailed
-                        || audioHostSeconds() >= deadline)
+                    // A server coming back may also refuse or leave unstarted a stream to a
+                    // device it is still setting up.
+                    if (!comingBack || audioHostSeconds() >= deadline)
                         throw;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -2,6 +2,7 @@
 
 #include "platform/AudioSleepInhibitor.h"
 #include "platform/Tasks.h"
+#include "recorder/CaptureError.h"
 #include "recorder/CapturePipeline.h"
 #include "recorder/MicrophoneCapture.h"
 #include "recorder/RecordingLibrary.h"
@@ -455,6 +456,21 @@ bool RecorderController::isRestartingMicrophone() const
     return m_microphone && m_microphone->isRestarting();
 }
 
+namespace {
+
+bool isNoMicrophone(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CaptureError &error) {
+        return error.kind() == CaptureError::Kind::noMicrophone;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
 void RecorderController::restartMicrophone(bool awaitFirstBuffer)
 {
     if (m_phase != Phase::Recording)
@@ -474,6 +490,14 @@ void RecorderController::restartMicrophone(bool awaitFirstBuffer)
         if (failure) {
             self->setNotice(QStringLiteral("The microphone stopped (") + Tasks::messageFor(failure)
                             + QStringLiteral("). Tovrin keeps trying to reconnect."));
+            // A server without an input (one still bringing its devices up, or a microphone
+            // unplugged) is asked again shortly, until an input exists, not only at the
+            // watchdog's spacing.
+            if (!isNoMicrophone(failure))
+                co_return;
+            co_await self->sleepFor(microphoneRetrySeconds);
+            if (self && self->m_phase == Phase::Recording && !self->microphone().isCapturing())
+                self->restartMicrophone(awaitFirstBuffer);
             co_return;
         }
         if (awaitFirstBuffer)

@@ -80,6 +80,8 @@ public:
     static constexpr double limitSeconds = 6300;
     // How long a microphone restart waits for a sound server that is coming back.
     static constexpr int microphoneServerWaitMs = 10000;
+    // How soon a microphone restart that found no input tries again.
+    static constexpr double microphoneRetrySeconds = 0.5;
     // A microphone restart is under way (it may be waiting for the sound server).
     bool isRestartingMicrophone() const;
     static constexpr int historyLimit = 120;

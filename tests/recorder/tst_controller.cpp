@@ -379,38 +379,47 @@ private slots:
 
     // A microphone stream that ends (the server restarted, the user ended it) restarts at once,
     // not when the watchdog notices the silence. A server that is gone is waited for, and given
-    // a moment for its devices; a server that is there but has no input is reported at once.
+    // a moment for its devices; a server that is there but has no input is reported at once,
+    // and asked again until an input exists.
     void microphoneRestartsWhenItsStreamEnds_data()
     {
         QTest::addColumn<AudioEvent>("event");
         QTest::addColumn<int>("unreachableChecks");
-        QTest::addColumn<int>("missingDevices");
+        QTest::addColumn<int>("failedStarts");
+        QTest::addColumn<AudioError::Kind>("failure");
         QTest::addColumn<int>("starts");
-        QTest::addColumn<QString>("notice");
-        QTest::newRow("stream failed") << AudioEvent::Failed << 0 << 0 << 2 << QString();
-        QTest::newRow("stream killed") << AudioEvent::Killed << 0 << 0 << 2 << QString();
-        QTest::newRow("server coming back") << AudioEvent::Failed << 3 << 2 << 4 << QString();
-        QTest::newRow("no input on a running server")
-            << AudioEvent::Failed << 0 << 1 << 2
-            << QStringLiteral("The microphone stopped (No microphone was found. Connect one, or choose an input in "
-                              "Sound settings.). Tovrin keeps trying to reconnect.");
+        QTest::addColumn<bool>("toldNoInput");
+        const auto noDevice = AudioError::Kind::NoDevice;
+        QTest::newRow("stream failed") << AudioEvent::Failed << 0 << 0 << noDevice << 2 << false;
+        QTest::newRow("stream killed") << AudioEvent::Killed << 0 << 0 << noDevice << 2 << false;
+        QTest::newRow("server coming back") << AudioEvent::Failed << 3 << 2 << noDevice << 4 << false;
+        QTest::newRow("server coming back leaves streams unstarted")
+            << AudioEvent::Failed << 3 << 2 << AudioError::Kind::StreamFailed << 4 << false;
+        QTest::newRow("no input on a running server, then one") << AudioEvent::Failed << 0 << 3 << noDevice << 5 << true;
     }
     void microphoneRestartsWhenItsStreamEnds()
     {
         QFETCH(AudioEvent, event);
         QFETCH(int, unreachableChecks);
-        QFETCH(int, missingDevices);
+        QFETCH(int, failedStarts);
+        QFETCH(AudioError::Kind, failure);
         QFETCH(int, starts);
-        QFETCH(QString, notice);
+        QFETCH(bool, toldNoInput);
         QVERIFY(start());
         m_audio->setUnreachableChecks(unreachableChecks);
-        if (missingDevices > 0)
-            m_audio->failNextStarts(AudioTarget::DefaultSource, missingDevices,
-                                    AudioError(AudioError::Kind::NoDevice, QStringLiteral("No such audio device.")));
+        if (failedStarts > 0)
+            m_audio->failNextStarts(AudioTarget::DefaultSource, failedStarts, AudioError(failure, QStringLiteral("failed")));
+        QStringList notices;
+        connect(&controller(), &RecorderController::noticeChanged, this,
+                [this, &notices] { notices.append(controller().notice()); });
         mic()->raise(event);
         QTRY_COMPARE(m_audio->starts(AudioTarget::DefaultSource), starts);
-        QTRY_COMPARE(controller().notice(), notice);
-        QCOMPARE(mic() != nullptr, notice.isEmpty());
+        QTRY_VERIFY(mic());
+        QTRY_COMPARE(controller().notice(), QString());
+        const QString noInput = QStringLiteral("The microphone stopped (No microphone was found. Connect one, or choose "
+                                               "an input in Sound settings.). Tovrin keeps trying to reconnect.");
+        QCOMPARE(notices.contains(noInput), toldNoInput);
+        disconnect(&controller(), &RecorderController::noticeChanged, this, nullptr);
     }
 
     // An interruption is followed by at most five reconnects; a wake resets the count and tries
