@@ -1,63 +1,75 @@
 #include "AudioFake.h"
 
+struct FakeAudioCapture::Registry
+{
+    std::mutex mutex;
+    FakeAudioBackend *backend = nullptr; // null once the server is gone
+    QList<FakeAudioCapture *> captures;
+};
+
 FakeAudioCapture::FakeAudioCapture(FakeAudioBackend *backend, AudioCaptureOptions options)
-    : m_backend(backend)
+    : m_registry(backend->m_registry)
     , m_options(std::move(options))
 {
-    std::lock_guard guard(m_backend->m_mutex);
-    m_backend->m_captures.append(this);
+    std::lock_guard guard(m_registry->mutex);
+    m_registry->captures.append(this);
 }
 
 FakeAudioCapture::~FakeAudioCapture()
 {
-    std::lock_guard guard(m_backend->m_mutex);
-    m_backend->m_captures.removeAll(this);
+    std::lock_guard guard(m_registry->mutex);
+    m_registry->captures.removeAll(this);
 }
 
 void FakeAudioCapture::start()
 {
     stop();
+    std::function<void(FakeAudioCapture *)> afterStart;
     {
-        std::lock_guard guard(m_backend->m_mutex);
+        std::lock_guard guard(m_registry->mutex);
+        FakeAudioBackend *backend = m_registry->backend;
+        if (!backend)
+            throw AudioError(AudioError::Kind::ServerUnavailable, QStringLiteral("The sound server could not be reached."));
         bool found = false;
-        for (auto &entry : m_backend->m_starts) {
+        for (auto &entry : backend->m_starts) {
             if (entry.first == m_options.target) {
                 ++entry.second;
                 found = true;
             }
         }
         if (!found)
-            m_backend->m_starts.append({m_options.target, 1});
-        for (int i = 0; i < m_backend->m_failures.size(); ++i) {
-            auto &f = m_backend->m_failures[i];
+            backend->m_starts.append({m_options.target, 1});
+        for (int i = 0; i < backend->m_failures.size(); ++i) {
+            auto &f = backend->m_failures[i];
             if (f.target == m_options.target && f.remaining > 0) {
                 --f.remaining;
                 const AudioError error = f.error;
                 if (f.remaining == 0)
-                    m_backend->m_failures.removeAt(i);
+                    backend->m_failures.removeAt(i);
                 throw error;
             }
         }
-    }
-    const bool available = m_options.target == AudioTarget::DefaultSinkMonitor ? m_backend->hasMonitor
-                                                                               : m_backend->hasMicrophone;
-    if (!available)
-        throw AudioError(AudioError::Kind::NoDevice, QStringLiteral("No such audio device."));
-    switch (m_options.target) {
-    case AudioTarget::DefaultSource:
-        m_source = QStringLiteral("fake-microphone");
-        break;
-    case AudioTarget::DefaultSinkMonitor:
-        m_source = QStringLiteral("fake-speakers.monitor");
-        break;
-    case AudioTarget::EchoCancelledSource:
-        m_source = m_backend->hasEchoCancel ? QStringLiteral("fake-microphone.echo-cancel")
-                                            : QStringLiteral("fake-microphone");
-        break;
+        const bool available = m_options.target == AudioTarget::DefaultSinkMonitor ? backend->hasMonitor
+                                                                                   : backend->hasMicrophone;
+        if (!available)
+            throw AudioError(AudioError::Kind::NoDevice, QStringLiteral("No such audio device."));
+        switch (m_options.target) {
+        case AudioTarget::DefaultSource:
+            m_source = QStringLiteral("fake-microphone");
+            break;
+        case AudioTarget::DefaultSinkMonitor:
+            m_source = QStringLiteral("fake-speakers.monitor");
+            break;
+        case AudioTarget::EchoCancelledSource:
+            m_source = backend->hasEchoCancel ? QStringLiteral("fake-microphone.echo-cancel")
+                                              : QStringLiteral("fake-microphone");
+            break;
+        }
+        afterStart = backend->afterStart;
     }
     m_running = true;
-    if (m_backend->afterStart)
-        m_backend->afterStart(this);
+    if (afterStart)
+        afterStart(this);
 }
 
 void FakeAudioCapture::stop()
@@ -112,6 +124,33 @@ void FakeAudioCapture::reportSource(bool recordsMonitor, const QString &source)
         m_onSource(recordsMonitor, source);
 }
 
+FakeAudioBackend::FakeAudioBackend()
+    : m_registry(std::make_shared<FakeAudioCapture::Registry>())
+{
+    m_registry->backend = this;
+}
+
+FakeAudioBackend::~FakeAudioBackend()
+{
+    std::lock_guard guard(m_registry->mutex);
+    m_registry->backend = nullptr;
+}
+
+bool FakeAudioBackend::waitForServer(int, const std::atomic<bool> &)
+{
+    std::lock_guard guard(m_registry->mutex);
+    if (m_unreachableChecks == 0)
+        return true;
+    --m_unreachableChecks;
+    return false;
+}
+
+void FakeAudioBackend::setUnreachableChecks(int count)
+{
+    std::lock_guard guard(m_registry->mutex);
+    m_unreachableChecks = count;
+}
+
 std::unique_ptr<AudioCaptureStream> FakeAudioBackend::createCapture(const AudioCaptureOptions &options)
 {
     return std::make_unique<FakeAudioCapture>(this, options);
@@ -119,8 +158,8 @@ std::unique_ptr<AudioCaptureStream> FakeAudioBackend::createCapture(const AudioC
 
 FakeAudioCapture *FakeAudioBackend::running(AudioTarget target) const
 {
-    std::lock_guard guard(m_mutex);
-    for (auto *c : m_captures) {
+    std::lock_guard guard(m_registry->mutex);
+    for (auto *c : m_registry->captures) {
         if (c->options().target == target && c->running())
             return c;
     }
@@ -129,7 +168,7 @@ FakeAudioCapture *FakeAudioBackend::running(AudioTarget target) const
 
 int FakeAudioBackend::starts(AudioTarget target) const
 {
-    std::lock_guard guard(m_mutex);
+    std::lock_guard guard(m_registry->mutex);
     for (const auto &entry : m_starts) {
         if (entry.first == target)
             return entry.second;
@@ -139,6 +178,6 @@ int FakeAudioBackend::starts(AudioTarget target) const
 
 void FakeAudioBackend::failNextStarts(AudioTarget target, int count, AudioError error)
 {
-    std::lock_guard guard(m_mutex);
+    std::lock_guard guard(m_registry->mutex);
     m_failures.append({target, count, std::move(error)});
 }

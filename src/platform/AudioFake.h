@@ -32,7 +32,9 @@ public:
     void reportSource(bool recordsMonitor, const QString &source);
 
 private:
-    FakeAudioBackend *m_backend;
+    friend class FakeAudioBackend;
+    struct Registry;
+    std::shared_ptr<Registry> m_registry;
     AudioCaptureOptions m_options;
     bool m_running = false;
     QString m_source;
@@ -42,6 +44,11 @@ private:
 class FakeAudioBackend final : public AudioBackend
 {
 public:
+    FakeAudioBackend();
+    ~FakeAudioBackend() override;
+    FakeAudioBackend(const FakeAudioBackend &) = delete;
+    FakeAudioBackend &operator=(const FakeAudioBackend &) = delete;
+
     std::unique_ptr<AudioCaptureStream> createCapture(const AudioCaptureOptions &options) override;
     bool microphoneAvailable() override { return hasMicrophone; }
     bool systemAudioAvailable() override { return hasMonitor; }
@@ -52,19 +59,8 @@ public:
     }
 
     // Answers "unreachable" to this many checks first (a server that is restarting).
-    bool waitForServer(int, const std::atomic<bool> &) override
-    {
-        std::lock_guard guard(m_mutex);
-        if (m_unreachableChecks == 0)
-            return true;
-        --m_unreachableChecks;
-        return false;
-    }
-    void setUnreachableChecks(int count)
-    {
-        std::lock_guard guard(m_mutex);
-        m_unreachableChecks = count;
-    }
+    bool waitForServer(int, const std::atomic<bool> &) override;
+    void setUnreachableChecks(int count);
 
     // The running capture of a target, or nullptr.
     FakeAudioCapture *running(AudioTarget target) const;
@@ -89,8 +85,9 @@ private:
         int remaining;
         AudioError error;
     };
-    mutable std::mutex m_mutex;
-    QList<FakeAudioCapture *> m_captures;
+    // Shared with the captures, which may outlive this server: the recorder lets go of a capture
+    // only once a reconnect it cancelled has ended, possibly after a test has ended too.
+    std::shared_ptr<FakeAudioCapture::Registry> m_registry;
     QList<Failure> m_failures;
     QList<QPair<AudioTarget, int>> m_starts;
     int m_unreachableChecks = 0;
