@@ -11,11 +11,13 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <ctime>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 double audioHostSeconds()
 {
@@ -242,7 +244,50 @@ constexpr double monitorGraceSeconds = 2.0;
 // PipeWire's PulseAudio service at times answers a move and leaves the stream where it is: after
 // this many moves that did not take, the capture reports a change of device, so that its owner
 // connects a new stream to the default input.
-constexpr int movesBeforeReconnect = 4;
+constexpr int movesBeforeReconnect = 2;
+// For a second after a move, PipeWire's PulseAudio service tells the stream is where it was moved
+// to, whether it went there or not: only a check after that shows that a move took.
+constexpr double moveClaimSeconds = 1.5;
+// PipeWire's PulseAudio service can go on telling one connection an old default input (the
+// fallback monitor it had while the devices came up) while every new connection is told the
+// input that came up since. Where a monitor is involved, the capture asks a new connection
+// before it believes its own: every check for this long after its stream started, then less
+// and less often.
+constexpr double freshEarlySeconds = 10.0;
+constexpr double freshEarlyValidSeconds = 0.5;
+constexpr double freshLongestValidSeconds = 30.0;
+
+// What a new connection is told of the default input.
+struct FreshDefault
+{
+    bool ok = false;
+    QString name;
+    bool exists = false;
+    bool isMonitor = false;
+};
+
+FreshDefault askNewConnectionForDefaultInput()
+{
+    FreshDefault answer;
+    try {
+        PulseConnection conn;
+        conn.open(QStringLiteral("Tovrin"));
+        PulseConnection::Locker lock(conn.loop);
+        const auto names = conn.serverNames();
+        if (!names.ok)
+            return answer;
+        answer.ok = true;
+        answer.name = names.defaultSource;
+        for (const auto &s : conn.sources()) {
+            if (s.name == answer.name) {
+                answer.exists = true;
+                answer.isMonitor = s.isMonitor;
+            }
+        }
+    } catch (const AudioError &) {
+    }
+    return answer;
+}
 
 class PulseCapture final : public AudioCaptureStream
 {
@@ -256,6 +301,8 @@ public:
         auto connection = std::make_unique<PulseConnection>();
         connection->open(QStringLiteral("Tovrin"));
         m_conn = std::move(connection);
+        m_freshLink = std::make_shared<FreshLink>();
+        m_freshLink->capture = this;
         std::optional<AudioError> error;
         {
             PulseConnection::Locker lock(m_conn->loop);
@@ -274,6 +321,12 @@ public:
 
     void stop() override
     {
+        if (m_freshLink) {
+            // Before the loop's lock: a thread with an answer holds this, then takes that.
+            std::lock_guard guard(m_freshLink->mutex);
+            m_freshLink->capture = nullptr;
+        }
+        m_freshLink.reset();
         if (!m_conn)
             return;
         {
@@ -325,12 +378,25 @@ private:
     uint32_t m_checkSourceIndex = PA_INVALID_INDEX;
     QList<SourceInfo> m_checkSources;
     int m_movesMade = 0;          // moves asked for since the stream was last on the default input
+    double m_movedAt = 0;         // host seconds of the last move asked for
     double m_monitorSince = 0;    // host seconds since the stream is on a monitor; 0: it is not
     bool m_monitorReported = false;
     // An input the user moved the stream to (a volume control) stands while the default input
     // is the one they moved it away from.
     QString m_userSource;
     QString m_userDefault;
+    // Asking a new connection for the default input (askFresh_locked), off the loop's thread.
+    struct FreshLink
+    {
+        std::mutex mutex;
+        PulseCapture *capture = nullptr; // null once the capture stopped
+    };
+    std::shared_ptr<FreshLink> m_freshLink;
+    bool m_freshPending = false;
+    QString m_freshAskedFor;      // this connection's default input when the question went
+    QString m_freshAgreed;        // the default input both connections were told
+    double m_freshValidUntil = 0;
+    double m_freshBackoff = 1.0;
 
     // Timestamps: a running count of frames from an anchor on the monotonic clock.
     bool m_anchored = false;
@@ -831,10 +897,65 @@ private:
         m_checkSoon = false;
         m_checkStream = nullptr;
         m_movesMade = 0;
+        m_movedAt = 0;
         m_monitorSince = 0;
         m_monitorReported = false;
         m_userSource.clear();
         m_userDefault.clear();
+        m_freshPending = false;
+        m_freshAgreed.clear();
+        m_freshValidUntil = 0;
+        m_freshBackoff = 1.0;
+    }
+
+    // With the loop locked: asks a new connection for the default input, unless a question is
+    // under way; the answer comes to freshAnswer_locked.
+    void askFresh_locked()
+    {
+        if (m_freshPending || !m_freshLink || m_stopping)
+            return;
+        m_freshPending = true;
+        m_freshAskedFor = m_checkDefault;
+        std::thread([link = m_freshLink] {
+            const FreshDefault answer = askNewConnectionForDefaultInput();
+            std::lock_guard guard(link->mutex);
+            if (!link->capture)
+                return;
+            PulseConnection::Locker lock(link->capture->m_conn->loop);
+            link->capture->freshAnswer_locked(answer);
+        }).detach();
+    }
+
+    // With the loop locked: a new connection's answer. One told another input than this
+    // connection, of a source that exists, means this connection is behind the server: the
+    // capture reports a change of device, and its owner connects a new stream over a new
+    // connection.
+    void freshAnswer_locked(const FreshDefault &answer)
+    {
+        m_freshPending = false;
+        if (m_stopping || !m_stream || !answer.ok)
+            return;
+        const double now = audioHostSeconds();
+        if (answer.exists && answer.name != m_freshAskedFor) {
+            bool listed = false;
+            for (const SourceInfo &source : std::as_const(m_checkSources))
+                listed = listed || source.name == answer.name;
+            qCDebug(audioLog) << "this connection is told the default input is" << m_freshAskedFor
+                              << "and a new connection" << answer.name << (answer.isMonitor ? "(a monitor)" : "")
+                              << "; this connection" << (listed ? "lists" : "does not list") << answer.name
+                              << "; for" << audioHostSeconds() - m_readyAt << "s on its stream: connecting again";
+            m_freshAgreed.clear();
+            report(AudioEvent::DeviceChanged, answer.name);
+            return;
+        }
+        m_freshAgreed = m_freshAskedFor;
+        if (now - m_readyAt < freshEarlySeconds) {
+            m_freshValidUntil = now + freshEarlyValidSeconds;
+        } else {
+            m_freshValidUntil = now + m_freshBackoff;
+            m_freshBackoff = std::min(m_freshBackoff * 2, freshLongestValidSeconds);
+        }
+        checkSoon_locked();
     }
 
     // News that may move the stream or the default: check shortly, and often for a while.
@@ -971,9 +1092,22 @@ private:
             m_userDefault.clear();
         }
         const bool placed = !m_userSource.isEmpty() || (wanted && wanted->index == current->index);
-        if (placed)
+        // A monitor as the stream's source or as this connection's default input is believed
+        // only once a new connection is told the same default.
+        bool confirmed = true;
+        if (m_userSource.isEmpty() && (current->isMonitor || !wanted || wanted->isMonitor)) {
+            confirmed = m_freshAgreed == m_checkDefault && now < m_freshValidUntil;
+            if (!confirmed)
+                askFresh_locked();
+        } else {
+            m_freshBackoff = 1.0;
+        }
+        if (placed && now - m_movedAt >= moveClaimSeconds)
             m_movesMade = 0;
-        if (!placed) {
+        if (!placed && wanted && wanted->isMonitor && !confirmed) {
+            // Moved onto the monitor once the answer agrees.
+            m_fastUntil = now + settleSeconds;
+        } else if (!placed) {
             m_fastUntil = now + settleSeconds;
             if (wanted && ++m_movesMade == movesBeforeReconnect) {
                 qCDebug(audioLog) << "moves did not take: reconnecting";
@@ -986,6 +1120,7 @@ private:
                     std::lock_guard guard(m_nameMutex);
                     m_source = wanted->name;
                 }
+                m_movedAt = now;
                 pa_operation *op = pa_context_move_source_output_by_index(
                     m_conn->context, pa_stream_get_index(m_stream), wanted->index,
                     [](pa_context *c, int ok, void *) {
