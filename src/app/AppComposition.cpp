@@ -3,7 +3,6 @@
 #include "account/AccountStore.h"
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
-#include "app/ClassPageWiring.h"
 #include "sessions/MacSeenSessions.h"
 #include "sessions/MacSessionDelete.h"
 #include "app/shell/MacSidebarPins.h"
@@ -352,8 +351,6 @@ AppComposition::AppComposition(QObject *parent)
                 classes->moved(sessionIds, classId);
         });
     SidebarWiring::install(*this, *m_classes);
-    // The class page of a project screen, from the services above.
-    ClassPageWiring::install();
 
     // Each lecture's materials model and the pending slide requests; they forget when the
     // signed-in account changes.

@@ -6,6 +6,9 @@
 #include "backend/projects/ProjectCloudStore.h"
 #include "design/NotificationCenter.h"
 #include "projects/ProjectScreens.h"
+#include "app/ClassPageWiring.h"
+#include "classes/ClassScreens.h"
+#include "classes/MacClassLectures.h"
 #include "meetings/UpcomingMeetingsStore.h"
 #include "services/RecentActivityStore.h"
 #include "backend/NativeBackendConfiguration.h"
@@ -53,8 +56,6 @@ void AppServices::setShared(AppServices *services)
 ProjectScreens *AppServices::projectScreens()
 {
     if (!m_projectScreens) {
-        const ProjectScreens::Pieces pieces{QUrl(QStringLiteral("qrc:/Tovrin/Classes/ClassScreenWorkspace.qml")),
-                                            QUrl(QStringLiteral("qrc:/Tovrin/Classes/ClassScreenTutor.qml"))};
         m_projectScreens = new ProjectScreens(
             [this] {
                 ProjectScreens::Parts parts;
@@ -71,13 +72,28 @@ ProjectScreens *AppServices::projectScreens()
                     if (recent)
                         recent->markProjectNow(projectId);
                 };
+                return parts;
+            },
+            this);
+    }
+    return m_projectScreens;
+}
+
+ClassScreens *AppServices::classScreens()
+{
+    if (!m_classScreens) {
+        m_classScreens = new ClassScreens(
+            [this] {
+                ClassScreens::Parts parts;
+                parts.projects = projectScreens();
+                parts.page = ClassPageWiring::pageDependencies(*this);
                 QPointer<MacClassLectures> classes = classLectures();
                 parts.canAddLectures = [classes](const QString &id) { return classes && classes->canAddLectures(id); };
                 return parts;
             },
-            pieces, this);
+            this);
     }
-    return m_projectScreens;
+    return m_classScreens;
 }
 
 AccountSession *AppServices::account() const

@@ -41,6 +41,7 @@ class ProjectsClient;
 class ProjectAsksStore;
 class ProjectMembership;
 class ProjectScreens;
+class ClassScreens;
 class SessionsClient;
 
 // What the window's screens and their view models reach of the running application: the
@@ -67,6 +68,9 @@ class AppServices : public QObject
     // The project screens' view models, made over these services as they are at each call.
     Q_PROPERTY(ProjectScreens *projectScreens READ projectScreens CONSTANT)
     Q_MOC_INCLUDE("projects/ProjectScreens.h")
+    // The class screens' view models, made over these services and the project screens.
+    Q_PROPERTY(ClassScreens *classScreens READ classScreens CONSTANT)
+    Q_MOC_INCLUDE("classes/ClassScreens.h")
 public:
     // No default constructor: QML would build a second instance of a default-constructible
     // singleton instead of asking create().
@@ -106,6 +110,7 @@ public:
     ProjectMembership *projectMembership() const { return m_projectMembership; }
     void setProjectMembership(ProjectMembership *membership) { m_projectMembership = membership; }
     ProjectScreens *projectScreens();
+    ClassScreens *classScreens();
     // The classes and lectures the sidebar lists; none in tests that set none.
     // The classes and lectures as the signed-in account reaches them.
     ClassesClient *classesClient() const { return m_classesClient; }
@@ -231,6 +236,7 @@ private:
     ProjectsClient *m_projectsClient = nullptr;
     QPointer<ProjectMembership> m_projectMembership;
     ProjectScreens *m_projectScreens = nullptr;
+    ClassScreens *m_classScreens = nullptr;
     QPointer<MacClassLectures> m_classLectures;
     QPointer<ClassesClient> m_classesClient;
     QPointer<MacNotificationInbox> m_notificationInbox;

@@ -3,14 +3,11 @@
 #include "app/AppServices.h"
 #include "app/shell/MacSidebarTime.h"
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
-#include "classes/ClassScreens.h"
 #include "classes/ClassSeriesWorkspaceModel.h"
 #include "classes/MacClassLectures.h"
 #include "design/NotificationCenter.h"
 #include "backend/projects/ProjectCloudStore.h"
 #include "backend/projects/ProjectsClient.h"
-#include "projects/ProjectDetailViewModel.h"
-#include "projects/ProjectMembersViewModel.h"
 #include "services/FilePicker.h"
 #include "services/TutorStudyRouter.h"
 
@@ -40,11 +37,10 @@ void chooseRecording(std::function<void(QString)> chosen)
     });
 }
 
-// What a class page of the running application is built from: the class road, the sidebar's
-// classes, the recorder's class capture and the file chooser.
-ClassSeriesWorkspaceModel::Dependencies pageDependencies(ProjectDetailViewModel *screen)
+} // namespace
+
+ClassSeriesWorkspaceModel::Dependencies ClassPageWiring::pageDependencies(AppServices &services)
 {
-    AppServices &services = AppServices::shared();
     ClassSeriesWorkspaceModel::Dependencies deps;
     deps.account = services.account();
     deps.sessions = services.sessionStore();
@@ -93,17 +89,5 @@ ClassSeriesWorkspaceModel::Dependencies pageDependencies(ProjectDetailViewModel 
     s.rowDate = [](QString text) { return MacSidebarTime::date(text); };
     s.rowShortDate = [](QDateTime date, QDateTime now) { return MacSidebarTime::shortText(date, now); };
     s.rowFullDate = [](QDateTime date) { return MacSidebarTime::fullDate(date); };
-    QPointer<ProjectDetailViewModel> host = screen;
-    s.members = [host](ProjectRowData, QObject *membersOwner) -> ProjectMembersViewModel * {
-        return host ? host->members(membersOwner) : nullptr;
-    };
-
     return deps;
-}
-
-} // namespace
-
-void ClassPageWiring::install()
-{
-    ClassScreens::setPageDependencies(&pageDependencies);
 }

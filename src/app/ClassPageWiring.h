@@ -1,7 +1,11 @@
 #pragma once
 
-// The class page from the running application's services: the composition root installs what
-// a page is built from (ClassScreens in the classes area builds it).
+#include "classes/ClassSeriesWorkspaceModel.h"
+
+class AppServices;
+
+// What a class page of the running application is built from: the class road, the sidebar's
+// classes, the recorder's class capture and the file chooser (the class screens build it).
 namespace ClassPageWiring {
-void install();
+ClassSeriesWorkspaceModel::Dependencies pageDependencies(AppServices &services);
 }

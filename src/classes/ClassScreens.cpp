@@ -1,67 +1,35 @@
 #include "classes/ClassScreens.h"
 
-#include "classes/ClassLectureTranscriptModel.h"
+#include "backend/projects/ProjectCloudStore.h"
 #include "projects/ProjectDetailViewModel.h"
+#include "projects/ProjectScreens.h"
 
-namespace {
+ClassScreens::ClassScreens(Source source, QObject *parent) : QObject(parent), m_source(std::move(source)) {}
 
-ClassScreens::PageDependencies &pageDependencies()
+ClassDetailViewModel *ClassScreens::open(const QString &projectId, const QString &tab, const QString &title,
+                                         QObject *owner) const
 {
-    static ClassScreens::PageDependencies make;
-    return make;
+    ProjectRowData row;
+    row.id = projectId;
+    row.title = title;
+    return open(std::move(row), tab, owner);
 }
 
-} // namespace
-
-void ClassScreens::setPageDependencies(PageDependencies make)
+ClassDetailViewModel *ClassScreens::open(ProjectRowData row, const QString &tab, QObject *owner) const
 {
-    pageDependencies() = std::move(make);
-}
-
-ClassSeriesWorkspaceModel *ClassScreens::workspace(ProjectDetailViewModel *screen, QObject *owner) const
-{
-    if (!screen)
-        return nullptr;
-    ClassSeriesWorkspaceModel::Dependencies deps = pageDependencies() ? pageDependencies()(screen)
-                                                                      : ClassSeriesWorkspaceModel::Dependencies{};
-    QPointer<ProjectDetailViewModel> host = screen;
-    auto *model = new ClassSeriesWorkspaceModel(std::move(deps), screen->currentProject(), std::nullopt, owner);
-    QPointer<ClassSeriesWorkspaceModel> page = model;
-    // The screen's row (its cloud snapshot arrives later), menu commands and page choice.
-    QObject::connect(screen, &ProjectDetailViewModel::projectChanged, model, [host, page] {
-        if (host && page)
-            page->setProject(host->currentProject());
-    });
-    QObject::connect(screen, &ProjectDetailViewModel::classMenuActionChanged, model, [host, page] {
-        if (!host || !page || host->classMenuAction().isEmpty())
-            return;
-        const QString action = host->classMenuAction();
-        page->perform(action);
-        host->setClassMenuAction(QString());
-    });
-    page->setShowingExams(screen->onExamHints());
-    QObject::connect(screen, &ProjectDetailViewModel::classPageChanged, model, [host, page] {
-        if (host && page)
-            page->setShowingExams(host->onExamHints());
-    });
-    QObject::connect(model, &ClassSeriesWorkspaceModel::showingExamsChanged, screen, [host](bool exams) {
-        if (host)
-            host->setOnExamHints(exams);
-    });
-    QObject::connect(model, &ClassSeriesWorkspaceModel::openSessionRequested, screen,
-                     [host](const SessionRowData &row) {
-                         if (host)
-                             host->openSession(row.id, row.title);
-                     });
-    return model;
-}
-
-ClassLectureTranscriptModel *ClassScreens::transcript(ClassSeriesWorkspaceModel *page, QObject *owner) const
-{
-    if (!page)
-        return nullptr;
-    ClassLectureTranscriptModel::Dependencies deps;
-    deps.account = page->account();
-    deps.sessions = page->sessionStore();
-    return new ClassLectureTranscriptModel(page, std::move(deps), owner);
+    Parts parts = m_source ? m_source() : Parts();
+    ProjectDetailViewModel::Dependencies screenDeps;
+    if (parts.projects)
+        screenDeps = parts.projects->screenDependencies();
+    // The class page follows its own lectures' time links; the project screen's would push the
+    // lecture over the class.
+    screenDeps.notices = nullptr;
+    row.projectType = QStringLiteral("class_series");
+    if (screenDeps.projects)
+        row = ProjectDetailViewModel::liveRow(screenDeps.projects->projects(), row);
+    auto *screen = new ProjectDetailViewModel(std::move(screenDeps), row, QString());
+    ClassDetailViewModel::Dependencies deps;
+    deps.page = std::move(parts.page);
+    deps.canAddLectures = std::move(parts.canAddLectures);
+    return new ClassDetailViewModel(screen, std::move(deps), tab, owner);
 }

@@ -1,36 +1,44 @@
 #pragma once
 
-#include "classes/ClassSeriesWorkspaceModel.h"
+#include "classes/ClassDetailViewModel.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
-class ClassLectureTranscriptModel;
-class ProjectDetailViewModel;
+class ProjectScreens;
 
-// Builds the class page's model for the project screen that shows a class: what the page is
-// built from comes from the composition root, how it follows its screen (the project row, the
-// class menu's commands, the lectures / exam sheet choice, opening a session) is here.
+// Builds the screen of one class from what the application hands it, read afresh at each call:
+// the project screen it builds on comes from the project screens, the class page from the
+// page's parts. The application makes one and gives it to the page that shows a class.
 class ClassScreens : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_SINGLETON
-    Q_MOC_INCLUDE("projects/ProjectDetailViewModel.h")
-    Q_MOC_INCLUDE("classes/ClassLectureTranscriptModel.h")
+    QML_UNCREATABLE("The application's services make it.")
 
 public:
-    using QObject::QObject;
+    // What the screens are made from. Any may be missing: the screens then do without.
+    struct Parts
+    {
+        // The screens of the project rows a class screen builds on.
+        ProjectScreens *projects = nullptr;
+        // What a class page is built from.
+        ClassSeriesWorkspaceModel::Dependencies page;
+        // Whether the class can take lectures now.
+        std::function<bool(const QString &projectId)> canAddLectures;
+    };
+    using Source = std::function<Parts()>;
 
-    // The page of the class that `screen` shows. `owner` owns the result.
-    Q_INVOKABLE ClassSeriesWorkspaceModel *workspace(ProjectDetailViewModel *screen, QObject *owner) const;
-    // The transcript of the lecture chosen on `page`, over the page's account and session list,
-    // with its playback. `owner` owns the result.
-    Q_INVOKABLE ClassLectureTranscriptModel *transcript(ClassSeriesWorkspaceModel *page, QObject *owner) const;
+    explicit ClassScreens(Source source, QObject *parent = nullptr);
 
-    // What the running application builds a page of `screen` from (its clients, stores,
-    // recorder and file chooser); a page has none of them until the composition root sets it.
-    using PageDependencies = std::function<ClassSeriesWorkspaceModel::Dependencies(ProjectDetailViewModel *screen)>;
-    static void setPageDependencies(PageDependencies make);
+    // The screen of one class, from the store's row when it has one. `tab` is the destination's
+    // ("exams" opens the exam sheet). `owner` owns the result.
+    Q_INVOKABLE ClassDetailViewModel *open(const QString &projectId, const QString &tab, const QString &title,
+                                           QObject *owner) const;
+    // The screen of the class this row is.
+    ClassDetailViewModel *open(ProjectRowData row, const QString &tab, QObject *owner) const;
+
+private:
+    Source m_source;
 };

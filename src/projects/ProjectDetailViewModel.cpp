@@ -12,7 +12,6 @@
 #include "backend/projects/ProjectCloudStore.h"
 #include "projects/NativeProjectContributionViewModel.h"
 #include "projects/ProjectAskViewModel.h"
-#include "chat/SessionAskViewModel.h"
 #include "projects/ProjectDiscussionViewModel.h"
 #include "projects/ProjectFilesContentModel.h"
 #include "projects/ProjectInfoSheetModel.h"
@@ -27,8 +26,6 @@
 #include <QTimer>
 
 namespace {
-
-const QString classType = QStringLiteral("class_series");
 
 QVariantMap item(const QString &title, const QString &symbol, const QString &action)
 {
@@ -47,7 +44,6 @@ ProjectDetailViewModel::ProjectDetailViewModel(Dependencies deps, ProjectRowData
     , m_navigator(m_deps.navigator)
     , m_opened(std::move(project))
     , m_tab(tab == QLatin1String("discussion") ? ProjectDetailTab::Discussion : ProjectDetailTab::Brain)
-    , m_examHints(tab == QLatin1String("exams"))
     , m_info(new ProjectInfoSheetModel(m_deps.readDate, this))
     , m_context(new ProjectScreenContext({m_deps.account, m_deps.client, m_deps.projects, m_deps.sessions, m_deps.asks,
                                           m_deps.notices},
@@ -63,10 +59,10 @@ ProjectDetailViewModel::ProjectDetailViewModel(Dependencies deps, ProjectRowData
             if (projectId == m_opened.id)
                 leftProject();
         });
-    // A time link in a project chat answer opens its meeting here; a class has no such links.
+    // A time link in a project chat answer opens its meeting here.
     if (m_deps.notices) {
         connect(m_deps.notices, &NotificationCenter::transcriptTimeLinkTapped, this, [this](const TranscriptJump &jump) {
-            if (isClass() || jump.sessionId.isEmpty())
+            if (jump.sessionId.isEmpty())
                 return;
             Tasks::launch(openMeeting(jump.sessionId, jump), this);
         });
@@ -163,24 +159,6 @@ NativeProjectContributionViewModel *ProjectDetailViewModel::contributions(QObjec
     return tab;
 }
 
-SessionAskViewModel *ProjectDetailViewModel::tutorChat(QObject *owner, const QString &classProjectId,
-                                                       const QString &lectureId, const QString &lectureTitle,
-                                                       const QString &draft)
-{
-    // The panel's chat is made once: what it was made from may change later without another.
-    if (auto *made = owner ? owner->findChild<SessionAskViewModel *>(QString(), Qt::FindDirectChildrenOnly) : nullptr)
-        return made;
-    SessionRowData lecture;
-    lecture.id = lectureId;
-    lecture.title = lectureTitle;
-    SessionAskViewModel::Dependencies deps;
-    deps.account = m_account;
-    deps.sessions = m_sessions;
-    deps.projects = m_projects;
-    auto context = SessionAskViewModel::classTutorContext(m_projects, classProjectId, lectureId);
-    return new SessionAskViewModel(std::move(lecture), draft, std::move(context), std::move(deps), owner);
-}
-
 bool ProjectDetailViewModel::signedIn() const
 {
     return m_account && m_account->isSignedIn();
@@ -247,57 +225,18 @@ void ProjectDetailViewModel::setShowDeleteProjectConfirm(bool show)
     emit sheetsChanged();
 }
 
-void ProjectDetailViewModel::setClassMenuAction(const QString &action)
+QString ProjectDetailViewModel::deleteMessage()
 {
-    if (m_classMenuAction == action)
-        return;
-    m_classMenuAction = action;
-    emit classMenuActionChanged();
-}
-
-QString ProjectDetailViewModel::deleteTitle() const
-{
-    return isClass() ? QStringLiteral("Delete this class?") : QStringLiteral("Delete this project?");
-}
-
-QString ProjectDetailViewModel::deleteMessage() const
-{
-    return isClass() ? QStringLiteral("Its lectures stay saved in Sessions. Exam hints and every member's class chat are removed.")
-                     : QStringLiteral("Meetings and tasks go back to the creator's personal space. Files, notes and every "
-                                      "member's project chat are removed.");
-}
-
-QString ProjectDetailViewModel::deleteButtonFor(bool isClass)
-{
-    return isClass ? QStringLiteral("Delete class") : QStringLiteral("Delete project");
+    return QStringLiteral("Meetings and tasks go back to the creator's personal space. Files, notes and every "
+                          "member's project chat are removed.");
 }
 
 QVariantList ProjectDetailViewModel::optionsItems() const
 {
-    const bool mayDelete = signedIn() && isAdmin();
-    QVariantList items;
-    if (!isClass()) {
-        items.append(item(QStringLiteral("Project info"), QStringLiteral("info.circle"), QStringLiteral("info")));
-        if (mayDelete) {
-            items.append(QVariant());
-            items.append(item(QStringLiteral("Delete project"), QStringLiteral("trash"), QStringLiteral("delete")));
-        }
-        return items;
-    }
-    if (m_deps.canAddLectures && m_deps.canAddLectures(m_opened.id)) {
-        QVariantMap add{{QStringLiteral("title"), QStringLiteral("Add lecture")}, {QStringLiteral("systemImage"), QStringLiteral("plus")}};
-        add.insert(QStringLiteral("children"),
-                   QVariantList{item(QStringLiteral("Add saved lecture"), QStringLiteral("plus"), QStringLiteral("addLecture")),
-                                item(QStringLiteral("Record lecture"), QStringLiteral("mic"), QStringLiteral("recordLecture")),
-                                item(QStringLiteral("Upload audio"), QStringLiteral("arrow.up.doc"), QStringLiteral("uploadAudio"))});
-        items.append(add);
+    QVariantList items{item(QStringLiteral("Project info"), QStringLiteral("info.circle"), QStringLiteral("info"))};
+    if (signedIn() && isAdmin()) {
         items.append(QVariant());
-    }
-    items.append(item(QStringLiteral("Refresh class"), QStringLiteral("arrow.clockwise"), QStringLiteral("refresh")));
-    items.append(item(QStringLiteral("Class info"), QStringLiteral("info.circle"), QStringLiteral("info")));
-    if (mayDelete) {
-        items.append(QVariant());
-        items.append(item(QStringLiteral("Delete class"), QStringLiteral("trash"), QStringLiteral("delete")));
+        items.append(item(QStringLiteral("Delete project"), QStringLiteral("trash"), QStringLiteral("delete")));
     }
     return items;
 }
@@ -308,8 +247,6 @@ void ProjectDetailViewModel::runOption(const QString &action)
         setShowProjectInfo(true);
     else if (action == QLatin1String("delete"))
         setShowDeleteProjectConfirm(true);
-    else if (!action.isEmpty())
-        setClassMenuAction(action); // the class workspace takes it
 }
 
 void ProjectDetailViewModel::appeared()
@@ -326,21 +263,8 @@ void ProjectDetailViewModel::disappeared()
     delete m_showing;
 }
 
-void ProjectDetailViewModel::setOnExamHints(bool examHints)
-{
-    if (m_examHints == examHints)
-        return;
-    m_examHints = examHints;
-    emit classPageChanged();
-}
-
 void ProjectDetailViewModel::back()
 {
-    if (onExamHints()) {
-        m_examHints = false;
-        emit classPageChanged();
-        return;
-    }
     emit dismissRequested();
 }
 

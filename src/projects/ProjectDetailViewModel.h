@@ -30,13 +30,13 @@ class ProjectDiscussionViewModel;
 class ProjectWeeklyWorkspaceViewModel;
 class ProjectFilesContentModel;
 class ProjectAskViewModel;
-class SessionAskViewModel;
 class NativeProjectContributionViewModel;
 class ProjectInfoSheetModel;
 
-// The screen of one project or class: the live row, the mode, the admin rule, the header's
-// menus, the tab, the sheets' flags and the status alert; opening a project's sessions on top,
-// refreshing the project, saving its content language and deleting it. Main thread only.
+// The screen of one project: the live row, the admin rule, the header's menu, the tab, the
+// sheets' flags and the status alert; opening a project's sessions on top, refreshing the
+// project, saving its content language and deleting it. A screen that shows a project row its
+// own way (a class) builds on one for the row, the sheets and the refresh. Main thread only.
 class ProjectDetailViewModel : public QObject
 {
     Q_OBJECT
@@ -44,7 +44,6 @@ class ProjectDetailViewModel : public QObject
     QML_UNCREATABLE("Built for its page by the window that shows it.")
     Q_PROPERTY(QString projectId READ projectId CONSTANT)
     Q_PROPERTY(ProjectRowData project READ currentProject NOTIFY projectChanged)
-    Q_PROPERTY(bool isClass READ isClass NOTIFY projectChanged)
     Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY projectChanged)
     Q_PROPERTY(bool canInvite READ canInvite NOTIFY projectChanged)
     Q_PROPERTY(bool hasSnapshot READ hasSnapshot NOTIFY projectChanged)
@@ -54,18 +53,15 @@ class ProjectDetailViewModel : public QObject
     Q_PROPERTY(QString firstMemberInitials READ firstMemberInitials NOTIFY projectChanged)
     Q_PROPERTY(int selectedTab READ selectedTab WRITE setSelectedTab NOTIFY selectedTabChanged)
     Q_PROPERTY(QStringList tabTitles READ tabTitles CONSTANT)
-    Q_PROPERTY(bool onExamHints READ onExamHints NOTIFY classPageChanged)
-    Q_PROPERTY(QString backLabel READ backLabel NOTIFY classPageChanged)
     Q_PROPERTY(bool showProjectInfo READ showProjectInfo WRITE setShowProjectInfo NOTIFY sheetsChanged)
     Q_PROPERTY(bool showProjectMembers READ showProjectMembers WRITE setShowProjectMembers NOTIFY sheetsChanged)
     Q_PROPERTY(bool showDeleteProjectConfirm READ showDeleteProjectConfirm WRITE setShowDeleteProjectConfirm
                    NOTIFY sheetsChanged)
     Q_PROPERTY(QString projectActionMessage READ projectActionMessage NOTIFY projectActionMessageChanged)
-    Q_PROPERTY(QString classMenuAction READ classMenuAction WRITE setClassMenuAction NOTIFY classMenuActionChanged)
-    Q_PROPERTY(QString deleteTitle READ deleteTitle NOTIFY projectChanged)
-    Q_PROPERTY(QString deleteMessage READ deleteMessage NOTIFY projectChanged)
-    Q_PROPERTY(QString deleteButton READ deleteButton NOTIFY projectChanged)
-    Q_PROPERTY(QString optionsLabel READ optionsLabel NOTIFY projectChanged)
+    // The delete confirmation's texts.
+    Q_PROPERTY(QString deleteTitle READ deleteTitle CONSTANT)
+    Q_PROPERTY(QString deleteMessage READ deleteMessage CONSTANT)
+    Q_PROPERTY(QString deleteButton READ deleteButton CONSTANT)
     Q_PROPERTY(ProjectInfoSheetModel *info READ info CONSTANT)
     Q_PROPERTY(QString ownerUserId READ ownerUserId NOTIFY projectChanged)
     // What the screen's tabs and sheets take: the account and the stores, in one.
@@ -77,7 +73,6 @@ class ProjectDetailViewModel : public QObject
     Q_MOC_INCLUDE("projects/ProjectWeeklyWorkspaceViewModel.h")
     Q_MOC_INCLUDE("projects/ProjectFilesContentModel.h")
     Q_MOC_INCLUDE("projects/ProjectAskViewModel.h")
-    Q_MOC_INCLUDE("chat/SessionAskViewModel.h")
     Q_MOC_INCLUDE("projects/NativeProjectContributionViewModel.h")
 
 public:
@@ -98,15 +93,13 @@ public:
         std::function<QCoro::Task<>()> bootstrap;
         // Records that the project was shown now.
         std::function<void(const QString &projectId)> markVisited;
-        // Whether the class can take lectures now (loaded, with the right to edit).
-        std::function<bool(const QString &projectId)> canAddLectures;
         // Reads the project's stored update date for the information sheet.
         std::function<std::optional<QDateTime>(const QString &text, const QTimeZone &zone)> readDate;
         // Waits the given milliseconds; a timer when empty.
         std::function<QCoro::Task<>(int ms)> pause;
     };
 
-    // `tab` is a destination's tab ("discussion" opens the discussion, "exams" a class's exam hints).
+    // `tab` is a destination's tab ("discussion" opens the discussion).
     ProjectDetailViewModel(Dependencies deps, ProjectRowData project, const QString &tab, QObject *parent = nullptr);
 
     // The store's row with this id, else the row the screen was opened with.
@@ -118,7 +111,6 @@ public:
 
     QString projectId() const { return m_opened.id; }
     ProjectRowData currentProject() const;
-    bool isClass() const { return currentProject().isClass(); }
     bool isAdmin() const { return isAdmin(currentProject()); }
     bool signedIn() const;
     bool canInvite() const { return signedIn() && isAdmin(); }
@@ -130,10 +122,6 @@ public:
     int selectedTab() const { return m_tab; }
     void setSelectedTab(int tab);
     QStringList tabTitles() const;
-    bool onExamHints() const { return isClass() && m_examHints; }
-    // The class page's choice between its lectures and the exam sheet.
-    void setOnExamHints(bool examHints);
-    QString backLabel() const { return onExamHints() ? QStringLiteral("Back to lectures") : QStringLiteral("Back to projects"); }
     bool showProjectInfo() const { return m_showInfo; }
     void setShowProjectInfo(bool show);
     bool showProjectMembers() const { return m_showMembers; }
@@ -141,12 +129,9 @@ public:
     bool showDeleteProjectConfirm() const { return m_showDelete; }
     void setShowDeleteProjectConfirm(bool show);
     QString projectActionMessage() const { return m_message; }
-    QString classMenuAction() const { return m_classMenuAction; }
-    void setClassMenuAction(const QString &action);
-    QString deleteTitle() const;
-    QString deleteMessage() const;
-    QString deleteButton() const { return deleteButtonFor(isClass()); }
-    static QString deleteButtonFor(bool isClass);
+    static QString deleteTitle() { return QStringLiteral("Delete this project?"); }
+    static QString deleteMessage();
+    static QString deleteButton() { return QStringLiteral("Delete project"); }
     ProjectInfoSheetModel *info() const { return m_info; }
     QString ownerUserId() const
     {
@@ -154,7 +139,6 @@ public:
         return row.cloud ? row.cloud->ownerUserId : QString();
     }
     ProjectScreenContext *context() const { return m_context; }
-    QString optionsLabel() const { return isClass() ? QStringLiteral("Class options") : QStringLiteral("Project options"); }
 
     // The options menu as it is at this moment: {title, systemImage, action} entries, null for
     // a separator, {title, systemImage, children} for the submenu. `action` names what
@@ -166,7 +150,7 @@ public:
     Q_INVOKABLE void appeared();
     // Covered or gone: the showing's refresh takes no further step.
     Q_INVOKABLE void disappeared();
-    // The header's back button: the lectures page from the exam hints, else leaves the screen.
+    // The header's back button: leaves the screen.
     Q_INVOKABLE void back();
     // A child view's session row: pushed on top of the screen.
     Q_INVOKABLE void openSession(const QString &sessionId, const QString &title = {});
@@ -194,13 +178,6 @@ public:
     // `filter` is a ProjectFilesContentModel::ProjectLibraryFilter.
     Q_INVOKABLE ProjectFilesContentModel *files(int filter, QObject *owner);
     Q_INVOKABLE ProjectAskViewModel *ask(QObject *owner);
-    // The class tutor's chat about one lecture of the class `classProjectId` (a plain chat about
-    // the lecture without a class id), starting with `draft`; made from the screen's account and
-    // stores. An owner has one: asking again returns the chat it holds (a new lecture gets a new
-    // panel, and with it a new chat).
-    Q_INVOKABLE SessionAskViewModel *tutorChat(QObject *owner, const QString &classProjectId,
-                                               const QString &lectureId, const QString &lectureTitle,
-                                               const QString &draft);
     Q_INVOKABLE NativeProjectContributionViewModel *contributions(QObject *owner);
 
     QCoro::Task<> openMeeting(QString sessionId, std::optional<TranscriptJump> jump);
@@ -213,10 +190,8 @@ public:
 signals:
     void projectChanged();
     void selectedTabChanged();
-    void classPageChanged();
     void sheetsChanged();
     void projectActionMessageChanged();
-    void classMenuActionChanged();
     // The screen leaves the navigation stack (only its own page).
     void dismissRequested();
 
@@ -237,12 +212,10 @@ private:
     QPointer<Navigator> m_navigator;
     ProjectRowData m_opened;
     int m_tab = ProjectDetailTab::Brain;
-    bool m_examHints = false;
     bool m_showInfo = false;
     bool m_showMembers = false;
     bool m_showDelete = false;
     QString m_message;
-    QString m_classMenuAction;
     std::optional<TranscriptJump> m_jump;
     ProjectInfoSheetModel *m_info = nullptr;
     ProjectScreenContext *m_context = nullptr;

@@ -64,7 +64,7 @@ QString ProjectInfoSheetModel::title() const
 
 QString ProjectInfoSheetModel::deleteTitle() const
 {
-    return ProjectDetailViewModel::deleteButtonFor(m_project.isClass());
+    return m_project.isClass() ? QStringLiteral("Delete class") : QStringLiteral("Delete project");
 }
 
 QString ProjectInfoSheetModel::languageLabel() const

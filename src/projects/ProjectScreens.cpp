@@ -27,8 +27,8 @@ static void accountSteps(AccountSession *account, std::function<QCoro::Task<>()>
     };
 }
 
-ProjectScreens::ProjectScreens(Source source, Pieces pieces, QObject *parent)
-    : QObject(parent), m_source(std::move(source)), m_pieces(std::move(pieces))
+ProjectScreens::ProjectScreens(Source source, QObject *parent)
+    : QObject(parent), m_source(std::move(source))
 {
 }
 
@@ -56,8 +56,7 @@ ProjectsViewModel *ProjectScreens::projectsPage(bool isRootTab, QObject *owner) 
     return new ProjectsViewModel(std::move(deps), isRootTab, owner);
 }
 
-ProjectDetailViewModel *ProjectScreens::open(const QString &projectId, const QString &tab, const QString &title,
-                                             bool isClass, QObject *owner) const
+ProjectDetailViewModel::Dependencies ProjectScreens::screenDependencies() const
 {
     const Parts parts = this->parts();
     ProjectDetailViewModel::Dependencies deps;
@@ -73,12 +72,16 @@ ProjectDetailViewModel *ProjectScreens::open(const QString &projectId, const QSt
     accountSteps(deps.account, deps.bootstrap, refreshAccount);
     deps.markVisited = parts.markVisited;
     deps.readDate = &RecentActivityStore::parseDate;
-    deps.canAddLectures = parts.canAddLectures;
+    return deps;
+}
+
+ProjectDetailViewModel *ProjectScreens::open(const QString &projectId, const QString &tab, const QString &title,
+                                             QObject *owner) const
+{
+    ProjectDetailViewModel::Dependencies deps = screenDependencies();
     ProjectRowData row;
     row.id = projectId;
     row.title = title;
-    if (isClass)
-        row.projectType = QStringLiteral("class_series");
     if (deps.projects)
         row = ProjectDetailViewModel::liveRow(deps.projects->projects(), row);
     return new ProjectDetailViewModel(std::move(deps), row, tab, owner);

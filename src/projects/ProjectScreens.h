@@ -2,9 +2,10 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+
+#include "projects/ProjectDetailViewModel.h"
 
 class AccountSession;
 class Navigator;
@@ -12,14 +13,13 @@ class NativeSessionStore;
 class NotificationCenter;
 class ProjectAsksStore;
 class ProjectCloudStore;
-class ProjectDetailViewModel;
 class ProjectMembersViewModel;
 class ProjectMembership;
 class ProjectsClient;
 class ProjectsViewModel;
 
-// Builds the project screens' view models (the projects page, the screen of one project or
-// class, the members sheet) from what the application hands them, read afresh at each call. The
+// Builds the project screens' view models (the projects page, the screen of one project, the
+// members sheet) from what the application hands them, read afresh at each call. The
 // application makes one over its services and gives it to the pages that show these screens.
 class ProjectScreens : public QObject
 {
@@ -27,12 +27,7 @@ class ProjectScreens : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("The application's services make it.")
     Q_MOC_INCLUDE("projects/ProjectsViewModel.h")
-    Q_MOC_INCLUDE("projects/ProjectDetailViewModel.h")
     Q_MOC_INCLUDE("projects/ProjectMembersViewModel.h")
-    // The pieces a class's screen shows from the areas that build on projects (the class page
-    // and the class tutor beside it), by address; empty where the application has none.
-    Q_PROPERTY(QUrl classWorkspace READ classWorkspace CONSTANT)
-    Q_PROPERTY(QUrl classTutor READ classTutor CONSTANT)
 
 public:
     // What the screens are made from. Any may be missing: the screens then do without.
@@ -49,29 +44,20 @@ public:
         ProjectMembership *membership = nullptr;
         // Records that a project was shown now.
         std::function<void(const QString &projectId)> markVisited;
-        // Whether the class can take lectures now.
-        std::function<bool(const QString &projectId)> canAddLectures;
     };
     using Source = std::function<Parts()>;
 
-    struct Pieces
-    {
-        QUrl classWorkspace;
-        QUrl classTutor;
-    };
-
-    ProjectScreens(Source source, Pieces pieces, QObject *parent = nullptr);
-
-    QUrl classWorkspace() const { return m_pieces.classWorkspace; }
-    QUrl classTutor() const { return m_pieces.classTutor; }
+    explicit ProjectScreens(Source source, QObject *parent = nullptr);
 
     // The projects page: the home screen's tab (`isRootTab`) or pushed from the sessions page.
     // `owner` (the page that shows it) owns the result.
     Q_INVOKABLE ProjectsViewModel *projectsPage(bool isRootTab, QObject *owner) const;
-    // The screen of one project or class, from the store's row when it has one. `tab` is the
-    // destination's ("discussion", "exams", ...). `owner` owns the result.
+    // The screen of one project, from the store's row when it has one. `tab` is the
+    // destination's ("discussion", ...). `owner` owns the result.
     Q_INVOKABLE ProjectDetailViewModel *open(const QString &projectId, const QString &tab, const QString &title,
-                                             bool isClass, QObject *owner) const;
+                                             QObject *owner) const;
+    // What a project screen is built from now, for a screen that builds on one.
+    ProjectDetailViewModel::Dependencies screenDependencies() const;
     // The members sheet of that screen's project (see ProjectDetailViewModel::members()).
     Q_INVOKABLE ProjectMembersViewModel *members(ProjectDetailViewModel *screen, QObject *owner) const;
 
@@ -82,7 +68,6 @@ private:
     Parts parts() const;
 
     Source m_source;
-    Pieces m_pieces;
     // Made for parts that come without one, on the first screen that needs it.
     mutable QPointer<ProjectMembership> m_ownMembership;
 };

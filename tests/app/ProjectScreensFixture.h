@@ -1,21 +1,11 @@
 #pragma once
 
-// What the project screen tests and the class page tests share: a signed-in account, the
-// navigator, the project screen made from a row, and ways to read what the window shows.
+// What the project screen tests share: a signed-in account, the navigator, the project screen
+// made from a row, and ways to read what the window shows.
 
 #include "FakeAccount.h"
 #include "ScreenHarness.h"
-#include "TempFolders.h"
-#include "backend/api/NativeResponseCache.h"
-#include "chat/SessionAskViewModel.h"
-#include "backend/classes/ClassesClient.h"
-#include "classes/ClassSeriesWorkspaceModel.h"
-#include "classes/LectureResourcesModel.h"
-#include "classes/MacLectureMaterials.h"
-#include "classes/MacLecturePanelTab.h"
-#include "backend/classes/NativeClassSeries.h"
 #include "app/AppServices.h"
-#include "app/ClassPageWiring.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "design/TovrinClick.h"
 #include "WaitTask.h"
@@ -31,7 +21,6 @@
 #include "services/RecentActivityStore.h"
 
 #include <QAccessible>
-#include <QScopeGuard>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -109,7 +98,6 @@ protected:
         model = std::make_unique<ProjectDetailViewModel>(deps, row, tab);
         return screens.load(QStringLiteral("Tovrin.Projects"), QStringLiteral("ProjectDetailView"),
                             {{QStringLiteral("navigator"), QVariant::fromValue<QObject *>(&navigator)},
-                             {QStringLiteral("screens"), QVariant::fromValue<QObject *>(AppServices::shared().projectScreens())},
                              {QStringLiteral("model"), QVariant::fromValue<QObject *>(model.get())}},
                             {1320, 820});
     }
@@ -143,15 +131,6 @@ protected:
         QQuickItem *item = screens.find(name);
         return item && item->isEnabled();
     }
-    // The saved copy of class p1 with two lectures, which the class page shows first.
-    static void saveTwoLectureClass()
-    {
-        const QByteArray reply = R"({"workspace": {"revision": 3, "lectures": {}},
-            "permissions": {"canEdit": true, "canManage": true},
-            "sessions": [{"id": "lec-1", "title": "Membranes", "date": "2025-03-01T09:00:00Z"},
-                         {"id": "lec-2", "title": "Mitosis", "date": "2025-03-08T09:00:00Z"}]})";
-        NativeResponseCache::write(reply, NativeClassSeriesAPI::cacheKey(QStringLiteral("p1"), QStringLiteral("me-id")));
-    }
     // A component of the screen shown alone, filling a window of its own size.
     bool showAlone(const QString &type, const QVariantMap &properties, QSize size)
     {
@@ -164,7 +143,6 @@ protected:
         // The "Updated" row is written in the user's zone.
         qputenv("TZ", "UTC");
         AppServices::shared().setAccount(&account);
-        ClassPageWiring::install();
         TovrinClick::setPlayer([] {});
     }
     void tearDownCase()

@@ -23,7 +23,6 @@ private slots:
         QTRY_VERIFY(screens.isShown(QStringLiteral("projectTabs")));
         QCOMPARE(textOf(QStringLiteral("projectTitle")), QString("ECG"));
         QVERIFY(screens.isShown(QStringLiteral("projectTitleRow")));
-        QVERIFY(!screens.isShown(QStringLiteral("classTitle")));
         QVERIFY(screens.isShown(QStringLiteral("project-header-members")));
         QCOMPARE(screens.find(QStringLiteral("project-header-members"))->property("label").toString(),
                  QString("Project members, 3 people"));
@@ -276,10 +275,7 @@ private slots:
         QFETCH(bool, full);
         const bool isClass = type == "class_series";
         QVERIFY(show(project(type, admin, extra)));
-        if (isClass)
-            QTRY_VERIFY(screens.isShown(QStringLiteral("classTitle")));
-        else
-            QTRY_VERIFY(screens.isShown(QStringLiteral("projectTabs")));
+        QTRY_VERIFY(screens.isShown(QStringLiteral("projectTabs")));
         model->setShowProjectMembers(true);
         QTRY_VERIFY(screens.isShown(QStringLiteral("memberRow-m1")));
         QVERIFY(screens.isShown(QStringLiteral("memberRow-m2")));

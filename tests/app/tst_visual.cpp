@@ -246,7 +246,7 @@ private slots:
                                              "MacMenuParts.qml", "MacLocalRecordingMenu.qml",
                                              "MacLocalRecordingDeleteDialog.qml", "CreateProjectPopup.qml",
                                              "AccountView.qml", "SessionsListPage.qml", "SessionDetailPage.qml",
-                                             "ProjectsPage.qml", "ProjectDetailPage.qml", "HomeCalendarPage.qml",
+                                             "ProjectsPage.qml", "ProjectDetailPage.qml", "ClassDetailPage.qml", "HomeCalendarPage.qml",
                                              "UpcomingMeetingsView.qml", "HomeTutorPage.qml", "MacTutorPage.qml",
                                              "NavigationStandInPage.qml", "TovrinLinkNoticeDialog.qml"};
     }

@@ -1,5 +1,5 @@
-// The project screen's rules as tables: the live row, mode, admin rule and shown texts, the
-// options menus, the tabs, the information sheet's figures and heights, the member rules and
+// The project screen's rules as tables: the live row, admin rule and shown texts, the
+// options menu, the tabs, the information sheet's figures and heights, the member rules and
 // texts; the view models it makes for its tabs and panels; opening a meeting (found, reloaded,
 // missing) with its jump.
 #include "backend/stores/NativeSessionStore.h"
@@ -229,24 +229,6 @@ private slots:
         QCOMPARE(files->project().title, QString("Before"));
         QCOMPARE(discussion->ownerUserId(), screen.ownerUserId());
 
-        // The class tutor's chat: the class row comes from the store, and its panel keeps the
-        // first chat it was given although what it was made from changes; without a class id it
-        // is the lecture's own chat.
-        QPointer<SessionAskViewModel> tutor = screen.tutorChat(owner.get(), "p1", "lec-1", "Membranes", "Why?");
-        QVERIFY(tutor && tutor->classContext());
-        QCOMPARE(tutor->account(), &account);
-        QCOMPARE(tutor->classContext()->project.title, QString("Before"));
-        QCOMPARE(tutor->lectureId(), QString("lec-1"));
-        QCOMPARE(tutor->rowTitle(), QString("Membranes"));
-        QCOMPARE(tutor->draft(), QString("Why?"));
-        QCOMPARE(screen.tutorChat(owner.get(), "p1", "lec-1", "Membranes", "Later"), tutor.data());
-        QCOMPARE(tutor->draft(), QString("Why?"));
-        QObject plainOwner;
-        SessionAskViewModel *plain = screen.tutorChat(&plainOwner, QString(), "lec-1", "Membranes", QString());
-        QVERIFY(plain && plain != tutor);
-        QVERIFY(!plain->classContext());
-        QCOMPARE(plain->sessionId(), QString("lec-1"));
-
         // The store's new row reaches every child.
         served = "After";
         waitTask(projects.reload("tok", "me@example.com", true));
@@ -262,11 +244,11 @@ private slots:
         QCOMPARE(navigator.current().id, QString("s7"));
 
         owner.reset();
-        QVERIFY(!weekly && !files && !discussion && !ask && !members && !tutor);
+        QVERIFY(!weekly && !files && !discussion && !ask && !members);
     }
 
     // The screens' factory reads what the application hands it at each call, so a screen opened
-    // later takes what is there then; it shows the class pieces it was given.
+    // later takes what is there then.
     void screensTakeWhatTheApplicationHasAtEachCall()
     {
         QStringList firstVisits;
@@ -278,24 +260,20 @@ private slots:
                 parts.account = &account;
                 parts.markVisited = [list = visits](const QString &id) { list->append(id); };
                 return parts;
-            },
-            {QUrl("qrc:/Pieces/Workspace.qml"), QUrl("qrc:/Pieces/Tutor.qml")});
-        QCOMPARE(screens.classWorkspace(), QUrl("qrc:/Pieces/Workspace.qml"));
-        QCOMPARE(screens.classTutor(), QUrl("qrc:/Pieces/Tutor.qml"));
+            });
 
         QObject owner;
-        ProjectDetailViewModel *project = screens.open("p1", "discussion", "Launch", false, &owner);
+        ProjectDetailViewModel *project = screens.open("p1", "discussion", "Launch", &owner);
         QCOMPARE(project->parent(), &owner);
         QCOMPARE(project->selectedTab(), int(ProjectDetailTab::Discussion));
         QCOMPARE(project->shownTitle(), QString("Launch"));
-        QVERIFY(!project->isClass());
         visits = &laterVisits;
-        ProjectDetailViewModel *lesson = screens.open("c1", "", "Biology", true, &owner);
-        QVERIFY(lesson->isClass());
+        ProjectDetailViewModel *later = screens.open("p2", "", "Biology", &owner);
+        QCOMPARE(later->selectedTab(), int(ProjectDetailTab::Brain));
         project->appeared();
-        lesson->appeared();
+        later->appeared();
         QCOMPARE(firstVisits, QStringList{"p1"});
-        QCOMPARE(laterVisits, QStringList{"c1"});
+        QCOMPARE(laterVisits, QStringList{"p2"});
         QVERIFY(screens.members(nullptr, &owner) == nullptr);
         QCOMPARE(screens.members(project, &owner)->parent(), &owner);
     }
@@ -312,70 +290,50 @@ private slots:
         deps.account = &account;
         ProjectDetailViewModel model(deps, live, {});
         QCOMPARE(model.shownTitle(), QString("ECG"));
-        QVERIFY(model.isClass());
         QVERIFY(model.isAdmin());
         QVERIFY(model.canInvite());
         QCOMPARE(model.memberCount(), 1);
         QCOMPARE(model.firstMemberInitials(), QString("AB"));
-        QCOMPARE(model.deleteTitle(), QString("Delete this class?"));
-        QCOMPARE(model.deleteButton(), QString("Delete class"));
         ProjectDetailViewModel project(deps, opened, {});
-        QCOMPARE(project.deleteTitle(), QString("Delete this project?"));
         QCOMPARE(project.memberCount(), 0);
         QVERIFY(!project.canInvite());
-        QVERIFY(!ProjectDetailViewModel({}, row("x", "Class_Series"), {}).isClass());
     }
 
     void optionsMenus_data()
     {
         QTest::addColumn<ProjectRowData>("project");
         QTest::addColumn<bool>("signedIn");
-        QTest::addColumn<bool>("addsLectures");
         QTest::addColumn<QStringList>("items");
-        QTest::newRow("project admin") << row("A", "research", true) << true << false
+        QTest::newRow("project admin") << row("A", "research", true) << true
                                        << QStringList{"Project info", "-", "Delete project"};
-        QTest::newRow("project member") << row("A", "research", false) << true << false << QStringList{"Project info"};
-        QTest::newRow("no snapshot") << row("A", "research", std::nullopt) << true << false << QStringList{"Project info"};
-        QTest::newRow("signed out admin") << row("A", "research", true) << false << false << QStringList{"Project info"};
-        QTest::newRow("class admin")
-            << row("C", "class_series", true) << true << true
-            << QStringList{"Add lecture[Add saved lecture,Record lecture,Upload audio]", "-", "Refresh class", "Class info", "-",
-                           "Delete class"};
-        QTest::newRow("class, no lectures yet") << row("C", "class_series", false) << true << false
-                                                << QStringList{"Refresh class", "Class info"};
+        QTest::newRow("project member") << row("A", "research", false) << true << QStringList{"Project info"};
+        QTest::newRow("no snapshot") << row("A", "research", std::nullopt) << true << QStringList{"Project info"};
+        QTest::newRow("signed out admin") << row("A", "research", true) << false << QStringList{"Project info"};
     }
     void optionsMenus()
     {
         QFETCH(ProjectRowData, project);
         QFETCH(bool, signedIn);
-        QFETCH(bool, addsLectures);
         QFETCH(QStringList, items);
         if (!signedIn)
             account.signOut();
         ProjectDetailViewModel::Dependencies deps;
         deps.account = &account;
-        deps.canAddLectures = [&](const QString &id) { return addsLectures && id == "p1"; };
         ProjectDetailViewModel model(deps, project, {});
         QCOMPARE(titles(model.optionsItems()), items);
         model.runOption("info");
         QVERIFY(model.showProjectInfo());
-        model.runOption("recordLecture");
-        QCOMPARE(model.classMenuAction(), QString("recordLecture"));
+        model.runOption("delete");
+        QVERIFY(model.showDeleteProjectConfirm());
     }
 
-    // The back button: the lectures page from a class's exam hints, else the screen goes.
+    // The back button leaves the screen.
     void back()
     {
-        ProjectDetailViewModel exams({}, row("C", "class_series"), "exams");
-        QSignalSpy dismissed(&exams, &ProjectDetailViewModel::dismissRequested);
-        QCOMPARE(exams.backLabel(), QString("Back to lectures"));
-        exams.back();
-        QCOMPARE(dismissed.size(), 0);
-        QCOMPARE(exams.backLabel(), QString("Back to projects"));
-        exams.back();
+        ProjectDetailViewModel project({}, row("P"), {});
+        QSignalSpy dismissed(&project, &ProjectDetailViewModel::dismissRequested);
+        project.back();
         QCOMPARE(dismissed.size(), 1);
-        ProjectDetailViewModel project({}, row("P"), "exams");
-        QCOMPARE(project.backLabel(), QString("Back to projects"));
     }
 
     void alertMessage()

@@ -2,7 +2,6 @@ import QtQuick
 import Tovrin.Chat
 import Tovrin.Classes
 import Tovrin.Design
-import Tovrin.Projects
 
 // Its components reach this piece by id, as the views that show them make them.
 // qmllint disable unqualified
@@ -10,10 +9,10 @@ import Tovrin.Projects
 // The class tutor beside the screen of a class: the lecture side panel of the lecture the class
 // page works on, its Ask chat on one face and its materials on the other, made afresh for each
 // lecture; a target without the lecture's record gets the chat alone; without a lecture, the
-// hint. The screen loads it by address and hands it its model and the class page's model.
+// hint.
 Item {
     id: panel
-    required property ProjectDetailViewModel screen
+    required property ClassDetailViewModel screen
     // The class page's model while the page is shown.
     property ClassSeriesWorkspaceModel page: null
     onPageChanged: panel.followTutorLecture()

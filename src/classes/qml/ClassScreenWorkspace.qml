@@ -7,14 +7,13 @@ import Tovrin.Projects
 // Its components reach this piece by id, as the views that show them make them.
 // qmllint disable unqualified
 
-// The class page as the screen of a class shows it: the class workspace over the page model
-// made for that screen, with its members sheet and the chosen lecture's transcript, following
+// The class page as the screen of a class shows it: the class workspace over the screen's page
+// model, with its members sheet and the chosen lecture's transcript, following
 // the navigator (a lecture row of the sidebar chosen again, the exam sheet's row) and writing
 // what it moves to back to the stack.
-// The screen loads it by address and hands it its model, navigator and page key.
 ClassSeriesWorkspace {
     id: classPage
-    required property ProjectDetailViewModel screen
+    required property ClassDetailViewModel screen
     property Navigator navigator: null
     property int pageKey: -1
     // The lecture the page shows first and follows (a lecture row of the sidebar).
@@ -22,7 +21,7 @@ ClassSeriesWorkspace {
     // The height of the screen's scrolling viewport the page sits in.
     property real viewportHeight: 0
 
-    model: ClassScreens.workspace(classPage.screen, classPage)
+    model: classPage.screen.page
     reduceMotion: TovrinMotion.reduceMotion
     membersContent: Component {
         ProjectMembersContent {
@@ -37,7 +36,7 @@ ClassSeriesWorkspace {
             // As tall as the screen's viewport, so its list scrolls inside it; owned by this
             // content, so playback ends with the transcript tab.
             implicitHeight: Math.max(360, classPage.viewportHeight - 36)
-            model: ClassScreens.transcript(classPage.model, lectureTranscript)
+            model: classPage.screen.transcript(lectureTranscript)
         }
     }
 

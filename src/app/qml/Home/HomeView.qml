@@ -50,11 +50,14 @@ Item {
         case Destination.Tutor:
             return { component: root.page("HomeTutorPage"), properties: { navigator: root.navigator, pageKey: key, home: root.model } }
         case Destination.Project:
-        case Destination.Class:
-        case Destination.Lecture: // the class page, at that lecture
             return { component: root.page("ProjectDetailPage", "Projects"),
                      properties: { navigator: root.navigator, pageKey: key, destination: destination,
                                    screens: AppServices.projectScreens } }
+        case Destination.Class:
+        case Destination.Lecture: // the class page, at that lecture
+            return { component: root.page("ClassDetailPage", "Classes"),
+                     properties: { navigator: root.navigator, pageKey: key, destination: destination,
+                                   screens: AppServices.classScreens } }
         default:
             return { component: root.page("NavigationStandInPage"),
                      properties: { navigator: root.navigator, pageKey: key, title: root.titleOf(destination) } }

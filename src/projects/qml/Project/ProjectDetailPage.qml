@@ -2,8 +2,8 @@ import QtQuick
 import Tovrin.Navigation
 import Tovrin.Projects
 
-// The navigation stack's page of one project or class: the project screen over a view model
-// built for the destination, owned by this page.
+// The navigation stack's page of one project: the project screen over a view model built for
+// the destination, owned by this page.
 Item {
     id: page
     required property Navigator navigator
@@ -16,19 +16,11 @@ Item {
     required property ProjectScreens screens
     property string title: screen.title
 
-    // A lecture opens its class's page with that lecture chosen.
-    readonly property bool isLecture: page.destination.kind === Destination.Lecture
-
     ProjectDetailView {
         id: screen
         anchors.fill: parent
         navigator: page.navigator
         pageKey: page.pageKey
-        openLecture: page.isLecture ? page.destination.id : ""
-        screens: page.screens
-        model: page.screens.open(page.isLecture ? page.destination.parentId : page.destination.id,
-                                   page.isLecture ? "" : page.destination.tab,
-                                   page.isLecture ? "" : page.destination.title,
-                                   page.isLecture || page.destination.kind === Destination.Class, page)
+        model: page.screens.open(page.destination.id, page.destination.tab, page.destination.title, page)
     }
 }

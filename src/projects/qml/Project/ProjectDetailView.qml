@@ -10,8 +10,8 @@ import Tovrin.Projects
 // qmllint disable unqualified
 
 
-// The screen of one project or class: the header (back, the tabs or the class title, the
-// member button, options), the chosen tab's content, and beside it, always, the chat panel.
+// The screen of one project: the header (back, the tabs, the member button, options), the title
+// row and the chosen tab's content, and beside it, always, the project Ask chat in the panel.
 // Around it the information and members sheets, the delete confirmation and the "Project"
 // alert. Every rule lives in the model; this view only lays it out.
 Item {
@@ -19,15 +19,11 @@ Item {
     required property ProjectDetailViewModel model
     property Navigator navigator: null
     property int pageKey: -1
-    // The lecture a class page shows first and follows (a lecture row of the sidebar).
-    property string openLecture: ""
-    // Where the screen's view models come from, and the class pieces it shows for a class.
-    property ProjectScreens screens: null
     // The window title the navigation stack reads.
     readonly property string title: root.model.shownTitle
 
     Accessible.role: Accessible.Pane
-    Accessible.name: (root.model.isClass ? "Class: " : "Project: ") + root.model.shownTitle
+    Accessible.name: "Project: " + root.model.shownTitle
 
     function close() {
         if (root.navigator)
@@ -76,7 +72,7 @@ Item {
                         implicitHeight: 30
                         hoverEnabled: true
                         Accessible.role: Accessible.Button
-                        Accessible.name: root.model.backLabel
+                        Accessible.name: "Back to projects"
                         Accessible.onPressAction: root.model.back()
                         ToolTip.visible: hovered
                         ToolTip.delay: 600
@@ -95,7 +91,6 @@ Item {
                     }
                     ProjectDetailTabs {
                         objectName: "projectTabs"
-                        visible: !root.model.isClass
                         Layout.leftMargin: 4
                         Layout.fillHeight: true
                         Layout.maximumWidth: Math.max(0, root.width - chatPanel.panelWidth - 200)
@@ -104,30 +99,11 @@ Item {
                         onTabChosen: function (tab) { root.model.selectedTab = tab }
                     }
                     Item { Layout.fillWidth: true; Layout.minimumWidth: 12 }
-                    Text {
-                        objectName: "classTitle"
-                        visible: root.model.isClass
-                        text: root.model.shownTitle
-                        textFormat: Text.PlainText
-                        font: TovrinFont.font(13.5, Font.DemiBold)
-                        color: TovrinColor.text
-                        maximumLineCount: 1
-                        elide: Text.ElideRight
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
-                    }
-                    Item { visible: root.model.isClass; Layout.fillWidth: true }
                     ProjectHeaderMembersButton {
-                        visible: !root.model.isClass
                         count: root.model.memberCount
                         firstInitials: root.model.firstMemberInitials
                         canInvite: root.model.canInvite
                         onClicked: root.model.showProjectMembers = true
-                    }
-                    ClassHeaderMembersButton {
-                        visible: root.model.isClass
-                        count: root.model.memberCount
-                        onClicked: root.model.classMenuAction = "members"
                     }
                     Item {
                         implicitWidth: 30
@@ -143,7 +119,7 @@ Item {
                         MacMenuTrigger {
                             objectName: "projectOptions"
                             anchors.fill: parent
-                            label: root.model.optionsLabel
+                            label: "Project options"
                             // Built at every opening, so the entries follow the rights of that moment.
                             items: function () { return root.wrapActions(root.model.optionsItems()) }
                         }
@@ -151,14 +127,13 @@ Item {
                 }
             }
             Rectangle {
-                visible: !root.model.isClass
                 Layout.fillWidth: true
                 implicitHeight: 0.5
                 color: TovrinColor.separator
                 opacity: 0.6
             }
 
-            // The content of the chosen tab, or the class workspace.
+            // The content of the chosen tab.
             Item {
                 id: contentArea
                 objectName: "projectContentArea"
@@ -170,7 +145,7 @@ Item {
                 Loader {
                     objectName: "projectDiscussion"
                     anchors.fill: parent
-                    active: !root.model.isClass && root.model.selectedTab === ProjectDetailTab.Discussion
+                    active: root.model.selectedTab === ProjectDetailTab.Discussion
                     visible: active
                     sourceComponent: ProjectDiscussionView {
                         id: discussionView
@@ -182,7 +157,7 @@ Item {
                     id: scroller
                     objectName: "projectScroll"
                     anchors.fill: parent
-                    visible: root.model.isClass || root.model.selectedTab !== ProjectDetailTab.Discussion
+                    visible: root.model.selectedTab !== ProjectDetailTab.Discussion
                     contentWidth: width
                     contentHeight: scrollColumn.implicitHeight + 18 + 24
                     boundsBehavior: Flickable.StopAtBounds
@@ -195,10 +170,9 @@ Item {
                         width: scroller.width - 40
                         spacing: 20
 
-                        // The title row, in project mode.
+                        // The title row.
                         RowLayout {
                             objectName: "projectTitleRow"
-                            visible: !root.model.isClass
                             Layout.fillWidth: true
                             spacing: 10
                             Rectangle {
@@ -231,7 +205,7 @@ Item {
                         // button over it.
                         Loader {
                             objectName: "projectOverviewSlot"
-                            active: !root.model.isClass && root.model.selectedTab === ProjectDetailTab.Brain
+                            active: root.model.selectedTab === ProjectDetailTab.Brain
                             visible: active
                             Layout.fillWidth: true
                             Layout.preferredHeight: (item as Item)?.implicitHeight ?? 0
@@ -256,7 +230,7 @@ Item {
                         Loader {
                             id: contributions
                             objectName: "projectContributionSlot"
-                            active: !root.model.isClass && root.model.selectedTab === ProjectDetailTab.Tasks
+                            active: root.model.selectedTab === ProjectDetailTab.Tasks
                             visible: active
                             Layout.fillWidth: true
                             Layout.preferredHeight: (item as Item)?.implicitHeight ?? 0
@@ -272,8 +246,7 @@ Item {
                         Loader {
                             objectName: "projectFilesSlot"
                             readonly property bool showsFiles: root.model.selectedTab === ProjectDetailTab.Files
-                            active: !root.model.isClass && (root.model.selectedTab === ProjectDetailTab.Meetings
-                                                            || showsFiles)
+                            active: root.model.selectedTab === ProjectDetailTab.Meetings || showsFiles
                             visible: active
                             Layout.fillWidth: true
                             Layout.preferredHeight: (item as Item)?.implicitHeight ?? 0
@@ -301,48 +274,6 @@ Item {
                                 onOpenMeeting: (sessionId, title) => root.model.openSession(sessionId, title)
                             }
                         }
-                        // The class page, from the area that builds on this one; it takes
-                        // root.model.classMenuAction and clears it.
-                        Loader {
-                            id: classSlot
-                            objectName: "classWorkspaceSlot"
-                            active: root.model.isClass
-                            visible: active
-                            Layout.fillWidth: true
-                            Layout.preferredHeight: (item as Item)?.implicitHeight ?? 0
-                            Component.onCompleted: {
-                                if (root.screens)
-                                    classSlot.setSource(root.screens.classWorkspace,
-                                                        { screen: root.model, navigator: root.navigator,
-                                                          pageKey: root.pageKey, openLecture: root.openLecture,
-                                                          viewportHeight: scroller.height })
-                            }
-                            // The screen's page may be given its place and lecture later.
-                            Binding {
-                                target: classSlot.item
-                                when: classSlot.item !== null
-                                property: "navigator"
-                                value: root.navigator
-                            }
-                            Binding {
-                                target: classSlot.item
-                                when: classSlot.item !== null
-                                property: "pageKey"
-                                value: root.pageKey
-                            }
-                            Binding {
-                                target: classSlot.item
-                                when: classSlot.item !== null
-                                property: "openLecture"
-                                value: root.openLecture
-                            }
-                            Binding {
-                                target: classSlot.item
-                                when: classSlot.item !== null
-                                property: "viewportHeight"
-                                value: scroller.height
-                            }
-                        }
                     }
                 }
             }
@@ -353,7 +284,7 @@ Item {
             panel: chatPanel
             Layout.fillHeight: true
         }
-        // The chat panel: the project Ask chat, or for a class the class tutor.
+        // The chat panel: the project Ask chat.
         Rectangle {
             id: sidePanel
             objectName: "projectSidePanel"
@@ -365,29 +296,9 @@ Item {
             Loader {
                 objectName: "projectAskSlot"
                 anchors.fill: parent
-                active: !root.model.isClass
-                visible: active
                 sourceComponent: ProjectAskView {
                     id: askView
                     model: root.model.ask(askView) // qmllint disable unqualified
-                }
-            }
-            // The class tutor, from the area that builds on this one, beside the class page.
-            Loader {
-                id: classTutorPiece
-                objectName: "classTutorPiece"
-                anchors.fill: parent
-                active: root.model.isClass
-                visible: active
-                Component.onCompleted: {
-                    if (root.screens)
-                        classTutorPiece.setSource(root.screens.classTutor, { screen: root.model })
-                }
-                Binding {
-                    target: classTutorPiece.item
-                    when: classTutorPiece.item !== null
-                    property: "page"
-                    value: classSlot.item?.model ?? null // qmllint disable
                 }
             }
         }
@@ -407,52 +318,10 @@ Item {
         })
     }
 
-    // The sheets, each over the whole window dimmed (they sit in the layer).
-    MacSheetLayer {
-        id: sheetLayer
+    // The information and members sheets, the delete confirmation and the alert.
+    ProjectDetailSheets {
+        model: root.model
         host: root
-        shown: root.model.showProjectInfo || root.model.showProjectMembers
-    }
-    Loader {
-        objectName: "projectInfoSheet"
-        parent: sheetLayer
-        active: root.model.showProjectInfo
-        anchors.centerIn: parent
-        sourceComponent: ProjectInfoSheet {
-            width: 420
-            height: root.model.info.sheetHeight // qmllint disable unqualified
-            model: root.model.info // qmllint disable unqualified
-            onClose: root.model.showProjectInfo = false // qmllint disable unqualified
-            onDeleteRequested: root.model.deleteFromInfo() // qmllint disable unqualified
-        }
-    }
-    Loader {
-        objectName: "projectMembersSheet"
-        parent: sheetLayer
-        active: root.model.showProjectMembers
-        anchors.centerIn: parent
-        sourceComponent: MacSheet {
-            id: membersSheet
-            width: 540
-            height: 500
-            title: "Members"
-            closeTitle: "Done"
-            Accessible.role: Accessible.Dialog
-            Accessible.name: "Members"
-            onClose: root.model.showProjectMembers = false // qmllint disable unqualified
-            ScrollView {
-                anchors.fill: parent
-                ScrollBar.vertical.policy: ScrollBar.AsNeeded
-                contentWidth: availableWidth
-                ProjectMembersContent {
-                    x: 24
-                    y: 16
-                    width: parent.width - 48
-                    // Owned by the sheet, so it goes when the sheet closes.
-                    model: root.model.members(membersSheet) // qmllint disable unqualified
-                }
-            }
-        }
     }
     // The ask sheets the contributions tab opens: a reply, or the edit of one's own ask.
     MacSheetLayer {
@@ -497,58 +366,6 @@ Item {
                 askId: askSheets.askId // qmllint disable unqualified
                 onClose: askSheets.finish("") // qmllint disable unqualified
                 onDone: notice => askSheets.finish(notice)
-            }
-        }
-    }
-    ProjectConfirmDialog {
-        objectName: "deleteProjectConfirm"
-        visible: root.model.showDeleteProjectConfirm
-        title: root.model.deleteTitle
-        message: root.model.deleteMessage
-        confirmTitle: root.model.deleteButton
-        onConfirmed: root.model.confirmDelete()
-        onDismissed: root.model.showDeleteProjectConfirm = false
-    }
-    Dialog {
-        objectName: "projectAlert"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        width: 340
-        padding: 20
-        visible: root.model.projectActionMessage !== ""
-        closePolicy: Popup.CloseOnEscape
-        onClosed: root.model.dismissAlert()
-        background: MacSheetBackground {}
-        contentItem: ColumnLayout {
-            spacing: 14
-            Accessible.role: Accessible.AlertMessage
-            Accessible.name: "Project"
-            Text {
-                text: "Project"
-                textFormat: Text.PlainText
-                font: TovrinFont.font(15, Font.DemiBold)
-                color: TovrinColor.text
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
-            }
-            Text {
-                objectName: "projectAlertMessage"
-                Layout.fillWidth: true
-                text: root.model.projectActionMessage
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font: TovrinFont.font(13)
-                color: TovrinColor.secondaryText
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
-            MacButtonStyle {
-                objectName: "projectAlertOK"
-                Layout.alignment: Qt.AlignRight
-                kind: "secondary"
-                text: "OK"
-                onClicked: root.model.dismissAlert()
             }
         }
     }

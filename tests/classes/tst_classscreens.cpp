@@ -1,44 +1,192 @@
-// The class page offscreen, as the project screen shows a class: its lectures, the host's
-// lecture, the stack, the tutor beside a lecture, the transcript and the lecture panel.
-// Screenshots go to <build>/screenshots/app-project-<state>.png.
-#include "ProjectScreensFixture.h"
+// The class screen offscreen, made by the class screens from parts a test fills (no
+// application services): the header and the class page, the page's members sheet, the host's
+// lecture, the stack kept in step, the class tutor beside a lecture, the transcript and the
+// lecture panel, and a lecture destination opening its class.
+// Screenshots go to <build>/screenshots/classes-class-<state>.png.
+#include "FakeAccount.h"
+#include "ScreenHarness.h"
+#include "TempFolders.h"
+#include "backend/api/NativeResponseCache.h"
+#include "backend/classes/ClassesClient.h"
+#include "backend/classes/NativeClassSeries.h"
+#include "chat/SessionAskViewModel.h"
+#include "classes/ClassDetailViewModel.h"
+#include "classes/ClassScreens.h"
+#include "classes/ClassSeriesWorkspaceModel.h"
+#include "classes/LectureResourcesModel.h"
+#include "classes/MacLectureMaterials.h"
+#include "classes/MacLecturePanelTab.h"
+#include "design/NotificationCenter.h"
+#include "design/TovrinClick.h"
+#include "design/TranscriptTime.h"
+#include "navigation/Navigator.h"
+#include "projects/ProjectDetailViewModel.h"
+#include "projects/ProjectScreens.h"
+#include "services/TutorStudyRouter.h"
 
-class TestClassScreens : public QObject, protected ProjectScreensFixture
+#include <QAccessible>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+ProjectCloudMember member(const QString &id, const QString &name, const QString &role)
+{
+    ProjectCloudMember m;
+    m.id = id;
+    m.name = name;
+    m.email = id + "@example.com";
+    m.role = role;
+    m.status = "active";
+    return m;
+}
+
+// Class p1 with a snapshot (the viewer is its owner when `admin`) and `extraMembers` students.
+ProjectRowData project(bool admin, int extraMembers = 0)
+{
+    ProjectRowData row;
+    row.id = "p1";
+    row.title = "Cell Biology";
+    row.projectType = "class_series";
+    ProjectCloudSnapshot s;
+    s.id = "p1";
+    s.ownerUserId = admin ? "me-id" : "owner-9";
+    s.viewerIsAdmin = admin;
+    s.members = {member("m0", "You", admin ? "owner" : "member"), member("m1", "Priya Natarajan", "admin")};
+    for (int i = 0; i < extraMembers; ++i)
+        s.members.append(member(QString("x%1").arg(i), QString("Student %1").arg(i + 1), "member"));
+    row.cloud = s;
+    return row;
+}
+
+} // namespace
+
+class TestClassScreens : public QObject
 {
     Q_OBJECT
 
+    // Each test's saved copies (the project list, the class) and user defaults.
+    std::optional<TempFolders> folders;
+    FakeAccount account;
+    Navigator navigator;
+    TutorStudyRouter tutor{nullptr};
+    ScreenHarness screens{QStringLiteral("classes")};
+    // What the class page is built from; a test may add to it before it shows the screen.
+    ClassSeriesWorkspaceModel::Dependencies pageParts;
+    ProjectScreens projectScreens{[this] {
+        ProjectScreens::Parts parts;
+        parts.account = &account;
+        parts.navigator = &navigator;
+        parts.notices = &NotificationCenter::shared();
+        return parts;
+    }};
+    ClassScreens classScreens{[this] {
+        ClassScreens::Parts parts;
+        parts.projects = &projectScreens;
+        parts.page = pageParts;
+        return parts;
+    }};
+    QPointer<ClassDetailViewModel> model;
+    QObject owner;
+
+    // The class screen of `row`, as the class screens make it.
+    bool show(const ProjectRowData &row, const QString &tab = {})
+    {
+        model = classScreens.open(row, tab, &owner);
+        return screens.load(QStringLiteral("Tovrin.Classes"), QStringLiteral("ClassDetailView"),
+                            {{QStringLiteral("navigator"), QVariant::fromValue<QObject *>(&navigator)},
+                             {QStringLiteral("model"), QVariant::fromValue<QObject *>(model.data())}},
+                            {1320, 820});
+    }
+    // Whether an item of the window (popups included) shows exactly this text.
+    bool hasText(const QString &text) const
+    {
+        std::function<bool(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (!item)
+                return false;
+            if (item->isVisible() && item->property("text").toString() == text)
+                return true;
+            for (QQuickItem *child : item->childItems())
+                if (walk(child))
+                    return true;
+            return false;
+        };
+        return walk(screens.window()->contentItem());
+    }
+    QString textOf(const QString &name) const
+    {
+        QQuickItem *item = screens.find(name);
+        return item ? item->property("text").toString() : QStringLiteral("<none>");
+    }
+    static QString accessibleName(QQuickItem *item)
+    {
+        QAccessibleInterface *face = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        return face ? face->text(QAccessible::Name) : QStringLiteral("<none>");
+    }
+    // The saved copy of class p1 with two lectures, which the class page shows first.
+    static void saveTwoLectureClass()
+    {
+        const QByteArray reply = R"({"workspace": {"revision": 3, "lectures": {}},
+            "permissions": {"canEdit": true, "canManage": true},
+            "sessions": [{"id": "lec-1", "title": "Membranes", "date": "2025-03-01T09:00:00Z"},
+                         {"id": "lec-2", "title": "Mitosis", "date": "2025-03-08T09:00:00Z"}]})";
+        NativeResponseCache::write(reply, NativeClassSeriesAPI::cacheKey(QStringLiteral("p1"), QStringLiteral("me-id")));
+    }
+
 private slots:
-    void initTestCase() { setUpCase(); }
-    void cleanupTestCase() { tearDownCase(); }
-    void init() { signIn(); }
-    void cleanup() { QVERIFY2(tearDown(), "warnings while showing the screen (listed above)"); }
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        TovrinClick::setPlayer([] {});
+    }
+    void cleanupTestCase() { TovrinClick::setPlayer({}); }
+    void init()
+    {
+        folders.emplace();
+        account.signIn(QStringLiteral("me-id"), QStringLiteral("token-1"), QStringLiteral("me@example.com"));
+        pageParts = {};
+        pageParts.account = &account;
+        pageParts.notices = &NotificationCenter::shared();
+        pageParts.tutor = &tutor;
+        pageParts.services.cached = &NativeClassSeriesAPI::cached;
+    }
+    void cleanup()
+    {
+        const bool clean = screens.reset();
+        delete model;
+        navigator.reset();
+        folders.reset();
+        QVERIFY2(clean, "warnings while showing the screen (listed above)");
+    }
 
     void classScreen()
     {
-        QVERIFY(show(project("class_series", true, 4)));
+        QVERIFY(show(project(true, 4)));
         QTRY_VERIFY(screens.isShown(QStringLiteral("classTitle")));
-        QVERIFY(!screens.isShown(QStringLiteral("projectTabs")));
-        QVERIFY(!screens.isShown(QStringLiteral("projectTitleRow")));
+        QCOMPARE(textOf(QStringLiteral("classTitle")), QString("Cell Biology"));
+        QCOMPARE(accessibleName(screens.root()), QString("Class: Cell Biology"));
         QVERIFY(screens.isShown(QStringLiteral("class-header-members")));
         QVERIFY(screens.isShown(QStringLiteral("classTutorHint")));
-        QVERIFY(screens.isShown(QStringLiteral("classWorkspaceSlot")));
-        QVERIFY(screens.screenshot(QStringLiteral("project-class")));
+        QVERIFY(screens.isShown(QStringLiteral("classWorkspace")));
+        QCOMPARE(screens.find(QStringLiteral("classSidePanel"))->width(), 420.0);
+        QVERIFY(screens.screenshot(QStringLiteral("class")));
         // The class page takes the members command and shows the class's members.
         QVERIFY(screens.click(screens.find(QStringLiteral("class-header-members"))));
         QTRY_VERIFY(screens.isShown(QStringLiteral("classMembersSheet")));
-        QCOMPARE(model->classMenuAction(), QString());
-        QVERIFY(screens.screenshot(QStringLiteral("project-class-members")));
+        QVERIFY(model->page()->showMembers());
+        QTRY_VERIFY(screens.isShown(QStringLiteral("memberRow-m1")));
+        QVERIFY(screens.screenshot(QStringLiteral("class-members")));
     }
 
     // A lecture row opens its class's page with that lecture chosen, before the class is read.
     void classPageTakesTheHostsLecture()
     {
-        QVERIFY(show(project("class_series", true, 4)));
-        QTRY_VERIFY(screens.isShown(QStringLiteral("classWorkspaceSlot")));
-        auto *slot = screens.find(QStringLiteral("classWorkspaceSlot"));
-        QTRY_VERIFY(slot->property("item").value<QQuickItem *>());
-        auto *page = slot->property("item").value<QQuickItem *>()->property("model").value<QObject *>();
-        QVERIFY(page);
+        QVERIFY(show(project(true, 4)));
+        QTRY_VERIFY(screens.isShown(QStringLiteral("classWorkspace")));
+        ClassSeriesWorkspaceModel *page = model->page();
         QCOMPARE(page->property("selected").toString(), QString());
         screens.root()->setProperty("openLecture", QStringLiteral("lecture-9"));
         QCOMPARE(page->property("selected").toString(), QStringLiteral("lecture-9"));
@@ -48,17 +196,14 @@ private slots:
     // page shows; the sidebar's exam sheet and lecture rows move the page in place.
     void classPageKeepsTheStackInStep()
     {
-        TempFolders folders;
         saveTwoLectureClass();
         navigator.open(Destination::lecture(QStringLiteral("p1"), QStringLiteral("lec-1")));
         const int key = navigator.entries().constLast().key;
-        QVERIFY(show(project("class_series", true)));
+        QVERIFY(show(project(true)));
         screens.root()->setProperty("pageKey", key);
         screens.root()->setProperty("openLecture", QStringLiteral("lec-1"));
-        auto *slot = screens.find(QStringLiteral("classWorkspaceSlot"));
-        QTRY_VERIFY(slot && slot->property("item").value<QQuickItem *>());
-        auto *page = slot->property("item").value<QQuickItem *>()->property("model").value<QObject *>();
-        QVERIFY(page);
+        QTRY_VERIFY(screens.isShown(QStringLiteral("classWorkspace")));
+        ClassSeriesWorkspaceModel *page = model->page();
         QTRY_COMPARE(page->property("lectureTitle").toString(), QStringLiteral("Membranes"));
         QSignalSpy reopened(&navigator, &Navigator::reopened);
 
@@ -79,21 +224,21 @@ private slots:
         navigator.setStack(entries);
         QCOMPARE(page->property("showingExams").toBool(), false);
         QCOMPARE(page->property("selected").toString(), QStringLiteral("lec-2"));
-        QTRY_VERIFY(screens.isShown(QStringLiteral("classWorkspaceSlot")));
+        QTRY_VERIFY(screens.isShown(QStringLiteral("classWorkspace")));
         // Its exam sheet row opens the sheet on the page already shown.
         entries.last().destination = Destination::of(Destination::Kind::Class, QStringLiteral("p1"), QStringLiteral("exams"));
         navigator.setStack(entries);
         QCOMPARE(page->property("showingExams").toBool(), true);
         QCOMPARE(model->onExamHints(), true);
+        QCOMPARE(model->backLabel(), QString("Back to lectures"));
     }
 
     // The side panel's class tutor works on the lecture the class page shows: each lecture gets
     // its own chat with the class context, and a question handed over lands in its composer.
     void classTutorFollowsTheLecture()
     {
-        TempFolders folders;
         saveTwoLectureClass();
-        QVERIFY(show(project("class_series", true)));
+        QVERIFY(show(project(true)));
         QTRY_VERIFY(screens.isShown(QStringLiteral("classTutorPanel")));
         QVERIFY(!screens.isShown(QStringLiteral("classTutorHint")));
         auto chat = [this] {
@@ -106,11 +251,9 @@ private slots:
         QCOMPARE(chat()->classContext()->lectureId, QStringLiteral("lec-1"));
         QCOMPARE(chat()->sessionId(), QStringLiteral("lec-1"));
         QCOMPARE(chat()->rowTitle(), QStringLiteral("Membranes"));
-        QVERIFY(screens.screenshot(QStringLiteral("project-class-tutor")));
+        QVERIFY(screens.screenshot(QStringLiteral("class-tutor")));
 
-        auto *slot = screens.find(QStringLiteral("classWorkspaceSlot"));
-        auto *page = slot->property("item").value<QQuickItem *>()->property("model").value<QObject *>();
-        QVERIFY(page);
+        ClassSeriesWorkspaceModel *page = model->page();
         QVERIFY(QMetaObject::invokeMethod(page, "openLecture", Q_ARG(QString, QStringLiteral("lec-2"))));
         QTRY_VERIFY(chat() && chat()->lectureId() == QStringLiteral("lec-2"));
         QCOMPARE(chat()->classContext()->lectureId, QStringLiteral("lec-2"));
@@ -136,14 +279,10 @@ private slots:
     // lecture side panel or its tabs; the page's own target, with its record, brings the panel back.
     void classTutorWithoutARecordIsTheChatAlone()
     {
-        TempFolders folders;
         saveTwoLectureClass();
-        QVERIFY(show(project("class_series", true)));
+        QVERIFY(show(project(true)));
         QTRY_VERIFY(screens.isShown(QStringLiteral("classLecturePanel")));
-        auto *slot = screens.find(QStringLiteral("classWorkspaceSlot"));
-        auto *page = qobject_cast<ClassSeriesWorkspaceModel *>(
-            slot->property("item").value<QQuickItem *>()->property("model").value<QObject *>());
-        QVERIFY(page);
+        ClassSeriesWorkspaceModel *page = model->page();
         QVERIFY(page->property("tutorHasRecord").toBool());
 
         ClassTutorTarget bare;
@@ -159,7 +298,7 @@ private slots:
         QVERIFY(chat);
         QCOMPARE(chat->lectureId(), QStringLiteral("lec-9"));
         QCOMPARE(chat->classContext()->project.id, QStringLiteral("p1"));
-        QVERIFY(screens.screenshot(QStringLiteral("project-class-tutor-alone")));
+        QVERIFY(screens.screenshot(QStringLiteral("class-tutor-alone")));
 
         QVERIFY(QMetaObject::invokeMethod(page, "openLecture", Q_ARG(QString, QStringLiteral("lec-2"))));
         QTRY_VERIFY(screens.isShown(QStringLiteral("classLecturePanel")));
@@ -170,7 +309,6 @@ private slots:
     // screen does; a time link of the other lecture opens that lecture's card at its row.
     void classTranscript()
     {
-        TempFolders folders;
         const QByteArray reply = R"({"workspace": {"revision": 3, "lectures": {}},
             "permissions": {"canEdit": true, "canManage": true},
             "sessions": [{"id": "lec-1", "title": "Membranes", "date": "2025-03-01T09:00:00Z",
@@ -184,7 +322,7 @@ private slots:
                 {"speaker": "Speaker 1", "start": 0, "end": 20, "text": "Mitosis has four phases."},
                 {"speaker": "Speaker 1", "start": 20, "end": 40, "text": "Metaphase lines the chromosomes up."}]}]})";
         NativeResponseCache::write(reply, NativeClassSeriesAPI::cacheKey(QStringLiteral("p1"), QStringLiteral("me-id")));
-        QVERIFY(show(project("class_series", true)));
+        QVERIFY(show(project(true)));
         QTRY_VERIFY(screens.isShown(QStringLiteral("classTab-Transcript")));
         QVERIFY(screens.click(screens.find(QStringLiteral("classTab-Transcript"))));
         QTRY_VERIFY(screens.isShown(QStringLiteral("transcriptCard")));
@@ -193,7 +331,7 @@ private slots:
         // The card gets a real height inside the scrolling page: its list shows rows.
         QQuickItem *pane = screens.find(QStringLiteral("classLectureTranscriptPane"));
         QVERIFY(pane && pane->height() >= 360);
-        QVERIFY(screens.screenshot(QStringLiteral("project-class-transcript")));
+        QVERIFY(screens.screenshot(QStringLiteral("class-transcript")));
 
         emit NotificationCenter::shared().transcriptTimeLinkTapped(TranscriptJump::make(QStringLiteral("lec-2"), 25));
         QTRY_VERIFY(hasText(QStringLiteral("Metaphase lines the chromosomes up.")));
@@ -210,7 +348,6 @@ private slots:
     // without leaving the page.
     void classLecturePanel()
     {
-        TempFolders folders;
         saveTwoLectureClass();
         LectureResourcesModel::Services services;
         services.list = [](QString, QString) -> QCoro::Task<NativeLectureResources> {
@@ -219,14 +356,12 @@ private slots:
         ClassesClient client(&account);
         LectureResourcesRegistry registry(&client, [services] { return services; });
         MacLectureMaterials requests(NotificationCenter::shared(), &account);
-        AppServices::shared().setLectureMaterials(&registry, &requests);
-        const auto restore = qScopeGuard([] { AppServices::shared().setLectureMaterials(nullptr, nullptr); });
+        pageParts.lectureResources = &registry;
+        pageParts.lectureMaterials = &requests;
 
-        QVERIFY(show(project("class_series", true)));
+        QVERIFY(show(project(true)));
         QTRY_VERIFY(screens.isShown(QStringLiteral("classTutorPanel")));
-        auto *slot = screens.find(QStringLiteral("classWorkspaceSlot"));
-        auto *page = slot->property("item").value<QQuickItem *>()->property("model").value<QObject *>();
-        QVERIFY(page);
+        ClassSeriesWorkspaceModel *page = model->page();
         QCOMPARE(page->property("tutorLectureId").toString(), QStringLiteral("lec-1"));
         auto panelTab = [page] { return page->property("classPanelTab").toInt(); };
         auto showsTutor = [this] {
@@ -235,7 +370,7 @@ private slots:
         };
         QCOMPARE(panelTab(), int(MacLecturePanelTab::Tutor));
         QVERIFY(showsTutor());
-        QVERIFY(screens.screenshot(QStringLiteral("project-class-panel-tutor")));
+        QVERIFY(screens.screenshot(QStringLiteral("class-panel-tutor")));
 
         // Only the tutor's own lecture counts.
         emit NotificationCenter::shared().showLectureMaterials(QStringLiteral("lec-2"));
@@ -245,7 +380,7 @@ private slots:
         QCOMPARE(panelTab(), int(MacLecturePanelTab::Materials));
         QTRY_VERIFY(!showsTutor());
         QTRY_VERIFY(screens.isShown(QStringLiteral("lectureMaterialsPanel")));
-        QVERIFY(screens.screenshot(QStringLiteral("project-class-panel-materials")));
+        QVERIFY(screens.screenshot(QStringLiteral("class-panel-materials")));
 
         // A question handed to the tutor turns the panel back to the chat.
         auto *study = page->property("study").value<QObject *>();
@@ -272,6 +407,27 @@ private slots:
         QCOMPARE(navigator.depth(), 1);
     }
 
+    // The navigator's lecture destination opens the class screen of its class, at that lecture,
+    // as the stack's page; the back button leaves it.
+    void lectureDestinationOpensItsClass()
+    {
+        navigator.open(Destination::lecture(QStringLiteral("p1"), QStringLiteral("lec-2")));
+        const int key = navigator.entries().constLast().key;
+        QVERIFY(screens.load(QStringLiteral("Tovrin.Classes"), QStringLiteral("ClassDetailPage"),
+                             {{QStringLiteral("navigator"), QVariant::fromValue<QObject *>(&navigator)},
+                              {QStringLiteral("pageKey"), key},
+                              {QStringLiteral("destination"), QVariant::fromValue(navigator.current())},
+                              {QStringLiteral("screens"), QVariant::fromValue<QObject *>(&classScreens)}},
+                             {1320, 820}));
+        auto *shown = screens.rootObject()->findChild<ClassDetailViewModel *>();
+        QVERIFY(shown);
+        QCOMPARE(shown->projectId(), QStringLiteral("p1"));
+        QVERIFY(shown->page()->project().isClass());
+        QCOMPARE(shown->page()->selected(), QStringLiteral("lec-2"));
+        QVERIFY(screens.isShown(QStringLiteral("classWorkspace")));
+        QVERIFY(screens.click(screens.find(QStringLiteral("classBack"))));
+        QTRY_COMPARE(navigator.depth(), 1);
+    }
 };
 
 QTEST_MAIN(TestClassScreens)
