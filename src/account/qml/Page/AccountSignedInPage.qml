@@ -111,7 +111,7 @@ Item {
                         symbol: "person"
                         text: "Name"
                         value: root.model.resolvedName
-                        accessory: "chevron"
+                        accessory: AccountRowAccessory.Chevron
                         Layout.fillWidth: true
                         onClicked: stack.push(nameEditPage)
                     }
@@ -127,7 +127,7 @@ Item {
                         objectName: "blockedPeopleRow"
                         symbol: "hand.raised"
                         text: "Blocked people"
-                        accessory: "chevron"
+                        accessory: AccountRowAccessory.Chevron
                         Layout.fillWidth: true
                         onClicked: stack.push(blockedPage)
                     }
@@ -201,7 +201,7 @@ Item {
                         objectName: "exportRow"
                         symbol: "square.and.arrow.up"
                         text: "Export account summary"
-                        accessory: "chevron"
+                        accessory: AccountRowAccessory.Chevron
                         Layout.fillWidth: true
                         onClicked: exportMenu.popup(exportRow, exportRow.width - exportMenu.width, exportRow.height)
                     }
@@ -210,7 +210,7 @@ Item {
                         objectName: "refreshRow"
                         symbol: "arrow.clockwise"
                         text: "Refresh cloud data"
-                        accessory: root.model.isLoading ? "progress" : "none"
+                        accessory: root.model.isLoading ? AccountRowAccessory.Progress : AccountRowAccessory.None
                         enabled: !root.model.isLoading
                         Layout.fillWidth: true
                         onClicked: root.model.refresh()
@@ -224,7 +224,7 @@ Item {
                         objectName: "helpRow"
                         symbol: "questionmark.circle"
                         text: "Help & support"
-                        accessory: "chevron"
+                        accessory: AccountRowAccessory.Chevron
                         enabled: root.model.links.helpURL.toString() !== "" // qmllint disable type
                         Layout.fillWidth: true
                         onClicked: Qt.openUrlExternally(root.model.links.helpURL)
@@ -262,7 +262,7 @@ Item {
                                     objectName: "legalRow-" + legalEntry.modelData.id
                                     symbol: legalEntry.modelData.icon
                                     text: legalEntry.modelData.title
-                                    accessory: "chevron"
+                                    accessory: AccountRowAccessory.Chevron
                                     enabled: legalEntry.modelData.publicURL.toString() !== ""
                                     Layout.fillWidth: true
                                     onClicked: Qt.openUrlExternally(legalEntry.modelData.publicURL)
@@ -288,7 +288,7 @@ Item {
                         symbol: "trash"
                         text: "Delete account"
                         danger: true
-                        accessory: root.model.isDeletingAccount ? "progress" : "none"
+                        accessory: root.model.isDeletingAccount ? AccountRowAccessory.Progress : AccountRowAccessory.None
                         enabled: !root.model.isDeletingAccount
                         Layout.fillWidth: true
                         onClicked: deleteConfirm.open()
