@@ -346,32 +346,33 @@ Item {
         }
     }
 
-    Menu {
+    MacMenu {
         id: exportMenu
         objectName: "exportMenu"
-        MenuItem {
+        MacMenuItem {
             text: "Copy"
             onTriggered: root.model.copyExport()
         }
-        MenuItem {
+        MacMenuItem {
             text: "Save as…"
             onTriggered: root.model.chooseExportFile()
         }
     }
 
-    Dialog {
+    MacDialog {
         id: signOutConfirm
         objectName: "signOutConfirm"
         title: "Sign out of Tovrin?"
-        modal: true
-        anchors.centerIn: parent
-        footer: DialogButtonBox {
-            Button {
+        width: 340
+        footer: MacDialogButtons {
+            MacButtonStyle {
+                kind: "secondary"
                 text: "Cancel"
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             }
-            Button {
+            MacButtonStyle {
                 objectName: "signOutConfirmButton"
+                kind: "destructive"
                 text: "Sign out"
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole // qmllint disable type
                 onClicked: {
@@ -382,30 +383,29 @@ Item {
         }
     }
 
-    Dialog {
+    MacDialog {
         id: deleteConfirm
         objectName: "deleteConfirm"
         title: "Delete account?"
-        modal: true
-        anchors.centerIn: parent
         width: 340
         contentItem: Text {
             text: "This permanently deletes your Tovrin account and synced data."
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: TovrinFont.font(13)
-            // The style draws the dialog light in either appearance.
-            color: TovrinColor.dark ? TovrinColor.inkOnLight : TovrinColor.text
+            color: TovrinColor.text
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        footer: DialogButtonBox {
-            Button {
+        footer: MacDialogButtons {
+            MacButtonStyle {
+                kind: "secondary"
                 text: "Cancel"
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             }
-            Button {
+            MacButtonStyle {
                 objectName: "deleteConfirmButton"
+                kind: "destructive"
                 text: "Delete"
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole // qmllint disable type
                 onClicked: {
