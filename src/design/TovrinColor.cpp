@@ -2,6 +2,7 @@
 
 #include "platform/DesktopColorScheme.h"
 
+#include <QQmlComponent>
 #include <QQmlEngine>
 
 namespace {
@@ -26,9 +27,30 @@ TovrinColor &TovrinColor::shared()
     return *instance;
 }
 
-TovrinColor *TovrinColor::create(QQmlEngine *, QJSEngine *)
+// The tooltip every `ToolTip.text` of an engine's screens shows in. Qt Quick Controls make that
+// one shared tooltip from the style the first time one is wanted and keep it under this engine
+// property; the style's own is drawn in a light palette that never follows the appearance, so
+// ours is put there first. (Were the property ever renamed, the style's tooltip would show.)
+void TovrinColor::useTheAppsToolTip(QQmlEngine *engine)
+{
+    static const char *const sharedToolTip = "_q_QQuickToolTip";
+    if (!engine || engine->property(sharedToolTip).isValid())
+        return;
+    QQmlComponent component(engine);
+    component.setData("import Tovrin.Design\nMacToolTip {}", QUrl());
+    QObject *tip = component.create();
+    if (!tip)
+        return;
+    tip->setParent(engine);
+    engine->setProperty(sharedToolTip, QVariant::fromValue(tip));
+}
+
+TovrinColor *TovrinColor::create(QQmlEngine *engine, QJSEngine *)
 {
     QQmlEngine::setObjectOwnership(&shared(), QQmlEngine::CppOwnership);
+    // Once the screen that asked for the palette is made: no tooltip shows before a hover.
+    if (engine)
+        QMetaObject::invokeMethod(engine, [engine] { useTheAppsToolTip(engine); }, Qt::QueuedConnection);
     return &shared();
 }
 

@@ -90,6 +90,9 @@ public:
 
     static TovrinColor &shared();
     static TovrinColor *create(QQmlEngine *, QJSEngine *);
+    // Puts the app's tooltip (MacToolTip) in place of the style's for the engine's attached
+    // tooltips (`ToolTip.text`), which then follow the palette.
+    static void useTheAppsToolTip(QQmlEngine *engine);
 
     // The value of a member in the light or the dark appearance.
     static QColor resolve(Member member, bool dark);

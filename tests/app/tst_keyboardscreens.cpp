@@ -213,6 +213,34 @@ private slots:
         QTRY_COMPARE(focused(), account);
     }
 
+    // The bell's inbox, opened from the keyboard, gives the keyboard back to the bell however it
+    // closes: Escape, or a click outside it (which lands on nothing below).
+    void closingTheInboxGivesTheFocusBackToTheBell()
+    {
+        QVERIFY(showShell());
+        QQuickItem *bell = screens.find(QStringLiteral("bellButton"));
+        QVERIFY(bell && bell->isVisible());
+        QQuickItem *calendar = screens.find(QStringLiteral("calendarRow"));
+        const QPointF outside = calendar->mapToScene(QPointF(calendar->width() / 2, calendar->height() / 2));
+        for (const bool byEscape : {true, false}) {
+            for (int i = 0; i < 60 && focused() != bell; ++i)
+                press(Qt::Key_Tab);
+            QCOMPARE(focused(), bell);
+            press(Qt::Key_Space);
+            QTRY_VERIFY(screens.isShown(QStringLiteral("notificationPopover")));
+            QTRY_VERIFY(focused() != bell);
+            if (byEscape)
+                press(Qt::Key_Escape);
+            else
+                QTest::mouseClick(screens.window(), Qt::LeftButton, {}, outside.toPoint());
+            QTRY_VERIFY(!screens.isShown(QStringLiteral("notificationPopover")));
+            QTRY_COMPARE(focused(), bell);
+            QVERIFY2(ringShown(bell), byEscape ? "no ring after Escape" : "no ring after a click outside");
+            // The click outside was the popover's: the row under it stayed unpressed.
+            QVERIFY(!calendar->property("isSelected").toBool());
+        }
+    }
+
     // A click focuses nothing and shows no ring.
     void clickShowsNoRing()
     {

@@ -4,13 +4,10 @@ import Tovrin.App
 import Tovrin.Design
 
 // Tells why a link could not be opened; OK clears the notice.
-Dialog {
+MacDialog {
     id: alert
     required property TovrinLinkInbox links
     objectName: "linkNotice"
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
     width: 380
     visible: alert.links.notice !== ""
     onClosed: alert.links.notice = ""
@@ -20,11 +17,10 @@ Dialog {
         textFormat: Text.PlainText
         wrapMode: Text.WordWrap
         font: TovrinFont.font(13, Font.DemiBold)
-        // The style draws the dialog light in either appearance.
-        color: TovrinColor.dark ? TovrinColor.inkOnLight : TovrinColor.text
+        color: TovrinColor.text
     }
-    footer: DialogButtonBox {
-        Button {
+    footer: MacDialogButtons {
+        MacButtonStyle {
             objectName: "linkNoticeOK"
             text: "OK"
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type

@@ -67,9 +67,10 @@ Item {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
-            Button {
+            MacButtonStyle {
                 objectName: "discussionNoticeOk"
                 Layout.fillWidth: true
+                kind: "secondary"
                 text: "OK"
                 font: TovrinFont.font(13.5, Font.DemiBold)
                 onClicked: alert.close()

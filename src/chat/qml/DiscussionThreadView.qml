@@ -234,27 +234,19 @@ Item {
 
     Component {
         id: menuComponent
-        Menu {
+        MacMenu {
             objectName: "discussionRowMenu"
-            palette.window: TovrinColor.cardRaised
-            palette.windowText: TovrinColor.text
-            // The menu's edge, which shows on the black page.
-            palette.dark: TovrinColor.edge
-            font: MacType.body
         }
     }
     Component {
         id: menuItemComponent
-        MenuItem {
+        MacMenuItem {
             property string systemImage
-            property bool destructive
             property var run: null
             objectName: "discussionMenu-" + text
             icon.source: DesignRules.iconUrl(systemImage)
-            icon.color: destructive ? TovrinColor.systemRed : TovrinColor.text
             icon.width: 14
             icon.height: 14
-            palette.windowText: destructive ? TovrinColor.systemRed : TovrinColor.text
             onTriggered: {
                 const f = run
                 if (typeof f === "function")

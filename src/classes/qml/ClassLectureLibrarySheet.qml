@@ -86,56 +86,12 @@ Popup {
                 spacing: 1
                 model: sheet.model.libraryRows
                 ScrollBar.vertical: ScrollBar {}
-                delegate: AbstractButton {
-                    id: row
+                delegate: MacLectureLibraryRow {
                     required property string sessionId
-                    required property string title
-                    required property string time
-                    required property string toolTip
                     objectName: "libraryRow-" + sessionId
                     width: list.width
-                    height: 32
                     enabled: sheet.model.libraryRowsEnabled
-                    hoverEnabled: true
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 600
-                    ToolTip.text: toolTip
-                    Accessible.role: Accessible.Button
-                    Accessible.name: "Add " + title
                     onClicked: sheet.model.addFromLibrary(sessionId)
-                    background: Rectangle {
-                        radius: 8
-                        color: TovrinColor.softChip
-                        opacity: row.hovered && row.enabled ? 0.55 : 0
-                    }
-                    contentItem: RowLayout {
-                        spacing: 10
-                        opacity: row.enabled ? 1 : 0.5
-                        TovrinIcon {
-                            Layout.leftMargin: 10
-                            Layout.preferredWidth: 14
-                            Layout.preferredHeight: 14
-                            name: "book"
-                            color: TovrinColor.secondaryText
-                        }
-                        Text {
-                            Layout.fillWidth: true
-                            text: row.title
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            maximumLineCount: 1
-                            font: TovrinFont.font(13.5)
-                            color: TovrinColor.text
-                        }
-                        Text {
-                            Layout.rightMargin: 10
-                            visible: row.time !== ""
-                            text: row.time
-                            textFormat: Text.PlainText
-                            font: TovrinFont.font(12)
-                            color: TovrinColor.secondaryText
-                        }
-                    }
                 }
             }
             // Error, loading or empty, over the list.

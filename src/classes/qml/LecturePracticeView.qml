@@ -175,8 +175,9 @@ Item {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        Button {
+        MacButtonStyle {
             objectName: "practiceRetry"
+            kind: "secondary"
             visible: tab.model !== null && tab.model.offerRetry
             text: "Try again"
             font: TovrinFont.font(13)

@@ -180,12 +180,10 @@ Item {
         }
     }
 
-    Dialog {
+    MacDialog {
         id: removeDialog
         objectName: "lectureMaterialRemoveDialog"
         title: "Remove this material?"
-        modal: true
-        anchors.centerIn: parent
         width: Math.min(root.width - 32, 360)
         height: 190
         visible: root.model.confirmingRemove
@@ -195,16 +193,17 @@ Item {
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             font: TovrinFont.font(13)
-            // The style draws the dialog light in either appearance.
-            color: TovrinColor.dark ? TovrinColor.inkOnLight : TovrinColor.text
+            color: TovrinColor.text
         }
-        footer: DialogButtonBox {
-            Button {
+        footer: MacDialogButtons {
+            MacButtonStyle {
+                kind: "secondary"
                 text: "Keep"
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             }
-            Button {
+            MacButtonStyle {
                 objectName: "lectureMaterialRemoveConfirm"
+                kind: "destructive"
                 text: root.model.removeTitle
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole // qmllint disable type
                 onClicked: {

@@ -5,22 +5,13 @@ import Tovrin.Design
 // The parts of a trigger's menu (MacMenuTrigger): the menu, an entry and a separator line.
 QtObject {
     readonly property Component menu: Component {
-        Menu {
-            palette.window: TovrinColor.cardRaised
-            palette.windowText: TovrinColor.text
-            // The menu's edge, which shows on the black page.
-            palette.dark: TovrinColor.edge
-            font: MacType.body
-        }
+        MacMenu {}
     }
     readonly property Component item: Component {
-        MenuItem {
+        MacMenuItem {
             property string iconName
             property var run: null
             icon.source: DesignRules.iconUrl(iconName)
-            icon.color: TovrinColor.text
-            // Made before the menu holds it: it takes the menu's words colour itself.
-            palette.windowText: TovrinColor.text
             icon.width: 14
             icon.height: 14
             onTriggered: {
@@ -31,6 +22,6 @@ QtObject {
         }
     }
     readonly property Component separator: Component {
-        MenuSeparator {}
+        MacMenuSeparator {}
     }
 }

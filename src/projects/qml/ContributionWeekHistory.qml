@@ -49,12 +49,12 @@ ColumnLayout {
                 height: 10
             }
         }
-        Menu {
+        MacMenu {
             id: weekMenu
             y: picker.height
             Repeater {
                 model: history.contributions.weekChoices
-                delegate: MenuItem {
+                delegate: MacMenuItem {
                     id: weekItem
                     required property var modelData
                     text: weekItem.modelData.label

@@ -183,17 +183,12 @@ Item {
         }
     }
 
-    Dialog {
+    MacDialog {
         id: confirm
         objectName: "askWithdrawConfirm"
-        x: (bubble.width - width) / 2
-        modal: true
+        width: 360
         title: "Withdraw your ask to " + vm.recipientName + "?"
-        footer: RowLayout {
-            spacing: 10
-            Item {
-                Layout.fillWidth: true
-            }
+        footer: MacDialogButtons {
             MacButtonStyle {
                 kind: "secondary"
                 text: "Cancel"
@@ -203,8 +198,6 @@ Item {
                 objectName: "askWithdrawConfirmButton"
                 kind: "destructive"
                 text: "Withdraw"
-                Layout.rightMargin: 12
-                Layout.bottomMargin: 12
                 onClicked: {
                     confirm.close()
                     vm.withdraw()

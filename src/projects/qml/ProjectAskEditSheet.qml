@@ -80,11 +80,11 @@ MacSheet {
                         Layout.rightMargin: 10
                     }
                 }
-                Menu {
+                MacMenu {
                     id: menu
                     Repeater {
                         model: vm.choices
-                        delegate: MenuItem {
+                        delegate: MacMenuItem {
                             objectName: "askRecipientChoice"
                             required property string memberId
                             required property string name

@@ -227,11 +227,11 @@ MacSheet {
                 color: TovrinColor.text
                 verticalAlignment: Text.AlignVCenter
             }
-            Menu {
+            MacMenu {
                 id: othersMenu
                 Repeater {
                     model: vm.others
-                    delegate: MenuItem {
+                    delegate: MacMenuItem {
                         objectName: "askReplyPassTo"
                         required property string memberId
                         required property string name

@@ -7,7 +7,7 @@ import Tovrin.Projects
 // The body of the projects page, scrolling as one: the title with the create button, the
 // search field, the kind chips, then the status card, the matching rows (made as they scroll
 // into view) or the empty state.
-ListView {
+ProjectRowsCard {
     id: list
     objectName: "projectsBrowser"
     required property ProjectsBrowserModel browser
@@ -16,18 +16,14 @@ ListView {
     property bool isBusy: false
     // The pushed page's back button above the title.
     property bool showsBack: false
-    property real sidePadding: 25
     property real bottomInset: 0
     signal back()
     signal create()
-    signal select(string projectId)
 
     // A list hands the keyboard to its current row whenever its rows are set or change under it;
     // while the user searches, the keyboard stays in the search field of the header.
     property bool searchHasKeys: false
 
-    clip: true
-    boundsBehavior: Flickable.StopAtBounds
     model: list.hasStatus ? null : list.browser.rows
     Accessible.role: Accessible.List
     Accessible.name: "Projects"
@@ -220,15 +216,6 @@ ListView {
                 }
             }
         }
-    }
-
-    delegate: ProjectListRow {
-        required property string projectId
-        required property int index
-        x: list.sidePadding
-        width: list.width - 2 * list.sidePadding
-        showsDivider: index < list.count - 1
-        onClicked: list.select(projectId)
     }
 
     footer: Item {

@@ -115,8 +115,9 @@ ColumnLayout {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
-                Button {
+                MacButtonStyle {
                     objectName: "weekRetryButton"
+                    kind: "secondary"
                     text: root.retrying ? "Retrying…" : "Retry"
                     enabled: !root.retrying
                     font: TovrinFont.font(12.5, Font.DemiBold)

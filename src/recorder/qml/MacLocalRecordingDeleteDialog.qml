@@ -4,11 +4,10 @@ import Tovrin.Design
 import Tovrin.Recorder
 
 // The confirmation before a local recording is deleted, shown while its row asks for it.
-Dialog {
+MacDialog {
     id: confirm
     required property MacLocalRecordingRow row
     objectName: "deleteDialog"
-    modal: true
     width: 360
     visible: confirm.row.confirmingDelete
     title: RecorderViewRules.deleteTitle(confirm.row.saved)
@@ -18,19 +17,18 @@ Dialog {
         textFormat: Text.PlainText
         wrapMode: Text.WordWrap
         font: TovrinFont.font(13)
-        // The style draws the dialog light in either appearance.
-        color: TovrinColor.dark ? TovrinColor.inkOnLight : TovrinColor.text
+        color: TovrinColor.text
     }
-    footer: DialogButtonBox {
-        Button {
+    footer: MacDialogButtons {
+        MacButtonStyle {
+            kind: "secondary"
             text: "Cancel"
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
         }
-        Button {
+        MacButtonStyle {
             objectName: "destructiveButton"
+            kind: "destructive"
             text: RecorderViewRules.deleteButton(confirm.row.saved)
-            // The style draws the dialog light in either appearance.
-            palette.buttonText: TovrinColor.destructiveOnLight
             DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole // qmllint disable type
             onClicked: {
                 confirm.row.appModel.deleteRecording(confirm.row.recording.id)

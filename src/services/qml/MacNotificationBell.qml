@@ -74,7 +74,15 @@ Item {
         dim: false
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        onClosed: bell.isOpen = false
+        // The keyboard comes back to the bell, however the inbox closed: Escape leaves the user
+        // where they opened it. A ring shows only when the keyboard opened it.
+        property bool openedFromKeyboard: false
+        onAboutToShow: openedFromKeyboard = button.visualFocus
+        onClosed: {
+            bell.isOpen = false
+            if (button.visible && button.enabled)
+                button.forceActiveFocus(popover.openedFromKeyboard ? Qt.TabFocusReason : Qt.PopupFocusReason)
+        }
         background: MacPopoverBackground { radius: 10 }
         // The list lives only while shown, so each opening loads the inbox again. It is loaded
         // by address when first shown: its types do not load with the bell.

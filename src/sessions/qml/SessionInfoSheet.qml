@@ -74,60 +74,15 @@ MacSheet {
                         required property var modelData
                         required property int index
                         width: cardColumn.width
-                        Item {
+                        SessionInfoDivider {
                             visible: rowItem.index > 0
                             width: parent.width
-                            height: 1
-                            Rectangle {
-                                x: 59
-                                width: parent.width - 59
-                                height: 1
-                                color: TovrinColor.separator
-                                opacity: 0.55
-                            }
                         }
-                        Item {
-                            objectName: "infoRow-" + rowItem.modelData.title
+                        SessionInfoRow {
                             width: parent.width
-                            height: 48
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: rowItem.modelData.title + ": " + rowItem.modelData.value
-                            RowLayout {
-                                anchors.fill: parent
-                                anchors.leftMargin: 16
-                                anchors.rightMargin: 16
-                                spacing: 13
-                                Item {
-                                    implicitWidth: 30
-                                    implicitHeight: 30
-                                    TovrinIcon {
-                                        anchors.centerIn: parent
-                                        name: rowItem.modelData.icon
-                                        width: 17
-                                        height: 17
-                                        color: TovrinColor.secondaryText
-                                    }
-                                }
-                                Text {
-                                    text: rowItem.modelData.title
-                                    textFormat: Text.PlainText
-                                    font: TovrinFont.font(15.5, Font.Medium)
-                                    color: TovrinColor.text
-                                }
-                                Item { Layout.fillWidth: true; Layout.minimumWidth: 10 }
-                                Text {
-                                    text: rowItem.modelData.value
-                                    textFormat: Text.PlainText
-                                    font: TovrinFont.font(15, Font.Normal)
-                                    color: TovrinColor.secondaryText
-                                    maximumLineCount: 1
-                                    fontSizeMode: Text.HorizontalFit
-                                    minimumPointSize: 15 * 0.74
-                                    elide: Text.ElideRight
-                                    horizontalAlignment: Text.AlignRight
-                                    Layout.maximumWidth: 240
-                                }
-                            }
+                            icon: rowItem.modelData.icon
+                            title: rowItem.modelData.title
+                            value: rowItem.modelData.value
                         }
                     }
                 }

@@ -138,9 +138,9 @@ Item {
         acceptedButtons: Qt.RightButton
         onClicked: contextMenu.popup()
     }
-    Menu {
+    MacMenu {
         id: contextMenu
-        MenuItem {
+        MacMenuItem {
             text: "Session actions"
             icon.name: "ellipsis.circle"
             onTriggered: row.actions()

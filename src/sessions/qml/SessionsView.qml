@@ -235,6 +235,107 @@ Item {
         }
     }
 
+    // The pushed page's bar: back, the title "Sessions", add.
+    component SessionsTopBar: RowLayout {
+        id: bar
+        signal back()
+        signal add()
+        CircleIconButton {
+            objectName: "sessionsBack"
+            systemName: "chevron.left"
+            size: 42
+            iconSize: 18
+            accessibilityName: "Back"
+            onClicked: bar.back()
+        }
+        Text {
+            text: "Sessions"
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            font: TovrinFont.font(19, Font.DemiBold)
+            color: TovrinColor.text
+            Layout.fillWidth: true
+        }
+        CircleIconButton {
+            objectName: "sessionsAdd"
+            systemName: "plus"
+            size: 42
+            iconSize: 20
+            accessibilityName: "Add"
+            onClicked: bar.add()
+        }
+    }
+
+    // The search field over the page's search text; its clear button empties it.
+    component SessionsSearchBar: CardBackground {
+        cornerRadius: 20
+        fill: TovrinColor.cardRaised
+        border: TovrinColor.border
+        implicitHeight: 46
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 18
+            anchors.rightMargin: 18
+            spacing: 14
+            TovrinIcon {
+                Layout.preferredWidth: 20
+                Layout.preferredHeight: 20
+                name: "magnifyingglass"
+                color: TovrinColor.secondaryText
+            }
+            TextField {
+                id: searchField
+                objectName: "sessionsSearch"
+                Layout.fillWidth: true
+                background: Item {}
+                padding: 0
+                text: root.model.searchText
+                placeholderText: "Search sessions"
+                placeholderTextColor: TovrinColor.secondaryText
+                font: TovrinFont.font(15.5, Font.Normal)
+                color: TovrinColor.text
+                selectionColor: TovrinColor.limeDark
+                inputMethodHints: Qt.ImhNoPredictiveText
+                Accessible.name: "Search sessions"
+                onTextEdited: root.model.searchText = text
+                TextLengthGuard { target: searchField; limit: searchLimit }
+            }
+            SearchShortcut { target: searchField }
+            AbstractButton {
+                objectName: "sessionsSearchClear"
+                visible: root.model.searchText !== ""
+                implicitWidth: 22
+                implicitHeight: 22
+                focusPolicy: Qt.TabFocus
+                Accessible.role: Accessible.Button
+                Accessible.name: "Clear session search"
+                Accessible.onPressAction: root.model.searchText = ""
+                onClicked: root.model.searchText = ""
+                background: Item {}
+                contentItem: TovrinIcon {
+                    name: "xmark.circle.fill"
+                    color: Qt.rgba(TovrinColor.secondaryText.r, TovrinColor.secondaryText.g,
+                                   TovrinColor.secondaryText.b, 0.7)
+                }
+            }
+        }
+    }
+
+    // One chip per type, with its count, that sets the page's type filter.
+    component SessionTypeFilterBar: Row {
+        objectName: "sessionsTypeFilter"
+        spacing: 8
+        FilterChip { objectName: "filterAll"; filter: SessionsViewModel.All; symbol: "line.3.horizontal.decrease"; text: "All" }
+        FilterChip {
+            objectName: "filterLectures"; filter: SessionsViewModel.Lectures; symbol: "book"; text: "Lectures"
+            number: root.model.lectureCount
+        }
+        FilterChip {
+            objectName: "filterMeetings"; filter: SessionsViewModel.Meetings; symbol: "display"; text: "Meetings"
+            number: root.model.meetingCount
+        }
+    }
+
     TovrinPageBackground { anchors.fill: parent }
 
     // The page scrolls as one list: its headings, search, filters and status lines are the
@@ -265,35 +366,13 @@ Item {
                 spacing: 0
 
                 // The pushed page's own bar.
-                RowLayout {
+                SessionsTopBar {
                     visible: !root.model.isRootTab
                     Layout.fillWidth: true
                     Layout.topMargin: 3 * root.layoutScale
                     Layout.bottomMargin: 7 * root.layoutScale
-                    CircleIconButton {
-                        objectName: "sessionsBack"
-                        systemName: "chevron.left"
-                        size: 42
-                        iconSize: 18
-                        accessibilityName: "Back"
-                        onClicked: root.navigator.dismiss(root.pageKey)
-                    }
-                    Text {
-                        text: "Sessions"
-                        textFormat: Text.PlainText
-                        horizontalAlignment: Text.AlignHCenter
-                        font: TovrinFont.font(19, Font.DemiBold)
-                        color: TovrinColor.text
-                        Layout.fillWidth: true
-                    }
-                    CircleIconButton {
-                        objectName: "sessionsAdd"
-                        systemName: "plus"
-                        size: 42
-                        iconSize: 20
-                        accessibilityName: "Add"
-                        onClicked: addDialog.open()
-                    }
+                    onBack: root.navigator.dismiss(root.pageKey)
+                    onAdd: addDialog.open()
                 }
 
                 RowLayout {
@@ -323,77 +402,14 @@ Item {
                     }
                 }
 
-                // The search field.
-                CardBackground {
-                    cornerRadius: 20
-                    fill: TovrinColor.cardRaised
-                    border: TovrinColor.border
+                SessionsSearchBar {
                     Layout.fillWidth: true
                     Layout.bottomMargin: 12 * root.layoutScale
-                    implicitHeight: 46
-                    RowLayout {
-                        anchors.fill: parent
-                        anchors.leftMargin: 18
-                        anchors.rightMargin: 18
-                        spacing: 14
-                        TovrinIcon {
-                            Layout.preferredWidth: 20
-                            Layout.preferredHeight: 20
-                            name: "magnifyingglass"
-                            color: TovrinColor.secondaryText
-                        }
-                        TextField {
-                            id: searchField
-                            objectName: "sessionsSearch"
-                            Layout.fillWidth: true
-                            background: Item {}
-                            padding: 0
-                            text: root.model.searchText
-                            placeholderText: "Search sessions"
-                            placeholderTextColor: TovrinColor.secondaryText
-                            font: TovrinFont.font(15.5, Font.Normal)
-                            color: TovrinColor.text
-                            selectionColor: TovrinColor.limeDark
-                            inputMethodHints: Qt.ImhNoPredictiveText
-                            Accessible.name: "Search sessions"
-                            onTextEdited: root.model.searchText = text
-                            TextLengthGuard { target: searchField; limit: searchLimit }
-                        }
-                        SearchShortcut { target: searchField }
-                        AbstractButton {
-                            objectName: "sessionsSearchClear"
-                            visible: root.model.searchText !== ""
-                            implicitWidth: 22
-                            implicitHeight: 22
-                            focusPolicy: Qt.TabFocus
-                            Accessible.role: Accessible.Button
-                            Accessible.name: "Clear session search"
-                            Accessible.onPressAction: root.model.searchText = ""
-                            onClicked: root.model.searchText = ""
-                            background: Item {}
-                            contentItem: TovrinIcon {
-                                name: "xmark.circle.fill"
-                                color: Qt.rgba(TovrinColor.secondaryText.r, TovrinColor.secondaryText.g,
-                                               TovrinColor.secondaryText.b, 0.7)
-                            }
-                        }
-                    }
                 }
 
-                Row {
-                    objectName: "sessionsTypeFilter"
+                SessionTypeFilterBar {
                     visible: root.model.signedIn && !root.model.isLoadingList
-                    spacing: 8
                     Layout.bottomMargin: 18 * root.layoutScale
-                    FilterChip { objectName: "filterAll"; filter: SessionsViewModel.All; symbol: "line.3.horizontal.decrease"; text: "All" }
-                    FilterChip {
-                        objectName: "filterLectures"; filter: SessionsViewModel.Lectures; symbol: "book"; text: "Lectures"
-                        number: root.model.lectureCount
-                    }
-                    FilterChip {
-                        objectName: "filterMeetings"; filter: SessionsViewModel.Meetings; symbol: "display"; text: "Meetings"
-                        number: root.model.meetingCount
-                    }
                 }
 
                 CaptureStatusStrip {

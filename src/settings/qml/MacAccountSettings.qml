@@ -189,14 +189,14 @@ ColumnLayout {
         }
     }
 
-    Menu {
+    MacMenu {
         id: exportMenu
         objectName: "exportMenu"
-        MenuItem {
+        MacMenuItem {
             text: "Copy"
             onTriggered: pane.account.copyExport()
         }
-        MenuItem {
+        MacMenuItem {
             text: "Save as…"
             onTriggered: pane.account.chooseExportFile()
         }

@@ -68,13 +68,13 @@ ColumnLayout {
                     }
                 }
 
-                Menu {
+                MacMenu {
                     id: autoRecordMenu
                     objectName: "autoRecordMenu"
                     y: menuButton.height + 4
                     Repeater {
                         model: recording.choices
-                        delegate: MenuItem {
+                        delegate: MacMenuItem {
                             id: choice
                             required property var modelData
                             objectName: "autoRecord-" + choice.modelData.id

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Tovrin.Account
 import Tovrin.Design
 
 // A whole account row as one button: soft highlight while pressed, half opacity when disabled.
@@ -7,7 +8,7 @@ AbstractButton {
     id: control
     property string symbol: ""
     property string value: ""
-    property string accessory: "none"
+    property int accessory: AccountRowAccessory.None
     property bool danger: false
 
     focusPolicy: Qt.TabFocus

@@ -5,13 +5,12 @@ import Tovrin.Account
 import Tovrin.Design
 
 // One row of an account card: icon, title, value and accessory.
-// accessory: "none", "chevron", "external", "menu" or "progress".
 Item {
     id: row
     property string icon: ""
     property string title: ""
     property string value: ""
-    property string accessory: "none"
+    property int accessory: AccountRowAccessory.None
     property bool danger: false
     readonly property color tint: danger ? AccountColor.accountDangerColor : TovrinColor.text
 
@@ -64,16 +63,18 @@ Item {
             Layout.maximumWidth: implicitWidth
         }
         TovrinIcon {
-            visible: row.accessory === "chevron" || row.accessory === "external" || row.accessory === "menu"
-            name: row.accessory === "chevron" ? "chevron.right" : row.accessory === "external" ? "arrow.up.right" : "chevron.up.chevron.down"
+            visible: row.accessory === AccountRowAccessory.Chevron || row.accessory === AccountRowAccessory.External
+                     || row.accessory === AccountRowAccessory.Menu
+            name: row.accessory === AccountRowAccessory.Chevron ? "chevron.right"
+                : row.accessory === AccountRowAccessory.External ? "arrow.up.right" : "chevron.up.chevron.down"
             color: TovrinColor.secondaryText
             opacity: 0.7
-            Layout.preferredWidth: row.accessory === "chevron" ? 13 : 12
-            Layout.preferredHeight: row.accessory === "chevron" ? 13 : 12
+            Layout.preferredWidth: row.accessory === AccountRowAccessory.Chevron ? 13 : 12
+            Layout.preferredHeight: row.accessory === AccountRowAccessory.Chevron ? 13 : 12
         }
         AccountSpinner {
             objectName: "rowProgress"
-            visible: row.accessory === "progress"
+            visible: row.accessory === AccountRowAccessory.Progress
             color: TovrinColor.secondaryText
             opacity: 0.7
             Layout.preferredWidth: 16

@@ -111,7 +111,7 @@ Item {
                         symbol: "person"
                         text: "Name"
                         value: root.model.resolvedName
-                        accessory: "chevron"
+                        accessory: AccountRowAccessory.Chevron
                         Layout.fillWidth: true
                         onClicked: stack.push(nameEditPage)
                     }
@@ -127,7 +127,7 @@ Item {
                         objectName: "blockedPeopleRow"
                         symbol: "hand.raised"
                         text: "Blocked people"
-                        accessory: "chevron"
+                        accessory: AccountRowAccessory.Chevron
                         Layout.fillWidth: true
                         onClicked: stack.push(blockedPage)
                     }
@@ -201,7 +201,7 @@ Item {
                         objectName: "exportRow"
                         symbol: "square.and.arrow.up"
                         text: "Export account summary"
-                        accessory: "chevron"
+                        accessory: AccountRowAccessory.Chevron
                         Layout.fillWidth: true
                         onClicked: exportMenu.popup(exportRow, exportRow.width - exportMenu.width, exportRow.height)
                     }
@@ -210,7 +210,7 @@ Item {
                         objectName: "refreshRow"
                         symbol: "arrow.clockwise"
                         text: "Refresh cloud data"
-                        accessory: root.model.isLoading ? "progress" : "none"
+                        accessory: root.model.isLoading ? AccountRowAccessory.Progress : AccountRowAccessory.None
                         enabled: !root.model.isLoading
                         Layout.fillWidth: true
                         onClicked: root.model.refresh()
@@ -224,7 +224,7 @@ Item {
                         objectName: "helpRow"
                         symbol: "questionmark.circle"
                         text: "Help & support"
-                        accessory: "chevron"
+                        accessory: AccountRowAccessory.Chevron
                         enabled: root.model.links.helpURL.toString() !== "" // qmllint disable type
                         Layout.fillWidth: true
                         onClicked: Qt.openUrlExternally(root.model.links.helpURL)
@@ -262,7 +262,7 @@ Item {
                                     objectName: "legalRow-" + legalEntry.modelData.id
                                     symbol: legalEntry.modelData.icon
                                     text: legalEntry.modelData.title
-                                    accessory: "chevron"
+                                    accessory: AccountRowAccessory.Chevron
                                     enabled: legalEntry.modelData.publicURL.toString() !== ""
                                     Layout.fillWidth: true
                                     onClicked: Qt.openUrlExternally(legalEntry.modelData.publicURL)
@@ -288,7 +288,7 @@ Item {
                         symbol: "trash"
                         text: "Delete account"
                         danger: true
-                        accessory: root.model.isDeletingAccount ? "progress" : "none"
+                        accessory: root.model.isDeletingAccount ? AccountRowAccessory.Progress : AccountRowAccessory.None
                         enabled: !root.model.isDeletingAccount
                         Layout.fillWidth: true
                         onClicked: deleteConfirm.open()
@@ -346,32 +346,33 @@ Item {
         }
     }
 
-    Menu {
+    MacMenu {
         id: exportMenu
         objectName: "exportMenu"
-        MenuItem {
+        MacMenuItem {
             text: "Copy"
             onTriggered: root.model.copyExport()
         }
-        MenuItem {
+        MacMenuItem {
             text: "Save as…"
             onTriggered: root.model.chooseExportFile()
         }
     }
 
-    Dialog {
+    MacDialog {
         id: signOutConfirm
         objectName: "signOutConfirm"
         title: "Sign out of Tovrin?"
-        modal: true
-        anchors.centerIn: parent
-        footer: DialogButtonBox {
-            Button {
+        width: 340
+        footer: MacDialogButtons {
+            MacButtonStyle {
+                kind: "secondary"
                 text: "Cancel"
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             }
-            Button {
+            MacButtonStyle {
                 objectName: "signOutConfirmButton"
+                kind: "destructive"
                 text: "Sign out"
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole // qmllint disable type
                 onClicked: {
@@ -382,30 +383,29 @@ Item {
         }
     }
 
-    Dialog {
+    MacDialog {
         id: deleteConfirm
         objectName: "deleteConfirm"
         title: "Delete account?"
-        modal: true
-        anchors.centerIn: parent
         width: 340
         contentItem: Text {
             text: "This permanently deletes your Tovrin account and synced data."
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: TovrinFont.font(13)
-            // The style draws the dialog light in either appearance.
-            color: TovrinColor.dark ? TovrinColor.inkOnLight : TovrinColor.text
+            color: TovrinColor.text
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        footer: DialogButtonBox {
-            Button {
+        footer: MacDialogButtons {
+            MacButtonStyle {
+                kind: "secondary"
                 text: "Cancel"
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             }
-            Button {
+            MacButtonStyle {
                 objectName: "deleteConfirmButton"
+                kind: "destructive"
                 text: "Delete"
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole // qmllint disable type
                 onClicked: {

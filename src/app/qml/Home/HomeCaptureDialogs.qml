@@ -89,15 +89,14 @@ Item {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        footer: DialogButtonBox {
-            // The dialog's own rounded background shows through, in either appearance.
-            background: Item {}
-            Button {
+        footer: MacDialogButtons {
+            MacButtonStyle {
                 objectName: "signInRequiredCancel"
+                kind: "secondary"
                 text: "Cancel"
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             }
-            Button {
+            MacButtonStyle {
                 objectName: "signInRequiredSignIn"
                 text: "Sign in"
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type

@@ -197,62 +197,14 @@ Rectangle {
                 height: 51
                 spacing: 6
 
-                AbstractButton {
-                    id: compact
-                    objectName: "needsAttentionOpen"
+                NeedsAttentionCompactRow {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    Accessible.role: Accessible.Button
-                    Accessible.name: rowItem.title
-                    Accessible.description: rowItem.dueText
-                    Accessible.onPressAction: compact.clicked()
+                    title: rowItem.title
+                    dueText: rowItem.dueText
+                    symbol: rowItem.icon
+                    tint: rowItem.tint
                     onClicked: sheet.model.select(rowItem.key) // qmllint disable unqualified
-                    contentItem: RowLayout {
-                        spacing: 14
-                        Rectangle {
-                            implicitWidth: 34
-                            implicitHeight: 34
-                            radius: 13
-                            color: rowItem.tint === HomeNeedsAttention.Red ? TovrinColor.paleRose : TovrinColor.paleYellow
-                            border.width: 0.75
-                            border.color: TovrinColor.edge
-                            TovrinIcon {
-                                anchors.centerIn: parent
-                                width: 18
-                                height: 18
-                                name: rowItem.icon
-                                color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.76)
-                            }
-                        }
-                        ColumnLayout {
-                            spacing: 4
-                            Layout.fillWidth: true
-                            Text {
-                                text: rowItem.title
-                                textFormat: Text.PlainText
-                                font: TovrinFont.font(15.2, Font.DemiBold)
-                                color: TovrinColor.text
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                Layout.fillWidth: true
-                            }
-                            Text {
-                                text: rowItem.dueText
-                                textFormat: Text.PlainText
-                                font: TovrinFont.font(13.2)
-                                color: TovrinColor.secondaryText
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                Layout.fillWidth: true
-                            }
-                        }
-                        TovrinIcon {
-                            implicitWidth: 16
-                            implicitHeight: 16
-                            name: "chevron.right"
-                            color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.36)
-                        }
-                    }
                 }
 
                 AbstractButton {

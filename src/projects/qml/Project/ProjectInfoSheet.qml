@@ -40,67 +40,27 @@ MacSheet {
                     readonly property bool isLanguage: modelData.icon === "globe"
                     width: parent.width
                     spacing: 0
-                    Rectangle {
+                    ProjectInfoDivider {
                         visible: entry.index > 0
                         Layout.fillWidth: true
                         Layout.leftMargin: 30
-                        implicitHeight: 1
-                        color: TovrinColor.separator
-                        opacity: 0.55
                     }
-                    AbstractButton {
+                    ProjectInfoRow {
                         id: rowButton
-                        objectName: "infoRow-" + entry.modelData.title
                         Layout.fillWidth: true
-                        implicitHeight: 34
+                        symbol: entry.modelData.icon
+                        title: entry.modelData.title
+                        // A picked language shows at once; the rows stay as they are, so the open
+                        // menu is not rebuilt under the pointer.
+                        value: entry.isLanguage ? sheet.model.languageLabel : entry.modelData.value
+                        showsChevron: entry.modelData.chevron
                         enabled: entry.isLanguage && sheet.model.choosesLanguage
                         Accessible.role: enabled ? Accessible.Button : Accessible.StaticText
                         Accessible.name: entry.isLanguage && sheet.model.choosesLanguage
                                          ? "Content language, " + sheet.model.languageLabel
                                          : entry.modelData.title + ", " + entry.modelData.value
                         Accessible.onPressAction: rowButton.clicked()
-                        background: null
                         onClicked: sheet.model.tapLanguage()
-                        contentItem: RowLayout {
-                            spacing: 10
-                            Item {
-                                implicitWidth: 20
-                                implicitHeight: 20
-                                TovrinIcon {
-                                    anchors.centerIn: parent
-                                    name: entry.modelData.icon
-                                    width: 14
-                                    height: 14
-                                    color: TovrinColor.secondaryText
-                                }
-                            }
-                            Text {
-                                text: entry.modelData.title
-                                textFormat: Text.PlainText
-                                font: MacType.body
-                                color: TovrinColor.text
-                            }
-                            Item { Layout.fillWidth: true }
-                            Text {
-                                // A picked language shows at once; the rows stay as they are, so
-                                // the open menu is not rebuilt under the pointer.
-                                text: entry.isLanguage ? sheet.model.languageLabel : entry.modelData.value
-                                textFormat: Text.PlainText
-                                font: MacType.body
-                                color: TovrinColor.secondaryText
-                                maximumLineCount: 1
-                                elide: Text.ElideRight
-                                Layout.maximumWidth: 220
-                            }
-                            TovrinIcon {
-                                objectName: "infoChevron-" + entry.modelData.title
-                                visible: entry.modelData.chevron
-                                name: "chevron.up.chevron.down"
-                                width: 10
-                                height: 10
-                                color: TovrinColor.secondaryText
-                            }
-                        }
                         Popup {
                             objectName: entry.isLanguage ? "languagePopover" : ""
                             visible: entry.isLanguage && sheet.model.showLanguage

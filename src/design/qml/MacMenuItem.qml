@@ -1,0 +1,14 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tovrin.Design
+
+// An entry of a MacMenu, in the palette: its words, its highlight under the pointer and while
+// pressed follow the appearance. A destructive entry reads in red.
+MenuItem {
+    property bool destructive: false
+
+    palette.windowText: destructive ? TovrinColor.systemRed : TovrinColor.text
+    palette.light: TovrinColor.hover
+    palette.midlight: TovrinColor.softChip
+    icon.color: destructive ? TovrinColor.systemRed : TovrinColor.text
+}
