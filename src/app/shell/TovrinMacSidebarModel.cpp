@@ -404,9 +404,13 @@ void TovrinMacSidebarModel::activate(const QString &key)
         openAtRoot(int(row->disclosure >= 0 ? Destination::Kind::Class : Destination::Kind::Project), row->itemId, {},
                    {}, row->title);
         return;
-    case SidebarRow::Kind::ExamSheet:
-        openAtRoot(int(Destination::Kind::Class), row->classId, {}, QStringLiteral("exams"), QStringLiteral("Exam sheet"));
+    case SidebarRow::Kind::ExamSheet: {
+        // The page carries its class's name, as the class row opens it.
+        const std::optional<ProjectRowData> project = projectById(row->classId);
+        openAtRoot(int(Destination::Kind::Class), row->classId, {}, QStringLiteral("exams"),
+                   project ? project->title : QStringLiteral("Exam sheet"));
         return;
+    }
     case SidebarRow::Kind::Lecture:
         openAtRoot(int(Destination::Kind::Lecture), row->itemId, row->classId, {}, row->title);
         return;
@@ -438,6 +442,8 @@ void TovrinMacSidebarModel::addToClass(const QString &classId, const QString &ac
     const std::optional<ProjectRowData> project = projectById(classId);
     openAtRoot(int(Destination::Kind::Class), classId, {}, ClassMenuActions::name(*known),
                project ? project->title : QString());
+    if (m_deps.classes)
+        m_deps.classes->setAddRequest(MacClassLectures::AddRequest{classId, *known});
 }
 
 void TovrinMacSidebarModel::dragEntered(const QString &key)
@@ -530,12 +536,9 @@ QCoro::Task<std::optional<QString>> TovrinMacSidebarModel::remove(MacSidebarDele
     if (failure)
         co_return failure;
     const QString id = target.kind == MacSidebarDeleteTarget::Kind::project ? target.project.id : target.record.id;
-    // What was removed closes when it is open; the home screen's host closes it on deleted().
-    if (m_deps.navigator && !m_deps.navigator->host() && m_deps.navigator->depth() > 1) {
-        const Destination shown = m_deps.navigator->current();
-        if (shown.id == id || shown.parentId == id)
-            goHome();
-    }
+    // What was removed closes where it is open.
+    if (m_deps.navigator)
+        m_deps.navigator->closeItem(id);
     emit deleted(id);
     co_return std::nullopt;
 }
