@@ -3,6 +3,7 @@
 #include "account/AccountRecords.h"
 #include "sessions/MacDeleteConfirmSheetModel.h"
 #include "app/shell/SidebarCreateModel.h"
+#include "app/shell/SidebarRowsBuilder.h"
 #include "app/shell/SidebarRules.h"
 #include "backend/AccountSession.h"
 #include "backend/stores/NativeSessionStore.h"
@@ -688,4 +689,81 @@ void TovrinMacSidebarModel::scheduleMinuteRedraw()
         }
     };
     Tasks::launch(tick(this, generation), this);
+}
+
+// ---- Rows
+
+void TovrinMacSidebarModel::rebuild()
+{
+    rebuildLists();
+}
+
+void TovrinMacSidebarModel::rebuildLists()
+{
+    if (m_holdingRebuilds)
+        return;
+    const bool wasLoading = m_anythingLoading;
+    const SidebarRowsBuilder builder(m_deps);
+    const QString profile = profileId();
+    SidebarRowsBuilder::SessionRows sessions = builder.sessionRows(now(), openedSessionID(), profile);
+    SidebarRowsBuilder::ProjectRows projects =
+        builder.projectRows({openedProjectID(), openedClassExamsID(), openedClassLectureID()}, profile);
+    m_uploadingCount = sessions.uploading;
+    m_anythingLoading = sessions.anythingLoading;
+    m_projectCount = projects.count;
+    m_projectsHeight = projects.height;
+    m_sessionRows.setRecords(std::move(sessions.rows));
+    m_projectRows.setRecords(std::move(projects.rows));
+    emit listsChanged();
+    if (wasLoading != m_anythingLoading)
+        startPolling();
+}
+
+std::optional<NativeSessionRecord> TovrinMacSidebarModel::sessionForKey(const QString &key) const
+{
+    if (const NativeSessionRecord *record = m_deps.sessions ? m_deps.sessions->session(key) : nullptr)
+        return *record;
+    return std::nullopt;
+}
+
+std::optional<ProjectRowData> TovrinMacSidebarModel::projectById(const QString &id) const
+{
+    if (!m_deps.projects)
+        return std::nullopt;
+    for (const ProjectRowData &p : m_deps.projects->projects()) {
+        if (p.id == id)
+            return p;
+    }
+    return std::nullopt;
+}
+
+std::optional<SidebarRow> TovrinMacSidebarModel::rowForKey(const QString &key) const
+{
+    for (const auto *list : {&m_sessionRows.records(), &m_projectRows.records()}) {
+        for (const SidebarRow &row : *list) {
+            if (row.key == key)
+                return row;
+        }
+    }
+    return std::nullopt;
+}
+
+int TovrinMacSidebarModel::sessionIndex(const QString &id) const
+{
+    const QList<SidebarRow> &rows = m_sessionRows.records();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).kind == SidebarRow::Kind::Session && rows.at(i).itemId == id)
+            return int(i);
+    }
+    return -1;
+}
+
+int TovrinMacSidebarModel::projectIndex(const QString &id) const
+{
+    const QList<SidebarRow> &rows = m_projectRows.records();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).kind == SidebarRow::Kind::Project && rows.at(i).itemId == id)
+            return int(i);
+    }
+    return -1;
 }
