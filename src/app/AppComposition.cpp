@@ -317,7 +317,10 @@ AppComposition::AppComposition(QObject *parent)
     applyAppearance();
     AppServices::connectApplication(*m_model, *m_notices, m_captureUploads, m_recordingInbox);
     // Finished recordings, time and slide links open through the signed-in window's navigator.
-    NavigationRoutes::connect(m_services->navigator(), *m_model, NotificationCenter::shared());
+    NavigationRoutes::connect(m_services->navigator(), *m_model, NotificationCenter::shared(), [this](const QString &id) {
+        if (m_recentActivity)
+            m_recentActivity->markSessionNow(id);
+    });
 
     // The sidebar shell's account-wide pieces: seen sessions (every session reload syncs them),
     // pins and the removal of sessions.

@@ -19,17 +19,19 @@ bool showsProjectOrClass(const Navigator &navigator)
 
 } // namespace
 
-void NavigationRoutes::openRecording(Navigator &navigator, AppModel &model)
+void NavigationRoutes::openRecording(Navigator &navigator, AppModel &model, const VisitMarker &markVisit)
 {
     const std::optional<SessionRowData> row = model.recordingToOpen();
     if (!row)
         return;
     model.clearRecordingToOpen();
-    const Destination shown = navigator.current();
-    if (shown.kind == Destination::Kind::Tutor)
+    if (navigator.indexOfTutor() >= 0)
         return;
-    if (shown.kind == Destination::Kind::Session && shown.id.startsWith(QLatin1String("tutor-")))
+    if (const qsizetype at = navigator.indexOfSession();
+        at >= 0 && navigator.entries().at(at).destination.id.startsWith(QLatin1String("tutor-")))
         return;
+    if (markVisit)
+        markVisit(row->id);
     navigator.openAtRoot(Destination::session(row->id, {}, row->title));
 }
 
@@ -45,14 +47,11 @@ void NavigationRoutes::present(const Destination &destination)
         MacSettings::open();
 }
 
-void NavigationRoutes::connect(Navigator &navigator, AppModel &model, NotificationCenter &notices)
+void NavigationRoutes::connect(Navigator &navigator, AppModel &model, NotificationCenter &notices, VisitMarker markVisit)
 {
     QObject::connect(&navigator, &Navigator::presented, &navigator, &NavigationRoutes::present);
-    // While the home screen is shown it takes the request itself (it also records the visit).
-    QObject::connect(&model, &AppModel::recordingToOpenChanged, &navigator, [&navigator, &model] {
-        if (!navigator.host())
-            openRecording(navigator, model);
-    });
+    QObject::connect(&model, &AppModel::recordingToOpenChanged, &navigator,
+                     [&navigator, &model, markVisit = std::move(markVisit)] { openRecording(navigator, model, markVisit); });
     // The account ended: the next one starts at home.
     QObject::connect(&model, &AppModel::profileChanged, &navigator, [&navigator, &model] {
         if (!model.profile())

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <functional>
+
 struct Destination;
 class AppModel;
 class Navigator;
@@ -11,7 +14,10 @@ class NotificationCenter;
 // settings) opens here too.
 namespace NavigationRoutes {
 
-void connect(Navigator &navigator, AppModel &model, NotificationCenter &notices);
+// Records a visit to a session opened here (the recent items); nothing when empty.
+using VisitMarker = std::function<void(const QString &sessionId)>;
+
+void connect(Navigator &navigator, AppModel &model, NotificationCenter &notices, VisitMarker markVisit = {});
 
 // A settings page: the settings panel on that page, or on the page it showed last when the
 // destination names none it knows.
@@ -19,7 +25,7 @@ void present(const Destination &destination);
 
 // Takes the model's recording to open (the request is consumed whatever follows) and opens its
 // session, unless the tutor or one of its sessions is on show, which a recording never
-// interrupts.
-void openRecording(Navigator &navigator, AppModel &model);
+// interrupts; the visit is recorded when it opens.
+void openRecording(Navigator &navigator, AppModel &model, const VisitMarker &markVisit = {});
 
 } // namespace NavigationRoutes

@@ -39,6 +39,9 @@ public:
     {
         return kind == other.kind && id == other.id && parentId == other.parentId;
     }
+    // A root page of the window (home, the sessions or projects tab): opening one leaves it alone
+    // on the stack.
+    bool isRoot() const { return kind == Kind::Home || kind == Kind::Sessions || kind == Kind::Projects; }
     // Shown over the window rather than pushed (the settings).
     bool isPresented() const { return kind == Kind::SettingsPage; }
 

@@ -1,5 +1,15 @@
 #include "navigation/Navigator.h"
 
+namespace {
+const QString discussionTab = QStringLiteral("discussion");
+const QString examsTab = QStringLiteral("exams");
+
+bool isClassPage(const Destination &d)
+{
+    return d.kind == Destination::Kind::Class || d.kind == Destination::Kind::Lecture;
+}
+} // namespace
+
 Navigator::Navigator(QObject *parent) : QObject(parent)
 {
     m_entries.append({0, Destination()});
@@ -20,17 +30,78 @@ QList<Destination> Navigator::stack() const
     return out;
 }
 
+Navigator::Slot Navigator::slotOf(const Destination &d)
+{
+    switch (d.kind) {
+    case Destination::Kind::Calendar: return Slot::calendar;
+    case Destination::Kind::Tutor: return Slot::tutor;
+    case Destination::Kind::Session: return Slot::session;
+    case Destination::Kind::Project:
+    case Destination::Kind::Class:
+    case Destination::Kind::Lecture: return Slot::project;
+    default: return Slot::root;
+    }
+}
+
+QString Navigator::projectOf(const Destination &d)
+{
+    return d.kind == Destination::Kind::Lecture ? d.parentId : d.id;
+}
+
+qsizetype Navigator::indexOfSlot(Slot slot) const
+{
+    for (qsizetype i = 1; i < m_entries.size(); ++i) {
+        if (slotOf(m_entries[i].destination) == slot)
+            return i;
+    }
+    return -1;
+}
+
+bool Navigator::opensOnDiscussion() const
+{
+    if (m_entries.size() < 2)
+        return false;
+    const Destination &first = m_entries[1].destination;
+    const Slot slot = slotOf(first);
+    return (slot == Slot::session || slot == Slot::project) && first.tab == discussionTab;
+}
+
 bool Navigator::openWithoutPush(const Destination &destination)
 {
     if (destination.isPresented()) {
         emit presented(destination);
         return true;
     }
-    if (destination.kind == Destination::Kind::Home) {
-        reset();
+    if (destination.isRoot()) {
+        openRoot(destination);
         return true;
     }
     return false;
+}
+
+void Navigator::openRoot(const Destination &destination)
+{
+    const int before = topKey();
+    // The root page stays the same page while its kind does: home keeps its place.
+    Entry root = m_entries.constFirst();
+    if (root.destination.kind != destination.kind)
+        root = {m_nextKey++, Destination::of(destination.kind, {}, {}, destination.title)};
+    const QList<Entry> next{root};
+    if (next == m_entries)
+        return;
+    m_entries = next;
+    changed(before);
+}
+
+void Navigator::replaceAt(qsizetype index, const Destination &destination)
+{
+    Entry &entry = m_entries[index];
+    if (entry.destination == destination)
+        return;
+    entry.destination = destination;
+    emit stackChanged();
+    if (index == m_entries.size() - 1)
+        emit reopened(entry.key, destination);
 }
 
 void Navigator::reopenTop(const Destination &destination)
@@ -51,41 +122,83 @@ void Navigator::reopenTop(const Destination &destination)
 
 bool Navigator::open(const Destination &destination)
 {
-    if (m_host && !destination.isPresented())
-        return m_host->hostOpen(destination);
     if (openWithoutPush(destination))
         return false;
-    if (current().isSamePlace(destination)) {
-        reopenTop(destination);
+    Destination wanted = destination;
+    const Slot slot = slotOf(wanted);
+    if (slot != Slot::calendar && slot != Slot::tutor && wanted.tab.isEmpty() && opensOnDiscussion())
+        wanted.tab = discussionTab;
+    if (current().isSamePlace(wanted)) {
+        reopenTop(wanted);
+        return false;
+    }
+    const qsizetype at = indexOfSlot(slot);
+    if (at >= 0 && (slot == Slot::calendar || slot == Slot::tutor))
+        return false;
+    if (at >= 0 && slot == Slot::project && projectOf(m_entries[at].destination) == projectOf(wanted)) {
+        // The project or class already open takes the request in place: a lecture, the exam
+        // sheet, a newer title.
+        const Destination &shown = m_entries[at].destination;
+        Destination placed = shown;
+        if (wanted.kind == Destination::Kind::Lecture
+            || (wanted.kind == Destination::Kind::Class && wanted.tab == examsTab)) {
+            placed = wanted;
+            if (wanted.kind == Destination::Kind::Lecture && wanted.tab.isEmpty())
+                placed.tab = shown.tab == examsTab ? QString() : shown.tab;
+            if (placed.title.isEmpty())
+                placed.title = shown.title;
+        } else if (shown.kind != Destination::Kind::Lecture && !wanted.title.isEmpty()) {
+            placed.title = wanted.title;
+        }
+        replaceAt(at, placed);
         return false;
     }
     const int before = topKey();
-    m_entries.append({m_nextKey++, destination});
+    if (at >= 0)
+        m_entries.removeAt(at);
+    m_entries.append({m_nextKey++, wanted});
     changed(before);
     return true;
 }
 
 bool Navigator::openAtRoot(const Destination &destination)
 {
-    if (m_host && !destination.isPresented())
-        return m_host->hostOpenAtRoot(destination);
     if (openWithoutPush(destination))
         return false;
-    if (m_entries.size() == 2 && current().isSamePlace(destination)) {
-        reopenTop(destination);
+    Destination wanted = destination;
+    const Slot slot = slotOf(wanted);
+    // A class's own tabs other than the ones a page opens on: its exam sheet, or an add action
+    // the class page takes from the class store.
+    const bool classMove = wanted.kind == Destination::Kind::Lecture
+        || (wanted.kind == Destination::Kind::Class && !wanted.tab.isEmpty() && wanted.tab != discussionTab);
+    if (classMove && m_entries.size() == 2 && isClassPage(current()) && projectOf(current()) == projectOf(wanted)) {
+        const Destination &shown = current();
+        Destination placed = shown;
+        if (wanted.kind == Destination::Kind::Lecture) {
+            placed = wanted;
+            placed.tab = shown.tab == examsTab ? QString() : shown.tab;
+        } else if (wanted.tab == examsTab) {
+            placed = wanted;
+        } else if (shown.tab == examsTab) {
+            placed.tab.clear();
+        }
+        if (placed.title.isEmpty())
+            placed.title = shown.title;
+        replaceAt(1, placed);
         return false;
     }
+    if ((slot == Slot::session || slot == Slot::project) && wanted.tab != discussionTab
+        && !(wanted.kind == Destination::Kind::Class && wanted.tab == examsTab))
+        wanted.tab.clear();
     const int before = topKey();
     m_entries.resize(1);
-    m_entries.append({m_nextKey++, destination});
+    m_entries.append({m_nextKey++, wanted});
     changed(before);
     return true;
 }
 
 bool Navigator::back()
 {
-    if (m_host)
-        return m_entries.size() >= 2 && m_host->hostDismiss(m_entries.constLast().key);
     if (m_entries.size() < 2)
         return false;
     const int before = topKey();
@@ -96,9 +209,7 @@ bool Navigator::back()
 
 bool Navigator::dismiss(int key)
 {
-    if (m_host)
-        return m_host->hostDismiss(key);
-    // Home (key 0) is never dismissed.
+    // The root page is never dismissed.
     for (qsizetype i = 1; i < m_entries.size(); ++i) {
         if (m_entries[i].key == key) {
             const int before = topKey();
@@ -112,37 +223,44 @@ bool Navigator::dismiss(int key)
 
 void Navigator::reset()
 {
-    if (m_host) {
-        m_host->hostReset();
-        return;
-    }
-    if (m_entries.size() < 2)
-        return;
-    const int before = topKey();
-    m_entries.resize(1);
-    changed(before);
+    openRoot(Destination());
 }
 
 void Navigator::retarget(int key, const Destination &destination)
 {
-    if (destination.isPresented() || destination.kind == Destination::Kind::Home)
-        return;
-    if (m_host) {
-        const int before = m_retargeting;
-        m_retargeting = key;
-        m_host->hostRetarget(key, destination);
-        m_retargeting = before;
-        return;
-    }
     for (qsizetype i = 1; i < m_entries.size(); ++i) {
-        if (m_entries[i].key != key)
+        Entry &entry = m_entries[i];
+        if (entry.key != key)
             continue;
-        if (m_entries[i].destination == destination)
+        const Destination &shown = entry.destination;
+        // Only within the page's own item: a class page among its lectures and its exam sheet.
+        const bool own = isClassPage(shown) ? isClassPage(destination) && projectOf(shown) == projectOf(destination)
+                                            : shown.isSamePlace(destination);
+        if (!own || shown == destination)
             return;
-        m_entries[i].destination = destination;
+        entry.destination = destination;
         emit stackChanged();
         return;
     }
+}
+
+void Navigator::closeItem(const QString &id)
+{
+    if (id.isEmpty())
+        return;
+    QList<Entry> next{m_entries.constFirst()};
+    for (qsizetype i = 1; i < m_entries.size(); ++i) {
+        const Entry &e = m_entries[i];
+        const Slot slot = slotOf(e.destination);
+        if ((slot == Slot::session && e.destination.id == id) || (slot == Slot::project && projectOf(e.destination) == id))
+            continue;
+        next.append(e);
+        if (e.destination.kind == Destination::Kind::Lecture && e.destination.id == id) {
+            Destination &d = next.last().destination;
+            d = Destination::of(Destination::Kind::Class, d.parentId, d.tab);
+        }
+    }
+    setStack(next);
 }
 
 void Navigator::setStack(const QList<Entry> &entries)
@@ -153,7 +271,7 @@ void Navigator::setStack(const QList<Entry> &entries)
     m_entries = entries;
     changed(topBefore.key);
     const Entry &top = m_entries.constLast();
-    if (top.key == topBefore.key && top.destination != topBefore.destination && top.key != m_retargeting)
+    if (top.key == topBefore.key && top.destination != topBefore.destination)
         emit reopened(top.key, top.destination);
 }
 

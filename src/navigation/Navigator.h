@@ -7,26 +7,13 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-// Who decides what the navigator's requests do while the signed-in window's host is shown. The
-// host answers each request and writes the resulting stack back with Navigator::setStack().
-class NavigationHost
-{
-public:
-    virtual ~NavigationHost() = default;
-    // True when a page was pushed.
-    virtual bool hostOpen(const Destination &destination) = 0;
-    virtual bool hostOpenAtRoot(const Destination &destination) = 0;
-    // Takes the page with this key off the stack; false when none has it.
-    virtual bool hostDismiss(int key) = 0;
-    virtual void hostReset() = 0;
-    // The page with this key moved on by itself (another lecture of its class, its exam sheet):
-    // the host records the destination it now shows, without opening anything.
-    virtual void hostRetarget(int key, const Destination &destination) = 0;
-};
-
-// The signed-in window's stack of screens, as data: home at the bottom, the shown screen on
-// top. Screens open others only through open(); the window's stack view follows stackChanged.
-// Each pushed page has its own key, so a page dismisses itself and nothing else.
+// The signed-in window's stack of screens, as data, and the only record of where the user is:
+// a root page at the bottom (home, or the sessions or projects tab), the shown screen on top.
+// Screens open others only through open(); the window's stack view follows stackChanged. Each
+// page has its own key, so a page dismisses itself and nothing else, and a page that keeps its
+// key keeps its screen: the root page keeps its key while its kind stays, so home keeps its
+// place under everything opened over it. Over the root stands at most one page of each kind of
+// place (the calendar, the tutor, one session, one project, class or lecture).
 class Navigator : public QObject
 {
     Q_OBJECT
@@ -55,13 +42,18 @@ public:
     int topKey() const { return m_entries.constLast().key; }
 
     // Pushes the destination; true when a page was pushed. The destination already shown
-    // pushes nothing: it takes the new tab, time and title and reopened() tells its page.
-    // Home goes back to the bottom; a settings page is presented, not pushed.
+    // pushes nothing: it takes the new tab, time and title and reopened() tells its page. A page
+    // of the same kind lower down leaves the stack first; the calendar or tutor already on it,
+    // or the project or class already on it (a lecture, its exam sheet), take the request where
+    // they stand. A root kind (home, the sessions or projects tab) becomes the root with nothing
+    // over it; a settings page is presented, not pushed.
     Q_INVOKABLE bool open(const Destination &destination);
-    // The sidebar's, a link's or a finished recording's road: the destination becomes the only
-    // page over home. When it already is, nothing is pushed, as with open().
+    // The sidebar's, a link's or a finished recording's road: a fresh page of the destination
+    // becomes the only one over the root page. The tab a link names counts only when it is
+    // "discussion"; a class's "exams" or another of its own tabs (an add action) with only that
+    // class over the root changes its page in place.
     Q_INVOKABLE bool openAtRoot(const Destination &destination);
-    // Removes the shown page; false on home.
+    // Removes the shown page; false on the root page.
     Q_INVOKABLE bool back();
     // Removes only the page with this key; nothing when it is no longer on the stack.
     Q_INVOKABLE bool dismiss(int key);
@@ -70,18 +62,27 @@ public:
     // The page with this key now shows another place of its own (a class page choosing another
     // lecture or its exam sheet): the stack records it so the sidebar and a later return agree,
     // and the page, which made the move, is not told through reopened(). Nothing when no page
-    // has the key.
+    // has the key or the place is not the page's own item.
     Q_INVOKABLE void retarget(int key, const Destination &destination);
+    // The item with this id was deleted or left: the session or project page showing it
+    // leaves, and a class page at that lecture shows the class alone.
+    Q_INVOKABLE void closeItem(const QString &id);
 
-    // While a host is set, open, openAtRoot, back, dismiss and reset are its to answer (the
-    // settings are still presented here). The host must outlive its registration.
-    void setHost(NavigationHost *host) { m_host = host; }
-    NavigationHost *host() const { return m_host; }
-    // The host's stack, bottom (the root page) first, each page with its key: a page that keeps
+    // Replaces the stack, bottom (the root page) first, each page with its key: a page that keeps
     // its key keeps its screen; a new key (newKey()) makes a fresh one. A top page that keeps its
     // key and changes its destination is told through reopened().
     void setStack(const QList<Entry> &entries);
     int newKey() { return m_nextKey++; }
+
+    // The page of each kind of place, -1 when the stack has none.
+    qsizetype indexOfCalendar() const { return indexOfSlot(Slot::calendar); }
+    qsizetype indexOfTutor() const { return indexOfSlot(Slot::tutor); }
+    qsizetype indexOfSession() const { return indexOfSlot(Slot::session); }
+    // A project, a class or a lecture of a class.
+    qsizetype indexOfProject() const { return indexOfSlot(Slot::project); }
+    // Whether a session or project pushed over the root opens on its discussion tab: the page
+    // opened at the root by a link to a discussion hands its tab to those pushed after it.
+    bool opensOnDiscussion() const;
 
     // For QML, which cannot build a gadget itself.
     Q_INVOKABLE Destination destination(Destination::Kind kind, const QString &id = {}, const QString &tab = {},
@@ -111,16 +112,23 @@ signals:
     void presented(const Destination &destination);
 
 private:
+    // The kinds of place over the root page, one page of each at most.
+    enum class Slot { root, calendar, tutor, session, project };
+    static Slot slotOf(const Destination &destination);
+    // The project a page of the project slot shows (a lecture's class).
+    static QString projectOf(const Destination &destination);
+    qsizetype indexOfSlot(Slot slot) const;
     // After m_entries changed: topKeyChanged when the top's key is another, then stackChanged.
     void changed(int topKeyBefore);
     // Home and the presented kinds, which never push; true when handled.
     bool openWithoutPush(const Destination &destination);
+    // The root page becomes the destination's, with nothing over it.
+    void openRoot(const Destination &destination);
+    // The page at index takes the destination in place; told through reopened() when on top.
+    void replaceAt(qsizetype index, const Destination &destination);
     // The shown page takes the destination's tab, time and title.
     void reopenTop(const Destination &destination);
 
     QList<Entry> m_entries;
     int m_nextKey = 1;
-    NavigationHost *m_host = nullptr;
-    // The page whose own move the host is writing back: not told of it through reopened().
-    int m_retargeting = -1;
 };

@@ -1,6 +1,6 @@
-// The home screen's navigation state without a window: every operation's fields and epoch, the
-// class already shown, a deep link's tab, the tutor router, a stopped recording, the
-// navigator's requests answered by the model and the stack it writes back, and the sync's order.
+// The home screen without a window: what it shows, read from the navigator's stack after every
+// operation (home keeping its key, fresh pages and pages changed in place), the class already
+// shown, a deep link's tab, the tutor router, a stopped recording, and the sync's order.
 #include "FakeAccount.h"
 #include "app/NavigationRoutes.h"
 #include "app/home/HomeViewModel.h"
@@ -45,7 +45,7 @@ ProjectRowData project(const QString &id, bool isClass = false)
     return row;
 }
 
-// The navigation fields, in one line.
+// What the home screen reads from the stack, in one line.
 QString fields(const HomeViewModel &m)
 {
     QStringList out;
@@ -98,7 +98,7 @@ struct Nav
     MacClassLectures classes{classClock, classDefaults};
     std::unique_ptr<HomeViewModel> model;
 
-    explicit Nav(AppModel *appModel = nullptr, ManualClock *clock = nullptr)
+    Nav()
     {
         account.signIn("user-1", "tok", "a@example.com");
         HomeViewModel::Dependencies d;
@@ -106,8 +106,6 @@ struct Nav
         d.account = &account;
         d.tutorRouter = &router;
         d.classes = &classes;
-        d.model = appModel;
-        d.clock = clock;
         d.markSessionVisit = [this](const SessionRowData &row, const QDateTime &at) {
             visits << row.id + "@" + at.toString(Qt::ISODate);
         };
@@ -122,26 +120,27 @@ class TestHomeViewModel : public QObject
     Q_OBJECT
 
 private slots:
-    // Each operation from a few starting states: the fields it leaves, whether it raised the
-    // epoch, and the pages the navigator then holds.
+    // Each operation from a few starting states: what the home screen then reads, whether the
+    // page on top is a fresh one, and the pages the navigator then holds. The root page keeps its
+    // key while its kind stays: home keeps its place under everything.
     void operations_data()
     {
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("expectedFields");
-        QTest::addColumn<int>("epochRise");
+        QTest::addColumn<int>("freshTop");
         QTest::addColumn<QString>("expectedPages");
 
         QTest::newRow("select from a session") << "session" << "select:sessions" << "tab=1" << 1 << "Sessions";
-        QTest::newRow("select keeps link and lecture fields")
-            << "linkedClassLecture" << "select:home" << "tab=0 lecture=l1 linked=discussion" << 1 << "Home";
+        QTest::newRow("select leaves the root page alone, the same home")
+            << "linkedClassLecture" << "select:home" << "tab=0" << 0 << "Home";
         QTest::newRow("calendar over a project") << "project" << "calendar" << "tab=0 meetings" << 1 << "Home > Calendar";
         QTest::newRow("calendar keeps the tab") << "sessionsTab" << "calendar" << "tab=1 meetings" << 1
                                                 << "Sessions > Calendar";
         QTest::newRow("sidebar session over the tutor")
             << "tutor" << "sidebarSession:s2" << "tab=0 session=s2" << 1 << "Home > Session:s2";
         QTest::newRow("sidebar project clears a link's tab")
-            << "linkedSession" << "sidebarProject:p1" << "tab=0 project=p1" << 1 << "Home > Project:p1#brain";
+            << "linkedSession" << "sidebarProject:p1" << "tab=0 project=p1" << 1 << "Home > Project:p1";
         QTest::newRow("same session again rebuilds")
             << "session" << "sidebarSession:s1" << "tab=0 session=s1" << 1 << "Home > Session:s1";
         QTest::newRow("tutor over a session") << "session" << "tutor" << "tab=0 tutor" << 1 << "Home > Tutor";
@@ -154,22 +153,22 @@ private slots:
         QTest::newRow("exams with a session pushed over the class")
             << "classUnderSession" << "exams:c1" << "tab=0 project=c1 exams=c1" << 1 << "Home > Class:c1#exams";
         QTest::newRow("lecture of the class shown leaves the exam sheet")
-            << "classExams" << "lecture:c1/l2" << "tab=0 project=c1 lecture=l2" << 0 << "Home > Lecture:c1/l2#brain";
+            << "classExams" << "lecture:c1/l2" << "tab=0 project=c1 lecture=l2" << 0 << "Home > Lecture:c1/l2";
         QTest::newRow("lecture of another class")
-            << "classLecture" << "lecture:c2/l9" << "tab=0 project=c2 lecture=l9" << 1 << "Home > Lecture:c2/l9#brain";
+            << "classLecture" << "lecture:c2/l9" << "tab=0 project=c2 lecture=l9" << 1 << "Home > Lecture:c2/l9";
         QTest::newRow("add to the class shown") << "classExams" << "add:c1" << "tab=0 project=c1" << 0
-                                                << "Home > Class:c1#brain";
+                                                << "Home > Class:c1";
         QTest::newRow("delete the open session") << "session" << "delete:s1" << "tab=0" << 0 << "Home";
         QTest::newRow("delete the open class")
             << "classLecture" << "delete:c1" << "tab=0" << 0 << "Home";
         QTest::newRow("delete the open lecture")
-            << "classLecture" << "delete:l1" << "tab=0 project=c1" << 0 << "Home > Class:c1#brain";
+            << "classLecture" << "delete:l1" << "tab=0 project=c1" << 0 << "Home > Class:c1";
         QTest::newRow("delete something else") << "session" << "delete:zz" << "tab=0 session=s1" << 0
                                                << "Home > Session:s1";
         QTest::newRow("direct session over the calendar")
-            << "calendar" << "showSession:s3" << "tab=0 meetings session=s3" << 0 << "Home > Calendar > Session:s3";
+            << "calendar" << "showSession:s3" << "tab=0 meetings session=s3" << 1 << "Home > Calendar > Session:s3";
         QTest::newRow("a link's tab reaches a session pushed later")
-            << "linkedProject" << "showSession:s3" << "tab=0 session=s3 project=p1 linked=discussion" << 0
+            << "linkedProject" << "showSession:s3" << "tab=0 session=s3 project=p1 linked=discussion" << 1
             << "Home > Project:p1#discussion > Session:s3#discussion";
         QTest::newRow("back from the calendar under a session")
             << "sessionOverCalendar" << "backCalendar" << "tab=0 session=s1" << 0 << "Home > Session:s1";
@@ -179,7 +178,7 @@ private slots:
         QFETCH(QString, start);
         QFETCH(QString, operation);
         QFETCH(QString, expectedFields);
-        QFETCH(int, epochRise);
+        QFETCH(int, freshTop);
         QFETCH(QString, expectedPages);
 
         Nav nav;
@@ -218,7 +217,8 @@ private slots:
             m.setSelectedSession(session("s1"));
         }
 
-        const int epoch = m.navigationEpoch();
+        const Navigator::Entry rootBefore = nav.navigator.entries().first();
+        const QVariantList keysBefore = nav.navigator.keysVariant();
         const QString verb = operation.section(':', 0, 0);
         const QString arg = operation.section(':', 1);
         if (verb == "select")
@@ -253,13 +253,15 @@ private slots:
             QCOMPARE(request, std::optional(MacClassLectures::AddRequest{arg, ClassMenuAction::recordLecture}));
         else
             QVERIFY(!request);
-        QCOMPARE(m.navigationEpoch() - epoch, epochRise);
+        QCOMPARE(int(!keysBefore.contains(nav.navigator.topKey())), freshTop);
+        if (nav.navigator.entries().first().destination.kind == rootBefore.destination.kind)
+            QCOMPARE(nav.navigator.entries().first().key, rootBefore.key);
         QCOMPARE(pages(nav.navigator), expectedPages);
     }
 
-    // A rise of the epoch gives every page a fresh key (the stack view rebuilds them); a change in
-    // place keeps the page and tells it; a direct push keeps the pages under it.
-    void keysFollowTheEpoch()
+    // An opening gives the page over home a fresh key (the stack view makes it anew) and keeps
+    // home's; a change in place keeps the page and tells it; a direct push keeps the pages under it.
+    void keysFollowTheOpenings()
     {
         Nav nav;
         HomeViewModel &m = *nav.model;
@@ -280,7 +282,7 @@ private slots:
         m.openFromSidebar(std::nullopt, project("c1", true));
         const QVariantList rebuilt = nav.navigator.keysVariant();
         QCOMPARE(rebuilt.size(), 2);
-        QVERIFY(rebuilt[0] != first[0]);
+        QCOMPARE(rebuilt[0], first[0]);
         QVERIFY(rebuilt[1] != first[1]);
     }
 
@@ -311,13 +313,13 @@ private slots:
 
         // With no project selected the lecture id is not handed on, whatever is stored.
         m.setClassLectureID("l5");
+        QCOMPARE(m.openedClassLectureID(), std::optional<QString>("l5"));
         m.setSelectedProject(std::nullopt);
-        QCOMPARE(m.classLectureID(), QString("l5"));
         QVERIFY(!m.openedClassLectureID());
         QVERIFY(!m.openedProjectID());
     }
 
-    // The navigator's requests (sidebar, links, other screens) become the model's operations.
+    // The navigator's requests (sidebar, links, other screens) as the home screen reads them.
     void navigatorRequestsBecomeOperations_data()
     {
         QTest::addColumn<QString>("request");
@@ -327,19 +329,19 @@ private slots:
             << "root Session:s1#discussion" << "tab=0 session=s1 linked=discussion" << "Home > Session:s1#discussion";
         QTest::newRow("link to a project's discussion")
             << "root Project:p1#discussion" << "tab=0 project=p1 linked=discussion" << "Home > Project:p1#discussion";
-        QTest::newRow("link with another tab") << "root Session:s1#summary" << "tab=0 session=s1 linked=summary"
+        QTest::newRow("link with another tab") << "root Session:s1#summary" << "tab=0 session=s1"
                                                << "Home > Session:s1";
-        QTest::newRow("link to a project, no tab") << "root Project:p1" << "tab=0 project=p1" << "Home > Project:p1#brain";
+        QTest::newRow("link to a project, no tab") << "root Project:p1" << "tab=0 project=p1" << "Home > Project:p1";
         QTest::newRow("sidebar exam sheet") << "root Class:c1#exams" << "tab=0 project=c1 exams=c1"
                                             << "Home > Class:c1#exams";
         QTest::newRow("sidebar lecture") << "root Lecture:c1/l1" << "tab=0 project=c1 lecture=l1"
-                                         << "Home > Lecture:c1/l1#brain";
+                                         << "Home > Lecture:c1/l1";
         QTest::newRow("sidebar add to class") << "root Class:c1#uploadAudio" << "tab=0 project=c1"
-                                              << "Home > Class:c1#brain";
+                                              << "Home > Class:c1";
         QTest::newRow("sidebar calendar") << "root Calendar" << "tab=0 meetings" << "Home > Calendar";
         QTest::newRow("home") << "root Home" << "tab=0" << "Home";
         QTest::newRow("a screen pushes a transcript time")
-            << "push Session:s1#Transcript" << "tab=0 session=s1 project=p0" << "Home > Project:p0#brain > Session:s1#Transcript";
+            << "push Session:s1#Transcript" << "tab=0 session=s1 project=p0" << "Home > Project:p0 > Session:s1#Transcript";
     }
     void navigatorRequestsBecomeOperations()
     {
@@ -388,7 +390,7 @@ private slots:
 
         nav.navigator.retarget(classKey, lecture("l2", "Week 2"));
         QCOMPARE(fields(m), QString("tab=0 session=s1 project=c1 lecture=l2"));
-        QCOMPARE(pages(nav.navigator), QString("Home > Lecture:c1/l2#brain > Session:s1"));
+        QCOMPARE(pages(nav.navigator), QString("Home > Lecture:c1/l2 > Session:s1"));
         QCOMPARE(nav.navigator.entries()[1].key, classKey);
         QCOMPARE(nav.navigator.stack()[1].title, QString("Week 2"));
         nav.navigator.retarget(classKey, Destination::of(Destination::Kind::Class, "c1", "exams"));
@@ -403,7 +405,7 @@ private slots:
         // The class with no lecture left.
         nav.navigator.retarget(classKey, Destination::of(Destination::Kind::Class, "c1"));
         QCOMPARE(fields(m), QString("tab=0 session=s1 project=c1"));
-        QCOMPARE(pages(nav.navigator), QString("Home > Class:c1#brain > Session:s1"));
+        QCOMPARE(pages(nav.navigator), QString("Home > Class:c1 > Session:s1"));
         QCOMPARE(reopened.count(), 0);
 
         // A plain project is no class page.
@@ -426,7 +428,7 @@ private slots:
 
         QVERIFY(nav.navigator.dismiss(keys[2].toInt()));
         QCOMPARE(fields(m), QString("tab=0 session=s1 project=p1"));
-        QCOMPARE(pages(nav.navigator), QString("Home > Project:p1#brain > Session:s1"));
+        QCOMPARE(pages(nav.navigator), QString("Home > Project:p1 > Session:s1"));
         QCOMPARE(nav.navigator.keysVariant(), (QVariantList{keys[0], keys[1], keys[3]}));
         QVERIFY(!nav.navigator.dismiss(keys[2].toInt()));
         QVERIFY(!nav.navigator.dismiss(keys[0].toInt()));
@@ -451,11 +453,9 @@ private slots:
 
         m.openFromSidebar(session("s1"), std::nullopt);
         QVERIFY(!m.tutorStudy());
-        const int epoch = m.navigationEpoch();
         nav.router.askLecture("s1", "u1", "Cells");
         QVERIFY(!nav.router.hasRequest());
         QCOMPARE(fields(m), QString("tab=0 tutor"));
-        QCOMPARE(m.navigationEpoch(), epoch + 1);
         QCOMPARE(m.tutorStudy()->targetID, QString("s1"));
 
         // Ending the tutor page clears the flag and then the study.
@@ -465,30 +465,31 @@ private slots:
         QCOMPARE(pages(nav.navigator), QString("Home"));
     }
 
-    // The tutor page's end action leaves only the tutor: its flag, or a tutor session in place
-    // of the session screen; the pages below stay and the epoch does not move.
+    // The tutor page's end action leaves only the tutor: its page, or a tutor session in place
+    // of the session screen; the pages below stay as they are.
     void tutorEnd()
     {
         Nav nav;
         HomeViewModel &m = *nav.model;
         m.openFromSidebar(std::nullopt, project("p1"));
         m.setShowTutor(true);
-        const int epoch = m.navigationEpoch();
-        QCOMPARE(pages(nav.navigator), QString("Home > Project:p1#brain > Tutor"));
+        const QVariantList below = nav.navigator.keysVariant().mid(0, 2);
+        QCOMPARE(pages(nav.navigator), QString("Home > Project:p1 > Tutor"));
         m.endTutor();
         QCOMPARE(fields(m), QString("tab=0 project=p1"));
-        QCOMPARE(pages(nav.navigator), QString("Home > Project:p1#brain"));
+        QCOMPARE(pages(nav.navigator), QString("Home > Project:p1"));
 
         m.setSelectedSession(session("tutor-abc"));
-        QCOMPARE(pages(nav.navigator), QString("Home > Project:p1#brain > Session:tutor-abc"));
+        QCOMPARE(pages(nav.navigator), QString("Home > Project:p1 > Session:tutor-abc"));
         m.endTutorSession();
         QCOMPARE(fields(m), QString("tab=0 project=p1"));
-        QCOMPARE(pages(nav.navigator), QString("Home > Project:p1#brain"));
-        QCOMPARE(m.navigationEpoch(), epoch);
+        QCOMPARE(pages(nav.navigator), QString("Home > Project:p1"));
+        QCOMPARE(nav.navigator.keysVariant(), below);
     }
 
     // A finished recording opens its session and records the visit, unless the tutor or a tutor
-    // session is in front; the request is consumed either way. The routes leave it to the host.
+    // session is in front; the request is consumed either way. It comes through the routes, the
+    // one road a finished recording takes to the navigator.
     void stoppedRecording_data()
     {
         QTest::addColumn<QString>("inFront");
@@ -526,8 +527,10 @@ private slots:
         deps.jitter = [] { return 1.0; };
         AppModel model(deps);
 
-        Nav nav(&model, &clock);
-        NavigationRoutes::connect(nav.navigator, model, NotificationCenter::shared());
+        Nav nav;
+        NavigationRoutes::connect(nav.navigator, model, NotificationCenter::shared(), [&](const QString &id) {
+            nav.visits << id + "@" + clock.now().toString(Qt::ISODate);
+        });
         HomeViewModel &m = *nav.model;
         if (inFront == "session")
             m.openFromSidebar(session("s1"), std::nullopt);
@@ -560,23 +563,26 @@ private slots:
         }
     }
 
-    // The alert's "Sign in" asks for the account page (the settings opener takes it from there).
+    // The alert's "Sign in" asks the navigator for the account page (the settings present it).
     void signInRequiredAlert()
     {
         Nav nav;
         HomeViewModel &m = *nav.model;
+        QSignalSpy presented(&nav.navigator, &Navigator::presented);
         QCOMPARE(m.signInRequiredMessage(), QString("Sign in before recording or uploading audio."));
         m.requireSignIn();
         QVERIFY(m.showSignInRequired());
         m.dismissSignInRequired();
         QVERIFY(!m.showSignInRequired());
-        QVERIFY(!m.showAccount());
+        QCOMPARE(presented.count(), 0);
 
         m.requireSignIn("Sign in to upload audio.");
         QCOMPARE(m.signInRequiredMessage(), QString("Sign in to upload audio."));
         m.signInFromAlert();
         QVERIFY(!m.showSignInRequired());
-        QVERIFY(m.showAccount());
+        QCOMPARE(presented.count(), 1);
+        QCOMPARE(presented[0][0].value<Destination>(), Destination::of(Destination::Kind::SettingsPage, "account"));
+        QCOMPARE(nav.navigator.depth(), 1);
     }
 
     // The language button: home tab and signed in only.
@@ -678,13 +684,12 @@ private slots:
         QTRY_COMPARE(log.size(), 4);
     }
 
-    // Without the model the navigator answers on its own again, from home.
+    // Without the model the window's navigator starts again from home.
     void navigatorOutlivesTheModel()
     {
         Nav nav;
         nav.model->openFromSidebar(session("s1"), std::nullopt);
         nav.model.reset();
-        QVERIFY(!nav.navigator.host());
         QCOMPARE(nav.navigator.depth(), 1);
         QVERIFY(nav.navigator.open(Destination::session("s2")));
         QCOMPARE(pages(nav.navigator), QString("Home > Session:s2"));

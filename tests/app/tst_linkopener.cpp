@@ -186,8 +186,10 @@ private slots:
         QTest::addColumn<QString>("sessionId");
         QTest::addColumn<QString>("projectId");
         QTest::addColumn<QString>("tab");
-        QTest::newRow("project wins over session") << "tovrin://open?project=p1&session=s1&tab=Files" << "" << "p1" << "Files";
-        QTest::newRow("session") << "tovrin://x/y?session=s1&tab=Transcript" << "s1" << "" << "Transcript";
+        // The window opens a linked page on the tab only when it is "discussion".
+        QTest::newRow("project wins over session") << "tovrin://open?project=p1&session=s1&tab=Files" << "" << "p1" << "";
+        QTest::newRow("session") << "tovrin://x/y?session=s1&tab=Transcript" << "s1" << "" << "";
+        QTest::newRow("session's discussion") << "tovrin://x/y?session=s1&tab=discussion" << "s1" << "" << "discussion";
         QTest::newRow("class") << "tovrin://open?project=c1" << "" << "class c1" << "";
     }
     void presentItemOpensAtOnce()

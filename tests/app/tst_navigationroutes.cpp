@@ -141,15 +141,15 @@ private slots:
         emit f.notices.transcriptTimeLinkTapped(TranscriptJump::make("s2", 3));
         QCOMPARE(f.navigator.depth(), 3);
         QCOMPARE(f.navigator.current().kind, Destination::Kind::Project);
-        f.navigator.open(Destination::of(Destination::Kind::Class, "c1"));
+        f.navigator.open(Destination::of(Destination::Kind::Class, "c1")); // in the project's place
         emit f.notices.transcriptTimeLinkTapped(TranscriptJump::make("s2", 3));
-        QCOMPARE(f.navigator.depth(), 4);
+        QCOMPARE(f.navigator.depth(), 3);
         QCOMPARE(f.navigator.current().kind, Destination::Kind::Class);
 
-        // From another screen (the calendar) the session is pushed.
+        // From another screen (the calendar) the session is pushed, in place of the one below.
         f.navigator.open(Destination::of(Destination::Kind::Calendar));
         emit f.notices.transcriptTimeLinkTapped(TranscriptJump::make("s2", 3));
-        QCOMPARE(f.navigator.depth(), 6);
+        QCOMPARE(f.navigator.depth(), 4);
         shown = f.navigator.current();
         QCOMPARE(shown.kind, Destination::Kind::Session);
         QCOMPARE(shown.id, QString("s2"));
@@ -169,25 +169,25 @@ private slots:
         QCOMPARE(f.navigator.depth(), 2); // already on show
         link.sessionId = "lec-2";
         LectureSlideNavigator::open(link);
-        QCOMPARE(f.navigator.depth(), 3);
+        QCOMPARE(f.navigator.depth(), 2); // in the other session's place
         QCOMPARE(f.navigator.current().id, QString("lec-2"));
 
         // Over a project or class screen the page's own side panel takes the link.
         f.navigator.open(Destination::project("p1"));
         link.sessionId = "lec-3";
         LectureSlideNavigator::open(link);
-        QCOMPARE(f.navigator.depth(), 4);
+        QCOMPARE(f.navigator.depth(), 3);
         QCOMPARE(f.navigator.current().kind, Destination::Kind::Project);
         f.navigator.open(Destination::of(Destination::Kind::Class, "c1"));
         LectureSlideNavigator::open(link);
-        QCOMPARE(f.navigator.depth(), 5);
+        QCOMPARE(f.navigator.depth(), 3);
         QCOMPARE(f.navigator.current().kind, Destination::Kind::Class);
         // A lecture is its class page at that lecture: its thumbnails open in that page's panel.
         Destination lecture = Destination::of(Destination::Kind::Lecture, "lec-3");
         lecture.parentId = "c1";
         f.navigator.open(lecture);
         LectureSlideNavigator::open(link);
-        QCOMPARE(f.navigator.depth(), 6);
+        QCOMPARE(f.navigator.depth(), 3);
         QCOMPARE(f.navigator.current().kind, Destination::Kind::Lecture);
     }
 

@@ -1,7 +1,7 @@
 // The signed-in window (the home view over its view model) offscreen: the shell's layout, its
-// stack view follows the navigator the model writes, an opening rebuilds the stack, a stand-in
-// page shows its title and its Back removes only that page, the sign-in-required alert, and
-// nothing warns on the way.
+// stack view follows the navigator, home keeps its page and its scroll under every page opened
+// over it, an opening makes a fresh page, a stand-in page shows its title and its Back removes
+// only that page, the sign-in-required alert, and nothing warns on the way.
 #include "FakeAccount.h"
 #include "ScreenHarness.h"
 
@@ -360,8 +360,81 @@ private slots:
         QVERIFY(saveScreenshot("home-signedin"));
     }
 
-    // An opening raises the epoch: the same session again gets a fresh page; a direct assignment
-    // pushes over the current stack and keeps the page under it.
+    // Each kind of place opened over home, opened at the root over another page, and left with
+    // back: the stack view shows the navigator's top page, and home stays the same page, with
+    // its key and where its dashboard was scrolled to.
+    void homeKeepsItsPlace_data()
+    {
+        QTest::addColumn<Destination>("destination");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("title");
+        Destination lecture = Destination::lecture("c1", "l1");
+        lecture.title = "Membranes";
+        const QList<std::pair<const char *, Destination>> kinds{
+            {"session", Destination::session("s1", {}, "Kickoff")},
+            {"project", Destination::project("p1", {}, "Launch")},
+            {"class", Destination::of(Destination::Kind::Class, "c1", {}, "Biology")},
+            {"class exam sheet", Destination::of(Destination::Kind::Class, "c1", "exams", "Biology")},
+            {"lecture", lecture},
+            {"calendar", Destination::of(Destination::Kind::Calendar, {}, {}, "Calendar")},
+        };
+        for (const auto &[name, d] : kinds) {
+            // A class page with no lectures here moves on to the class by itself: its title is
+            // its own.
+            const QString title = d.kind == Destination::Kind::Lecture ? QString() : d.title;
+            QTest::addRow("%s: open", name) << d << "open" << title;
+            QTest::addRow("%s: open at root", name) << d << "root" << title;
+            QTest::addRow("%s: back", name) << d << "back" << QString("<home>");
+        }
+    }
+    void homeKeepsItsPlace()
+    {
+        QFETCH(Destination, destination);
+        QFETCH(QString, step);
+        QFETCH(QString, title);
+        // A window low enough for the dashboard to scroll.
+        window->resize(1320, 420);
+        shell->setSize(window->size());
+        const auto restore = qScopeGuard([this] {
+            navigator.reset();
+            window->resize(1320, 880);
+            shell->setSize(window->size());
+        });
+        navigator.reset();
+        QTRY_COMPARE(depth(), 1);
+        QQuickItem *home = shown();
+        const int homeKey = navigator.topKey();
+        auto *scroll = home->findChild<QQuickItem *>("dashboardScroll");
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->property("contentHeight").toReal() > scroll->height() + 40);
+        scroll->setProperty("contentY", 40);
+
+        if (step == "root") {
+            // Over another page, which the opening takes away.
+            navigator.open(Destination::session("s9", {}, "Standup"));
+            QVERIFY(navigator.openAtRoot(destination));
+            QCOMPARE(navigator.depth(), 2);
+        } else {
+            QVERIFY(navigator.open(destination));
+            if (step == "back")
+                QVERIFY(navigator.back());
+        }
+        QTRY_COMPARE(depth(), navigator.depth());
+        if (!title.isNull())
+            QCOMPARE(shownTitle(), title);
+        if (step != "back")
+            QCOMPARE(shown()->property("pageKey").toInt(), navigator.topKey());
+        QCOMPARE(navigator.entries().first().key, homeKey);
+        QQuickItem *bottom = nullptr;
+        QVERIFY(QMetaObject::invokeMethod(stackView(), "get", Q_RETURN_ARG(QQuickItem *, bottom), Q_ARG(int, 0)));
+        QCOMPARE(bottom, home);
+        QCOMPARE(scroll->property("contentY").toReal(), 40.0);
+        if (step == "back")
+            QCOMPARE(shown(), home);
+    }
+
+    // An opening from the sidebar makes a fresh page, also of the session already shown; a
+    // direct assignment pushes over the current stack and keeps the page under it.
     void epochRebuildsDirectPushes()
     {
         model->openFromSidebar(kickoff(), std::nullopt);
@@ -395,10 +468,11 @@ private slots:
         QVERIFY(saveScreenshot("home-signin-required"));
         auto *cancel = qobject_cast<QQuickItem *>(alert->property("contentItem").value<QObject *>())
                            ->findChild<QQuickItem *>("signInRequiredCancel");
+        QSignalSpy presented(&navigator, &Navigator::presented);
         QMetaObject::invokeMethod(cancel, "clicked");
         QTRY_VERIFY(!alert->property("visible").toBool());
         QVERIFY(!model->showSignInRequired());
-        QVERIFY(!model->showAccount());
+        QCOMPARE(presented.count(), 0);
     }
 };
 

@@ -19,6 +19,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -321,6 +322,29 @@ private slots:
         TOUR_WAIT(shows("Make room for tovrin."));
         TOUR_WAIT(shows("Needs attention"));
         QVERIFY(settle("home"));
+    }
+
+    // Home keeps its place: the dashboard scrolled down, a session opened from the sidebar and
+    // left with its Back, and the same dashboard shows where it was, light and dark.
+    void homeKeepsItsScroll()
+    {
+        // A window at its least height, so the dashboard scrolls.
+        window()->resize(1320, 640);
+        const auto restore = qScopeGuard([this] { window()->resize(1320, 880); });
+        TOUR_WAIT(item("dashboardScroll"));
+        QQuickItem *scroll = item("dashboardScroll");
+        TOUR_WAIT(scroll->property("contentHeight").toReal() > scroll->height() + 60);
+        scroll->setProperty("contentY", 60);
+        QVERIFY(press("Weekly product sync"));
+        TOUR_WAIT(item("Session: Weekly product sync"));
+        QVERIFY(!item("dashboardScroll"));
+        QVERIFY(press("Back to sessions"));
+        TOUR_WAIT(item("dashboardScroll"));
+        QCOMPARE(item("dashboardScroll"), scroll);
+        QCOMPARE(scroll->property("contentY").toReal(), 60.0);
+        QVERIFY(screens.screenshot("home-scroll-kept"));
+        QVERIFY(settle("home-scroll-kept"));
+        scroll->setProperty("contentY", 0);
     }
 
     void session()

@@ -1,5 +1,6 @@
 // The navigator's stack as data: opening, going back, dismissing a page by its key, the
-// destination already shown, and what never pushes (home, the settings).
+// destination already shown, one page of each kind of place, the root pages, and what never
+// pushes (home, the settings).
 #include "navigation/Navigator.h"
 
 #include <QSignalSpy>
@@ -82,16 +83,35 @@ private slots:
                                                          << "Home > Session:s1#Overview" << 1;
         QTest::newRow("same id, other kind pushes") << QStringList{"open Session:x", "open Project:x"}
                                                     << "Home > Session:x > Project:x" << 2;
-        QTest::newRow("lecture of another class pushes") << QStringList{"open Lecture:c1/l1", "open Lecture:c2/l1"}
-                                                         << "Home > Lecture:c1/l1 > Lecture:c2/l1" << 2;
+        QTest::newRow("lecture of another class takes the class's place")
+            << QStringList{"open Lecture:c1/l1", "open Lecture:c2/l1"} << "Home > Lecture:c2/l1" << 2;
         QTest::newRow("a page lower down is pushed again") << QStringList{"open Session:s1", "open Project:p1", "open Session:s1"}
-                                                           << "Home > Session:s1 > Project:p1 > Session:s1" << 3;
+                                                           << "Home > Project:p1 > Session:s1" << 3;
+        QTest::newRow("another session takes the session's place")
+            << QStringList{"open Session:s1", "open Project:p1", "open Session:s2"} << "Home > Project:p1 > Session:s2" << 3;
+        QTest::newRow("the class open moves to a lecture in place")
+            << QStringList{"open Class:c1", "open Session:s1", "open Lecture:c1/l2", "open Class:c1#exams"}
+            << "Home > Class:c1#exams > Session:s1" << 2;
+        QTest::newRow("the calendar already open stays where it is")
+            << QStringList{"open Calendar", "open Session:s1", "open Calendar"} << "Home > Calendar > Session:s1" << 2;
+        QTest::newRow("a link's discussion reaches what is pushed over it")
+            << QStringList{"root Project:p1#discussion", "open Session:s1", "open Session:s2#Transcript"}
+            << "Home > Project:p1#discussion > Session:s2#Transcript" << 3;
+        QTest::newRow("a root tab leaves nothing over it")
+            << QStringList{"open Session:s1", "open Sessions", "open Calendar", "root Projects"} << "Projects" << 2;
         QTest::newRow("home goes back to the bottom") << QStringList{"open Project:p1", "open Session:s1", "open Home"} << "Home" << 2;
         QTest::newRow("settings never push") << QStringList{"open Project:p1", "open SettingsPage:notifications"} << "Home > Project:p1" << 1;
         QTest::newRow("root replaces every page") << QStringList{"open Project:p1", "open Session:s1", "root Session:s2"}
                                                   << "Home > Session:s2" << 3;
-        QTest::newRow("root of the only page pushes nothing") << QStringList{"root Project:p1", "root Project:p1#Files"}
-                                                              << "Home > Project:p1#Files" << 1;
+        QTest::newRow("root of the only page makes it fresh, a link's tab only when discussion")
+            << QStringList{"root Project:p1", "root Project:p1#Files", "dismiss 1"} << "Home > Project:p1" << 2;
+        QTest::newRow("root keeps the root tab") << QStringList{"open Sessions", "root Session:s1#discussion"}
+                                                 << "Sessions > Session:s1#discussion" << 1;
+        QTest::newRow("root of the class shown changes its page in place")
+            << QStringList{"root Class:c1", "root Class:c1#exams", "root Lecture:c1/l1", "root Class:c1#recordLecture"}
+            << "Home > Lecture:c1/l1" << 1;
+        QTest::newRow("root of the class under another page opens it fresh")
+            << QStringList{"root Class:c1", "open Session:s1", "root Class:c1#exams"} << "Home > Class:c1#exams" << 3;
         QTest::newRow("root of a shown page with others below rebuilds")
             << QStringList{"open Project:p1", "open Session:s1", "root Session:s1"} << "Home > Session:s1" << 3;
         QTest::newRow("a page dismisses only itself") << QStringList{"open Project:p1", "open Session:s1", "dismiss 1"}
@@ -114,7 +134,7 @@ private slots:
             const QString verb = step.section(' ', 0, 0);
             const QString arg = step.section(' ', 1);
             const QString before = describe(navigator);
-            const int depth = navigator.depth();
+            const QVariantList keys = navigator.keysVariant();
             const int told = changed.count();
             if (verb == "open")
                 pushed += navigator.open(parse(arg));
@@ -126,13 +146,15 @@ private slots:
                 navigator.dismiss(arg.toInt());
             else
                 QFAIL(qPrintable("unknown step " + step));
-            // A change is told once; no change is told not at all.
-            QCOMPARE(changed.count() - told, describe(navigator) == before && navigator.depth() == depth ? 0 : 1);
+            // A change (of a page or of a key) is told once; no change is told not at all.
+            QCOMPARE(changed.count() - told, describe(navigator) == before && navigator.keysVariant() == keys ? 0 : 1);
         }
         QTEST(describe(navigator), "stack");
         QTEST(pushed, "pushed");
         QCOMPARE(navigator.stackVariant().size(), navigator.depth());
-        QCOMPARE(navigator.keysVariant().first().toInt(), 0);
+        // Home keeps its key (and its page) under everything opened over it.
+        if (navigator.entries().first().destination.kind == Destination::Kind::Home)
+            QCOMPARE(navigator.keysVariant().first().toInt(), 0);
     }
 
     // The page shown is told when it is opened again, also with nothing new, so a second jump to
@@ -202,37 +224,27 @@ private slots:
         QCOMPARE(reopened.count(), 0);
     }
 
-    // With a host the host records the move; the stack it writes back does not tell the page.
-    void retargetGoesThroughTheHost()
+    // A deleted item's pages leave; a class page at a deleted lecture shows the class alone and
+    // is told so while on top.
+    void closeItemTakesTheItemsPages()
     {
-        struct Host : NavigationHost
-        {
-            Navigator *navigator = nullptr;
-            QList<QPair<int, Destination>> retargets;
-            bool hostOpen(const Destination &) override { return false; }
-            bool hostOpenAtRoot(const Destination &) override { return false; }
-            bool hostDismiss(int) override { return false; }
-            void hostReset() override {}
-            void hostRetarget(int key, const Destination &d) override
-            {
-                retargets.append({key, d});
-                navigator->setStack({navigator->entries().constFirst(), {key, d}});
-            }
-        } host;
         Navigator navigator;
-        host.navigator = &navigator;
-        navigator.setStack({{0, Destination()}, {7, parse("Lecture:c1/l1")}});
-        navigator.setHost(&host);
+        navigator.open(parse("Lecture:c1/l1"));
+        navigator.open(parse("Calendar"));
+        navigator.open(parse("Session:s1"));
+        navigator.closeItem("zz");
+        QCOMPARE(describe(navigator), QString("Home > Lecture:c1/l1 > Calendar > Session:s1"));
+        navigator.closeItem("s1");
+        QCOMPARE(describe(navigator), QString("Home > Lecture:c1/l1 > Calendar"));
+        navigator.back();
         QSignalSpy reopened(&navigator, &Navigator::reopened);
-
-        navigator.retarget(7, parse("Class:c1#exams"));
-        QCOMPARE(host.retargets.size(), 1);
-        QCOMPARE(host.retargets[0].first, 7);
-        QCOMPARE(describe(navigator), QString("Home > Class:c1#exams"));
-        QCOMPARE(reopened.count(), 0);
-        // The host's own changes still tell the page.
-        navigator.setStack({{0, Destination()}, {7, parse("Lecture:c1/l3")}});
+        const int classKey = navigator.topKey();
+        navigator.closeItem("l1");
+        QCOMPARE(describe(navigator), QString("Home > Class:c1"));
+        QCOMPARE(navigator.topKey(), classKey);
         QCOMPARE(reopened.count(), 1);
+        navigator.closeItem("c1");
+        QCOMPARE(describe(navigator), QString("Home"));
     }
 };
 

@@ -9,15 +9,20 @@
 #include "services/RecentActivityStore.h"
 #include "backend/AccountSession.h"
 #include "backend/stores/NativeSessionStore.h"
-#include "platform/Clock.h"
 #include "platform/Tasks.h"
 #include "backend/projects/ProjectCloudStore.h"
 #include "backend/projects/ProjectsClient.h"
 #include "services/TutorStudyRouter.h"
-#include "uploads/AppModel.h"
+
+#include <algorithm>
 
 
 namespace {
+bool isClassKind(const Destination &d)
+{
+    return d.kind == Destination::Kind::Class || d.kind == Destination::Kind::Lecture;
+}
+
 template<typename T>
 QVariant optionalVariant(const std::optional<T> &value)
 {
@@ -33,7 +38,6 @@ HomeViewModel::HomeViewModel(QObject *parent) : HomeViewModel([] {
     d.account = services.account();
     d.sessions = services.sessionStore();
     d.projects = services.projectStore();
-    d.model = services.model();
     d.tutorRouter = &TutorStudyRouter::shared();
     d.classes = services.classLectures();
     if (store) {
@@ -82,17 +86,17 @@ HomeViewModel::HomeViewModel(QObject *parent) : HomeViewModel([] {
 }
 
 HomeViewModel::HomeViewModel(Dependencies dependencies, AppTab::Value initialTab, QObject *parent)
-    : QObject(parent), m_deps(std::move(dependencies)), m_selectedTab(initialTab)
+    : QObject(parent), m_deps(std::move(dependencies))
 {
     // The stack lives in a navigator: without the window's, in one of its own.
     if (!m_deps.navigator)
         m_deps.navigator = new Navigator(this);
-    m_deps.navigator->setHost(this);
-    m_deps.navigator->setStack({{m_deps.navigator->newKey(), rootDestination()}});
+    m_deps.navigator->reset();
+    select(initialTab);
+    m_shownTab = selectedTab();
+    connect(m_deps.navigator, &Navigator::stackChanged, this, &HomeViewModel::stackChanged);
     if (m_deps.sessions)
         connect(m_deps.sessions, &NativeSessionStore::sessionsChanged, this, &HomeViewModel::sessionsChanged);
-    if (m_deps.model)
-        connect(m_deps.model, &AppModel::recordingToOpenChanged, this, &HomeViewModel::takeRecordingToOpen);
     if (m_deps.tutorRouter)
         connect(m_deps.tutorRouter, &TutorStudyRouter::requestChanged, this, &HomeViewModel::takeTutorRequest);
     if (m_deps.account)
@@ -117,7 +121,7 @@ void HomeViewModel::connectPieces()
             if (m_deps.markSessionVisit)
                 m_deps.markSessionVisit(row, at);
         });
-        connect(capture, &HomeCapture::showAccountRequested, this, [this] { setShowAccount(true); });
+        connect(capture, &HomeCapture::showAccountRequested, this, &HomeViewModel::openAccount);
         // One sign-in alert for the whole screen: the capture's request is shown here.
         connect(capture, &HomeCapture::signInRequiredChanged, this, [this, capture] {
             if (!capture->showSignInRequired())
@@ -142,270 +146,261 @@ void HomeViewModel::connectPieces()
 
 HomeViewModel::~HomeViewModel()
 {
-    if (m_deps.navigator->parent() != this && m_deps.navigator->host() == this) {
-        m_deps.navigator->setHost(nullptr);
-        // Without the home screen the window starts again at home.
-        m_deps.navigator->setStack({{m_deps.navigator->newKey(), Destination()}});
+    // Without the home screen the window starts again at home.
+    if (m_deps.navigator->parent() != this)
+        m_deps.navigator->reset();
+}
+
+void HomeViewModel::stackChanged()
+{
+    // The study leaves with the tutor page its request opened.
+    if (m_tutorStudy && m_tutorStudyKey >= 0) {
+        const bool stays = std::any_of(m_deps.navigator->entries().cbegin(), m_deps.navigator->entries().cend(),
+                                       [this](const Navigator::Entry &e) { return e.key == m_tutorStudyKey; });
+        if (!stays)
+            m_tutorStudy.reset();
+    }
+    emit navigationChanged();
+    if (m_shownTab != selectedTab()) {
+        m_shownTab = selectedTab();
+        emit languageButtonChanged();
     }
 }
 
 // ---- Derived values
 
+std::optional<Destination> HomeViewModel::pageAt(qsizetype index) const
+{
+    if (index < 0)
+        return std::nullopt;
+    return m_deps.navigator->entries().at(index).destination;
+}
+
+AppTab::Value HomeViewModel::selectedTab() const
+{
+    switch (m_deps.navigator->entries().constFirst().destination.kind) {
+    case Destination::Kind::Sessions: return AppTab::Sessions;
+    case Destination::Kind::Projects: return AppTab::Projects;
+    default: return AppTab::Home;
+    }
+}
+
+QString HomeViewModel::linkedTab() const
+{
+    return m_deps.navigator->opensOnDiscussion() ? QStringLiteral("discussion") : QString();
+}
+
+bool HomeViewModel::showMeetings() const
+{
+    return m_deps.navigator->indexOfCalendar() >= 0;
+}
+
+bool HomeViewModel::showTutor() const
+{
+    return m_deps.navigator->indexOfTutor() >= 0;
+}
+
+std::optional<TutorStudyRequest> HomeViewModel::tutorStudy() const
+{
+    return showTutor() ? m_tutorStudy : std::nullopt;
+}
+
+std::optional<SessionRowData> HomeViewModel::selectedSession() const
+{
+    const std::optional<Destination> page = pageAt(m_deps.navigator->indexOfSession());
+    return page ? std::optional(sessionRow(page->id, page->title)) : std::nullopt;
+}
+
+std::optional<ProjectRowData> HomeViewModel::selectedProject() const
+{
+    const std::optional<Destination> page = pageAt(m_deps.navigator->indexOfProject());
+    if (!page)
+        return std::nullopt;
+    if (page->kind == Destination::Kind::Lecture)
+        return projectRow(page->parentId, {}, true);
+    return projectRow(page->id, page->title, page->kind == Destination::Kind::Class);
+}
+
+std::optional<QString> HomeViewModel::examsProjectID() const
+{
+    const std::optional<Destination> page = pageAt(m_deps.navigator->indexOfProject());
+    return page && page->kind == Destination::Kind::Class && page->tab == QLatin1String("exams") ? std::optional(page->id)
+                                                                                                : std::nullopt;
+}
+
+QString HomeViewModel::classLectureID() const
+{
+    const std::optional<Destination> page = pageAt(m_deps.navigator->indexOfProject());
+    return page && page->kind == Destination::Kind::Lecture ? page->id : QString();
+}
+
 ClassWorkspacePage::Value HomeViewModel::classPage() const
 {
-    return m_examsProjectID && m_selectedProject && *m_examsProjectID == m_selectedProject->id
-        ? ClassWorkspacePage::examHints
-        : ClassWorkspacePage::lectures;
+    return examsProjectID() ? ClassWorkspacePage::examHints : ClassWorkspacePage::lectures;
 }
 
 std::optional<QString> HomeViewModel::openedSessionID() const
 {
-    return m_selectedSession ? std::optional<QString>(m_selectedSession->id) : std::nullopt;
+    const std::optional<Destination> page = pageAt(m_deps.navigator->indexOfSession());
+    return page ? std::optional(page->id) : std::nullopt;
 }
 
 std::optional<QString> HomeViewModel::openedProjectID() const
 {
-    return m_selectedProject ? std::optional<QString>(m_selectedProject->id) : std::nullopt;
+    const std::optional<Destination> page = pageAt(m_deps.navigator->indexOfProject());
+    if (!page)
+        return std::nullopt;
+    return page->kind == Destination::Kind::Lecture ? page->parentId : page->id;
 }
 
 std::optional<QString> HomeViewModel::openedClassExamsID() const
 {
-    return m_selectedProject && classPage() == ClassWorkspacePage::examHints ? std::optional<QString>(m_selectedProject->id)
-                                                                            : std::nullopt;
+    return examsProjectID();
 }
 
 std::optional<QString> HomeViewModel::openedClassLectureID() const
 {
-    return m_selectedProject ? std::optional<QString>(m_classLectureID) : std::nullopt;
+    return openedProjectID() ? std::optional(classLectureID()) : std::nullopt;
 }
 
 bool HomeViewModel::showsLanguageButton() const
 {
-    return m_selectedTab == AppTab::Home && m_deps.account && m_deps.account->isSignedIn();
+    return selectedTab() == AppTab::Home && m_deps.account && m_deps.account->isSignedIn();
 }
 
-QVariant HomeViewModel::tutorStudyVariant() const { return optionalVariant(m_tutorStudy); }
-QVariant HomeViewModel::selectedSessionVariant() const { return optionalVariant(m_selectedSession); }
-QVariant HomeViewModel::selectedProjectVariant() const { return optionalVariant(m_selectedProject); }
-QVariant HomeViewModel::examsProjectIDVariant() const { return optionalVariant(m_examsProjectID); }
+QVariant HomeViewModel::tutorStudyVariant() const { return optionalVariant(tutorStudy()); }
+QVariant HomeViewModel::selectedSessionVariant() const { return optionalVariant(selectedSession()); }
+QVariant HomeViewModel::selectedProjectVariant() const { return optionalVariant(selectedProject()); }
 QVariant HomeViewModel::openedSessionIDVariant() const { return optionalVariant(openedSessionID()); }
 QVariant HomeViewModel::openedProjectIDVariant() const { return optionalVariant(openedProjectID()); }
 QVariant HomeViewModel::openedClassExamsIDVariant() const { return optionalVariant(openedClassExamsID()); }
 QVariant HomeViewModel::openedClassLectureIDVariant() const { return optionalVariant(openedClassLectureID()); }
 
-// ---- Navigation operations
+// ---- Opening
+
+Destination HomeViewModel::projectDestination(const ProjectRowData &row, const QString &tab)
+{
+    return Destination::of(row.isClass() ? Destination::Kind::Class : Destination::Kind::Project, row.id, tab, row.title);
+}
 
 void HomeViewModel::select(AppTab::Value tab)
 {
-    apply([&] {
-        m_selectedSession.reset();
-        m_sessionJump.reset();
-        m_selectedProject.reset();
-        m_showMeetings = false;
-        clearField(Field::tutor);
-        raiseEpoch();
-        m_selectedTab = tab;
-    });
+    switch (tab) {
+    case AppTab::Home:
+        m_deps.navigator->open(Destination());
+        return;
+    case AppTab::Sessions:
+        m_deps.navigator->open(Destination::of(Destination::Kind::Sessions, {}, {}, QStringLiteral("Sessions")));
+        return;
+    case AppTab::Projects:
+        m_deps.navigator->open(Destination::of(Destination::Kind::Projects, {}, {}, QStringLiteral("Projects")));
+        return;
+    }
 }
 
 void HomeViewModel::openCalendar()
 {
-    apply([&] {
-        m_selectedSession.reset();
-        m_sessionJump.reset();
-        m_selectedProject.reset();
-        raiseEpoch();
-        clearField(Field::tutor);
-        m_showMeetings = true;
-    });
+    m_deps.navigator->openAtRoot(Destination::of(Destination::Kind::Calendar, {}, {}, QStringLiteral("Calendar")));
 }
 
 void HomeViewModel::openFromSidebar(const std::optional<SessionRowData> &session,
                                     const std::optional<ProjectRowData> &project)
 {
-    apply([&] {
-        m_showMeetings = false;
-        clearField(Field::tutor);
-        m_linkedTab.clear();
-        raiseEpoch();
-        m_selectedSession = session;
-        m_sessionJump.reset();
-        m_selectedProject = project;
-        m_examsProjectID.reset();
-        m_classLectureID.clear();
-        m_classLectureTitle.clear();
-    });
+    openLinked(session, project, {});
 }
 
 void HomeViewModel::openLinked(const std::optional<SessionRowData> &session,
                                const std::optional<ProjectRowData> &project, const QString &tab)
 {
-    apply([&] {
-        openFromSidebar(session, project);
-        m_linkedTab = tab;
-    });
+    if (session)
+        m_deps.navigator->openAtRoot(Destination::session(session->id, tab, session->title));
+    else if (project)
+        m_deps.navigator->openAtRoot(projectDestination(*project, tab));
 }
 
 void HomeViewModel::openTutor()
 {
-    apply([&] {
-        m_selectedSession.reset();
-        m_sessionJump.reset();
-        m_selectedProject.reset();
-        m_showMeetings = false;
-        raiseEpoch();
-        m_showTutor = true;
-    });
-}
-
-bool HomeViewModel::classAlreadyShown(const ProjectRowData &project) const
-{
-    return m_selectedProject && m_selectedProject->id == project.id && !m_selectedSession && !m_showMeetings
-        && !m_showTutor;
+    m_deps.navigator->openAtRoot(Destination::of(Destination::Kind::Tutor, {}, {}, QStringLiteral("Tutor")));
 }
 
 void HomeViewModel::openClassExams(const ProjectRowData &project)
 {
-    apply([&] {
-        if (!classAlreadyShown(project))
-            openFromSidebar(std::nullopt, project);
-        m_examsProjectID = project.id;
-    });
+    m_deps.navigator->openAtRoot(Destination::of(Destination::Kind::Class, project.id, QStringLiteral("exams"), project.title));
 }
 
 void HomeViewModel::openClassLecture(const ProjectRowData &project, const QString &lectureID)
 {
-    apply([&] {
-        if (!classAlreadyShown(project))
-            openFromSidebar(std::nullopt, project);
-        m_examsProjectID.reset();
-        m_classLectureID = lectureID;
-    });
+    m_deps.navigator->openAtRoot(Destination::lecture(project.id, lectureID));
 }
 
 void HomeViewModel::openClassAdd(const ProjectRowData &project, ClassMenuAction action)
 {
-    apply([&] {
-        if (!classAlreadyShown(project))
-            openFromSidebar(std::nullopt, project);
-        m_examsProjectID.reset();
-    });
+    m_deps.navigator->openAtRoot(Destination::of(Destination::Kind::Class, project.id, ClassMenuActions::name(action), project.title));
     if (m_deps.classes)
         m_deps.classes->setAddRequest(MacClassLectures::AddRequest{project.id, action});
 }
 
 void HomeViewModel::closeDeleted(const QString &id)
 {
-    apply([&] {
-        if (m_selectedSession && m_selectedSession->id == id)
-            popped(Field::session);
-        if (m_selectedProject && m_selectedProject->id == id) {
-            popped(Field::project);
-            m_examsProjectID.reset();
-            m_classLectureID.clear();
-        }
-        if (m_classLectureID == id)
-            m_classLectureID.clear();
-    });
+    m_deps.navigator->closeItem(id);
 }
 
-void HomeViewModel::openStoppedRecording(const SessionRowData &row)
-{
-    // The request is consumed whatever follows.
-    if (m_deps.model)
-        m_deps.model->clearRecordingToOpen();
-    if (m_showTutor)
-        return;
-    // A tutor session is not interrupted.
-    if (m_selectedSession && m_selectedSession->id.startsWith(QLatin1String("tutor-")))
-        return;
-    if (m_deps.markSessionVisit)
-        m_deps.markSessionVisit(row, (m_deps.clock ? *m_deps.clock : Clock::shared()).now());
-    openFromSidebar(row, std::nullopt);
-}
-
-// ---- Direct assignments
-
-void HomeViewModel::setShowAccount(bool show)
-{
-    if (m_showAccount == show)
-        return;
-    m_showAccount = show;
-    emit showAccountChanged();
-}
+// ---- Pushed over the current stack
 
 void HomeViewModel::setShowMeetings(bool show)
 {
-    if (m_showMeetings == show)
-        return;
-    apply([&] {
-        if (show) {
-            m_showMeetings = true;
-            pushed(Field::meetings);
-        } else {
-            popped(Field::meetings);
-        }
-    });
+    if (show)
+        m_deps.navigator->open(Destination::of(Destination::Kind::Calendar, {}, {}, QStringLiteral("Calendar")));
+    else if (const qsizetype at = m_deps.navigator->indexOfCalendar(); at >= 0)
+        m_deps.navigator->dismiss(m_deps.navigator->entries().at(at).key);
 }
 
 void HomeViewModel::setShowTutor(bool show)
 {
-    if (m_showTutor == show)
-        return;
-    apply([&] {
-        if (show) {
-            m_showTutor = true;
-            pushed(Field::tutor);
-        } else {
-            popped(Field::tutor);
-        }
-    });
+    if (show)
+        m_deps.navigator->open(Destination::of(Destination::Kind::Tutor, {}, {}, QStringLiteral("Tutor")));
+    else if (const qsizetype at = m_deps.navigator->indexOfTutor(); at >= 0)
+        m_deps.navigator->dismiss(m_deps.navigator->entries().at(at).key);
 }
 
 void HomeViewModel::setSelectedSession(const std::optional<SessionRowData> &row)
 {
-    if (m_selectedSession == row && !m_sessionJump)
-        return;
-    apply([&] {
-        if (row) {
-            m_selectedSession = row;
-            m_sessionJump.reset();
-            pushed(Field::session);
-        } else {
-            popped(Field::session);
-        }
-    });
+    if (row)
+        m_deps.navigator->open(Destination::session(row->id, {}, row->title));
+    else if (const qsizetype at = m_deps.navigator->indexOfSession(); at >= 0)
+        m_deps.navigator->dismiss(m_deps.navigator->entries().at(at).key);
 }
 
 void HomeViewModel::setSelectedProject(const std::optional<ProjectRowData> &row)
 {
-    if (m_selectedProject == row)
-        return;
-    apply([&] {
-        if (row) {
-            m_selectedProject = row;
-            pushed(Field::project);
-        } else {
-            popped(Field::project);
-        }
-    });
+    if (row)
+        m_deps.navigator->open(projectDestination(*row));
+    else if (const qsizetype at = m_deps.navigator->indexOfProject(); at >= 0)
+        m_deps.navigator->dismiss(m_deps.navigator->entries().at(at).key);
 }
 
 void HomeViewModel::setClassPage(ClassWorkspacePage::Value page)
 {
-    apply([&] {
-        if (page == ClassWorkspacePage::examHints)
-            m_examsProjectID = m_selectedProject ? std::optional<QString>(m_selectedProject->id) : std::nullopt;
-        else
-            m_examsProjectID.reset();
-    });
+    const std::optional<Destination> shown = pageAt(m_deps.navigator->indexOfProject());
+    if (!shown || !isClassKind(*shown))
+        return;
+    const QString classID = shown->kind == Destination::Kind::Lecture ? shown->parentId : shown->id;
+    if (page == ClassWorkspacePage::examHints)
+        m_deps.navigator->open(Destination::of(Destination::Kind::Class, classID, QStringLiteral("exams")));
+    else if (shown->tab == QLatin1String("exams")) {
+        // Back to the class's lectures, on the same page.
+        QList<Navigator::Entry> stack = m_deps.navigator->entries();
+        stack[m_deps.navigator->indexOfProject()].destination.tab.clear();
+        m_deps.navigator->setStack(stack);
+    }
 }
 
 void HomeViewModel::setClassLectureID(const QString &id)
 {
-    if (m_classLectureID == id)
+    const std::optional<Destination> shown = pageAt(m_deps.navigator->indexOfProject());
+    if (!shown || !isClassKind(*shown) || id.isEmpty())
         return;
-    apply([&] { m_classLectureID = id; });
+    m_deps.navigator->open(Destination::lecture(shown->kind == Destination::Kind::Lecture ? shown->parentId : shown->id, id));
 }
 
 void HomeViewModel::showSession(const QString &id, const QString &title)
@@ -457,7 +452,12 @@ void HomeViewModel::requireSignIn(const QString &message)
 void HomeViewModel::signInFromAlert()
 {
     dismissSignInRequired();
-    setShowAccount(true);
+    openAccount();
+}
+
+void HomeViewModel::openAccount()
+{
+    m_deps.navigator->open(Destination::of(Destination::Kind::SettingsPage, QStringLiteral("account")));
 }
 
 void HomeViewModel::dismissSignInRequired()
@@ -476,8 +476,7 @@ void HomeViewModel::appear()
     // long list never holds up the window.
     if (m_deps.projects)
         ProjectsClient(m_deps.account).restoreCached(*m_deps.projects);
-    // Requests made before the screen was shown are taken now.
-    takeRecordingToOpen();
+    // A request made before the screen was shown is taken now.
     takeTutorRequest();
     launchSync();
 }
@@ -504,24 +503,16 @@ void HomeViewModel::sessionsChanged()
         m_deps.clearFinishedCaptureStatus(m_deps.sessions->sessions());
 }
 
-void HomeViewModel::takeRecordingToOpen()
-{
-    if (!m_deps.model)
-        return;
-    const std::optional<SessionRowData> row = m_deps.model->recordingToOpen();
-    if (row)
-        openStoppedRecording(*row);
-}
-
 void HomeViewModel::takeTutorRequest()
 {
     if (!m_deps.tutorRouter || !m_deps.tutorRouter->hasRequest())
         return;
-    std::optional<TutorStudyRequest> request = m_deps.tutorRouter->take();
-    apply([&] {
-        m_tutorStudy = std::move(request);
-        openTutor();
-    });
+    // Held before the tutor page is made, which reads it; then tied to that page.
+    m_tutorStudy = m_deps.tutorRouter->take();
+    m_tutorStudyKey = -1;
+    openTutor();
+    m_tutorStudyKey = m_deps.navigator->topKey();
+    emit navigationChanged();
 }
 
 AccountGrant HomeViewModel::storedGrant() const

@@ -20,11 +20,9 @@
 #include <optional>
 
 class AccountSession;
-class AppModel;
 class HomeCapture;
 class HomeNeedsAttention;
 class MacClassLectures;
-class Clock;
 class NativeSessionStore;
 class ProjectCloudStore;
 class TutorStudyRouter;
@@ -37,33 +35,22 @@ enum Value { lectures, examHints };
 Q_ENUM_NS(Value)
 } // namespace ClassWorkspacePage
 
-// What the signed-in window shows and every request that changes it. The detail side shows a
-// root page (the tab) with at most one page of each of four kinds over it (calendar, tutor, one
-// session, one project); the operations that open something from the sidebar, a link, the
-// tutor router or a finished recording raise navigationEpoch, which rebuilds the stack with
-// only the new destination; setting a selection directly pushes its page onto the current
-// stack. The stack itself (its order and its pages' keys) is the navigator's alone: the model
-// keeps the selection each page shows (the session's row, the class page's lecture, ...),
-// answers the navigator's requests (it is the navigator's host while it lives) and writes each
-// operation's stack back into it, so every screen keeps opening others through the navigator
-// and the sidebar keeps reading what is shown from it. Without the window's navigator it makes
-// one of its own.
-class HomeViewModel : public QObject, public NavigationHost
+// The signed-in window's home screen: what it shows, read from the navigator's stack (the root
+// page, the calendar, the tutor, the session or project pushed), and the home screen's requests
+// that change it, each made through the navigator. It keeps no copy of where the user is; only
+// the tutor's study, which the page the router's request opened reads while it stays.
+class HomeViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(AppTab::Value selectedTab READ selectedTab WRITE select NOTIFY navigationChanged)
+    Q_PROPERTY(AppTab::Value selectedTab READ selectedTab NOTIFY navigationChanged)
     Q_PROPERTY(QString linkedTab READ linkedTab NOTIFY navigationChanged)
-    Q_PROPERTY(bool showAccount READ showAccount WRITE setShowAccount NOTIFY showAccountChanged)
-    Q_PROPERTY(bool showMeetings READ showMeetings WRITE setShowMeetings NOTIFY navigationChanged)
-    Q_PROPERTY(bool showTutor READ showTutor WRITE setShowTutor NOTIFY navigationChanged)
+    Q_PROPERTY(bool showMeetings READ showMeetings NOTIFY navigationChanged)
+    Q_PROPERTY(bool showTutor READ showTutor NOTIFY navigationChanged)
     Q_PROPERTY(QVariant tutorStudy READ tutorStudyVariant NOTIFY navigationChanged)
     Q_PROPERTY(QVariant selectedSession READ selectedSessionVariant NOTIFY navigationChanged)
     Q_PROPERTY(QVariant selectedProject READ selectedProjectVariant NOTIFY navigationChanged)
-    Q_PROPERTY(int navigationEpoch READ navigationEpoch NOTIFY navigationChanged)
-    Q_PROPERTY(QVariant examsProjectID READ examsProjectIDVariant NOTIFY navigationChanged)
-    Q_PROPERTY(QString classLectureID READ classLectureID WRITE setClassLectureID NOTIFY navigationChanged)
-    Q_PROPERTY(ClassWorkspacePage::Value classPage READ classPage WRITE setClassPage NOTIFY navigationChanged)
+    Q_PROPERTY(ClassWorkspacePage::Value classPage READ classPage NOTIFY navigationChanged)
     Q_PROPERTY(QVariant openedSessionID READ openedSessionIDVariant NOTIFY navigationChanged)
     Q_PROPERTY(QVariant openedProjectID READ openedProjectIDVariant NOTIFY navigationChanged)
     Q_PROPERTY(QVariant openedClassExamsID READ openedClassExamsIDVariant NOTIFY navigationChanged)
@@ -84,10 +71,8 @@ public:
         AccountSession *account = nullptr;
         NativeSessionStore *sessions = nullptr;
         ProjectCloudStore *projects = nullptr;
-        AppModel *model = nullptr;             // none: no recordings to open
         TutorStudyRouter *tutorRouter = nullptr; // none: no tutor requests
         MacClassLectures *classes = nullptr;     // none: no class add requests
-        const Clock *clock = nullptr;          // Clock::shared() when null
         // The account store's one-time start-up and its account refresh; nothing when empty.
         std::function<QCoro::Task<>()> bootstrapAccount;
         std::function<QCoro::Task<>()> refreshAccount;
@@ -110,17 +95,19 @@ public:
     HomeViewModel(Dependencies dependencies, AppTab::Value initialTab = AppTab::Home, QObject *parent = nullptr);
     ~HomeViewModel() override;
 
-    AppTab::Value selectedTab() const { return m_selectedTab; }
-    QString linkedTab() const { return m_linkedTab; }
-    bool showAccount() const { return m_showAccount; }
-    bool showMeetings() const { return m_showMeetings; }
-    bool showTutor() const { return m_showTutor; }
-    const std::optional<TutorStudyRequest> &tutorStudy() const { return m_tutorStudy; }
-    const std::optional<SessionRowData> &selectedSession() const { return m_selectedSession; }
-    const std::optional<ProjectRowData> &selectedProject() const { return m_selectedProject; }
-    int navigationEpoch() const { return m_navigationEpoch; }
-    const std::optional<QString> &examsProjectID() const { return m_examsProjectID; }
-    QString classLectureID() const { return m_classLectureID; }
+    AppTab::Value selectedTab() const;
+    // "discussion" while a link to a discussion opened the page over the root (see
+    // Navigator::opensOnDiscussion), else empty.
+    QString linkedTab() const;
+    bool showMeetings() const;
+    bool showTutor() const;
+    // The router's study, while the tutor page its request opened is on the stack.
+    std::optional<TutorStudyRequest> tutorStudy() const;
+    std::optional<SessionRowData> selectedSession() const;
+    std::optional<ProjectRowData> selectedProject() const;
+    // The class whose exam sheet is shown, and the lecture open in the class page (empty: none).
+    std::optional<QString> examsProjectID() const;
+    QString classLectureID() const;
     ClassWorkspacePage::Value classPage() const;
     std::optional<QString> openedSessionID() const;
     std::optional<QString> openedProjectID() const;
@@ -132,28 +119,30 @@ public:
     bool isSyncing() const { return m_syncs > 0; }
     HomeCapture *capture() const { return m_deps.capture; }
     HomeNeedsAttention *needsAttention() const { return m_deps.needsAttention; }
+    Navigator *navigator() const { return m_deps.navigator; }
 
-    // ---- Navigation operations
+    // ---- Opening (each through the navigator): the sidebar's, a link's and the tutor router's
+    // road makes the destination the only page over the root page
     Q_INVOKABLE void select(AppTab::Value tab);
     Q_INVOKABLE void openCalendar();
     void openFromSidebar(const std::optional<SessionRowData> &session, const std::optional<ProjectRowData> &project);
     void openClassExams(const ProjectRowData &project);
     void openClassLecture(const ProjectRowData &project, const QString &lectureID);
-    // Posted to the sidebar's class store, where the class page takes it.
+    // Also posted to the sidebar's class store, where the class page takes it.
     void openClassAdd(const ProjectRowData &project, ClassMenuAction action);
     Q_INVOKABLE void closeDeleted(const QString &id);
     Q_INVOKABLE void openTutor();
-    void openStoppedRecording(const SessionRowData &row);
     // A deep link's item and the tab it names.
     void openLinked(const std::optional<SessionRowData> &session, const std::optional<ProjectRowData> &project,
                     const QString &tab);
 
-    // ---- Direct assignments (pushed onto the current stack, the epoch stays)
-    void setShowAccount(bool show);
+    // ---- The dashboard's, the capture's and the needs-attention list's road: pushed over the
+    // current stack; false takes the page off
     void setShowMeetings(bool show);
     void setShowTutor(bool show);
     void setSelectedSession(const std::optional<SessionRowData> &row);
     void setSelectedProject(const std::optional<ProjectRowData> &row);
+    // The class page shown moves to its exam sheet or back to its lectures, or to a lecture.
     void setClassPage(ClassWorkspacePage::Value page);
     void setClassLectureID(const QString &id);
     // For QML: by id, the row looked up in the stores (else a row of that id and title).
@@ -161,16 +150,15 @@ public:
     Q_INVOKABLE void showProject(const QString &id, const QString &title = {});
     Q_INVOKABLE void clearSelectedSession() { setSelectedSession(std::nullopt); }
     Q_INVOKABLE void clearSelectedProject() { setSelectedProject(std::nullopt); }
-    // The class page took the add request.
-    // The tutor page's end action: the tutor destination leaves; a tutor session ("tutor-" id)
-    // shown in place of the session screen leaves by clearing the selected session.
+    // The tutor page's end action: the tutor page leaves; a tutor session ("tutor-" id) shown in
+    // place of the session screen leaves with its page.
     Q_INVOKABLE void endTutor() { setShowTutor(false); }
     Q_INVOKABLE void endTutorSession() { setSelectedSession(std::nullopt); }
 
     // ---- Sign-in-required alert
     // Shows the alert; an empty message keeps the one shown last.
     Q_INVOKABLE void requireSignIn(const QString &message = {});
-    // "Sign in": the settings panel's account page.
+    // "Sign in": the settings panel's account page, presented by the navigator.
     Q_INVOKABLE void signInFromAlert();
     Q_INVOKABLE void dismissSignInRequired();
 
@@ -184,17 +172,9 @@ public:
     // Brings the sessions, projects and meetings up to date for the account signed in now.
     QCoro::Task<> syncSessionsFromAccount();
 
-    // ---- The navigator's requests
-    bool hostOpen(const Destination &destination) override;
-    bool hostOpenAtRoot(const Destination &destination) override;
-    bool hostDismiss(int key) override;
-    void hostReset() override;
-    void hostRetarget(int key, const Destination &destination) override;
-
     QVariant tutorStudyVariant() const;
     QVariant selectedSessionVariant() const;
     QVariant selectedProjectVariant() const;
-    QVariant examsProjectIDVariant() const;
     QVariant openedSessionIDVariant() const;
     QVariant openedProjectIDVariant() const;
     QVariant openedClassExamsIDVariant() const;
@@ -202,63 +182,31 @@ public:
 
 signals:
     void navigationChanged();
-    void showAccountChanged();
     void languageButtonChanged();
     void signInRequiredChanged();
     void isSyncingChanged();
 
 private:
-    // The kinds of page pushed over the root page, in the order an opening operation stacks them.
-    enum class Field { meetings, tutor, session, project };
-
-    // Runs an operation and writes the stack to the navigator: an operation that raised the
-    // epoch rebuilds every page; otherwise each page keeps its key unless it was pushed anew.
-    void apply(const std::function<void()> &change);
-    void raiseEpoch() { ++m_navigationEpoch; }
-    bool isSet(Field field) const;
-    void clearField(Field field);
-    // A field set directly: pushed on top (again, when it was already on the stack).
-    void pushed(Field field);
-    // A field cleared directly: its page goes, the others stay.
-    void popped(Field field);
-    bool classAlreadyShown(const ProjectRowData &project) const;
-    void setLinkedTab(const QString &tab) { m_linkedTab = tab; }
+    void stackChanged();
     void takeTutorRequest();
-    void takeRecordingToOpen();
     void sessionsChanged();
-    // The tab's page at the bottom of the stack.
-    Destination rootDestination() const;
-    // The field a page of the stack shows (none for the root page's kinds), and the place of
-    // that field's page in a stack.
-    static std::optional<Field> fieldOf(const Destination &destination);
-    static qsizetype indexOf(const QList<Navigator::Entry> &stack, Field field);
-    int newKey();
-    Destination destinationOf(Field field) const;
+    void openAccount();
+    // The page of the navigator's stack at index, or none for -1.
+    std::optional<Destination> pageAt(qsizetype index) const;
     SessionRowData sessionRow(const QString &id, const QString &title) const;
     ProjectRowData projectRow(const QString &id, const QString &title, bool isClass) const;
+    // The destination of a project row: a class's kind for a class.
+    static Destination projectDestination(const ProjectRowData &row, const QString &tab = {});
     AccountGrant storedGrant() const;
     void launchSync();
     void connectPieces();
 
     Dependencies m_deps;
-    AppTab::Value m_selectedTab = AppTab::Home;
-    QString m_linkedTab;
-    bool m_showAccount = false;
-    bool m_showMeetings = false;
-    bool m_showTutor = false;
+    // The router's study and the key of the tutor page its request opened (-1 while opening).
     std::optional<TutorStudyRequest> m_tutorStudy;
-    int m_navigationEpoch = 0;
-    std::optional<SessionRowData> m_selectedSession;
-    // Where a session pushed by a link inside the app opens (its tab and time).
-    std::optional<Destination> m_sessionJump;
-    std::optional<ProjectRowData> m_selectedProject;
-    std::optional<QString> m_examsProjectID;
-    QString m_classLectureID;
-    QString m_classLectureTitle;
+    int m_tutorStudyKey = -1;
+    AppTab::Value m_shownTab = AppTab::Home;
     bool m_showSignInRequired = false;
     QString m_signInRequiredMessage = defaultSignInMessage;
-    // While an operation runs: the navigator's stack as it will be written when it ends.
-    QList<Navigator::Entry> m_writing;
     int m_syncs = 0;
-    bool m_inApply = false;
 };

@@ -3,6 +3,7 @@
 #include "account/AccountRecords.h"
 #include "sessions/MacDeleteConfirmSheetModel.h"
 #include "app/shell/SidebarCreateModel.h"
+#include "app/shell/SidebarRowsBuilder.h"
 #include "app/shell/SidebarRules.h"
 #include "backend/AccountSession.h"
 #include "backend/stores/NativeSessionStore.h"
@@ -404,9 +405,13 @@ void TovrinMacSidebarModel::activate(const QString &key)
         openAtRoot(int(row->disclosure >= 0 ? Destination::Kind::Class : Destination::Kind::Project), row->itemId, {},
                    {}, row->title);
         return;
-    case SidebarRow::Kind::ExamSheet:
-        openAtRoot(int(Destination::Kind::Class), row->classId, {}, QStringLiteral("exams"), QStringLiteral("Exam sheet"));
+    case SidebarRow::Kind::ExamSheet: {
+        // The page carries its class's name, as the class row opens it.
+        const std::optional<ProjectRowData> project = projectById(row->classId);
+        openAtRoot(int(Destination::Kind::Class), row->classId, {}, QStringLiteral("exams"),
+                   project ? project->title : QStringLiteral("Exam sheet"));
         return;
+    }
     case SidebarRow::Kind::Lecture:
         openAtRoot(int(Destination::Kind::Lecture), row->itemId, row->classId, {}, row->title);
         return;
@@ -438,6 +443,8 @@ void TovrinMacSidebarModel::addToClass(const QString &classId, const QString &ac
     const std::optional<ProjectRowData> project = projectById(classId);
     openAtRoot(int(Destination::Kind::Class), classId, {}, ClassMenuActions::name(*known),
                project ? project->title : QString());
+    if (m_deps.classes)
+        m_deps.classes->setAddRequest(MacClassLectures::AddRequest{classId, *known});
 }
 
 void TovrinMacSidebarModel::dragEntered(const QString &key)
@@ -530,12 +537,9 @@ QCoro::Task<std::optional<QString>> TovrinMacSidebarModel::remove(MacSidebarDele
     if (failure)
         co_return failure;
     const QString id = target.kind == MacSidebarDeleteTarget::Kind::project ? target.project.id : target.record.id;
-    // What was removed closes when it is open; the home screen's host closes it on deleted().
-    if (m_deps.navigator && !m_deps.navigator->host() && m_deps.navigator->depth() > 1) {
-        const Destination shown = m_deps.navigator->current();
-        if (shown.id == id || shown.parentId == id)
-            goHome();
-    }
+    // What was removed closes where it is open.
+    if (m_deps.navigator)
+        m_deps.navigator->closeItem(id);
     emit deleted(id);
     co_return std::nullopt;
 }
@@ -685,4 +689,81 @@ void TovrinMacSidebarModel::scheduleMinuteRedraw()
         }
     };
     Tasks::launch(tick(this, generation), this);
+}
+
+// ---- Rows
+
+void TovrinMacSidebarModel::rebuild()
+{
+    rebuildLists();
+}
+
+void TovrinMacSidebarModel::rebuildLists()
+{
+    if (m_holdingRebuilds)
+        return;
+    const bool wasLoading = m_anythingLoading;
+    const SidebarRowsBuilder builder(m_deps);
+    const QString profile = profileId();
+    SidebarRowsBuilder::SessionRows sessions = builder.sessionRows(now(), openedSessionID(), profile);
+    SidebarRowsBuilder::ProjectRows projects =
+        builder.projectRows({openedProjectID(), openedClassExamsID(), openedClassLectureID()}, profile);
+    m_uploadingCount = sessions.uploading;
+    m_anythingLoading = sessions.anythingLoading;
+    m_projectCount = projects.count;
+    m_projectsHeight = projects.height;
+    m_sessionRows.setRecords(std::move(sessions.rows));
+    m_projectRows.setRecords(std::move(projects.rows));
+    emit listsChanged();
+    if (wasLoading != m_anythingLoading)
+        startPolling();
+}
+
+std::optional<NativeSessionRecord> TovrinMacSidebarModel::sessionForKey(const QString &key) const
+{
+    if (const NativeSessionRecord *record = m_deps.sessions ? m_deps.sessions->session(key) : nullptr)
+        return *record;
+    return std::nullopt;
+}
+
+std::optional<ProjectRowData> TovrinMacSidebarModel::projectById(const QString &id) const
+{
+    if (!m_deps.projects)
+        return std::nullopt;
+    for (const ProjectRowData &p : m_deps.projects->projects()) {
+        if (p.id == id)
+            return p;
+    }
+    return std::nullopt;
+}
+
+std::optional<SidebarRow> TovrinMacSidebarModel::rowForKey(const QString &key) const
+{
+    for (const auto *list : {&m_sessionRows.records(), &m_projectRows.records()}) {
+        for (const SidebarRow &row : *list) {
+            if (row.key == key)
+                return row;
+        }
+    }
+    return std::nullopt;
+}
+
+int TovrinMacSidebarModel::sessionIndex(const QString &id) const
+{
+    const QList<SidebarRow> &rows = m_sessionRows.records();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).kind == SidebarRow::Kind::Session && rows.at(i).itemId == id)
+            return int(i);
+    }
+    return -1;
+}
+
+int TovrinMacSidebarModel::projectIndex(const QString &id) const
+{
+    const QList<SidebarRow> &rows = m_projectRows.records();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).kind == SidebarRow::Kind::Project && rows.at(i).itemId == id)
+            return int(i);
+    }
+    return -1;
 }

@@ -208,8 +208,6 @@ signals:
 private:
     void connectSources();
     void rebuildLists();
-    QList<SidebarRow> buildSessionRows(const QDateTime &now);
-    QList<SidebarRow> buildProjectRows();
     std::optional<NativeSessionRecord> sessionForKey(const QString &key) const;
     std::optional<ProjectRowData> projectById(const QString &id) const;
     std::optional<SidebarRow> rowForKey(const QString &key) const;

@@ -9,9 +9,9 @@ import Tovrin.Services
 import Tovrin.Settings
 import Tovrin.Tutor
 
-// The signed-in window: the app shell with the navigation stack as its detail. The view model
-// holds the navigation state and writes it into the navigator; the stack view mirrors the
-// navigator's pages (a rise of the epoch gives every page a new key, so the stack is rebuilt).
+// The signed-in window: the app shell with the navigation stack as its detail. The stack view
+// mirrors the navigator's pages by their keys: a page that keeps its key keeps its item (home
+// keeps its scroll under what is opened over it), a new key makes a fresh one.
 Item {
     id: root
     required property HomeViewModel model
@@ -163,18 +163,6 @@ Item {
         function onStackChanged() { root.follow() }
     }
 
-    // The account request ends in the settings panel's account page.
-    MacSettingsOpener { id: settingsOpener }
-    Connections {
-        target: root.model
-        function onShowAccountChanged() {
-            if (!root.model.showAccount)
-                return
-            root.model.showAccount = false
-            settingsOpener.isPresented = true
-        }
-    }
-
     TovrinLinkOpenerView {
         navigator: root.navigator
     }
@@ -243,8 +231,8 @@ Item {
                 tutorShown: root.model.showTutor // qmllint disable unqualified
                 needsAttentionCount: root.model.needsAttention ? root.model.needsAttention.count : 0 // qmllint disable unqualified
                 // The dashboard's own choices push over the current stack.
-                onOpenCalendar: root.model.showMeetings = true // qmllint disable unqualified
-                onOpenTutor: root.model.showTutor = true // qmllint disable unqualified
+                onOpenCalendar: root.navigator.open(root.navigator.destination(Destination.Calendar, "", "", "Calendar")) // qmllint disable unqualified
+                onOpenTutor: root.navigator.open(root.navigator.destination(Destination.Tutor, "", "", "Tutor")) // qmllint disable unqualified
                 onOpenNeedsAttention: if (root.model.needsAttention) root.model.needsAttention.open() // qmllint disable unqualified
                 onOpenSession: function (sessionId) { root.model.showSession(sessionId) }
                 onOpenProject: function (projectId) { root.model.showProject(projectId) }

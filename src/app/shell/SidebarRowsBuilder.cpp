@@ -1,25 +1,12 @@
-// TovrinMacSidebarModel's rows: the sessions and the projects, classes and lectures as the
-// sidebar lists them, built from the stores.
-#include "app/shell/TovrinMacSidebarModel.h"
+#include "app/shell/SidebarRowsBuilder.h"
 
-#include "account/AccountRecords.h"
-#include "sessions/MacDeleteConfirmSheetModel.h"
-#include "app/shell/SidebarCreateModel.h"
 #include "app/shell/SidebarRules.h"
-#include "backend/AccountSession.h"
 #include "backend/stores/NativeSessionStore.h"
-#include "backend/stores/SessionRowData.h"
-#include "classes/MacClassLectures.h"
-#include "navigation/Navigator.h"
-#include "platform/Clock.h"
-#include "platform/Tasks.h"
 #include "backend/projects/ProjectCloudStore.h"
-#include "recorder/RecorderController.h"
-#include "uploads/AppModel.h"
-#include <QCoroTimer>
-#include <QGuiApplication>
-#include <QTextBoundaryFinder>
-#include <chrono>
+#include "classes/MacClassLectures.h"
+
+#include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -55,15 +42,10 @@ QList<const Record *> inPinnedOrder(const QList<Record> &records,
 
 } // namespace
 
-// ---- Rows
-
-void TovrinMacSidebarModel::rebuild()
+SidebarRowsBuilder::SessionRows SidebarRowsBuilder::sessionRows(const QDateTime &current, const std::optional<QString> &opened,
+                                                             const QString &profile) const
 {
-    rebuildLists();
-}
-
-QList<SidebarRow> TovrinMacSidebarModel::buildSessionRows(const QDateTime &current)
-{
+    SessionRows out;
     const QList<NativeSessionRecord> sessions = m_deps.sessions ? m_deps.sessions->sessions() : QList<NativeSessionRecord>();
     const QList<RecordingManifest> visible = m_deps.visibleRecordings ? m_deps.visibleRecordings() : QList<RecordingManifest>();
     const QHash<QString, QString> titles = m_deps.uploadStatusTitles ? m_deps.uploadStatusTitles() : QHash<QString, QString>();
@@ -71,15 +53,13 @@ QList<SidebarRow> TovrinMacSidebarModel::buildSessionRows(const QDateTime &curre
     for (auto it = titles.cbegin(); it != titles.cend(); ++it)
         withStatus.insert(it.key());
     const QList<RecordingManifest> uploads = SidebarRules::uploading(visible, withStatus, sessions);
-    m_uploadingCount = int(uploads.size());
-    m_anythingLoading = SidebarRules::anythingLoading(uploads, sessions);
+    out.uploading = int(uploads.size());
+    out.anythingLoading = SidebarRules::anythingLoading(uploads, sessions);
 
-    const Pieces &p = m_deps.pieces;
+    const TovrinMacSidebarModel::Pieces &p = m_deps.pieces;
     const QHash<QString, QString> pins = p.pins ? p.pins() : QHash<QString, QString>();
-    const std::optional<QString> opened = openedSessionID();
-    const QString profile = profileId();
 
-    QList<SidebarRow> rows;
+    QList<SidebarRow> &rows = out.rows;
     for (const RecordingManifest &r : uploads) {
         SidebarRow row;
         row.key = QStringLiteral("upload:") + r.id;
@@ -116,24 +96,24 @@ QList<SidebarRow> TovrinMacSidebarModel::buildSessionRows(const QDateTime &curre
         row.canDelete = SidebarRules::deleteKind(s, profile) != SidebarRules::DeleteKind::none;
         rows.append(row);
     }
-    return rows;
+    return out;
 }
 
-QList<SidebarRow> TovrinMacSidebarModel::buildProjectRows()
+SidebarRowsBuilder::ProjectRows SidebarRowsBuilder::projectRows(const Opened &opened, const QString &profile) const
 {
+    ProjectRows out;
     const QList<ProjectRowData> projects = m_deps.projects ? m_deps.projects->projects() : QList<ProjectRowData>();
-    const Pieces &p = m_deps.pieces;
+    const TovrinMacSidebarModel::Pieces &p = m_deps.pieces;
     const QHash<QString, QString> pins = p.pins ? p.pins() : QHash<QString, QString>();
     MacClassLectures *classes = m_deps.classes;
     const QSet<QString> open = classes ? classes->openClassIDs() : QSet<QString>();
-    const std::optional<QString> openedProject = openedProjectID();
-    const std::optional<QString> openedExams = openedClassExamsID();
-    const std::optional<QString> openedLecture = openedClassLectureID();
-    const QString profile = profileId();
+    const std::optional<QString> &openedProject = opened.project;
+    const std::optional<QString> &openedExams = opened.exams;
+    const std::optional<QString> &openedLecture = opened.lecture;
 
     const QList<const ProjectRowData *> ordered = inPinnedOrder(projects, p.pinnedFirst);
 
-    QList<SidebarRow> rows;
+    QList<SidebarRow> &rows = out.rows;
     for (const ProjectRowData *entry : ordered) {
         const ProjectRowData &project = *entry;
         const bool expanded = project.isClass() && open.contains(project.id);
@@ -199,70 +179,10 @@ QList<SidebarRow> TovrinMacSidebarModel::buildProjectRows()
             rows.append(l);
         }
     }
-    m_projectCount = int(projects.size());
-    m_projectsHeight = SidebarRules::projectsHeight(
+    out.count = int(projects.size());
+    out.height = SidebarRules::projectsHeight(
         projects, open, [classes](const QString &id) { return classes ? int(classes->lectures(id).size()) : 0; },
         [classes](const QString &id) { return classes && classes->canAddLectures(id); });
-    return rows;
+    return out;
 }
 
-void TovrinMacSidebarModel::rebuildLists()
-{
-    if (m_holdingRebuilds)
-        return;
-    const bool wasLoading = m_anythingLoading;
-    m_sessionRows.setRecords(buildSessionRows(now()));
-    m_projectRows.setRecords(buildProjectRows());
-    emit listsChanged();
-    if (wasLoading != m_anythingLoading)
-        startPolling();
-}
-
-std::optional<NativeSessionRecord> TovrinMacSidebarModel::sessionForKey(const QString &key) const
-{
-    if (const NativeSessionRecord *record = m_deps.sessions ? m_deps.sessions->session(key) : nullptr)
-        return *record;
-    return std::nullopt;
-}
-
-std::optional<ProjectRowData> TovrinMacSidebarModel::projectById(const QString &id) const
-{
-    if (!m_deps.projects)
-        return std::nullopt;
-    for (const ProjectRowData &p : m_deps.projects->projects()) {
-        if (p.id == id)
-            return p;
-    }
-    return std::nullopt;
-}
-
-std::optional<SidebarRow> TovrinMacSidebarModel::rowForKey(const QString &key) const
-{
-    for (const auto *list : {&m_sessionRows.records(), &m_projectRows.records()}) {
-        for (const SidebarRow &row : *list) {
-            if (row.key == key)
-                return row;
-        }
-    }
-    return std::nullopt;
-}
-
-int TovrinMacSidebarModel::sessionIndex(const QString &id) const
-{
-    const QList<SidebarRow> &rows = m_sessionRows.records();
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).kind == SidebarRow::Kind::Session && rows.at(i).itemId == id)
-            return int(i);
-    }
-    return -1;
-}
-
-int TovrinMacSidebarModel::projectIndex(const QString &id) const
-{
-    const QList<SidebarRow> &rows = m_projectRows.records();
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).kind == SidebarRow::Kind::Project && rows.at(i).itemId == id)
-            return int(i);
-    }
-    return -1;
-}
