@@ -126,6 +126,7 @@ TranscriptCardModel::BuiltRows TranscriptCardModel::buildRows(const std::optiona
     BuiltRows built;
     built.rows = TranscriptRules::rows(record, names);
     built.hasSegments = TranscriptRules::hasSegments(record);
+    built.speakers = TranscriptSpeakerNames::speakersToName(record);
     if (built.hasSegments == currentHasSegments && built.rows == current) {
         built.unchanged = true;
         return built;
@@ -134,6 +135,7 @@ TranscriptCardModel::BuiltRows TranscriptCardModel::buildRows(const std::optiona
     built.folded.reserve(built.rows.size());
     for (const TranscriptRow &row : std::as_const(built.rows))
         built.folded.append(TranscriptSearch::fold(TranscriptSearch::haystack(row)));
+    built.filterNames = filterNamesOf(built.rows);
     return built;
 }
 
@@ -164,6 +166,7 @@ void TranscriptCardModel::applyBuilt(BuiltRows built)
 {
     const bool firstRows = m_building && m_rows.isEmpty();
     m_building = false;
+    m_speakers = std::move(built.speakers);
     if (built.unchanged) {
         emit contentChanged(); // ownership or names may differ
         return;
@@ -172,6 +175,7 @@ void TranscriptCardModel::applyBuilt(BuiltRows built)
     ++m_generation;
     m_hasSegments = built.hasSegments;
     m_foldedHaystacks = std::move(built.folded);
+    m_filterNames = std::move(built.filterNames);
     m_activeIndex = TranscriptRules::activeRow(m_rows, m_hasSegments, currentTime(), playing());
     refilter();
     const QString active = activeId();
@@ -195,6 +199,7 @@ void TranscriptCardModel::refilter()
     const QStringList tokens = TranscriptSearch::tokens(query);
     m_visible.clear();
     m_visiblePosition.clear();
+    m_visiblePosition.reserve(m_rows.size());
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         const TranscriptRow &row = m_rows.at(i);
         if (!m_selectedSpeaker.isEmpty() && row.name != m_selectedSpeaker)
@@ -261,9 +266,14 @@ QString TranscriptCardModel::matchCountText() const
 
 QStringList TranscriptCardModel::speakerFilterNames() const
 {
+    return m_filterNames;
+}
+
+QStringList TranscriptCardModel::filterNamesOf(const QList<TranscriptRow> &rows)
+{
     QSet<QString> seen;
     QStringList names;
-    for (const TranscriptRow &row : m_rows) {
+    for (const TranscriptRow &row : rows) {
         if (!seen.contains(row.name)) {
             seen.insert(row.name);
             names.append(row.name);
@@ -611,20 +621,24 @@ void TranscriptCardModel::setOverlay(const TranscriptFollowOverlayState &state)
 
 // ---- Naming -------------------------------------------------------------------------------------
 
+// The last build's, read from the same record; the record's own before any build.
+QList<TranscriptSpeakerToName> TranscriptCardModel::speakersToName(const std::optional<NativeSessionRecord> &record) const
+{
+    return m_speakers ? *m_speakers : TranscriptSpeakerNames::speakersToName(record);
+}
+
 bool TranscriptCardModel::canNameSpeakers() const
 {
     const std::optional<NativeSessionRecord> record = m_deps.record ? m_deps.record() : std::nullopt;
     const bool signedIn = m_deps.account && m_deps.account->isSignedIn();
     const QString profileId = m_deps.account ? m_deps.account->userId() : QString();
-    return TranscriptSpeakerNames::canNameSpeakers(signedIn, record, profileId,
-                                                   TranscriptSpeakerNames::speakersToName(record));
+    return TranscriptSpeakerNames::canNameSpeakers(signedIn, record, profileId, speakersToName(record));
 }
 
 QString TranscriptCardModel::namingButtonTitle() const
 {
     const std::optional<NativeSessionRecord> record = m_deps.record ? m_deps.record() : std::nullopt;
-    const auto names = TranscriptSpeakerNames::namesForSheet(TranscriptSpeakerNames::speakersToName(record),
-                                                             namesInForce());
+    const auto names = TranscriptSpeakerNames::namesForSheet(speakersToName(record), namesInForce());
     return names.isEmpty() ? QStringLiteral("Add speaker names") : QStringLiteral("Edit speaker names");
 }
 
