@@ -208,6 +208,8 @@ struct Run
 {
     double wallMs = 0;        // process start to the "first frame" line, measured here
     double contentWallMs = 0; // process start to the "content frame" line
+    double cpuMs = 0;         // the process's processor time, all threads, at the content frame
+    double mainCpuMs = 0;     // its main thread's
     qint64 selfMs = -1;       // the first frame as the process counts it (10 ms steps)
     QString screen;           // the root view's screen in the content frame, when it has one
     QString failure;
@@ -223,6 +225,8 @@ struct Case
     int reference = -1; // the case that does the same job, for tovrin's; -1 for a reference itself
     QList<double> times;
     QList<double> contentTimes;
+    QList<double> cpuTimes;
+    QList<double> mainCpuTimes;
     bool isReference() const { return reference < 0; }
 };
 
@@ -297,6 +301,8 @@ Run runOnce(const Case &c, const QString &scratch, bool warmUp)
         return run;
     }
     run.selfMs = lineOf("first frame").split(' ').value(2).toLongLong();
+    run.cpuMs = lineOf("content cpu").split(' ').value(2).toDouble();
+    run.mainCpuMs = lineOf("content cpu").split(' ').value(3).toDouble();
     run.screen = QString::fromUtf8(lineOf("content frame").split(' ').value(3));
     if (!process.waitForFinished(30000)) {
         process.kill();
@@ -716,13 +722,15 @@ int main(int argc, char *argv[])
                 ++failures;
                 continue;
             }
-            std::printf("%-36s run %2d: %7.0f ms, content %4.0f ms (its own count %lld ms)%s\n", qPrintable(c.name), r,
-                        run.wallMs, run.contentWallMs, static_cast<long long>(run.selfMs),
-                        smoke || r > 0 ? "" : "  warm-up");
+            std::printf("%-36s run %2d: %7.0f ms, content %4.0f ms (its own count %lld ms), CPU %4.0f ms, main thread %4.0f ms%s\n",
+                        qPrintable(c.name), r, run.wallMs, run.contentWallMs, static_cast<long long>(run.selfMs), run.cpuMs,
+                        run.mainCpuMs, smoke || r > 0 ? "" : "  warm-up");
             std::fflush(stdout);
             if (smoke || r > 0) {
                 c.times.append(run.wallMs);
                 c.contentTimes.append(run.contentWallMs);
+                c.cpuTimes.append(run.cpuMs);
+                c.mainCpuTimes.append(run.mainCpuMs);
             }
         }
     }
@@ -734,9 +742,12 @@ int main(int argc, char *argv[])
     std::printf("\nmedians of %d runs, exec to first frame | to the frame with the screen; load average now %s:\n", runs,
                 qPrintable(loadAverage()));
     for (const Case &c : cases)
-        std::printf("  %-36s %7.0f ms | %7.0f ms\n", qPrintable(c.name), median(c.times), median(c.contentTimes));
+        std::printf("  %-36s %7.0f ms | %7.0f ms; processor time to it %4.0f ms, main thread %4.0f ms\n", qPrintable(c.name),
+                    median(c.times), median(c.contentTimes), median(c.cpuTimes), median(c.mainCpuTimes));
     std::printf("medians of the rounds' ratios against the reference for the same job:\n");
     printRatios("first frame", [](const Case &c) -> const QList<double> & { return c.times; });
     printRatios("screen", [](const Case &c) -> const QList<double> & { return c.contentTimes; });
+    printRatios("processor time to the screen", [](const Case &c) -> const QList<double> & { return c.cpuTimes; });
+    printRatios("main thread's time to the screen", [](const Case &c) -> const QList<double> & { return c.mainCpuTimes; });
     return 0;
 }
