@@ -8,10 +8,14 @@
 
 #include <QFutureWatcher>
 #include <QSet>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVariantMap>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <memory>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -39,7 +43,26 @@ TranscriptCardModel::TranscriptCardModel(Dependencies deps, QObject *parent)
     rebuild();
 }
 
-TranscriptCardModel::~TranscriptCardModel() = default;
+namespace {
+
+// Freeing thousands of rows and their texts takes milliseconds of the frame a screen opens or
+// changes in; a worker does it instead. The values are the last references to what they hold.
+template <typename... T>
+void freeOnWorker(T &&...values)
+{
+    auto held = std::make_shared<std::tuple<std::decay_t<T>...>>(std::forward<T>(values)...);
+    // None once the process's statics are going: freed here then.
+    if (QThreadPool *pool = QThreadPool::globalInstance())
+        pool->start([held]() mutable { held.reset(); });
+}
+
+} // namespace
+
+TranscriptCardModel::~TranscriptCardModel()
+{
+    freeOnWorker(std::exchange(m_rows, {}), std::exchange(m_foldedHaystacks, {}),
+                 std::exchange(m_visiblePosition, {}));
+}
 
 QList<KeyedListModel<TranscriptListRow>::Role> TranscriptCardModel::listRoles()
 {
@@ -171,10 +194,10 @@ void TranscriptCardModel::applyBuilt(BuiltRows built)
         emit contentChanged(); // ownership or names may differ
         return;
     }
-    m_rows = std::move(built.rows);
+    freeOnWorker(std::exchange(m_rows, std::move(built.rows)),
+                 std::exchange(m_foldedHaystacks, std::move(built.folded)));
     ++m_generation;
     m_hasSegments = built.hasSegments;
-    m_foldedHaystacks = std::move(built.folded);
     m_filterNames = std::move(built.filterNames);
     m_activeIndex = TranscriptRules::activeRow(m_rows, m_hasSegments, currentTime(), playing());
     refilter();
