@@ -61,12 +61,22 @@ void firstFrame(qint64 atMs)
     }
 }
 
-void contentFrame(QQuickWindow *window, qint64 atMs)
+double cpuMs(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// `processCpuMs`: the processor time of all the process's threads when the frame was swapped.
+void contentFrame(QQuickWindow *window, qint64 atMs, double processCpuMs)
 {
     if (contentFrameShown)
         return;
     contentFrameShown = true;
     if (qEnvironmentVariableIsSet("TOVRIN_EXIT_AFTER_FIRST_FRAME")) {
+        // Processor time tells apart what this process did from what a loaded machine made it wait.
+        std::printf("content cpu %.1f %.1f\n", processCpuMs, cpuMs(CLOCK_THREAD_CPUTIME_ID));
         std::printf("content frame %lld %s\n", static_cast<long long>(atMs), screenName(window).constData());
         std::fflush(stdout);
         // Ends at once: an orderly quit would stop the nested loops of secret-store calls still
@@ -139,7 +149,8 @@ public:
                         if (frames->contentSynchronised) {
                             QObject::disconnect(frames->synchronising);
                             QObject::disconnect(frames->swapped);
-                            QMetaObject::invokeMethod(qApp, [guarded, at] { contentFrame(guarded, at); },
+                            const double cpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+                            QMetaObject::invokeMethod(qApp, [guarded, at, cpu] { contentFrame(guarded, at, cpu); },
                                                       Qt::QueuedConnection);
                         }
                     },

@@ -8,10 +8,14 @@
 
 #include <QFutureWatcher>
 #include <QSet>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVariantMap>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <memory>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -39,7 +43,26 @@ TranscriptCardModel::TranscriptCardModel(Dependencies deps, QObject *parent)
     rebuild();
 }
 
-TranscriptCardModel::~TranscriptCardModel() = default;
+namespace {
+
+// Freeing thousands of rows and their texts takes milliseconds of the frame a screen opens or
+// changes in; a worker does it instead. The values are the last references to what they hold.
+template <typename... T>
+void freeOnWorker(T &&...values)
+{
+    auto held = std::make_shared<std::tuple<std::decay_t<T>...>>(std::forward<T>(values)...);
+    // None once the process's statics are going: freed here then.
+    if (QThreadPool *pool = QThreadPool::globalInstance())
+        pool->start([held]() mutable { held.reset(); });
+}
+
+} // namespace
+
+TranscriptCardModel::~TranscriptCardModel()
+{
+    freeOnWorker(std::exchange(m_rows, {}), std::exchange(m_foldedHaystacks, {}),
+                 std::exchange(m_visiblePosition, {}));
+}
 
 QList<KeyedListModel<TranscriptListRow>::Role> TranscriptCardModel::listRoles()
 {
@@ -126,6 +149,7 @@ TranscriptCardModel::BuiltRows TranscriptCardModel::buildRows(const std::optiona
     BuiltRows built;
     built.rows = TranscriptRules::rows(record, names);
     built.hasSegments = TranscriptRules::hasSegments(record);
+    built.speakers = TranscriptSpeakerNames::speakersToName(record);
     if (built.hasSegments == currentHasSegments && built.rows == current) {
         built.unchanged = true;
         return built;
@@ -134,6 +158,7 @@ TranscriptCardModel::BuiltRows TranscriptCardModel::buildRows(const std::optiona
     built.folded.reserve(built.rows.size());
     for (const TranscriptRow &row : std::as_const(built.rows))
         built.folded.append(TranscriptSearch::fold(TranscriptSearch::haystack(row)));
+    built.filterNames = filterNamesOf(built.rows);
     return built;
 }
 
@@ -164,14 +189,16 @@ void TranscriptCardModel::applyBuilt(BuiltRows built)
 {
     const bool firstRows = m_building && m_rows.isEmpty();
     m_building = false;
+    m_speakers = std::move(built.speakers);
     if (built.unchanged) {
         emit contentChanged(); // ownership or names may differ
         return;
     }
-    m_rows = std::move(built.rows);
+    freeOnWorker(std::exchange(m_rows, std::move(built.rows)),
+                 std::exchange(m_foldedHaystacks, std::move(built.folded)));
     ++m_generation;
     m_hasSegments = built.hasSegments;
-    m_foldedHaystacks = std::move(built.folded);
+    m_filterNames = std::move(built.filterNames);
     m_activeIndex = TranscriptRules::activeRow(m_rows, m_hasSegments, currentTime(), playing());
     refilter();
     const QString active = activeId();
@@ -195,6 +222,7 @@ void TranscriptCardModel::refilter()
     const QStringList tokens = TranscriptSearch::tokens(query);
     m_visible.clear();
     m_visiblePosition.clear();
+    m_visiblePosition.reserve(m_rows.size());
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         const TranscriptRow &row = m_rows.at(i);
         if (!m_selectedSpeaker.isEmpty() && row.name != m_selectedSpeaker)
@@ -261,9 +289,14 @@ QString TranscriptCardModel::matchCountText() const
 
 QStringList TranscriptCardModel::speakerFilterNames() const
 {
+    return m_filterNames;
+}
+
+QStringList TranscriptCardModel::filterNamesOf(const QList<TranscriptRow> &rows)
+{
     QSet<QString> seen;
     QStringList names;
-    for (const TranscriptRow &row : m_rows) {
+    for (const TranscriptRow &row : rows) {
         if (!seen.contains(row.name)) {
             seen.insert(row.name);
             names.append(row.name);
@@ -611,20 +644,24 @@ void TranscriptCardModel::setOverlay(const TranscriptFollowOverlayState &state)
 
 // ---- Naming -------------------------------------------------------------------------------------
 
+// The last build's, read from the same record; the record's own before any build.
+QList<TranscriptSpeakerToName> TranscriptCardModel::speakersToName(const std::optional<NativeSessionRecord> &record) const
+{
+    return m_speakers ? *m_speakers : TranscriptSpeakerNames::speakersToName(record);
+}
+
 bool TranscriptCardModel::canNameSpeakers() const
 {
     const std::optional<NativeSessionRecord> record = m_deps.record ? m_deps.record() : std::nullopt;
     const bool signedIn = m_deps.account && m_deps.account->isSignedIn();
     const QString profileId = m_deps.account ? m_deps.account->userId() : QString();
-    return TranscriptSpeakerNames::canNameSpeakers(signedIn, record, profileId,
-                                                   TranscriptSpeakerNames::speakersToName(record));
+    return TranscriptSpeakerNames::canNameSpeakers(signedIn, record, profileId, speakersToName(record));
 }
 
 QString TranscriptCardModel::namingButtonTitle() const
 {
     const std::optional<NativeSessionRecord> record = m_deps.record ? m_deps.record() : std::nullopt;
-    const auto names = TranscriptSpeakerNames::namesForSheet(TranscriptSpeakerNames::speakersToName(record),
-                                                             namesInForce());
+    const auto names = TranscriptSpeakerNames::namesForSheet(speakersToName(record), namesInForce());
     return names.isEmpty() ? QStringLiteral("Add speaker names") : QStringLiteral("Edit speaker names");
 }
 

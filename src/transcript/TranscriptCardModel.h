@@ -98,6 +98,8 @@ public:
     {
         QList<TranscriptRow> rows;
         QStringList folded; // each row's search text, folded
+        QStringList filterNames; // the speaker filter's choices
+        QList<TranscriptSpeakerToName> speakers; // the generic labels the user may name
         bool hasSegments = false;
         bool unchanged = false; // the same rows as `current`
     };
@@ -187,6 +189,8 @@ private:
     QList<KeyedListModel<TranscriptListRow>::Role> listRoles();
     void rebuild();
     void applyBuilt(BuiltRows built);
+    static QStringList filterNamesOf(const QList<TranscriptRow> &rows);
+    QList<TranscriptSpeakerToName> speakersToName(const std::optional<NativeSessionRecord> &record) const;
     void refilter();
     void applyListRows();
     void setAutoFollow(bool follow);
@@ -213,6 +217,10 @@ private:
     quint32 m_generation = 0;
     bool m_hasSegments = false;
     QStringList m_foldedHaystacks;
+    // Of the last build: read by the header whenever the content changes, too long a walk over
+    // thousands of rows to repeat on this thread.
+    QStringList m_filterNames;
+    std::optional<QList<TranscriptSpeakerToName>> m_speakers;
     QList<int> m_visible; // indexes into m_rows
     QHash<QString, int> m_visiblePosition;
     QString m_lastActiveId;

@@ -8,6 +8,8 @@
 #include "recorder/CapturePipeline.h"
 #include "recorder/RecordingWriter.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,6 +19,7 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <vector>
 
@@ -220,17 +223,27 @@ void BM_LiveCaptureCpu(benchmark::State &state)
     const int rounds = std::getenv("BENCH_ROUNDS") ? std::atoi(std::getenv("BENCH_ROUNDS")) : 3;
     double tovrin = 0;
     double parec = 0;
+    std::vector<double> pairs; // each round's ratio: the budget holds for every one
     for (auto _ : state) {
         for (int i = 0; i < rounds; ++i) {
-            tovrin += tovrinCaptureCpu(10) / rounds;
+            const double own = tovrinCaptureCpu(10);
             const double reference = parecCaptureCpu(10);
             if (reference < 0) {
                 state.SkipWithError("parec did not run");
                 return;
             }
+            tovrin += own / rounds;
             parec += reference / rounds;
+            pairs.push_back(reference > 0 ? own / reference : 0);
+            std::fprintf(stderr, "round %d: capture %.2f ms, two parec %.2f ms per second of audio, %.2fx\n", i + 1,
+                         own * 1000, reference * 1000, pairs.back());
         }
         state.SetIterationTime(tovrin);
+    }
+    std::sort(pairs.begin(), pairs.end());
+    if (!pairs.empty()) {
+        state.counters["pair_ratio_median"] = pairs[pairs.size() / 2];
+        state.counters["pair_ratio_worst"] = pairs.back();
     }
     state.counters["cpu_ms_per_audio_s"] = tovrin * 1000;
     state.counters["percent_of_one_core"] = tovrin * 100;

@@ -1,20 +1,25 @@
 // Start-up time: exec to the first rendered frame of the real tovrin program (bin/tovrin, the
 // launcher, and the application it starts), signed out and signed in (1,000 cached sessions),
-// against a one-Text Qt Quick window built the same way (startup_minimal), and exec to the first
-// frame that holds the screen the user waits for: the sign-in page signed out, the home
-// dashboard with the sidebar's saved sessions signed in (tovrin's first frames, the signed-in
-// shell's outline among them, can come while the screen still compiles or fills in; the
-// one-Text window's first frame is its content). The programs run one after the other, in
-// turn, each in a fresh home, and print both frames through FirstFrame
-// (TOVRIN_EXIT_AFTER_FIRST_FRAME); the times counted here run from the start of the process to
-// each line. Each run has its own runtime folder on a tmpfs, as on a desktop.
+// and exec to the first frame that holds the screen the user waits for: the sign-in page signed
+// out, the home dashboard with the sidebar's saved sessions signed in (tovrin's first frames, the
+// signed-in shell's outline among them, can come while the screen still compiles or fills in).
+// Beside them, in the same rounds and on the same renderer, two references that do the same jobs
+// plainly (startup_reference): (a) a tray window for the signed-out start, (b) a list of the
+// signed-in home's own saved sessions for the signed-in start; a reference's first frame is its
+// content. The programs run one after the other, in turn, each in a fresh home, and print both
+// frames through FirstFrame (TOVRIN_EXIT_AFTER_FIRST_FRAME); the times counted here run from the
+// start of the process to each line. Each run has its own runtime folder on a tmpfs, as on a
+// desktop. Ratios are the medians of each round's ratio of tovrin's case to its reference.
 //
-//   bench_startup [--runs N]     N timed runs of each (default 15) after one warm-up run each;
-//                                prints every run, then medians and ratios
-//   bench_startup --idle-rss [S] each program started at once, in its own home, and left alone
-//                                for S seconds (default 60); prints each one's resident set then
-//                                (and how much of it is anonymous, and in transparent huge
-//                                pages) and its ratio to the one-Text window's
+//   bench_startup [--runs N] [--busy]
+//                                N timed rounds of each (default 15) after one warm-up round;
+//                                prints every run, then medians and ratios; --busy runs one
+//                                busy loop per core meanwhile
+//   bench_startup --idle-rss [S] [--rounds R] [--busy]
+//                                each program started at once, in its own home, and left alone
+//                                for S seconds (default 60), R times (default 1); prints each
+//                                one's resident set then (and how much of it is anonymous, and
+//                                in transparent huge pages) and its ratio to its reference
 //   bench_startup --profile DIR [S]
 //                                each tovrin case run by callgrind for S seconds (default 30);
 //                                the profiles go to DIR (scripts/order-startup-code reads them)
@@ -53,12 +58,14 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <csignal>
 #include <functional>
 #include <memory>
 #include <vector>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -201,6 +208,8 @@ struct Run
 {
     double wallMs = 0;        // process start to the "first frame" line, measured here
     double contentWallMs = 0; // process start to the "content frame" line
+    double cpuMs = 0;         // the process's processor time, all threads, at the content frame
+    double mainCpuMs = 0;     // its main thread's
     qint64 selfMs = -1;       // the first frame as the process counts it (10 ms steps)
     QString screen;           // the root view's screen in the content frame, when it has one
     QString failure;
@@ -210,10 +219,15 @@ struct Case
 {
     QString name;
     QString program;
+    std::function<QStringList()> arguments; // read at each start
     QString templateHome; // the warm-up run starts in it, the timed runs in copies; empty for a bare home
     bool signedIn = false;
+    int reference = -1; // the case that does the same job, for tovrin's; -1 for a reference itself
     QList<double> times;
     QList<double> contentTimes;
+    QList<double> cpuTimes;
+    QList<double> mainCpuTimes;
+    bool isReference() const { return reference < 0; }
 };
 
 // A tmpfs to hold the runtime folders: the caller's runtime folder when it is one, else /dev/shm.
@@ -251,6 +265,7 @@ Run runOnce(const Case &c, const QString &scratch, bool warmUp)
     process.setProcessEnvironment(home.environment());
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setProgram(c.program);
+    process.setArguments(c.arguments ? c.arguments() : QStringList());
     QElapsedTimer clock;
     clock.start();
     process.start();
@@ -286,6 +301,8 @@ Run runOnce(const Case &c, const QString &scratch, bool warmUp)
         return run;
     }
     run.selfMs = lineOf("first frame").split(' ').value(2).toLongLong();
+    run.cpuMs = lineOf("content cpu").split(' ').value(2).toDouble();
+    run.mainCpuMs = lineOf("content cpu").split(' ').value(3).toDouble();
     run.screen = QString::fromUtf8(lineOf("content frame").split(' ').value(3));
     if (!process.waitForFinished(30000)) {
         process.kill();
@@ -352,6 +369,15 @@ qint64 procField(qint64 pid, const char *file, const QByteArray &field)
     return -1;
 }
 
+// The kernel's load averages over 1, 5 and 15 minutes.
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readAll().split(' ').mid(0, 3).join(' '));
+}
+
 double median(QList<double> values)
 {
     if (values.isEmpty())
@@ -391,20 +417,21 @@ std::optional<Started> startInFreshHome(const Case &c, const QString &scratch, c
 }
 
 // Every case started at once, each in a fresh copy of its home, and left alone for `seconds`:
-// the resident set of each then.
-int idleResidentSets(QList<Case> &cases, const QString &scratch, int seconds)
+// the resident set of each then, in MiB (appended to `rss`, one list per case).
+int idleResidentSets(QList<Case> &cases, const QString &scratch, int seconds, QList<QList<double>> &rss)
 {
+    rss.resize(cases.size());
     std::vector<Started> started;
     for (const Case &c : cases) {
-        std::optional<Started> s = startInFreshHome(c, scratch, c.program, {});
+        std::optional<Started> s = startInFreshHome(c, scratch, c.program, c.arguments ? c.arguments() : QStringList());
         if (!s)
             return 1;
         started.push_back(std::move(*s));
     }
     QThread::sleep(seconds);
     int failures = 0;
-    double base = 0;
-    std::printf("resident set %d s after start (RSS | anonymous | in transparent huge pages):\n", seconds);
+    QList<double> mibs(cases.size(), 0.0);
+    std::printf("resident set %d s after start (RSS, against the reference for the same job | anonymous | in transparent huge pages):\n", seconds);
     for (size_t i = 0; i < started.size(); ++i) {
         QProcess &process = *started[i].process;
         const qint64 pid = process.processId();
@@ -415,10 +442,12 @@ int idleResidentSets(QList<Case> &cases, const QString &scratch, int seconds)
             continue;
         }
         const double mib = rss / 1024.0;
-        if (i == 0)
-            base = mib;
-        std::printf("  %-36s %6.1f MiB  %.2fx | %6.1f MiB | %6.1f MiB\n", qPrintable(cases[int(i)].name), mib,
-                    base > 0 ? mib / base : 0.0, procField(pid, "status", "RssAnon") / 1024.0,
+        mibs[int(i)] = mib;
+        const int against = cases[int(i)].reference;
+        const double base = against >= 0 ? mibs.value(against) : 0.0;
+        std::printf("  %-36s %6.1f MiB  %s | %6.1f MiB | %6.1f MiB\n", qPrintable(cases[int(i)].name), mib,
+                    base > 0 ? qPrintable(QStringLiteral("%1x").arg(mib / base, 0, 'f', 2)) : "     ",
+                    procField(pid, "status", "RssAnon") / 1024.0,
                     procField(pid, "smaps_rollup", "AnonHugePages") / 1024.0);
         if (const QStringList held = codecLibrariesMapped(pid); !held.isEmpty()) {
             std::printf("    holds the codec libraries while idle: %s\n", qPrintable(held.join(u", ")));
@@ -453,6 +482,10 @@ int idleResidentSets(QList<Case> &cases, const QString &scratch, int seconds)
         s.process->kill();
         s.process->waitForFinished();
     }
+    if (!failures) {
+        for (qsizetype i = 0; i < cases.size(); ++i)
+            rss[i].append(mibs[i]);
+    }
     return failures ? 1 : 0;
 }
 
@@ -473,7 +506,7 @@ int recordStarts(const QList<Case> &cases, const QString &scratch, const QString
                  const Recorder &recorder, QStringList &outputs)
 {
     for (const Case &c : cases) {
-        if (c.program == QLatin1String(STARTUP_MINIMAL))
+        if (c.isReference())
             continue;
         const QString name = QStringLiteral("%1/%2").arg(dir, c.signedIn ? QStringLiteral("signed-in") : QStringLiteral("signed-out"));
         // The signed-out start before it may have cleared the keychain's tokens.
@@ -581,21 +614,25 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // The list reference reads the signed-in home's own saved list, as that home holds it now.
+    const auto listFile = [root = signedInHome.appCaches() + QStringLiteral("/ListCache")] {
+        const QFileInfoList files = QDir(root).entryInfoList({QStringLiteral("*.json")}, QDir::Files);
+        return QStringList{QStringLiteral("list"), files.isEmpty() ? QString() : files.first().filePath()};
+    };
     QList<Case> cases{
-        {QStringLiteral("one-Text window"), QStringLiteral(STARTUP_MINIMAL), {}, false, {}, {}},
-        {QStringLiteral("tovrin, signed out"), QStringLiteral(TOVRIN_APP), signedOutHome.root, false, {}, {}},
+        {QStringLiteral("(a) tray reference"), QStringLiteral(STARTUP_REFERENCE), [] { return QStringList{QStringLiteral("tray")}; }, {}, false, -1, {}, {}},
+        {QStringLiteral("(b) list reference (1,000 sessions)"), QStringLiteral(STARTUP_REFERENCE), listFile, {}, false, -1, {}, {}},
+        {QStringLiteral("tovrin, signed out"), QStringLiteral(TOVRIN_APP), {}, signedOutHome.root, false, 0, {}, {}},
     };
     if (writeTokens())
-        cases.append({QStringLiteral("tovrin, signed in (1,000 sessions)"), QStringLiteral(TOVRIN_APP),
-                      signedInHome.root, true, {}, {}});
+        cases.append({QStringLiteral("tovrin, signed in (1,000 sessions)"), QStringLiteral(TOVRIN_APP), {},
+                      signedInHome.root, true, 1, {}, {}});
     else
         std::printf("signed in: skipped, no Secret Service (run under scripts/with-test-services)\n");
 
     // The screen each case must show in its content frame.
     const auto expectedScreen = [](const Case &c) {
-        return c.program == QLatin1String(STARTUP_MINIMAL) ? QString()
-            : c.signedIn                                     ? QStringLiteral("home")
-                                                             : QStringLiteral("signIn");
+        return c.isReference() ? QString() : c.signedIn ? QStringLiteral("home") : QStringLiteral("signIn");
     };
 
     if (const QStringList early = librariesLoadedAtStart(QStringLiteral(TOVRIN_APP_MAIN)); !early.isEmpty()) {
@@ -617,11 +654,58 @@ int main(int argc, char *argv[])
         return recordFaults(cases, scratch.path(), QDir(args.value(i + 1)).absolutePath(), seconds);
     }
 
+    // --busy: one busy loop per core for the whole measurement, the load the budgets hold under too.
+    std::atomic<bool> stopBusy = false;
+    std::vector<std::thread> busy;
+    const auto stopLoops = qScopeGuard([&] {
+        stopBusy = true;
+        for (std::thread &t : busy)
+            t.join();
+    });
+    if (args.contains(QStringLiteral("--busy")) && !smoke) {
+        for (int n = 0; n < QThread::idealThreadCount(); ++n)
+            busy.emplace_back([&stopBusy] {
+                while (!stopBusy.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    std::printf("load: %s; load average %s\n",
+                busy.empty() ? "no busy loops" : qPrintable(QStringLiteral("%1 busy loops (one per core)").arg(busy.size())),
+                qPrintable(loadAverage()));
+
+    // The ratio of each tovrin case to its reference, round by round: the same round's runs came
+    // one after the other, so a drift of the machine's speed between rounds does not move it.
+    const auto printRatios = [&](const char *what, const std::function<const QList<double> &(const Case &)> &values) {
+        for (const Case &c : cases) {
+            if (c.isReference())
+                continue;
+            const Case &ref = cases[c.reference];
+            QList<double> ratios;
+            for (qsizetype r = 0; r < std::min(values(c).size(), values(ref).size()); ++r)
+                ratios.append(values(c)[r] / values(ref)[r]);
+            std::printf("  %-36s %s: %.2fx %s (rounds %.2f-%.2f)\n", qPrintable(c.name), what, median(ratios),
+                        ref.name.left(3).toLatin1().constData(), *std::min_element(ratios.begin(), ratios.end()),
+                        *std::max_element(ratios.begin(), ratios.end()));
+        }
+    };
+
     if (idleSeconds) {
         // A first start in each template home, as a returning user's.
         for (const Case &c : cases)
             runOnce(c, scratch.path(), !c.templateHome.isEmpty());
-        return idleResidentSets(cases, scratch.path(), *idleSeconds);
+        int rounds = 1;
+        if (const qsizetype i = args.indexOf(QStringLiteral("--rounds")); i >= 0)
+            rounds = std::max(1, args.value(i + 1).toInt());
+        QList<QList<double>> rss;
+        for (int r = 0; r < rounds; ++r) {
+            if (idleResidentSets(cases, scratch.path(), *idleSeconds, rss))
+                return 1;
+        }
+        std::printf("\nmedians of %d rounds, idle RSS; load average now %s:\n", rounds, qPrintable(loadAverage()));
+        for (qsizetype i = 0; i < cases.size(); ++i)
+            std::printf("  %-36s %6.1f MiB\n", qPrintable(cases[i].name), median(rss[i]));
+        printRatios("idle RSS", [&](const Case &c) -> const QList<double> & { return rss[&c - cases.data()]; });
+        return 0;
     }
 
     // One untimed run each first: the file cache then holds the binaries and libraries.
@@ -638,13 +722,15 @@ int main(int argc, char *argv[])
                 ++failures;
                 continue;
             }
-            std::printf("%-36s run %2d: %7.0f ms, content %4.0f ms (its own count %lld ms)%s\n", qPrintable(c.name), r,
-                        run.wallMs, run.contentWallMs, static_cast<long long>(run.selfMs),
-                        smoke || r > 0 ? "" : "  warm-up");
+            std::printf("%-36s run %2d: %7.0f ms, content %4.0f ms (its own count %lld ms), CPU %4.0f ms, main thread %4.0f ms%s\n",
+                        qPrintable(c.name), r, run.wallMs, run.contentWallMs, static_cast<long long>(run.selfMs), run.cpuMs,
+                        run.mainCpuMs, smoke || r > 0 ? "" : "  warm-up");
             std::fflush(stdout);
             if (smoke || r > 0) {
                 c.times.append(run.wallMs);
                 c.contentTimes.append(run.contentWallMs);
+                c.cpuTimes.append(run.cpuMs);
+                c.mainCpuTimes.append(run.mainCpuMs);
             }
         }
     }
@@ -653,11 +739,15 @@ int main(int argc, char *argv[])
     if (smoke)
         return 0;
 
-    // The one-Text window's first frame is its content: both columns are against it.
-    const double base = median(cases.first().times);
-    std::printf("\nmedians of %d runs, exec to first frame | to the frame with the screen:\n", runs);
+    std::printf("\nmedians of %d runs, exec to first frame | to the frame with the screen; load average now %s:\n", runs,
+                qPrintable(loadAverage()));
     for (const Case &c : cases)
-        std::printf("  %-36s %7.0f ms  %.2fx | %7.0f ms  %.2fx\n", qPrintable(c.name), median(c.times),
-                    median(c.times) / base, median(c.contentTimes), median(c.contentTimes) / base);
+        std::printf("  %-36s %7.0f ms | %7.0f ms; processor time to it %4.0f ms, main thread %4.0f ms\n", qPrintable(c.name),
+                    median(c.times), median(c.contentTimes), median(c.cpuTimes), median(c.mainCpuTimes));
+    std::printf("medians of the rounds' ratios against the reference for the same job:\n");
+    printRatios("first frame", [](const Case &c) -> const QList<double> & { return c.times; });
+    printRatios("screen", [](const Case &c) -> const QList<double> & { return c.contentTimes; });
+    printRatios("processor time to the screen", [](const Case &c) -> const QList<double> & { return c.cpuTimes; });
+    printRatios("main thread's time to the screen", [](const Case &c) -> const QList<double> & { return c.mainCpuTimes; });
     return 0;
 }

@@ -2,8 +2,11 @@
 // rows model, one search keystroke and one speaker-filter change cost on the main thread, beside
 // Qt's plain JSON parse of the same transcript.
 //
-//   bench_transcript                 the benchmark
+//   bench_transcript [--busy]        the benchmark; --busy runs one busy loop per core meanwhile
 //   bench_transcript --smoke         a small transcript, checked (ctest runs this)
+//
+// Opening the card has a budget of one frame (16 ms) of this thread's work: BM_OpenCard counts
+// the opens over it ("over16ms") and the 95th percentile of the opens ("p95ms").
 #include "backend/models/NativeSessionRecord.h"
 #include "transcript/SessionPlaybackCoordinator.h"
 #include "transcript/TranscriptCardModel.h"
@@ -17,8 +20,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -147,16 +154,30 @@ void BM_BuildRowsOffThread(benchmark::State &state)
     }
 }
 
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // Opening the card: this thread's CPU time (the default measure) is its own work only, the
 // build on the worker excluded; wall time includes the wait for it.
 void BM_OpenCard(benchmark::State &state)
 {
     Card card(recordOf(longTranscript()));
     int read = 0;
-    for (auto _ : state)
+    std::vector<double> opens;
+    for (auto _ : state) {
+        const double before = threadCpuMs();
         benchmark::DoNotOptimize(read = card.open());
+        opens.push_back(threadCpuMs() - before);
+    }
+    std::sort(opens.begin(), opens.end());
     state.counters["rows"] = double(card.model->rowsModel()->rowCount());
     state.counters["read"] = read;
+    state.counters["over16ms"] = double(opens.end() - std::upper_bound(opens.begin(), opens.end(), 16.0));
+    state.counters["p95ms"] = opens.empty() ? 0.0 : opens[std::min(opens.size() - 1, opens.size() * 95 / 100)];
 }
 
 // One keystroke: "budge" becomes "budget" and back; every row is searched, the list updated.
@@ -243,10 +264,29 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--smoke") == 0)
             return smoke();
+    // --busy: one busy loop per core, the load the budget holds under too.
+    std::atomic<bool> stop = false;
+    std::vector<std::thread> busy;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--busy") != 0)
+            continue;
+        for (unsigned n = 0; n < std::thread::hardware_concurrency(); ++n)
+            busy.emplace_back([&stop] {
+                while (!stop.load(std::memory_order_relaxed)) {
+                }
+            });
+        std::copy(argv + i + 1, argv + argc, argv + i);
+        --argc;
+        break;
+    }
+    std::printf("load: %zu busy loops\n", busy.size());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    stop = true;
+    for (std::thread &t : busy)
+        t.join();
     return 0;
 }

@@ -1,20 +1,20 @@
-# Start-up benchmark: the real tovrin binary against a one-Text Qt Quick window, exec to the
-# first frame. ctest runs one checked run of each ("--smoke", no timing check); the benchmark
+# Start-up benchmark: the real tovrin binary against references that do the same jobs plainly
+# (a tray window; a list of the same saved sessions), exec to the first frame. ctest runs one checked run of each ("--smoke", no timing check); the benchmark
 # itself runs by hand:
 #   scripts/with-test-services <build>/bench/bench_startup [--runs N]
 if(TARGET tovrin AND TARGET tovrin_app AND NOT TARGET bench_startup)
-  qt_add_executable(startup_minimal ${CMAKE_CURRENT_LIST_DIR}/startup_minimal.cpp
-    ${CMAKE_SOURCE_DIR}/src/app/FirstFrame.cpp)
-  target_include_directories(startup_minimal PRIVATE ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(startup_minimal PRIVATE Qt6::Quick Qt6::QuickControls2)
-  set_target_properties(startup_minimal PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  qt_add_executable(startup_reference ${CMAKE_CURRENT_LIST_DIR}/startup_reference.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/FirstFrame.cpp ${CMAKE_SOURCE_DIR}/src/platform/SceneGraph.cpp)
+  target_include_directories(startup_reference PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(startup_reference PRIVATE Qt6::Widgets Qt6::Quick Qt6::QuickControls2)
+  set_target_properties(startup_reference PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 
   qt_add_executable(bench_startup ${CMAKE_CURRENT_LIST_DIR}/bench_startup.cpp)
   target_link_libraries(bench_startup PRIVATE tovrin_account tovrin_backend tovrin_platform)
   target_compile_definitions(bench_startup PRIVATE
-    TOVRIN_APP="$<TARGET_FILE:tovrin_launcher>" TOVRIN_APP_MAIN="$<TARGET_FILE:tovrin>" STARTUP_MINIMAL="$<TARGET_FILE:startup_minimal>")
+    TOVRIN_APP="$<TARGET_FILE:tovrin_launcher>" TOVRIN_APP_MAIN="$<TARGET_FILE:tovrin>" STARTUP_REFERENCE="$<TARGET_FILE:startup_reference>")
   set_target_properties(bench_startup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
-  add_dependencies(bench_startup tovrin startup_minimal)
+  add_dependencies(bench_startup tovrin startup_reference)
   add_test(NAME bench_startup_smoke COMMAND bench_startup --smoke)
   set_tests_properties(bench_startup_smoke PROPERTIES LABELS bench TIMEOUT 300)
   # The startup list's sections go where the default script puts their kind: no read-only data

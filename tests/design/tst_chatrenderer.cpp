@@ -90,17 +90,14 @@ void TestChatRenderer::cleanupTestCase()
     UrlOpener::setHandler({});
 }
 
+// The page's answer to a script; empty when the script threw or gave no JSON text.
 QJsonObject TestChatRenderer::probe(const QString &script)
 {
+    const int answers = m_root->property("probeAnswers").toInt();
     QMetaObject::invokeMethod(m_root, "probe", Q_ARG(QVariant, script));
-    QVariant result;
-    const bool done = QTest::qWaitFor([&] {
-        result = m_root->property("probeResult");
-        return result.isValid() && !result.isNull();
-    }, hangGuardMs);
-    if (!done)
+    if (!QTest::qWaitFor([&] { return m_root->property("probeAnswers").toInt() != answers; }, hangGuardMs))
         return {};
-    return QJsonDocument::fromJson(result.toString().toUtf8()).object();
+    return QJsonDocument::fromJson(m_root->property("probeResult").toString().toUtf8()).object();
 }
 
 void TestChatRenderer::rendersMarkdownAndReportsHeight()
@@ -234,6 +231,8 @@ void TestChatRenderer::darkAndSecondaryTones()
     QTRY_VERIFY_WITH_TIMEOUT(!m_answer->property("rendererView").value<QQuickItem *>(), hangGuardMs);
     m_answer->setProperty("markdown", QString("**tone** check"));
     QTRY_VERIFY_WITH_TIMEOUT(m_answer->property("rendererView").value<QQuickItem *>(), hangGuardMs);
+    QObject *coordinator = m_answer->property("rendererView").value<QQuickItem *>()->property("coordinator").value<QObject *>();
+    QTRY_VERIFY_WITH_TIMEOUT(coordinator->property("isReady").toBool(), hangGuardMs);
     m_answer->setProperty("dark", false);
     m_answer->setProperty("secondary", false);
     QTRY_VERIFY_WITH_TIMEOUT(colour() == "rgba(0, 0, 0, 0.85)", hangGuardMs);

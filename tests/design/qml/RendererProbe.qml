@@ -9,10 +9,15 @@ Rectangle {
     color: TovrinColor.background
     property alias answer: answer
     property var probeResult: undefined
+    // Counts the answers, so a script that throws (its result undefined) is answered too.
+    property int probeAnswers: 0
 
     function probe(script) {
         probeResult = undefined
-        answer.rendererView.runJavaScript(script, function (result) { root.probeResult = result })
+        answer.rendererView.runJavaScript(script, function (result) {
+            root.probeResult = result
+            ++root.probeAnswers
+        })
     }
 
     Flickable {
