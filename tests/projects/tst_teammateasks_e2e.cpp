@@ -47,7 +47,7 @@ QString failureOf(QCoro::Task<T> task)
 
 } // namespace
 
-class TestProjectAsksE2E : public QObject
+class TestTeammateAsksE2E : public QObject
 {
     Q_OBJECT
 
@@ -216,5 +216,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProjectAsksE2E)
-#include "tst_projectasks_e2e.moc"
+QTEST_GUILESS_MAIN(TestTeammateAsksE2E)
+#include "tst_teammateasks_e2e.moc"

@@ -37,7 +37,7 @@ QJsonObject askJson(const QString &id, const QString &status, bool draft, const 
 
 } // namespace
 
-class TestProjectAskViews : public QObject
+class TestTeammateAskViews : public QObject
 {
     Q_OBJECT
 
@@ -199,5 +199,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestProjectAskViews)
-#include "tst_projectaskviews.moc"
+QTEST_MAIN(TestTeammateAskViews)
+#include "tst_teammateaskviews.moc"

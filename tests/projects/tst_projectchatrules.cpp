@@ -110,7 +110,7 @@ ProjectChatMember member(const QString &name, const QString &email, bool isYou =
 
 Q_DECLARE_METATYPE(ProjectAskRules::ProjectAskSheet)
 
-class TestProjectAskRules : public QObject
+class TestProjectChatRules : public QObject
 {
     Q_OBJECT
 
@@ -134,7 +134,7 @@ private slots:
         const QJsonObject payload =
             ProjectAskContext::payload(u"What changed?"_s, fullProject(), files, {greeting, asked, answered});
 
-        QFile golden(QStringLiteral(TOVRIN_SOURCE_DIR "/tests/chat/data/project_ask_payload.json"));
+        QFile golden(QStringLiteral(TOVRIN_SOURCE_DIR "/tests/projects/data/project_ask_payload.json"));
         QVERIFY(golden.open(QIODevice::ReadOnly));
         const QJsonObject expected = QJsonDocument::fromJson(golden.readAll()).object();
         QVERIFY(!expected.isEmpty());
@@ -440,5 +440,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProjectAskRules)
-#include "tst_projectaskrules.moc"
+QTEST_GUILESS_MAIN(TestProjectChatRules)
+#include "tst_projectchatrules.moc"

@@ -17,7 +17,7 @@
 
 using namespace Qt::StringLiterals;
 
-class TestProjectAskEndToEnd : public QObject
+class TestProjectChatEndToEnd : public QObject
 {
     Q_OBJECT
     LocalBackendFixture backend{LocalBackendOptions().database().variable("TOVRIN_LOCALBACKEND_CHAT_INTERVAL_MS", "5")};
@@ -174,5 +174,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProjectAskEndToEnd)
-#include "tst_projectask_e2e.moc"
+QTEST_GUILESS_MAIN(TestProjectChatEndToEnd)
+#include "tst_projectchat_e2e.moc"

@@ -30,7 +30,7 @@ const QByteArray membersModel = R"(
 
 } // namespace
 
-class TestProjectAskScreens : public QObject
+class TestTeammateAskScreens : public QObject
 {
     Q_OBJECT
 
@@ -255,5 +255,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestProjectAskScreens)
-#include "tst_projectaskscreens.moc"
+QTEST_MAIN(TestTeammateAskScreens)
+#include "tst_teammateaskscreens.moc"

@@ -4,7 +4,7 @@
 // withdrawn lines from the stored history, the one send task with its routing and picker, and
 // the mention list's keys.
 
-#include "ChatAskFixtures.h"
+#include "chat/ChatAskFixtures.h"
 #include "FakeAccount.h"
 #include "WaitTask.h"
 #include "backend/NativeCaptureError.h"
@@ -46,7 +46,7 @@ ChatAttachment file(const QString &name)
 
 } // namespace
 
-class TestProjectAsk : public QObject
+class TestProjectChat : public QObject
 {
     Q_OBJECT
 
@@ -572,5 +572,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProjectAsk)
-#include "tst_projectask.moc"
+QTEST_GUILESS_MAIN(TestProjectChat)
+#include "tst_projectchat.moc"

@@ -40,7 +40,7 @@ ProjectCloudMember cloudMember(const QString &name, const QString &email, const 
 
 Q_DECLARE_METATYPE(ProjectAskMention)
 
-class TestProjectAskRecords : public QObject
+class TestTeammateAskRecords : public QObject
 {
     Q_OBJECT
 
@@ -283,5 +283,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProjectAskRecords)
-#include "tst_projectaskrecords.moc"
+QTEST_GUILESS_MAIN(TestTeammateAskRecords)
+#include "tst_teammateaskrecords.moc"

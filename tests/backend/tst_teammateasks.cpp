@@ -74,7 +74,7 @@ QStringList ids(const QList<ProjectAsk> &asks)
 
 } // namespace
 
-class TestProjectAsks : public QObject
+class TestTeammateAsks : public QObject
 {
     Q_OBJECT
 
@@ -559,5 +559,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProjectAsks)
-#include "tst_projectasks.moc"
+QTEST_GUILESS_MAIN(TestTeammateAsks)
+#include "tst_teammateasks.moc"
