@@ -1,6 +1,6 @@
 #include "projects/ProjectAskViewModel.h"
 #include "backend/chat/ChatClient.h"
-#include "projects/ProjectAskMembers.h"
+#include "projects/TeammateAskMembers.h"
 #include "design/TextLengthGuard.h"
 
 #include "backend/AccountSession.h"
@@ -101,7 +101,7 @@ void ProjectAskViewModel::useAsks()
         };
     if (!s.askableMembers)
         s.askableMembers = [this](const ProjectRowData &project) {
-            return m_deps.account ? ProjectAskMembers::askable(project, *m_deps.account) : QList<ProjectAskMember>();
+            return m_deps.account ? TeammateAskMembers::askable(project, *m_deps.account) : QList<ProjectAskMember>();
         };
 }
 
@@ -109,7 +109,7 @@ ProjectAskViewModel::ProjectAskViewModel(ProjectRowData project, QString initial
                                          QObject *parent)
     : QObject(parent), m_deps(std::move(deps)), m_project(std::move(project)),
       m_initialDraft(std::move(initialDraft)),
-      m_chat([this](const AskChatMessage &m) { return rowFor(m); }, &ProjectAskRules::shownSources, this)
+      m_chat([this](const AskChatMessage &m) { return rowFor(m); }, &ProjectChatRules::shownSources, this)
 {
     m_deps.services = defaultServices(std::move(m_deps.services));
     if (!m_deps.context)
@@ -273,7 +273,7 @@ AskMessageRow ProjectAskViewModel::rowFor(const AskChatMessage &message) const
         return row;
     const ProjectRowData project = currentProject();
     static const QList<NativeSessionRecord> none;
-    row.timeTarget = ProjectAskRules::timeTarget(message, &project, m_deps.sessions ? m_deps.sessions->sessions() : none);
+    row.timeTarget = ProjectChatRules::timeTarget(message, &project, m_deps.sessions ? m_deps.sessions->sessions() : none);
     return row;
 }
 
@@ -362,7 +362,7 @@ QList<ProjectChatMember> ProjectAskViewModel::mentionOptions() const
 {
     if (!m_draft.startsWith(u'@'))
         return {};
-    return ProjectAskRules::mentionOptions(m_draft, askableMembers());
+    return ProjectChatRules::mentionOptions(m_draft, askableMembers());
 }
 
 QVariantList ProjectAskViewModel::mentionOptionsVariant() const
@@ -383,7 +383,7 @@ bool ProjectAskViewModel::mentionDown()
     const int count = int(mentionOptions().size());
     if (count == 0)
         return false;
-    setMentionIndex(ProjectAskRules::nextIndex(m_mentionIndex, count));
+    setMentionIndex(ProjectChatRules::nextIndex(m_mentionIndex, count));
     return true;
 }
 
@@ -392,14 +392,14 @@ bool ProjectAskViewModel::mentionUp()
     const int count = int(mentionOptions().size());
     if (count == 0)
         return false;
-    setMentionIndex(ProjectAskRules::previousIndex(m_mentionIndex, count));
+    setMentionIndex(ProjectChatRules::previousIndex(m_mentionIndex, count));
     return true;
 }
 
 bool ProjectAskViewModel::chooseHighlightedMention()
 {
     const QList<ProjectChatMember> options = mentionOptions();
-    const int index = ProjectAskRules::clampedIndex(m_mentionIndex, int(options.size()));
+    const int index = ProjectChatRules::clampedIndex(m_mentionIndex, int(options.size()));
     if (index < 0)
         return false;
     chooseMention(index);
@@ -411,7 +411,7 @@ void ProjectAskViewModel::chooseMention(int index)
     const QList<ProjectChatMember> options = mentionOptions();
     if (index < 0 || index >= options.size())
         return;
-    setDraft(ProjectAskRules::chosenMentionDraft(options.at(index)));
+    setDraft(ProjectChatRules::chosenMentionDraft(options.at(index)));
     setMentionIndex(0);
     emit mentionChosen();
 }
@@ -505,14 +505,14 @@ ProjectAskViewModel::Sheet ProjectAskViewModel::sheetForAsk(const QString &askId
     const std::optional<ProjectAsk> ask = m_deps.asks->ask(askId, currentProject());
     if (!ask)
         return Sheet::NoSheet;
-    switch (ProjectAskRules::sheetFor(*ask, userId())) {
-    case ProjectAskRules::ProjectAskSheet::edit:
+    switch (ProjectChatRules::sheetFor(*ask, userId())) {
+    case ProjectChatRules::TeammateAskSheet::edit:
         return Sheet::EditSheet;
-    case ProjectAskRules::ProjectAskSheet::reply:
+    case ProjectChatRules::TeammateAskSheet::reply:
         return Sheet::ReplySheet;
-    case ProjectAskRules::ProjectAskSheet::editSent:
+    case ProjectChatRules::TeammateAskSheet::editSent:
         return Sheet::EditSentSheet;
-    case ProjectAskRules::ProjectAskSheet::detail:
+    case ProjectChatRules::TeammateAskSheet::detail:
         break;
     }
     return Sheet::DetailSheet;
@@ -527,7 +527,7 @@ void ProjectAskViewModel::startSend(const QVariant &text)
     const ProjectChatMention mention = given || !m_attachments.isEmpty()
                                            ? ProjectChatMention()
                                            : m_deps.services.readMention(m_draft.trimmed(), members);
-    ProjectChatRoute route = ProjectAskRules::route(given, !m_attachments.isEmpty(), m_draft, mention, members);
+    ProjectChatRoute route = ProjectChatRules::route(given, !m_attachments.isEmpty(), m_draft, mention, members);
     if (route.kind == ProjectChatRoute::Kind::picker) {
         setPicker(std::move(route));
         return;

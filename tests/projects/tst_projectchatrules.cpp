@@ -3,7 +3,7 @@
 // times link to, the @mention list and its keys, and where a send goes.
 
 #include "projects/ProjectAskContext.h"
-#include "projects/ProjectAskRules.h"
+#include "projects/ProjectChatRules.h"
 #include "chat/AskChatMessage.h"
 #include "projects/ProjectChatPhase.h"
 
@@ -108,7 +108,7 @@ ProjectChatMember member(const QString &name, const QString &email, bool isYou =
 
 } // namespace
 
-Q_DECLARE_METATYPE(ProjectAskRules::ProjectAskSheet)
+Q_DECLARE_METATYPE(ProjectChatRules::TeammateAskSheet)
 
 class TestProjectChatRules : public QObject
 {
@@ -277,7 +277,7 @@ private slots:
         AskChatMessage answer = message(u"a"_s, AskChatMessage::Role::assistant, u"At 01:30."_s);
         for (const QString &label : labels)
             answer.sources.append(NativeChatSource{label, u"text"_s});
-        const auto target = ProjectAskRules::timeTarget(answer, &project, sessions);
+        const auto target = ProjectChatRules::timeTarget(answer, &project, sessions);
         QCOMPARE(target ? target->sessionId : QString(), expected);
     }
 
@@ -293,18 +293,18 @@ private slots:
         a.durationMs = 90500;
         const AskChatMessage answer = message(u"x"_s, AskChatMessage::Role::assistant, u"Hi"_s);
         // Equal dates: the first in the store wins; no readable date loses to any date.
-        auto target = ProjectAskRules::timeTarget(answer, &project, {c, a, b});
+        auto target = ProjectChatRules::timeTarget(answer, &project, {c, a, b});
         QCOMPARE(target->sessionId, u"a"_s);
         QCOMPARE(target->durationSeconds, 90.5);
-        target = ProjectAskRules::timeTarget(answer, &project, {c, b, a});
+        target = ProjectChatRules::timeTarget(answer, &project, {c, b, a});
         QCOMPARE(target->sessionId, u"b"_s);
         QCOMPARE(target->durationSeconds, 0.0);
         // Only answers in a bubble with a project link their times.
-        QVERIFY(!ProjectAskRules::timeTarget(message(u"q"_s, AskChatMessage::Role::user, u"Hi"_s), &project, {a}));
-        QVERIFY(!ProjectAskRules::timeTarget(answer, nullptr, {a}));
+        QVERIFY(!ProjectChatRules::timeTarget(message(u"q"_s, AskChatMessage::Role::user, u"Hi"_s), &project, {a}));
+        QVERIFY(!ProjectChatRules::timeTarget(answer, nullptr, {a}));
         ProjectRowData bare;
-        QVERIFY(!ProjectAskRules::timeTarget(answer, &bare, {a}));
-        QCOMPARE(ProjectAskRules::sourceLabel(u"Kickoff notes · characters 1200-2400 · file"_s), u"Kickoff notes"_s);
+        QVERIFY(!ProjectChatRules::timeTarget(answer, &bare, {a}));
+        QCOMPARE(ProjectChatRules::sourceLabel(u"Kickoff notes · characters 1200-2400 · file"_s), u"Kickoff notes"_s);
     }
 
     void mentionOptions_data()
@@ -334,7 +334,7 @@ private slots:
                                                member(u"Cy"_s, u"cy@x.com"_s),
                                                member(u"Dee"_s, u"dee@x.com"_s)};
         QStringList got;
-        for (const ProjectChatMember &m : ProjectAskRules::mentionOptions(draft, members))
+        for (const ProjectChatMember &m : ProjectChatRules::mentionOptions(draft, members))
             got << m.name;
         QCOMPARE(got, names);
     }
@@ -342,13 +342,13 @@ private slots:
     void mentionKeys()
     {
         // Three rows: up from the first wraps to the third; down from the third to the first.
-        QCOMPARE(ProjectAskRules::previousIndex(0, 3), 2);
-        QCOMPARE(ProjectAskRules::nextIndex(2, 3), 0);
+        QCOMPARE(ProjectChatRules::previousIndex(0, 3), 2);
+        QCOMPARE(ProjectChatRules::nextIndex(2, 3), 0);
         // Five rows shrank to two while the fourth was highlighted: the second shows, down gives the first.
-        QCOMPARE(ProjectAskRules::clampedIndex(4, 2), 1);
-        QCOMPARE(ProjectAskRules::nextIndex(4, 2), 0);
-        QCOMPARE(ProjectAskRules::clampedIndex(0, 0), -1);
-        QCOMPARE(ProjectAskRules::chosenMentionDraft(member(u"Mara Lind"_s, u""_s)), u"@Mara Lind "_s);
+        QCOMPARE(ProjectChatRules::clampedIndex(4, 2), 1);
+        QCOMPARE(ProjectChatRules::nextIndex(4, 2), 0);
+        QCOMPARE(ProjectChatRules::clampedIndex(0, 0), -1);
+        QCOMPARE(ProjectChatRules::chosenMentionDraft(member(u"Mara Lind"_s, u""_s)), u"@Mara Lind "_s);
     }
 
     void routing_data()
@@ -388,7 +388,7 @@ private slots:
         reading.label = u"mar"_s;
         reading.candidates = members.mid(1, candidates);
         const QString draft = u"  @mar can you send the FAQ?\n"_s;
-        const ProjectChatRoute r = ProjectAskRules::route(hasText ? std::optional(u"Next steps"_s) : std::nullopt,
+        const ProjectChatRoute r = ProjectChatRules::route(hasText ? std::optional(u"Next steps"_s) : std::nullopt,
                                                           hasFiles, draft, reading, members);
         QCOMPARE(int(r.kind), route);
         QCOMPARE(r.candidates.size(), offered);
@@ -412,8 +412,8 @@ private slots:
         QTest::addColumn<QString>("recipient");
         QTest::addColumn<QString>("status");
         QTest::addColumn<bool>("draft");
-        QTest::addColumn<ProjectAskRules::ProjectAskSheet>("sheet");
-        using Sheet = ProjectAskRules::ProjectAskSheet;
+        QTest::addColumn<ProjectChatRules::TeammateAskSheet>("sheet");
+        using Sheet = ProjectChatRules::TeammateAskSheet;
         QTest::newRow("my draft") << "me" << "teo" << "open" << true << Sheet::edit;
         QTest::newRow("a draft of someone else's to me") << "teo" << "me" << "open" << true << Sheet::reply;
         QTest::newRow("an open ask to me") << "teo" << "me" << "open" << false << Sheet::reply;
@@ -429,14 +429,14 @@ private slots:
         QFETCH(QString, recipient);
         QFETCH(QString, status);
         QFETCH(bool, draft);
-        QFETCH(ProjectAskRules::ProjectAskSheet, sheet);
+        QFETCH(ProjectChatRules::TeammateAskSheet, sheet);
         ProjectAsk ask;
         ask.requesterId = requester;
         ask.recipientId = recipient;
         ask.status = status;
         ask.draft = draft;
         const QString viewer = requester.isEmpty() ? QString() : u"me"_s;
-        QCOMPARE(ProjectAskRules::sheetFor(ask, viewer), sheet);
+        QCOMPARE(ProjectChatRules::sheetFor(ask, viewer), sheet);
     }
 };
 

@@ -11,7 +11,7 @@
 #include "backend/NativeCaptureError.h"
 #include "backend/chat/TovrinSessionChatAPI.h"
 #include "projects/ProjectAskBubbleModel.h"
-#include "projects/ProjectAskLayout.h"
+#include "projects/ProjectChatLayout.h"
 #include "projects/ProjectAskViewModel.h"
 #include "backend/projects/ProjectAsksStore.h"
 
@@ -437,10 +437,10 @@ private slots:
         QFETCH(double, panel);
         QFETCH(double, width);
         QFETCH(double, x);
-        QCOMPARE(ProjectAskLayout::contentWidth(panel), width);
-        QCOMPARE(ProjectAskLayout::contentX(panel), x);
-        QCOMPARE(ProjectAskLayout::pickerHeight(2), 204.0);
-        QCOMPARE(ProjectAskLayout::pickerHeight(9), 420.0);
+        QCOMPARE(ProjectChatLayout::contentWidth(panel), width);
+        QCOMPARE(ProjectChatLayout::contentX(panel), x);
+        QCOMPARE(ProjectChatLayout::pickerHeight(2), 204.0);
+        QCOMPARE(ProjectChatLayout::pickerHeight(9), 420.0);
     }
 };
 

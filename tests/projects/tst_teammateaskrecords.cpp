@@ -1,8 +1,8 @@
 // The ask records' lenient reading, the status line, the size label, and the mention reader
 // over the worked examples of a five-member project.
 #include "backend/projects/ProjectAskMention.h"
-#include "projects/ProjectAskMembers.h"
-#include "backend/projects/ProjectAskRecords.h"
+#include "projects/TeammateAskMembers.h"
+#include "backend/projects/ProjectAsk.h"
 #include "support/FakeAccount.h"
 
 #include <QJsonArray>
@@ -244,7 +244,7 @@ private slots:
         account.displayName = "";
         ProjectRowData row;
         row.id = "p";
-        QVERIFY(ProjectAskMembers::askable(row, account).isEmpty());
+        QVERIFY(TeammateAskMembers::askable(row, account).isEmpty());
         ProjectCloudSnapshot snapshot;
         snapshot.members = {
             cloudMember("Owner", "owner@x", "owner", "active", ""),
@@ -259,7 +259,7 @@ private slots:
             cloudMember("You", "other@x", "member", "active", ""),
         };
         row.cloud = snapshot;
-        const auto members = ProjectAskMembers::askable(row, account);
+        const auto members = TeammateAskMembers::askable(row, account);
         QCOMPARE(members.size(), 3);
         QCOMPARE(members[0], member("Owner", "owner@x"));
         QCOMPARE(members[1], member("Me", "me@example.com", true));

@@ -3,7 +3,7 @@
 // with a file; the demo account sees the answer and downloads the file. Also who may do what.
 #include "design/NotificationCenter.h"
 #include "LocalBackendFixture.h"
-#include "projects/ProjectAskMembers.h"
+#include "projects/TeammateAskMembers.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Tasks.h"
@@ -123,7 +123,7 @@ private slots:
         QVERIFY(launch.cloud);
 
         // The mention names one teammate; the ask is created as a draft, then sent.
-        const QList<ProjectAskMember> members = ProjectAskMembers::askable(launch, me);
+        const QList<ProjectAskMember> members = TeammateAskMembers::askable(launch, me);
         const ProjectAskMention mention = ProjectAskMention::find("@Priya, can you share the launch slides?", members);
         QCOMPARE(int(mention.kind), int(ProjectAskMention::Kind::one));
         QCOMPARE(mention.member().email, "priya@example.com");

@@ -1,6 +1,6 @@
-#include "projects/ProjectAskViewBase.h"
+#include "projects/TeammateAskViewBase.h"
 #include "projects/ProjectScreenContext.h"
-#include "projects/ProjectAskMembers.h"
+#include "projects/TeammateAskMembers.h"
 
 #include "backend/AccountSession.h"
 #include "backend/projects/ProjectAsksStore.h"
@@ -8,9 +8,9 @@
 
 #include <QMetaObject>
 
-ProjectAskViewBase::ProjectAskViewBase(QObject *parent) : QObject(parent) {}
+TeammateAskViewBase::TeammateAskViewBase(QObject *parent) : QObject(parent) {}
 
-void ProjectAskViewBase::setAsks(ProjectAsksStore *asks)
+void TeammateAskViewBase::setAsks(ProjectAsksStore *asks)
 {
     if (m_asks == asks)
         return;
@@ -26,7 +26,7 @@ void ProjectAskViewBase::setAsks(ProjectAsksStore *asks)
     notifyView();
 }
 
-void ProjectAskViewBase::setAccount(AccountSession *account)
+void TeammateAskViewBase::setAccount(AccountSession *account)
 {
     if (m_account == account)
         return;
@@ -34,12 +34,12 @@ void ProjectAskViewBase::setAccount(AccountSession *account)
         disconnect(m_account, nullptr, this, nullptr);
     m_account = account;
     if (account)
-        connect(account, &AccountSession::changed, this, &ProjectAskViewBase::notifyView);
+        connect(account, &AccountSession::changed, this, &TeammateAskViewBase::notifyView);
     emit dependenciesChanged();
     notifyView();
 }
 
-void ProjectAskViewBase::setProjects(ProjectCloudStore *projects)
+void TeammateAskViewBase::setProjects(ProjectCloudStore *projects)
 {
     if (m_projects == projects)
         return;
@@ -47,12 +47,12 @@ void ProjectAskViewBase::setProjects(ProjectCloudStore *projects)
         disconnect(m_projects, nullptr, this, nullptr);
     m_projects = projects;
     if (projects)
-        connect(projects, &ProjectCloudStore::projectsChanged, this, &ProjectAskViewBase::notifyView);
+        connect(projects, &ProjectCloudStore::projectsChanged, this, &TeammateAskViewBase::notifyView);
     emit dependenciesChanged();
     notifyView();
 }
 
-void ProjectAskViewBase::setProjectId(const QString &id)
+void TeammateAskViewBase::setProjectId(const QString &id)
 {
     if (m_projectId == id)
         return;
@@ -61,7 +61,7 @@ void ProjectAskViewBase::setProjectId(const QString &id)
     notifyView();
 }
 
-void ProjectAskViewBase::setProject(const ProjectRowData &row)
+void TeammateAskViewBase::setProject(const ProjectRowData &row)
 {
     m_project = row;
     m_projectId = row.id;
@@ -69,7 +69,7 @@ void ProjectAskViewBase::setProject(const ProjectRowData &row)
     notifyView();
 }
 
-ProjectRowData ProjectAskViewBase::project() const
+ProjectRowData TeammateAskViewBase::project() const
 {
     if (m_project)
         return *m_project;
@@ -84,24 +84,24 @@ ProjectRowData ProjectAskViewBase::project() const
     return row;
 }
 
-QString ProjectAskViewBase::viewerId() const
+QString TeammateAskViewBase::viewerId() const
 {
     return m_account ? m_account->userId() : QString();
 }
 
-std::optional<ProjectAsk> ProjectAskViewBase::lookUp(const QString &askId) const
+std::optional<ProjectAsk> TeammateAskViewBase::lookUp(const QString &askId) const
 {
     if (!m_asks || askId.isEmpty())
         return std::nullopt;
     return m_asks->ask(askId, project());
 }
 
-QList<ProjectAskMember> ProjectAskViewBase::askableMembers() const
+QList<ProjectAskMember> TeammateAskViewBase::askableMembers() const
 {
-    return m_account ? ProjectAskMembers::askable(project(), *m_account) : QList<ProjectAskMember>();
+    return m_account ? TeammateAskMembers::askable(project(), *m_account) : QList<ProjectAskMember>();
 }
 
-QString ProjectAskViewBase::toneName(int tone)
+QString TeammateAskViewBase::toneName(int tone)
 {
     switch (ProjectAsk::Tone(tone)) {
     case ProjectAsk::Tone::needs:
@@ -116,13 +116,13 @@ QString ProjectAskViewBase::toneName(int tone)
     return QStringLiteral("waiting");
 }
 
-void ProjectAskViewBase::notifyView()
+void TeammateAskViewBase::notifyView()
 {
     refresh();
     emit viewChanged();
 }
 
-void ProjectAskViewBase::setContext(ProjectScreenContext *context)
+void TeammateAskViewBase::setContext(ProjectScreenContext *context)
 {
     if (m_context == context)
         return;

@@ -6,7 +6,7 @@
 #include "chat/AskChatMessage.h"
 #include "design/TranscriptTime.h"
 #include "backend/projects/ProjectAskMention.h"
-#include "backend/projects/ProjectAskRecords.h"
+#include "backend/projects/ProjectAsk.h"
 #include "backend/projects/ProjectRecords.h"
 
 #include <QList>
@@ -34,7 +34,7 @@ struct ProjectChatRoute
 
 // The project chat's rules that need no model: which session an answer's times link to, the
 // @mention list of the composer and its keys, and where a send goes.
-namespace ProjectAskRules {
+namespace ProjectChatRules {
 
 // The session an assistant answer talks about: the first source whose cleaned title names a
 // transcribed session of the project's timeline, else the latest of those sessions.
@@ -65,7 +65,7 @@ ProjectChatRoute route(const std::optional<QString> &text, bool hasAttachments, 
 
 // The sheet an ask opens from the chat: my draft to edit (with the teammates to choose from),
 // an ask to me to answer, my sent ask to rework (no recipient to choose), else its answer.
-enum class ProjectAskSheet { edit, reply, editSent, detail };
-ProjectAskSheet sheetFor(const ProjectAsk &ask, const QString &viewerId);
+enum class TeammateAskSheet { edit, reply, editSent, detail };
+TeammateAskSheet sheetFor(const ProjectAsk &ask, const QString &viewerId);
 
-} // namespace ProjectAskRules
+} // namespace ProjectChatRules

@@ -1,11 +1,11 @@
-#include "projects/ProjectAskMembers.h"
+#include "projects/TeammateAskMembers.h"
 
 #include "account/AccountRecords.h"
 #include "backend/AccountSession.h"
 
 #include <QSet>
 
-namespace ProjectAskMembers {
+namespace TeammateAskMembers {
 
 QList<ProjectAskMember> askable(const ProjectRowData &project, const AccountSession &account)
 {
@@ -39,4 +39,4 @@ QList<ProjectAskMember> askable(const ProjectRowData &project, const AccountSess
     return result;
 }
 
-} // namespace ProjectAskMembers
+} // namespace TeammateAskMembers

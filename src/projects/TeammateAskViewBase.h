@@ -4,7 +4,7 @@
 
 #include "backend/AccountSession.h"
 #include "backend/projects/ProjectAskMention.h"
-#include "backend/projects/ProjectAskRecords.h"
+#include "backend/projects/ProjectAsk.h"
 #include "backend/projects/ProjectAsksStore.h"
 #include "backend/projects/ProjectCloudStore.h"
 #include "backend/projects/ProjectRecords.h"
@@ -23,7 +23,7 @@
 // project store (the project's row, found by id), all three taken from the project screen's
 // context. A screen sets the context and the project id; tests may also give the project row
 // itself. Main thread only.
-class ProjectAskViewBase : public QObject
+class TeammateAskViewBase : public QObject
 {
     Q_OBJECT
     QML_ANONYMOUS
@@ -39,7 +39,7 @@ public:
     ProjectScreenContext *context() const { return m_context; }
     void setContext(ProjectScreenContext *context);
 
-    explicit ProjectAskViewBase(QObject *parent = nullptr);
+    explicit TeammateAskViewBase(QObject *parent = nullptr);
 
     ProjectAsksStore *asks() const { return m_asks; }
     AccountSession *account() const { return m_account; }

@@ -1,4 +1,4 @@
-#include "projects/ProjectAskRules.h"
+#include "projects/ProjectChatRules.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -6,7 +6,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace ProjectAskRules {
+namespace ProjectChatRules {
 
 namespace {
 
@@ -183,22 +183,22 @@ ProjectChatRoute route(const std::optional<QString> &text, bool hasAttachments, 
     return r;
 }
 
-ProjectAskSheet sheetFor(const ProjectAsk &ask, const QString &viewerId)
+TeammateAskSheet sheetFor(const ProjectAsk &ask, const QString &viewerId)
 {
     const bool mine = !viewerId.isEmpty() && ask.requesterId == viewerId;
     const bool open = ask.status != u"completed"_s;
     if (ask.draft && mine)
-        return ProjectAskSheet::edit;
+        return TeammateAskSheet::edit;
     if (open && !viewerId.isEmpty() && ask.recipientId == viewerId)
-        return ProjectAskSheet::reply;
+        return TeammateAskSheet::reply;
     if (open && mine)
-        return ProjectAskSheet::editSent;
-    return ProjectAskSheet::detail;
+        return TeammateAskSheet::editSent;
+    return TeammateAskSheet::detail;
 }
 
-} // namespace ProjectAskRules
+} // namespace ProjectChatRules
 
-QVariantList ProjectAskRules::shownSources(const QList<NativeChatSource> &sources)
+QVariantList ProjectChatRules::shownSources(const QList<NativeChatSource> &sources)
 {
     QVariantList list;
     for (const NativeChatSource &s : sources.mid(0, 5))

@@ -4,8 +4,8 @@
 
 class AccountSession;
 
-namespace ProjectAskMembers {
+namespace TeammateAskMembers {
 // The project's members who can be asked, in the snapshot's order, one per e-mail; the user's
 // own row is kept (as long as it is not removed) and shown under the account's name.
 QList<ProjectAskMember> askable(const ProjectRowData &project, const AccountSession &account);
-} // namespace ProjectAskMembers
+} // namespace TeammateAskMembers

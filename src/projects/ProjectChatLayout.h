@@ -5,14 +5,14 @@
 #include <QtQml/qqmlregistration.h>
 
 // The project chat's measures as its QML asks them.
-class ProjectAskLayout : public QObject
+class ProjectChatLayout : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
 
 public:
-    explicit ProjectAskLayout(QObject *parent = nullptr) : QObject(parent) {}
+    explicit ProjectChatLayout(QObject *parent = nullptr) : QObject(parent) {}
 
     static constexpr qreal maxContentWidth = 728;
 

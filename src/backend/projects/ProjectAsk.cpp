@@ -1,4 +1,4 @@
-#include "backend/projects/ProjectAskRecords.h"
+#include "backend/projects/ProjectAsk.h"
 
 #include <QJsonArray>
 #include <QLocale>

@@ -1,6 +1,6 @@
-#include "projects/ProjectAskMembersModel.h"
+#include "projects/TeammateAskMembersModel.h"
 
-ProjectAskMembersModel::ProjectAskMembersModel(QObject *parent)
+TeammateAskMembersModel::TeammateAskMembersModel(QObject *parent)
     : KeyedListModel<ProjectAskMember>([](const ProjectAskMember &m) { return m.id(); },
                                        {{"memberId", [](const ProjectAskMember &m) { return QVariant(m.id()); }},
                                         {"name", [](const ProjectAskMember &m) { return QVariant(m.name); }},

@@ -5,8 +5,8 @@
 
 // Members who can be asked, as the mention list, the picker and the sheets' menus show them;
 // keyed by the member's id (the e-mail lower-cased, else the name).
-class ProjectAskMembersModel : public KeyedListModel<ProjectAskMember>
+class TeammateAskMembersModel : public KeyedListModel<ProjectAskMember>
 {
 public:
-    explicit ProjectAskMembersModel(QObject *parent = nullptr);
+    explicit TeammateAskMembersModel(QObject *parent = nullptr);
 };
