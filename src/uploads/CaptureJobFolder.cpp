@@ -1,5 +1,4 @@
-// The queue's files: job files, staged audio, their sweep, and the results kept for later.
-#include "NativeCaptureUploader.h"
+#include "uploads/CaptureJobFolder.h"
 
 #include "NativeCaptureUploadJobCodec.h"
 #include "backend/NativeCaptureError.h"
@@ -9,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 
@@ -24,28 +24,34 @@ QString chunkName(const QString &captureId)
 
 } // namespace
 
+CaptureJobFolder::CaptureJobFolder(QString directory, std::function<QString()> inboxDirectory,
+                                   std::function<QString()> pendingCaptureDirectory)
+    : m_directory(std::move(directory))
+    , m_inboxDirectory(std::move(inboxDirectory))
+    , m_pendingCaptureDirectory(std::move(pendingCaptureDirectory))
+{
+}
+
 // Job files hold upload credentials: folders and files are the user's alone.
-bool NativeCaptureUploader::ensurePrivateDirectory(const QString &path)
+bool CaptureJobFolder::ensurePrivateDirectory(const QString &path)
 {
     if (QFileInfo::exists(path))
         return QFileInfo(path).isDir();
     return Folders::makePrivateDir(path);
 }
 
-// ---- Files ------------------------------------------------------------------------------------
+QString CaptureJobFolder::jobsDirectory() const { return m_directory + QLatin1Char('/') + jobsFolder; }
+QString CaptureJobFolder::filesDirectory() const { return m_directory + QLatin1Char('/') + filesFolder; }
 
-QString NativeCaptureUploader::jobsDirectory() const { return m_directory + QLatin1Char('/') + jobsFolder; }
-QString NativeCaptureUploader::filesDirectory() const { return m_directory + QLatin1Char('/') + filesFolder; }
-
-QString NativeCaptureUploader::jobPath(const QString &captureId) const
+QString CaptureJobFolder::jobPath(const QString &captureId) const
 {
     return jobsDirectory() + QLatin1Char('/') + captureId + QStringLiteral(".json");
 }
 
-std::optional<QString> NativeCaptureUploader::fileURL(const NativeCaptureUploadJob &job) const
+std::optional<QString> CaptureJobFolder::fileURL(const NativeCaptureUploadJob &job) const
 {
     if (job.location == NativeCaptureUploadJob::Location::recordingInbox) {
-        const QString inbox = m_services.inboxDirectory ? m_services.inboxDirectory() : QString();
+        const QString inbox = m_inboxDirectory ? m_inboxDirectory() : QString();
         return inbox + QLatin1Char('/') + job.uploadFileName;
     }
     if (!ensurePrivateDirectory(filesDirectory()))
@@ -53,7 +59,7 @@ std::optional<QString> NativeCaptureUploader::fileURL(const NativeCaptureUploadJ
     return filesDirectory() + QLatin1Char('/') + job.uploadFileName;
 }
 
-void NativeCaptureUploader::saveJob(const NativeCaptureUploadJob &job) const
+void CaptureJobFolder::saveJob(const NativeCaptureUploadJob &job) const
 {
     if (!ensurePrivateDirectory(m_directory) || !ensurePrivateDirectory(jobsDirectory()))
         throw NativeCaptureError::server(QStringLiteral("The upload queue folder could not be made."));
@@ -67,7 +73,7 @@ void NativeCaptureUploader::saveJob(const NativeCaptureUploadJob &job) const
     QFile::setPermissions(jobPath(job.captureId), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-std::optional<NativeCaptureUploadJob> NativeCaptureUploader::readJob(const QString &captureId) const
+std::optional<NativeCaptureUploadJob> CaptureJobFolder::readJob(const QString &captureId) const
 {
     QFile file(jobPath(captureId));
     if (!file.open(QIODevice::ReadOnly))
@@ -75,7 +81,7 @@ std::optional<NativeCaptureUploadJob> NativeCaptureUploader::readJob(const QStri
     return NativeCaptureUploadJobCodec::decode(file.readAll());
 }
 
-QList<NativeCaptureUploadJob> NativeCaptureUploader::savedJobs() const
+QList<NativeCaptureUploadJob> CaptureJobFolder::savedJobs() const
 {
     QList<NativeCaptureUploadJob> jobs;
     const QDir folder(jobsDirectory());
@@ -91,20 +97,20 @@ QList<NativeCaptureUploadJob> NativeCaptureUploader::savedJobs() const
     return jobs;
 }
 
-void NativeCaptureUploader::deleteJob(const QString &captureId) const
+void CaptureJobFolder::deleteJob(const QString &captureId) const
 {
     if (ensurePrivateDirectory(filesDirectory()))
         QFile::remove(filesDirectory() + QLatin1Char('/') + chunkName(captureId));
     QFile::remove(jobPath(captureId));
 }
 
-void NativeCaptureUploader::removeOrphanedCopies()
+void CaptureJobFolder::removeOrphanedCopies()
 {
     if (m_orphanedCopiesChecked)
         return;
     m_orphanedCopiesChecked = true;
 
-    const QString pending = m_services.pendingCaptureDirectory ? m_services.pendingCaptureDirectory() : QString();
+    const QString pending = m_pendingCaptureDirectory ? m_pendingCaptureDirectory() : QString();
     if (!pending.isEmpty()) {
         const QDir folder(pending);
         for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
@@ -146,38 +152,24 @@ void NativeCaptureUploader::removeOrphanedCopies()
     }
 }
 
-bool NativeCaptureUploader::belongsToCurrentAccount(const NativeCaptureUploadJob &job) const
+// A partial copy never carries the name the queue uploads from.
+QString CaptureJobFolder::stage(const QString &sourcePath, const QString &uploadFileName) const
 {
-    if (!job.ownerUserId || job.ownerUserId->isEmpty())
-        return true;
-    const QString current = m_account ? m_account->userId() : QString();
-    return *job.ownerUserId == current;
-}
-
-QString NativeCaptureUploader::finishedKey(const QString &owner, const QString &fileName) const
-{
-    return owner + QLatin1Char('\n') + fileName;
-}
-
-std::optional<NativeCaptureResult> NativeCaptureUploader::finishedResult(const QString &fileName) const
-{
-    const QString owner = m_account ? m_account->userId() : QString();
-    // Results of the signed-in account, or of a capture made while nobody was signed in.
-    for (const QString &key : {finishedKey(owner, fileName), finishedKey(QString(), fileName)}) {
-        const auto it = m_finishedResults.constFind(key);
-        if (it != m_finishedResults.cend())
-            return *it;
+    if (!ensurePrivateDirectory(m_directory) || !ensurePrivateDirectory(filesDirectory()))
+        throw NativeCaptureError::server(QStringLiteral("The upload queue folder could not be made."));
+    const QString target = filesDirectory() + QLatin1Char('/') + uploadFileName;
+    if (QFileInfo::exists(target))
+        return target;
+    const QString partial = filesDirectory() + QLatin1Char('/') + QLatin1Char('.') + uploadFileName + QStringLiteral(".partial");
+    QFile::remove(partial);
+    if (!QFile::copy(sourcePath, partial)) {
+        QFile::remove(partial);
+        throw NativeCaptureError::server(QStringLiteral("The audio file could not be copied for upload."));
     }
-    return std::nullopt;
+    QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!QFile::rename(partial, target)) {
+        QFile::remove(partial);
+        throw NativeCaptureError::server(QStringLiteral("The audio file could not be copied for upload."));
+    }
+    return target;
 }
-
-void NativeCaptureUploader::forgetFinishedResults()
-{
-    m_finishedResults.clear();
-}
-
-bool NativeCaptureUploader::isActive(const QString &captureId) const
-{
-    return m_activeJobs.contains(captureId) || readJob(captureId).has_value();
-}
-
