@@ -1,6 +1,6 @@
-// The account store's request layer: backend and database-service requests, time-outs by path,
-// the password sign-in gate and the error text of a refused request.
-#include "AccountStore.h"
+#include "account/AccountRequests.h"
+
+#include "account/AccountRecords.h"
 
 #include "backend/NativeBackendConfiguration.h"
 #include "backend/NativeCaptureError.h"
@@ -65,15 +65,26 @@ double retryAfterSeconds(const QByteArray &header)
 
 } // namespace
 
-QCoro::Task<QJsonValue> AccountStore::performJSONRequest(NativeSupabasePagination::FetchPage fetch, URLRequest request)
+AccountRequests::AccountRequests(NativeSupabasePagination::FetchPage fetch, Endpoints endpoints)
+    : m_fetch(std::move(fetch)), m_endpoints(std::move(endpoints))
+{
+}
+
+void AccountRequests::holdPasswordSignIn(const QDateTime &until)
+{
+    if (!m_passwordSignInRetryAt || *m_passwordSignInRetryAt < until)
+        m_passwordSignInRetryAt = until;
+}
+
+QCoro::Task<QJsonValue> AccountRequests::perform(URLRequest request)
 {
     const bool passwordSignIn = isPasswordSignIn(request);
     try {
-        const URLResponse response = co_await NativeSupabasePagination::data(std::move(request), std::move(fetch));
+        const URLResponse response = co_await NativeSupabasePagination::data(std::move(request), m_fetch);
         if (passwordSignIn) {
             if (response.status == 429) {
                 const double seconds = retryAfterSeconds(response.header("Retry-After"));
-                m_passwordSignInRetryAt = now().addMSecs(qint64(seconds * 1000));
+                m_passwordSignInRetryAt = m_endpoints.now().addMSecs(qint64(seconds * 1000));
                 throw NativeAccountError::http(429, L("Too many sign-in attempts. Please wait a moment before trying again."));
             }
             if (response.status >= 500)
@@ -97,10 +108,10 @@ QCoro::Task<QJsonValue> AccountStore::performJSONRequest(NativeSupabasePaginatio
     }
 }
 
-QCoro::Task<QJsonObject> AccountStore::requestJSON(QString path, QString method, std::optional<QJsonObject> body,
+QCoro::Task<QJsonObject> AccountRequests::requestJSON(QString path, QString method, std::optional<QJsonObject> body,
                                                    QString authorization)
 {
-    const QUrl url = NativeBackendConfiguration::join(backendBaseURL(), path);
+    const QUrl url = NativeBackendConfiguration::join(m_endpoints.backendBaseURL(), path);
     if (!url.isValid() || url.isEmpty())
         throw NativeAccountError::invalidBackendURL();
     URLRequest request;
@@ -119,17 +130,17 @@ QCoro::Task<QJsonObject> AccountStore::requestJSON(QString path, QString method,
         request.setHeader("Content-Type", "application/json; charset=utf-8");
         request.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
     }
-    const QJsonValue value = co_await performJSONRequest(m_deps.fetch, std::move(request));
+    const QJsonValue value = co_await perform(std::move(request));
     if (!value.isObject())
         throw NativeAccountError::invalidResponse();
     co_return value.toObject();
 }
 
-QCoro::Task<QJsonValue> AccountStore::requestSupabaseValue(QString path, QString method, std::optional<QJsonValue> body,
+QCoro::Task<QJsonValue> AccountRequests::requestSupabaseValue(QString path, QString method, std::optional<QJsonValue> body,
                                                            QString authorization,
                                                            QList<QPair<QString, QString>> extraHeaders)
 {
-    const auto base = supabaseBaseURL();
+    const auto base = m_endpoints.supabaseBaseURL();
     if (!base)
         throw NativeAccountError::invalidBackendURL();
     const QUrl relative(path, QUrl::StrictMode);
@@ -138,7 +149,7 @@ QCoro::Task<QJsonValue> AccountStore::requestSupabaseValue(QString path, QString
     const QUrl url = base->resolved(relative);
     if (!url.isValid())
         throw NativeAccountError::invalidBackendURL();
-    const QByteArray anonKey = supabaseAnonKey().toUtf8();
+    const QByteArray anonKey = m_endpoints.supabaseAnonKey().toUtf8();
     URLRequest request;
     request.url = url;
     request.method = method.toUtf8();
@@ -155,5 +166,5 @@ QCoro::Task<QJsonValue> AccountStore::requestSupabaseValue(QString path, QString
         else
             request.body = QJsonDocument(body->toObject()).toJson(QJsonDocument::Compact);
     }
-    co_return co_await performJSONRequest(m_deps.fetch, std::move(request));
+    co_return co_await perform(std::move(request));
 }
