@@ -1,6 +1,8 @@
 #pragma once
 
+#include "account/AccountBrowserSignIn.h"
 #include "account/AccountRecords.h"
+#include "account/AccountRequests.h"
 #include "backend/AccountSession.h"
 #include "backend/api/AccountCalls.h"
 #include "backend/api/TovrinNativeCaptureAPISupabase.h"
@@ -151,7 +153,7 @@ public:
     int authStateVersion() const { return m_authStateVersion; }
     bool didBootstrap() const { return m_didBootstrap; }
     qint64 sessionGeneration() const { return m_sessionGeneration; }
-    std::optional<QDateTime> passwordSignInRetryAt() const { return m_passwordSignInRetryAt; }
+    std::optional<QDateTime> passwordSignInRetryAt() const { return m_requests.passwordSignInRetryAt(); }
     std::optional<PendingProviderCalendar> pendingProviderCalendar() const { return m_pendingProviderCalendar; }
 
     bool isSignedIn() override;
@@ -206,9 +208,16 @@ public:
 
     // ---- Request layer
     QCoro::Task<QJsonObject> requestJSON(QString path, QString method, std::optional<QJsonObject> body,
-                                         QString authorization);
+                                         QString authorization)
+    {
+        return m_requests.requestJSON(std::move(path), std::move(method), std::move(body), std::move(authorization));
+    }
     QCoro::Task<QJsonValue> requestSupabaseValue(QString path, QString method, std::optional<QJsonValue> body,
-                                                 QString authorization, QList<QPair<QString, QString>> extraHeaders = {});
+                                                 QString authorization, QList<QPair<QString, QString>> extraHeaders = {})
+    {
+        return m_requests.requestSupabaseValue(std::move(path), std::move(method), std::move(body),
+                                               std::move(authorization), std::move(extraHeaders));
+    }
 
     // ---- Password sign-in, sign-up, reset
     QCoro::Task<> signIn();
@@ -219,7 +228,7 @@ public:
     // ---- Browser sign-in with PKCE
     std::optional<QUrl> oauthURL(const QString &provider, const QString &scopes, bool promptConsent);
     QString oauthCodeChallenge();
-    QString oauthCodeVerifier() const { return m_oauthCodeVerifier; }
+    QString oauthCodeVerifier() const { return m_browser.codeVerifier(); }
     static QString codeChallenge(const QString &verifier);
     QCoro::Task<QMap<QString, QString>> openOAuthSession(QUrl url);
     // The application's URL handler passes every "vantoq.native://auth/callback" URL here.
@@ -228,7 +237,7 @@ public:
     void cancelOAuthCallback();
     bool isWaitingForOAuthCallback() const;
     static QMap<QString, QString> oauthValues(const QUrl &url);
-    void setOAuthTimeoutMs(int ms) { m_oauthTimeoutMs = ms; }
+    void setOAuthTimeoutMs(int ms) { m_browser.setTimeoutMs(ms); }
 
     // ---- Refresh
     QCoro::Task<> refreshAccount() override;
@@ -340,8 +349,6 @@ private:
     QCoro::Task<QString> currentBackendAuthorizationToken();
     static std::optional<QString> metadataDisplayName(const std::optional<QJsonObject> &metadata);
 
-    QCoro::Task<QJsonValue> performJSONRequest(NativeSupabasePagination::FetchPage fetch,
-                                               TovrinNativeCaptureAPI::URLRequest request);
 
     QCoro::Task<QJsonObject> loadProfilePayload();
     QCoro::Task<QJsonObject> loadSettingsPayload();
@@ -372,6 +379,8 @@ private:
 
     AccountStoreDependencies m_deps;
     AccountStoreHooks m_hooks;
+    AccountRequests m_requests;
+    AccountBrowserSignIn m_browser;
 
     std::optional<NativeTermsUpdate> m_termsUpdate;
     NativeAccountProfile m_profile;
@@ -399,10 +408,6 @@ private:
     QSet<QString> m_aiConsentAccounts;
 
     QString m_termsUpdateHiddenVersion;
-    std::optional<QDateTime> m_passwordSignInRetryAt;
-    QString m_oauthCodeVerifier;
-    QSharedPointer<AccountWaitable> m_oauthWait;
-    int m_oauthTimeoutMs = 600'000;
     bool m_didBootstrap = false;
     std::optional<PendingProviderCalendar> m_pendingProviderCalendar;
     QSharedPointer<AccountWaitable> m_refreshRun;

@@ -4,7 +4,7 @@
 #include "backend/projects/ProjectAskAPI.h"
 #include "backend/projects/ProjectAsksStore.h"
 
-ProjectAskBubbleModel::ProjectAskBubbleModel(QObject *parent) : ProjectAskViewBase(parent) {}
+ProjectAskBubbleModel::ProjectAskBubbleModel(QObject *parent) : TeammateAskViewBase(parent) {}
 
 void ProjectAskBubbleModel::setAskId(const QString &id)
 {

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "projects/ProjectAskViewBase.h"
+#include "projects/TeammateAskViewBase.h"
 
 #include <QJsonObject>
 
 // The ask shown in place of a chat message: which section to draw (chosen afresh from the
 // store's copy and the viewer on every change), its texts, and the viewer's actions (send,
 // discard or withdraw, pin). The actions run in the store and finish even when the bubble goes.
-class ProjectAskBubbleModel : public ProjectAskViewBase
+class ProjectAskBubbleModel : public TeammateAskViewBase
 {
     Q_OBJECT
     QML_ELEMENT

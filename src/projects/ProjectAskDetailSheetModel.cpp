@@ -1,9 +1,9 @@
 #include "projects/ProjectAskDetailSheetModel.h"
 
 
-ProjectAskDetailSheetModel::ProjectAskDetailSheetModel(QObject *parent) : ProjectAskViewBase(parent)
+ProjectAskDetailSheetModel::ProjectAskDetailSheetModel(QObject *parent) : TeammateAskViewBase(parent)
 {
-    connect(this, &ProjectAskViewBase::dependenciesChanged, this, [this]() {
+    connect(this, &TeammateAskViewBase::dependenciesChanged, this, [this]() {
         m_result.setContext(m_context);
         m_result.setProjectId(m_projectId);
     });

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "projects/ProjectAskResultModel.h"
-#include "projects/ProjectAskViewBase.h"
+#include "projects/TeammateAskViewBase.h"
 
 // One ask in full with its answer, read-only: the ask as it was when the sheet opened.
-class ProjectAskDetailSheetModel : public ProjectAskViewBase
+class ProjectAskDetailSheetModel : public TeammateAskViewBase
 {
     Q_OBJECT
     QML_ELEMENT

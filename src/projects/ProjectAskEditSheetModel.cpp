@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-ProjectAskEditSheetModel::ProjectAskEditSheetModel(QObject *parent) : ProjectAskViewBase(parent) {}
+ProjectAskEditSheetModel::ProjectAskEditSheetModel(QObject *parent) : TeammateAskViewBase(parent) {}
 
 void ProjectAskEditSheetModel::setAskId(const QString &id)
 {

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "projects/ProjectAskMembersModel.h"
-#include "projects/ProjectAskViewBase.h"
+#include "projects/TeammateAskMembersModel.h"
+#include "projects/TeammateAskViewBase.h"
 
 #include <QJsonObject>
 
 // The author reworks an ask: request, what to share and (for a draft) the recipient; then
 // Save, Send (a changed draft is saved first), Discard / Withdraw, or a rewrite by the backend.
 // The ask is the one opened and every comparison is made against it. One operation at a time.
-class ProjectAskEditSheetModel : public ProjectAskViewBase
+class ProjectAskEditSheetModel : public TeammateAskViewBase
 {
     Q_OBJECT
     QML_ELEMENT
@@ -94,7 +94,7 @@ private:
     bool m_withMembers = true;
     std::optional<ProjectAsk> m_ask;
     QList<ProjectAskMember> m_members;
-    ProjectAskMembersModel m_choices;
+    TeammateAskMembersModel m_choices;
     QString m_request;
     QString m_deliverable;
     QString m_recipientId;

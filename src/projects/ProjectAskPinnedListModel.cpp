@@ -3,7 +3,7 @@
 #include "backend/projects/ProjectAsksStore.h"
 
 ProjectAskPinnedListModel::ProjectAskPinnedListModel(QObject *parent)
-    : ProjectAskViewBase(parent),
+    : TeammateAskViewBase(parent),
       m_rows([](const ProjectAskPinnedRow &r) { return r.askId; },
              {{"askId", [](const ProjectAskPinnedRow &r) { return QVariant(r.askId); }},
               {"label", [](const ProjectAskPinnedRow &r) { return QVariant(r.label); }},

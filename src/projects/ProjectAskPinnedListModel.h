@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/KeyedListModel.h"
-#include "projects/ProjectAskViewBase.h"
+#include "projects/TeammateAskViewBase.h"
 
 // One pinned ask as its row shows it.
 struct ProjectAskPinnedRow
@@ -17,7 +17,7 @@ struct ProjectAskPinnedRow
 // The project's pinned asks (the store's selection, in its order) and unpinning one: the row
 // leaves at once (the store clears the flag first) and comes back with the error when the
 // request fails. One unpin at a time.
-class ProjectAskPinnedListModel : public ProjectAskViewBase
+class ProjectAskPinnedListModel : public TeammateAskViewBase
 {
     Q_OBJECT
     QML_ELEMENT

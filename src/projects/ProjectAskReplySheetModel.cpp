@@ -9,7 +9,7 @@
 #include <QFileInfo>
 
 ProjectAskReplySheetModel::ProjectAskReplySheetModel(QObject *parent)
-    : ProjectAskViewBase(parent),
+    : TeammateAskViewBase(parent),
       m_files([](const ProjectAskFileRow &r) { return r.path; },
               {{"path", [](const ProjectAskFileRow &r) { return QVariant(r.path); }},
                {"name", [](const ProjectAskFileRow &r) { return QVariant(r.name); }},

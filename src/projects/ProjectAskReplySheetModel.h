@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/KeyedListModel.h"
-#include "projects/ProjectAskMembersModel.h"
+#include "projects/TeammateAskMembersModel.h"
 #include "projects/ProjectAskResultModel.h"
-#include "projects/ProjectAskViewBase.h"
+#include "projects/TeammateAskViewBase.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -12,7 +12,7 @@
 
 // The recipient answers an ask: notes, links and up to three files (uploaded one after another
 // as they are picked), sent as one "reply"; or "Not me" passes it to another teammate.
-class ProjectAskReplySheetModel : public ProjectAskViewBase
+class ProjectAskReplySheetModel : public TeammateAskViewBase
 {
     Q_OBJECT
     QML_ELEMENT
@@ -102,7 +102,7 @@ private:
 
     QString m_askId;
     std::optional<ProjectAsk> m_ask;
-    ProjectAskMembersModel m_others;
+    TeammateAskMembersModel m_others;
     QString m_notes;
     QString m_links;
     QList<ProjectAskFile> m_fileList;

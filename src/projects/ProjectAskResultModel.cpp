@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 
 ProjectAskResultModel::ProjectAskResultModel(QObject *parent)
-    : ProjectAskViewBase(parent),
+    : TeammateAskViewBase(parent),
       m_links([](const ProjectAskLinkRow &r) { return r.text; },
               {{"address", [](const ProjectAskLinkRow &r) { return QVariant(r.text); }},
                {"title", [](const ProjectAskLinkRow &r) { return QVariant(r.title); }}}),

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/KeyedListModel.h"
-#include "projects/ProjectAskViewBase.h"
+#include "projects/TeammateAskViewBase.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -28,7 +28,7 @@ struct ProjectAskFileRow
 // http and https addresses with a host), files, the next move and what is still open. A file
 // is downloaded and handed to the desktop, one at a time; a file that could run is shown in
 // its folder instead.
-class ProjectAskResultModel : public ProjectAskViewBase
+class ProjectAskResultModel : public TeammateAskViewBase
 {
     Q_OBJECT
     QML_ELEMENT

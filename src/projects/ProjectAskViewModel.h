@@ -6,10 +6,10 @@
 #include "chat/ChatAnswerStream.h"
 #include "chat/AskAttachFlow.h"
 #include "chat/AskConversation.h"
-#include "projects/ProjectAskRules.h"
+#include "projects/ProjectChatRules.h"
 #include "chat/AskChatMessage.h"
 #include "projects/ProjectChatPhase.h"
-#include "projects/ProjectAskMembersModel.h"
+#include "projects/TeammateAskMembersModel.h"
 #include "backend/projects/ProjectRecords.h"
 
 #include <QCoroTask>
@@ -342,8 +342,8 @@ private:
     bool m_didLoadSavedHistory = false;
     int m_mentionIndex = 0;
     std::optional<ProjectChatRoute> m_picker;
-    ProjectAskMembersModel m_mentionRows;
-    ProjectAskMembersModel m_pickerRows;
+    TeammateAskMembersModel m_mentionRows;
+    TeammateAskMembersModel m_pickerRows;
     QMetaObject::Connection m_accountTips;
     QMetaObject::Connection m_asksRows;
 

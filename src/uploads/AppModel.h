@@ -31,6 +31,7 @@ class QQmlEngine;
 class NativeSessionStore;
 class NetworkPath;
 class RecorderController;
+class RecordingClassJoin;
 class RecordingLibrary;
 
 // A save that found no usable sign-in.
@@ -224,7 +225,6 @@ private:
     void failureNotice(const QString &id);
     void scheduleRetry();
     QCoro::Task<> withdrawAndDelete(RecordingManifest manifest, QString outboxFolder);
-    QCoro::Task<> joinPendingClasses(QStringList ids);
     void setStatus(const QString &id, std::optional<UploadStatus> status);
     void queueForSaving(const QString &id);
     bool isDeletedCapture(const QString &captureId) const;
@@ -240,7 +240,7 @@ private:
     QHash<QString, UploadStatus> m_uploadStatus;
     bool m_isOnline = true;
     QHash<QString, std::function<void(QString)>> m_onSessionSaved;
-    QSet<QString> m_joiningClass;
+    RecordingClassJoin *m_classJoin = nullptr;
     std::optional<SessionRowData> m_recordingToOpen;
     QStringList m_queue;
     QHash<QString, CaptureUploadCancel> m_sending;

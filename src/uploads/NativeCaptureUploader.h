@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CaptureJobFolder.h"
 #include "NativeCaptureUploadStatus.h"
 #include "NativeProgressiveCapture.h"
 #include "backend/capture/CaptureClient.h"
@@ -127,19 +128,9 @@ public:
     bool serverReachable() const { return m_serverReachable; }
 
     // ---- Files ----
-    QString directory() const { return m_directory; }
-    QString jobsDirectory() const;
-    QString filesDirectory() const;
-    QString jobPath(const QString &captureId) const;
-    // The job's audio; nothing for a staged job when the "files" folder cannot be made.
-    std::optional<QString> fileURL(const NativeCaptureUploadJob &job) const;
-    // Throws NativeCaptureError when the file cannot be written.
-    void saveJob(const NativeCaptureUploadJob &job) const;
-    std::optional<NativeCaptureUploadJob> readJob(const QString &captureId) const;
-    QList<NativeCaptureUploadJob> savedJobs() const;
-    void deleteJob(const QString &captureId) const;
-    // Removes the pending copies and staged files no job claims; once per uploader.
-    void removeOrphanedCopies();
+    // The queue's folder: its job files and staged audio.
+    CaptureJobFolder &jobs() { return m_jobs; }
+    const CaptureJobFolder &jobs() const { return m_jobs; }
     bool belongsToCurrentAccount(const NativeCaptureUploadJob &job) const;
 
     // ---- Retry schedule ----
@@ -169,9 +160,6 @@ private:
     };
     using Outcome = std::variant<NativeCaptureResult, std::exception_ptr>;
 
-    // A private folder, made when missing; false when it cannot be.
-    static bool ensurePrivateDirectory(const QString &path);
-
     // Status and connectivity
     void setStatus(const NativeCaptureUploadStatus &status, const NativeCaptureUploadJob &job);
     NativeCaptureUploadStatus resumedStatus(const NativeCaptureUploadJob &job) const;
@@ -190,7 +178,6 @@ private:
     QCoro::Task<> cancel(QString fileName, NativeCaptureUploadJob job);
 
     // Enqueueing
-    QString stage(const QString &sourcePath, const QString &uploadFileName, const QString &captureId);
     QCoro::Task<> startIfNeeded(NativeCaptureUploadJob job, HTTPRequest request);
     QCoro::Task<NativeCaptureResult> wait(const QString &captureId);
 
@@ -237,7 +224,7 @@ private:
     void launch(QCoro::Task<> task);
     QString finishedKey(const QString &owner, const QString &fileName) const;
 
-    QString m_directory;
+    CaptureJobFolder m_jobs;
     Clock &m_clock;
     QPointer<NetworkPath> m_network;
     QPointer<AccountSession> m_account;
@@ -269,5 +256,4 @@ private:
     QHash<QString, quint64> m_jobPollers;
     QList<std::shared_ptr<Transfer>> m_transfers;
     quint64 m_nextGeneration = 1;
-    bool m_orphanedCopiesChecked = false;
 };

@@ -3,10 +3,6 @@ if(TARGET tst_singleinstance)
   add_dependencies(tst_singleinstance tovrin)
   set_tests_properties(tst_singleinstance PROPERTIES TIMEOUT 180)
 endif()
-# The inbox's end-to-end test starts the real local backend.
-if(TARGET tst_inbox_e2e)
-  add_dependencies(tst_inbox_e2e tovrin-localbackend)
-endif()
 # The quit test records the test sound server's microphone; the capture tests play into and
 # switch the same devices, so the two take the sound server in turn.
 if(TARGET tst_quit)

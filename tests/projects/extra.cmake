@@ -6,21 +6,13 @@ endif()
 if(TARGET tst_projectlinks_e2e)
   tovrin_test_uses(tst_projectlinks_e2e app)
 endif()
-# The project store against the local backend (rows, fallback, create, invite).
-if(TARGET tst_projectstore_e2e)
-  add_dependencies(tst_projectstore_e2e tovrin-localbackend)
-endif()
 # The projects page's create flow runs against the local backend binary.
 if(TARGET tst_projectspage_e2e)
   add_dependencies(tst_projectspage_e2e tovrin-localbackend)
 endif()
-# The contributions end to end: member tasks written against the local backend binary.
-if(TARGET tst_contributions_e2e)
-  add_dependencies(tst_contributions_e2e tovrin-localbackend)
-endif()
 # The asks between teammates, end to end against the local backend binary.
-if(TARGET tst_projectasks_e2e)
-  add_dependencies(tst_projectasks_e2e tovrin-localbackend)
+if(TARGET tst_teammateasks_e2e)
+  add_dependencies(tst_teammateasks_e2e tovrin-localbackend)
 endif()
 # The Overview tab's weekly workspace: end to end against the local backend binary.
 if(TARGET tst_projectweekly_e2e)
@@ -34,3 +26,9 @@ endif()
 if(TARGET tst_projectmembers_e2e)
   add_dependencies(tst_projectmembers_e2e tovrin-localbackend)
 endif()
+# The project Ask chat and the files and timeline tabs end to end start the real local backend.
+foreach(test_name IN ITEMS tst_projectchat_e2e tst_projecttimeline_e2e)
+  if(TARGET ${test_name})
+    add_dependencies(${test_name} tovrin-localbackend)
+  endif()
+endforeach()

@@ -6,3 +6,11 @@ if(TARGET tst_iconscale)
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;QT_SCALE_FACTOR=${scale}")
   endforeach()
 endif()
+# The inbox's end-to-end test starts the real local backend.
+if(TARGET tst_inbox_e2e)
+  add_dependencies(tst_inbox_e2e tovrin-localbackend)
+endif()
+# The inbox views include the notification settings page the bell leads to.
+if(TARGET tst_inboxviews)
+  tovrin_test_uses(tst_inboxviews settings)
+endif()

@@ -2,3 +2,7 @@
 if(TARGET tst_transcript_e2e)
   add_dependencies(tst_transcript_e2e tovrin-localbackend)
 endif()
+# The transcript tab is drawn inside the session screen it belongs to.
+if(TARGET tst_transcriptscreens)
+  tovrin_test_uses(tst_transcriptscreens sessions)
+endif()

@@ -208,7 +208,7 @@ void TestCaptureUploadFlows::pollingRenewsTheTokenOnce()
     server.on("GET", QStringLiteral("/api/native/capture-status"), FakeReply::json(QJsonObject{{"stage", "transcribing"}}));
 
     NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, &services.account, services.make());
-    uploader.saveJob(job);
+    uploader.jobs().saveJob(job);
     Tasks::launch(uploader.restoreActiveJobs(), &uploader);
 
     QVERIFY(waitUntil([&] { return uploader.statuses().value(job.uploadFileName) == NativeCaptureUploadStatus::retryingSoon(); }));
@@ -221,7 +221,7 @@ void TestCaptureUploadFlows::pollingRenewsTheTokenOnce()
         QCOMPARE(asked.last().header("Authorization"), QByteArray("Bearer fresh"));
 
     // Booked on the retry schedule, still waiting for its server job.
-    const auto saved = uploader.readJob(job.captureId);
+    const auto saved = uploader.jobs().readJob(job.captureId);
     QVERIFY(saved.has_value());
     QCOMPARE(saved->phase, std::optional(NativeCaptureUploadJob::Phase::processing));
     QCOMPARE(saved->resendAttempts, std::optional(1));
@@ -286,7 +286,7 @@ void TestCaptureUploadFlows::whoHearsOfAFinishedCapture()
     server.on("GET", QStringLiteral("/api/native/capture-status"), FakeReply::json(QJsonObject{{"stage", "saving"}}));
 
     NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, &services.account, services.make());
-    uploader.saveJob(job);
+    uploader.jobs().saveJob(job);
     Tasks::launch(uploader.restoreActiveJobs(), &uploader);
     QVERIFY(waitUntil([&] { return !server.requestsTo("POST", QStringLiteral("/api/uploads/complete")).isEmpty(); }));
     if (meanwhile == QLatin1String("switch"))
@@ -335,7 +335,7 @@ void TestCaptureUploadFlows::connectivityFailureWhileOnlineBooksAResume()
              NativeCaptureError::Kind::queuedForUpload);
 
     // Saved and booked: the network looked up, so no change of it would bring the job back.
-    const auto saved = uploader.readJob(job.captureId);
+    const auto saved = uploader.jobs().readJob(job.captureId);
     QVERIFY(saved.has_value());
     QCOMPARE(saved->resendAttempts, std::optional(1));
     QVERIFY(saved->retryAfter.has_value());
@@ -343,10 +343,10 @@ void TestCaptureUploadFlows::connectivityFailureWhileOnlineBooksAResume()
     QCOMPARE(uploader.statuses().value(saved->uploadFileName), NativeCaptureUploadStatus::retryingSoon());
 
     // Staged whole under its own name, private, with no partial copy left behind.
-    const QString staged = uploader.filesDirectory() + QLatin1Char('/') + job.captureId + QStringLiteral("-talk.wav");
+    const QString staged = uploader.jobs().filesDirectory() + QLatin1Char('/') + job.captureId + QStringLiteral("-talk.wav");
     QCOMPARE(QFileInfo(staged).size(), 4096);
     QCOMPARE(QFile::permissions(staged) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
-    QCOMPARE(QDir(uploader.filesDirectory()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(staged).fileName()});
+    QCOMPARE(QDir(uploader.jobs().filesDirectory()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(staged).fileName()});
 }
 
 void TestCaptureUploadFlows::streamedRecordingSkipsTheTransfer_data()
@@ -396,7 +396,7 @@ void TestCaptureUploadFlows::streamedRecordingSkipsTheTransfer()
         // Nobody to complete it for now: the caller is let go and the job booked again.
         QVERIFY(!result.has_value());
         QCOMPARE(kind, NativeCaptureError::Kind::queuedForUpload);
-        const auto saved = uploader.readJob(job.captureId);
+        const auto saved = uploader.jobs().readJob(job.captureId);
         QVERIFY(saved.has_value());
         QCOMPARE(saved->phase, std::optional(NativeCaptureUploadJob::Phase::completing));
         QCOMPARE(saved->location, NativeCaptureUploadJob::Location::recordingInbox);
@@ -408,7 +408,7 @@ void TestCaptureUploadFlows::streamedRecordingSkipsTheTransfer()
     QVERIFY(result.has_value());
     QCOMPARE(result->id, QStringLiteral("s1"));
     QCOMPARE(services.removedInbox, QStringList{QStringLiteral("rec.m4a")});
-    QVERIFY(!QFile::exists(uploader.jobPath(job.captureId)));
+    QVERIFY(!QFile::exists(uploader.jobs().jobPath(job.captureId)));
     QCOMPARE(server.requestsTo("POST", QStringLiteral("/api/uploads/complete")).size(), gaveUp ? 0 : 1);
     QCOMPARE(server.requestsTo("POST", QStringLiteral("/api/uploads/begin")).size(), gaveUp ? 1 : 0);
     QCOMPARE(server.requestsTo("POST", QStringLiteral("/api/native/complete-recording")).size(), gaveUp ? 1 : 0);
@@ -514,7 +514,7 @@ void TestCaptureUploadFlows::cancellingAbandonsTheRunningTransfer()
     QVERIFY(*outcome != QStringLiteral("result"));
     QVERIFY(waitUntil([&] { return storage.openConnections() == 0; }));
     QVERIFY(!uploader.isActive(job.captureId));
-    QVERIFY(!QFile::exists(uploader.filesDirectory() + QLatin1Char('/') + job.captureId + QStringLiteral("-talk.wav")));
+    QVERIFY(!QFile::exists(uploader.jobs().filesDirectory() + QLatin1Char('/') + job.captureId + QStringLiteral("-talk.wav")));
     QVERIFY(services.notices.isEmpty());
 }
 
@@ -539,7 +539,7 @@ void TestCaptureUploadFlows::callerOfAResendDeletedMeanwhileIsLetGo()
     processing.uploadFileName = job.captureId + QStringLiteral("-talk.wav");
     processing.phase = NativeCaptureUploadJob::Phase::processing;
     processing.storagePath = QStringLiteral("me/resent.m4a");
-    uploader.saveJob(processing);
+    uploader.jobs().saveJob(processing);
 
     std::optional<QString> outcome;
     Tasks::launch<NativeCaptureResult>(uploader.upload(job, audio, AccountCalls::grantOf(QStringLiteral("old"))), &uploader,
@@ -563,7 +563,7 @@ void TestCaptureUploadFlows::overlappingPassesContinueAJobOnce()
     job.phase = NativeCaptureUploadJob::Phase::completing;
     job.storagePath = QStringLiteral("me/overlap.m4a");
     NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, &services.account, services.make());
-    uploader.saveJob(job);
+    uploader.jobs().saveJob(job);
 
     // At launch and as the window comes to the front, say.
     Tasks::launch(uploader.restoreActiveJobs(), &uploader);
@@ -635,7 +635,7 @@ void TestCaptureUploadFlows::storageRefusalsOnTheReferenceServer()
     const QString heard = *outcome == queued ? services.failures.value(0).section(QStringLiteral(": "), 1) : *outcome;
     QCOMPARE(heard, sentence);
     QVERIFY(waitUntil([&] { return !uploader.isActive(job.captureId); }));
-    QVERIFY(!QFile::exists(uploader.jobPath(job.captureId)));
+    QVERIFY(!QFile::exists(uploader.jobs().jobPath(job.captureId)));
     QCOMPARE(peer.count(QStringLiteral("POST")), posts);
     for (const QString &line : peer.log()) {
         // Refused at the first piece; nothing follows a creation over the maximum.

@@ -331,12 +331,12 @@ void TestCaptureUploadQueue::completionFailuresFollowTheRetryWaits()
     job.storagePath = QStringLiteral("x/y.m4a");
     job.ownerUserId = m_accountId;
     job.createdAt = clock.now();
-    uploader.saveJob(job);
+    uploader.jobs().saveJob(job);
 
     QList<double> booked;
     QList<QDateTime> retryTimes;
     QObject::connect(&uploader, &NativeCaptureUploader::statusesChanged, &uploader, [&] {
-        const auto saved = uploader.readJob(job.captureId);
+        const auto saved = uploader.jobs().readJob(job.captureId);
         if (saved && saved->resendAttempts && saved->resendAttempts.value() > booked.size()) {
             booked.append(saved->resendAttempts.value());
             retryTimes.append(*saved->retryAfter);
@@ -380,8 +380,8 @@ void TestCaptureUploadQueue::restorePassOverEveryOrphanState()
         return job;
     };
     auto stageAudio = [&](const NativeCaptureUploadJob &job) {
-        QDir().mkpath(uploader.filesDirectory());
-        writeWav(uploader.filesDirectory() + QLatin1Char('/') + job.uploadFileName, 4096);
+        QDir().mkpath(uploader.jobs().filesDirectory());
+        writeWav(uploader.jobs().filesDirectory() + QLatin1Char('/') + job.uploadFileName, 4096);
     };
 
     NativeCaptureUploadJob anonymous = make(QStringLiteral("anon"), 1);
@@ -406,20 +406,20 @@ void TestCaptureUploadQueue::restorePassOverEveryOrphanState()
     stale.tusOffset = 2048;
     stageAudio(stale);
     for (const auto &job : {anonymous, deleted, foreign, missingAudio, later, ready, due, stale})
-        uploader.saveJob(job);
-    QFile corrupt(uploader.jobPath(QStringLiteral("corrupt")));
+        uploader.jobs().saveJob(job);
+    QFile corrupt(uploader.jobs().jobPath(QStringLiteral("corrupt")));
     QVERIFY(corrupt.open(QIODevice::WriteOnly));
     corrupt.write("{\"captureId\": \"corrupt\"");
     corrupt.close();
 
     // Job files are private: they carry upload tokens.
-    QCOMPARE(QFileInfo(uploader.jobsDirectory()).permissions() & 0x0077, QFileDevice::Permissions());
-    QCOMPARE(QFile::permissions(uploader.jobPath(ready.captureId)),
+    QCOMPARE(QFileInfo(uploader.jobs().jobsDirectory()).permissions() & 0x0077, QFileDevice::Permissions());
+    QCOMPARE(QFile::permissions(uploader.jobs().jobPath(ready.captureId)),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
 
     // Oldest first; the corrupt file is skipped and left.
     QStringList order;
-    for (const auto &job : uploader.savedJobs())
+    for (const auto &job : uploader.jobs().savedJobs())
         order.append(job.captureId.left(7));
     QCOMPARE(order, (QStringList{"anon000", "deleted", "foreign", "missing", "later00", "ready00", "due0000", "stale00"}));
 
@@ -430,28 +430,28 @@ void TestCaptureUploadQueue::restorePassOverEveryOrphanState()
     Tasks::launch(uploader.restoreActiveJobs(), &uploader, [&] { done = true; });
     QVERIFY(waitFor([&] { return done; }));
 
-    QVERIFY(!QFile::exists(uploader.jobPath(anonymous.captureId)));
-    QVERIFY(!QFile::exists(uploader.jobPath(deleted.captureId)));
-    QVERIFY(QFile::exists(uploader.jobPath(foreign.captureId)));
-    QVERIFY(QFile::exists(uploader.jobPath(QStringLiteral("corrupt"))));
+    QVERIFY(!QFile::exists(uploader.jobs().jobPath(anonymous.captureId)));
+    QVERIFY(!QFile::exists(uploader.jobs().jobPath(deleted.captureId)));
+    QVERIFY(QFile::exists(uploader.jobs().jobPath(foreign.captureId)));
+    QVERIFY(QFile::exists(uploader.jobs().jobPath(QStringLiteral("corrupt"))));
     QVERIFY(!uploader.isActive(QStringLiteral("corrupt")));
-    QVERIFY(!QFile::exists(uploader.jobPath(missingAudio.captureId)));
+    QVERIFY(!QFile::exists(uploader.jobs().jobPath(missingAudio.captureId)));
     QCOMPARE(recorder.failures, QStringList{missingAudio.captureId + QStringLiteral(": The recording file is no longer on this computer.")});
 
     // Waiting for its time: booked about sixty seconds out.
     QVERIFY(std::any_of(recorder.waits.cbegin(), recorder.waits.cend(), [](double w) { return w > 59 && w <= 60; }));
-    QVERIFY(uploader.readJob(later.captureId).has_value());
+    QVERIFY(uploader.jobs().readJob(later.captureId).has_value());
 
     // Resumed with a fresh ticket and its first piece on the way.
     QVERIFY(recorder.placeholders.contains(QStringLiteral("native-session-") + ready.captureId));
     QVERIFY(uploader.isActive(ready.captureId));
-    const auto resumed = uploader.readJob(ready.captureId);
+    const auto resumed = uploader.jobs().readJob(ready.captureId);
     QVERIFY(resumed.has_value());
     QCOMPARE(resumed->phase, std::optional(NativeCaptureUploadJob::Phase::uploading));
     QVERIFY(resumed->tusURL.has_value());
 
     // The stale address was forgotten once and a new upload begun from the start.
-    const auto restarted = uploader.readJob(stale.captureId);
+    const auto restarted = uploader.jobs().readJob(stale.captureId);
     QVERIFY(restarted.has_value());
     QVERIFY(uploader.isActive(stale.captureId));
     QVERIFY2(restarted->tusURL.value_or(QString()).startsWith(m_backend.baseUrl.toString() + QStringLiteral("/storage/")),
@@ -465,16 +465,16 @@ void TestCaptureUploadQueue::restorePassOverEveryOrphanState()
     done = false;
     Tasks::launch(uploader.restoreActiveJobs(), &uploader, [&] { done = true; });
     QVERIFY(waitFor([&] { return done; }));
-    QCOMPARE(uploader.readJob(foreign.captureId), std::optional(foreign));
+    QCOMPARE(uploader.jobs().readJob(foreign.captureId), std::optional(foreign));
 
     // Cancelling by file name finds a job that only waits on disk, and removes its staged copy.
-    QVERIFY(QFile::exists(uploader.jobPath(later.captureId)));
+    QVERIFY(QFile::exists(uploader.jobs().jobPath(later.captureId)));
     stageAudio(later);
     done = false;
     Tasks::launch(uploader.cancelUploadForFileName(later.uploadFileName), &uploader, [&] { done = true; });
     QVERIFY(waitFor([&] { return done; }));
-    QVERIFY(!QFile::exists(uploader.jobPath(later.captureId)));
-    QVERIFY(!QFile::exists(uploader.filesDirectory() + QLatin1Char('/') + later.uploadFileName));
+    QVERIFY(!QFile::exists(uploader.jobs().jobPath(later.captureId)));
+    QVERIFY(!QFile::exists(uploader.jobs().filesDirectory() + QLatin1Char('/') + later.uploadFileName));
     QVERIFY(m_backend.reset());
 }
 
@@ -497,15 +497,15 @@ void TestCaptureUploadQueue::sweepKeepsWhatJobsClaim()
     {
         NativeCaptureUploader uploader(dir.path(), clock, nullptr, &recorder.account, services);
         const NativeCaptureUploadJob job = freshJob();
-        uploader.saveJob(job);
-        QVERIFY(QDir().mkpath(uploader.filesDirectory() + QStringLiteral("/folder")));
-        const QString files = uploader.filesDirectory() + QLatin1Char('/');
+        uploader.jobs().saveJob(job);
+        QVERIFY(QDir().mkpath(uploader.jobs().filesDirectory() + QStringLiteral("/folder")));
+        const QString files = uploader.jobs().filesDirectory() + QLatin1Char('/');
         touch(files + job.uploadFileName);
         touch(files + job.captureId + QStringLiteral("-other-name.wav"));
         touch(files + QStringLiteral("tus-") + job.captureId + QStringLiteral(".chunk"));
         touch(files + QStringLiteral("stray.wav"));
         touch(files + QStringLiteral("tus-ffff.chunk"));
-        uploader.removeOrphanedCopies();
+        uploader.jobs().removeOrphanedCopies();
         QVERIFY(!QFile::exists(pending.filePath(QStringLiteral("left-from-last-run.m4a"))));
         QVERIFY(QFileInfo(pending.filePath(QStringLiteral("sub"))).isDir());
         QVERIFY(QFile::exists(files + job.uploadFileName));
@@ -517,18 +517,18 @@ void TestCaptureUploadQueue::sweepKeepsWhatJobsClaim()
 
         // Once per process.
         touch(files + QStringLiteral("stray.wav"));
-        uploader.removeOrphanedCopies();
+        uploader.jobs().removeOrphanedCopies();
         QVERIFY(QFile::exists(files + QStringLiteral("stray.wav")));
     }
     {
         // One unreadable job file: nothing in "files" may go.
         NativeCaptureUploader uploader(dir.path(), clock, nullptr, &recorder.account, services);
-        QFile corrupt(uploader.jobPath(QStringLiteral("bad")));
+        QFile corrupt(uploader.jobs().jobPath(QStringLiteral("bad")));
         QVERIFY(corrupt.open(QIODevice::WriteOnly));
         corrupt.write("not json");
         corrupt.close();
-        uploader.removeOrphanedCopies();
-        QVERIFY(QFile::exists(uploader.filesDirectory() + QStringLiteral("/stray.wav")));
+        uploader.jobs().removeOrphanedCopies();
+        QVERIFY(QFile::exists(uploader.jobs().filesDirectory() + QStringLiteral("/stray.wav")));
     }
 }
 

@@ -1,17 +1,19 @@
 #include "backend/auth/SupabaseAuthClient.h"
 
-#include "backend/auth/NativeAgeGate.h"
 #include "backend/api/HTTPTransport.h"
-#include "backend/NativeBackendConfiguration.h"
+#include "backend/auth/NativeAgeGate.h"
 #include "backend/auth/SupabaseAuthRefresh.h"
+#include "backend/NativeBackendConfiguration.h"
 #include "platform/Clock.h"
 
 #include <QCoroSignal>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
+#include <QTimeZone>
 
 namespace {
 
@@ -361,4 +363,300 @@ QCoro::Task<> SupabaseAuthClient::signOut()
     } catch (...) {
         // Signed out locally whatever the server says.
     }
+}
+
+// The wire layer of SupabaseAuthClient: the one request operation and the reply readers.
+namespace {
+
+std::optional<QString> text(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+QJsonObject object(const QJsonObject &parent, const QString &key)
+{
+    const QJsonValue value = parent.value(key);
+    return value.isObject() ? value.toObject() : QJsonObject();
+}
+
+} // namespace
+
+QCoro::Task<QJsonObject> SupabaseAuthClient::request(QString path, QByteArray method, QueryItems query,
+                                                     std::optional<QJsonObject> body, std::optional<QString> bearer)
+{
+    QUrl url = NativeBackendConfiguration::join(m_baseURL, path);
+    if (!url.isValid())
+        throw AuthError::notConfigured();
+    if (!query.isEmpty()) {
+        QByteArray encoded;
+        for (const auto &[name, value] : std::as_const(query)) {
+            if (!encoded.isEmpty())
+                encoded += '&';
+            encoded += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+        }
+        url.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
+        if (!url.isValid())
+            throw AuthError::notConfigured();
+    }
+
+    HTTPRequest request(url, method);
+    request.timeoutMs = 25'000;
+    request.setHeader("apikey", m_anonKey.toUtf8());
+    request.setHeader("Authorization", "Bearer " + (bearer ? *bearer : m_anonKey).toUtf8());
+    request.setHeader("Accept", "application/json");
+    if (body) {
+        request.setHeader("Content-Type", "application/json");
+        request.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
+    }
+
+    HTTPReply reply;
+    try {
+        reply = co_await m_transport->send(request);
+    } catch (...) {
+        throw AuthError::unavailable(AuthError::unreachableText());
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(reply.body);
+    const QJsonObject answer = doc.isObject() ? doc.object() : QJsonObject();
+    const int status = reply.status;
+    if (status >= 200 && status <= 299)
+        co_return answer;
+    if (status >= 500)
+        throw AuthError::unavailable(AuthError::serverFailureText());
+    throw AuthError::rejected(message(answer, status));
+}
+
+QString SupabaseAuthClient::message(const QJsonObject &reply, int status)
+{
+    const QString code = text(reply, QStringLiteral("error_code"))
+                             .value_or(text(reply, QStringLiteral("error")).value_or(QString()));
+    QString detail;
+    for (const QString &key : {QStringLiteral("msg"), QStringLiteral("error_description"), QStringLiteral("message")}) {
+        if (const auto value = text(reply, key)) {
+            detail = *value;
+            break;
+        }
+    }
+    const QString probe = (code + QLatin1Char(' ') + detail).toLower();
+    auto has = [&](const char *needle) { return probe.contains(QLatin1String(needle)); };
+    if (has("invalid_credentials") || has("invalid login credentials") || has("invalid_grant"))
+        return QStringLiteral("Wrong email or password.");
+    if (has("email_not_confirmed") || has("email not confirmed"))
+        return QStringLiteral("Confirm your email first: open the link Tovrin sent you, then sign in.");
+    if (has("user_already_exists") || has("already registered"))
+        return QStringLiteral("An account with this email already exists. Sign in instead.");
+    if (status == 429 || has("rate_limit"))
+        return QStringLiteral("Too many attempts. Wait a minute and try again.");
+    if (!detail.isEmpty())
+        return detail;
+    return QStringLiteral("The request was not accepted (HTTP %1).").arg(status);
+}
+
+std::optional<StoredSession> SupabaseAuthClient::sessionFrom(const QJsonObject &reply, const QString &fallbackEmail,
+                                                             const QString &fallbackName)
+{
+    const QJsonObject nested = object(reply, QStringLiteral("session"));
+    auto token = [&](const QString &key) {
+        if (const auto top = text(reply, key))
+            return *top;
+        return text(nested, key).value_or(QString());
+    };
+    const QString access = token(QStringLiteral("access_token"));
+    const QString refresh = token(QStringLiteral("refresh_token"));
+    if (access.isEmpty() || refresh.isEmpty())
+        return std::nullopt;
+    QJsonObject user;
+    if (reply.value(QStringLiteral("user")).isObject())
+        user = reply.value(QStringLiteral("user")).toObject();
+    else
+        user = object(nested, QStringLiteral("user"));
+    return StoredSession{access, refresh, profileFrom(user, fallbackEmail, fallbackName)};
+}
+
+AccountProfile SupabaseAuthClient::profileFrom(const QJsonObject &user, const QString &fallbackEmail,
+                                               const QString &fallbackName)
+{
+    const QJsonObject metadata = object(user, QStringLiteral("user_metadata"));
+    QString name = fallbackName;
+    for (const QString &key : {QStringLiteral("display_name"), QStringLiteral("full_name"), QStringLiteral("name")}) {
+        const QString value = text(metadata, key).value_or(QString()).trimmed();
+        if (!value.isEmpty()) {
+            name = value;
+            break;
+        }
+    }
+    const QString email = text(user, QStringLiteral("email")).value_or(QString());
+    return AccountProfile{text(user, QStringLiteral("id")).value_or(QString()), email.isEmpty() ? fallbackEmail : email,
+                          name};
+}
+
+std::optional<QDateTime> SupabaseAuthClient::expiryDate(const QString &accessToken)
+{
+    const QStringList pieces = accessToken.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    if (pieces.size() != 3)
+        return std::nullopt;
+    QString payload = pieces.at(1);
+    payload.replace(QLatin1Char('-'), QLatin1Char('+')).replace(QLatin1Char('_'), QLatin1Char('/'));
+    while (payload.size() % 4 != 0)
+        payload += QLatin1Char('=');
+    const auto decoded = QByteArray::fromBase64Encoding(payload.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(*decoded);
+    if (!doc.isObject())
+        return std::nullopt;
+    const QJsonValue exp = doc.object().value(QStringLiteral("exp"));
+    if (!exp.isDouble())
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(qint64(exp.toDouble() * 1000.0), QTimeZone::utc());
+}
+
+// The browser sign-in of SupabaseAuthClient (implicit grant: the callback carries the tokens).
+namespace OAuthProviders {
+
+QList<OAuthProvider> allCases()
+{
+    return {OAuthProvider::apple, OAuthProvider::google, OAuthProvider::microsoft};
+}
+
+QString rawValue(OAuthProvider provider)
+{
+    switch (provider) {
+    case OAuthProvider::apple:
+        return QStringLiteral("apple");
+    case OAuthProvider::google:
+        return QStringLiteral("google");
+    case OAuthProvider::microsoft:
+        return QStringLiteral("azure");
+    }
+    return {};
+}
+
+QString title(OAuthProvider provider)
+{
+    switch (provider) {
+    case OAuthProvider::apple:
+        return QStringLiteral("Apple");
+    case OAuthProvider::google:
+        return QStringLiteral("Google");
+    case OAuthProvider::microsoft:
+        return QStringLiteral("Microsoft");
+    }
+    return {};
+}
+
+QString scopes(OAuthProvider provider)
+{
+    return provider == OAuthProvider::apple ? QStringLiteral("name email") : QStringLiteral("email");
+}
+
+std::optional<OAuthProvider> fromRawValue(const QString &raw)
+{
+    for (const OAuthProvider provider : allCases()) {
+        if (rawValue(provider) == raw)
+            return provider;
+    }
+    return std::nullopt;
+}
+
+} // namespace OAuthProviders
+
+std::optional<QUrl> SupabaseAuthClient::oauthURL(OAuthProvider provider)
+{
+    QUrl url = NativeBackendConfiguration::join(m_baseURL, QStringLiteral("/auth/v1/authorize"));
+    if (!url.isValid())
+        return std::nullopt;
+    const QByteArray query = "provider=" + QUrl::toPercentEncoding(OAuthProviders::rawValue(provider))
+        + "&redirect_to=" + QUrl::toPercentEncoding(oauthCallbackURL().toString())
+        + "&scopes=" + QUrl::toPercentEncoding(OAuthProviders::scopes(provider));
+    url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    // Only a sign-in started here may be completed by a callback.
+    m_oauthPending = true;
+    return url;
+}
+
+QCoro::Task<std::optional<QSet<OAuthProvider>>> SupabaseAuthClient::enabledProviders()
+{
+    QJsonObject reply;
+    try {
+        reply = co_await request(QStringLiteral("/auth/v1/settings"), QByteArray("GET"), QueryItems(), std::nullopt, std::nullopt);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    const QJsonValue external = reply.value(QStringLiteral("external"));
+    if (!external.isObject())
+        co_return std::nullopt;
+    QSet<OAuthProvider> enabled;
+    for (const OAuthProvider provider : OAuthProviders::allCases()) {
+        if (external.toObject().value(OAuthProviders::rawValue(provider)).toBool(false))
+            enabled.insert(provider);
+    }
+    co_return enabled;
+}
+
+QHash<QString, QString> SupabaseAuthClient::oauthValues(const QUrl &url)
+{
+    QHash<QString, QString> values;
+    if (!url.isValid())
+        return values;
+    const QStringList parts{url.query(QUrl::FullyEncoded), url.fragment(QUrl::FullyEncoded)};
+    for (const QString &part : parts) {
+        if (part.isEmpty())
+            continue;
+        for (const QString &piece : part.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+            // Split at the first "=" only; a leading "=" is dropped with the empty piece before it.
+            QString rest = piece;
+            while (rest.startsWith(QLatin1Char('=')))
+                rest.remove(0, 1);
+            if (rest.isEmpty())
+                continue;
+            const qsizetype mark = rest.indexOf(QLatin1Char('='));
+            const QString key = mark < 0 ? rest : rest.left(mark);
+            QString value;
+            if (mark >= 0) {
+                const QString raw = rest.mid(mark + 1);
+                const QByteArray decoded = QByteArray::fromPercentEncoding(raw.toLatin1());
+                const QString asText = QString::fromUtf8(decoded);
+                // Keep the raw text when the escapes are not valid UTF-8.
+                value = asText.toUtf8() == decoded ? asText : raw;
+            }
+            values.insert(key, value);
+        }
+    }
+    return values;
+}
+
+QCoro::Task<std::optional<AccountProfile>> SupabaseAuthClient::completeOAuth(QUrl callbackURL)
+{
+    const QUrl expected = oauthCallbackURL();
+    if (!m_oauthPending || callbackURL.scheme() != expected.scheme() || callbackURL.host() != expected.host()
+        || callbackURL.path() != expected.path() || !callbackURL.userInfo().isEmpty() || callbackURL.port() != -1)
+        co_return std::nullopt;
+    m_oauthPending = false;
+
+    const QHash<QString, QString> values = oauthValues(callbackURL);
+    if (!values.value(QStringLiteral("error")).isEmpty()) {
+        QString text = values.contains(QStringLiteral("error_description")) ? values.value(QStringLiteral("error_description"))
+                                                                            : values.value(QStringLiteral("error"));
+        text.replace(QLatin1Char('+'), QLatin1Char(' '));
+        throw AuthError::rejected(text);
+    }
+    const QString access = values.value(QStringLiteral("access_token"));
+    const QString refresh = values.value(QStringLiteral("refresh_token"));
+    if (access.isEmpty() || refresh.isEmpty())
+        throw AuthError::rejected(QStringLiteral(
+            "The sign-in did not return an Tovrin session. Try again, or sign in with your email and password."));
+
+    QPointer<SupabaseAuthClient> self(this);
+    const QJsonObject user = co_await request(QStringLiteral("/auth/v1/user"), QByteArray("GET"), QueryItems(), std::nullopt, access);
+    if (!self)
+        throw AuthError::signedOut();
+    const AccountProfile profile = profileFrom(user, QString(), QString());
+    if (profile.id.isEmpty())
+        throw AuthError::unavailable(QStringLiteral("Sign-in did not finish. Try again."));
+    co_return adopt(StoredSession{access, refresh, profile});
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "backend/projects/ProjectAskMention.h"
-#include "backend/projects/ProjectAskRecords.h"
+#include "backend/projects/ProjectAsk.h"
 #include "backend/projects/ProjectRecords.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backend/projects/ProjectAskRecords.h"
+#include "backend/projects/ProjectAsk.h"
 #include "backend/projects/ProjectRecords.h"
 
 #include <QList>

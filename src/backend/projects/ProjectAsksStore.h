@@ -2,7 +2,7 @@
 
 #include "backend/api/AccountCalls.h"
 #include "backend/projects/ProjectAskAPI.h"
-#include "backend/projects/ProjectAskRecords.h"
+#include "backend/projects/ProjectAsk.h"
 #include "backend/projects/ProjectRecords.h"
 
 #include <QCoroTask>

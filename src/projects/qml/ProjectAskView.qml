@@ -14,15 +14,15 @@ import Tovrin.Projects
 // list and the asks intro card; the picker and the sheet of an opened ask. Its content is at most
 // 728 wide and centred. The host makes the model; its context and project id are all the cards
 // and sheets are given. A transcript time clicked in an answer is the project screen's to open,
-// from the notice itself. Every rule lives in the model, in ProjectAskRules and ProjectAskLayout;
+// from the notice itself. Every rule lives in the model, in ProjectChatRules and ProjectChatLayout;
 // this view lays them out, keeps the newest message in view for 3 s after each change, and stops
 // a running send when it goes.
 Item {
     id: root
     required property ProjectAskViewModel model
 
-    readonly property real contentWidth: ProjectAskLayout.contentWidth(root.width)
-    readonly property real contentX: ProjectAskLayout.contentX(root.width)
+    readonly property real contentWidth: ProjectChatLayout.contentWidth(root.width)
+    readonly property real contentX: ProjectChatLayout.contentX(root.width)
     // Until then, late height changes of rendered answers keep the newest message in view.
     property real followLayoutUntil: Date.now() + 3000
     property string flashedMessage: ""
