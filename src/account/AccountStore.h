@@ -349,7 +349,6 @@ private:
     QCoro::Task<QString> currentBackendAuthorizationToken();
     static std::optional<QString> metadataDisplayName(const std::optional<QJsonObject> &metadata);
 
-
     QCoro::Task<QJsonObject> loadProfilePayload();
     QCoro::Task<QJsonObject> loadSettingsPayload();
     QCoro::Task<QJsonObject> loadCloudPayload();
