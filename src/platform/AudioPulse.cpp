@@ -17,6 +17,7 @@
 #include <ctime>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 double audioHostSeconds()
@@ -916,14 +917,19 @@ private:
             return;
         m_freshPending = true;
         m_freshAskedFor = m_checkDefault;
-        std::thread([link = m_freshLink] {
-            const FreshDefault answer = askNewConnectionForDefaultInput();
-            std::lock_guard guard(link->mutex);
-            if (!link->capture)
-                return;
-            PulseConnection::Locker lock(link->capture->m_conn->loop);
-            link->capture->freshAnswer_locked(answer);
-        }).detach();
+        try {
+            std::thread([link = m_freshLink] {
+                const FreshDefault answer = askNewConnectionForDefaultInput();
+                std::lock_guard guard(link->mutex);
+                if (!link->capture)
+                    return;
+                PulseConnection::Locker lock(link->capture->m_conn->loop);
+                link->capture->freshAnswer_locked(answer);
+            }).detach();
+        } catch (const std::system_error &) {
+            // No thread to ask with: the next check asks again.
+            m_freshPending = false;
+        }
     }
 
     // With the loop locked: a new connection's answer. One told another input than this

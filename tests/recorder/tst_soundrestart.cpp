@@ -177,8 +177,10 @@ private slots:
 
     // The sound server restarts mid-recording while a tone plays into each source. The
     // microphone holds the tone again within a second of the server accepting connections (or of
-    // the test's player playing again, when it is later), and for the 30 s that follow; computer
-    // audio reconnects with its notices.
+    // the test's player playing again, or of the test's devices being all back, when that is
+    // later: under load the microphone is made the default input a second or more after the
+    // server accepts connections), and for the 30 s that follow; computer audio reconnects with
+    // its notices.
     void soundServerRestartMidRecording()
     {
         const QString control = qEnvironmentVariable("TOVRIN_TEST_SOUND_CONTROL");
@@ -203,10 +205,14 @@ private slots:
         // The event loop runs while the restart does: the recorder and the players react.
         ServerWatch watch;
         QProcess restart;
+        // The script ends once the devices are back and the defaults set.
+        double devicesBack = 0;
+        connect(&restart, &QProcess::finished, this, [&devicesBack] { devicesBack = audioHostSeconds(); });
         restart.start(control, {QStringLiteral("restart")});
         QTRY_COMPARE_WITH_TIMEOUT(restart.state(), QProcess::NotRunning, hangGuardMs);
         QCOMPARE(restart.exitCode(), 0);
         QTRY_VERIFY(watch.back() > 0);
+        QTRY_VERIFY(devicesBack > 0);
 
         const double gone = watch.gone();
         const double back = watch.back();
@@ -244,7 +250,7 @@ private slots:
         const int playingWindow = recorder.windowAt(mic.started().value(0, gone));
         const int goneWindow = recorder.windowAt(gone);
         const int backWindow = recorder.windowAt(back);
-        const int dueWindow = recorder.windowAt(std::max(back, playerBack)) + int(1.0 / window);
+        const int dueWindow = recorder.windowAt(std::max({back, playerBack, devicesBack})) + int(1.0 / window);
         const int endWindow = recorder.windowAt(end);
         QCoro::waitFor(recorder.controller.stop());
         QVERIFY(recorder.finished.has_value());
@@ -258,10 +264,12 @@ private slots:
         QList<int> quiet = quietAfterBack;
         quiet.removeIf([dueWindow](int w) { return w < dueWindow; });
         qInfo("server gone for %.2f s; the test's player played again %.2f s after the server accepted connections "
-              "(%d of its streams put on another sink, started again); the microphone track held its tone again "
+              "(%d of its streams put on another sink, started again), its devices were all back %.2f s after; the "
+              "microphone track held its tone again "
               "%.2f s after the server was back; %lld windows of the 30 s after that were silent, %lld more where the player ran out "
               "of samples; the microphone records from \"%s\", the server's default input is \"%s\"",
-              back - gone, playerBack > 0 ? playerBack - back : -1.0, mic.misplaced(), (heardFrom - backWindow) * window,
+              back - gone, playerBack > 0 ? playerBack - back : -1.0, mic.misplaced(), devicesBack - back,
+              (heardFrom - backWindow) * window,
               qlonglong(quiet.size()), qlonglong(allQuiet - quietAfterBack.size()), qPrintable(micSource),
               qPrintable(defaultSource));
         // Most of the measure needs the tone: a player that took many tries is a broken server.
