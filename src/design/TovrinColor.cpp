@@ -17,6 +17,21 @@ QColor withAlpha(QColor c, double alpha)
     return c;
 }
 
+QColor withOpacity(QColor c, double alpha)
+{
+    c.setAlphaF(float(alpha));
+    return c;
+}
+
+// `over` at its own opacity laid on `base`, as one opaque colour (QML's Qt.tint).
+QColor tinted(const QColor &base, const QColor &over)
+{
+    const float a = over.alphaF();
+    const float rest = 1.0f - a;
+    return QColor::fromRgbF(over.redF() * a + base.redF() * rest, over.greenF() * a + base.greenF() * rest,
+                            over.blueF() * a + base.blueF() * rest, a + rest * base.alphaF());
+}
+
 } // namespace
 
 TovrinColor::TovrinColor(QObject *parent) : QObject(parent) {}
@@ -166,7 +181,7 @@ QColor TovrinColor::resolve(Member member, bool dark)
     case WarmText: return dark ? rgb255(255, 200, 120) : rgb255(138, 83, 0);
     case WarmFill: return dark ? rgb255(58, 45, 22) : rgb255(255, 246, 230);
     case TertiaryText: return dark ? rgb255(152, 152, 157) : rgb255(142, 142, 147);
-    // Ink on what stays light in either appearance (a photo's white card, the style's dialogs),
+    // Ink on what stays light in either appearance (a photo's white card, the sign-in fields),
     // and the dark badge over a picture.
     case InkOnLight: return QColor(0, 0, 0, 217);
     case InkOnLightFaint: return QColor(0, 0, 0, 153);
@@ -181,9 +196,14 @@ QColor TovrinColor::resolve(Member member, bool dark)
     case Surface: return dark ? resolve(Stone, true) : rgb255(255, 255, 255);
     case Selection: return dark ? QColor(64, 156, 255, 102) : QColor(31, 79, 173, 77);
     case PictureCard: return rgb255(255, 255, 255);
-    case DestructiveOnLight: return rgb255(190, 20, 20);
     case SoftShadow: return dark ? QColor(0, 0, 0, 0) : QColor(0, 0, 0, 15);
     case DisabledFill: return dark ? QColor(255, 255, 255, 38) : rgb255(214, 214, 214);
+    // Mixed with the page here: an opaque column is drawn without blending.
+    case SidebarFill: return tinted(resolve(Background, dark), withOpacity(resolve(BackgroundWarm, dark), 0.6));
+    case SoftChipHover: return withAlpha(resolve(SoftChip, dark), 0.55);
+    case SectionLabel: return withOpacity(resolve(Text, dark), 0.5);
+    case SectionAddGlyph: return withOpacity(resolve(Text, dark), 0.6);
+    case RowAddGlyph: return withOpacity(resolve(Text, dark), 0.55);
     }
     return {};
 }

@@ -67,8 +67,14 @@ class TovrinColor : public QObject
     Q_PROPERTY(QColor selection READ selection NOTIFY darkChanged)
     Q_PROPERTY(QColor disabledFill READ disabledFill NOTIFY darkChanged)
     Q_PROPERTY(QColor pictureCard READ pictureCard NOTIFY darkChanged)
-    Q_PROPERTY(QColor destructiveOnLight READ destructiveOnLight NOTIFY darkChanged)
     Q_PROPERTY(QColor softShadow READ softShadow NOTIFY darkChanged)
+    // The sidebar: its column's fill (the warm grey over the page, opaque), a hovered heading,
+    // the section headings' words and the add glyphs of a heading and of a class row.
+    Q_PROPERTY(QColor sidebarFill READ sidebarFill NOTIFY darkChanged)
+    Q_PROPERTY(QColor softChipHover READ softChipHover NOTIFY darkChanged)
+    Q_PROPERTY(QColor sectionLabel READ sectionLabel NOTIFY darkChanged)
+    Q_PROPERTY(QColor sectionAddGlyph READ sectionAddGlyph NOTIFY darkChanged)
+    Q_PROPERTY(QColor rowAddGlyph READ rowAddGlyph NOTIFY darkChanged)
 
 public:
     enum Member {
@@ -76,7 +82,8 @@ public:
         SoftChip, PrimaryAction, OnPrimaryAction, Lime, LimeDark, PaleLime, PaleYellow,
         PaleLavender, PaleRose, SystemRed,
         Scrim, Shadow, Edge, Hover, Sheen, OnAccent, Accent, Success, SuccessFill, Warning, WarmText, WarmFill, TertiaryText,
-        InkOnLight, InkOnLightFaint, BadgeScrim, LimeVivid, LimeVividEnd, SlideInk, SlideTint, SlideLine, LavenderDot, Surface, Selection, DisabledFill, PictureCard, SoftShadow, DestructiveOnLight,
+        InkOnLight, InkOnLightFaint, BadgeScrim, LimeVivid, LimeVividEnd, SlideInk, SlideTint, SlideLine, LavenderDot, Surface, Selection, DisabledFill, PictureCard, SoftShadow,
+        SidebarFill, SoftChipHover, SectionLabel, SectionAddGlyph, RowAddGlyph,
         // The four colours of our own the others rest on.
         Paper, Stone, Chip, Line
     };
@@ -157,7 +164,11 @@ public:
     QColor disabledFill() const { return resolve(DisabledFill, m_dark); }
     QColor pictureCard() const { return resolve(PictureCard, m_dark); }
     QColor softShadow() const { return resolve(SoftShadow, m_dark); }
-    QColor destructiveOnLight() const { return resolve(DestructiveOnLight, m_dark); }
+    QColor sidebarFill() const { return resolve(SidebarFill, m_dark); }
+    QColor softChipHover() const { return resolve(SoftChipHover, m_dark); }
+    QColor sectionLabel() const { return resolve(SectionLabel, m_dark); }
+    QColor sectionAddGlyph() const { return resolve(SectionAddGlyph, m_dark); }
+    QColor rowAddGlyph() const { return resolve(RowAddGlyph, m_dark); }
 
 signals:
     void darkChanged();

@@ -73,9 +73,8 @@ SidebarPanel {
             // The rows' own hover and pressed looks.
             background: Rectangle {
                 radius: 6
-                readonly property color chip: TovrinColor.softChip
-                color: heading.down ? chip
-                     : heading.hovered ? Qt.rgba(chip.r, chip.g, chip.b, chip.a * 0.55)
+                color: heading.down ? TovrinColor.softChip
+                     : heading.hovered ? TovrinColor.softChipHover
                      : "transparent"
             }
             contentItem: RowLayout {
@@ -83,7 +82,7 @@ SidebarPanel {
                 Text {
                     text: section.title.toUpperCase()
                     font: root.spaced(TovrinFont.font(11.5, Font.DemiBold), 0.9)
-                    color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.5)
+                    color: TovrinColor.sectionLabel
                 }
                 TovrinIcon {
                     objectName: "sectionChevron"
@@ -91,7 +90,7 @@ SidebarPanel {
                     name: "chevron.right"
                     implicitWidth: 9
                     implicitHeight: 9
-                    color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.5)
+                    color: TovrinColor.sectionLabel
                 }
                 Item { Layout.fillWidth: true }
             }
@@ -121,7 +120,7 @@ SidebarPanel {
                     name: "plus"
                     implicitWidth: 13
                     implicitHeight: 13
-                    color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.6)
+                    color: TovrinColor.sectionAddGlyph
                 }
             }
         }
@@ -396,7 +395,7 @@ SidebarPanel {
                             name: "plus"
                             implicitWidth: 11
                             implicitHeight: 11
-                            color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.55)
+                            color: TovrinColor.rowAddGlyph
                         }
                         MacMenuTrigger {
                             anchors.fill: parent
