@@ -366,13 +366,10 @@ QCoro::Task<> ClassSeriesWorkspaceModel::remove(QString sessionId)
         co_await guard(requireSession());
         if (!current(gen))
             co_return;
-        if (!m_deps.services.request)
+        if (!m_deps.services.removeLecture)
             throw NativeCaptureError::invalidBackendURL();
-        const QJsonObject body{{u"projectId"_s, m_project.id},
-                               {u"ownerUserId"_s, ownerUserId()},
-                               {u"sessionId"_s, sessionId}};
         const QJsonObject reply =
-            co_await guard(m_deps.services.request(u"api/project-session-remove"_s, body, 45));
+            co_await guard(m_deps.services.removeLecture(m_project.id, ownerUserId(), sessionId));
         if (reply.value(u"removed"_s) != QJsonValue(true))
             throw NativeCaptureError::server(removalUnconfirmed);
     } catch (const Tasks::ObjectGone &) {

@@ -112,11 +112,13 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
                     throw NativeCaptureError::invalidBackendURL();
                 co_await client->attachLectures(std::move(sessionIds), std::move(projectId), std::move(ownerUserId));
             };
-        if (!road.request)
-            road.request = [client](QString path, QJsonObject body, int timeoutSeconds) -> QCoro::Task<QJsonObject> {
+        if (!road.removeLecture)
+            road.removeLecture = [client](QString projectId, QString ownerUserId,
+                                          QString sessionId) -> QCoro::Task<QJsonObject> {
                 if (!client)
                     throw NativeCaptureError::invalidBackendURL();
-                co_return co_await client->classRequest(std::move(path), std::move(body), timeoutSeconds);
+                co_return co_await client->removeLecture(std::move(projectId), std::move(ownerUserId),
+                                                         std::move(sessionId));
             };
     }
     m_study.setNotices(m_deps.notices);

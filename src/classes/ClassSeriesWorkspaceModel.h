@@ -165,8 +165,9 @@ public:
         std::function<std::optional<NativeClassSeriesResponse>(QString projectId, QString ownerUserId)> cached;
         // Joins sessions to the class; throws unless the backend confirms every id.
         std::function<QCoro::Task<>(QStringList sessionIds, QString projectId, QString ownerUserId)> attach;
-        // A class-series road request (POST body), for the removal; throws on failure.
-        std::function<QCoro::Task<QJsonObject>(QString path, QJsonObject body, int timeoutSeconds)> request;
+        // Takes a lecture out of the class; the reply says whether it was. Throws on failure.
+        std::function<QCoro::Task<QJsonObject>(QString projectId, QString ownerUserId, QString sessionId)>
+            removeLecture;
         // Reloads the signed-in account's project list with force.
         std::function<QCoro::Task<>()> reloadProjects;
         // Starts a lecture recording that joins this class when saved. onStarted(started,

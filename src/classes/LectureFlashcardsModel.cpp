@@ -45,7 +45,7 @@ LectureFlashcardsModel::LectureFlashcardsModel(QString sessionId, AccountSession
     : QObject(parent),
       m_sessionId(std::move(sessionId)),
       m_requests(std::make_shared<LectureStudyRequests>(account, std::move(services))),
-      m_loader(this, m_requests, {u"/api/lecture-flashcards"_s, loadTimeout, u"Flashcards could not load. Try again."_s},
+      m_loader(this, m_requests, {ClassesClient::StudyCall::Flashcards, loadTimeout, u"Flashcards could not load. Try again."_s},
                {.apply = [this](const QJsonObject &reply) { apply(reply, true); },
                 .message = [this](const QString &message) { m_message = message; },
                 .stateChanged = [this] { emit stateChanged(); }}),
@@ -207,7 +207,7 @@ QCoro::Task<> LectureFlashcardsModel::rate(QString sessionId, QString rating)
     Tasks::Guard guard(this);
     const QJsonObject body{{u"sessionId"_s, sessionId}, {u"cardId"_s, card->id}, {u"rating"_s, rating}};
     QCoro::Task<LectureStudyRequests::Sent> sending = LectureStudyRequests::send(
-        m_requests, u"/api/lecture-flashcard-review"_s, body, reviewTimeout, u"The review could not be saved."_s, false);
+        m_requests, ClassesClient::StudyCall::FlashcardReview, body, reviewTimeout, u"The review could not be saved."_s, false);
     const LectureStudyRequests::Sent sent = co_await guard(std::move(sending));
     m_rating = false;
     if (sent.stale || !sent.reply) {

@@ -90,7 +90,7 @@ LecturePracticeModel::LecturePracticeModel(QString sessionId, AccountSession *ac
     : QObject(parent),
       m_sessionId(std::move(sessionId)),
       m_requests(std::make_shared<LectureStudyRequests>(account, std::move(services))),
-      m_loader(this, m_requests, {u"/api/lecture-practice"_s, loadTimeout, u"Practice could not load. Try again."_s},
+      m_loader(this, m_requests, {ClassesClient::StudyCall::Practice, loadTimeout, u"Practice could not load. Try again."_s},
                {.apply =
                     [this](const QJsonObject &reply) {
                         apply(reply);
@@ -258,7 +258,7 @@ QCoro::Task<> LecturePracticeModel::grade(QString sessionId, LecturePracticeItem
     Tasks::Guard guard(this);
     const QJsonObject body{{u"sessionId"_s, sessionId}, {u"questionId"_s, item.id}, {u"answer"_s, answer}};
     QCoro::Task<LectureStudyRequests::Sent> sending = LectureStudyRequests::send(
-        m_requests, u"/api/lecture-practice-grade"_s, body, gradeTimeout, u"The answer could not be graded."_s, false);
+        m_requests, ClassesClient::StudyCall::PracticeGrade, body, gradeTimeout, u"The answer could not be graded."_s, false);
     const LectureStudyRequests::Sent sent = co_await guard(std::move(sending));
     m_grading.clear();
     if (!sent.stale) {

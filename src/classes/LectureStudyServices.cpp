@@ -72,7 +72,8 @@ QString LectureStudyRequests::userId() const
 }
 
 QCoro::Task<LectureStudyRequests::Sent> LectureStudyRequests::send(std::shared_ptr<LectureStudyRequests> self,
-                                                                    QString path, QJsonObject body, double timeout,
+                                                                    ClassesClient::StudyCall call, QJsonObject body,
+                                                                    double timeout,
                                                                     QString fallback, bool bootstrap)
 {
     const quint64 epoch = self->m_epoch;
@@ -84,11 +85,11 @@ QCoro::Task<LectureStudyRequests::Sent> LectureStudyRequests::send(std::shared_p
     Tasks::Attempt<QJsonObject> attempt;
     if (self->m_services.request) {
         QCoro::Task<QJsonObject> sending =
-            self->m_services.request(std::move(path), std::move(body), timeout, std::move(fallback));
+            self->m_services.request(call, std::move(body), timeout, std::move(fallback));
         attempt = co_await Tasks::attempt(std::move(sending));
     } else if (const QPointer<ClassesClient> client = self->m_client) {
         QCoro::Task<QJsonObject> sending =
-            client->studyRequest(std::move(path), std::move(body), timeout, std::move(fallback));
+            client->study(call, std::move(body), timeout, std::move(fallback));
         attempt = co_await Tasks::attempt(std::move(sending));
     } else {
         attempt.error = std::make_exception_ptr(NativeCaptureError::server(QStringLiteral("Sign in to study.")));
@@ -129,7 +130,7 @@ QCoro::Task<> LectureStudyLoader::load(QString sessionId, bool regenerate)
     Tasks::Guard guard(m_owner);
     const QJsonObject body = TovrinNativeCaptureAPI::lectureStudyBody(sessionId, regenerate);
     QCoro::Task<LectureStudyRequests::Sent> sending =
-        LectureStudyRequests::send(m_requests, m_item.path, body, m_item.timeout, m_item.fallback, true);
+        LectureStudyRequests::send(m_requests, m_item.call, body, m_item.timeout, m_item.fallback, true);
     const LectureStudyRequests::Sent sent = co_await guard(std::move(sending));
     m_loading = false;
     if (!sent.stale) {

@@ -12,9 +12,10 @@ struct LectureStudyServices
 {
     // The lecture study requests as the account sends them; `request` goes through it when empty.
     ClassesClient *client = nullptr;
-    // One POST to the product backend: path, body, time-out in seconds and the sentence for a
-    // refusal without one of its own. The client's studyRequest when empty.
-    std::function<QCoro::Task<QJsonObject>(QString path, QJsonObject body, double timeout, QString fallback)>
+    // One study call: which, its body, time-out in seconds and the sentence for a refusal
+    // without one of its own. The client's study() when empty.
+    std::function<QCoro::Task<QJsonObject>(ClassesClient::StudyCall call, QJsonObject body, double timeout,
+                                           QString fallback)>
         request;
     // The account's once-per-launch start, finished before a load reads the token; nothing when
     // empty.
@@ -46,8 +47,8 @@ public:
     LectureStudyRequests(AccountSession *account, LectureStudyServices services);
 
     // One POST with the token held now; with `bootstrap`, after the account's start.
-    static QCoro::Task<Sent> send(std::shared_ptr<LectureStudyRequests> self, QString path, QJsonObject body,
-                                  double timeout, QString fallback, bool bootstrap);
+    static QCoro::Task<Sent> send(std::shared_ptr<LectureStudyRequests> self, ClassesClient::StudyCall call,
+                                  QJsonObject body, double timeout, QString fallback, bool bootstrap);
     void forgetAccount() { ++m_epoch; }
 
 private:
@@ -91,7 +92,7 @@ class LectureStudyLoader
 public:
     struct Item
     {
-        QString path;     // the item's road, "/api/lecture-flashcards"
+        ClassesClient::StudyCall call; // the item's load (Flashcards, Practice)
         double timeout = 0;
         QString fallback; // the sentence for a refusal without one of its own
     };

@@ -138,7 +138,7 @@ QCoro::Task<> UpcomingMeetingsStore::loadSavedAndSync(AccountGrant token, bool f
         firstError = std::current_exception();
     }
 
-    const TovrinNativeCaptureAPI::ConnectedCalendarsSync synced = co_await guard(m_services.sync(token, force));
+    const MeetingsClient::CalendarsSync synced = co_await guard(m_services.sync(token, force));
     if (m_accountEpoch != epoch)
         co_return;
     setCalendarNotice(synced.problems);

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "backend/api/AccountCalls.h"
-#include "backend/api/TovrinNativeCaptureAPIMeetings.h"
-#include "backend/meetings/MeetingCalls.h"
-#include "backend/models/NativeMeetingRecord.h"
+#include "backend/meetings/MeetingsClient.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -42,9 +39,9 @@ public:
     struct Services
     {
         std::function<QCoro::Task<QList<NativeMeetingRecord>>(AccountGrant grant)> loadMeetings =
-            MeetingCalls::loadMeetings;
-        std::function<QCoro::Task<TovrinNativeCaptureAPI::ConnectedCalendarsSync>(AccountGrant grant, bool force)> sync =
-            MeetingCalls::syncConnectedCalendars;
+            MeetingsClient::loadMeetings;
+        std::function<QCoro::Task<MeetingsClient::CalendarsSync>(AccountGrant grant, bool force)> sync =
+            MeetingsClient::syncConnectedCalendars;
     };
 
     // account: whose stored token guards every load. notices: "meetings changed" reloads.

@@ -6,7 +6,6 @@
 #include "backend/stores/NativeSessionStore.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
-#include "services/FilePicker.h"
 #include "services/RecentActivityStore.h"
 #include "sessions/MacSessionDelete.h"
 
@@ -62,6 +61,23 @@ SessionsViewModel::SessionsViewModel(bool isRootTab, Dependencies deps, QObject 
         m_deps.shareSession = [client = m_deps.client](NativeSessionRecord record, QString email) {
             return client->shareSession(record, email);
         };
+    CaptureEntry::Dependencies entry;
+    entry.account = m_deps.account;
+    entry.sessions = m_deps.sessions;
+    entry.record = [this](NativeCapturePurpose purpose) {
+        if (m_deps.startRecording)
+            m_deps.startRecording(purpose);
+        if (m_isRootTab)
+            emit homeTabRequested();
+    };
+    entry.beginCapture = m_deps.beginCapture;
+    entry.mediaDurationMs = m_deps.mediaDurationMs;
+    m_entry = new CaptureEntry(std::move(entry), this);
+    for (auto changed : {&CaptureEntry::captureActionChanged, &CaptureEntry::capturePurposeChanged,
+                         &CaptureEntry::showFileImporterChanged, &CaptureEntry::captureStatusChanged,
+                         &CaptureEntry::isUploadingAudioChanged})
+        connect(m_entry, changed, this, &SessionsViewModel::captureChanged);
+    connect(m_entry, &CaptureEntry::captureCompleted, this, &SessionsViewModel::openCompletedCapture);
     if (m_deps.sessions) {
         connect(m_deps.sessions, &NativeSessionStore::sessionsChanged, this, [this] {
             m_rowsReusable = !m_entriesDirty;
@@ -449,150 +465,257 @@ void SessionsViewModel::openSession(const QString &id)
     }
 }
 
+// ---- Session actions -----------------------------------------------------------------------
+
+QString SessionsViewModel::actionMetaText() const
+{
+    if (!m_actionSession)
+        return {};
+    const QString meta = m_actionSession->metaText();
+    return meta.isEmpty() ? u"Recent"_s : meta;
+}
+
+void SessionsViewModel::setRenameTitle(const QString &title)
+{
+    if (m_renameTitle == title)
+        return;
+    m_renameTitle = title;
+    emit actionChanged();
+}
+
+void SessionsViewModel::setShareEmail(const QString &email)
+{
+    if (m_shareEmail == email)
+        return;
+    m_shareEmail = email;
+    emit actionChanged();
+}
+
+void SessionsViewModel::setActionMessage(const QString &message)
+{
+    m_actionMessage = message;
+    emit actionChanged();
+}
+
+void SessionsViewModel::setBusy(bool busy)
+{
+    m_isSessionActionBusy = busy;
+    emit actionChanged();
+}
+
+void SessionsViewModel::presentSessionActions(const QString &id)
+{
+    for (const Entry &e : std::as_const(m_entries)) {
+        if (e.row->id == id) {
+            presentSessionActions(*e.row);
+            return;
+        }
+    }
+}
+
+void SessionsViewModel::presentSessionActions(const SessionRowData &row)
+{
+    m_actionSession = row;
+    m_actionMode = SessionActionMode::Menu;
+    // An untitled record's field starts empty, not with the row's stand-in title.
+    m_renameTitle = row.nativeSession ? row.nativeSession->title : row.title;
+    m_shareEmail.clear();
+    m_actionMessage = canManage(row) ? QString() : QString::fromLatin1(sharedNotice);
+    m_isSessionActionBusy = false;
+    emit actionChanged();
+}
+
+void SessionsViewModel::closeSessionActions()
+{
+    if (m_isSessionActionBusy)
+        return;
+    closeSessionActionsAfterMutation();
+}
+
+void SessionsViewModel::closeSessionActionsAfterMutation()
+{
+    m_actionSession.reset();
+    m_actionMode = SessionActionMode::Menu;
+    m_renameTitle.clear();
+    m_shareEmail.clear();
+    m_actionMessage.clear();
+    emit actionChanged();
+}
+
+void SessionsViewModel::showRename()
+{
+    if (m_isSessionActionBusy || !canManageAction())
+        return;
+    m_actionMode = SessionActionMode::Rename;
+    m_actionMessage.clear();
+    emit actionChanged();
+}
+
+void SessionsViewModel::showShare()
+{
+    if (m_isSessionActionBusy || !canManageAction())
+        return;
+    m_actionMode = SessionActionMode::Share;
+    m_actionMessage.clear();
+    emit actionChanged();
+}
+
+void SessionsViewModel::requestDelete()
+{
+    if (m_isSessionActionBusy || !m_actionSession || !(canManageAction() || canRemoveAction()))
+        return;
+    m_pendingDeleteSession = m_actionSession;
+    emit actionChanged();
+}
+
+void SessionsViewModel::cancelDelete()
+{
+    if (!m_pendingDeleteSession)
+        return;
+    m_pendingDeleteSession.reset();
+    emit actionChanged();
+}
+
+void SessionsViewModel::confirmDelete()
+{
+    const std::optional<SessionRowData> row = m_pendingDeleteSession;
+    if (!row)
+        return;
+    m_pendingDeleteSession.reset();
+    emit actionChanged();
+    Tasks::launch(deleteSession(row), this);
+}
+
+QString SessionsViewModel::pendingDeleteTitle() const
+{
+    return canManage(m_pendingDeleteSession) ? u"Delete session?"_s : u"Remove from my list?"_s;
+}
+
+QString SessionsViewModel::pendingDeleteMessage() const
+{
+    return canManage(m_pendingDeleteSession)
+        ? u"This removes the session from your account and the web app. Shared copies will lose access."_s
+        : u"It stays with its owner. It leaves your list on every device, and you would need a new share to see it again."_s;
+}
+
+QString SessionsViewModel::pendingDeleteButton() const
+{
+    return canManage(m_pendingDeleteSession) ? u"Delete"_s : u"Remove"_s;
+}
+
+void SessionsViewModel::submitRename()
+{
+    if (m_isSessionActionBusy)
+        return;
+    Tasks::launch(renameActionSession(), this);
+}
+
+void SessionsViewModel::submitShare()
+{
+    if (m_isSessionActionBusy)
+        return;
+    Tasks::launch(shareActionSession(), this);
+}
+
+QCoro::Task<> SessionsViewModel::renameActionSession()
+{
+    const std::optional<SessionRowData> row = m_actionSession;
+    const std::optional<NativeSessionRecord> found = record(row);
+    if (!row || !found || !canManage(row)) {
+        setActionMessage(u"Only the owner can rename this session."_s);
+        co_return;
+    }
+    static const QRegularExpression spaces(u"\\s+"_s, QRegularExpression::UseUnicodePropertiesOption);
+    const QString title = QString(m_renameTitle).replace(spaces, u" "_s).trimmed();
+    if (title.isEmpty()) {
+        setActionMessage(u"Add a session title first."_s);
+        co_return;
+    }
+    m_isSessionActionBusy = true;
+    setActionMessage(u"Renaming session..."_s);
+    Tasks::Guard guard(this);
+    const auto renamed = co_await guard(Tasks::attempt(m_deps.renameSession(found->id, title)));
+    if (!renamed) {
+        m_actionMessage = TovrinNativeCaptureAPI::friendly(renamed.error);
+        setBusy(false);
+        co_return;
+    }
+    const NativeSessionRecord &updated = *renamed.value;
+    if (signedIn() && m_deps.sessions)
+        m_deps.sessions->upsert(updated);
+    setCaptureStatusText(u"Session renamed."_s);
+    m_actionSession = updated.rowData(now());
+    m_actionMode = SessionActionMode::Menu;
+    m_renameTitle = updated.title;
+    setActionMessage(u"Renamed. Web will show the same title after refresh."_s);
+    if (m_deps.sessions)
+        co_await guard(m_deps.sessions->reloadForAccount(true));
+    setBusy(false);
+}
+
+QCoro::Task<> SessionsViewModel::shareActionSession()
+{
+    const std::optional<SessionRowData> row = m_actionSession;
+    const std::optional<NativeSessionRecord> found = record(row);
+    if (!row || !found || !canManage(row)) {
+        setActionMessage(u"Only the owner can share this session."_s);
+        co_return;
+    }
+    const QString email = m_shareEmail.trimmed().toLower();
+    if (email.isEmpty()) {
+        setActionMessage(u"Enter an email address."_s);
+        co_return;
+    }
+    m_isSessionActionBusy = true;
+    setActionMessage(u"Sharing..."_s);
+    Tasks::Guard guard(this);
+    const auto shared = co_await guard(Tasks::attempt(m_deps.shareSession(*found, email)));
+    if (!shared) {
+        m_actionMessage = TovrinNativeCaptureAPI::friendly(shared.error);
+        setBusy(false);
+        co_return;
+    }
+    const QString notice = *shared.value;
+    setCaptureStatusText(notice);
+    m_actionMode = SessionActionMode::Menu;
+    m_shareEmail.clear();
+    setActionMessage(notice);
+    if (m_deps.sessions)
+        co_await guard(m_deps.sessions->reloadForAccount(true));
+    setBusy(false);
+}
+
+QCoro::Task<> SessionsViewModel::deleteSession(std::optional<SessionRowData> row)
+{
+    const std::optional<NativeSessionRecord> found = record(row);
+    if (!row || !found || !m_deps.sessionDelete)
+        co_return;
+    Tasks::Guard guard(this);
+    if (canManage(row)) {
+        m_isSessionActionBusy = true;
+        setActionMessage(u"Deleting session..."_s);
+        const std::optional<QString> failure = co_await guard(m_deps.sessionDelete->perform(*found));
+        if (failure) {
+            setActionMessage(*failure);
+        } else {
+            setCaptureStatusText(u"Session deleted."_s);
+            closeSessionActionsAfterMutation();
+        }
+    } else {
+        setBusy(true);
+        const std::optional<QString> failure = co_await guard(m_deps.sessionDelete->leaveShare(*found));
+        if (failure)
+            setActionMessage(*failure);
+        else
+            closeSessionActionsAfterMutation();
+    }
+    setBusy(false);
+}
+
 // ---- Adding a session ----------------------------------------------------------------------
 
-QStringList SessionsViewModel::fileImportNameFilters()
+void SessionsViewModel::openCompletedCapture(const NativeCaptureResult &result)
 {
-    return TovrinNativeCaptureAPI::importNameFilters();
-}
-
-QString SessionsViewModel::captureActionText() const
-{
-    return m_captureAction ? nativeCaptureActionText(*m_captureAction) : QString();
-}
-
-void SessionsViewModel::setCaptureStatusText(const QString &text)
-{
-    if (m_captureStatusText == text)
-        return;
-    m_captureStatusText = text;
-    emit captureChanged();
-}
-
-void SessionsViewModel::setUploadingAudio(bool uploading)
-{
-    if (m_isUploadingAudio == uploading)
-        return;
-    m_isUploadingAudio = uploading;
-    emit captureChanged();
-}
-
-void SessionsViewModel::beginCapture(NativeCaptureAction action)
-{
-    if (m_isUploadingAudio || m_fileImporter.isShown())
-        return;
-    if (!signedIn()) {
-        setCaptureStatusText(u"Sign in before recording or uploading audio."_s);
-        return;
-    }
-    m_confirmedCaptureAction.reset();
-    m_captureAction = action;
-    emit captureChanged();
-}
-
-void SessionsViewModel::beginCapture(const QString &action)
-{
-    if (const auto parsed = nativeCaptureActionFromText(action))
-        beginCapture(*parsed);
-}
-
-void SessionsViewModel::choosePurpose(const QString &purpose)
-{
-    const auto parsed = nativeCapturePurposeFromText(purpose);
-    if (!parsed || !m_captureAction)
-        return;
-    m_capturePurpose = *parsed;
-    m_confirmedCaptureAction = m_captureAction;
-    m_captureAction.reset();
-    emit captureChanged();
-}
-
-void SessionsViewModel::cancelPurpose()
-{
-    m_captureAction.reset();
-    m_confirmedCaptureAction.reset();
-    emit captureChanged();
-}
-
-void SessionsViewModel::purposeSheetDismissed()
-{
-    if (m_captureAction) {
-        m_captureAction.reset();
-        emit captureChanged();
-    }
-    const std::optional<NativeCaptureAction> confirmed = m_confirmedCaptureAction;
-    if (!confirmed)
-        return;
-    m_confirmedCaptureAction.reset();
-    if (*confirmed == NativeCaptureAction::upload) {
-        presentFileImporter();
-        return;
-    }
-    if (m_deps.startRecording)
-        m_deps.startRecording(m_capturePurpose);
-    if (m_isRootTab)
-        emit homeTabRequested();
-}
-
-void SessionsViewModel::presentFileImporter()
-{
-    m_fileImporter.present(this, [this] { emit captureChanged(); });
-}
-
-void SessionsViewModel::fileImporterClosed()
-{
-    if (m_fileImporter.close())
-        emit captureChanged();
-}
-
-void SessionsViewModel::chooseImportFile()
-{
-    if (!m_fileImporter.isShown() || m_picking)
-        return;
-    m_picking = true;
-    FilePicker::chooseImport(this, [this](std::optional<QUrl> url) {
-        m_picking = false;
-        if (url)
-            fileImporterAccepted(*url);
-        else
-            fileImporterClosed();
-    });
-}
-
-void SessionsViewModel::fileImporterAccepted(const QUrl &file)
-{
-    fileImporterClosed();
-    Tasks::launch(handleAudioImport(TovrinNativeCaptureAPI::importResultFor(file)), this);
-}
-
-QCoro::Task<> SessionsViewModel::handleAudioImport(ImportResult result)
-{
-    if (m_isUploadingAudio)
-        co_return; // one import at a time
-    if (!signedIn()) {
-        setCaptureStatusText(u"Sign in before uploading audio."_s);
-        co_return;
-    }
-    if (!std::holds_alternative<QString>(result)) {
-        setCaptureStatusText(u"Audio upload cancelled."_s);
-        co_return;
-    }
-    setUploadingAudio(true);
-    setCaptureStatusText(TovrinNativeCaptureAPI::importStartText(m_deps.account));
-    Tasks::Guard guard(this);
-    const auto captured = co_await guard(Tasks::attempt(TovrinNativeCaptureAPI::importPickedAudio(
-        m_deps.account, std::get<QString>(result), m_capturePurpose, m_deps.beginCapture, m_deps.mediaDurationMs)));
-    if (captured)
-        handleCompletedCapture(*captured.value);
-    else
-        setCaptureStatusText(TovrinNativeCaptureAPI::friendly(captured.error));
-    setUploadingAudio(false);
-}
-
-void SessionsViewModel::handleCompletedCapture(const NativeCaptureResult &result)
-{
-    TovrinNativeCaptureAPI::storeCompletedCapture(m_deps.sessions, result);
-    setCaptureStatusText(result.statusText());
     const SessionRowData row = result.session.rowData(now());
     if (m_deps.recent)
         m_deps.recent->markSession(row.id, now());

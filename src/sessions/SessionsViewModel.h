@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/FileChooser.h"
-#include "backend/api/TovrinNativeCaptureAPIImport.h"
+#include "services/CaptureEntry.h"
 #include "backend/models/NativeSessionRecord.h"
 #include "backend/sessions/SessionsClient.h"
 #include "backend/stores/SessionRowData.h"
@@ -85,7 +85,7 @@ public:
     // The action sheet's face.
     enum class SessionActionMode { Menu, Rename, Share };
     Q_ENUM(SessionActionMode)
-    using ImportResult = TovrinNativeCaptureAPI::ImportResult;
+    using ImportResult = CaptureEntry::ImportResult;
 
     struct Dependencies
     {
@@ -194,29 +194,27 @@ public:
     QString pendingDeleteButton() const;
 
     // ---- Adding a session ------------------------------------------------------------------
-    QString captureStatusText() const { return m_captureStatusText; }
-    bool isUploadingAudio() const { return m_isUploadingAudio; }
-    std::optional<NativeCaptureAction> captureAction() const { return m_captureAction; }
-    QString captureActionText() const;
-    NativeCapturePurpose capturePurpose() const { return m_capturePurpose; }
-    bool showFileImporter() const { return m_fileImporter.isShown(); }
-    static QStringList fileImportNameFilters();
+    // The shared capture entry; a confirmed "record" starts the desktop recorder.
+    QString captureStatusText() const { return m_entry->captureStatusText(); }
+    bool isUploadingAudio() const { return m_entry->isUploadingAudio(); }
+    std::optional<NativeCaptureAction> captureAction() const { return m_entry->captureAction(); }
+    QString captureActionText() const { return m_entry->captureActionText(); }
+    NativeCapturePurpose capturePurpose() const { return m_entry->capturePurpose(); }
+    bool showFileImporter() const { return m_entry->showFileImporter(); }
+    static QStringList fileImportNameFilters() { return CaptureEntry::fileImportNameFilters(); }
 
-    void beginCapture(NativeCaptureAction action);
-    Q_INVOKABLE void beginCapture(const QString &action);
-    Q_INVOKABLE void choosePurpose(const QString &purpose);
-    Q_INVOKABLE void cancelPurpose();
+    void beginCapture(NativeCaptureAction action) { m_entry->beginCapture(action); }
+    Q_INVOKABLE void beginCapture(const QString &action) { m_entry->beginCapture(action); }
+    Q_INVOKABLE void choosePurpose(const QString &purpose) { m_entry->choosePurpose(purpose); }
+    Q_INVOKABLE void cancelPurpose() { m_entry->cancelPurpose(); }
     // However the sheet closed: carries out the chosen action once.
-    Q_INVOKABLE void purposeSheetDismissed();
-    // The importer opens on a later turn of the event loop.
-    void presentFileImporter();
-    // While the importer is shown: the picker (one audio or video file), then
-    // fileImporterAccepted or fileImporterClosed.
-    Q_INVOKABLE void chooseImportFile();
-    Q_INVOKABLE void fileImporterAccepted(const QUrl &file);
-    Q_INVOKABLE void fileImporterClosed();
-    QCoro::Task<> handleAudioImport(ImportResult result);
-    void handleCompletedCapture(const NativeCaptureResult &result);
+    Q_INVOKABLE void purposeSheetDismissed() { m_entry->purposeSheetDismissed(); }
+    void presentFileImporter() { m_entry->presentFileImporter(); }
+    Q_INVOKABLE void chooseImportFile() { m_entry->chooseImportFile(); }
+    Q_INVOKABLE void fileImporterAccepted(const QUrl &file) { m_entry->fileImporterAccepted(file); }
+    Q_INVOKABLE void fileImporterClosed() { m_entry->fileImporterClosed(); }
+    QCoro::Task<> handleAudioImport(ImportResult result) { return m_entry->handleAudioImport(std::move(result)); }
+    void handleCompletedCapture(const NativeCaptureResult &result) { m_entry->handleCompletedCapture(result); }
 
 signals:
     void searchChanged();
@@ -255,8 +253,9 @@ private:
     QList<SessionListedRow> listedRows(bool isToday) const;
     // The rows model lists the sections while the page shows them.
     void showRows();
-    void setCaptureStatusText(const QString &text);
-    void setUploadingAudio(bool uploading);
+    void openCompletedCapture(const NativeCaptureResult &result);
+    // The page's one status line, which the session actions write too.
+    void setCaptureStatusText(const QString &text) { m_entry->setCaptureStatusText(text); }
     void setActionMessage(const QString &message);
     void setBusy(bool busy);
     QDateTime now() const;
@@ -292,13 +291,7 @@ private:
     bool m_isSessionActionBusy = false;
     std::optional<SessionRowData> m_pendingDeleteSession;
 
-    std::optional<NativeCaptureAction> m_captureAction;
-    std::optional<NativeCaptureAction> m_confirmedCaptureAction;
-    NativeCapturePurpose m_capturePurpose = NativeCapturePurpose::Meeting;
-    TovrinNativeCaptureAPI::FileImporterFlag m_fileImporter;
-    bool m_picking = false;
-    QString m_captureStatusText;
-    bool m_isUploadingAudio = false;
+    CaptureEntry *m_entry = nullptr;
 };
 
 using SessionTypeFilter = SessionsViewModel::TypeFilter;

@@ -24,7 +24,7 @@
 #include <functional>
 #include <optional>
 
-class CalendarClient;
+class MeetingsClient;
 class Clock;
 class QJSEngine;
 class QQmlEngine;
@@ -197,8 +197,8 @@ public:
     void setActivityChecks(std::function<bool()> uploadQueueHasActiveJobs, std::function<bool()> recordingInboxInUse);
     // The calendar reader of the meeting monitor; set only when the database service has an
     // address and a key, absent otherwise.
-    void setCalendar(CalendarClient *calendar) { m_calendar = calendar; }
-    CalendarClient *calendar() const { return m_calendar; }
+    void setCalendar(MeetingsClient *calendar) { m_calendar = calendar; }
+    MeetingsClient *calendar() const { return m_calendar; }
 
 signals:
     void recordingsChanged();
@@ -250,5 +250,5 @@ private:
     QSet<QString> m_saveNoticesDelivered;
     bool m_didStart = false;
     QDateTime m_launchedAt;
-    CalendarClient *m_calendar = nullptr;
+    MeetingsClient *m_calendar = nullptr;
 };

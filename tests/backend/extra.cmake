@@ -1,5 +1,5 @@
 # End-to-end tests of this folder start the real local backend: build it first.
-foreach(test_name IN ITEMS tst_apie2e tst_contributions_e2e tst_projectstore_e2e)
+foreach(test_name IN ITEMS tst_apie2e tst_contributions_e2e tst_projectstore_e2e tst_meetingsclient)
   if(TARGET ${test_name})
     add_dependencies(${test_name} tovrin-localbackend)
   endif()

@@ -28,16 +28,18 @@ Call callNamed(const QString &name)
             const QStringList ids{QStringLiteral("s1")};
             co_await c.attachLectures(ids, "p", "o");
         };
-    if (name == "classRequest")
-        return [](const ClassesClient &c) -> QCoro::Task<> {
-            const QJsonObject body{{"sessionId", "s1"}};
-            co_await c.classRequest("api/project-session-remove", body, 45);
-        };
-    if (name == "studyRequest")
-        return [](const ClassesClient &c) -> QCoro::Task<> {
-            const QJsonObject body{{"sessionId", "s1"}};
-            co_await c.studyRequest("api/lecture-flashcards", body, 60, "No deck.");
-        };
+    if (name == "removeLecture")
+        return [](const ClassesClient &c) -> QCoro::Task<> { co_await c.removeLecture("p", "o", "s1"); };
+    using Study = ClassesClient::StudyCall;
+    for (const auto &[callName, study] : {std::pair{"flashcards", Study::Flashcards},
+                                          std::pair{"flashcardReview", Study::FlashcardReview},
+                                          std::pair{"practice", Study::Practice},
+                                          std::pair{"practiceGrade", Study::PracticeGrade}})
+        if (name == callName)
+            return [study](const ClassesClient &c) -> QCoro::Task<> {
+                const QJsonObject body{{"sessionId", "s1"}};
+                co_await c.study(study, body, 60, "No deck.");
+            };
     if (name == "lectureResources")
         return [](const ClassesClient &c) -> QCoro::Task<> { co_await c.lectureResources("s1", "o"); };
     if (name == "uploadLectureResource")
@@ -89,8 +91,12 @@ private slots:
         QTest::newRow("class read") << "loadClass" << "GET" << "/api/class-series" << "Bearer s";
         QTest::newRow("class action") << "classAction" << "POST" << "/api/class-series" << "Bearer s";
         QTest::newRow("attach") << "attachLectures" << "POST" << "/api/class-lecture-attach" << "Bearer s";
-        QTest::newRow("lecture removal") << "classRequest" << "POST" << "/api/project-session-remove" << "Bearer s";
-        QTest::newRow("study") << "studyRequest" << "POST" << "/api/lecture-flashcards" << "Bearer s";
+        QTest::newRow("lecture removal") << "removeLecture" << "POST" << "/api/project-session-remove" << "Bearer s";
+        QTest::newRow("flashcards") << "flashcards" << "POST" << "/api/lecture-flashcards" << "Bearer s";
+        QTest::newRow("flashcard review") << "flashcardReview" << "POST" << "/api/lecture-flashcard-review"
+                                          << "Bearer s";
+        QTest::newRow("practice") << "practice" << "POST" << "/api/lecture-practice" << "Bearer s";
+        QTest::newRow("practice grade") << "practiceGrade" << "POST" << "/api/lecture-practice-grade" << "Bearer s";
         QTest::newRow("materials") << "lectureResources" << "GET" << "/api/lecture-resources" << "Bearer s";
         QTest::newRow("upload") << "uploadLectureResource" << "POST" << "/api/lecture-resources" << "Bearer s";
         QTest::newRow("prepare") << "prepareLectureResource" << "POST" << "/api/lecture-resources/slide-notes"
@@ -124,6 +130,9 @@ private slots:
         QCOMPARE(server->lastRequest().path(), path);
         QCOMPARE(QString::fromUtf8(server->lastRequest().header("Authorization")), token);
         QCOMPARE(account.refreshCalls, 0);
+        if (call == "removeLecture")
+            QCOMPARE(server->lastRequest().json().object(),
+                     (QJsonObject{{"projectId", "p"}, {"ownerUserId", "o"}, {"sessionId", "s1"}}));
     }
 
     // Signed out, the class road sends nothing: it asks the user to sign in.

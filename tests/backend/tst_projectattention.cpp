@@ -37,7 +37,7 @@ QList<AttentionRowData> items(const QList<QJsonObject> &tasks, const ProjectRows
 {
     ProjectRowsByTable rows = more;
     rows.insert(QStringLiteral("tovrin_tasks"), tasks);
-    return ProjectCloudMapper::attentionItems(rows, email, now, berlin);
+    return ProjectAttention::attentionItems(rows, email, now, berlin);
 }
 
 } // namespace
@@ -198,7 +198,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(bool, cue);
-        QCOMPARE(ProjectCloudMapper::hasExplicitDeadlineCue(text), cue);
+        QCOMPARE(ProjectAttention::hasExplicitDeadlineCue(text), cue);
     }
 
     // The made-up 17:00 rule, through the due columns (Berlin: 16:00Z in March is 17:00 local).

@@ -125,9 +125,10 @@ struct Road
             }
             ++c.revision;
         };
-        s.request = [this](QString path, QJsonObject body, int) -> QCoro::Task<QJsonObject> {
-            body.insert(u"path"_s, path);
-            requests.append(body);
+        s.removeLecture = [this](QString projectId, QString ownerUserId,
+                                 QString sessionId) -> QCoro::Task<QJsonObject> {
+            requests.append(QJsonObject{
+                {u"projectId"_s, projectId}, {u"ownerUserId"_s, ownerUserId}, {u"sessionId"_s, sessionId}});
             co_return removeReply;
         };
         // Dates as the sidebar reads and writes them, in a form the tests can read back.
@@ -431,8 +432,7 @@ private slots:
         QTRY_COMPARE(road.requests.size(), 1);
         QTRY_VERIFY(!model->busy());
         QCOMPARE(stops.isEmpty(), reply.value(u"removed"_s) != QJsonValue(true));
-        QCOMPARE(road.requests.first(), (QJsonObject{{u"path"_s, u"api/project-session-remove"_s},
-                                                     {u"projectId"_s, u"c1"_s},
+        QCOMPARE(road.requests.first(), (QJsonObject{{u"projectId"_s, u"c1"_s},
                                                      {u"ownerUserId"_s, u"teacher"_s},
                                                      {u"sessionId"_s, u"a"_s}}));
         QCOMPARE(model->message(), message);

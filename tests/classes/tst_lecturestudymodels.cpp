@@ -59,7 +59,7 @@ QCoro::Task<QJsonObject> answerWith(QJsonObject reply)
 LectureStudyServices answering(const QJsonObject &reply)
 {
     LectureStudyServices services;
-    services.request = [reply](QString, QJsonObject, double, QString) { return answerWith(reply); };
+    services.request = [reply](ClassesClient::StudyCall, QJsonObject, double, QString) { return answerWith(reply); };
     return services;
 }
 

@@ -82,7 +82,7 @@ QCoro::Task<QJsonObject> afterGate(QPointer<TestGate> gate, QJsonObject reply, b
 LectureStudyServices scripted(QJsonObject reply, TestGate *gate = nullptr, bool fail = false)
 {
     LectureStudyServices services;
-    services.request = [reply, gate = QPointer<TestGate>(gate), fail](QString, QJsonObject, double, QString) {
+    services.request = [reply, gate = QPointer<TestGate>(gate), fail](ClassesClient::StudyCall, QJsonObject, double, QString) {
         return afterGate(gate, reply, fail);
     };
     return services;

@@ -2,10 +2,6 @@
 if(TARGET tst_upcomingmeetings)
   add_dependencies(tst_upcomingmeetings tovrin-localbackend)
 endif()
-# Meeting detection: the calendar read is also tried on the local backend.
-if(TARGET tst_calendarclient)
-  add_dependencies(tst_calendarclient tovrin-localbackend)
-endif()
 # Meeting detection: the real probes read the test sound server (PulseAudio and PipeWire).
 if(TARGET tst_meetingprobes)
   set_property(TEST tst_meetingprobes APPEND PROPERTY LABELS realaudio)

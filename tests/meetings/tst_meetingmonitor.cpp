@@ -3,7 +3,7 @@
 #include "FakeAccount.h"
 #include "FakeServer.h"
 #include "backend/api/HTTPTransport.h"
-#include "meetings/detection/CalendarClient.h"
+#include "backend/meetings/MeetingsClient.h"
 #include "meetings/detection/MeetingMonitor.h"
 #include "meetings/detection/MeetingProbes.h"
 #include "platform/Clock.h"
@@ -88,7 +88,7 @@ class TestMeetingMonitor : public QObject
     std::unique_ptr<MeetingProbes> probes;
     std::unique_ptr<FakeRecorder> recorder;
     std::optional<AccountProfile> profile;
-    CalendarClient *calendar = nullptr;
+    MeetingsClient *calendar = nullptr;
     FakeAccount account; // whose calendar is read
     QList<bool> panelShows;
 
@@ -331,7 +331,7 @@ private slots:
         FakeServer server;
         QNetworkAccessManager network;
         URLSessionTransport transport(&network);
-        CalendarClient client(server.url("/"), "anon", transport, &account);
+        MeetingsClient client(server.url("/"), "anon", transport, &account);
         calendar = &client;
         const QDateTime start = clock->now().addSecs(120);
         server.on("GET", "/rest/v1/tovrin_meetings")
@@ -376,7 +376,7 @@ private slots:
         FakeServer server;
         QNetworkAccessManager network;
         URLSessionTransport transport(&network);
-        CalendarClient client(server.url("/"), "anon", transport, &account);
+        MeetingsClient client(server.url("/"), "anon", transport, &account);
         calendar = &client;
         auto gate = std::make_shared<ReplyGate>();
         const QJsonArray rows{QJsonObject{{"id", "m"}, {"title", "Late"}, {"starts_at", clock->now().toString(Qt::ISODate)}}};
@@ -410,7 +410,7 @@ private slots:
         FakeServer server;
         QNetworkAccessManager network;
         URLSessionTransport transport(&network);
-        CalendarClient client(server.url("/"), "anon", transport, &account);
+        MeetingsClient client(server.url("/"), "anon", transport, &account);
         calendar = &client;
         account.onCurrent = []() -> QCoro::Task<QString> { throw TovrinError("Not signed in."); co_return QString(); };
         auto monitor = makeMonitor();

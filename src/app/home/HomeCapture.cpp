@@ -2,14 +2,11 @@
 
 #include "app/AppServices.h"
 #include "backend/AccountSession.h"
-#include "backend/NativeCaptureError.h"
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
-#include "backend/api/TovrinNativeCaptureAPIImport.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
 #include "recorder/NativeMicrophoneAccess.h"
-#include "services/FilePicker.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -63,64 +60,34 @@ HomeCapture::Dependencies fromServices(QObject *owner)
 HomeCapture::HomeCapture(QObject *parent) : QObject(parent)
 {
     m_deps = withDefaults(fromServices(this));
+    wireEntry();
 }
 
 HomeCapture::HomeCapture(Dependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(withDefaults(std::move(dependencies)))
 {
+    wireEntry();
 }
 
 HomeCapture::~HomeCapture() = default;
 
-QStringList HomeCapture::fileImportNameFilters()
+void HomeCapture::wireEntry()
 {
-    return TovrinNativeCaptureAPI::importNameFilters();
-}
-
-QString HomeCapture::captureActionText() const
-{
-    return m_captureAction ? nativeCaptureActionText(*m_captureAction) : QString();
-}
-
-QString HomeCapture::confirmedCaptureActionText() const
-{
-    return m_confirmedCaptureAction ? nativeCaptureActionText(*m_confirmedCaptureAction) : QString();
-}
-
-QString HomeCapture::capturePurposeText() const
-{
-    return nativeCapturePurposeText(m_capturePurpose);
-}
-
-bool HomeCapture::signedIn() const
-{
-    return m_deps.account && m_deps.account->isSignedIn();
-}
-
-void HomeCapture::setCaptureStatusText(const QString &text)
-{
-    if (m_captureStatusText == text)
-        return;
-    m_captureStatusText = text;
-    emit captureStatusChanged();
-}
-
-void HomeCapture::setCaptureAction(std::optional<NativeCaptureAction> action,
-                                   std::optional<NativeCaptureAction> confirmed)
-{
-    if (m_captureAction == action && m_confirmedCaptureAction == confirmed)
-        return;
-    m_captureAction = action;
-    m_confirmedCaptureAction = confirmed;
-    emit captureActionChanged();
-}
-
-void HomeCapture::setUploadingAudio(bool uploading)
-{
-    if (m_isUploadingAudio == uploading)
-        return;
-    m_isUploadingAudio = uploading;
-    emit isUploadingAudioChanged();
+    CaptureEntry::Dependencies entry;
+    entry.account = m_deps.account;
+    entry.sessions = m_deps.sessions;
+    entry.record = [this](NativeCapturePurpose purpose) { Tasks::launch(recordAfterPermission(purpose), this); };
+    entry.busy = [this] { return !m_inlineRecording.isNull(); };
+    entry.beginCapture = m_deps.beginCapture;
+    entry.mediaDurationMs = m_deps.mediaDurationMs;
+    m_entry = new CaptureEntry(std::move(entry), this);
+    connect(m_entry, &CaptureEntry::captureActionChanged, this, &HomeCapture::captureActionChanged);
+    connect(m_entry, &CaptureEntry::capturePurposeChanged, this, &HomeCapture::capturePurposeChanged);
+    connect(m_entry, &CaptureEntry::showFileImporterChanged, this, &HomeCapture::showFileImporterChanged);
+    connect(m_entry, &CaptureEntry::captureStatusChanged, this, &HomeCapture::captureStatusChanged);
+    connect(m_entry, &CaptureEntry::isUploadingAudioChanged, this, &HomeCapture::isUploadingAudioChanged);
+    connect(m_entry, &CaptureEntry::signInRequired, this, &HomeCapture::raiseSignInRequired);
+    connect(m_entry, &CaptureEntry::captureCompleted, this, &HomeCapture::followCompletedCapture);
 }
 
 void HomeCapture::raiseSignInRequired(const QString &message)
@@ -130,28 +97,9 @@ void HomeCapture::raiseSignInRequired(const QString &message)
     emit signInRequiredChanged();
 }
 
-void HomeCapture::beginCapture(NativeCaptureAction action)
-{
-    if (m_isUploadingAudio || m_inlineRecording || m_fileImporter.isShown())
-        return;
-    if (signedIn()) {
-        // Confirmed first, so the sheet never opens over an answer of an earlier one.
-        setCaptureAction(m_captureAction, std::nullopt);
-        setCaptureAction(action, std::nullopt);
-        return;
-    }
-    setCaptureStatusText(QString::fromLatin1(signedOutText));
-}
-
-void HomeCapture::beginCapture(const QString &action)
-{
-    if (const auto parsed = nativeCaptureActionFromText(action))
-        beginCapture(*parsed);
-}
-
 void HomeCapture::requestUpload()
 {
-    if (signedIn()) {
+    if (m_entry->signedIn()) {
         beginCapture(NativeCaptureAction::upload);
         return;
     }
@@ -159,118 +107,14 @@ void HomeCapture::requestUpload()
     raiseSignInRequired(QString::fromLatin1(signInBeforeUploadText));
 }
 
-void HomeCapture::choosePurpose(NativeCapturePurpose purpose)
-{
-    if (!m_captureAction)
-        return; // a second tap after the sheet was answered
-    if (m_capturePurpose != purpose) {
-        m_capturePurpose = purpose;
-        emit capturePurposeChanged();
-    }
-    setCaptureAction(std::nullopt, m_captureAction);
-}
-
-void HomeCapture::choosePurpose(const QString &purpose)
-{
-    if (const auto parsed = nativeCapturePurposeFromText(purpose))
-        choosePurpose(*parsed);
-}
-
-void HomeCapture::cancelPurpose()
-{
-    setCaptureAction(std::nullopt, std::nullopt);
-}
-
-void HomeCapture::purposeSheetDismissed()
-{
-    // A sheet closed by a drag or a click outside has no answer.
-    if (m_captureAction)
-        setCaptureAction(std::nullopt, m_confirmedCaptureAction);
-    const std::optional<NativeCaptureAction> confirmed = m_confirmedCaptureAction;
-    if (!confirmed)
-        return;
-    setCaptureAction(std::nullopt, std::nullopt);
-    if (*confirmed == NativeCaptureAction::upload) {
-        presentFileImporter();
-        return;
-    }
-    Tasks::launch(recordAfterPermission(), this);
-}
-
-QCoro::Task<> HomeCapture::recordAfterPermission()
+QCoro::Task<> HomeCapture::recordAfterPermission(NativeCapturePurpose purpose)
 {
     Tasks::Guard guard(this);
     bool allowed = true;
     if (m_deps.microphoneAllows)
         allowed = co_await guard(m_deps.microphoneAllows());
     if (allowed)
-        startInlineRecording(m_capturePurpose);
-}
-
-void HomeCapture::presentFileImporter()
-{
-    m_fileImporter.present(this, [this] { emit showFileImporterChanged(); });
-}
-
-void HomeCapture::fileImporterClosed()
-{
-    if (m_fileImporter.close())
-        emit showFileImporterChanged();
-}
-
-void HomeCapture::chooseImportFile()
-{
-    if (!m_fileImporter.isShown() || m_picking)
-        return;
-    m_picking = true;
-    FilePicker::chooseImport(this, [this](std::optional<QUrl> url) {
-        m_picking = false;
-        if (url)
-            fileImporterAccepted(*url);
-        else
-            fileImporterClosed();
-    });
-}
-
-void HomeCapture::fileImporterAccepted(const QUrl &file)
-{
-    fileImporterClosed();
-    Tasks::launch(handleAudioImport(TovrinNativeCaptureAPI::importResultFor(file)), this);
-}
-
-QCoro::Task<> HomeCapture::handleAudioImport(ImportResult result)
-{
-    if (m_isUploadingAudio)
-        co_return;
-    if (!signedIn()) {
-        setCaptureStatusText(QString::fromLatin1(signInBeforeUploadText));
-        raiseSignInRequired(QString::fromLatin1(signInBeforeUploadText));
-        co_return;
-    }
-    if (!std::holds_alternative<QString>(result)) {
-        setCaptureStatusText(u"Audio upload cancelled."_s);
-        co_return;
-    }
-    const QString filePath = std::get<QString>(result);
-    setUploadingAudio(true);
-    setCaptureStatusText(TovrinNativeCaptureAPI::importStartText(m_deps.account));
-    // Files chosen in the dialog are readable as they are: there is no scoped access to take.
-    Tasks::Guard guard(this);
-    std::exception_ptr failure;
-    std::optional<NativeCaptureResult> captured;
-    try {
-        captured = co_await guard(TovrinNativeCaptureAPI::importPickedAudio(
-            m_deps.account, filePath, m_capturePurpose, m_deps.beginCapture, m_deps.mediaDurationMs));
-    } catch (const Tasks::ObjectGone &) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (captured)
-        handleCompletedCapture(*captured);
-    else
-        setCaptureStatusText(TovrinNativeCaptureAPI::friendly(failure));
-    setUploadingAudio(false);
+        startInlineRecording(purpose);
 }
 
 void HomeCapture::startInlineRecording(NativeCapturePurpose purpose)
@@ -301,11 +145,9 @@ void HomeCapture::startInlineRecording(NativeCapturePurpose purpose)
     Tasks::launch(session->start(), session);
 }
 
-void HomeCapture::handleCompletedCapture(const NativeCaptureResult &result)
+void HomeCapture::followCompletedCapture(const NativeCaptureResult &result)
 {
     const NativeSessionRecord &session = result.session;
-    TovrinNativeCaptureAPI::storeCompletedCapture(m_deps.sessions, result);
-    setCaptureStatusText(result.statusText());
     const bool inFlight = (session.pendingCaptureId || session.serverCaptureId) && !session.captureFailure;
     const std::optional<QString> followed = inFlight ? std::optional<QString>(session.id) : std::nullopt;
     if (m_captureStatusSessionID != followed) {
@@ -329,8 +171,8 @@ void HomeCapture::clearFinishedCaptureStatus(const QList<NativeSessionRecord> &s
         break;
     }
     m_captureStatusSessionID.reset();
-    if (m_captureStatusText.startsWith(u"Creating your "_s))
-        m_captureStatusText.clear();
+    if (captureStatusText().startsWith(u"Creating your "_s))
+        setCaptureStatusText(QString());
     emit captureStatusChanged();
 }
 

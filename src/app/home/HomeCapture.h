@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/FileChooser.h"
-#include "backend/api/TovrinNativeCaptureAPIImport.h"
+#include "services/CaptureEntry.h"
 #include "backend/models/NativeCaptureUploadJob.h"
 #include "backend/stores/SessionRowData.h"
 #include "recorder/InlineRecordingSession.h"
@@ -23,8 +23,9 @@ class AccountSession;
 class Clock;
 class NativeSessionStore;
 
-// The home screen's capture entry: the purpose sheet, the audio file import, the in-window
-// recording the home screen starts in place, and the one status line that reports on them.
+// The home screen's capture entry (the shared one: purpose sheet, audio file import, status
+// line) with what only home adds: the in-window recording it starts in place, the status line
+// following a capture in flight, and the sign-in-required alert.
 // The host shows the sheet, the file dialog and the sign-in-required alert over this object
 // (HomeCaptureDialogs.qml), opens the session it asks for, and clears a finished status line
 // whenever the session list changes.
@@ -48,7 +49,7 @@ class HomeCapture : public QObject
     Q_PROPERTY(QString signInRequiredMessage READ signInRequiredMessage NOTIFY signInRequiredChanged)
 public:
     // What the importer hands over: a local file, or the error it reported instead.
-    using ImportResult = TovrinNativeCaptureAPI::ImportResult;
+    using ImportResult = CaptureEntry::ImportResult;
     using BeginCapture = CaptureClient::Start;
     using MakeInlineRecording = std::function<InlineRecordingSession *(
         NativeCapturePurpose purpose, std::function<void(const NativeCaptureResult &)> onCompleted,
@@ -71,61 +72,56 @@ public:
         std::function<QCoro::Task<double>(QString filePath)> mediaDurationMs;
     };
 
-    static constexpr const char *signedOutText = "Sign in before recording or uploading audio.";
-    static constexpr const char *signInBeforeUploadText = "Sign in before uploading audio.";
+    static constexpr const char *signedOutText = CaptureEntry::signedOutText;
+    static constexpr const char *signInBeforeUploadText = CaptureEntry::signInBeforeUploadText;
 
     // Over the application's services (the screens' constructor).
     explicit HomeCapture(QObject *parent = nullptr);
     HomeCapture(Dependencies dependencies, QObject *parent = nullptr);
     ~HomeCapture() override;
 
-    std::optional<NativeCaptureAction> captureAction() const { return m_captureAction; }
-    std::optional<NativeCaptureAction> confirmedCaptureAction() const { return m_confirmedCaptureAction; }
-    NativeCapturePurpose capturePurpose() const { return m_capturePurpose; }
+    std::optional<NativeCaptureAction> captureAction() const { return m_entry->captureAction(); }
+    std::optional<NativeCaptureAction> confirmedCaptureAction() const { return m_entry->confirmedCaptureAction(); }
+    NativeCapturePurpose capturePurpose() const { return m_entry->capturePurpose(); }
     InlineRecordingSession *inlineRecording() const { return m_inlineRecording; }
-    bool showFileImporter() const { return m_fileImporter.isShown(); }
+    bool showFileImporter() const { return m_entry->showFileImporter(); }
     QString fileImportKind() const { return nativeSessionImportKindText(m_fileImportKind); }
-    // Audio and video files, as the file dialog's name filters.
-    static QStringList fileImportNameFilters();
-    QString captureStatusText() const { return m_captureStatusText; }
+    static QStringList fileImportNameFilters() { return CaptureEntry::fileImportNameFilters(); }
+    QString captureStatusText() const { return m_entry->captureStatusText(); }
     std::optional<QString> captureStatusSessionID() const { return m_captureStatusSessionID; }
-    bool isUploadingAudio() const { return m_isUploadingAudio; }
+    bool isUploadingAudio() const { return m_entry->isUploadingAudio(); }
     bool showSignInRequired() const { return m_showSignInRequired; }
     QString signInRequiredMessage() const { return m_signInRequiredMessage; }
 
-    QString captureActionText() const;
-    QString confirmedCaptureActionText() const;
-    QString capturePurposeText() const;
+    QString captureActionText() const { return m_entry->captureActionText(); }
+    QString confirmedCaptureActionText() const { return m_entry->confirmedCaptureActionText(); }
+    QString capturePurposeText() const { return m_entry->capturePurposeText(); }
     QString captureStatusSessionIDText() const { return m_captureStatusSessionID.value_or(QString()); }
 
     // The status line is shared with the home screen's other actions, which write it too.
-    void setCaptureStatusText(const QString &text);
+    void setCaptureStatusText(const QString &text) { m_entry->setCaptureStatusText(text); }
 
     // Asks for the purpose of a new capture (the sheet opens), unless a capture is under way.
-    void beginCapture(NativeCaptureAction action);
-    Q_INVOKABLE void beginCapture(const QString &action);
+    void beginCapture(NativeCaptureAction action) { m_entry->beginCapture(action); }
+    Q_INVOKABLE void beginCapture(const QString &action) { m_entry->beginCapture(action); }
     // The dashboard's "Upload audio": signed out, the alert instead of the sheet.
     Q_INVOKABLE void requestUpload();
 
     // The purpose sheet's two answers and its dismissal (however it closed).
-    void choosePurpose(NativeCapturePurpose purpose);
-    Q_INVOKABLE void choosePurpose(const QString &purpose);
-    Q_INVOKABLE void cancelPurpose();
-    Q_INVOKABLE void purposeSheetDismissed();
+    void choosePurpose(NativeCapturePurpose purpose) { m_entry->choosePurpose(purpose); }
+    Q_INVOKABLE void choosePurpose(const QString &purpose) { m_entry->choosePurpose(purpose); }
+    Q_INVOKABLE void cancelPurpose() { m_entry->cancelPurpose(); }
+    Q_INVOKABLE void purposeSheetDismissed() { m_entry->purposeSheetDismissed(); }
 
-    // The importer opens on the next turn of the event loop, after the sheet has gone.
-    void presentFileImporter();
-    // The file dialog's answers. A file that is not local counts as the importer's error; a
-    // cancelled dialog only closes.
-    // While the importer is shown: the picker (one audio or video file), then
-    // fileImporterAccepted or fileImporterClosed.
-    Q_INVOKABLE void chooseImportFile();
-    Q_INVOKABLE void fileImporterAccepted(const QUrl &file);
-    Q_INVOKABLE void fileImporterClosed();
-    QCoro::Task<> handleAudioImport(ImportResult result);
+    // The importer and the file dialog's answers, as the shared entry has them.
+    void presentFileImporter() { m_entry->presentFileImporter(); }
+    Q_INVOKABLE void chooseImportFile() { m_entry->chooseImportFile(); }
+    Q_INVOKABLE void fileImporterAccepted(const QUrl &file) { m_entry->fileImporterAccepted(file); }
+    Q_INVOKABLE void fileImporterClosed() { m_entry->fileImporterClosed(); }
+    QCoro::Task<> handleAudioImport(ImportResult result) { return m_entry->handleAudioImport(std::move(result)); }
 
     void startInlineRecording(NativeCapturePurpose purpose);
-    void handleCompletedCapture(const NativeCaptureResult &result);
+    void handleCompletedCapture(const NativeCaptureResult &result) { m_entry->handleCompletedCapture(result); }
     // Empties a "Creating your …" line once the session it follows is no longer in flight.
     void clearFinishedCaptureStatus(const QList<NativeSessionRecord> &sessions);
     // Over the session store's list.
@@ -150,23 +146,16 @@ signals:
     void showAccountRequested();
 
 private:
-    QCoro::Task<> recordAfterPermission();
-    void setCaptureAction(std::optional<NativeCaptureAction> action, std::optional<NativeCaptureAction> confirmed);
-    void setUploadingAudio(bool uploading);
+    void wireEntry();
+    QCoro::Task<> recordAfterPermission(NativeCapturePurpose purpose);
+    void followCompletedCapture(const NativeCaptureResult &result);
     void raiseSignInRequired(const QString &message);
-    bool signedIn() const;
 
     Dependencies m_deps;
-    std::optional<NativeCaptureAction> m_captureAction;
-    std::optional<NativeCaptureAction> m_confirmedCaptureAction;
-    NativeCapturePurpose m_capturePurpose = NativeCapturePurpose::Meeting;
+    CaptureEntry *m_entry = nullptr;
     QPointer<InlineRecordingSession> m_inlineRecording;
-    TovrinNativeCaptureAPI::FileImporterFlag m_fileImporter;
     NativeSessionImportKind m_fileImportKind = NativeSessionImportKind::audio;
-    bool m_picking = false;
-    QString m_captureStatusText;
     std::optional<QString> m_captureStatusSessionID;
-    bool m_isUploadingAudio = false;
     bool m_showSignInRequired = false;
     QString m_signInRequiredMessage = QString::fromLatin1(signedOutText);
 };

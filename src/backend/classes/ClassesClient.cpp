@@ -40,21 +40,40 @@ QCoro::Task<> ClassesClient::attachLectures(QStringList sessionIds, QString proj
     co_await NativeClassSeriesAPI::attach(std::move(sessionIds), std::move(projectId), std::move(ownerUserId), token);
 }
 
-QCoro::Task<QJsonObject> ClassesClient::classRequest(QString path, QJsonObject body, double timeoutSeconds) const
+QCoro::Task<QJsonObject> ClassesClient::removeLecture(QString projectId, QString ownerUserId,
+                                                      QString sessionId) const
 {
     const AccountCalls calls = m_calls;
     const QString token = co_await calls.token(Token::Stored);
-    co_return co_await NativeClassSeriesAPI::request(std::move(path), QByteArrayLiteral("POST"), std::move(body),
-                                                     token, timeoutSeconds);
+    const QJsonObject body{{QStringLiteral("projectId"), projectId},
+                           {QStringLiteral("ownerUserId"), ownerUserId},
+                           {QStringLiteral("sessionId"), sessionId}};
+    co_return co_await NativeClassSeriesAPI::request(QStringLiteral("api/project-session-remove"),
+                                                     QByteArrayLiteral("POST"), body, token, 45);
 }
 
-QCoro::Task<QJsonObject> ClassesClient::studyRequest(QString path, QJsonObject body, double timeoutSeconds,
-                                                     QString fallback) const
+namespace {
+
+QString studyPath(ClassesClient::StudyCall call)
+{
+    switch (call) {
+    case ClassesClient::StudyCall::Flashcards: return QStringLiteral("/api/lecture-flashcards");
+    case ClassesClient::StudyCall::FlashcardReview: return QStringLiteral("/api/lecture-flashcard-review");
+    case ClassesClient::StudyCall::Practice: return QStringLiteral("/api/lecture-practice");
+    case ClassesClient::StudyCall::PracticeGrade: return QStringLiteral("/api/lecture-practice-grade");
+    }
+    Q_UNREACHABLE();
+}
+
+} // namespace
+
+QCoro::Task<QJsonObject> ClassesClient::study(StudyCall call, QJsonObject body, double timeoutSeconds,
+                                              QString fallback) const
 {
     const AccountCalls calls = m_calls;
     const QString token = co_await calls.token(Token::Stored);
-    co_return co_await TovrinNativeCaptureAPI::requestJSON(path, QStringLiteral("POST"), body, token, timeoutSeconds,
-                                                           fallback);
+    co_return co_await TovrinNativeCaptureAPI::requestJSON(studyPath(call), QStringLiteral("POST"), body, token,
+                                                           timeoutSeconds, fallback);
 }
 
 QCoro::Task<NativeLectureResources> ClassesClient::lectureResources(QString sessionId, QString ownerUserId) const

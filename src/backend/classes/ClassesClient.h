@@ -40,12 +40,18 @@ public:
                                                     std::optional<QJsonObject> action) const;
     // Joins sessions to the class; throws unless the server confirms every id.
     QCoro::Task<> attachLectures(QStringList sessionIds, QString projectId, QString ownerUserId) const;
-    // One POST on the class road (the lecture removal).
-    QCoro::Task<QJsonObject> classRequest(QString path, QJsonObject body, double timeoutSeconds) const;
+    // Takes a lecture out of the class; the reply says whether it was ("removed").
+    QCoro::Task<QJsonObject> removeLecture(QString projectId, QString ownerUserId, QString sessionId) const;
 
-    // -- Lecture study (flashcards, practice): one POST with the token held now.
-    QCoro::Task<QJsonObject> studyRequest(QString path, QJsonObject body, double timeoutSeconds,
-                                          QString fallback) const;
+    // -- Lecture study: one POST with the token held now. `fallback` is the sentence for a
+    // refusal without one of its own.
+    enum class StudyCall {
+        Flashcards,      // a lecture's deck, written when missing or asked again
+        FlashcardReview, // one card's rating
+        Practice,        // a lecture's practice set
+        PracticeGrade,   // one answer's grade
+    };
+    QCoro::Task<QJsonObject> study(StudyCall call, QJsonObject body, double timeoutSeconds, QString fallback) const;
 
     // -- A lecture's materials: the token held now.
     QCoro::Task<NativeLectureResources> lectureResources(QString sessionId, QString ownerUserId) const;

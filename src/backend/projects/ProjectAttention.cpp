@@ -10,7 +10,7 @@
 #include <QUuid>
 #include <algorithm>
 
-namespace ProjectCloudMapper {
+namespace ProjectAttention {
 
 namespace {
 
@@ -67,7 +67,8 @@ QString attentionDedupeKey(const QJsonObject &row, const QJsonObject &data, cons
     static const QRegularExpression spaces(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     QString title = firstText({text(row, "title"), text(data, "title")}).toLower();
     title = title.replace(nonWord, QStringLiteral(" ")).trimmed();
-    const QString due = firstText({storedTaskDueAt(row, data, zone), storedTaskDueDate(row, data, zone), text(data, "dueText")});
+    const QString due = firstText({ProjectCloudMapper::storedTaskDueAt(row, data, zone),
+                                   ProjectCloudMapper::storedTaskDueDate(row, data, zone), text(data, "dueText")});
     QString normalizedDue;
     if (const auto date = parseCloudDate(due, zone))
         normalizedDue = dayKey(*date, zone);
@@ -232,14 +233,14 @@ QList<AttentionRowData> attentionItems(const ProjectRowsByTable &rowsByTable, co
             continue;
         const QString title = firstText({text(row, "title"), text(data, "title"), QStringLiteral("Untitled task")});
         const QString source = firstText({text(row, "source"), text(data, "source")});
-        const QString dueAt = storedTaskDueAt(row, data, zone);
-        const QString dueDay = storedTaskDueDate(row, data, zone);
+        const QString dueAt = ProjectCloudMapper::storedTaskDueAt(row, data, zone);
+        const QString dueDay = ProjectCloudMapper::storedTaskDueDate(row, data, zone);
         const QString dueRaw = dueAt.isEmpty() ? dueDay : dueAt;
         if (!isVisibleOnDeadlinePage(dueRaw, firstText({text(row, "created_at"), text(data, "createdAt")}),
                                      firstText({text(row, "updated_at"), text(data, "updatedAt")}), now, zone))
             continue;
         const QString dueText = text(data, "dueText");
-        QString label = friendlyDueLabel(dueAt, dueDay, dueText);
+        QString label = ProjectCloudMapper::friendlyDueLabel(dueAt, dueDay, dueText);
         if (label.isEmpty())
             label = dueText.isEmpty() ? capitalizedWords(status) : dueText;
         const QString sourceSessionId = sessionIdOf(data);
@@ -266,4 +267,4 @@ QList<AttentionRowData> attentionItems(const ProjectRowsByTable &rowsByTable, co
     return items;
 }
 
-} // namespace ProjectCloudMapper
+} // namespace ProjectAttention

@@ -9,7 +9,7 @@
 // The needs-attention list: the signed-in user's open deadlines, one row per task, from the
 // task rows of the project payload (with the session and insight rows as evidence for tasks
 // that came from a session's insights).
-namespace ProjectCloudMapper {
+namespace ProjectAttention {
 
 // Duplicates collapsed, then the user's open, recent and trusted tasks, sorted by due text
 // (undated ones after, by title). `now` and `zone` fix "today"; the store passes the clock's
@@ -23,4 +23,4 @@ QList<QJsonObject> dedupedAttentionRows(const QList<QJsonObject> &rows,
 // before, on or next, or due/deadline followed by a weekday or a number) and no refusal.
 bool hasExplicitDeadlineCue(const QString &text);
 
-} // namespace ProjectCloudMapper
+} // namespace ProjectAttention

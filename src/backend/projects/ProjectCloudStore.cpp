@@ -20,7 +20,7 @@
 using namespace std::chrono_literals;
 
 ProjectCloudStore::ProjectCloudStore(Clock *clock, Defaults *defaults, QString listCacheFolder, QObject *parent)
-    : QObject(parent)
+    : PerAccountStore(parent)
     , m_clock(clock)
     , m_defaults(defaults)
     , m_listCacheFolder(std::move(listCacheFolder))
@@ -73,12 +73,6 @@ void ProjectCloudStore::setServices(Services services)
     m_services = std::move(services);
 }
 
-void ProjectCloudStore::setAccount(AccountSession *account)
-{
-    AccountSession::forgetOnSignOut(m_account, account, this, [this] { forgetAccount(); });
-    m_account = account;
-}
-
 QVariantList ProjectCloudStore::projectsVariant() const
 {
     QVariantList out;
@@ -89,25 +83,14 @@ QVariantList ProjectCloudStore::projectsVariant() const
 
 // ---- Account and keys ------------------------------------------------------------------------
 
-std::optional<QString> ProjectCloudStore::jwtSubject(const QString &token)
-{
-    return AccountSession::tokenSubject(token);
-}
-
 std::optional<QString> ProjectCloudStore::cacheKey(const QString &token)
 {
     return AccountSession::cacheKey(cachePrefix, token);
 }
 
-bool ProjectCloudStore::isCurrentAccount(const QString &token) const
-{
-    const QString stored = m_account ? m_account->storedAccessToken() : QString();
-    return jwtSubject(token) == jwtSubject(stored);
-}
-
 QString ProjectCloudStore::profileId() const
 {
-    return m_account ? m_account->userId() : QString();
+    return account() ? account()->userId() : QString();
 }
 
 // ---- Published state -------------------------------------------------------------------------
@@ -149,7 +132,7 @@ void ProjectCloudStore::apply(const ProjectRowsByTable &payload, const QString &
 {
     m_cachedPayload = payload;
     setProjects(mapped ? std::move(*mapped) : ProjectCloudMapper::projects(payload, userEmail, profileId()));
-    setAttentionItems(ProjectCloudMapper::attentionItems(payload, userEmail, clock().now()));
+    setAttentionItems(ProjectAttention::attentionItems(payload, userEmail, clock().now()));
 }
 
 void ProjectCloudStore::setAttentionItems(QList<AttentionRowData> items)
@@ -169,7 +152,7 @@ void ProjectCloudStore::setAttentionItems(QList<AttentionRowData> items)
 
 void ProjectCloudStore::clear()
 {
-    ++m_accountEpoch;
+    beginAccountEpoch();
     setProjects({});
     setAttentionItems({});
     setHasLoaded(false);
@@ -240,7 +223,7 @@ QCoro::Task<> ProjectCloudStore::reload(QString accessToken, QString userEmail, 
 
     m_isRefreshing = true;
     setLoading(m_projects.isEmpty());
-    const qint64 epoch = m_accountEpoch;
+    const quint64 epoch = accountEpoch();
     m_reloadAgain = false;
 
     for (;;) {
@@ -254,7 +237,7 @@ QCoro::Task<> ProjectCloudStore::reload(QString accessToken, QString userEmail, 
             } catch (...) {
                 failure = TovrinNativeCaptureAPI::friendly(std::current_exception());
             }
-            if (!self || m_accountEpoch != epoch)
+            if (!self || accountEpoch() != epoch)
                 co_return; // the account changed meanwhile: this read is not theirs
             if (!rows)
                 break;

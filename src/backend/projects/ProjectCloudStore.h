@@ -15,13 +15,14 @@
 #include <optional>
 
 #include "backend/AccountSession.h"
+#include "backend/PerAccountStore.h"
 class Clock;
 class Defaults;
 
 // The signed-in user's projects and classes: the raw rows last read for the account, the rows
 // mapped from them, when to read again, and a per-account copy on this computer. Main thread
 // only; the cache is written on one background thread, in order.
-class ProjectCloudStore : public QObject
+class ProjectCloudStore : public PerAccountStore
 {
     Q_OBJECT
     Q_PROPERTY(QVariantList projects READ projectsVariant NOTIFY projectsChanged)
@@ -67,9 +68,6 @@ public:
 
     void setServices(Services services);
     Services &services() { return m_services; }
-    // The signed-in account whose projects these are (its profile id is read at every
-    // mapping). When the account signs out, the store forgets every account's saved rows.
-    void setAccount(AccountSession *account);
 
     const QList<ProjectRowData> &projects() const { return m_projects; }
     // The signed-in user's open deadlines, derived from the rows with every applied read.
@@ -80,7 +78,6 @@ public:
     bool hasLoaded() const { return m_hasLoaded; }
     bool isRefreshing() const { return m_isRefreshing; }
     QString activeCacheKey() const { return m_activeCacheKey; }
-    qint64 accountEpoch() const { return m_accountEpoch; }
     const ProjectRowsByTable &cachedPayload() const { return m_cachedPayload; }
     // The stored tasks of one session, open before done, then dated before undated, then by due
     // value (else creation time) as text; equal ones keep their row order.
@@ -118,9 +115,8 @@ public:
     void restoreCached(const QString &accessToken, const QString &userEmail);
     void clear();
     // clear(), then removal of the saved rows of every account of this computer.
-    void forgetAccount();
+    void forgetAccount() override;
 
-    static std::optional<QString> jwtSubject(const QString &token);
     static std::optional<QString> cacheKey(const QString &token);
     static std::optional<ProjectRowsByTable> decodePayload(const QByteArray &bytes);
     static QByteArray encodePayload(const ProjectRowsByTable &payload);
@@ -137,7 +133,6 @@ signals:
     void refreshEnded();
 
 private:
-    bool isCurrentAccount(const QString &token) const;
     QString profileId() const;
     QCoro::Task<ProjectRowsByTable> readRows(QString token);
     void apply(const ProjectRowsByTable &payload, const QString &userEmail, std::optional<QList<ProjectRowData>> mapped);
@@ -156,7 +151,6 @@ private:
     Defaults *m_defaults;
     QString m_listCacheFolder;
     Services m_services;
-    QPointer<AccountSession> m_account;
     QThreadPool m_cacheQueue;
 
     QList<ProjectRowData> m_projects;
@@ -171,5 +165,4 @@ private:
     QList<JustCreated> m_justCreated;
     bool m_isRefreshing = false;
     bool m_reloadAgain = false;
-    qint64 m_accountEpoch = 0;
 };

@@ -38,7 +38,7 @@ QString loadedAtKey(const QString &cacheKey)
 } // namespace
 
 NativeSessionStore::NativeSessionStore(Clock &clock, Defaults &defaults, QString listCacheFolder, QObject *parent)
-    : QObject(parent)
+    : PerAccountStore(parent)
     , m_clock(clock)
     , m_defaults(defaults)
     , m_listCacheFolder(std::move(listCacheFolder))
@@ -103,12 +103,6 @@ void NativeSessionStore::setServices(Services services)
     m_services = std::move(services);
 }
 
-void NativeSessionStore::setAccount(AccountSession *account)
-{
-    AccountSession::forgetOnSignOut(m_account, account, this, [this] { forgetAccount(); });
-    m_account = account;
-}
-
 QVariantList NativeSessionStore::sessionsVariant() const
 {
     QVariantList out;
@@ -119,11 +113,6 @@ QVariantList NativeSessionStore::sessionsVariant() const
 }
 
 // ---- Keys --------------------------------------------------------------------------------
-
-std::optional<QString> NativeSessionStore::jwtSubject(const QString &token)
-{
-    return AccountSession::tokenSubject(token);
-}
 
 std::optional<QString> NativeSessionStore::cacheKey(const QString &token)
 {
@@ -152,12 +141,6 @@ std::optional<QString> NativeSessionStore::captureId(const NativeSessionRecord &
             return rest;
     }
     return std::nullopt;
-}
-
-bool NativeSessionStore::isCurrentAccount(const QString &token) const
-{
-    const QString stored = m_account ? m_account->storedAccessToken() : QString();
-    return jwtSubject(token) == jwtSubject(stored);
 }
 
 // ---- Published state ------------------------------------------------------------------------
@@ -376,7 +359,7 @@ QCoro::Task<> NativeSessionStore::reload(QString accessToken, bool force)
 
     m_isRefreshing = true;
     setLoading(m_sessions.isEmpty());
-    const quint64 epoch = m_accountEpoch;
+    const quint64 epoch = accountEpoch();
     m_reloadAgain = false;
     while (true) {
         QList<NativeSessionRecord> loaded;
@@ -388,7 +371,7 @@ QCoro::Task<> NativeSessionStore::reload(QString accessToken, bool force)
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!self || epoch != m_accountEpoch)
+        if (!self || epoch != accountEpoch())
             co_return; // the list was cleared meanwhile: this result belongs to nobody
         if (!failure) {
             replace(loaded);
@@ -416,12 +399,12 @@ QCoro::Task<> NativeSessionStore::reload(QString accessToken, bool force)
 
 QCoro::Task<> NativeSessionStore::reloadForAccount(bool force)
 {
-    return reload(m_account ? m_account->storedAccessToken() : QString(), force);
+    return reload(storedToken(), force);
 }
 
 void NativeSessionStore::restoreCachedForAccount()
 {
-    restoreCached(m_account ? m_account->storedAccessToken() : QString());
+    restoreCached(storedToken());
 }
 
 void NativeSessionStore::restoreCached(const QString &accessToken)
@@ -483,7 +466,7 @@ QCoro::Task<bool> NativeSessionStore::restoreCachedInBackground(QString accessTo
     std::optional<DeviceCopyRead> ahead = std::exchange(m_readAhead, std::nullopt);
     if (std::exchange(m_readAheadName, {}) != name)
         ahead.reset();
-    const quint64 epoch = m_accountEpoch;
+    const quint64 epoch = accountEpoch();
     const std::optional<QDateTime> loadedAt = m_lastLoadedAt;
     QPointer<NativeSessionStore> self(this);
     const bool wasLoading = m_isLoading;
@@ -518,7 +501,7 @@ QCoro::Task<bool> NativeSessionStore::restoreCachedInBackground(QString accessTo
             emit isReadingDeviceCopyChanged();
     });
     setLoading(wasLoading);
-    if (epoch != m_accountEpoch)
+    if (epoch != accountEpoch())
         co_return false;
     // Another account's copy, or the server's list arrived while the file was read: the copy is older.
     if (!decoded || m_activeCacheKey != *key || m_lastLoadedAt != loadedAt)
@@ -547,9 +530,9 @@ void NativeSessionStore::landReadAhead()
         || m_lastLoadedAt)
         return;
     // A token still being read is left to the restore the screens ask for.
-    if (!m_account || !m_account->answersAtOnce())
+    if (!account() || !account()->answersAtOnce())
         return;
-    const QString token = m_account->storedAccessToken().trimmed();
+    const QString token = account()->storedAccessToken().trimmed();
     const auto key = token.isEmpty() ? std::nullopt : cacheKey(token);
     if (!key || cacheFileName(*key) != m_readAheadName)
         return;
@@ -561,7 +544,7 @@ void NativeSessionStore::landReadAhead()
 
 void NativeSessionStore::clear()
 {
-    ++m_accountEpoch;
+    beginAccountEpoch();
     m_readAheadName.clear();
     m_readAhead.reset();
     if (!m_sessions.isEmpty()) {
@@ -662,8 +645,173 @@ void NativeSessionStore::removeSession(const QString &id)
 
 void NativeSessionStore::upsert(const NativeSessionRecord &record)
 {
-    if (!m_account || !m_account->isSignedIn())
+    if (!account() || !account()->isSignedIn())
         return;
     merge({record});
     saveCacheIfPossible();
+}
+
+// ---- Captures in flight --------------------------------------------------------------------
+
+namespace {
+bool belongsToAnotherAccount(const QString &owner, const AccountSession *account)
+{
+    if (owner.isEmpty())
+        return false;
+    const QString me = account ? account->userId() : QString();
+    return owner != me;
+}
+} // namespace
+
+QSet<QString> NativeSessionStore::deletedCaptureIds() const
+{
+    const QStringList ids = m_defaults.value(deletedCapturesKey).toStringList();
+    return QSet<QString>(ids.begin(), ids.end());
+}
+
+void NativeSessionStore::setDeletedCaptureIds(const QSet<QString> &ids)
+{
+    QStringList sorted(ids.begin(), ids.end());
+    sorted.sort();
+    m_defaults.setValue(deletedCapturesKey, sorted);
+}
+
+void NativeSessionStore::allowCapture(const QString &captureId)
+{
+    m_savedPlaceholders.remove(QStringLiteral("native-session-") + captureId);
+    QSet<QString> ids = deletedCaptureIds();
+    if (ids.remove(captureId))
+        setDeletedCaptureIds(ids);
+}
+
+void NativeSessionStore::upsertPlaceholder(const NativeSessionRecord &record)
+{
+    if (belongsToAnotherAccount(record.ownerUserId, account()))
+        return;
+    if (record.pendingCaptureId && deletedCaptureIds().contains(*record.pendingCaptureId))
+        return;
+    if (m_savedPlaceholders.contains(record.id))
+        return; // the backend's row of this capture has already taken its place
+    const auto existing = std::find_if(m_sessions.cbegin(), m_sessions.cend(),
+                                       [&record](const auto &row) { return row.id == record.id; });
+    if (existing != m_sessions.cend() && !existing->pendingCaptureId)
+        return; // the saved session has already arrived
+    merge({record});
+    saveCacheIfPossible();
+}
+
+void NativeSessionStore::upsertCapture(const NativeSessionRecord &session, const QString &statusText)
+{
+    if (belongsToAnotherAccount(session.ownerUserId, account()))
+        return;
+    const auto capture = captureId(session);
+    if (capture && deletedCaptureIds().contains(*capture)) {
+        if (!session.pendingCaptureId)
+            Tasks::launch(deleteSessionAfterCancelledCapture(session.id, *capture), this);
+        return;
+    }
+    merge({session});
+    saveCacheIfPossible();
+    setMessage(statusText);
+}
+
+void NativeSessionStore::markCaptureFailed(const QString &captureId, const QString &message)
+{
+    for (NativeSessionRecord &row : m_sessions) {
+        if (row.pendingCaptureId == captureId) {
+            row.captureFailure = message;
+            emit sessionsChanged();
+            saveCacheIfPossible();
+            return;
+        }
+    }
+}
+
+void NativeSessionStore::markCaptureDeleted(const QString &captureId)
+{
+    QSet<QString> ids = deletedCaptureIds();
+    ids.insert(captureId);
+    setDeletedCaptureIds(ids);
+    removeRowsWhere([&captureId](const NativeSessionRecord &r) { return r.pendingCaptureId == captureId; });
+    saveCacheIfPossible();
+}
+
+void NativeSessionStore::removePlaceholder(const QString &captureId, const QString &savedSessionId)
+{
+    if (!savedSessionId.isEmpty())
+        m_savedPlaceholders.insert(QStringLiteral("native-session-") + captureId, savedSessionId);
+    removeRowsWhere([&captureId](const NativeSessionRecord &r) { return r.pendingCaptureId == captureId; });
+    saveCacheIfPossible();
+}
+
+QCoro::Task<> NativeSessionStore::deleteSessionAfterCancelledCapture(QString sessionId, QString captureId)
+{
+    QPointer<NativeSessionStore> self(this);
+    QString token;
+    try {
+        if (account())
+            token = co_await account()->currentAccessToken();
+    } catch (...) {
+        token.clear();
+    }
+    if (!self)
+        co_return;
+    if (!token.isEmpty() && m_services.deleteSession) {
+        bool deleted = false;
+        try {
+            co_await m_services.deleteSession(sessionId, token);
+            deleted = true;
+        } catch (...) {
+            // Kept in the list: the next arrival of this session tries again.
+        }
+        if (!self)
+            co_return;
+        if (deleted) {
+            QSet<QString> ids = deletedCaptureIds();
+            ids.remove(captureId);
+            setDeletedCaptureIds(ids);
+        }
+    }
+    removeRowsWhere([&sessionId](const NativeSessionRecord &r) { return r.id == sessionId; });
+    saveCacheIfPossible();
+}
+
+QCoro::Task<std::optional<QString>> NativeSessionStore::retryCaptureJob(QString jobId)
+{
+    const QString fallback = QStringLiteral("Could not try again.");
+    const QString offline = QStringLiteral("No internet. Try again when you're back online.");
+    const QString signIn = QStringLiteral("Sign in again to retry.");
+    if (jobId.isEmpty())
+        co_return fallback;
+
+    QPointer<NativeSessionStore> self(this);
+    QString token;
+    try {
+        if (account())
+            token = co_await account()->currentAccessToken();
+    } catch (...) {
+        co_return TovrinNativeCaptureAPI::isConnectivityError(std::current_exception()) ? offline : signIn;
+    }
+    if (token.isEmpty())
+        co_return signIn;
+
+    std::pair<int, QJsonObject> reply;
+    try {
+        if (!self || !m_services.retryCaptureJob)
+            throw NativeCaptureError::invalidBackendURL();
+        reply = co_await m_services.retryCaptureJob(jobId, token);
+    } catch (...) {
+        co_return TovrinNativeCaptureAPI::isConnectivityError(std::current_exception())
+            ? offline
+            : QStringLiteral("Could not reach Tovrin. Try again.");
+    }
+    const auto [status, object] = reply;
+    if (status < 200 || status > 299)
+        co_return TovrinNativeCaptureAPI::errorMessage(object, fallback);
+    const QJsonValue job = object.value(QLatin1String("job"));
+    if (job.isObject() && job.toObject().value(QLatin1String("status")) == QJsonValue(QStringLiteral("failed")))
+        co_return TovrinNativeCaptureAPI::errorMessage(object, fallback);
+    if (self)
+        co_await reload(token, true);
+    co_return std::nullopt;
 }

@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "backend/AccountSession.h"
+#include "backend/PerAccountStore.h"
 #include "backend/stores/SessionListCacheFile.h"
 class Clock;
 class Defaults;
@@ -27,7 +28,7 @@ class QJSEngine;
 // The signed-in user's sessions: the one observable list the screens show, with a per-account
 // copy on disk, placeholder rows for captures in flight and rows the user just removed kept away.
 // Main thread only; the cache is encoded and written on one background thread, in order.
-class NativeSessionStore : public QObject
+class NativeSessionStore : public PerAccountStore
 {
     Q_OBJECT
     QML_ELEMENT
@@ -71,10 +72,6 @@ public:
 
     void setServices(Services services);
     Services &services() { return m_services; }
-    // The signed-in account whose list this is. Without one the store acts as signed out.
-    // When the account signs out, the store forgets every account's list.
-    void setAccount(AccountSession *account);
-    AccountSession *account() const { return m_account; }
 
     static inline const QString cachePrefix = QStringLiteral("vantoq.native.sessions.cache");
     static inline const QString loadedAtPrefix = QStringLiteral("vantoq.native.sessions.loadedAt");
@@ -95,7 +92,6 @@ public:
     QString lastLoadError() const { return m_lastLoadError; }
     QString activeCacheKey() const { return m_activeCacheKey; }
     bool isRefreshing() const { return m_isRefreshing; }
-    quint64 accountEpoch() const { return m_accountEpoch; }
 
     // ---- The list ----
     // Shows the account's cached list, then loads it unless an unforced reload comes within
@@ -120,7 +116,7 @@ public:
     void takeReadAhead(const QString &fileName, DeviceCopyRead read);
     Q_INVOKABLE void clear();
     // clear() and removal of the cached lists of every account of this computer.
-    Q_INVOKABLE void forgetAccount();
+    Q_INVOKABLE void forgetAccount() override;
     // Removes a row and keeps it out of refreshed lists for 180 seconds.
     Q_INVOKABLE void removeSession(const QString &id);
     // Takes in one record a screen changed or fetched again (only while signed in).
@@ -147,7 +143,6 @@ public:
     QCoro::Task<std::optional<QString>> retryCaptureJob(QString jobId);
 
     // ---- Keys ----
-    static std::optional<QString> jwtSubject(const QString &token);
     static std::optional<QString> cacheKey(const QString &token);
     // The capture id a record stands for, if any.
     static std::optional<QString> captureId(const NativeSessionRecord &record);
@@ -171,7 +166,6 @@ signals:
     void refreshEnded();
 
 private:
-    bool isCurrentAccount(const QString &token) const;
     void replace(const QList<NativeSessionRecord> &records);
     QList<NativeSessionRecord> livePlaceholders(const QList<NativeSessionRecord> &incoming) const;
     void merge(const QList<NativeSessionRecord> &records);
@@ -192,7 +186,6 @@ private:
     Defaults &m_defaults;
     QString m_listCacheFolder;
     Services m_services;
-    QPointer<AccountSession> m_account;
     QThreadPool m_cacheQueue;
     // Used on the cache queue only: it knows what the files hold, so a change appends.
     std::shared_ptr<SessionListCacheFile::Writer> m_cacheWriter;
@@ -211,5 +204,4 @@ private:
     bool m_reloadAgain = false;
     QHash<QString, QDateTime> m_recentlyDeleted;
     QHash<QString, QString> m_savedPlaceholders; // placeholder row id -> saved session id
-    quint64 m_accountEpoch = 0;
 };

@@ -142,11 +142,6 @@ QList<AutoRecordSetting> AutoRecordSettings::allCases()
     return {AutoRecordSetting::ask, AutoRecordSetting::calendarMeetings, AutoRecordSetting::always};
 }
 
-bool CalendarMeeting::isDue(const QDateTime &at) const
-{
-    return at >= startsAt.addSecs(-600) && at <= endsAt.addSecs(300);
-}
-
 qint64 MeetingDetector::msSinceLastSeen(const QString &id, const QDateTime &now) const
 {
     return m_lastSeen.value(id, distantPast()).msecsTo(now);

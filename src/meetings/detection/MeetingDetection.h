@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backend/meetings/CalendarMeeting.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -64,17 +66,6 @@ QString rawValue(AutoRecordSetting setting);
 std::optional<AutoRecordSetting> fromRawValue(const QString &raw);
 QList<AutoRecordSetting> allCases();
 } // namespace AutoRecordSettings
-
-struct CalendarMeeting
-{
-    QString id;
-    QString title;
-    QDateTime startsAt;
-    QDateTime endsAt;
-    bool operator==(const CalendarMeeting &) const = default;
-    // Due from ten minutes before the start until five minutes after the end, both inclusive.
-    bool isDue(const QDateTime &at) const;
-};
 
 // One sample of the desktop, gathered once per detection step.
 struct MeetingObservation

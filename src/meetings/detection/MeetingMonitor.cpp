@@ -1,6 +1,6 @@
 #include "MeetingMonitor.h"
 
-#include "meetings/detection/CalendarClient.h"
+#include "backend/meetings/MeetingsClient.h"
 #include "meetings/detection/MeetingProbes.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
@@ -89,7 +89,7 @@ MeetingMonitor::Dependencies MeetingMonitor::over(AppModel &model, MeetingRecord
         return watched ? watched->profile() : std::nullopt;
     };
     deps.recorder = &recorder;
-    deps.calendar = [watched]() -> CalendarClient * { return watched ? watched->calendar() : nullptr; };
+    deps.calendar = [watched]() -> MeetingsClient * { return watched ? watched->calendar() : nullptr; };
     deps.probes = &probes;
     deps.defaults = &defaults;
     deps.clock = &clock;
@@ -289,7 +289,7 @@ void MeetingMonitor::observe()
 
 void MeetingMonitor::refreshCalendarIfNeeded(const AccountProfile &profile)
 {
-    CalendarClient *client = m_deps.calendar ? m_deps.calendar() : nullptr;
+    MeetingsClient *client = m_deps.calendar ? m_deps.calendar() : nullptr;
     if (!client)
         return;
     const QDateTime now = m_deps.clock->now();
@@ -300,14 +300,14 @@ void MeetingMonitor::refreshCalendarIfNeeded(const AccountProfile &profile)
     Tasks::launch(loadCalendar(client, profile), this);
 }
 
-QCoro::Task<> MeetingMonitor::loadCalendar(CalendarClient *client, AccountProfile profile)
+QCoro::Task<> MeetingMonitor::loadCalendar(MeetingsClient *client, AccountProfile profile)
 {
     const quint64 epoch = m_calendarEpoch;
     QPointer<MeetingMonitor> self = this;
     try {
         if (self && epoch == m_calendarEpoch) {
             const QDateTime now = m_deps.clock->now();
-            const QList<CalendarMeeting> meetings = co_await client->meetings(profile.id, now);
+            const QList<CalendarMeeting> meetings = co_await client->calendarMeetings(profile.id, now);
             // A reply for an account that has ended meanwhile is dropped.
             if (self && epoch == m_calendarEpoch)
                 m_calendar = meetings;

@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-class CalendarClient;
+class MeetingsClient;
 class Clock;
 class Defaults;
 class MeetingNoticePanel;
@@ -63,7 +63,7 @@ public:
         std::function<std::optional<AccountProfile>()> profile;
         MeetingRecorder *recorder = nullptr;
         // The calendar reader; none without a database service.
-        std::function<CalendarClient *()> calendar;
+        std::function<MeetingsClient *()> calendar;
         MeetingProbes *probes = nullptr;
         Defaults *defaults = nullptr;
         const Clock *clock = nullptr;
@@ -130,7 +130,7 @@ private:
     void advanceCountdown();
     void observe();
     void refreshCalendarIfNeeded(const AccountProfile &profile);
-    QCoro::Task<> loadCalendar(CalendarClient *client, AccountProfile profile);
+    QCoro::Task<> loadCalendar(MeetingsClient *client, AccountProfile profile);
     QCoro::Task<> startRecording(MeetingCandidate candidate, AccountProfile profile);
     QCoro::Task<> stopRecording();
 

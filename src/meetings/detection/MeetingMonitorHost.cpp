@@ -2,7 +2,7 @@
 
 #include "backend/TovrinConfiguration.h"
 #include "backend/api/HTTPTransport.h"
-#include "meetings/detection/CalendarClient.h"
+#include "backend/meetings/MeetingsClient.h"
 #include "meetings/detection/MeetingMonitor.h"
 #include "meetings/detection/MeetingNoticePanel.h"
 #include "meetings/detection/MeetingProbes.h"
@@ -38,7 +38,7 @@ MeetingMonitorHost::MeetingMonitorHost(AppModel &model, RecorderController *reco
     , m_recorder(MeetingRecorder::over(recorder))
 {
     if (services.hasSupabase()) {
-        m_calendar = std::make_unique<CalendarClient>(*services.supabaseURL, services.supabaseAnonKey, transport,
+        m_calendar = std::make_unique<MeetingsClient>(*services.supabaseURL, services.supabaseAnonKey, transport,
                                                       account);
         model.setCalendar(m_calendar.get());
     }

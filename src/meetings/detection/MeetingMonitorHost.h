@@ -6,7 +6,7 @@
 
 class AppModel;
 class AccountSession;
-class CalendarClient;
+class MeetingsClient;
 class Clock;
 class Defaults;
 class HTTPTransport;
@@ -41,7 +41,7 @@ private:
     std::unique_ptr<DesktopWindows> m_windows;
     std::unique_ptr<MeetingProbes> m_probes;
     std::unique_ptr<MeetingRecorder> m_recorder;
-    std::unique_ptr<CalendarClient> m_calendar;
+    std::unique_ptr<MeetingsClient> m_calendar;
     MeetingMonitor *m_monitor = nullptr;
     MeetingNoticePanel *m_panel = nullptr;
 };

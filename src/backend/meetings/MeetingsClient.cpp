@@ -1,4 +1,4 @@
-#include "CalendarClient.h"
+#include "backend/meetings/MeetingsClient.h"
 
 #include "backend/NativeCaptureError.h"
 #include "backend/api/HTTPTransport.h"
@@ -23,7 +23,19 @@ std::optional<QString> stringValue(const QJsonObject &object, const char *key)
 
 } // namespace
 
-std::optional<QUrl> CalendarClient::requestURL(const QString &userId, const QDateTime &around) const
+QCoro::Task<QList<NativeMeetingRecord>> MeetingsClient::loadMeetings(AccountGrant grant)
+{
+    const QString token = AccountCalls::tokenOf(grant);
+    co_return co_await TovrinNativeCaptureAPI::loadMeetings(token);
+}
+
+QCoro::Task<MeetingsClient::CalendarsSync> MeetingsClient::syncConnectedCalendars(AccountGrant grant, bool force)
+{
+    const QString token = AccountCalls::tokenOf(grant);
+    co_return co_await TovrinNativeCaptureAPI::syncConnectedCalendarsWithMeetings(token, force);
+}
+
+std::optional<QUrl> MeetingsClient::requestURL(const QString &userId, const QDateTime &around) const
 {
     if (!m_supabaseURL.isValid() || m_supabaseURL.isRelative())
         return std::nullopt;
@@ -56,7 +68,7 @@ std::optional<QUrl> CalendarClient::requestURL(const QString &userId, const QDat
     return url;
 }
 
-QCoro::Task<QList<CalendarMeeting>> CalendarClient::meetings(QString userId, QDateTime around) const
+QCoro::Task<QList<CalendarMeeting>> MeetingsClient::calendarMeetings(QString userId, QDateTime around) const
 {
     const std::optional<QUrl> url = requestURL(userId, around);
     if (!url)
@@ -83,13 +95,13 @@ QCoro::Task<QList<CalendarMeeting>> CalendarClient::meetings(QString userId, QDa
     for (const QJsonValue &value : document.array()) {
         if (!value.isObject())
             throw NativeURLError(NativeURLError::badServerResponse);
-        if (auto meeting = CalendarClient::meeting(value.toObject()))
+        if (auto meeting = MeetingsClient::meeting(value.toObject()))
             meetings.append(*meeting);
     }
     co_return meetings;
 }
 
-std::optional<CalendarMeeting> CalendarClient::meeting(const QJsonObject &row)
+std::optional<CalendarMeeting> MeetingsClient::meeting(const QJsonObject &row)
 {
     const QJsonValue dataValue = row.value(QLatin1String("data"));
     const QJsonObject data = dataValue.isObject() ? dataValue.toObject() : QJsonObject();
@@ -108,7 +120,7 @@ std::optional<CalendarMeeting> CalendarClient::meeting(const QJsonObject &row)
     return meeting;
 }
 
-std::optional<QDateTime> CalendarClient::date(const QString &text)
+std::optional<QDateTime> MeetingsClient::date(const QString &text)
 {
     if (text.isEmpty())
         return std::nullopt;

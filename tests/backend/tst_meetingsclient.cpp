@@ -1,4 +1,4 @@
-// The monitor's calendar read on the fake server: the query, its headers and the replies.
+// The meetings client's calendar read on the fake server: the query, its headers and the replies.
 
 #include "FakeAccount.h"
 #include "FakeServer.h"
@@ -6,7 +6,7 @@
 #include "backend/NativeCaptureError.h"
 #include "backend/api/HTTPTransport.h"
 #include "LocalBackendFixture.h"
-#include "meetings/detection/CalendarClient.h"
+#include "backend/meetings/MeetingsClient.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -23,7 +23,7 @@ QDateTime utc(const char *text)
 
 } // namespace
 
-class TestCalendarClient : public QObject
+class TestMeetingsClient : public QObject
 {
     Q_OBJECT
 
@@ -32,9 +32,9 @@ class TestCalendarClient : public QObject
     std::unique_ptr<URLSessionTransport> transport;
     FakeAccount account; // whose token the reads carry
 
-    CalendarClient client(const QString &basePath = {})
+    MeetingsClient client(const QString &basePath = {})
     {
-        return CalendarClient(server->url(basePath.isEmpty() ? QStringLiteral("/") : basePath), "anon-key", *transport,
+        return MeetingsClient(server->url(basePath.isEmpty() ? QStringLiteral("/") : basePath), "anon-key", *transport,
                               &account);
     }
 
@@ -59,7 +59,7 @@ private slots:
         // The around time is given in another zone: the bounds are written in UTC.
         const QDateTime around = QDateTime(QDate(2024, 5, 1), QTime(14, 0), QTimeZone(7200));
         const QList<CalendarMeeting> meetings =
-            waitTask(client("/db/").meetings("user+1 &x", around));
+            waitTask(client("/db/").calendarMeetings("user+1 &x", around));
         QVERIFY(meetings.isEmpty());
         const RecordedRequest request = server->lastRequest();
         QCOMPARE(request.method, QByteArray("GET"));
@@ -91,7 +91,7 @@ private slots:
             QJsonObject{{"title", "   "}, {"starts_at", "2024-05-01T12:00:00Z"}, {"data", "not an object"}},
         };
         server->on("GET", "/rest/v1/tovrin_meetings", FakeReply::json(rows));
-        const QList<CalendarMeeting> meetings = waitTask(client().meetings("u", utc("2024-05-01T12:00:00Z")));
+        const QList<CalendarMeeting> meetings = waitTask(client().calendarMeetings("u", utc("2024-05-01T12:00:00Z")));
         QCOMPARE(meetings.size(), 4);
         QCOMPARE(meetings[0], (CalendarMeeting{"a", "Planning", utc("2024-05-01T09:00:00Z"), utc("2024-05-01T09:30:00Z")}));
         QCOMPARE(meetings[1], (CalendarMeeting{"b", "From data", utc("2024-05-01T10:00:00.250Z"), utc("2024-05-01T11:00:00.250Z")}));
@@ -106,7 +106,7 @@ private slots:
         const auto code = [&](const FakeReply &reply) {
             server->on("GET", "/rest/v1/tovrin_meetings", reply);
             try {
-                waitTask(client().meetings("u", utc("2024-05-01T12:00:00Z")));
+                waitTask(client().calendarMeetings("u", utc("2024-05-01T12:00:00Z")));
             } catch (const NativeURLError &error) {
                 return int(error.code());
             } catch (const NativeJSONError &) {
@@ -128,13 +128,13 @@ private slots:
         server->on("GET", "/rest/v1/tovrin_meetings", FakeReply::json(QJsonArray{}, 401));
         account.onCurrent = []() -> QCoro::Task<QString> { co_return QStringLiteral("current"); };
         account.refreshedToken = QStringLiteral("renewed");
-        QVERIFY_THROWS_EXCEPTION(NativeURLError, waitTask(client().meetings("u", utc("2024-05-01T12:00:00Z"))));
+        QVERIFY_THROWS_EXCEPTION(NativeURLError, waitTask(client().calendarMeetings("u", utc("2024-05-01T12:00:00Z"))));
         QCOMPARE(server->requests().size(), 1);
         QCOMPARE(server->lastRequest().header("Authorization"), QByteArray("Bearer current"));
         QCOMPARE(account.refreshCalls, 0);
 
         account.onCurrent = []() -> QCoro::Task<QString> { co_return QString(); };
-        QVERIFY_THROWS_EXCEPTION(TovrinError, waitTask(client().meetings("u", utc("2024-05-01T12:00:00Z"))));
+        QVERIFY_THROWS_EXCEPTION(TovrinError, waitTask(client().calendarMeetings("u", utc("2024-05-01T12:00:00Z"))));
         QCOMPARE(server->requests().size(), 1);
     }
 
@@ -148,10 +148,10 @@ private slots:
         FakeAccount signedIn;
         backend.signIn(signedIn);
         const QString userId = signedIn.userId();
-        CalendarClient reader(backend.baseUrl, backend.anonKey, *transport, &signedIn);
+        MeetingsClient reader(backend.baseUrl, backend.anonKey, *transport, &signedIn);
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const QList<CalendarMeeting> meetings =
-            waitTask(reader.meetings(userId, now));
+            waitTask(reader.calendarMeetings(userId, now));
         QStringList titles;
         for (qsizetype i = 0; i < meetings.size(); ++i) {
             titles << meetings[i].title;
@@ -164,10 +164,10 @@ private slots:
         QVERIFY(!titles.contains("Onboarding study sync") && !titles.contains("Quarterly planning"));
         QVERIFY(meetings[0].startsAt > now && meetings[0].isDue(now.addSecs(5 * 60)));
         // A window that ends before the first meeting holds none of them.
-        QVERIFY(waitTask(reader.meetings(userId, now.addSecs(-86400 - 3600)))
+        QVERIFY(waitTask(reader.calendarMeetings(userId, now.addSecs(-86400 - 3600)))
                     .isEmpty());
     }
 };
 
-QTEST_GUILESS_MAIN(TestCalendarClient)
-#include "tst_calendarclient.moc"
+QTEST_GUILESS_MAIN(TestMeetingsClient)
+#include "tst_meetingsclient.moc"
