@@ -3,25 +3,27 @@
 #include "classes/ClassSeriesWorkspaceModel.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
 
 class ClassLectureTranscriptModel;
 class ProjectDetailViewModel;
+class ScreenContext;
 
-// Builds the class page's model for the project screen that shows a class: what the page is
-// built from comes from the composition root, how it follows its screen (the project row, the
-// class menu's commands, the lectures / exam sheet choice, opening a session) is here.
+// Builds the class page's model for the project screen that shows a class: the page is made
+// from the screen context (the class road, the sidebar's classes, the recorder's class capture,
+// the file chooser), and follows its screen (the project row, the class menu's commands, the
+// lectures / exam sheet choice, opening a session).
 class ClassScreens : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_SINGLETON
+    QML_UNCREATABLE("The application's services make it.")
     Q_MOC_INCLUDE("projects/ProjectDetailViewModel.h")
     Q_MOC_INCLUDE("classes/ClassLectureTranscriptModel.h")
 
 public:
-    using QObject::QObject;
+    explicit ClassScreens(ScreenContext *context, QObject *parent = nullptr);
 
     // The page of the class that `screen` shows. `owner` owns the result.
     Q_INVOKABLE ClassSeriesWorkspaceModel *workspace(ProjectDetailViewModel *screen, QObject *owner) const;
@@ -29,8 +31,9 @@ public:
     // with its playback. `owner` owns the result.
     Q_INVOKABLE ClassLectureTranscriptModel *transcript(ClassSeriesWorkspaceModel *page, QObject *owner) const;
 
-    // What the running application builds a page of `screen` from (its clients, stores,
-    // recorder and file chooser); a page has none of them until the composition root sets it.
-    using PageDependencies = std::function<ClassSeriesWorkspaceModel::Dependencies(ProjectDetailViewModel *screen)>;
-    static void setPageDependencies(PageDependencies make);
+    // What a page of `screen` is made from.
+    ClassSeriesWorkspaceModel::Dependencies pageDependencies(ProjectDetailViewModel *screen) const;
+
+private:
+    QPointer<ScreenContext> m_context;
 };

@@ -17,10 +17,11 @@ class ProjectMembersViewModel;
 class ProjectMembership;
 class ProjectsClient;
 class ProjectsViewModel;
+class ScreenContext;
 
 // Builds the project screens' view models (the projects page, the screen of one project or
-// class, the members sheet) from what the application hands them, read afresh at each call. The
-// application makes one over its services and gives it to the pages that show these screens.
+// class, the members sheet) from the screen context, read afresh at each call. The
+// application makes one over its context and gives it to the pages that show these screens.
 class ProjectScreens : public QObject
 {
     Q_OBJECT
@@ -33,9 +34,12 @@ class ProjectScreens : public QObject
     // and the class tutor beside it), by address; empty where the application has none.
     Q_PROPERTY(QUrl classWorkspace READ classWorkspace CONSTANT)
     Q_PROPERTY(QUrl classTutor READ classTutor CONSTANT)
+    // What makes the class page's models; none where the application has none.
+    Q_PROPERTY(QObject *classScreens READ classScreens CONSTANT)
 
 public:
-    // What the screens are made from. Any may be missing: the screens then do without.
+    // What a screen is made from, as read from the context. Any may be missing: the screens then
+    // do without.
     struct Parts
     {
         AccountSession *account = nullptr;
@@ -52,18 +56,21 @@ public:
         // Whether the class can take lectures now.
         std::function<bool(const QString &projectId)> canAddLectures;
     };
-    using Source = std::function<Parts()>;
 
+    // What a class's screen takes from the areas that build on projects.
     struct Pieces
     {
         QUrl classWorkspace;
         QUrl classTutor;
+        QObject *classScreens = nullptr;
+        std::function<bool(const QString &projectId)> canAddLectures;
     };
 
-    ProjectScreens(Source source, Pieces pieces, QObject *parent = nullptr);
+    ProjectScreens(ScreenContext *context, Pieces pieces, QObject *parent = nullptr);
 
     QUrl classWorkspace() const { return m_pieces.classWorkspace; }
     QUrl classTutor() const { return m_pieces.classTutor; }
+    QObject *classScreens() const { return m_pieces.classScreens; }
 
     // The projects page: the home screen's tab (`isRootTab`) or pushed from the sessions page.
     // `owner` (the page that shows it) owns the result.
@@ -81,7 +88,7 @@ public:
 private:
     Parts parts() const;
 
-    Source m_source;
+    QPointer<ScreenContext> m_context;
     Pieces m_pieces;
     // Made for parts that come without one, on the first screen that needs it.
     mutable QPointer<ProjectMembership> m_ownMembership;

@@ -16,7 +16,11 @@
 #include "platform/Tasks.h"
 #include "backend/projects/ProjectCloudStore.h"
 #include "services/RecentActivityStore.h"
+#include "services/ScreenContext.h"
 #include "services/TutorStudyRouter.h"
+#include "classes/LectureStudyRegistry.h"
+#include "uploads/AppModel.h"
+#include "uploads/NativeCaptureUploader.h"
 #include "platform/ReducedMotion.h"
 #include "sessions/CaptureProgressCardModel.h"
 #include "sessions/MacDeleteConfirmSheetModel.h"
@@ -60,12 +64,39 @@ QVariantMap infoRow(const QString &icon, const QString &title, const QString &va
 
 } // namespace
 
+SessionDetailViewModel::Dependencies SessionDetailViewModel::fromContext(const ScreenContext *context, Hooks hooks)
+{
+    Dependencies deps;
+    deps.services = std::move(hooks.services);
+    deps.applicationActive = std::move(hooks.applicationActive);
+    if (!context)
+        return deps;
+    const ScreenContext::Parts &parts = context->parts();
+    deps.account = parts.account;
+    deps.sessions = parts.sessions;
+    deps.projects = parts.projects;
+    deps.sessionDelete = parts.sessionDelete;
+    deps.seen = parts.seen;
+    deps.notices = parts.notices;
+    deps.lectureMaterials = parts.lectureMaterials;
+    deps.clock = parts.clock;
+    deps.client = parts.sessionsClient;
+    deps.recent = parts.recent;
+    deps.tutor = parts.tutor;
+    deps.recordings = parts.recordings;
+    deps.uploader = parts.uploader;
+    deps.motion = parts.motion;
+    deps.lectureResources = parts.lectureResources;
+    deps.lectureStudy = parts.lectureStudy;
+    return deps;
+}
+
 SessionDetailViewModel::SessionDetailViewModel(SessionRowData row, std::optional<SessionDetailTab> initialTab,
-                                               std::optional<TranscriptJump> initialJump, Dependencies deps,
-                                               QObject *parent)
+                                               std::optional<TranscriptJump> initialJump, const ScreenContext *context,
+                                               Hooks hooks, QObject *parent)
     : QObject(parent)
     , m_row(std::move(row))
-    , m_deps(std::move(deps))
+    , m_deps(fromContext(context, std::move(hooks)))
     , m_selectedTab(firstTab(m_row, initialTab))
     , m_transcriptJump(std::move(initialJump))
 {

@@ -40,6 +40,7 @@ class LectureResourcesRegistry;
 class LectureStudyRegistry;
 class MacLectureMaterials;
 class MacLectureMaterialsPanelModel;
+class ScreenContext;
 
 // The state and rules of one session's screen, a meeting or a lecture. It never keeps a copy of
 // the session: every read looks the record up in the session store again (the opening row's
@@ -151,37 +152,17 @@ public:
             saveSpeakerNames;
     };
 
-    struct Dependencies
+    // How the screen reaches the server and the desktop, where a test or a caller sets its own.
+    struct Hooks
     {
-        AccountSession *account = nullptr;
-        NativeSessionStore *sessions = nullptr;
-        ProjectCloudStore *projects = nullptr; // none: no project has members
-        MacSessionDelete *sessionDelete = nullptr;
-        MacSeenSessions *seen = nullptr;
-        NotificationCenter *notices = nullptr; // transcript time links; none: ignored
-        // Slide links become slide requests of the lecture shown; none: they do not.
-        MacLectureMaterials *lectureMaterials = nullptr;
-        Clock *clock = nullptr;                 // the system clock when null
         Services services;
-        // The account's sessions client; one over `account` when none is given.
-        SessionsClient *client = nullptr;
         // The application is in front; QGuiApplication's state when unset.
         std::function<bool()> applicationActive;
-        RecentActivityStore *recent = nullptr; // appearance marks the session there
-        TutorStudyRouter *tutor = nullptr;     // "Learn with Tovrin" asks the tutor there
-        // The save queue and the capture upload queue the progress card reads; none: silent.
-        AppModel *recordings = nullptr;
-        NativeCaptureUploader *uploader = nullptr;
-        ReducedMotion *motion = nullptr; // none: motion is not reduced
-        // The lecture side panel's materials (each lecture's materials model, with the slide
-        // requests above); none: the panel shows its tabs only.
-        LectureResourcesRegistry *lectureResources = nullptr;
-        // A lecture's flashcards and practice models; none: those tabs stay empty.
-        LectureStudyRegistry *lectureStudy = nullptr;
     };
 
     SessionDetailViewModel(SessionRowData row, std::optional<SessionDetailTab> initialTab,
-                           std::optional<TranscriptJump> initialJump, Dependencies deps, QObject *parent = nullptr);
+                           std::optional<TranscriptJump> initialJump, const ScreenContext *context, Hooks hooks = {},
+                           QObject *parent = nullptr);
     ~SessionDetailViewModel() override;
 
     // ---- The record and its rules -------------------------------------------------------------
@@ -352,6 +333,36 @@ private:
     bool followSavedCapture();
 
     SessionRowData m_row;
+    // What the screen works with: the context's parts it reads, and the hooks.
+    struct Dependencies
+    {
+        AccountSession *account = nullptr;
+        NativeSessionStore *sessions = nullptr;
+        ProjectCloudStore *projects = nullptr; // none: no project has members
+        MacSessionDelete *sessionDelete = nullptr;
+        MacSeenSessions *seen = nullptr;
+        NotificationCenter *notices = nullptr; // transcript time links; none: ignored
+        // Slide links become slide requests of the lecture shown; none: they do not.
+        MacLectureMaterials *lectureMaterials = nullptr;
+        Clock *clock = nullptr;                 // the system clock when null
+        Services services;
+        // The account's sessions client; one over `account` when none is given.
+        SessionsClient *client = nullptr;
+        std::function<bool()> applicationActive;
+        RecentActivityStore *recent = nullptr; // appearance marks the session there
+        TutorStudyRouter *tutor = nullptr;     // "Learn with Tovrin" asks the tutor there
+        // The save queue and the capture upload queue the progress card reads; none: silent.
+        AppModel *recordings = nullptr;
+        NativeCaptureUploader *uploader = nullptr;
+        ReducedMotion *motion = nullptr; // none: motion is not reduced
+        // The lecture side panel's materials (each lecture's materials model, with the slide
+        // requests above); none: the panel shows its tabs only.
+        LectureResourcesRegistry *lectureResources = nullptr;
+        // A lecture's flashcards and practice models; none: those tabs stay empty.
+        LectureStudyRegistry *lectureStudy = nullptr;
+    };
+    static Dependencies fromContext(const ScreenContext *context, Hooks hooks);
+
     Dependencies m_deps;
     std::unique_ptr<SessionsClient> m_ownClient;
     SessionDetailTab m_selectedTab;

@@ -15,7 +15,6 @@
 #include "classes/MacLecturePanelTab.h"
 #include "backend/classes/NativeClassSeries.h"
 #include "app/AppServices.h"
-#include "app/ClassPageWiring.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "design/TovrinClick.h"
 #include "WaitTask.h"
@@ -164,7 +163,6 @@ protected:
         // The "Updated" row is written in the user's zone.
         qputenv("TZ", "UTC");
         AppServices::shared().setAccount(&account);
-        ClassPageWiring::install();
         TovrinClick::setPlayer([] {});
     }
     void tearDownCase()

@@ -25,6 +25,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "services/RecentActivityStore.h"
+#include "services/ScreenContext.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -265,21 +266,24 @@ private slots:
         QVERIFY(!weekly && !files && !discussion && !ask && !members && !tutor);
     }
 
-    // The screens' factory reads what the application hands it at each call, so a screen opened
-    // later takes what is there then; it shows the class pieces it was given.
-    void screensTakeWhatTheApplicationHasAtEachCall()
+    // The screens' factory reads the context at each call, so a screen opened later takes what
+    // is there then; it shows the class pieces it was given.
+    void screensTakeWhatTheContextHasAtEachCall()
     {
-        QStringList firstVisits;
-        QStringList laterVisits;
-        QStringList *visits = &firstVisits;
-        ProjectScreens screens(
-            [&] {
-                ProjectScreens::Parts parts;
-                parts.account = &account;
-                parts.markVisited = [list = visits](const QString &id) { list->append(id); };
-                return parts;
-            },
-            {QUrl("qrc:/Pieces/Workspace.qml"), QUrl("qrc:/Pieces/Tutor.qml")});
+        QTemporaryDir dir;
+        ManualClock clock(QDateTime::fromString("2026-03-02T12:00:00Z", Qt::ISODate));
+        Defaults firstDefaults(dir.filePath("first.ini"));
+        Defaults laterDefaults(dir.filePath("later.ini"));
+        RecentActivityStore firstVisits(firstDefaults, clock, QTimeZone::utc());
+        RecentActivityStore laterVisits(laterDefaults, clock, QTimeZone::utc());
+        ScreenContext::Parts parts;
+        parts.account = &account;
+        parts.recent = &firstVisits;
+        ScreenContext context(parts);
+        ProjectScreens::Pieces pieces;
+        pieces.classWorkspace = QUrl("qrc:/Pieces/Workspace.qml");
+        pieces.classTutor = QUrl("qrc:/Pieces/Tutor.qml");
+        ProjectScreens screens(&context, pieces);
         QCOMPARE(screens.classWorkspace(), QUrl("qrc:/Pieces/Workspace.qml"));
         QCOMPARE(screens.classTutor(), QUrl("qrc:/Pieces/Tutor.qml"));
 
@@ -289,13 +293,13 @@ private slots:
         QCOMPARE(project->selectedTab(), int(ProjectDetailTab::Discussion));
         QCOMPARE(project->shownTitle(), QString("Launch"));
         QVERIFY(!project->isClass());
-        visits = &laterVisits;
+        context.edit([&](ScreenContext::Parts &p) { p.recent = &laterVisits; });
         ProjectDetailViewModel *lesson = screens.open("c1", "", "Biology", true, &owner);
         QVERIFY(lesson->isClass());
         project->appeared();
         lesson->appeared();
-        QCOMPARE(firstVisits, QStringList{"p1"});
-        QCOMPARE(laterVisits, QStringList{"c1"});
+        QCOMPARE(firstVisits.projectVisits().keys(), QStringList{"p1"});
+        QCOMPARE(laterVisits.projectVisits().keys(), QStringList{"c1"});
         QVERIFY(screens.members(nullptr, &owner) == nullptr);
         QCOMPARE(screens.members(project, &owner)->parent(), &owner);
     }

@@ -11,10 +11,12 @@ import Tovrin.Projects
 // made for that screen, with its members sheet and the chosen lecture's transcript, following
 // the navigator (a lecture row of the sidebar chosen again, the exam sheet's row) and writing
 // what it moves to back to the stack.
-// The screen loads it by address and hands it its model, navigator and page key.
+// The screen loads it by address and hands it its model, its factory, navigator and page key.
 ClassSeriesWorkspace {
     id: classPage
     required property ProjectDetailViewModel screen
+    // What makes the page's models.
+    required property ClassScreens screens
     property Navigator navigator: null
     property int pageKey: -1
     // The lecture the page shows first and follows (a lecture row of the sidebar).
@@ -22,7 +24,7 @@ ClassSeriesWorkspace {
     // The height of the screen's scrolling viewport the page sits in.
     property real viewportHeight: 0
 
-    model: ClassScreens.workspace(classPage.screen, classPage)
+    model: classPage.screens.workspace(classPage.screen, classPage)
     reduceMotion: TovrinMotion.reduceMotion
     membersContent: Component {
         ProjectMembersContent {
@@ -37,7 +39,7 @@ ClassSeriesWorkspace {
             // As tall as the screen's viewport, so its list scrolls inside it; owned by this
             // content, so playback ends with the transcript tab.
             implicitHeight: Math.max(360, classPage.viewportHeight - 36)
-            model: ClassScreens.transcript(classPage.model, lectureTranscript)
+            model: classPage.screens.transcript(classPage.model, lectureTranscript)
         }
     }
 

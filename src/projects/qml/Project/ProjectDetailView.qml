@@ -313,7 +313,8 @@ Item {
                             Component.onCompleted: {
                                 if (root.screens)
                                     classSlot.setSource(root.screens.classWorkspace,
-                                                        { screen: root.model, navigator: root.navigator,
+                                                        { screen: root.model, screens: root.screens.classScreens,
+                                                          navigator: root.navigator,
                                                           pageKey: root.pageKey, openLecture: root.openLecture,
                                                           viewportHeight: scroller.height })
                             }
