@@ -6,6 +6,8 @@
 #include "backend/stores/SessionRowData.h"
 #include "design/TranscriptTime.h"
 #include "sessions/MacSidebarDeleteTarget.h"
+#include "sessions/SessionDetailNotesFollowUp.h"
+#include "sessions/SessionDetailSharing.h"
 #include "sessions/SessionDetailTab.h"
 
 #include <QCoroTask>
@@ -214,36 +216,39 @@ public:
     QVariantList infoRows() const;
 
     // ---- Sharing ------------------------------------------------------------------------------
-    bool showSessionInvite() const { return m_showSessionInvite; }
-    QString inviteEmail() const { return m_inviteEmail; }
-    void setInviteEmail(const QString &email);
-    QString inviteMessage() const { return m_inviteMessage; }
-    bool isInvitingSession() const { return m_isInviting; }
-    QStringList sharePeople() const { return m_sharePeople; }
-    bool sharePeopleLoaded() const { return m_sharePeopleLoaded; }
-    QString sharePeopleError() const { return m_sharePeopleError; }
-    QString removingShareEmail() const { return m_removingEmail; }
+    bool showSessionInvite() const { return m_sharing->showInvite(); }
+    QString inviteEmail() const { return m_sharing->inviteEmail(); }
+    void setInviteEmail(const QString &email) { m_sharing->setInviteEmail(email); }
+    QString inviteMessage() const { return m_sharing->message(); }
+    bool isInvitingSession() const { return m_sharing->isInviting(); }
+    QStringList sharePeople() const { return m_sharing->people(); }
+    bool sharePeopleLoaded() const { return m_sharing->peopleLoaded(); }
+    QString sharePeopleError() const { return m_sharing->peopleError(); }
+    QString removingShareEmail() const { return m_sharing->removingEmail(); }
     // Most people a session may be shared with; -1 for no limit (a meeting of a project).
-    int inviteLimit() const;
+    int inviteLimit() const { return m_sharing->inviteLimit(); }
 
-    Q_INVOKABLE void beginSessionInvite();
-    Q_INVOKABLE void submitInvite();
-    Q_INVOKABLE void removeShare(const QString &email);
-    Q_INVOKABLE void cancelInvite();
-    QCoro::Task<> loadSharePeople();
-    QCoro::Task<> sendSessionInvite();
-    QCoro::Task<> stopSharing(QString email);
+    Q_INVOKABLE void beginSessionInvite() { m_sharing->beginInvite(); }
+    Q_INVOKABLE void submitInvite() { m_sharing->submitInvite(); }
+    Q_INVOKABLE void removeShare(const QString &email) { m_sharing->removeShare(email); }
+    Q_INVOKABLE void cancelInvite() { m_sharing->cancelInvite(); }
+    QCoro::Task<> loadSharePeople() { return m_sharing->loadPeople(); }
+    QCoro::Task<> sendSessionInvite() { return m_sharing->sendInvite(); }
+    QCoro::Task<> stopSharing(QString email) { return m_sharing->stopSharing(std::move(email)); }
 
     // ---- Notes follow-up ----------------------------------------------------------------------
-    bool retryingNotes() const { return m_retryingNotes; }
-    QString lectureGenerationMessage() const { return m_lectureGenerationMessage; }
+    bool retryingNotes() const { return m_notes->retrying(); }
+    QString lectureGenerationMessage() const { return m_notes->refreshMessage(); }
     int notesPollToken() const { return m_notesPollToken; }
     // Follows notes being written until they settle; ends when `run` is no longer the current
     // run of its task (or the screen is gone).
-    QCoro::Task<> watchMeetingNotes(std::function<bool()> stillCurrent = {});
-    QCoro::Task<> refreshOpenSession();
-    QCoro::Task<> refreshSessionDetail();
-    QCoro::Task<> retryMeetingNotes(NativeSessionRecord record);
+    QCoro::Task<> watchMeetingNotes(std::function<bool()> stillCurrent = {})
+    {
+        return m_notes->watchMeetingNotes(std::move(stillCurrent));
+    }
+    QCoro::Task<> refreshOpenSession() { return m_notes->refreshOpenSession(); }
+    QCoro::Task<> refreshSessionDetail() { return m_notes->refreshSessionDetail(); }
+    QCoro::Task<> retryMeetingNotes(NativeSessionRecord record) { return m_notes->retryMeetingNotes(std::move(record)); }
     Q_INVOKABLE void retryNotes();
     Q_INVOKABLE void pullToRefresh();
     // A lecture's study-material generation and task check-off.
@@ -326,8 +331,6 @@ private:
     qint64 monotonicMs() const;
     QDateTime now() const;
     bool signedIn() const;
-    void setMessage(const QString &message);
-    void setInviting(bool inviting);
     void correctTab();
     // The opening row was a capture's placeholder and the store now holds its saved session.
     bool followSavedCapture();
@@ -374,19 +377,10 @@ private:
     Lifetime m_phase, m_transcript, m_pollToken;
 
     bool m_showSessionInfo = false;
-    bool m_showSessionInvite = false;
-    QString m_inviteEmail;
-    QString m_inviteMessage;
-    bool m_isInviting = false;
-    QStringList m_sharePeople;
-    bool m_sharePeopleLoaded = false;
-    QString m_sharePeopleError;
-    QString m_removingEmail;
-    quint64 m_shareLoadSerial = 0;
+    std::unique_ptr<SessionDetailSharing> m_sharing;
 
-    bool m_retryingNotes = false;
+    std::unique_ptr<SessionDetailNotesFollowUp> m_notes;
     int m_notesPollToken = 0;
-    QString m_lectureGenerationMessage;
     QString m_lectureSourceQuery;
     int m_lecturePanelTab = 1; // the tutor face
     QString m_tutorDraft;
