@@ -17,7 +17,7 @@
 #include "app/LastWindowClose.h"
 #include "app/MenuBarMenu.h"
 #include "app/NavigationRoutes.h"
-#include "app/shell/MacRecording.h"
+#include "services/MacRecording.h"
 #include "design/NotificationCenter.h"
 #include "design/TovrinColor.h"
 #include "app/TovrinLink.h"
@@ -33,6 +33,9 @@
 #include "backend/TovrinConfiguration.h"
 #include "platform/BundleInfo.h"
 #include "services/RecentActivityStore.h"
+#include "services/ScreenContext.h"
+#include "services/TutorStudyRouter.h"
+#include "classes/LectureStudyRegistry.h"
 #include "backend/stores/DeviceListCache.h"
 #include "backend/api/HTTPTransport.h"
 #include "backend/NativeBackendConfiguration.h"
@@ -60,7 +63,7 @@
 #include "uploads/CaptureUploader.h"
 #include "uploads/NativeCaptureUploader.h"
 #include "uploads/NativeProgressiveCapture.h"
-#include "app/shell/MacSidebarTime.h"
+#include "services/MacSidebarTime.h"
 #include "projects/ProjectFilesContentModel.h"
 
 #include <QDBusConnection>
@@ -274,111 +277,36 @@ AppComposition::AppComposition(QObject *parent)
         MacNotificationInbox::setShared(m_inbox);
     }
 
-    // What the screens reach, then the notices of the model, the recorder and the queue.
+    // The teammate asks, the shared stores beside the recorder, the sidebar shell's pieces,
+    // the classes and lectures, the home screen's visits and meetings: then what the screens
+    // are made from, in one place.
     m_services = &AppServices::shared();
-    m_services->setAccount(m_account);
-    m_services->setAccountStore(m_account);
-    m_services->setSessionStore(m_sessions);
     m_sessionsClient = std::make_unique<SessionsClient>(m_account);
-    m_services->setSessionsClient(m_sessionsClient.get());
-    m_services->setProjectStore(m_projects);
     m_projectsClient.setAccount(m_account);
-    m_services->setProjectsClient(&m_projectsClient);
     // The asks between teammates; they go when the account changes.
     m_asks = new ProjectAsksStore({m_account, &NotificationCenter::shared(),
                                    [account = m_account](const QString &tip, double until) { account->hideTip(tip, until); }},
                                   this);
-    m_services->setAsksStore(m_asks);
-    ProjectScreens::Parts membershipParts;
-    membershipParts.account = m_account;
-    membershipParts.client = &m_projectsClient;
-    membershipParts.projects = m_projects;
-    m_services->setProjectMembership(ProjectScreens::membershipFor(membershipParts, this));
+    m_services->setAccountStore(m_account);
     m_services->setNotificationInbox(m_inbox);
     m_services->setLinkInbox(m_links);
-    m_services->setModel(m_model);
-    m_services->setRecorder(m_recorder);
     SettingsServices::shared().setAccountStore(m_account);
     SettingsServices::shared().connectApplication(m_model);
     m_recording = new MacRecording(m_model, m_defaults, this);
-    m_services->setMacRecording(m_recording);
-    m_services->setCaptureUploader(m_captureUploads);
-    m_services->setRecordingInbox(m_recordingInbox);
-    m_services->setCaptureClient(m_capture);
     m_services->setRecordingNotices(new NativeRecordingNotifier({m_notices, {}, {}}, this));
-    // The desktop's reduce-motion wish, followed while running.
-    m_services->setReducedMotion(new ReducedMotion(QDBusConnection::sessionBus(), ReducedMotion::portalService, this));
-    // The palette follows the desktop's colour scheme unless the account chose light or dark.
-    TovrinColor::shared().follow(new DesktopColorScheme(QDBusConnection::sessionBus(), PortalSetting::portalService, this));
-    const auto applyAppearance = [account = m_account] {
-        TovrinColor::shared().setAppearanceMode(account->preferences().appearanceMode);
-    };
-    connect(m_account, &AccountStore::stateChanged, this, applyAppearance);
-    applyAppearance();
+    followAppearance();
+    buildShell();
+    buildClasses();
+    buildHomeStores();
+    fillScreenContext();
+
     AppServices::connectApplication(*m_model, *m_notices, m_captureUploads, m_recordingInbox);
     // Finished recordings, time and slide links open through the signed-in window's navigator.
     NavigationRoutes::connect(m_services->navigator(), *m_model, NotificationCenter::shared(), [this](const QString &id) {
         if (m_recentActivity)
             m_recentActivity->markSessionNow(id);
     });
-
-    // The sidebar shell's account-wide pieces: seen sessions (every session reload syncs them),
-    // pins and the removal of sessions.
-    m_seen = new MacSeenSessions(*m_account, *m_defaults, *m_clock, this);
-    m_sessions->services().syncSeenSessions = [seen = m_seen] { Tasks::launch(seen->sync(), seen); };
-    m_pins = new MacSidebarPins(*m_account, *m_defaults, *m_clock, this);
-    m_sessionDelete = new MacSessionDelete(
-        MacSessionDelete::Dependencies::of(m_account, m_sessions, m_model, m_captureUploads, m_projects), this);
-    m_services->setShell(m_seen, m_pins, m_sessionDelete);
-
-    // The classes and lectures as the account reaches them: the one road of their requests.
-    m_classesClient = new ClassesClient(m_account, this);
-    m_services->setClassesClient(m_classesClient);
-    // The sidebar's classes and lectures; they go with the account.
-    m_classes = new MacClassLectures(*m_clock, *m_defaults, {}, this);
-    m_classes->useClient(m_classesClient);
-    m_services->setClassLectures(m_classes);
-    // A deleted session leaves the class lists that held it as a lecture.
-    m_sessionDelete->dependencies().lectureRemoved = [classes = QPointer<MacClassLectures>(m_classes)](QString sessionId) {
-        if (classes)
-            classes->removed(sessionId);
-    };
-    // A saved recording joins its class there, and leaves whatever class listed it before.
-    m_model->setClassJoining(
-        [](QStringList sessionIds, QString projectId, QString ownerUserId, AccountGrant grant) {
-            return NativeClassSeriesAPI::attach(std::move(sessionIds), std::move(projectId), std::move(ownerUserId),
-                                                AccountCalls::tokenOf(grant));
-        },
-        [classes = QPointer(m_classes)](const QSet<QString> &sessionIds, const QString &classId) {
-            if (classes)
-                classes->moved(sessionIds, classId);
-        });
     SidebarWiring::install(*this, *m_classes);
-
-    // Each lecture's materials model and the pending slide requests; they forget when the
-    // signed-in account changes.
-    m_services->setLectureMaterials(new LectureResourcesRegistry(m_classesClient, {}, this),
-                                    new MacLectureMaterials(NotificationCenter::shared(), m_account, this));
-    // Each lecture's flashcards and practice; both empty when the signed-in account changes.
-    m_services->setLectureStudy(new LectureStudyRegistry(
-        m_classesClient,
-        [account = QPointer(m_account)] {
-            LectureStudyServices services;
-            services.bootstrap = [account] { return bootstrapStudy(account); };
-            return services;
-        },
-        this));
-
-    // The home screen's visits and upcoming meetings; both forget when the account ends.
-    m_recentActivity = new RecentActivityStore(*m_defaults, *m_clock, QTimeZone::systemTimeZone(), this);
-    RecentActivityStore::setShared(m_recentActivity);
-    m_services->setRecentActivity(m_recentActivity);
-    AccountSession::forgetOnSignOut(nullptr, m_account, m_recentActivity,
-                                    [recent = m_recentActivity] { recent->forgetAccount(); });
-    m_meetings = new UpcomingMeetingsStore(m_account, *m_defaults, *m_clock, &NotificationCenter::shared(), this);
-    UpcomingMeetingsStore::setShared(m_meetings);
-    m_services->setMeetingsStore(m_meetings);
-    AccountSession::forgetOnSignOut(nullptr, m_account, m_meetings, [meetings = m_meetings] { meetings->forgetAccount(); });
 
     connectAccount();
 
@@ -409,6 +337,116 @@ AppComposition::AppComposition(QObject *parent)
     });
     connect(m_notices, &MacNotifications::stopRecordingRequested, m_recorder,
             [recorder = m_recorder] { Tasks::launch(recorder->stop(), recorder); });
+}
+
+void AppComposition::followAppearance()
+{
+    // The desktop's reduce-motion wish, followed while running.
+    m_reducedMotion = new ReducedMotion(QDBusConnection::sessionBus(), ReducedMotion::portalService, this);
+    // The palette follows the desktop's colour scheme unless the account chose light or dark.
+    TovrinColor::shared().follow(new DesktopColorScheme(QDBusConnection::sessionBus(), PortalSetting::portalService, this));
+    const auto applyAppearance = [account = m_account] {
+        TovrinColor::shared().setAppearanceMode(account->preferences().appearanceMode);
+    };
+    connect(m_account, &AccountStore::stateChanged, this, applyAppearance);
+    applyAppearance();
+}
+
+void AppComposition::buildShell()
+{
+    // The sidebar shell's account-wide pieces: seen sessions (every session reload syncs them),
+    // pins and the removal of sessions.
+    m_seen = new MacSeenSessions(*m_account, *m_defaults, *m_clock, this);
+    m_sessions->services().syncSeenSessions = [seen = m_seen] { Tasks::launch(seen->sync(), seen); };
+    m_pins = new MacSidebarPins(*m_account, *m_defaults, *m_clock, this);
+    m_sessionDelete = new MacSessionDelete(
+        MacSessionDelete::Dependencies::of(m_account, m_sessions, m_model, m_captureUploads, m_projects), this);
+}
+
+void AppComposition::buildClasses()
+{
+    // The classes and lectures as the account reaches them: the one road of their requests.
+    m_classesClient = new ClassesClient(m_account, this);
+    // The sidebar's classes and lectures; they go with the account.
+    m_classes = new MacClassLectures(*m_clock, *m_defaults, {}, this);
+    m_classes->useClient(m_classesClient);
+    // A deleted session leaves the class lists that held it as a lecture.
+    m_sessionDelete->dependencies().lectureRemoved = [classes = QPointer<MacClassLectures>(m_classes)](QString sessionId) {
+        if (classes)
+            classes->removed(sessionId);
+    };
+    // A saved recording joins its class there, and leaves whatever class listed it before.
+    m_model->setClassJoining(
+        [](QStringList sessionIds, QString projectId, QString ownerUserId, AccountGrant grant) {
+            return NativeClassSeriesAPI::attach(std::move(sessionIds), std::move(projectId), std::move(ownerUserId),
+                                                AccountCalls::tokenOf(grant));
+        },
+        [classes = QPointer(m_classes)](const QSet<QString> &sessionIds, const QString &classId) {
+            if (classes)
+                classes->moved(sessionIds, classId);
+        });
+    // Each lecture's materials model and the pending slide requests; they forget when the
+    // signed-in account changes.
+    m_lectureResources = new LectureResourcesRegistry(m_classesClient, {}, this);
+    m_lectureMaterials = new MacLectureMaterials(NotificationCenter::shared(), m_account, this);
+    // Each lecture's flashcards and practice; both empty when the signed-in account changes.
+    m_lectureStudy = new LectureStudyRegistry(
+        m_classesClient,
+        [account = QPointer(m_account)] {
+            LectureStudyServices services;
+            services.bootstrap = [account] { return bootstrapStudy(account); };
+            return services;
+        },
+        this);
+}
+
+void AppComposition::buildHomeStores()
+{
+    // The home screen's visits and upcoming meetings; both forget when the account ends.
+    m_recentActivity = new RecentActivityStore(*m_defaults, *m_clock, QTimeZone::systemTimeZone(), this);
+    RecentActivityStore::setShared(m_recentActivity);
+    AccountSession::forgetOnSignOut(nullptr, m_account, m_recentActivity,
+                                    [recent = m_recentActivity] { recent->forgetAccount(); });
+    m_meetings = new UpcomingMeetingsStore(m_account, *m_defaults, *m_clock, &NotificationCenter::shared(), this);
+    UpcomingMeetingsStore::setShared(m_meetings);
+    AccountSession::forgetOnSignOut(nullptr, m_account, m_meetings, [meetings = m_meetings] { meetings->forgetAccount(); });
+}
+
+void AppComposition::fillScreenContext()
+{
+    ScreenContext::Parts screen;
+    screen.account = m_account;
+    screen.clock = m_clock;
+    screen.notices = &NotificationCenter::shared();
+    screen.motion = m_reducedMotion;
+    screen.sessions = m_sessions;
+    screen.sessionsClient = m_sessionsClient.get();
+    screen.seen = m_seen;
+    screen.sessionDelete = m_sessionDelete;
+    screen.recent = m_recentActivity;
+    screen.tutor = &TutorStudyRouter::shared();
+    screen.projects = m_projects;
+    screen.projectsClient = &m_projectsClient;
+    screen.asks = m_asks;
+    ProjectScreens::Parts membershipParts;
+    membershipParts.account = m_account;
+    membershipParts.client = &m_projectsClient;
+    membershipParts.projects = m_projects;
+    screen.membership = ProjectScreens::membershipFor(membershipParts, this);
+    screen.classesClient = m_classesClient;
+    screen.classes = m_classes;
+    screen.lectureResources = m_lectureResources;
+    screen.lectureMaterials = m_lectureMaterials;
+    screen.lectureStudy = m_lectureStudy;
+    screen.meetings = m_meetings;
+    screen.recordings = m_model;
+    screen.recorder = m_recorder;
+    screen.recording = m_recording;
+    screen.uploader = m_captureUploads;
+    screen.recordingInbox = m_recordingInbox;
+    screen.capture = m_capture;
+    m_services->setScreenParts(std::move(screen));
+    m_services->setShell(m_seen, m_pins, m_sessionDelete);
 }
 
 AppComposition::~AppComposition()

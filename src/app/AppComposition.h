@@ -26,6 +26,10 @@ class MacNotifications;
 class MacRecording;
 class MacUpdater;
 class LastWindowClose;
+class LectureResourcesRegistry;
+class LectureStudyRegistry;
+class MacLectureMaterials;
+class ReducedMotion;
 class MenuBarMenu;
 class NativeCaptureUploader;
 class NativeProgressiveCapture;
@@ -77,6 +81,13 @@ public:
     void startMeetingMonitor(QQmlEngine *engine);
 
 private:
+    // The pieces the constructor builds, in its order; fillScreenContext() hands the screens
+    // what they are made from once all are there.
+    void followAppearance();
+    void buildShell();
+    void buildClasses();
+    void buildHomeStores();
+    void fillScreenContext();
     void connectAccount();
 
     Clock *m_clock = nullptr;
@@ -110,6 +121,10 @@ private:
     MacClassLectures *m_classes = nullptr;
     RecentActivityStore *m_recentActivity = nullptr;
     UpcomingMeetingsStore *m_meetings = nullptr;
+    LectureResourcesRegistry *m_lectureResources = nullptr;
+    MacLectureMaterials *m_lectureMaterials = nullptr;
+    LectureStudyRegistry *m_lectureStudy = nullptr;
+    ReducedMotion *m_reducedMotion = nullptr;
     MeetingMonitorHost *m_meetingMonitor = nullptr;
     std::unique_ptr<MenuBarMenu> m_tray;
     LastWindowClose *m_lastWindowClose = nullptr;

@@ -6,9 +6,11 @@
 #include "backend/projects/ProjectCloudStore.h"
 #include "design/NotificationCenter.h"
 #include "projects/ProjectScreens.h"
-#include "app/ClassPageWiring.h"
 #include "classes/ClassScreens.h"
-#include "classes/MacClassLectures.h"
+#include "meetings/MeetingScreens.h"
+#include "platform/Clock.h"
+#include "services/TutorStudyRouter.h"
+#include "sessions/SessionScreens.h"
 #include "meetings/UpcomingMeetingsStore.h"
 #include "services/RecentActivityStore.h"
 #include "backend/NativeBackendConfiguration.h"
@@ -40,6 +42,40 @@ namespace {
 AppServices *installedServices = nullptr;
 } // namespace
 
+AppServices::AppServices(QObject *parent)
+    : QObject(parent)
+{
+    // The process-wide clock, notices and tutor router until the composition root sets its own.
+    m_context.edit([this](ScreenContext::Parts &p) {
+        p.navigator = &m_navigator;
+        p.clock = &Clock::shared();
+        p.notices = &NotificationCenter::shared();
+        p.tutor = &TutorStudyRouter::shared();
+    });
+    connect(&m_context, &ScreenContext::changed, this, &AppServices::storesChanged);
+    // What is not set here is the process-wide one, as for the getters below.
+    m_context.setFallback([this](ScreenContext::Parts &p) {
+        p.account = account();
+        p.sessions = sessionStore();
+        p.projects = projectStore();
+        p.recent = recentActivity();
+    });
+}
+
+void AppServices::setScreenParts(ScreenContext::Parts parts)
+{
+    parts.navigator = &m_navigator;
+    if (parts.recorder != m_context.setParts().recorder) {
+        RecorderController *recorder = parts.recorder;
+        parts.recorder = m_context.setParts().recorder;
+        m_context.set(std::move(parts));
+        setRecorder(recorder);
+    } else {
+        m_context.set(std::move(parts));
+    }
+    setReducedMotion(m_context.setParts().motion);
+}
+
 AppServices &AppServices::shared()
 {
     if (installedServices)
@@ -55,51 +91,50 @@ void AppServices::setShared(AppServices *services)
 
 ProjectScreens *AppServices::projectScreens()
 {
-    if (!m_projectScreens) {
-        m_projectScreens = new ProjectScreens(
-            [this] {
-                ProjectScreens::Parts parts;
-                parts.account = account();
-                parts.client = projectsClient();
-                parts.projects = projectStore();
-                parts.sessions = sessionStore();
-                parts.asks = asksStore();
-                parts.navigator = &navigator();
-                parts.notices = &NotificationCenter::shared();
-                parts.membership = projectMembership();
-                QPointer<RecentActivityStore> recent = recentActivity();
-                parts.markVisited = [recent](const QString &projectId) {
-                    if (recent)
-                        recent->markProjectNow(projectId);
-                };
-                return parts;
-            },
-            this);
-    }
+    if (!m_projectScreens)
+        m_projectScreens = new ProjectScreens(&m_context, this);
     return m_projectScreens;
+}
+
+SessionScreens *AppServices::sessionScreens()
+{
+    if (!m_sessionScreens)
+        m_sessionScreens = new SessionScreens(&m_context, this);
+    return m_sessionScreens;
+}
+
+MeetingScreens *AppServices::meetingScreens()
+{
+    if (!m_meetingScreens)
+        m_meetingScreens = new MeetingScreens(&m_context, this);
+    return m_meetingScreens;
+}
+
+TutorScreens *AppServices::tutorScreens()
+{
+    if (!m_tutorScreens)
+        m_tutorScreens = new TutorScreens(&m_context, {}, this);
+    return m_tutorScreens;
+}
+
+void AppServices::setTutorDependencies(TutorScreens::DependencyMaker maker)
+{
+    delete m_tutorScreens;
+    m_tutorScreens = new TutorScreens(&m_context, std::move(maker), this);
+    emit tutorScreensChanged();
 }
 
 ClassScreens *AppServices::classScreens()
 {
-    if (!m_classScreens) {
-        m_classScreens = new ClassScreens(
-            [this] {
-                ClassScreens::Parts parts;
-                parts.projects = projectScreens();
-                parts.page = ClassPageWiring::pageDependencies(*this);
-                QPointer<MacClassLectures> classes = classLectures();
-                parts.canAddLectures = [classes](const QString &id) { return classes && classes->canAddLectures(id); };
-                return parts;
-            },
-            this);
-    }
+    if (!m_classScreens)
+        m_classScreens = new ClassScreens(&m_context, this);
     return m_classScreens;
 }
 
 AccountSession *AppServices::account() const
 {
-    if (m_account)
-        return m_account;
+    if (AccountSession *account = parts().account)
+        return account;
     return accountStore();
 }
 
@@ -116,29 +151,30 @@ void AppServices::setAccountStore(AccountStore *store)
 
 NativeSessionStore *AppServices::sessionStore() const
 {
-    return m_sessionStore ? m_sessionStore.data() : &NativeSessionStore::shared();
+    NativeSessionStore *store = parts().sessions;
+    return store ? store : &NativeSessionStore::shared();
 }
 
 void AppServices::setSessionStore(NativeSessionStore *store)
 {
-    m_sessionStore = store;
-    emit storesChanged();
+    edit([&](auto &p) { p.sessions = store; });
 }
 
 ProjectCloudStore *AppServices::projectStore() const
 {
-    return m_projectStore ? m_projectStore.data() : &ProjectCloudStore::shared();
+    ProjectCloudStore *store = parts().projects;
+    return store ? store : &ProjectCloudStore::shared();
 }
 
 RecentActivityStore *AppServices::recentActivity() const
 {
-    return m_recentActivity ? m_recentActivity.data() : &RecentActivityStore::shared();
+    RecentActivityStore *recent = parts().recent;
+    return recent ? recent : &RecentActivityStore::shared();
 }
 
 void AppServices::setProjectStore(ProjectCloudStore *store)
 {
-    m_projectStore = store;
-    emit storesChanged();
+    edit([&](auto &p) { p.projects = store; });
 }
 
 MacNotificationInbox *AppServices::notificationInbox() const
@@ -171,18 +207,19 @@ AppServices *AppServices::create(QQmlEngine *, QJSEngine *)
 
 void AppServices::setRecorder(RecorderController *recorder)
 {
-    if (m_recorder)
-        disconnect(m_recorder, nullptr, this, nullptr);
-    m_recorder = recorder;
-    if (m_recorder)
-        connect(m_recorder, &RecorderController::phaseChanged, this, &AppServices::recorderIdleChanged);
+    if (RecorderController *previous = parts().recorder)
+        disconnect(previous, nullptr, this, nullptr);
+    edit([&](auto &p) { p.recorder = recorder; });
+    if (recorder)
+        connect(recorder, &RecorderController::phaseChanged, this, &AppServices::recorderIdleChanged);
     emit recorderChanged();
     emit recorderIdleChanged();
 }
 
 bool AppServices::recorderIdle() const
 {
-    return !m_recorder || m_recorder->phase() == RecorderController::Phase::Idle;
+    RecorderController *recorder = parts().recorder;
+    return !recorder || recorder->phase() == RecorderController::Phase::Idle;
 }
 
 void AppServices::quit()
@@ -246,21 +283,23 @@ void AppServices::connectApplication(AppModel &model, MacNotifications &notices,
 
 bool AppServices::reduceMotion() const
 {
-    return m_reducedMotion && m_reducedMotion->reduceMotion();
+    ReducedMotion *reader = parts().motion;
+    return reader && reader->reduceMotion();
 }
 
 ReducedMotion *AppServices::reducedMotion() const
 {
-    return m_reducedMotion.data();
+    return parts().motion;
 }
 
 void AppServices::setReducedMotion(ReducedMotion *reader)
 {
-    if (m_reducedMotion == reader)
+    if (m_followedMotion == reader)
         return;
-    if (m_reducedMotion)
-        disconnect(m_reducedMotion, nullptr, this, nullptr);
-    m_reducedMotion = reader;
+    if (m_followedMotion)
+        disconnect(m_followedMotion, nullptr, this, nullptr);
+    m_followedMotion = reader;
+    edit([&](auto &p) { p.motion = reader; });
     if (reader)
         connect(reader, &ReducedMotion::reduceMotionChanged, this, &AppServices::reduceMotionChanged);
     // The screens below the application read the same wish through the design system.

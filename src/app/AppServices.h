@@ -9,7 +9,7 @@
 #include "sessions/MacSeenSessions.h"
 #include "sessions/MacSessionDelete.h"
 #include "app/shell/MacSidebarPins.h"
-#include "app/shell/MacRecording.h"
+#include "services/MacRecording.h"
 #include "backend/AccountSession.h"
 #include "backend/capture/CaptureClient.h"
 #include "backend/stores/NativeSessionStore.h"
@@ -22,6 +22,8 @@
 #include "recorder/NativeRecordingInbox.h"
 #include "recorder/RecordingNotices.h"
 #include "services/RecentActivityStore.h"
+#include "services/ScreenContext.h"
+#include "tutor/TutorScreens.h"
 #include "meetings/UpcomingMeetingsStore.h"
 #include "recorder/RecorderController.h"
 #include "uploads/AppModel.h"
@@ -41,6 +43,8 @@ class ProjectsClient;
 class ProjectAsksStore;
 class ProjectMembership;
 class ProjectScreens;
+class SessionScreens;
+class MeetingScreens;
 class ClassScreens;
 class SessionsClient;
 
@@ -67,14 +71,24 @@ class AppServices : public QObject
     Q_PROPERTY(MacLectureMaterials *lectureMaterials READ lectureMaterials NOTIFY storesChanged)
     // The project screens' view models, made over these services as they are at each call.
     Q_PROPERTY(ProjectScreens *projectScreens READ projectScreens CONSTANT)
-    Q_MOC_INCLUDE("projects/ProjectScreens.h")
-    // The class screens' view models, made over these services and the project screens.
+    // The other areas' screen factories, over the screen context.
+    Q_PROPERTY(SessionScreens *sessionScreens READ sessionScreens CONSTANT)
+    Q_PROPERTY(MeetingScreens *meetingScreens READ meetingScreens CONSTANT)
+    Q_PROPERTY(TutorScreens *tutorScreens READ tutorScreens NOTIFY tutorScreensChanged)
     Q_PROPERTY(ClassScreens *classScreens READ classScreens CONSTANT)
+    Q_MOC_INCLUDE("projects/ProjectScreens.h")
+    Q_MOC_INCLUDE("sessions/SessionScreens.h")
+    Q_MOC_INCLUDE("meetings/MeetingScreens.h")
     Q_MOC_INCLUDE("classes/ClassScreens.h")
 public:
     // No default constructor: QML would build a second instance of a default-constructible
     // singleton instead of asking create().
-    explicit AppServices(QObject *parent) : QObject(parent) {}
+    explicit AppServices(QObject *parent);
+
+    // What the screen factories make their view models from: the parts set here. The
+    // composition root fills it in one place (setScreenParts()).
+    ScreenContext *context() { return &m_context; }
+    void setScreenParts(ScreenContext::Parts parts);
 
     // The installed services object, else the process-wide one.
     static AppServices &shared();
@@ -83,7 +97,7 @@ public:
 
     // The account the screens act for; the account store unless another was set.
     AccountSession *account() const;
-    void setAccount(AccountSession *account) { m_account = account; }
+    void setAccount(AccountSession *account) { edit([&](auto &p) { p.account = account; }); }
     // The account store itself, for the account's own screens (sign-in, gates, account page);
     // every other screen reaches the account through account().
     AccountStore *accountStore() const;
@@ -94,57 +108,63 @@ public:
     void setSessionStore(NativeSessionStore *store);
     // The sessions' calls for the account (owned by the composition root); none in tests that
     // set none.
-    SessionsClient *sessionsClient() const { return m_sessionsClient; }
-    void setSessionsClient(SessionsClient *client) { m_sessionsClient = client; }
+    SessionsClient *sessionsClient() const { return parts().sessionsClient; }
+    void setSessionsClient(SessionsClient *client) { edit([&](auto &p) { p.sessionsClient = client; }); }
     ProjectCloudStore *projectStore() const;
     void setProjectStore(ProjectCloudStore *store);
     // The project endpoints for the signed-in account; none in tests that set none (the
     // project screens then speak for the account set here).
-    ProjectsClient *projectsClient() const { return m_projectsClient; }
-    void setProjectsClient(ProjectsClient *client) { m_projectsClient = client; }
+    ProjectsClient *projectsClient() const { return parts().projectsClient; }
+    void setProjectsClient(ProjectsClient *client) { edit([&](auto &p) { p.projectsClient = client; }); }
     // The asks between teammates of every opened project; none in tests that set none.
-    ProjectAsksStore *asksStore() const { return m_asksStore; }
-    void setAsksStore(ProjectAsksStore *store) { m_asksStore = store; }
+    ProjectAsksStore *asksStore() const { return parts().asks; }
+    void setAsksStore(ProjectAsksStore *store) { edit([&](auto &p) { p.asks = store; }); }
     // The owner of membership writes, which outlive the sheet that starts them; none in tests
     // that set none (the members sheet then makes one of its own).
-    ProjectMembership *projectMembership() const { return m_projectMembership; }
-    void setProjectMembership(ProjectMembership *membership) { m_projectMembership = membership; }
+    ProjectMembership *projectMembership() const { return parts().membership; }
+    void setProjectMembership(ProjectMembership *membership) { edit([&](auto &p) { p.membership = membership; }); }
     ProjectScreens *projectScreens();
+    SessionScreens *sessionScreens();
+    MeetingScreens *meetingScreens();
+    TutorScreens *tutorScreens();
     ClassScreens *classScreens();
+    // The tutor pages' microphone, permission and browser (a test's fakes); an empty maker
+    // restores the application's.
+    void setTutorDependencies(TutorScreens::DependencyMaker maker);
     // The classes and lectures the sidebar lists; none in tests that set none.
     // The classes and lectures as the signed-in account reaches them.
-    ClassesClient *classesClient() const { return m_classesClient; }
-    void setClassesClient(ClassesClient *client) { m_classesClient = client; }
-    MacClassLectures *classLectures() const { return m_classLectures; }
-    void setClassLectures(MacClassLectures *store) { m_classLectures = store; }
+    ClassesClient *classesClient() const { return parts().classesClient; }
+    void setClassesClient(ClassesClient *client) { edit([&](auto &p) { p.classesClient = client; }); }
+    MacClassLectures *classLectures() const { return parts().classes; }
+    void setClassLectures(MacClassLectures *store) { edit([&](auto &p) { p.classes = store; }); }
     MacNotificationInbox *notificationInbox() const;
     void setNotificationInbox(MacNotificationInbox *inbox);
     TovrinLinkInbox *linkInbox() const;
     void setLinkInbox(TovrinLinkInbox *inbox);
     // When sessions and projects were last opened here; the one set, else the shared one.
     RecentActivityStore *recentActivity() const;
-    void setRecentActivity(RecentActivityStore *store) { m_recentActivity = store; }
+    void setRecentActivity(RecentActivityStore *store) { edit([&](auto &p) { p.recent = store; }); }
     // The account's upcoming meetings; none in tests that set none.
-    UpcomingMeetingsStore *meetingsStore() const { return m_meetingsStore; }
-    void setMeetingsStore(UpcomingMeetingsStore *store) { m_meetingsStore = store; }
+    UpcomingMeetingsStore *meetingsStore() const { return parts().meetings; }
+    void setMeetingsStore(UpcomingMeetingsStore *store) { edit([&](auto &p) { p.meetings = store; }); }
     // The application model; none before the application has built it.
-    AppModel *model() const { return m_model; }
-    void setModel(AppModel *model) { m_model = model; }
+    AppModel *model() const { return parts().recordings; }
+    void setModel(AppModel *model) { edit([&](auto &p) { p.recordings = model; }); }
 
-    RecorderController *recorder() const { return m_recorder; }
+    RecorderController *recorder() const { return parts().recorder; }
     void setRecorder(RecorderController *recorder);
     // The one road that starts a desktop recording from a screen or the tray.
-    MacRecording *macRecording() const { return m_macRecording; }
-    void setMacRecording(MacRecording *recording) { m_macRecording = recording; }
+    MacRecording *macRecording() const { return parts().recording; }
+    void setMacRecording(MacRecording *recording) { edit([&](auto &p) { p.recording = recording; }); }
     // The capture upload queue.
-    NativeCaptureUploader *captureUploader() const { return m_captureUploader; }
-    void setCaptureUploader(NativeCaptureUploader *uploader) { m_captureUploader = uploader; }
+    NativeCaptureUploader *captureUploader() const { return parts().uploader; }
+    void setCaptureUploader(NativeCaptureUploader *uploader) { edit([&](auto &p) { p.uploader = uploader; }); }
     // Where a finished recording or an imported file goes; none in tests that set none.
-    CaptureClient *captureClient() const { return m_captureClient; }
-    void setCaptureClient(CaptureClient *client) { m_captureClient = client; }
+    CaptureClient *captureClient() const { return parts().capture; }
+    void setCaptureClient(CaptureClient *client) { edit([&](auto &p) { p.capture = client; }); }
     // The in-window recorder's inbox; none in tests that set none.
-    NativeRecordingInbox *recordingInbox() const { return m_recordingInbox; }
-    void setRecordingInbox(NativeRecordingInbox *inbox) { m_recordingInbox = inbox; }
+    NativeRecordingInbox *recordingInbox() const { return parts().recordingInbox; }
+    void setRecordingInbox(NativeRecordingInbox *inbox) { edit([&](auto &p) { p.recordingInbox = inbox; }); }
     // The in-window recorder's notices; none in tests that do not set them.
     RecordingNotices *recordingNotices() const { return m_recordingNotices; }
     void setRecordingNotices(RecordingNotices *notices) { m_recordingNotices = notices; }
@@ -176,45 +196,50 @@ public:
     recordingNoticePoster(MacNotifications &notices);
 
     // The sidebar shell's seen sessions, pins and session removal; none in tests that set none.
-    MacSeenSessions *seenSessions() const { return m_seen; }
+    MacSeenSessions *seenSessions() const { return parts().seen; }
     MacSidebarPins *sidebarPins() const { return m_pins; }
-    MacSessionDelete *sessionDelete() const { return m_sessionDelete; }
+    MacSessionDelete *sessionDelete() const { return parts().sessionDelete; }
     void setShell(MacSeenSessions *seen, MacSidebarPins *pins, MacSessionDelete *sessionDelete)
     {
-        m_seen = seen;
         m_pins = pins;
-        m_sessionDelete = sessionDelete;
+        edit([&](auto &p) {
+            p.seen = seen;
+            p.sessionDelete = sessionDelete;
+        });
     }
 
     // The one materials model of a lecture session; none without a registry.
     Q_INVOKABLE LectureResourcesModel *lectureResources(const QString &sessionId, const QString &ownerUserId) const
     {
-        return m_lectureResources ? m_lectureResources->model(sessionId, ownerUserId) : nullptr;
+        LectureResourcesRegistry *resources = parts().lectureResources;
+        return resources ? resources->model(sessionId, ownerUserId) : nullptr;
     }
-    LectureResourcesRegistry *lectureResourcesRegistry() const { return m_lectureResources; }
-    MacLectureMaterials *lectureMaterials() const { return m_lectureMaterials; }
+    LectureResourcesRegistry *lectureResourcesRegistry() const { return parts().lectureResources; }
+    MacLectureMaterials *lectureMaterials() const { return parts().lectureMaterials; }
     void setLectureMaterials(LectureResourcesRegistry *resources, MacLectureMaterials *requests)
     {
-        m_lectureResources = resources;
-        m_lectureMaterials = requests;
-        emit storesChanged();
+        edit([&](auto &p) {
+            p.lectureResources = resources;
+            p.lectureMaterials = requests;
+        });
     }
 
     // The flashcards and practice models of a lecture session, one of each per session for as
     // long as the account stays signed in; none without a registry.
     Q_INVOKABLE LectureFlashcardsModel *flashcards(const QString &sessionId) const
     {
-        return m_lectureStudy ? m_lectureStudy->flashcards(sessionId) : nullptr;
+        LectureStudyRegistry *study = parts().lectureStudy;
+        return study ? study->flashcards(sessionId) : nullptr;
     }
     Q_INVOKABLE LecturePracticeModel *practice(const QString &sessionId) const
     {
-        return m_lectureStudy ? m_lectureStudy->practice(sessionId) : nullptr;
+        LectureStudyRegistry *study = parts().lectureStudy;
+        return study ? study->practice(sessionId) : nullptr;
     }
-    LectureStudyRegistry *lectureStudy() const { return m_lectureStudy; }
+    LectureStudyRegistry *lectureStudy() const { return parts().lectureStudy; }
     void setLectureStudy(LectureStudyRegistry *registry)
     {
-        m_lectureStudy = registry;
-        emit storesChanged();
+        edit([&](auto &p) { p.lectureStudy = registry; });
     }
 
 signals:
@@ -223,37 +248,28 @@ signals:
     void storesChanged();
     void quitRequested();
     void reduceMotionChanged();
+    void tutorScreensChanged();
 
 private:
-    QPointer<ReducedMotion> m_reducedMotion;
-    QPointer<RecorderController> m_recorder;
-    QPointer<AccountSession> m_account;
+    const ScreenContext::Parts &parts() const { return m_context.setParts(); }
+    template<typename Edit>
+    void edit(Edit &&change)
+    {
+        m_context.edit(std::forward<Edit>(change));
+    }
+
     QPointer<AccountStore> m_accountStore;
-    QPointer<NativeSessionStore> m_sessionStore;
-    SessionsClient *m_sessionsClient = nullptr;
-    QPointer<ProjectCloudStore> m_projectStore;
-    QPointer<ProjectAsksStore> m_asksStore;
-    ProjectsClient *m_projectsClient = nullptr;
-    QPointer<ProjectMembership> m_projectMembership;
     ProjectScreens *m_projectScreens = nullptr;
+    SessionScreens *m_sessionScreens = nullptr;
+    MeetingScreens *m_meetingScreens = nullptr;
+    TutorScreens *m_tutorScreens = nullptr;
     ClassScreens *m_classScreens = nullptr;
-    QPointer<MacClassLectures> m_classLectures;
-    QPointer<ClassesClient> m_classesClient;
     QPointer<MacNotificationInbox> m_notificationInbox;
     QPointer<TovrinLinkInbox> m_linkInbox;
-    QPointer<RecentActivityStore> m_recentActivity;
-    QPointer<UpcomingMeetingsStore> m_meetingsStore;
-    QPointer<AppModel> m_model;
-    QPointer<MacSeenSessions> m_seen;
     QPointer<MacSidebarPins> m_pins;
-    QPointer<MacSessionDelete> m_sessionDelete;
-    QPointer<MacRecording> m_macRecording;
-    QPointer<NativeCaptureUploader> m_captureUploader;
-    QPointer<NativeRecordingInbox> m_recordingInbox;
-    QPointer<CaptureClient> m_captureClient;
     QPointer<RecordingNotices> m_recordingNotices;
-    QPointer<LectureResourcesRegistry> m_lectureResources;
-    QPointer<MacLectureMaterials> m_lectureMaterials;
-    QPointer<LectureStudyRegistry> m_lectureStudy;
+    QPointer<ReducedMotion> m_followedMotion;
     Navigator m_navigator;
+    // What the screens are made from; the setters above change its parts.
+    ScreenContext m_context;
 };

@@ -8,6 +8,10 @@
 #include "projects/ProjectMembership.h"
 #include "projects/ProjectsViewModel.h"
 #include "services/RecentActivityStore.h"
+#include "services/ScreenContext.h"
+#include "navigation/Navigator.h"
+#include "backend/projects/ProjectAsksStore.h"
+#include "backend/stores/NativeSessionStore.h"
 
 // The account's one-time start-up and its profile read, as every account session offers them
 // (the signed-in account runs them; a test's account does what the test set).
@@ -27,14 +31,28 @@ static void accountSteps(AccountSession *account, std::function<QCoro::Task<>()>
     };
 }
 
-ProjectScreens::ProjectScreens(Source source, QObject *parent)
-    : QObject(parent), m_source(std::move(source))
-{
-}
+ProjectScreens::ProjectScreens(ScreenContext *context, QObject *parent) : QObject(parent), m_context(context) {}
 
 ProjectScreens::Parts ProjectScreens::parts() const
 {
-    Parts parts = m_source ? m_source() : Parts();
+    Parts parts;
+    if (m_context) {
+        const ScreenContext::Parts &context = m_context->parts();
+        parts.account = context.account;
+        parts.client = context.projectsClient;
+        parts.projects = context.projects;
+        parts.sessions = context.sessions;
+        parts.asks = context.asks;
+        parts.navigator = context.navigator;
+        parts.notices = context.notices;
+        parts.membership = context.membership;
+        QPointer<RecentActivityStore> recent = context.recent;
+        if (recent)
+            parts.markVisited = [recent](const QString &projectId) {
+                if (recent)
+                    recent->markProjectNow(projectId);
+            };
+    }
     if (!parts.membership) {
         if (!m_ownMembership)
             m_ownMembership = membershipFor(parts, const_cast<ProjectScreens *>(this));

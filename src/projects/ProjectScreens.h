@@ -17,10 +17,11 @@ class ProjectMembersViewModel;
 class ProjectMembership;
 class ProjectsClient;
 class ProjectsViewModel;
+class ScreenContext;
 
 // Builds the project screens' view models (the projects page, the screen of one project, the
-// members sheet) from what the application hands them, read afresh at each call. The
-// application makes one over its services and gives it to the pages that show these screens.
+// members sheet) from the screen context, read afresh at each call. The application makes one
+// over its context and gives it to the pages that show these screens.
 class ProjectScreens : public QObject
 {
     Q_OBJECT
@@ -30,7 +31,8 @@ class ProjectScreens : public QObject
     Q_MOC_INCLUDE("projects/ProjectMembersViewModel.h")
 
 public:
-    // What the screens are made from. Any may be missing: the screens then do without.
+    // What a screen is made from, as read from the context. Any may be missing: the screens then
+    // do without.
     struct Parts
     {
         AccountSession *account = nullptr;
@@ -45,9 +47,7 @@ public:
         // Records that a project was shown now.
         std::function<void(const QString &projectId)> markVisited;
     };
-    using Source = std::function<Parts()>;
-
-    explicit ProjectScreens(Source source, QObject *parent = nullptr);
+    explicit ProjectScreens(ScreenContext *context, QObject *parent = nullptr);
 
     // The projects page: the home screen's tab (`isRootTab`) or pushed from the sessions page.
     // `owner` (the page that shows it) owns the result.
@@ -67,7 +67,7 @@ public:
 private:
     Parts parts() const;
 
-    Source m_source;
+    QPointer<ScreenContext> m_context;
     // Made for parts that come without one, on the first screen that needs it.
     mutable QPointer<ProjectMembership> m_ownMembership;
 };

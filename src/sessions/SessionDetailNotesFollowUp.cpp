@@ -1,5 +1,5 @@
-// The session screen following its server work: the meeting notes job as it runs, a reload of
-// the open session or of the list, a retry of failed notes.
+#include "sessions/SessionDetailNotesFollowUp.h"
+
 #include "sessions/SessionDetailViewModel.h"
 
 #include "backend/AccountSession.h"
@@ -7,10 +7,7 @@
 #include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "platform/Tasks.h"
-#include "backend/projects/ProjectCloudStore.h"
-#include "sessions/SessionLectureController.h"
-
-#include <QRegularExpression>
+#include "backend/sessions/SessionsClient.h"
 
 namespace {
 
@@ -29,50 +26,53 @@ bool notesPending(const NativeSessionRecord &record)
 
 } // namespace
 
-// ---- Notes follow-up ---------------------------------------------------------------------------
+SessionDetailNotesFollowUp::SessionDetailNotesFollowUp(Dependencies deps, QObject *parent)
+    : QObject(parent), m_deps(std::move(deps))
+{
+}
 
-QCoro::Task<> SessionDetailViewModel::watchMeetingNotes(std::function<bool()> stillCurrent)
+QCoro::Task<> SessionDetailNotesFollowUp::watchMeetingNotes(std::function<bool()> stillCurrent)
 {
     Tasks::Guard guard(this);
-    const qint64 start = monotonicMs();
+    const qint64 start = m_deps.monotonicMs();
     std::optional<qint64> settledAt;
     const auto current = [&] { return !stillCurrent || stillCurrent(); };
     while (true) {
-        if (!current() || !signedIn())
+        if (!current() || !m_deps.signedIn())
             co_return;
-        const auto record = currentRecord();
+        const auto record = m_deps.record();
         if (!record)
             co_return;
         if (!notesPending(*record)) {
             if (!settledAt)
-                settledAt = monotonicMs();
+                settledAt = m_deps.monotonicMs();
             if (!record->summaryChangesPending.value_or(false))
                 co_return;
-            if (monotonicMs() - *settledAt >= settleWindowMs)
+            if (m_deps.monotonicMs() - *settledAt >= settleWindowMs)
                 co_return;
         }
-        co_await guard(wait(monotonicMs() - start < fastPhaseMs ? fastPollMs : slowPollMs));
+        co_await guard(m_deps.wait(m_deps.monotonicMs() - start < fastPhaseMs ? fastPollMs : slowPollMs));
         if (!current())
             co_return;
         co_await guard(refreshOpenSession());
     }
 }
 
-QCoro::Task<> SessionDetailViewModel::refreshOpenSession()
+QCoro::Task<> SessionDetailNotesFollowUp::refreshOpenSession()
 {
     Tasks::Guard guard(this);
-    const auto record = currentRecord();
+    const auto record = m_deps.record();
     const QString profileId = m_deps.account ? m_deps.account->userId() : QString();
-    if (!record || captureIsRunning(*record) || profileId.isEmpty() || record->ownerUserId != profileId) {
+    if (!record || SessionDetailViewModel::captureIsRunning(*record) || profileId.isEmpty() || record->ownerUserId != profileId) {
         co_await guard(refreshSessionDetail());
         co_return;
     }
-    if (!signedIn())
+    if (!m_deps.signedIn())
         co_return;
     co_await guard(Tasks::attempt(m_deps.client->renewIfDue()));
-    if (!signedIn())
+    if (!m_deps.signedIn())
         co_return;
-    const auto loaded = co_await guard(Tasks::attempt(m_deps.services.loadSession(record->id)));
+    const auto loaded = co_await guard(Tasks::attempt(m_deps.loadSession(record->id)));
     if (!loaded || !*loaded.value) {
         co_await guard(refreshSessionDetail());
         co_return;
@@ -81,52 +81,39 @@ QCoro::Task<> SessionDetailViewModel::refreshOpenSession()
         m_deps.sessions->upsert(**loaded.value);
 }
 
-QCoro::Task<> SessionDetailViewModel::refreshSessionDetail()
+QCoro::Task<> SessionDetailNotesFollowUp::refreshSessionDetail()
 {
-    if (m_lecture->isGeneratingLecture() || m_lecture->savingLectureActionID())
+    if (m_deps.lectureBusy && m_deps.lectureBusy())
         co_return;
     Tasks::Guard guard(this);
     co_await guard(Tasks::attempt(m_deps.client->renewIfDue()));
-    if (!signedIn() || !m_deps.sessions)
+    if (!m_deps.signedIn() || !m_deps.sessions)
         co_return;
     co_await guard(Tasks::attempt(m_deps.sessions->reloadForAccount(true)));
     const QString line = m_deps.sessions->message() == storeRefreshFailed ? savedCopyNotice : QString();
-    if (line != m_lectureGenerationMessage) {
-        m_lectureGenerationMessage = line;
-        emit lectureGenerationMessageChanged();
+    if (line != m_refreshMessage) {
+        m_refreshMessage = line;
+        emit refreshMessageChanged();
     }
 }
 
-QCoro::Task<> SessionDetailViewModel::retryMeetingNotes(NativeSessionRecord record)
+QCoro::Task<> SessionDetailNotesFollowUp::retryMeetingNotes(NativeSessionRecord record)
 {
-    if (m_retryingNotes)
+    if (m_retrying)
         co_return;
     const QString jobId = record.notesJobId.value_or(QString());
     if (jobId.isEmpty())
         co_return;
-    m_retryingNotes = true;
-    emit retryingNotesChanged();
+    m_retrying = true;
+    emit retryingChanged();
     Tasks::Guard guard(this);
     bool ready = m_deps.account != nullptr;
     if (ready)
         ready = bool(co_await guard(Tasks::attempt(m_deps.account->requireSession())));
     if (ready)
-        co_await guard(Tasks::attempt(m_deps.services.retryJob(jobId)));
+        co_await guard(Tasks::attempt(m_deps.retryJob(jobId)));
     co_await guard(refreshOpenSession());
-    ++m_notesPollToken;
-    m_retryingNotes = false;
-    emit retryingNotesChanged();
-    restartPollTokenTask();
-}
-
-void SessionDetailViewModel::retryNotes()
-{
-    if (!offersNotesRetry())
-        return;
-    Tasks::launch(retryMeetingNotes(*currentRecord()));
-}
-
-void SessionDetailViewModel::pullToRefresh()
-{
-    Tasks::launch(refreshSessionDetail(), this);
+    m_retrying = false;
+    emit retryingChanged();
+    emit retried();
 }

@@ -1,14 +1,11 @@
-// The session screen's sharing: the people a session is shared with, inviting one by address
-// (the owner's own checks first), and stopping a share.
-#include "sessions/SessionDetailViewModel.h"
+#include "sessions/SessionDetailSharing.h"
 
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
 #include "backend/sessions/TovrinNativeCaptureAPISessions.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "platform/Tasks.h"
-#include "backend/projects/ProjectCloudStore.h"
-#include "sessions/SessionLectureController.h"
+#include "backend/sessions/SessionsClient.h"
 
 #include <QRegularExpression>
 
@@ -18,9 +15,11 @@ constexpr int defaultInviteLimit = 4;
 
 } // namespace
 
-// ---- Sharing -----------------------------------------------------------------------------------
+SessionDetailSharing::SessionDetailSharing(Dependencies deps, QObject *parent) : QObject(parent), m_deps(std::move(deps))
+{
+}
 
-void SessionDetailViewModel::setInviteEmail(const QString &email)
+void SessionDetailSharing::setInviteEmail(const QString &email)
 {
     if (m_inviteEmail == email)
         return;
@@ -28,69 +27,69 @@ void SessionDetailViewModel::setInviteEmail(const QString &email)
     emit inviteEmailChanged();
 }
 
-int SessionDetailViewModel::inviteLimit() const
+int SessionDetailSharing::inviteLimit() const
 {
-    if (isLecture())
+    if (m_deps.isLecture && m_deps.isLecture())
         return defaultInviteLimit;
-    const auto record = currentRecord();
+    const auto record = m_deps.record ? m_deps.record() : std::nullopt;
     if (record && !record->projectId.value_or(QString()).isEmpty())
         return -1;
     return defaultInviteLimit;
 }
 
-void SessionDetailViewModel::beginSessionInvite()
+void SessionDetailSharing::beginInvite()
 {
     setInviteEmail(QString());
     setMessage(QString());
-    if (!m_showSessionInvite) {
-        m_showSessionInvite = true;
-        emit showSessionInviteChanged();
+    if (!m_showInvite) {
+        m_showInvite = true;
+        emit showInviteChanged();
     }
-    Tasks::launch(loadSharePeople(), this);
+    Tasks::launch(loadPeople(), this);
 }
 
-void SessionDetailViewModel::submitInvite()
+void SessionDetailSharing::submitInvite()
 {
-    Tasks::launch(sendSessionInvite());
+    Tasks::launch(sendInvite());
 }
 
-void SessionDetailViewModel::removeShare(const QString &email)
+void SessionDetailSharing::removeShare(const QString &email)
 {
     Tasks::launch(stopSharing(email));
 }
 
-void SessionDetailViewModel::cancelInvite()
+void SessionDetailSharing::cancelInvite()
 {
-    if (m_isInviting || !m_showSessionInvite)
+    if (m_isInviting || !m_showInvite)
         return;
-    m_showSessionInvite = false;
-    emit showSessionInviteChanged();
+    m_showInvite = false;
+    emit showInviteChanged();
 }
 
-QCoro::Task<> SessionDetailViewModel::loadSharePeople()
+QCoro::Task<> SessionDetailSharing::loadPeople()
 {
-    const auto record = currentRecord();
-    if (!record || !canManage(*record) || !signedIn())
+    const auto record = m_deps.record ? m_deps.record() : std::nullopt;
+    if (!record || !m_deps.canManage(*record) || !(m_deps.signedIn && m_deps.signedIn()))
         co_return;
     // Loads are not serialised; only the newest one's reply may set the list, so a load started
     // before an invitation cannot land after the invitation's own reload and drop the invitee.
-    const quint64 serial = ++m_shareLoadSerial;
+    const quint64 serial = ++m_loadSerial;
     Tasks::Guard guard(this);
-    const auto loaded = co_await guard(Tasks::attempt(m_deps.services.shareRecipients(*record)));
-    if (serial != m_shareLoadSerial)
+    const auto loaded = co_await guard(Tasks::attempt(m_deps.shareRecipients(*record)));
+    if (serial != m_loadSerial)
         co_return;
     if (loaded) {
-        m_sharePeople = *loaded.value;
-        m_sharePeopleError.clear();
-        m_sharePeopleLoaded = true;
+        m_people = *loaded.value;
+        m_peopleError.clear();
+        m_peopleLoaded = true;
     } else {
-        m_sharePeopleError = QStringLiteral("Couldn't load who has access: ") + Tasks::messageFor(loaded.error);
-        m_sharePeopleLoaded = false;
+        m_peopleError = QStringLiteral("Couldn't load who has access: ") + Tasks::messageFor(loaded.error);
+        m_peopleLoaded = false;
     }
-    emit shareChanged();
+    emit changed();
 }
 
-QCoro::Task<> SessionDetailViewModel::sendSessionInvite()
+QCoro::Task<> SessionDetailSharing::sendInvite()
 {
     if (m_isInviting)
         co_return;
@@ -121,21 +120,21 @@ QCoro::Task<> SessionDetailViewModel::sendSessionInvite()
         setMessage(text);
         setInviting(false);
     };
-    if (!signedIn())
+    if (!(m_deps.signedIn && m_deps.signedIn()))
         co_return refuse(QStringLiteral("Sign in before inviting someone to this session."));
-    const auto record = currentRecord();
+    const auto record = m_deps.record ? m_deps.record() : std::nullopt;
     if (!record)
         co_return refuse(QStringLiteral("Sync this session before inviting someone."));
-    if (!canManage(*record))
+    if (!m_deps.canManage(*record))
         co_return refuse(QStringLiteral("Only the owner can invite someone to this session."));
     if (address == m_deps.account->userEmail().toLower())
         co_return refuse(QStringLiteral("This session is already yours. Enter a different email."));
-    for (const QString &person : std::as_const(m_sharePeople)) {
+    for (const QString &person : std::as_const(m_people)) {
         if (person.toLower() == address)
             co_return refuse(address + QStringLiteral(" already has access."));
     }
 
-    const auto shared = co_await guard(Tasks::attempt(m_deps.services.shareSession(*record, address)));
+    const auto shared = co_await guard(Tasks::attempt(m_deps.shareSession(*record, address)));
     if (!shared) {
         setMessage(TovrinNativeCaptureAPI::friendly(shared.error));
         setInviting(false);
@@ -143,52 +142,52 @@ QCoro::Task<> SessionDetailViewModel::sendSessionInvite()
     }
     setInviteEmail(QString());
     setMessage(*shared.value);
-    co_await guard(loadSharePeople());
+    co_await guard(loadPeople());
     bool listed = false;
-    for (const QString &person : std::as_const(m_sharePeople))
+    for (const QString &person : std::as_const(m_people))
         listed = listed || person.toLower() == address;
     if (!listed) {
-        m_sharePeople.append(address);
-        emit shareChanged();
+        m_people.append(address);
+        emit changed();
     }
     if (m_deps.sessions)
         co_await guard(Tasks::attempt(m_deps.sessions->reloadForAccount(true)));
     setInviting(false);
 }
 
-QCoro::Task<> SessionDetailViewModel::stopSharing(QString email)
+QCoro::Task<> SessionDetailSharing::stopSharing(QString email)
 {
     if (!m_removingEmail.isEmpty())
         co_return;
-    const auto record = currentRecord();
-    if (!record || !canManage(*record))
+    const auto record = m_deps.record ? m_deps.record() : std::nullopt;
+    if (!record || !m_deps.canManage(*record))
         co_return;
     m_removingEmail = email;
-    emit shareChanged();
+    emit changed();
     Tasks::Guard guard(this);
-    const auto stopped = co_await guard(Tasks::attempt(m_deps.services.stopSharing(*record, email)));
+    const auto stopped = co_await guard(Tasks::attempt(m_deps.stopSharing(*record, email)));
     if (stopped) {
-        m_sharePeople.removeAll(email);
-        m_inviteMessage = QStringLiteral("Stopped sharing with ") + email + QStringLiteral(".");
+        m_people.removeAll(email);
+        m_message = QStringLiteral("Stopped sharing with ") + email + QStringLiteral(".");
     } else {
-        m_inviteMessage = TovrinNativeCaptureAPI::friendly(stopped.error);
+        m_message = TovrinNativeCaptureAPI::friendly(stopped.error);
     }
     m_removingEmail.clear();
-    emit shareChanged();
+    emit changed();
 }
 
-void SessionDetailViewModel::setMessage(const QString &message)
+void SessionDetailSharing::setMessage(const QString &message)
 {
-    if (m_inviteMessage == message)
+    if (m_message == message)
         return;
-    m_inviteMessage = message;
-    emit shareChanged();
+    m_message = message;
+    emit changed();
 }
 
-void SessionDetailViewModel::setInviting(bool inviting)
+void SessionDetailSharing::setInviting(bool inviting)
 {
     if (m_isInviting == inviting)
         return;
     m_isInviting = inviting;
-    emit shareChanged();
+    emit changed();
 }

@@ -16,7 +16,11 @@
 #include "platform/Tasks.h"
 #include "backend/projects/ProjectCloudStore.h"
 #include "services/RecentActivityStore.h"
+#include "services/ScreenContext.h"
 #include "services/TutorStudyRouter.h"
+#include "classes/LectureStudyRegistry.h"
+#include "uploads/AppModel.h"
+#include "uploads/NativeCaptureUploader.h"
 #include "platform/ReducedMotion.h"
 #include "sessions/CaptureProgressCardModel.h"
 #include "sessions/MacDeleteConfirmSheetModel.h"
@@ -60,12 +64,39 @@ QVariantMap infoRow(const QString &icon, const QString &title, const QString &va
 
 } // namespace
 
+SessionDetailViewModel::Dependencies SessionDetailViewModel::fromContext(const ScreenContext *context, Hooks hooks)
+{
+    Dependencies deps;
+    deps.services = std::move(hooks.services);
+    deps.applicationActive = std::move(hooks.applicationActive);
+    if (!context)
+        return deps;
+    const ScreenContext::Parts &parts = context->parts();
+    deps.account = parts.account;
+    deps.sessions = parts.sessions;
+    deps.projects = parts.projects;
+    deps.sessionDelete = parts.sessionDelete;
+    deps.seen = parts.seen;
+    deps.notices = parts.notices;
+    deps.lectureMaterials = parts.lectureMaterials;
+    deps.clock = parts.clock;
+    deps.client = parts.sessionsClient;
+    deps.recent = parts.recent;
+    deps.tutor = parts.tutor;
+    deps.recordings = parts.recordings;
+    deps.uploader = parts.uploader;
+    deps.motion = parts.motion;
+    deps.lectureResources = parts.lectureResources;
+    deps.lectureStudy = parts.lectureStudy;
+    return deps;
+}
+
 SessionDetailViewModel::SessionDetailViewModel(SessionRowData row, std::optional<SessionDetailTab> initialTab,
-                                               std::optional<TranscriptJump> initialJump, Dependencies deps,
-                                               QObject *parent)
+                                               std::optional<TranscriptJump> initialJump, const ScreenContext *context,
+                                               Hooks hooks, QObject *parent)
     : QObject(parent)
     , m_row(std::move(row))
-    , m_deps(std::move(deps))
+    , m_deps(fromContext(context, std::move(hooks)))
     , m_selectedTab(firstTab(m_row, initialTab))
     , m_transcriptJump(std::move(initialJump))
 {
@@ -95,6 +126,47 @@ SessionDetailViewModel::SessionDetailViewModel(SessionRowData row, std::optional
         m_deps.applicationActive = [] {
             return qGuiApp && QGuiApplication::applicationState() == Qt::ApplicationActive;
         };
+
+    SessionDetailSharing::Dependencies sharingDeps;
+    sharingDeps.account = m_deps.account;
+    sharingDeps.client = m_deps.client;
+    sharingDeps.sessions = m_deps.sessions;
+    sharingDeps.shareRecipients = s.shareRecipients;
+    sharingDeps.shareSession = s.shareSession;
+    sharingDeps.stopSharing = s.stopSharing;
+    sharingDeps.record = [this] { return currentRecord(); };
+    sharingDeps.canManage = [this](const NativeSessionRecord &record) { return canManage(record); };
+    sharingDeps.signedIn = [this] { return signedIn(); };
+    sharingDeps.isLecture = [this] { return isLecture(); };
+    m_sharing = std::make_unique<SessionDetailSharing>(std::move(sharingDeps));
+    connect(m_sharing.get(), &SessionDetailSharing::showInviteChanged, this,
+            &SessionDetailViewModel::showSessionInviteChanged);
+    connect(m_sharing.get(), &SessionDetailSharing::inviteEmailChanged, this,
+            &SessionDetailViewModel::inviteEmailChanged);
+    connect(m_sharing.get(), &SessionDetailSharing::changed, this, &SessionDetailViewModel::shareChanged);
+
+    SessionDetailNotesFollowUp::Dependencies notesDeps;
+    notesDeps.account = m_deps.account;
+    notesDeps.client = m_deps.client;
+    notesDeps.sessions = m_deps.sessions;
+    notesDeps.loadSession = s.loadSession;
+    notesDeps.retryJob = s.retryJob;
+    notesDeps.wait = [this](qint64 ms) { return wait(ms); };
+    notesDeps.monotonicMs = [this] { return monotonicMs(); };
+    notesDeps.record = [this] { return currentRecord(); };
+    notesDeps.signedIn = [this] { return signedIn(); };
+    notesDeps.lectureBusy = [this] {
+        return m_lecture && (m_lecture->isGeneratingLecture() || m_lecture->savingLectureActionID());
+    };
+    m_notes = std::make_unique<SessionDetailNotesFollowUp>(std::move(notesDeps));
+    connect(m_notes.get(), &SessionDetailNotesFollowUp::retryingChanged, this,
+            &SessionDetailViewModel::retryingNotesChanged);
+    connect(m_notes.get(), &SessionDetailNotesFollowUp::refreshMessageChanged, this,
+            &SessionDetailViewModel::lectureGenerationMessageChanged);
+    connect(m_notes.get(), &SessionDetailNotesFollowUp::retried, this, [this] {
+        ++m_notesPollToken;
+        restartPollTokenTask();
+    });
 
     if (m_deps.lectureResources) {
         MacLectureMaterialsPanelModel::Deps materials;
@@ -261,7 +333,7 @@ bool SessionDetailViewModel::showsDiscussion() const
         return false;
     if (!canManage(*record))
         return true;
-    if (!m_sharePeople.isEmpty())
+    if (!m_sharing->people().isEmpty())
         return true;
     const QString projectId = record->projectId.value_or(QString());
     if (projectId.isEmpty() || !m_deps.projects)
@@ -766,4 +838,16 @@ void SessionDetailViewModel::updateLectureMaterials()
         return;
     m_lectureMaterials->setResources(m_deps.lectureResources->model(record->id, record->ownerUserId));
     m_lectureMaterials->setRecord(*record);
+}
+
+void SessionDetailViewModel::retryNotes()
+{
+    if (!offersNotesRetry())
+        return;
+    Tasks::launch(m_notes->retryMeetingNotes(*currentRecord()));
+}
+
+void SessionDetailViewModel::pullToRefresh()
+{
+    Tasks::launch(m_notes->refreshSessionDetail(), this);
 }

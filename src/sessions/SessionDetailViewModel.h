@@ -6,6 +6,8 @@
 #include "backend/stores/SessionRowData.h"
 #include "design/TranscriptTime.h"
 #include "sessions/MacSidebarDeleteTarget.h"
+#include "sessions/SessionDetailNotesFollowUp.h"
+#include "sessions/SessionDetailSharing.h"
 #include "sessions/SessionDetailTab.h"
 
 #include <QCoroTask>
@@ -40,6 +42,7 @@ class LectureResourcesRegistry;
 class LectureStudyRegistry;
 class MacLectureMaterials;
 class MacLectureMaterialsPanelModel;
+class ScreenContext;
 
 // The state and rules of one session's screen, a meeting or a lecture. It never keeps a copy of
 // the session: every read looks the record up in the session store again (the opening row's
@@ -151,37 +154,17 @@ public:
             saveSpeakerNames;
     };
 
-    struct Dependencies
+    // How the screen reaches the server and the desktop, where a test or a caller sets its own.
+    struct Hooks
     {
-        AccountSession *account = nullptr;
-        NativeSessionStore *sessions = nullptr;
-        ProjectCloudStore *projects = nullptr; // none: no project has members
-        MacSessionDelete *sessionDelete = nullptr;
-        MacSeenSessions *seen = nullptr;
-        NotificationCenter *notices = nullptr; // transcript time links; none: ignored
-        // Slide links become slide requests of the lecture shown; none: they do not.
-        MacLectureMaterials *lectureMaterials = nullptr;
-        Clock *clock = nullptr;                 // the system clock when null
         Services services;
-        // The account's sessions client; one over `account` when none is given.
-        SessionsClient *client = nullptr;
         // The application is in front; QGuiApplication's state when unset.
         std::function<bool()> applicationActive;
-        RecentActivityStore *recent = nullptr; // appearance marks the session there
-        TutorStudyRouter *tutor = nullptr;     // "Learn with Tovrin" asks the tutor there
-        // The save queue and the capture upload queue the progress card reads; none: silent.
-        AppModel *recordings = nullptr;
-        NativeCaptureUploader *uploader = nullptr;
-        ReducedMotion *motion = nullptr; // none: motion is not reduced
-        // The lecture side panel's materials (each lecture's materials model, with the slide
-        // requests above); none: the panel shows its tabs only.
-        LectureResourcesRegistry *lectureResources = nullptr;
-        // A lecture's flashcards and practice models; none: those tabs stay empty.
-        LectureStudyRegistry *lectureStudy = nullptr;
     };
 
     SessionDetailViewModel(SessionRowData row, std::optional<SessionDetailTab> initialTab,
-                           std::optional<TranscriptJump> initialJump, Dependencies deps, QObject *parent = nullptr);
+                           std::optional<TranscriptJump> initialJump, const ScreenContext *context, Hooks hooks = {},
+                           QObject *parent = nullptr);
     ~SessionDetailViewModel() override;
 
     // ---- The record and its rules -------------------------------------------------------------
@@ -233,36 +216,39 @@ public:
     QVariantList infoRows() const;
 
     // ---- Sharing ------------------------------------------------------------------------------
-    bool showSessionInvite() const { return m_showSessionInvite; }
-    QString inviteEmail() const { return m_inviteEmail; }
-    void setInviteEmail(const QString &email);
-    QString inviteMessage() const { return m_inviteMessage; }
-    bool isInvitingSession() const { return m_isInviting; }
-    QStringList sharePeople() const { return m_sharePeople; }
-    bool sharePeopleLoaded() const { return m_sharePeopleLoaded; }
-    QString sharePeopleError() const { return m_sharePeopleError; }
-    QString removingShareEmail() const { return m_removingEmail; }
+    bool showSessionInvite() const { return m_sharing->showInvite(); }
+    QString inviteEmail() const { return m_sharing->inviteEmail(); }
+    void setInviteEmail(const QString &email) { m_sharing->setInviteEmail(email); }
+    QString inviteMessage() const { return m_sharing->message(); }
+    bool isInvitingSession() const { return m_sharing->isInviting(); }
+    QStringList sharePeople() const { return m_sharing->people(); }
+    bool sharePeopleLoaded() const { return m_sharing->peopleLoaded(); }
+    QString sharePeopleError() const { return m_sharing->peopleError(); }
+    QString removingShareEmail() const { return m_sharing->removingEmail(); }
     // Most people a session may be shared with; -1 for no limit (a meeting of a project).
-    int inviteLimit() const;
+    int inviteLimit() const { return m_sharing->inviteLimit(); }
 
-    Q_INVOKABLE void beginSessionInvite();
-    Q_INVOKABLE void submitInvite();
-    Q_INVOKABLE void removeShare(const QString &email);
-    Q_INVOKABLE void cancelInvite();
-    QCoro::Task<> loadSharePeople();
-    QCoro::Task<> sendSessionInvite();
-    QCoro::Task<> stopSharing(QString email);
+    Q_INVOKABLE void beginSessionInvite() { m_sharing->beginInvite(); }
+    Q_INVOKABLE void submitInvite() { m_sharing->submitInvite(); }
+    Q_INVOKABLE void removeShare(const QString &email) { m_sharing->removeShare(email); }
+    Q_INVOKABLE void cancelInvite() { m_sharing->cancelInvite(); }
+    QCoro::Task<> loadSharePeople() { return m_sharing->loadPeople(); }
+    QCoro::Task<> sendSessionInvite() { return m_sharing->sendInvite(); }
+    QCoro::Task<> stopSharing(QString email) { return m_sharing->stopSharing(std::move(email)); }
 
     // ---- Notes follow-up ----------------------------------------------------------------------
-    bool retryingNotes() const { return m_retryingNotes; }
-    QString lectureGenerationMessage() const { return m_lectureGenerationMessage; }
+    bool retryingNotes() const { return m_notes->retrying(); }
+    QString lectureGenerationMessage() const { return m_notes->refreshMessage(); }
     int notesPollToken() const { return m_notesPollToken; }
     // Follows notes being written until they settle; ends when `run` is no longer the current
     // run of its task (or the screen is gone).
-    QCoro::Task<> watchMeetingNotes(std::function<bool()> stillCurrent = {});
-    QCoro::Task<> refreshOpenSession();
-    QCoro::Task<> refreshSessionDetail();
-    QCoro::Task<> retryMeetingNotes(NativeSessionRecord record);
+    QCoro::Task<> watchMeetingNotes(std::function<bool()> stillCurrent = {})
+    {
+        return m_notes->watchMeetingNotes(std::move(stillCurrent));
+    }
+    QCoro::Task<> refreshOpenSession() { return m_notes->refreshOpenSession(); }
+    QCoro::Task<> refreshSessionDetail() { return m_notes->refreshSessionDetail(); }
+    QCoro::Task<> retryMeetingNotes(NativeSessionRecord record) { return m_notes->retryMeetingNotes(std::move(record)); }
     Q_INVOKABLE void retryNotes();
     Q_INVOKABLE void pullToRefresh();
     // A lecture's study-material generation and task check-off.
@@ -345,13 +331,41 @@ private:
     qint64 monotonicMs() const;
     QDateTime now() const;
     bool signedIn() const;
-    void setMessage(const QString &message);
-    void setInviting(bool inviting);
     void correctTab();
     // The opening row was a capture's placeholder and the store now holds its saved session.
     bool followSavedCapture();
 
     SessionRowData m_row;
+    // What the screen works with: the context's parts it reads, and the hooks.
+    struct Dependencies
+    {
+        AccountSession *account = nullptr;
+        NativeSessionStore *sessions = nullptr;
+        ProjectCloudStore *projects = nullptr; // none: no project has members
+        MacSessionDelete *sessionDelete = nullptr;
+        MacSeenSessions *seen = nullptr;
+        NotificationCenter *notices = nullptr; // transcript time links; none: ignored
+        // Slide links become slide requests of the lecture shown; none: they do not.
+        MacLectureMaterials *lectureMaterials = nullptr;
+        Clock *clock = nullptr;                 // the system clock when null
+        Services services;
+        // The account's sessions client; one over `account` when none is given.
+        SessionsClient *client = nullptr;
+        std::function<bool()> applicationActive;
+        RecentActivityStore *recent = nullptr; // appearance marks the session there
+        TutorStudyRouter *tutor = nullptr;     // "Learn with Tovrin" asks the tutor there
+        // The save queue and the capture upload queue the progress card reads; none: silent.
+        AppModel *recordings = nullptr;
+        NativeCaptureUploader *uploader = nullptr;
+        ReducedMotion *motion = nullptr; // none: motion is not reduced
+        // The lecture side panel's materials (each lecture's materials model, with the slide
+        // requests above); none: the panel shows its tabs only.
+        LectureResourcesRegistry *lectureResources = nullptr;
+        // A lecture's flashcards and practice models; none: those tabs stay empty.
+        LectureStudyRegistry *lectureStudy = nullptr;
+    };
+    static Dependencies fromContext(const ScreenContext *context, Hooks hooks);
+
     Dependencies m_deps;
     std::unique_ptr<SessionsClient> m_ownClient;
     SessionDetailTab m_selectedTab;
@@ -363,19 +377,10 @@ private:
     Lifetime m_phase, m_transcript, m_pollToken;
 
     bool m_showSessionInfo = false;
-    bool m_showSessionInvite = false;
-    QString m_inviteEmail;
-    QString m_inviteMessage;
-    bool m_isInviting = false;
-    QStringList m_sharePeople;
-    bool m_sharePeopleLoaded = false;
-    QString m_sharePeopleError;
-    QString m_removingEmail;
-    quint64 m_shareLoadSerial = 0;
+    std::unique_ptr<SessionDetailSharing> m_sharing;
 
-    bool m_retryingNotes = false;
+    std::unique_ptr<SessionDetailNotesFollowUp> m_notes;
     int m_notesPollToken = 0;
-    QString m_lectureGenerationMessage;
     QString m_lectureSourceQuery;
     int m_lecturePanelTab = 1; // the tutor face
     QString m_tutorDraft;

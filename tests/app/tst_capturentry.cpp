@@ -3,7 +3,7 @@
 // server and a real application model whose saves go to a scripted fake server.
 #include "FakeAccount.h"
 #include "app/shell/MacHomeCaptureControlsModel.h"
-#include "app/shell/MacRecording.h"
+#include "services/MacRecording.h"
 #include "app/shell/MacUnsavedRecordingsCardModel.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "platform/AudioFake.h"

@@ -6,7 +6,7 @@
 #include "FakeAccount.h"
 #include "ScreenHarness.h"
 #include "app/AppServices.h"
-#include "app/shell/MacRecording.h"
+#include "services/MacRecording.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "design/TovrinColor.h"
 #include "platform/AudioFake.h"

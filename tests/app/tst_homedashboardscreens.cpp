@@ -7,7 +7,7 @@
 #include "FakeAccount.h"
 #include "ScreenHarness.h"
 #include "app/AppServices.h"
-#include "app/shell/MacRecording.h"
+#include "services/MacRecording.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "meetings/UpcomingMeetingsStore.h"
 #include "platform/AudioFake.h"

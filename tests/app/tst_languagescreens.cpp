@@ -7,7 +7,6 @@
 #include "ScreenHarness.h"
 #include "account/AccountStore.h"
 #include "app/AppServices.h"
-#include "app/TutorScreens.h"
 #include "app/home/HomeCapture.h"
 #include "backend/NativeCaptureError.h"
 #include "app/home/HomeViewModel.h"
@@ -67,7 +66,7 @@ private slots:
         AppServices::shared().setAccountStore(store.get());
         TovrinClick::setPlayer([this] { ++clicks; });
         // The tutor page without a web engine.
-        TutorScreens::setDependencies([](AccountSession *signedIn) {
+        AppServices::shared().setTutorDependencies([](AccountSession *signedIn) {
             MacTutorPageModel::Dependencies deps = MacTutorPageModel::Dependencies::standard(signedIn);
             deps.webViewSource = QUrl();
             return deps;
@@ -81,7 +80,7 @@ private slots:
     void cleanupTestCase()
     {
         TovrinClick::setPlayer({});
-        TutorScreens::setDependencies({});
+        AppServices::shared().setTutorDependencies({});
         AppServices::shared().setAccountStore(nullptr);
     }
     void init()

@@ -291,7 +291,16 @@ private slots:
             AppServices::shared().setRecentActivity(nullptr);
             AppServices::shared().setProjectStore(nullptr);
         });
-        QSignalSpy visits(&recent, &RecentActivityStore::visitsChanged);
+        // The project's visits; the meeting shown over it marks its own in the same store.
+        QList<int> visits;
+        QHash<QString, QDateTime> sessionVisits = recent.sessionVisits();
+        QObject watching;
+        connect(&recent, &RecentActivityStore::visitsChanged, &watching, [&] {
+            if (recent.sessionVisits() != sessionVisits)
+                sessionVisits = recent.sessionVisits();
+            else
+                visits.append(0);
+        });
         const auto overviewLoops = [this] {
             auto *overview = shown()->findChild<QQuickItem *>("projectWeeklyWorkspace");
             auto *weekly = overview ? overview->property("model").value<ProjectWeeklyWorkspaceViewModel *>() : nullptr;

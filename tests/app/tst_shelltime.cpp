@@ -1,6 +1,6 @@
 // The sidebar's time texts: the compact label in rule order (with an injected now and time zone),
 // the backend time reader, and the locale skeletons behind the weekday and date forms.
-#include "app/shell/MacSidebarTime.h"
+#include "services/MacSidebarTime.h"
 #include "platform/LocalizedDateFormat.h"
 
 #include <QTest>

@@ -9,6 +9,7 @@
 #include "chat/SessionAskViewModel.h"
 #include "classes/ClassDetailViewModel.h"
 #include "classes/ClassScreens.h"
+#include "services/ScreenContext.h"
 #include "design/NotificationCenter.h"
 #include "design/TranscriptTime.h"
 #include "navigation/Navigator.h"
@@ -89,13 +90,14 @@ class TestClassDetail : public QObject
     Navigator navigator;
     NotificationCenter notices;
     bool addsLectures = false;
-    ProjectScreens projectScreens{[this] {
-        ProjectScreens::Parts parts;
+    ScreenContext context{[this] {
+        ScreenContext::Parts parts;
         parts.account = &account;
         parts.navigator = &navigator;
         parts.notices = &notices;
         return parts;
-    }};
+    }()};
+    ProjectScreens projectScreens{&context};
 
     // A class screen over `row` as its opened row (no store).
     std::unique_ptr<ClassDetailViewModel> open(const ProjectRowData &row, const QString &tab = {})
@@ -199,19 +201,13 @@ private slots:
         ProjectCloudStore projects(&clock, &defaults, dir.filePath("ListCache"));
         projects.setAccount(&account);
         serve(projects, "Before");
-        ProjectScreens screens([&] {
-            ProjectScreens::Parts parts;
-            parts.account = &account;
-            parts.projects = &projects;
-            parts.navigator = &navigator;
-            parts.notices = &notices;
-            return parts;
-        });
-        ClassScreens classes([&] {
-            ClassScreens::Parts parts;
-            parts.projects = &screens;
-            return parts;
-        });
+        ScreenContext::Parts parts;
+        parts.account = &account;
+        parts.projects = &projects;
+        parts.navigator = &navigator;
+        parts.notices = &notices;
+        ScreenContext context(std::move(parts));
+        ClassScreens classes(&context);
         QObject owner;
         ClassDetailViewModel *screen = classes.open("c1", "", "Opened", &owner);
         QCOMPARE(screen->parent(), &owner);

@@ -22,6 +22,7 @@
 #include "navigation/Navigator.h"
 #include "projects/ProjectDetailViewModel.h"
 #include "projects/ProjectScreens.h"
+#include "services/ScreenContext.h"
 #include "services/TutorStudyRouter.h"
 
 #include <QAccessible>
@@ -74,21 +75,10 @@ class TestClassScreens : public QObject
     Navigator navigator;
     TutorStudyRouter tutor{nullptr};
     ScreenHarness screens{QStringLiteral("classes")};
-    // What the class page is built from; a test may add to it before it shows the screen.
-    ClassSeriesWorkspaceModel::Dependencies pageParts;
-    ProjectScreens projectScreens{[this] {
-        ProjectScreens::Parts parts;
-        parts.account = &account;
-        parts.navigator = &navigator;
-        parts.notices = &NotificationCenter::shared();
-        return parts;
-    }};
-    ClassScreens classScreens{[this] {
-        ClassScreens::Parts parts;
-        parts.projects = &projectScreens;
-        parts.page = pageParts;
-        return parts;
-    }};
+    // What the screens are made from, as the composition root fills it; a test may add to it
+    // before it shows the screen.
+    ScreenContext context;
+    ClassScreens classScreens{&context};
     QPointer<ClassDetailViewModel> model;
     QObject owner;
 
@@ -147,11 +137,12 @@ private slots:
     {
         folders.emplace();
         account.signIn(QStringLiteral("me-id"), QStringLiteral("token-1"), QStringLiteral("me@example.com"));
-        pageParts = {};
-        pageParts.account = &account;
-        pageParts.notices = &NotificationCenter::shared();
-        pageParts.tutor = &tutor;
-        pageParts.services.cached = &NativeClassSeriesAPI::cached;
+        ScreenContext::Parts parts;
+        parts.account = &account;
+        parts.navigator = &navigator;
+        parts.notices = &NotificationCenter::shared();
+        parts.tutor = &tutor;
+        context.set(std::move(parts));
     }
     void cleanup()
     {
@@ -356,8 +347,10 @@ private slots:
         ClassesClient client(&account);
         LectureResourcesRegistry registry(&client, [services] { return services; });
         MacLectureMaterials requests(NotificationCenter::shared(), &account);
-        pageParts.lectureResources = &registry;
-        pageParts.lectureMaterials = &requests;
+        context.edit([&](ScreenContext::Parts &parts) {
+            parts.lectureResources = &registry;
+            parts.lectureMaterials = &requests;
+        });
 
         QVERIFY(show(project(true)));
         QTRY_VERIFY(screens.isShown(QStringLiteral("classTutorPanel")));

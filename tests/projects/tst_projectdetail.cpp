@@ -25,6 +25,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "services/RecentActivityStore.h"
+#include "services/ScreenContext.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -247,33 +248,34 @@ private slots:
         QVERIFY(!weekly && !files && !discussion && !ask && !members);
     }
 
-    // The screens' factory reads what the application hands it at each call, so a screen opened
-    // later takes what is there then.
-    void screensTakeWhatTheApplicationHasAtEachCall()
+    // The screens' factory reads the context at each call, so a screen opened later takes what
+    // is there then.
+    void screensTakeWhatTheContextHasAtEachCall()
     {
-        QStringList firstVisits;
-        QStringList laterVisits;
-        QStringList *visits = &firstVisits;
-        ProjectScreens screens(
-            [&] {
-                ProjectScreens::Parts parts;
-                parts.account = &account;
-                parts.markVisited = [list = visits](const QString &id) { list->append(id); };
-                return parts;
-            });
+        QTemporaryDir dir;
+        ManualClock clock(QDateTime::fromString("2026-03-02T12:00:00Z", Qt::ISODate));
+        Defaults firstDefaults(dir.filePath("first.ini"));
+        Defaults laterDefaults(dir.filePath("later.ini"));
+        RecentActivityStore firstVisits(firstDefaults, clock, QTimeZone::utc());
+        RecentActivityStore laterVisits(laterDefaults, clock, QTimeZone::utc());
+        ScreenContext::Parts parts;
+        parts.account = &account;
+        parts.recent = &firstVisits;
+        ScreenContext context(parts);
+        ProjectScreens screens(&context);
 
         QObject owner;
         ProjectDetailViewModel *project = screens.open("p1", "discussion", "Launch", &owner);
         QCOMPARE(project->parent(), &owner);
         QCOMPARE(project->selectedTab(), int(ProjectDetailTab::Discussion));
         QCOMPARE(project->shownTitle(), QString("Launch"));
-        visits = &laterVisits;
+        context.edit([&](ScreenContext::Parts &p) { p.recent = &laterVisits; });
         ProjectDetailViewModel *later = screens.open("p2", "", "Biology", &owner);
         QCOMPARE(later->selectedTab(), int(ProjectDetailTab::Brain));
         project->appeared();
         later->appeared();
-        QCOMPARE(firstVisits, QStringList{"p1"});
-        QCOMPARE(laterVisits, QStringList{"p2"});
+        QCOMPARE(firstVisits.projectVisits().keys(), QStringList{"p1"});
+        QCOMPARE(laterVisits.projectVisits().keys(), QStringList{"p2"});
         QVERIFY(screens.members(nullptr, &owner) == nullptr);
         QCOMPARE(screens.members(project, &owner)->parent(), &owner);
     }

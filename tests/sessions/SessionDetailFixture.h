@@ -18,6 +18,7 @@
 #include "backend/projects/ProjectCloudStore.h"
 #include "classes/MacLecturePanelTab.h"
 #include "classes/MacLectureMaterials.h"
+#include "services/ScreenContext.h"
 #include "sessions/SessionDetailViewModel.h"
 #include "sessions/SessionLectureController.h"
 #include "services/RecentActivityStore.h"
@@ -106,11 +107,13 @@ struct SessionDetailFixture
 
     std::unique_ptr<VM> open(const SessionRowData &row, std::optional<Tab> tab = std::nullopt)
     {
-        VM::Dependencies deps;
-        deps.account = account.get();
-        deps.sessions = store.get();
-        deps.projects = projects.get();
-        deps.clock = &clock;
+        ScreenContext::Parts parts;
+        parts.account = account.get();
+        parts.sessions = store.get();
+        parts.projects = projects.get();
+        parts.clock = &clock;
+        const ScreenContext context(parts);
+        VM::Hooks deps;
         deps.applicationActive = [] { return false; };
         deps.services.shareRecipients = [this](NativeSessionRecord r) -> QCoro::Task<QStringList> {
             calls << "recipients:" + r.id;
@@ -143,7 +146,7 @@ struct SessionDetailFixture
             clock.advance(ms);
             co_return;
         };
-        return std::make_unique<VM>(row, tab, std::nullopt, deps);
+        return std::make_unique<VM>(row, tab, std::nullopt, &context, deps);
     }
     std::unique_ptr<TestGate> stopGate, retryGate;
 

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "sessions/CaptureProgressCardModel.h"
+#include "services/ScreenContext.h"
 #include "sessions/SessionDetailViewModel.h"
 
 #include <QFile>
@@ -220,13 +221,15 @@ private slots:
         row.id = record.id;
         row.title = record.title;
         row.nativeSession = record;
-        SessionDetailViewModel::Dependencies d;
-        d.account = account.get();
-        d.sessions = store.get();
-        d.applicationActive = [] { return false; };
-        d.services.captureJob = deps().captureJob;
-        d.services.wait = deps().wait;
-        vm = std::make_unique<SessionDetailViewModel>(row, std::nullopt, std::nullopt, d);
+        ScreenContext::Parts parts;
+        parts.account = account.get();
+        parts.sessions = store.get();
+        const ScreenContext context(parts);
+        SessionDetailViewModel::Hooks hooks;
+        hooks.applicationActive = [] { return false; };
+        hooks.services.captureJob = deps().captureJob;
+        hooks.services.wait = deps().wait;
+        vm = std::make_unique<SessionDetailViewModel>(row, std::nullopt, std::nullopt, &context, hooks);
         QVERIFY(screens.load(u"Tovrin.Sessions"_s, u"SessionDetailView"_s,
                              {{u"model"_s, QVariant::fromValue<QObject *>(vm.get())}}, {1180, 760}));
         QVERIFY(screens.screenshot(u"progress-in-session"_s));

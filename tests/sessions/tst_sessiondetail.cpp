@@ -236,14 +236,14 @@ private slots:
         TutorStudyRouter tutor(nullptr);
         NativeSessionRecord r = lecture(rec("s1"));
         r.studyMaterialData = QByteArray("{}");
-        VM::Dependencies deps;
-        deps.account = account.get();
-        deps.sessions = store.get();
-        deps.clock = &clock;
-        deps.recent = &recent;
-        deps.tutor = &tutor;
-        deps.applicationActive = [] { return false; };
-        VM vm(rowOf(r), std::nullopt, std::nullopt, deps);
+        ScreenContext::Parts parts;
+        parts.account = account.get();
+        parts.sessions = store.get();
+        parts.clock = &clock;
+        parts.recent = &recent;
+        parts.tutor = &tutor;
+        const ScreenContext context(parts);
+        VM vm(rowOf(r), std::nullopt, std::nullopt, &context, {{}, [] { return false; }});
         vm.appeared();
         QVERIFY(recent.sessionVisits().contains("s1"));
         vm.learnWithTovrin();
@@ -273,11 +273,12 @@ private slots:
     void transcriptLinksOfThisSessionOnly()
     {
         NotificationCenter notices;
-        VM::Dependencies deps;
-        deps.account = account.get();
-        deps.sessions = store.get();
-        deps.notices = &notices;
-        VM vm(rowOf(std::nullopt, "s1"), std::nullopt, std::nullopt, deps);
+        ScreenContext::Parts parts;
+        parts.account = account.get();
+        parts.sessions = store.get();
+        parts.notices = &notices;
+        const ScreenContext context(parts);
+        VM vm(rowOf(std::nullopt, "s1"), std::nullopt, std::nullopt, &context);
         emit notices.transcriptTimeLinkTapped(TranscriptJump::make("other", 4));
         QCOMPARE(vm.selectedTab(), Tab::Overview);
         emit notices.transcriptTimeLinkTapped(TranscriptJump::make("s1", 12));
@@ -291,12 +292,13 @@ private slots:
     {
         NotificationCenter notices;
         MacLectureMaterials requests(notices, account.get());
-        VM::Dependencies deps;
-        deps.account = account.get();
-        deps.sessions = store.get();
-        deps.notices = &notices;
-        deps.lectureMaterials = &requests;
-        VM vm(rowOf(rec("s1")), std::nullopt, std::nullopt, deps);
+        ScreenContext::Parts parts;
+        parts.account = account.get();
+        parts.sessions = store.get();
+        parts.notices = &notices;
+        parts.lectureMaterials = &requests;
+        const ScreenContext context(parts);
+        VM vm(rowOf(rec("s1")), std::nullopt, std::nullopt, &context);
         LectureSlideLink link;
         link.sessionId = "s1";
         link.documentId = "d1";
@@ -312,12 +314,13 @@ private slots:
     void lectureMaterialsOfThisSessionOnly()
     {
         NotificationCenter notices;
-        VM::Dependencies deps;
-        deps.account = account.get();
-        deps.sessions = store.get();
-        deps.notices = &notices;
-        VM withoutRecord(rowOf(std::nullopt, "s1"), std::nullopt, std::nullopt, deps);
-        VM vm(rowOf(rec("s1")), std::nullopt, std::nullopt, deps);
+        ScreenContext::Parts parts;
+        parts.account = account.get();
+        parts.sessions = store.get();
+        parts.notices = &notices;
+        const ScreenContext context(parts);
+        VM withoutRecord(rowOf(std::nullopt, "s1"), std::nullopt, std::nullopt, &context);
+        VM vm(rowOf(rec("s1")), std::nullopt, std::nullopt, &context);
         QCOMPARE(vm.lecturePanelTab(), int(MacLecturePanelTab::Tutor));
         emit notices.showLectureMaterials("other");
         QCOMPARE(vm.lecturePanelTab(), int(MacLecturePanelTab::Tutor));
@@ -326,7 +329,7 @@ private slots:
         QCOMPARE(withoutRecord.lecturePanelTab(), int(MacLecturePanelTab::Tutor));
 
         // The study view's materials bar posts the request for its own lecture only.
-        VM other(rowOf(rec("s2")), std::nullopt, std::nullopt, deps);
+        VM other(rowOf(rec("s2")), std::nullopt, std::nullopt, &context);
         other.lecture()->studyView()->showMaterials();
         QCOMPARE(other.lecturePanelTab(), int(MacLecturePanelTab::Materials));
         QCOMPARE(withoutRecord.lecturePanelTab(), int(MacLecturePanelTab::Tutor));
@@ -357,7 +360,11 @@ private slots:
         job.createdAt = clock.now();
         const NativeSessionRecord placeholder = NativeSessionRecord::placeholder(job, "me");
         store->upsertPlaceholder(placeholder);
-        VM vm(placeholder.rowData(), std::nullopt, std::nullopt, VM::Dependencies{account.get(), store.get()});
+        ScreenContext::Parts parts;
+        parts.account = account.get();
+        parts.sessions = store.get();
+        const ScreenContext context(parts);
+        VM vm(placeholder.rowData(), std::nullopt, std::nullopt, &context);
         QVERIFY(vm.isProcessing());
         QCOMPARE(vm.title(), QString(isLecture ? "New lecture" : "New meeting"));
         QSignalSpy followed(&vm, &VM::sessionIdChanged);

@@ -5,6 +5,7 @@
 #include "support/WaitTask.h"
 
 #include "backend/sessions/TovrinNativeCaptureAPISessions.h"
+#include "services/ScreenContext.h"
 #include "sessions/SessionDetailViewModel.h"
 
 #include <QJsonArray>
@@ -41,10 +42,12 @@ class TestSessionDetailEndToEnd : public QObject
         r.title = id;
         r.ownerUserId = owner;
         row.nativeSession = r;
-        SessionDetailViewModel::Dependencies deps;
-        deps.account = &account;
-        deps.applicationActive = [] { return false; };
-        return std::make_unique<SessionDetailViewModel>(row, std::nullopt, std::nullopt, deps);
+        ScreenContext::Parts parts;
+        parts.account = &account;
+        const ScreenContext context(parts);
+        SessionDetailViewModel::Hooks hooks;
+        hooks.applicationActive = [] { return false; };
+        return std::make_unique<SessionDetailViewModel>(row, std::nullopt, std::nullopt, &context, hooks);
     }
     static QString invite(SessionDetailViewModel &vm, const QString &email)
     {

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "classes/LectureStudyViewModel.h"
+#include "services/ScreenContext.h"
 #include "sessions/SessionDetailViewModel.h"
 #include "sessions/SessionLectureController.h"
 
@@ -51,16 +52,18 @@ class TestSessionScreens : public QObject
 
     void openScreen(const SessionRowData &row, std::optional<SessionDetailTab> tab = std::nullopt)
     {
-        SessionDetailViewModel::Dependencies deps;
-        deps.account = account.get();
-        deps.sessions = store.get();
-        deps.clock = &clock;
-        deps.applicationActive = [] { return false; };
-        deps.services.shareRecipients = [this](NativeSessionRecord) -> QCoro::Task<QStringList> {
+        ScreenContext::Parts parts;
+        parts.account = account.get();
+        parts.sessions = store.get();
+        parts.clock = &clock;
+        const ScreenContext context(parts);
+        SessionDetailViewModel::Hooks hooks;
+        hooks.applicationActive = [] { return false; };
+        hooks.services.shareRecipients = [this](NativeSessionRecord) -> QCoro::Task<QStringList> {
             QStringList answer = people; // a copy: co_return moves what it names
             co_return answer;
         };
-        vm = std::make_unique<SessionDetailViewModel>(row, tab, std::nullopt, deps);
+        vm = std::make_unique<SessionDetailViewModel>(row, tab, std::nullopt, &context, hooks);
     }
     bool show()
     {

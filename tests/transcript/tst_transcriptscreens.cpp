@@ -8,6 +8,7 @@
 #include "backend/stores/NativeSessionStore.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "services/ScreenContext.h"
 #include "sessions/SessionDetailViewModel.h"
 #include "transcript/SessionPlaybackCoordinator.h"
 #include "transcript/TranscriptCardModel.h"
@@ -74,13 +75,15 @@ class TestTranscriptScreens : public QObject
         row.id = record.id;
         row.title = record.title;
         row.nativeSession = record;
-        SessionDetailViewModel::Dependencies deps;
-        deps.account = account.get();
-        deps.sessions = store.get();
-        deps.clock = &clock;
-        deps.applicationActive = [] { return false; };
-        deps.services.shareRecipients = [](NativeSessionRecord) -> QCoro::Task<QStringList> { co_return {}; };
-        vm = std::make_unique<SessionDetailViewModel>(row, SessionDetailTab::Transcript, jump, deps);
+        ScreenContext::Parts parts;
+        parts.account = account.get();
+        parts.sessions = store.get();
+        parts.clock = &clock;
+        const ScreenContext context(parts);
+        SessionDetailViewModel::Hooks hooks;
+        hooks.applicationActive = [] { return false; };
+        hooks.services.shareRecipients = [](NativeSessionRecord) -> QCoro::Task<QStringList> { co_return {}; };
+        vm = std::make_unique<SessionDetailViewModel>(row, SessionDetailTab::Transcript, jump, &context, hooks);
         return screens.load(QStringLiteral("Tovrin.Sessions"), QStringLiteral("SessionDetailView"),
                             {{"model", QVariant::fromValue<QObject *>(vm.get())}}, {1180, 760});
     }

@@ -1,7 +1,7 @@
 #include "app/home/HomeReadAhead.h"
 
 #include "account/AccountStore.h"
-#include "app/shell/MacSidebarTime.h"
+#include "services/MacSidebarTime.h"
 #include "backend/stores/NativeSessionStore.h"
 
 #include <QFileInfo>

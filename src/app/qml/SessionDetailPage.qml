@@ -20,7 +20,7 @@ Item {
         anchors.fill: parent
         navigator: page.navigator
         pageKey: page.pageKey
-        model: SessionScreens.open(page.destination.id, page.destination.tab, page.destination.title,
+        model: AppServices.sessionScreens.open(page.destination.id, page.destination.tab, page.destination.title,
                                    page.destination.timeOffset, page)
     }
 }

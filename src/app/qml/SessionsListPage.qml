@@ -23,12 +23,12 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         navigator: page.navigator
         pageKey: page.pageKey
-        model: SessionScreens.sessionsList(page.isRootTab, page)
+        model: AppServices.sessionScreens.sessionsList(page.isRootTab, page)
         // Recordings kept on this computer that still wait to be saved.
         unsavedRecordingsCard: Component {
             UnsavedRecordingsCard {
                 id: card
-                model: SessionScreens.unsavedRecordings(view.model, card) // qmllint disable unqualified
+                model: AppServices.sessionScreens.unsavedRecordings(view.model, card) // qmllint disable unqualified
             }
         }
     }

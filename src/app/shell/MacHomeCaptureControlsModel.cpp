@@ -1,7 +1,7 @@
 #include "app/shell/MacHomeCaptureControlsModel.h"
 
 #include "app/AppServices.h"
-#include "app/shell/MacRecording.h"
+#include "services/MacRecording.h"
 #include "uploads/AppModel.h"
 
 #include <algorithm>

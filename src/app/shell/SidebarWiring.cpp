@@ -7,7 +7,7 @@
 #include "sessions/MacSeenSessions.h"
 #include "app/shell/MacSidebarPins.h"
 #include "app/shell/MacSidebarRemoval.h"
-#include "app/shell/MacSidebarTime.h"
+#include "services/MacSidebarTime.h"
 #include "app/shell/TovrinMacSidebarModel.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "classes/MacClassLectures.h"

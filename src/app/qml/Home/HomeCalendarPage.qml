@@ -11,5 +11,5 @@ UpcomingMeetingsView {
     // Shown while it is the navigator's top page.
     PageLifecycle.navigator: page.navigator
     PageLifecycle.pageKey: page.pageKey
-    model: MeetingScreens.calendar(page)
+    model: AppServices.meetingScreens.calendar(page)
 }

@@ -14,7 +14,7 @@ MacTutorPage {
     PageLifecycle.navigator: page.navigator
     PageLifecycle.pageKey: page.pageKey
     property string sessionID: ""
-    model: page.sessionID === "" ? TutorScreens.studyPage(page.home, page) : TutorScreens.sessionPage(page.sessionID, page)
+    model: page.sessionID === "" ? AppServices.tutorScreens.studyPage(page.home, page) : AppServices.tutorScreens.sessionPage(page.sessionID, page)
     onEnded: {
         if (page.sessionID === "")
             page.home.endTutor()

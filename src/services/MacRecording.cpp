@@ -1,4 +1,4 @@
-#include "app/shell/MacRecording.h"
+#include "services/MacRecording.h"
 
 #include "platform/Defaults.h"
 #include "platform/Tasks.h"

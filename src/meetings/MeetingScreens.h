@@ -1,22 +1,27 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
+class ScreenContext;
 class UpcomingMeetingsViewModel;
 
-// Builds the calendar page's view model from the running application's services, for the
-// window's navigation stack.
+// Builds the calendar page's view model from the screen context, for the window's navigation
+// stack.
 class MeetingScreens : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_SINGLETON
+    QML_UNCREATABLE("The application's services make it.")
     Q_MOC_INCLUDE("meetings/UpcomingMeetingsViewModel.h")
 
 public:
-    using QObject::QObject;
+    explicit MeetingScreens(ScreenContext *context, QObject *parent = nullptr);
 
     // The calendar page over the account's upcoming meetings; `owner` (the page) owns it.
     Q_INVOKABLE UpcomingMeetingsViewModel *calendar(QObject *owner) const;
+
+private:
+    QPointer<ScreenContext> m_context;
 };

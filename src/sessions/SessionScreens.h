@@ -1,27 +1,29 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+class ScreenContext;
 class SessionDetailViewModel;
 class SessionsViewModel;
 class UnsavedRecordingsCardModel;
 
-// Builds the session screen's view model from the running application's services, for the
-// window's navigation stack.
+// Builds the session screens' view models from the screen context, for the window's
+// navigation stack.
 class SessionScreens : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_SINGLETON
+    QML_UNCREATABLE("The application's services make it.")
     Q_MOC_INCLUDE("sessions/SessionDetailViewModel.h")
     Q_MOC_INCLUDE("sessions/SessionsViewModel.h")
     Q_MOC_INCLUDE("uploads/UnsavedRecordingsCardModel.h")
 
 public:
-    using QObject::QObject;
+    explicit SessionScreens(ScreenContext *context, QObject *parent = nullptr);
 
     // The screen of one session; `tab` is a tab's title ("Transcript"), empty for the first tab
     // of its kind; `timeOffset` seconds to open the transcript at, undefined for none.
@@ -32,4 +34,7 @@ public:
     Q_INVOKABLE SessionsViewModel *sessionsList(bool isRootTab, QObject *owner) const;
     // The sessions page's card of recordings not yet saved; a save from it reaches `page`.
     Q_INVOKABLE UnsavedRecordingsCardModel *unsavedRecordings(SessionsViewModel *page, QObject *owner) const;
+
+private:
+    QPointer<ScreenContext> m_context;
 };

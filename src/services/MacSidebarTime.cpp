@@ -1,4 +1,4 @@
-#include "app/shell/MacSidebarTime.h"
+#include "services/MacSidebarTime.h"
 
 #include "backend/models/NativeLenientReaders.h"
 #include "platform/LocalizedDateFormat.h"
