@@ -13,6 +13,7 @@
 #include "services/ScreenContext.h"
 #include "sessions/SessionDetailViewModel.h"
 #include "sessions/SessionLectureController.h"
+#include "sessions/SessionScreens.h"
 
 #include <QJsonDocument>
 #include <QQuickItem>
@@ -113,6 +114,38 @@ private slots:
     {
         QVERIFY2(screens.reset(), "warnings while showing the screen (listed above)");
         vm.reset();
+    }
+
+    // The factory makes a screen from a context of fakes alone: the store's row when the store
+    // has the session, else the id and title it was given; the tab by its title; a time offset
+    // opens the transcript there.
+    void factoryMakesTheScreenFromTheContext()
+    {
+        store->upsert(meeting());
+        ScreenContext::Parts parts;
+        parts.account = account.get();
+        parts.sessions = store.get();
+        parts.clock = &clock;
+        ScreenContext context(parts);
+        const SessionScreens factory(&context);
+        QObject owner;
+
+        SessionDetailViewModel *known = factory.open("s1", "Transcript", "Stale title", QVariant(), &owner);
+        QCOMPARE(known->parent(), &owner);
+        QCOMPARE(known->title(), QString("Weekly product sync"));
+        QVERIFY(known->hasRecord());
+        QCOMPARE(known->selectedTab(), SessionDetailTab::Transcript);
+        QVERIFY(!known->transcriptJump());
+
+        SessionDetailViewModel *linked = factory.open("s9", "", "From a link", 42.5, &owner);
+        QCOMPARE(linked->title(), QString("From a link"));
+        QVERIFY(!linked->hasRecord());
+        QVERIFY(linked->transcriptJump());
+        QCOMPARE(linked->transcriptJump()->seconds, 42.5);
+
+        // A screen opened after the context changed takes what is there then.
+        context.edit([](ScreenContext::Parts &p) { p.sessions = nullptr; });
+        QVERIFY(!factory.open("s1", "", "Offline", QVariant(), &owner)->hasRecord());
     }
 
     void meetingWithShareBadge()
