@@ -129,8 +129,9 @@ private slots:
         });
         opener.start();
 
-        QVERIFY(links.open(QUrl("tovrin://open?project=p-shared&owner=" + ownerId + "&tab=Files")));
-        QTRY_COMPARE(opened, QStringList{"p-shared/Files"});
+        // The page opens on the link's tab (the window keeps it when it is the discussion).
+        QVERIFY(links.open(QUrl("tovrin://open?project=p-shared&owner=" + ownerId + "&tab=discussion")));
+        QTRY_COMPARE(opened, QStringList{"p-shared/discussion"});
         QCOMPARE(links.notice(), QString());
 
         QVERIFY(links.open(QUrl("tovrin://open?project=p-invited&owner=" + ownerId + "&invite=code-1")));

@@ -55,7 +55,14 @@ class TestProjectsScreens : public QObject
         d.projects = store.get();
         d.navigator = navigator.get();
         vm = std::make_unique<ProjectsViewModel>(std::move(d), isRootTab);
-        navigator->open(Destination::of(Destination::Kind::Projects));
+        // The root tab, or pushed over home as the sessions list's button once did.
+        if (isRootTab) {
+            navigator->open(Destination::of(Destination::Kind::Projects));
+        } else {
+            navigator->reset();
+            navigator->setStack({navigator->entries().constFirst(),
+                                 {navigator->newKey(), Destination::of(Destination::Kind::Projects)}});
+        }
         const int key = navigator->entries().constLast().key;
         return screens.load("Tovrin.Projects", "ProjectsView",
                             {{"model", QVariant::fromValue(vm.get())},
@@ -214,11 +221,10 @@ private slots:
         QVERIFY(shown("projectsBack"));
         QVERIFY(shown("projectsBottomBar"));
         QVERIFY(screens.screenshot("pushed"));
-        QVERIFY(screens.click(screens.find("sessionsTab")));
-        QCOMPARE(navigator->current().kind, Destination::Kind::Sessions);
-        navigator->back();
         QVERIFY(screens.click(screens.find("projectsBack")));
         QCOMPARE(navigator->current().kind, Destination::Kind::Home);
+        QVERIFY(screens.click(screens.find("sessionsTab")));
+        QCOMPARE(navigator->current().kind, Destination::Kind::Sessions);
     }
 
     // The project screen's tab bar, narrower than its tabs: the selected tab is centred in the
