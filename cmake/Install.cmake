@@ -54,8 +54,8 @@ install(FILES ${man_page} DESTINATION share/man/man1)
 install(FILES ${dist}/copyright ${changelog} DESTINATION share/doc/tovrin)
 
 # What the package ships links with the distribution's hardening (dpkg-buildflags, every feature
-# on): relocations read-only and bound at load (-z relro -z now).
-find_program(DPKG_BUILDFLAGS dpkg-buildflags)
+# on): relocations read-only and bound at load (-z relro -z now). Its compile flags apply to the
+# whole build (CMakeLists.txt).
 if(DPKG_BUILDFLAGS)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all ${DPKG_BUILDFLAGS} --get LDFLAGS
     OUTPUT_VARIABLE hardening_ldflags OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -63,15 +63,6 @@ if(DPKG_BUILDFLAGS)
   foreach(shipped tovrin_launcher tovrin tovrin_clicksound tovrin_webview)
     target_link_options(${shipped} PRIVATE ${hardening_ldflags})
   endforeach()
-  # The compile-time hardening (checked C library calls, stack protection) for the launcher, which
-  # is one file over the C library; the build type keeps its own optimisation and debug flags.
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all ${DPKG_BUILDFLAGS} --get CPPFLAGS
-    OUTPUT_VARIABLE hardening_cppflags OUTPUT_STRIP_TRAILING_WHITESPACE)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all ${DPKG_BUILDFLAGS} --get CXXFLAGS
-    OUTPUT_VARIABLE hardening_cxxflags OUTPUT_STRIP_TRAILING_WHITESPACE)
-  separate_arguments(hardening_cflags UNIX_COMMAND "${hardening_cppflags} ${hardening_cxxflags}")
-  list(FILTER hardening_cflags EXCLUDE REGEX "^(-g.*|-O.*|-ffile-prefix-map=.*)$")
-  target_compile_options(tovrin_launcher PRIVATE ${hardening_cflags})
 endif()
 
 # The Debian package: `cpack -G DEB --config <build>/CPackConfig.cmake` (scripts/package).

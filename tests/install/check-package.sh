@@ -41,9 +41,8 @@ if grep -qs ldconfig "$work"/control/*; then
 fi
 lintian --fail-on error "$deb" 2>&1 | grep -v 'running with root privileges' || true
 lintian --fail-on error "$deb" >/dev/null 2>&1 || { echo "FAIL: lintian reports errors"; failures=$((failures + 1)); }
-# The distribution's hardening, as lintian reads it (its informational tags too). The functions
-# made safe at compile time (_FORTIFY_SOURCE) are not yet asked of the whole build.
-hardening=$(lintian -I "$deb" 2>/dev/null | grep -E ': hardening-' | grep -v ': hardening-no-fortify-functions')
+# The distribution's hardening, as lintian reads it (its informational tags too).
+hardening=$(lintian -I "$deb" 2>/dev/null | grep -E ': hardening-')
 [ -z "$hardening" ] || { echo "FAIL: lintian's hardening tags:"; echo "$hardening"; failures=$((failures + 1)); }
 [ $failures -eq 0 ] || exit 1
 echo "package checked: $(basename "$deb")"
