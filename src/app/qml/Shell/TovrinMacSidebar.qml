@@ -225,8 +225,6 @@ SidebarPanel {
             objectName: "sessionsList"
             visible: root.model.sessionsCount > 0
             clip: true
-            // Rows below the list's edge are made as they scroll into view, not with the window.
-            cacheBuffer: 0
             spacing: 1
             boundsBehavior: Flickable.StopAtBounds
             model: root.model.sessionRows
