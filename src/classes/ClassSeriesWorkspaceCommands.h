@@ -5,6 +5,7 @@
 #include "backend/projects/ProjectRecords.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QPointer>
 #include <QString>

@@ -14,7 +14,6 @@
 #include "projects/ProjectMembersViewModel.h"
 #include "services/TutorStudyRouter.h"
 
-
 using namespace Qt::StringLiterals;
 using namespace ClassWorkspacePage;
 
@@ -567,7 +566,7 @@ void ClassSeriesWorkspaceModel::setShowMembers(bool show)
     emit changed();
 }
 
-// ---- Rows and exam texts ----------------------------------------------------------------------
+// ---- Rows and exam texts --------------------------------------------------------------------
 
 void ClassSeriesWorkspaceModel::refreshDerived()
 {
@@ -611,7 +610,7 @@ QString ClassSeriesWorkspaceModel::examCramLine() const
     return ClassSeriesWorkspaceRows::cramLine(examHintTotal(), stressedCount());
 }
 
-// ---- Tutor and lecture requests ---------------------------------------------------------------
+// ---- Tutor and lecture requests -------------------------------------------------------------
 
 void ClassSeriesWorkspaceModel::askTutor()
 {
@@ -701,6 +700,8 @@ ProjectMembersViewModel *ClassSeriesWorkspaceModel::membersModel(QObject *owner)
 {
     return m_commands.members(m_project, owner);
 }
+
+// ---- Commands -------------------------------------------------------------------------------
 
 void ClassSeriesWorkspaceModel::toggleAction(const QString &lectureId, const QString &actionId)
 {
