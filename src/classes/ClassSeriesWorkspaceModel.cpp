@@ -3,12 +3,9 @@
 
 #include "backend/AccountSession.h"
 #include "backend/NativeCaptureError.h"
-#include "backend/classes/ClassesClient.h"
 #include "backend/stores/NativeSessionStore.h"
-#include "classes/LectureResourcesModel.h"
 #include "classes/MacClassLectures.h"
 #include "classes/MacLectureMaterials.h"
-#include "classes/MacLectureMaterialsPanelModel.h"
 #include "classes/MacLecturePanelTab.h"
 #include "design/NotificationCenter.h"
 #include "platform/Clock.h"
@@ -17,30 +14,8 @@
 #include "projects/ProjectMembersViewModel.h"
 #include "services/TutorStudyRouter.h"
 
-#include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QRegularExpression>
-#include <cmath>
-
-
 using namespace Qt::StringLiterals;
 using namespace ClassWorkspacePage;
-
-std::optional<ClassSeriesWorkspaceModel::MenuAction> ClassSeriesWorkspaceModel::menuAction(const QString &name)
-{
-    if (name == "members"_L1)
-        return MenuAction::members;
-    if (name == "refresh"_L1)
-        return MenuAction::refresh;
-    if (name == "addLecture"_L1)
-        return MenuAction::addLecture;
-    if (name == "recordLecture"_L1)
-        return MenuAction::recordLecture;
-    if (name == "uploadAudio"_L1)
-        return MenuAction::uploadAudio;
-    return std::nullopt;
-}
 
 const QStringList &ClassSeriesWorkspaceModel::tabs()
 {
@@ -70,57 +45,13 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
     , m_preview(std::move(preview))
     , m_tab(studyNotes)
     , m_playbackTab(studyNotes)
-    , m_libraryRows([](const LibraryRow &r) { return r.id; },
-                    {{"sessionId", [](const LibraryRow &r) { return r.id; }},
-                     {"title", [](const LibraryRow &r) { return r.title; }},
-                     {"time", [](const LibraryRow &r) { return r.time; }},
-                     {"toolTip", [](const LibraryRow &r) { return r.toolTip; }}})
-    , m_allActionRows([](const ActionRow &r) { return r.key; },
-                      {{"lectureId", [](const ActionRow &r) { return r.lectureId; }},
-                       {"lectureTitle", [](const ActionRow &r) { return r.lectureTitle; }},
-                       {"heading", [](const ActionRow &r) { return r.heading; }},
-                       {"actionId", [](const ActionRow &r) { return r.actionId; }},
-                       {"title", [](const ActionRow &r) { return r.title; }},
-                       {"due", [](const ActionRow &r) { return r.due; }},
-                       {"done", [](const ActionRow &r) { return r.done; }}})
-    , m_examCards([](const ExamCard &c) { return c.key; },
-                  {{"lectureId", [](const ExamCard &c) { return c.lectureId; }},
-                   {"title", [](const ExamCard &c) { return c.title; }},
-                   {"body", [](const ExamCard &c) { return c.body; }},
-                   {"quote", [](const ExamCard &c) { return c.quote; }},
-                   {"searchText", [](const ExamCard &c) { return c.searchText; }},
-                   {"sourceLine", [](const ExamCard &c) { return c.sourceLine; }},
-                   {"question", [](const ExamCard &c) { return c.question; }},
-                   {"preparation", [](const ExamCard &c) { return c.preparation; }},
-                   {"start", [](const ExamCard &c) { return c.start; }},
-                   {"kind", [](const ExamCard &c) { return QVariant(int(c.kind)); }},
-                   {"count", [](const ExamCard &c) { return c.count; }}})
+    , m_commands(std::move(m_deps.services), m_deps.client, m_deps.account, m_deps.sessions)
+    , m_rows({m_commands.services().rowDate, m_commands.services().rowShortDate, m_commands.services().rowFullDate})
+    , m_tutor({m_deps.account, m_deps.notices, m_deps.lectureResources, m_deps.lectureMaterials})
 {
-    if (const QPointer<ClassesClient> client = m_deps.client) {
-        Services &road = m_deps.services;
-        if (!road.load)
-            road.load = [client](QString projectId, QString ownerUserId, qint64 revision,
-                                 std::optional<QJsonObject> action) -> QCoro::Task<NativeClassSeriesResponse> {
-                if (!client)
-                    throw NativeCaptureError::invalidBackendURL();
-                co_return co_await client->loadClass(std::move(projectId), std::move(ownerUserId), revision,
-                                                     std::move(action));
-            };
-        if (!road.attach)
-            road.attach = [client](QStringList sessionIds, QString projectId, QString ownerUserId) -> QCoro::Task<> {
-                if (!client)
-                    throw NativeCaptureError::invalidBackendURL();
-                co_await client->attachLectures(std::move(sessionIds), std::move(projectId), std::move(ownerUserId));
-            };
-        if (!road.removeLecture)
-            road.removeLecture = [client](QString projectId, QString ownerUserId,
-                                          QString sessionId) -> QCoro::Task<QJsonObject> {
-                if (!client)
-                    throw NativeCaptureError::invalidBackendURL();
-                co_return co_await client->removeLecture(std::move(projectId), std::move(ownerUserId),
-                                                         std::move(sessionId));
-            };
-    }
+    connect(&m_tutor, &ClassSeriesWorkspaceTutor::targetChanged, this, &ClassSeriesWorkspaceModel::tutorTargetChanged);
+    connect(&m_tutor, &ClassSeriesWorkspaceTutor::panelTabChanged, this,
+            &ClassSeriesWorkspaceModel::classPanelTabChanged);
     m_study.setNotices(m_deps.notices);
     m_study.setResourcesRegistry(m_deps.lectureResources);
     m_study.setTutorRouter(m_deps.tutor);
@@ -143,23 +74,11 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
     if (m_sessions)
         connect(m_sessions, &NativeSessionStore::isLoadingChanged, this, &ClassSeriesWorkspaceModel::changed);
 
-    // The side panel around the class tutor: its materials face follows the tutor's lecture, and
-    // a request to show that lecture's materials turns the panel to them.
-    if (m_deps.lectureResources) {
-        MacLectureMaterialsPanelModel::Deps materials;
-        materials.account = m_deps.account;
-        materials.slides = m_deps.lectureMaterials;
-        materials.notices = m_deps.notices;
-        m_tutorMaterials = new MacLectureMaterialsPanelModel(materials, NativeSessionRecord{}, this);
-        connect(this, &ClassSeriesWorkspaceModel::tutorTargetChanged, this,
-                &ClassSeriesWorkspaceModel::updateTutorMaterials);
-        connect(this, &ClassSeriesWorkspaceModel::changed, this, &ClassSeriesWorkspaceModel::updateTutorMaterials);
+    // The tutor's materials face follows its lecture as the class shows it.
+    if (m_tutor.materials()) {
+        connect(this, &ClassSeriesWorkspaceModel::tutorTargetChanged, this, [this] { m_tutor.updateMaterials(shown()); });
+        connect(this, &ClassSeriesWorkspaceModel::changed, this, [this] { m_tutor.updateMaterials(shown()); });
     }
-    if (m_deps.notices)
-        connect(m_deps.notices, &NotificationCenter::showLectureMaterials, this, [this](const QString &sessionId) {
-            if (!sessionId.isEmpty() && sessionId == tutorLectureId())
-                setClassPanelTab(int(MacLecturePanelTab::Materials));
-        });
     // While the page lives, a slide link without an owner takes the owner of the class's lecture.
     if (m_deps.lectureMaterials)
         new LectureSlideViewer(m_deps.lectureMaterials, [this](const QString &sessionId) {
@@ -168,15 +87,12 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
 
     connect(&m_study, &LectureStudyViewModel::generateRequested, this, [this] {
         if (const NativeClassLecture *l = lecture())
-            launch(load(QJsonObject{{u"action"_s, u"generate"_s}, {u"sessionId"_s, l->record.id}}));
+            launch(load(ClassSeriesWorkspaceCommands::generateAction(l->record.id)));
     });
     connect(&m_study, &LectureStudyViewModel::toggleRequested, this,
             [this](const NativeLectureMaterial::Action &action) {
                 if (const NativeClassLecture *l = lecture())
-                    launch(load(QJsonObject{{u"action"_s, u"complete"_s},
-                                            {u"sessionId"_s, l->record.id},
-                                            {u"actionId"_s, action.id},
-                                            {u"done"_s, !action.done}}));
+                    launch(load(ClassSeriesWorkspaceCommands::completeAction(l->record.id, action.id, !action.done)));
             });
     connect(&m_study, &LectureStudyViewModel::sourceRequested, this, [this](const QString &text) {
         if (const NativeClassLecture *l = lecture()) {
@@ -188,7 +104,7 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
     connect(&m_study, &LectureStudyViewModel::askRequested, this, [this](const QString &text) {
         if (!lecture())
             return;
-        m_tutorDraft = text;
+        m_tutor.setDraft(text);
         handTutorUp(true);
     });
     refreshDerived();
@@ -247,7 +163,6 @@ void ClassSeriesWorkspaceModel::reset()
     m_pendingCapture.reset();
     m_removeID.reset();
     m_showRemove = false;
-    m_tutorDraft.clear();
     m_sourceQuery.reset();
     m_transcriptJump.reset();
     emit playbackStopRequested();
@@ -255,9 +170,7 @@ void ClassSeriesWorkspaceModel::reset()
     m_showMembers = false;
     const bool wasExams = m_page == Page::examHints;
     m_page = Page::lectures;
-    m_tutorTarget.reset();
-    setClassPanelTab(int(MacLecturePanelTab::Tutor));
-    emit tutorTargetChanged();
+    m_tutor.reset();
     if (wasExams)
         emit showingExamsChanged(false);
 }
@@ -447,10 +360,7 @@ int ClassSeriesWorkspaceModel::examHintTotal() const
 
 int ClassSeriesWorkspaceModel::stressedCount() const
 {
-    int n = 0;
-    for (const ExamCard &card : m_examCards.records())
-        n += card.kind == ExamCardKind::Stressed ? 1 : 0;
-    return n;
+    return m_rows.stressedCount();
 }
 
 QString ClassSeriesWorkspaceModel::examLinkLabel() const
@@ -519,8 +429,8 @@ void ClassSeriesWorkspaceModel::setResponse(std::optional<NativeClassSeriesRespo
     const QString lectureAfter = lecture() ? lecture()->record.id : QString();
     if (lectureBefore != lectureAfter)
         handTutorUp(false);
-    else if (titleBefore != lectureTitle())
-        retitleTutor();
+    else if (titleBefore != lectureTitle() && lecture())
+        m_tutor.retitle(*lecture());
 }
 
 void ClassSeriesWorkspaceModel::adoptFromStore()
@@ -580,5 +490,663 @@ void ClassSeriesWorkspaceModel::setMessage(const QString &message)
     if (message == m_message)
         return;
     m_message = message;
+    emit changed();
+}
+
+// ---- Library --------------------------------------------------------------------------------
+
+void ClassSeriesWorkspaceModel::setShowLibrary(bool show)
+{
+    if (show == m_showLibrary)
+        return;
+    m_showLibrary = show;
+    emit changed();
+    if (show)
+        launch(loadLibrary());
+}
+
+void ClassSeriesWorkspaceModel::setLibraryQuery(const QString &query)
+{
+    if (query == m_libraryQuery)
+        return;
+    m_libraryQuery = query;
+    emit changed();
+}
+
+QList<NativeSessionRecord> ClassSeriesWorkspaceModel::libraryCandidates() const
+{
+    QList<NativeSessionRecord> out;
+    if (!m_sessions)
+        return out;
+    QSet<QString> existing;
+    if (const NativeClassSeriesResponse *c = shown())
+        for (const NativeClassLecture &l : c->lectures)
+            existing.insert(l.record.id);
+    const QString me = profileId();
+    for (const NativeSessionRecord &r : m_sessions->sessions()) {
+        if (r.capturePurpose != NativeCapturePurpose::Lecture || r.sharedSession || r.sharedWithMe
+            || !r.shareStatus.isEmpty() || r.ownerUserId != me || existing.contains(r.id))
+            continue;
+        if (!m_libraryQuery.isEmpty() && !r.title.contains(m_libraryQuery, Qt::CaseInsensitive))
+            continue;
+        out.append(r);
+    }
+    return out;
+}
+
+ClassSeriesWorkspaceModel::LibraryOverlay ClassSeriesWorkspaceModel::libraryOverlay() const
+{
+    if (!m_libraryError.isEmpty())
+        return LibraryOverlay::LibraryError;
+    if (m_rows.libraryRowCount() > 0)
+        return LibraryOverlay::NoOverlay;
+    if (m_sessions && m_sessions->isLoading())
+        return LibraryOverlay::LibraryLoading;
+    return LibraryOverlay::LibraryEmpty;
+}
+
+QString ClassSeriesWorkspaceModel::libraryEmptyText() const
+{
+    return m_libraryQuery.isEmpty() ? u"No saved lectures"_s : u"No matches"_s;
+}
+
+void ClassSeriesWorkspaceModel::setShowRemove(bool show)
+{
+    if (show == m_showRemove)
+        return;
+    m_showRemove = show;
+    emit changed();
+}
+
+void ClassSeriesWorkspaceModel::setShowMembers(bool show)
+{
+    if (show == m_showMembers)
+        return;
+    m_showMembers = show;
+    emit changed();
+}
+
+// ---- Rows and exam texts --------------------------------------------------------------------
+
+void ClassSeriesWorkspaceModel::refreshDerived()
+{
+    // Leaving the transcript tab ends its playback.
+    if (m_tab != m_playbackTab) {
+        m_playbackTab = m_tab;
+        if (m_tab != transcriptTab)
+            emit playbackStopRequested();
+    }
+    // The study view of the chosen lecture.
+    LectureStudyViewModel::Inputs in;
+    if (const NativeClassLecture *l = lecture()) {
+        in.record = l->record;
+        in.materialIsStale = l->stale;
+    }
+    in.canEdit = canEdit();
+    in.isGenerating = m_busy;
+    if (m_busy)
+        in.savingActionID = m_savingActionID.value_or(u"class-sync"_s);
+    in.readOnlyMessage = readOnlyLine;
+    in.profileId = profileId();
+    if (m_study.tab() != m_tab)
+        m_study.setTab(m_tab);
+    m_study.setInputs(in);
+
+    m_rows.rebuild(shown(), libraryCandidates(), Clock::shared().now());
+}
+
+QString ClassSeriesWorkspaceModel::examMissingNotes() const
+{
+    return shown() ? ClassSeriesWorkspaceRows::missingNotes(*shown()) : QString();
+}
+
+QString ClassSeriesWorkspaceModel::examHeaderLine() const
+{
+    return shown() ? ClassSeriesWorkspaceRows::headerLine(*shown()) : QString();
+}
+
+QString ClassSeriesWorkspaceModel::examCramLine() const
+{
+    return ClassSeriesWorkspaceRows::cramLine(examHintTotal(), stressedCount());
+}
+
+// ---- Tutor and lecture requests -------------------------------------------------------------
+
+void ClassSeriesWorkspaceModel::askTutor()
+{
+    if (!lecture()) {
+        setMessage(u"Add a lecture to ask the class tutor."_s);
+        return;
+    }
+    m_tutor.setDraft(QString());
+    handTutorUp(true);
+}
+
+void ClassSeriesWorkspaceModel::learn(const QString &start)
+{
+    TutorStudyRouter &router = m_deps.tutor ? *m_deps.tutor : TutorStudyRouter::shared();
+    TutorStudyRequest request;
+    request.kind = TutorStudyRequest::Kind::classSeries;
+    request.targetID = m_project.id;
+    request.ownerID = ownerUserId();
+    request.title = m_project.title;
+    request.mode = TutorStudyRequest::Mode::cram;
+    request.start = start;
+    router.setRequest(request);
+}
+
+void ClassSeriesWorkspaceModel::openMoment(const QString &lectureId, const QString &text)
+{
+    const NativeClassSeriesResponse *c = shown();
+    if (!c)
+        return;
+    for (const NativeClassLecture &l : c->lectures) {
+        if (l.record.id != lectureId)
+            continue;
+        setShowingExams(false);
+        setSelected(lectureId);
+        m_sourceQuery = lectureSourceQuery(l.record, text);
+        m_tab = transcriptTab;
+        emit changed();
+        return;
+    }
+}
+
+void ClassSeriesWorkspaceModel::transcriptJumpRequested(const TranscriptJump &jump)
+{
+    const NativeClassSeriesResponse *c = shown();
+    if (!c || !hasLectureWithId(*c, jump.sessionId))
+        return;
+    setShowingExams(false);
+    setSelected(jump.sessionId);
+    m_sourceQuery.reset();
+    m_transcriptJump = jump;
+    m_tab = transcriptTab;
+    emit changed();
+}
+
+void ClassSeriesWorkspaceModel::openLecture(const QString &sessionId)
+{
+    m_hostLecture = sessionId;
+    const NativeClassSeriesResponse *c = shown();
+    if (sessionId.isEmpty() || sessionId == m_selected || !c || !hasLectureWithId(*c, sessionId)) {
+        // Before the class is shown the request is kept as the selection to open with.
+        if (!c && !sessionId.isEmpty())
+            m_selected = sessionId;
+        return;
+    }
+    m_sourceQuery.reset();
+    setSelected(sessionId);
+    m_tab = studyNotes;
+    emit changed();
+}
+
+void ClassSeriesWorkspaceModel::openOriginalSession()
+{
+    if (const NativeClassLecture *l = lecture())
+        emit openSessionRequested(l->record.rowData());
+}
+
+QString ClassSeriesWorkspaceModel::lectureOwner(const QString &sessionId) const
+{
+    if (const NativeClassSeriesResponse *c = shown())
+        for (const NativeClassLecture &l : c->lectures)
+            if (l.record.id == sessionId)
+                return l.record.ownerUserId;
+    return {};
+}
+
+ProjectMembersViewModel *ClassSeriesWorkspaceModel::membersModel(QObject *owner)
+{
+    return m_commands.members(m_project, owner);
+}
+
+// ---- Commands -------------------------------------------------------------------------------
+
+void ClassSeriesWorkspaceModel::toggleAction(const QString &lectureId, const QString &actionId)
+{
+    const NativeClassSeriesResponse *c = shown();
+    if (!c)
+        return;
+    for (const NativeClassLecture &l : c->lectures) {
+        if (l.record.id != lectureId)
+            continue;
+        for (const NativeLectureMaterial::Action &a : actionsOf(l.record))
+            if (a.id == actionId)
+                launch(load(ClassSeriesWorkspaceCommands::completeAction(lectureId, actionId, !a.done)));
+        return;
+    }
+}
+
+void ClassSeriesWorkspaceModel::perform(const QString &action)
+{
+    if (const auto a = menuAction(action))
+        perform(*a, true);
+}
+
+void ClassSeriesWorkspaceModel::perform(MenuAction action, bool fromMenu)
+{
+    switch (action) {
+    case MenuAction::members:
+        if (fromMenu)
+            setShowMembers(true);
+        return;
+    case MenuAction::refresh:
+        if (fromMenu)
+            launch(load());
+        return;
+    case MenuAction::addLecture:
+        if (canEdit())
+            setShowLibrary(true);
+        return;
+    case MenuAction::recordLecture:
+        if (canEdit())
+            startLectureRecording();
+        return;
+    case MenuAction::uploadAudio:
+        if (canEdit())
+            chooseUpload();
+        return;
+    }
+}
+
+void ClassSeriesWorkspaceModel::appeared()
+{
+    launch(open());
+}
+
+void ClassSeriesWorkspaceModel::disappeared()
+{
+    emit playbackStopRequested();
+    forgetShownClass();
+}
+
+void ClassSeriesWorkspaceModel::forgetShownClass()
+{
+    // Only this page's own class: another page may have appeared meanwhile.
+    if (m_classes && !m_preview && m_classes->workspaceClassID() == m_project.id)
+        m_classes->setWorkspaceClassID(std::nullopt);
+}
+
+void ClassSeriesWorkspaceModel::refresh()
+{
+    launch(load());
+}
+
+void ClassSeriesWorkspaceModel::retryPending()
+{
+    if (m_pendingCapture)
+        launch(attach({m_pendingCapture->id}));
+}
+
+void ClassSeriesWorkspaceModel::addFromLibrary(const QString &sessionId)
+{
+    launch(attach({sessionId}));
+}
+
+void ClassSeriesWorkspaceModel::retryLibrary()
+{
+    launch(loadLibrary());
+}
+
+void ClassSeriesWorkspaceModel::askRemoveSelected()
+{
+    const NativeClassLecture *l = lecture();
+    if (!l || !canRemove(*l) || m_busy)
+        return;
+    m_removeID = l->record.id;
+    setShowRemove(true);
+}
+
+void ClassSeriesWorkspaceModel::confirmRemove()
+{
+    setShowRemove(false);
+    if (m_removeID)
+        launch(remove(*m_removeID));
+}
+
+void ClassSeriesWorkspaceModel::startLectureRecording()
+{
+    setMessage(QString());
+    const quint64 gen = m_generation;
+    QPointer<ClassSeriesWorkspaceModel> self(this);
+    m_commands.startRecording(
+        m_project.id, ownerUserId(),
+        [self, gen](const QString &sessionId) {
+            if (self && self->current(gen))
+                self->launch(self->recordedLectureJoined(sessionId));
+        },
+        [self, gen](bool started, bool startProblem) {
+            if (!self || !self->current(gen))
+                return;
+            if (started)
+                self->setMessage(recordingStarted);
+            else if (startProblem)
+                self->setMessage(recordingFailed);
+        });
+}
+
+void ClassSeriesWorkspaceModel::chooseUpload()
+{
+    const quint64 gen = m_generation;
+    QPointer<ClassSeriesWorkspaceModel> self(this);
+    m_commands.chooseFile([self, gen](const QString &path) {
+        if (self && self->current(gen) && !path.isEmpty())
+            self->launch(self->upload(path));
+    });
+}
+
+// ---- Operations -----------------------------------------------------------------------------
+
+QCoro::Task<> ClassSeriesWorkspaceModel::open()
+{
+    if (!m_preview && m_classes)
+        m_classes->setWorkspaceClassID(m_project.id);
+    if (m_preview) {
+        setResponse(*m_preview);
+        setSelected(firstLectureId(*m_preview));
+        emit changed();
+        co_return;
+    }
+    if (m_pendingCapture) {
+        QStringList ids;
+        ids << m_pendingCapture->id;
+        co_await attach(ids);
+        co_return;
+    }
+    if (!m_response) {
+        if (auto copy = m_commands.cached(m_project.id, ownerUserId())) {
+            setResponse(std::move(copy));
+            keepSelectionValid();
+            emit changed();
+        }
+    }
+    co_await load();
+}
+
+QCoro::Task<> ClassSeriesWorkspaceModel::load(std::optional<QJsonObject> action)
+{
+    if (m_busy || m_preview)
+        co_return;
+    const quint64 gen = m_generation;
+    Tasks::Guard guard(this);
+    m_generating = action && action->value(u"action"_s) == QJsonValue(u"generate"_s);
+    m_savingActionID.reset();
+    if (action && action->value(u"actionId"_s).isString())
+        m_savingActionID = action->value(u"actionId"_s).toString();
+    setBusy(true);
+    emit changed();
+
+    std::exception_ptr failure;
+    try {
+        co_await guard(requireSession());
+        if (!current(gen))
+            co_return;
+        const qint64 revision = shown() ? shown()->revision : 0;
+        NativeClassSeriesResponse reply =
+            co_await guard(m_commands.read(m_project.id, ownerUserId(), revision, action));
+        if (!current(gen))
+            co_return;
+        setResponse(std::move(reply));
+        keepSelectionValid();
+        m_message.clear();
+        emit changed();
+        if (action) {
+            co_await guard(refreshStores());
+            if (!current(gen))
+                co_return;
+        }
+    } catch (const Tasks::ObjectGone &) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!current(gen))
+        co_return;
+    if (failure)
+        m_message = TovrinNativeCaptureAPI::friendly(failure);
+    m_generating = false;
+    m_savingActionID.reset();
+    setBusy(false);
+    emit changed();
+}
+
+QSet<QString> ClassSeriesWorkspaceModel::showAdding(const QStringList &sessionIds)
+{
+    QSet<QString> added;
+    if (!m_response || !m_sessions)
+        return added;
+    QSet<QString> existing;
+    for (const NativeClassLecture &l : m_response->lectures)
+        existing.insert(l.record.id);
+    const QString owner = ownerUserId();
+    const QString me = profileId();
+    const QString contributor = (!owner.isEmpty() && owner != me) ? me : QString();
+    QList<NativeClassLecture> lectures = m_response->lectures;
+    for (const QString &id : sessionIds) {
+        if (existing.contains(id) || added.contains(id))
+            continue;
+        for (const NativeSessionRecord &r : m_sessions->sessions()) {
+            if (r.id != id)
+                continue;
+            lectures.append({r, false, contributor});
+            added.insert(id);
+            break;
+        }
+    }
+    if (!added.isEmpty()) {
+        NativeClassSeriesResponse next = *m_response;
+        next.lectures = lectures;
+        setResponse(next);
+        emit changed();
+    }
+    return added;
+}
+
+QCoro::Task<> ClassSeriesWorkspaceModel::attach(QStringList sessionIds)
+{
+    if (m_busy || !canEdit() || m_preview)
+        co_return;
+    const quint64 gen = m_generation;
+    Tasks::Guard guard(this);
+    setBusy(true);
+    const QString first = sessionIds.value(0);
+    const QSet<QString> added = showAdding(sessionIds);
+    if (!added.isEmpty()) {
+        m_showLibrary = false;
+        setSelected(first);
+        m_tab = studyNotes;
+        m_message.clear();
+        emit changed();
+    }
+    std::exception_ptr failure;
+    try {
+        co_await guard(requireSession());
+        if (!current(gen))
+            co_return;
+        co_await guard(m_commands.attach(sessionIds, m_project.id, ownerUserId()));
+    } catch (const Tasks::ObjectGone &) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!current(gen))
+        co_return;
+    if (failure) {
+        // The class goes back to what it was before the attempt.
+        if (!added.isEmpty() && m_response) {
+            NativeClassSeriesResponse back = *m_response;
+            back.lectures.removeIf([&](const NativeClassLecture &l) { return added.contains(l.record.id); });
+            setResponse(back);
+            if (added.contains(m_selected))
+                setSelected(firstLectureId(back));
+        }
+        m_message = TovrinNativeCaptureAPI::friendly(failure);
+        m_libraryError = m_message;
+        setBusy(false);
+        emit changed();
+        co_return;
+    }
+    m_pendingCapture.reset();
+    m_showLibrary = false;
+    setSelected(first);
+    m_tab = studyNotes;
+    m_message.clear();
+    emit changed();
+    if (m_classes)
+        m_classes->moved(QSet<QString>(sessionIds.cbegin(), sessionIds.cend()), m_project.id);
+    // A failed read keeps the rows put in early until the next read.
+    co_await guard(Tasks::attempt(readClass()));
+    if (!current(gen))
+        co_return;
+    co_await guard(refreshStores());
+    if (!current(gen))
+        co_return;
+    setBusy(false);
+}
+
+QCoro::Task<> ClassSeriesWorkspaceModel::remove(QString sessionId)
+{
+    if (m_busy || m_preview)
+        co_return;
+    const NativeClassSeriesResponse *c = shown();
+    const NativeClassLecture *found = nullptr;
+    if (c)
+        for (const NativeClassLecture &l : c->lectures)
+            if (l.record.id == sessionId)
+                found = &l;
+    if (found ? !canRemove(*found) : !canManage())
+        co_return;
+    const quint64 gen = m_generation;
+    Tasks::Guard guard(this);
+    setBusy(true);
+    std::exception_ptr failure;
+    try {
+        co_await guard(requireSession());
+        if (!current(gen))
+            co_return;
+        co_await guard(m_commands.remove(m_project.id, ownerUserId(), sessionId));
+    } catch (const Tasks::ObjectGone &) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!current(gen))
+        co_return;
+    if (failure) {
+        m_message = TovrinNativeCaptureAPI::friendly(failure);
+        setBusy(false);
+        emit changed();
+        co_return;
+    }
+    emit playbackStopRequested();
+    setMessage(removedText);
+    const auto read = co_await guard(Tasks::attempt(readClass()));
+    if (!current(gen))
+        co_return;
+    if (!read) {
+        m_message = TovrinNativeCaptureAPI::friendly(read.error);
+        setBusy(false);
+        emit changed();
+        co_return;
+    }
+    co_await guard(refreshStores());
+    if (!current(gen))
+        co_return;
+    setBusy(false);
+}
+
+QCoro::Task<> ClassSeriesWorkspaceModel::upload(QString path)
+{
+    if (m_busy || !canEdit() || m_preview)
+        co_return;
+    const quint64 gen = m_generation;
+    Tasks::Guard guard(this);
+    setBusy(true);
+    std::optional<NativeCaptureResult> result;
+    std::exception_ptr failure;
+    try {
+        const double duration = co_await guard(m_commands.durationMs(path));
+        co_await guard(requireSession());
+        if (!current(gen))
+            co_return;
+        result = co_await guard(m_commands.upload(path, duration));
+    } catch (const Tasks::ObjectGone &) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!current(gen))
+        co_return;
+    if (failure) {
+        const auto captureError = Tasks::errorAs<NativeCaptureError>(failure);
+        m_message = captureError && captureError->kind() == NativeCaptureError::Kind::queuedForUpload
+            ? keptOnComputer
+            : TovrinNativeCaptureAPI::friendly(failure);
+        setBusy(false);
+        emit changed();
+        co_return;
+    }
+    if (m_sessions)
+        m_sessions->upsertCapture(result->session, result->statusText());
+    m_pendingCapture = result;
+    setBusy(false);
+    emit changed();
+    QStringList ids;
+    ids << result->id;
+    co_await guard(attach(ids));
+}
+
+QCoro::Task<> ClassSeriesWorkspaceModel::recordedLectureJoined(QString sessionId)
+{
+    const quint64 gen = m_generation;
+    Tasks::Guard guard(this);
+    setMessage(QString());
+    co_await guard(Tasks::attempt(readClass()));
+    if (!current(gen))
+        co_return;
+    if (m_response && hasLectureWithId(*m_response, sessionId)) {
+        setSelected(sessionId);
+        m_tab = studyNotes;
+        emit changed();
+    }
+    co_await guard(refreshStores());
+}
+
+QCoro::Task<> ClassSeriesWorkspaceModel::readClass()
+{
+    const quint64 gen = m_generation;
+    Tasks::Guard guard(this);
+    NativeClassSeriesResponse reply = co_await guard(m_commands.read(m_project.id, ownerUserId(), 0, std::nullopt));
+    if (!current(gen))
+        co_return;
+    setResponse(std::move(reply));
+    keepSelectionValid();
+    emit changed();
+}
+
+QCoro::Task<> ClassSeriesWorkspaceModel::refreshStores()
+{
+    Tasks::Guard guard(this);
+    co_await guard(m_commands.reloadSessions());
+    co_await guard(m_commands.reloadProjects());
+}
+
+QCoro::Task<> ClassSeriesWorkspaceModel::loadLibrary()
+{
+    const quint64 gen = m_generation;
+    Tasks::Guard guard(this);
+    const auto session = co_await guard(Tasks::attempt(requireSession()));
+    if (!current(gen))
+        co_return;
+    if (!session) {
+        m_libraryError = TovrinNativeCaptureAPI::friendly(session.error);
+        emit changed();
+        co_return;
+    }
+    co_await guard(m_commands.reloadSessions());
+    if (!current(gen))
+        co_return;
+    m_libraryError = m_sessions ? m_sessions->lastLoadError() : QString();
     emit changed();
 }

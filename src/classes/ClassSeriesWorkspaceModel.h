@@ -1,12 +1,14 @@
 #pragma once
 
 #include "backend/models/NativeCaptureUploadJob.h"
+#include "classes/ClassSeriesWorkspaceCommands.h"
+#include "classes/ClassSeriesWorkspaceRows.h"
+#include "classes/ClassSeriesWorkspaceTutor.h"
 #include "backend/models/NativeSessionRecord.h"
 #include "backend/stores/SessionRowData.h"
 #include "classes/LectureStudyViewModel.h"
 #include "backend/classes/NativeClassSeries.h"
 #include "design/TranscriptTime.h"
-#include "platform/KeyedListModel.h"
 #include "backend/projects/ProjectRecords.h"
 
 #include <QCoroTask>
@@ -33,25 +35,6 @@ class LectureStudyRegistry;
 class LectureSlideViewer;
 class MacLectureMaterials;
 class MacLectureMaterialsPanelModel;
-
-// The lecture the class tutor chat works on, with the question to put into its composer.
-struct ClassTutorTarget
-{
-    QString lectureId;
-    SessionRowData session;
-    QString draft;
-    bool opens = false;
-    QUuid id = QUuid::createUuid();
-
-    bool operator==(const ClassTutorTarget &) const = default;
-    // The prefill request: only for a hand-over that opens the chat with a draft.
-    std::optional<std::pair<QString, QUuid>> draftRequest() const
-    {
-        if (!opens || draft.isEmpty())
-            return std::nullopt;
-        return std::pair{draft, id};
-    }
-};
 
 // The page of one class: the class as last read (or its saved copy), the chosen lecture and
 // tab, the changes of its lecture list and their single busy guard. Every operation that talks
@@ -132,7 +115,12 @@ class ClassSeriesWorkspaceModel : public QObject
 
 public:
     // An exam sheet row: a section's heading, a hint, the stressed topics' heading, a topic.
-    enum class ExamCardKind { Section, Hint, StressedHeader, Stressed };
+    enum class ExamCardKind {
+        Section = int(ClassSeriesWorkspaceRows::CardKind::Section),
+        Hint = int(ClassSeriesWorkspaceRows::CardKind::Hint),
+        StressedHeader = int(ClassSeriesWorkspaceRows::CardKind::StressedHeader),
+        Stressed = int(ClassSeriesWorkspaceRows::CardKind::Stressed),
+    };
     Q_ENUM(ExamCardKind)
     // The page's choice between the lecture page and the exam sheet.
     enum class Page { lectures, examHints };
@@ -147,51 +135,17 @@ public:
     enum class LibraryOverlay { NoOverlay, LibraryLoading, LibraryError, LibraryEmpty };
     Q_ENUM(LibraryOverlay)
     // The class menu's commands (and the sidebar's add requests).
-    enum class MenuAction { members, refresh, addLecture, recordLecture, uploadAudio };
-    static std::optional<MenuAction> menuAction(const QString &name);
+    using MenuAction = ClassSeriesWorkspaceCommands::MenuAction;
+    static std::optional<MenuAction> menuAction(const QString &name)
+    {
+        return ClassSeriesWorkspaceCommands::menuAction(name);
+    }
 
     // The six study tabs, by their raw values.
     static const QStringList &tabs();
     static QString tabTitle(const QString &tab);
 
-    struct Services
-    {
-        // A class read (no action) or a class action; throws on failure. The three calls to the
-        // class road are the client's when empty.
-        std::function<QCoro::Task<NativeClassSeriesResponse>(QString projectId, QString ownerUserId, qint64 revision,
-                                                              std::optional<QJsonObject> action)>
-            load;
-        // The class's saved copy.
-        std::function<std::optional<NativeClassSeriesResponse>(QString projectId, QString ownerUserId)> cached;
-        // Joins sessions to the class; throws unless the backend confirms every id.
-        std::function<QCoro::Task<>(QStringList sessionIds, QString projectId, QString ownerUserId)> attach;
-        // Takes a lecture out of the class; the reply says whether it was. Throws on failure.
-        std::function<QCoro::Task<QJsonObject>(QString projectId, QString ownerUserId, QString sessionId)>
-            removeLecture;
-        // Reloads the signed-in account's project list with force.
-        std::function<QCoro::Task<>()> reloadProjects;
-        // Starts a lecture recording that joins this class when saved. onStarted(started,
-        // hasStartProblem); onSaved(sessionId) once the saved lecture joined the class.
-        std::function<void(QString projectId, QString ownerUserId, std::function<void(QString)> onSaved,
-                           std::function<void(bool started, bool startProblem)> onStarted)>
-            startRecording;
-        // Opens the file chooser over audio and video files; `chosen` runs with the picked path.
-        std::function<void(std::function<void(QString path)> chosen)> chooseFile;
-        // The file's length in milliseconds, 0 when unknown.
-        std::function<QCoro::Task<double>(QString path)> mediaDurationMs;
-        // Uploads the file as a new lecture session of the account.
-        std::function<QCoro::Task<NativeCaptureResult>(QString path, QString fileName, QString mimeType,
-                                                        qint64 durationMs)>
-            completeUpload;
-        std::function<QString(QString path)> mimeType;
-        // The members content of the class.
-        std::function<ProjectMembersViewModel *(ProjectRowData project, QObject *owner)> members;
-        // The library rows' dates, as the sidebar writes them: a backend time read (none when it
-        // does not parse), its compact text seen at a moment, and its full hover text.
-        std::function<std::optional<QDateTime>(QString text)> rowDate;
-        std::function<QString(QDateTime date, QDateTime now)> rowShortDate;
-        std::function<QString(QDateTime date)> rowFullDate;
-    };
+    using Services = ClassSeriesWorkspaceCommands::Services;
 
     struct Dependencies
     {
@@ -278,31 +232,25 @@ public:
     int stressedCount() const;
     // "1 lecture without study notes"; "" when every lecture has material.
     QString examMissingNotes() const;
-    QAbstractItemModel *examCards() { return &m_examCards; }
-    // "n word" / "n words": the plural unless n is exactly 1.
-    static QString countPhrase(int n, const QString &word);
-    // A quote without its transcript speaker labels, trimmed.
-    static QString cleanQuote(const QString &quote);
-    // What the source button searches for: the clean quote up to its first " … ", else the evidence.
-    static QString searchText(const QString &cleanQuote, const QString &evidence);
+    QAbstractItemModel *examCards() { return m_rows.examCards(); }
     LectureStudyViewModel *study() { return &m_study; }
-    QAbstractItemModel *allActionRows() { return &m_allActionRows; }
-    const std::optional<ClassTutorTarget> &tutorTarget() const { return m_tutorTarget; }
-    QString tutorLectureId() const { return m_tutorTarget ? m_tutorTarget->lectureId : QString(); }
-    QString tutorSessionTitle() const { return m_tutorTarget ? m_tutorTarget->session.title : QString(); }
+    QAbstractItemModel *allActionRows() { return m_rows.allActionRows(); }
+    const std::optional<ClassTutorTarget> &tutorTarget() const { return m_tutor.target(); }
+    QString tutorLectureId() const { return m_tutor.lectureId(); }
+    QString tutorSessionTitle() const { return tutorTarget() ? tutorTarget()->session.title : QString(); }
     // The draft of a hand-over that opens the chat; "" otherwise.
     QString tutorDraftRequest() const
     {
-        const auto request = m_tutorTarget ? m_tutorTarget->draftRequest() : std::nullopt;
+        const auto request = tutorTarget() ? tutorTarget()->draftRequest() : std::nullopt;
         return request ? request->first : QString();
     }
-    QString tutorOwnerUserId() const { return m_tutorTarget ? lectureOwner(m_tutorTarget->lectureId) : QString(); }
-    bool tutorHasRecord() const { return m_tutorTarget && m_tutorTarget->session.nativeSession.has_value(); }
+    QString tutorOwnerUserId() const { return tutorTarget() ? lectureOwner(tutorLectureId()) : QString(); }
+    bool tutorHasRecord() const { return tutorTarget() && tutorTarget()->session.nativeSession.has_value(); }
     // Puts a target in place as given (the page itself always hands up the lecture's record).
-    void setTutorTarget(std::optional<ClassTutorTarget> target);
-    int classPanelTab() const { return m_classPanelTab; }
-    void setClassPanelTab(int tab);
-    MacLectureMaterialsPanelModel *tutorMaterials() const { return m_tutorMaterials; }
+    void setTutorTarget(std::optional<ClassTutorTarget> target) { m_tutor.setTarget(std::move(target)); }
+    int classPanelTab() const { return m_tutor.panelTab(); }
+    void setClassPanelTab(int tab) { m_tutor.setPanelTab(tab); }
+    MacLectureMaterialsPanelModel *tutorMaterials() const { return m_tutor.materials(); }
 
     // ---- Library ----
     bool showLibrary() const { return m_showLibrary; }
@@ -311,7 +259,7 @@ public:
     void setLibraryQuery(const QString &query);
     QString libraryError() const { return m_libraryError; }
     QList<NativeSessionRecord> libraryCandidates() const;
-    QAbstractItemModel *libraryRows() { return &m_libraryRows; }
+    QAbstractItemModel *libraryRows() { return m_rows.libraryRows(); }
     LibraryOverlay libraryOverlay() const;
     QString libraryEmptyText() const;
     bool libraryRowsEnabled() const { return !m_busy && m_libraryError.isEmpty(); }
@@ -385,44 +333,6 @@ signals:
 private:
     // The store stops naming this page's class as the one on show.
     void forgetShownClass();
-    struct LibraryRow
-    {
-        QString id;
-        QString title;
-        QString time;
-        QString toolTip;
-        bool operator==(const LibraryRow &) const = default;
-    };
-    struct ActionRow
-    {
-        QString key;
-        QString lectureId;
-        QString lectureTitle;
-        bool heading = false;
-        QString actionId;
-        QString title;
-        QString due;
-        bool done = false;
-        bool operator==(const ActionRow &) const = default;
-    };
-
-    struct ExamCard
-    {
-        QString key;
-        QString lectureId;
-        QString title;
-        QString body;
-        QString quote;
-        QString searchText;
-        QString sourceLine;
-        QString question;
-        QString preparation;
-        QString start;
-        ExamCardKind kind = ExamCardKind::Hint;
-        // A section's cards, the stressed topics, or the lectures a topic came up in.
-        int count = 0;
-        bool operator==(const ExamCard &) const = default;
-    };
 
     void reset();
     void setSelected(const QString &id);
@@ -434,9 +344,8 @@ private:
     void setBusy(bool busy);
     void setMessage(const QString &message);
     void refreshDerived();
-    void handTutorUp(bool opens);
-    void retitleTutor();
-    void updateTutorMaterials();
+    // Points the tutor at the chosen lecture; one that opens the chat carries its question.
+    void handTutorUp(bool opens) { m_tutor.handUp(lecture(), opens); }
     void launch(QCoro::Task<> task);
     QCoro::Task<> requireSession();
     QString profileId() const;
@@ -466,20 +375,16 @@ private:
     std::optional<NativeCaptureResult> m_pendingCapture;
     std::optional<QString> m_removeID;
     bool m_showRemove = false;
-    QString m_tutorDraft;
     std::optional<QString> m_sourceQuery;
     std::optional<TranscriptJump> m_transcriptJump;
     QString m_playbackTab; // the tab the playback rule saw last
     bool m_allActions = false;
     bool m_showMembers = false;
     Page m_page = Page::lectures;
-    std::optional<ClassTutorTarget> m_tutorTarget;
     QString m_lastKey;
-    int m_classPanelTab = 1; // the tutor face
-    MacLectureMaterialsPanelModel *m_tutorMaterials = nullptr;
 
+    ClassSeriesWorkspaceCommands m_commands;
+    ClassSeriesWorkspaceRows m_rows;
+    ClassSeriesWorkspaceTutor m_tutor;
     LectureStudyViewModel m_study;
-    KeyedListModel<LibraryRow> m_libraryRows;
-    KeyedListModel<ActionRow> m_allActionRows;
-    KeyedListModel<ExamCard> m_examCards;
 };

@@ -768,9 +768,9 @@ private slots:
         QFETCH(QString, evidence);
         QFETCH(QString, clean);
         QFETCH(QString, search);
-        const QString cleaned = ClassSeriesWorkspaceModel::cleanQuote(quote);
+        const QString cleaned = ClassSeriesWorkspaceRows::cleanQuote(quote);
         QCOMPARE(cleaned, clean);
-        QCOMPARE(ClassSeriesWorkspaceModel::searchText(cleaned, evidence), search);
+        QCOMPARE(ClassSeriesWorkspaceRows::searchText(cleaned, evidence), search);
     }
 
     void actionCountAndMenu()
