@@ -6,6 +6,7 @@
 #include "platform/Tasks.h"
 
 #include "backend/api/HTTPSend.h"
+#include "backend/updates/UpdateCalls.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -34,15 +35,6 @@ struct MinimumVersion
         return MinimumVersion{qint64(number)};
     }
 };
-
-QUrl appendPath(QUrl base, const QString &path)
-{
-    QString basePath = base.path();
-    while (basePath.endsWith(QLatin1Char('/')))
-        basePath.chop(1);
-    base.setPath(basePath + QLatin1Char('/') + path);
-    return base;
-}
 
 } // namespace
 
@@ -107,7 +99,7 @@ QCoro::Task<> MacUpdater::checkMinimumVersion()
     const QUrl base = m_deps.baseURL();
     if (!base.isValid() || base.isEmpty())
         co_return;
-    HTTPRequest request(appendPath(base, QStringLiteral("api/mac/version")));
+    HTTPRequest request(UpdateCalls::minimumVersionURL(base));
     request.ignoreCache = true;
     request.sameOriginRedirects = false; // it carries no token
     request.timeoutMs = requestTimeoutMs;
@@ -127,7 +119,7 @@ QCoro::Task<> MacUpdater::checkMinimumVersion()
 
 QUrl MacUpdater::downloadURL() const
 {
-    return appendPath(m_deps.baseURL(), QStringLiteral("api/mac/download"));
+    return UpdateCalls::downloadURL(m_deps.baseURL());
 }
 
 void MacUpdater::checkForUpdates()

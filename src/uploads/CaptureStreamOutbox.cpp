@@ -2,7 +2,7 @@
 
 #include "backend/api/HTTPSend.h"
 #include "backend/api/HTTPTransport.h"
-#include "backend/NativeBackendConfiguration.h"
+#include "backend/capture/CaptureCalls.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
 
@@ -383,11 +383,9 @@ QByteArray CaptureStreamOutbox::wav(const QByteArray &pcm, int sampleRate)
     return out;
 }
 
-// The network side of the outbox: the "api/recording-chunks" actions, the part uploads, one pass
+// The network side of the outbox: the recording-chunk actions, the part uploads, one pass
 // at a time, the pause after failures and the seal.
 namespace {
-
-constexpr auto endpointPath = "/api/recording-chunks";
 
 QJsonObject chunkOf(const CaptureStreamOutbox::Part &part)
 {
@@ -450,7 +448,7 @@ double CaptureStreamOutbox::backoffSeconds(int failures, std::optional<double> r
 QCoro::Task<bool> CaptureStreamOutbox::isEnabled(QUrl baseURL, AccountGrant grant, QNetworkAccessManager *session)
 {
     try {
-        HTTPRequest request(NativeBackendConfiguration::join(baseURL, QString::fromLatin1(endpointPath)), "GET");
+        HTTPRequest request(CaptureCalls::recordingChunksURL(baseURL), "GET");
         AccountCalls::authorize(request, grant);
         request.timeoutMs = 10'000;
         const HTTPReply reply = co_await HTTPSend::send(session, request);
@@ -480,7 +478,7 @@ QJsonObject CaptureStreamOutbox::body(const QString &action, const QJsonObject &
 
 QCoro::Task<QJsonObject> CaptureStreamOutbox::post(QString action, QJsonObject chunk, AccountGrant grant)
 {
-    HTTPRequest request(NativeBackendConfiguration::join(m_baseURL, QString::fromLatin1(endpointPath)), "POST");
+    HTTPRequest request(CaptureCalls::recordingChunksURL(m_baseURL), "POST");
     AccountCalls::authorize(request, grant);
     request.setHeader("Content-Type", "application/json");
     request.body = QJsonDocument(body(action, chunk)).toJson(QJsonDocument::Compact);

@@ -1,7 +1,7 @@
 #include "uploads/CaptureUploader.h"
 
 #include "backend/api/HTTPSend.h"
-#include "backend/NativeBackendConfiguration.h"
+#include "backend/capture/CaptureCalls.h"
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
 #include "uploads/TovrinResumableUpload.h"
 #include "uploads/CaptureStreamOutbox.h"
@@ -244,8 +244,7 @@ QList<QPair<QByteArray, QString>> CaptureUploader::encodedHeaders(const QList<QP
 
 QUrl CaptureUploader::uploadURL(const QUrl &baseURL, const RecordingManifest &manifest)
 {
-    return NativeBackendConfiguration::join(baseURL, isLecture(manifest) ? QStringLiteral("/api/native/complete-lecture")
-                                                                         : QStringLiteral("/api/native/complete-recording"));
+    return CaptureCalls::completeCaptureURL(baseURL, isLecture(manifest));
 }
 
 QList<QPair<QByteArray, QString>> CaptureUploader::uploadHeaders(const RecordingManifest &m)
@@ -428,7 +427,7 @@ QCoro::Task<std::optional<CaptureUploadResult>> CaptureUploader::sendDirect(Reco
             body.insert(QStringLiteral("captureFallback"), true);
         }
     }
-    const QUrl completeURL = NativeBackendConfiguration::join(m_baseURL, QStringLiteral("/api/uploads/complete"));
+    const QUrl completeURL = CaptureCalls::completeUploadURL(m_baseURL);
     const bool streamed = body.contains(QStringLiteral("progressive"));
     auto wholeFile = [streamed](int status) { return !streamed && (status == 404 || status == 405 || status == 501); };
 
@@ -445,8 +444,7 @@ QCoro::Task<std::optional<CaptureUploadResult>> CaptureUploader::sendDirect(Reco
             QJsonObject beginBody = directUploadBody(manifest);
             const QFileInfo info(audioURL);
             beginBody.insert(QStringLiteral("size"), double(info.exists() ? info.size() : 0));
-            const Reply begin = co_await sendJSON(NativeBackendConfiguration::join(m_baseURL, QStringLiteral("/api/uploads/begin")),
-                                                  "POST", beginBody, grant, 30'000, cancel);
+            const Reply begin = co_await sendJSON(CaptureCalls::beginUploadURL(m_baseURL), "POST", beginBody, grant, 30'000, cancel);
             if (wholeFile(begin.status))
                 co_return std::nullopt;
             if (begin.status < 200 || begin.status > 299) {
@@ -544,11 +542,11 @@ QCoro::Task<CaptureUploadResult> CaptureUploader::waitForJob(RecordingManifest m
     int notFound = 0;
     int offline = 0;
     // An id that is no path segment ("", ".", "..") would address another endpoint.
-    const std::optional<QString> segment = TovrinNativeCaptureAPI::pathSegment(manifest.captureId);
-    if (!segment)
+    const std::optional<QUrl> jobURL = CaptureCalls::captureJobURL(m_baseURL, manifest.captureId);
+    if (!jobURL)
         throw CaptureUploadError(CaptureUploadError::Kind::rejected,
                                  QStringLiteral("This recording has no usable capture id, so it cannot be saved."));
-    const QUrl url = NativeBackendConfiguration::join(m_baseURL, QStringLiteral("/api/jobs/") + *segment);
+    const QUrl url = *jobURL;
     while (true) {
         const double interval = started.elapsed() / 1000.0 < fastJobPollWindow ? std::min(jobPollInterval, fastJobPollInterval)
                                                                                : jobPollInterval;
@@ -588,7 +586,7 @@ QCoro::Task<CaptureUploadResult> CaptureUploader::waitForJob(RecordingManifest m
 
 QCoro::Task<QString> CaptureUploader::stage(QString captureId, AccountGrant grant)
 {
-    QUrl url = NativeBackendConfiguration::join(m_baseURL, QStringLiteral("/api/native/capture-status"));
+    QUrl url = CaptureCalls::captureStatusURL(m_baseURL);
     if (!url.isValid())
         co_return QStringLiteral("unknown");
     url.setQuery(QStringLiteral("captureId=") + QString::fromLatin1(QUrl::toPercentEncoding(captureId)), QUrl::StrictMode);

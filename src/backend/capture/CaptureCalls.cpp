@@ -1,5 +1,9 @@
 #include "backend/capture/CaptureCalls.h"
 
+#include "backend/NativeBackendConfiguration.h"
+
+using namespace Qt::Literals::StringLiterals;
+
 namespace CaptureCalls {
 
 QCoro::Task<StatusPayload> captureJob(QString jobId, AccountGrant grant)
@@ -30,6 +34,40 @@ QCoro::Task<StatusPayload> completeDirectUpload(NativeCaptureUploadJob job, Acco
 {
     const QString token = AccountCalls::tokenOf(grant);
     co_return co_await TovrinNativeCaptureAPI::completeDirectUpload(job, token, stream, streamedSeconds);
+}
+
+QUrl completeCaptureURL(const QUrl &base, bool lecture)
+{
+    return NativeBackendConfiguration::join(base, lecture ? u"/api/native/complete-lecture"_s
+                                                          : u"/api/native/complete-recording"_s);
+}
+
+QUrl beginUploadURL(const QUrl &base)
+{
+    return NativeBackendConfiguration::join(base, u"/api/uploads/begin"_s);
+}
+
+QUrl completeUploadURL(const QUrl &base)
+{
+    return NativeBackendConfiguration::join(base, u"/api/uploads/complete"_s);
+}
+
+std::optional<QUrl> captureJobURL(const QUrl &base, const QString &jobId)
+{
+    const std::optional<QString> segment = TovrinNativeCaptureAPI::pathSegment(jobId);
+    if (!segment)
+        return std::nullopt;
+    return NativeBackendConfiguration::join(base, u"/api/jobs/"_s + *segment);
+}
+
+QUrl captureStatusURL(const QUrl &base)
+{
+    return NativeBackendConfiguration::join(base, u"/api/native/capture-status"_s);
+}
+
+QUrl recordingChunksURL(const QUrl &base)
+{
+    return NativeBackendConfiguration::join(base, u"/api/recording-chunks"_s);
 }
 
 } // namespace CaptureCalls

@@ -21,4 +21,15 @@ QCoro::Task<StatusPayload> completeDirectUpload(NativeCaptureUploadJob job, Acco
                                                 ProgressiveFinish stream = {},
                                                 std::optional<double> streamedSeconds = std::nullopt);
 
+// The save queue's endpoints under the backend base it was given (the queue is pointed at its
+// own base, so these take it rather than the configured one).
+QUrl completeCaptureURL(const QUrl &base, bool lecture);
+QUrl beginUploadURL(const QUrl &base);
+QUrl completeUploadURL(const QUrl &base);
+// Empty when the id is no path segment ("", ".", ".."), which would address another endpoint.
+std::optional<QUrl> captureJobURL(const QUrl &base, const QString &jobId);
+QUrl captureStatusURL(const QUrl &base);
+// The streaming outbox's chunk actions and its switch.
+QUrl recordingChunksURL(const QUrl &base);
+
 } // namespace CaptureCalls
