@@ -818,7 +818,13 @@ private:
     static void onMoved(pa_stream *s, void *user)
     {
         auto *self = static_cast<PulseCapture *>(user);
-        if (s != self->m_stream || self->m_resolving || self->m_options.target == AudioTarget::DefaultSinkMonitor)
+        if (s != self->m_stream)
+            return;
+        if (self->m_options.target == AudioTarget::DefaultSinkMonitor) {
+            self->keepOnMonitor_locked();
+            return;
+        }
+        if (self->m_resolving)
             return;
         if (self->isOnAskedSource_locked()) {
             self->checkSoon_locked();
@@ -835,6 +841,96 @@ private:
             return;
         }
         self->report(AudioEvent::DeviceChanged, device);
+    }
+
+    // With the loop locked, once the computer audio's stream was moved. PulseAudio moves a stream
+    // that records its default input to the new default input, and a monitor connected while it
+    // was the only source (an output that comes up before any input, as after a restart) counts
+    // as one: the stream would go on recording the microphone. A move onto another monitor is the
+    // user's (a volume control) and stands; one onto an input is moved back to the monitor, or,
+    // where that monitor is gone, a new stream reads the default output's.
+    struct MoveBack
+    {
+        PulseCapture *self;
+        pa_stream *stream;
+        uint32_t streamIndex;
+        QString device;
+        bool askedMonitor = false; // the second question: the monitor's index
+        bool onInput = false;
+        uint32_t monitorIndex = PA_INVALID_INDEX;
+
+        bool current() const
+        {
+            return !self->m_stopping && self->m_stream == stream && pa_stream_get_index(stream) == streamIndex;
+        }
+    };
+
+    void keepOnMonitor_locked()
+    {
+        const char *device = m_stream ? pa_stream_get_device_name(m_stream) : nullptr;
+        if (m_stopping || !device || QString::fromUtf8(device) == sourceName())
+            return;
+        auto *move = new MoveBack{this, m_stream, pa_stream_get_index(m_stream), QString::fromUtf8(device)};
+        pa_operation *op = pa_context_get_source_info_by_name(m_conn->context, device, &PulseCapture::onMoveBackSource, move);
+        if (op)
+            pa_operation_unref(op);
+        else
+            delete move;
+    }
+
+    static void onMoveBackSource(pa_context *c, const pa_source_info *info, int eol, void *user)
+    {
+        auto *move = static_cast<MoveBack *>(user);
+        if (eol == 0 && info) {
+            if (move->askedMonitor)
+                move->monitorIndex = info->index;
+            else
+                move->onInput = info->monitor_of_sink == PA_INVALID_INDEX;
+            return;
+        }
+        PulseCapture *self = move->self;
+        if (!move->current() || (!move->askedMonitor && !move->onInput)) {
+            delete move;
+            return;
+        }
+        pa_operation *op = nullptr;
+        if (!move->askedMonitor) {
+            qCDebug(audioLog) << self->m_options.streamName << "moved by the server to the input" << move->device
+                              << "; back to" << self->sourceName();
+            move->askedMonitor = true;
+            op = pa_context_get_source_info_by_name(c, self->sourceName().toUtf8().constData(),
+                                                    &PulseCapture::onMoveBackSource, move);
+        } else if (move->monitorIndex == PA_INVALID_INDEX) {
+            delete move;
+            self->refollow_locked();
+            return;
+        } else {
+            op = pa_context_move_source_output_by_index(c, move->streamIndex, move->monitorIndex,
+                                                        &PulseCapture::onMovedBack, move);
+        }
+        if (op)
+            pa_operation_unref(op);
+        else
+            delete move;
+    }
+
+    static void onMovedBack(pa_context *, int success, void *user)
+    {
+        auto *move = static_cast<MoveBack *>(user);
+        PulseCapture *self = move->self;
+        const bool current = move->current();
+        delete move;
+        if (current && !success) {
+            qCDebug(audioLog) << self->m_options.streamName << "could not be moved back; connecting again";
+            self->refollow_locked();
+        }
+    }
+
+    // With the loop locked: a new stream on the default output's monitor, in place of this one.
+    void refollow_locked()
+    {
+        dropStream_locked();
+        follow(this, QString(), true);
     }
 
     static void onSubscribe(pa_context *c, pa_subscription_event_type_t type, uint32_t index, void *user)

@@ -240,6 +240,31 @@ private slots:
         }
     }
 
+    // Computer audio connected while the output's monitor is the default input (after a restart
+    // the output comes up before any input) stays on the monitor when an input becomes the
+    // default: PulseAudio moves such a stream along with its default input, and the capture moves
+    // it back.
+    void computerAudioStaysOnTheOutputWhenTheDefaultInputChanges()
+    {
+        auto restore = qScopeGuard([] {
+            run(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), QStringLiteral("virtmic")});
+        });
+        run(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), QStringLiteral("speakers.monitor")});
+        if (run(QStringLiteral("pactl"), {QStringLiteral("get-default-source")}) != QLatin1String("speakers.monitor"))
+            QSKIP("This sound server keeps an input as its default input.");
+        AudioCaptureOptions options;
+        options.target = AudioTarget::DefaultSinkMonitor;
+        options.streamName = QStringLiteral("Followed computer audio");
+        std::unique_ptr<AudioCaptureStream> capture = AudioBackend::shared().createCapture(options);
+        capture->start();
+        QCOMPARE(capture->sourceName(), QStringLiteral("speakers.monitor"));
+
+        run(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), QStringLiteral("virtmic")});
+        QCOMPARE(run(QStringLiteral("pactl"), {QStringLiteral("get-default-source")}), QStringLiteral("virtmic"));
+        QCOMPARE(waitForStreamSource(options.streamName, QStringLiteral("speakers.monitor")), QStringLiteral("speakers.monitor"));
+        capture->stop();
+    }
+
     // A capture of the default input keeps its stream on the default input by itself: a new
     // default is followed, and when that input goes away the stream ends on the server's next
     // default. A default input that is a monitor (PulseAudio allows it) is followed too, and
