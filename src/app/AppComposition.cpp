@@ -29,7 +29,6 @@
 #include "meetings/UpcomingMeetingsStore.h"
 #include "meetings/detection/MeetingMonitor.h"
 #include "meetings/detection/MeetingMonitorHost.h"
-#include "settings/MacRecordingSettingsModel.h"
 #include "backend/TovrinConfiguration.h"
 #include "platform/BundleInfo.h"
 #include "services/RecentActivityStore.h"
@@ -63,8 +62,6 @@
 #include "uploads/CaptureUploader.h"
 #include "uploads/NativeCaptureUploader.h"
 #include "uploads/NativeProgressiveCapture.h"
-#include "services/MacSidebarTime.h"
-#include "projects/ProjectFilesContentModel.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -234,18 +231,12 @@ AppComposition::AppComposition(QObject *parent)
                                               TovrinConfiguration::fromBundle(BundleInfo::shared()),
                                               URLSessionTransport::shared(), m_account, this);
     // The recording pane of the settings shows and changes its choices.
-    MacRecordingSettingsModel::setApplicationMonitor(m_meetingMonitor->monitor());
+    SettingsServices::shared().setMeetingMonitor(m_meetingMonitor->monitor());
 
     // Local notifications; the receiver of clicks on our notices exists from launch on, since
     // the "RECORD" action of "MEETING_SOON" notices is offered with every such notice.
     m_notices = MacNotifications::forApplication(m_account, this);
     MacNotifications::setShared(m_notices);
-
-    // The project timeline's meeting picker dates its rows as the sidebar does.
-    ProjectFilesContentModel::setShortDate([](const QString &text, const QDateTime &now) {
-        const auto date = MacSidebarTime::date(text);
-        return date ? MacSidebarTime::shortText(*date, now) : QString();
-    });
 
     // The one link waiting to be opened (from the desktop, a notice or the inbox).
     m_links = new TovrinLinkInbox(this);

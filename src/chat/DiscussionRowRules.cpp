@@ -2,20 +2,10 @@
 
 #include "DiscussionRows.h"
 
-#include "platform/Clock.h"
-
-namespace {
-const Clock *overrideClock = nullptr;
-}
 
 DiscussionRowRules *DiscussionRowRules::create(QQmlEngine *, QJSEngine *)
 {
     return new DiscussionRowRules;
-}
-
-void DiscussionRowRules::setClock(const Clock *clock)
-{
-    overrideClock = clock;
 }
 
 double DiscussionRowRules::hue(const QString &seed)
@@ -28,10 +18,9 @@ QString DiscussionRowRules::timeText(const QString &createdAt)
     return discussionTimeText(createdAt);
 }
 
-QString DiscussionRowRules::dayLabel(const QString &createdAt)
+QString DiscussionRowRules::dayLabel(const QString &createdAt, const QDateTime &now)
 {
-    const Clock &clock = overrideClock ? *overrideClock : Clock::shared();
-    return discussionDayLabel(discussionDate(createdAt), clock.now());
+    return discussionDayLabel(discussionDate(createdAt), now);
 }
 
 QString DiscussionRowRules::shortDate(const QString &date)

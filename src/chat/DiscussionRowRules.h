@@ -3,10 +3,10 @@
 #include "DiscussionMentions.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-class Clock;
 class QQmlEngine;
 class QJSEngine;
 
@@ -19,12 +19,11 @@ class DiscussionRowRules : public QObject
 
 public:
     static DiscussionRowRules *create(QQmlEngine *, QJSEngine *);
-    // Tests fix "today"; null restores the shared clock.
-    static void setClock(const Clock *clock);
 
     Q_INVOKABLE static double hue(const QString &seed);
     Q_INVOKABLE static QString timeText(const QString &createdAt);
-    Q_INVOKABLE static QString dayLabel(const QString &createdAt);
+    // The day divider of a message, seen at `now` (its thread's clock).
+    static QString dayLabel(const QString &createdAt, const QDateTime &now);
     Q_INVOKABLE static QString shortDate(const QString &date);
     // The message's body runs as one styled text for a rich text view: every run is escaped,
     // white space kept, mentions bold, meeting links in the given colour.

@@ -1,6 +1,7 @@
 #include "chat/DiscussionScreenModel.h"
 
 #include "chat/DiscussionRowRules.h"
+#include "platform/Clock.h"
 #include "chat/DiscussionRows.h"
 #include "design/UrlOpener.h"
 
@@ -185,7 +186,7 @@ QString DiscussionScreenModel::dayLabel(int index) const
 {
     if (!m_thread || index < 0 || index >= m_thread->messageList().size())
         return {};
-    return DiscussionRowRules::dayLabel(m_thread->messageList().at(index).createdAt);
+    return DiscussionRowRules::dayLabel(m_thread->messageList().at(index).createdAt, m_thread->clock().now());
 }
 
 QString DiscussionScreenModel::bodyText(int index) const

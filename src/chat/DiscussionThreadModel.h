@@ -113,6 +113,8 @@ public:
     QString threadId() const { return m_threadId; }
     AccountSession *account() const { return m_account; }
     void setAccount(AccountSession *account);
+    // What "today" is for the rows' day dividers.
+    const Clock &clock() const { return *m_clock; }
     bool isActive() const { return m_active; }
     void setActive(bool active);
     bool isLive() const { return m_run != nullptr; }

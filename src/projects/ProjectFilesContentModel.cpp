@@ -15,6 +15,7 @@
 #include "platform/Tasks.h"
 #include "projects/ProjectScreenContext.h"
 #include "services/MacOpenPanel.h"
+#include "services/MacSidebarTime.h"
 
 #include <memory>
 #include <QDir>
@@ -56,18 +57,7 @@ namespace {
 
 using Filter = ProjectFilesContentModel::ProjectLibraryFilter;
 
-ProjectFilesContentModel::ShortDate &shortDateRule()
-{
-    static ProjectFilesContentModel::ShortDate rule;
-    return rule;
-}
-
 } // namespace
-
-void ProjectFilesContentModel::setShortDate(ShortDate shortDate)
-{
-    shortDateRule() = std::move(shortDate);
-}
 
 ProjectFilesContentModel::ProjectFilesContentModel(QObject *parent)
     : ProjectFilesContentModel(Dependencies{}, ProjectRowData{}, ProjectLibraryFilter::Meetings, parent)
@@ -115,6 +105,11 @@ ProjectFilesContentModel::~ProjectFilesContentModel() = default;
 void ProjectFilesContentModel::fillDefaults()
 {
     Services &s = m_deps.services;
+    if (!s.shortDate)
+        s.shortDate = [](const QString &text, const QDateTime &now) {
+            const auto date = MacSidebarTime::date(text);
+            return date ? MacSidebarTime::shortText(*date, now) : QString();
+        };
     if (!s.insertMeetings)
         s.insertMeetings = [](const ProjectsClient &client, ProjectRowData project, QList<NativeSessionRecord> sessions,
                               int index) { return client.insertMeetings(std::move(project), std::move(sessions), index); };
@@ -454,8 +449,7 @@ void ProjectFilesContentModel::refreshPicker()
         meeting.id = session.id;
         meeting.title = session.title.isEmpty() ? u"Untitled meeting"_s : session.title;
         const QString when = session.occurredAt.isEmpty() ? session.createdAt : session.occurredAt;
-        if (shortDateRule())
-            meeting.dateText = shortDateRule()(when, at);
+        meeting.dateText = m_deps.services.shortDate(when, at);
         meeting.ticked = m_meetingSelection.contains(session.id);
         shown.append(meeting);
     }

@@ -163,6 +163,9 @@ public:
             chooseFiles;
         // Runs the action after the given milliseconds.
         std::function<void(int ms, std::function<void()> action)> later;
+        // The short date of a picker row ("Now", "5m", "Yesterday", ...), from a backend time;
+        // the sidebar's rule when unset.
+        std::function<QString(const QString &isoText, const QDateTime &now)> shortDate;
     };
 
     struct Dependencies
@@ -179,11 +182,6 @@ public:
     static constexpr int maxPickedFiles = 8;
     static constexpr double imageMaxSide = 2048;
     static constexpr int menuHandOverMs = 400;
-
-    // The short date of a picker row ("Now", "5m", "Yesterday", ...); the application installs
-    // the sidebar's rule. Unset: no date is shown.
-    using ShortDate = std::function<QString(const QString &isoText, const QDateTime &now)>;
-    static void setShortDate(ShortDate shortDate);
 
     explicit ProjectFilesContentModel(QObject *parent = nullptr);
     ProjectFilesContentModel(Dependencies deps, ProjectRowData project, ProjectLibraryFilter filter,

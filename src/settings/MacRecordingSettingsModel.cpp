@@ -1,34 +1,20 @@
 #include "settings/MacRecordingSettingsModel.h"
 
+#include "account/AccountStore.h"
 #include "platform/Defaults.h"
+#include "settings/SettingsServices.h"
 
 MacRecordingSettingsModel::MacRecordingSettingsModel(QObject *parent)
-    : MacRecordingSettingsModel(Defaults::shared(), LoginItem::mainApp(), parent)
+    : MacRecordingSettingsModel(Defaults::shared(), LoginItem::mainApp(), SettingsServices::shared().meetingMonitor(),
+                                parent)
 {
 }
 
-MacRecordingSettingsModel::MacRecordingSettingsModel(Defaults &defaults, LoginItem &loginItem, QObject *parent)
-    : QObject(parent), m_defaults(defaults), m_loginItem(loginItem)
+MacRecordingSettingsModel::MacRecordingSettingsModel(Defaults &defaults, LoginItem &loginItem,
+                                                     MeetingMonitor *applicationMonitor, QObject *parent)
+    : QObject(parent), m_defaults(defaults), m_loginItem(loginItem), m_applicationMonitor(applicationMonitor)
 {
     readLoginStatus();
-}
-
-namespace {
-QPointer<MeetingMonitor> &registeredMonitor()
-{
-    static QPointer<MeetingMonitor> monitor;
-    return monitor;
-}
-} // namespace
-
-MeetingMonitor *MacRecordingSettingsModel::applicationMonitor()
-{
-    return registeredMonitor();
-}
-
-void MacRecordingSettingsModel::setApplicationMonitor(MeetingMonitor *monitor)
-{
-    registeredMonitor() = monitor;
 }
 
 void MacRecordingSettingsModel::setMonitor(MeetingMonitor *monitor)

@@ -37,14 +37,14 @@ class MacRecordingSettingsModel : public QObject
 public:
     static inline const QString lectureAudioKey = QStringLiteral("lectureIncludesComputerAudio");
 
-    // For QML: the user defaults and the application's login item.
+    // For QML: the user defaults, the application's login item and the monitor of the settings'
+    // services.
     explicit MacRecordingSettingsModel(QObject *parent = nullptr);
-    MacRecordingSettingsModel(Defaults &defaults, LoginItem &loginItem, QObject *parent = nullptr);
+    MacRecordingSettingsModel(Defaults &defaults, LoginItem &loginItem, MeetingMonitor *applicationMonitor = nullptr,
+                              QObject *parent = nullptr);
 
     MeetingMonitor *monitor() const { return m_monitor; }
-    static MeetingMonitor *applicationMonitor();
-    // The composition root registers the application's monitor for the pane.
-    static void setApplicationMonitor(MeetingMonitor *monitor);
+    MeetingMonitor *applicationMonitor() const { return m_applicationMonitor; }
     void setMonitor(MeetingMonitor *monitor);
 
     AutoRecordSetting setting() const;
@@ -80,6 +80,7 @@ private:
 
     Defaults &m_defaults;
     LoginItem &m_loginItem;
+    QPointer<MeetingMonitor> m_applicationMonitor;
     QPointer<MeetingMonitor> m_monitor;
     QMetaObject::Connection m_settingChanges;
     QMetaObject::Connection m_appsChanges;

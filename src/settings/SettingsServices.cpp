@@ -1,6 +1,7 @@
 #include "settings/SettingsServices.h"
 
 #include "account/AccountStore.h"
+#include "meetings/detection/MeetingMonitor.h"
 #include "recorder/RecorderController.h"
 #include "uploads/AppModel.h"
 
@@ -25,6 +26,16 @@ SettingsServices *SettingsServices::create(QQmlEngine *, QJSEngine *)
 {
     QJSEngine::setObjectOwnership(&shared(), QJSEngine::CppOwnership);
     return &shared();
+}
+
+MeetingMonitor *SettingsServices::meetingMonitor() const
+{
+    return m_meetingMonitor;
+}
+
+void SettingsServices::setMeetingMonitor(MeetingMonitor *monitor)
+{
+    m_meetingMonitor = monitor;
 }
 
 void SettingsServices::connectApplication(AppModel *model)

@@ -8,9 +8,10 @@
 
 class AccountStore;
 class AppModel;
+class MeetingMonitor;
 
-// What the settings panes reach of the running application: the account store, whether the
-// recorder is idle, and sign-out through the application model (which stops its save queue
+// What the settings panes reach of the running application: the account store, the meeting
+// monitor, whether the recorder is idle, and sign-out through the application model (which stops its save queue
 // before the store signs out). The composition root fills the shared one; a test installs its
 // own with setShared().
 class SettingsServices : public QObject
@@ -33,6 +34,10 @@ public:
     AccountStore *accountStore() const { return m_accountStore; }
     void setAccountStore(AccountStore *store) { m_accountStore = store; }
 
+    // The application's meeting monitor the recording pane shows; none in a test that set none.
+    MeetingMonitor *meetingMonitor() const;
+    void setMeetingMonitor(MeetingMonitor *monitor);
+
     bool recorderIdle() const { return m_recorderIdle; }
     void setRecorderIdle(bool idle);
 
@@ -45,6 +50,7 @@ signals:
 
 private:
     QPointer<AccountStore> m_accountStore;
+    QPointer<MeetingMonitor> m_meetingMonitor;
     bool m_recorderIdle = true;
     std::function<void()> m_signOut;
     QMetaObject::Connection m_phaseConnection;

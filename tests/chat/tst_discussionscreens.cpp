@@ -8,7 +8,6 @@
 #include "support/WaitTask.h"
 
 #include "backend/NativeCaptureError.h"
-#include "chat/DiscussionRowRules.h"
 #include "chat/DiscussionScreenModel.h"
 #include "projects/ProjectDiscussionViewModel.h"
 #include "chat/SessionDiscussionViewModel.h"
@@ -131,9 +130,7 @@ private slots:
         reply.messages = fullThread();
         reply.messages[3].people = {{"u-dana", "Dana Lee"}};
         reply.people = QList<NativeDiscussionPerson>{{"u-dana", "Dana Lee", {}}, {"u-omar", "Omar Haddad", {"Om"}}};
-        DiscussionRowRules::setClock(&clock);
     }
-    void cleanupTestCase() { DiscussionRowRules::setClock(nullptr); }
     void cleanup()
     {
         const bool clean = screens.reset();

@@ -137,6 +137,8 @@ private slots:
         QCOMPARE(text("flashcardCaption-hard"), "12 days");
         QCOMPARE(text("flashcardCaption-good"), "25 days");
         QCOMPARE(text("flashcardCaption-easy"), "1 mo");
+        // The answer fades in; the picture waits for the fade's end, however slow the frames come.
+        QTRY_COMPARE(screens.find("flashcardBack")->opacity(), 1.0);
         QVERIFY(screens.screenshot("flashcards-back"));
 
         // Pressing the face turns it back to the front.

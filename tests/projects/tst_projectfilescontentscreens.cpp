@@ -101,6 +101,9 @@ class TestProjectFilesContentScreens : public QObject
         d.services.removeMeeting = [write](const ProjectsClient &, ProjectRowData, QString) { return write(); };
         d.services.chooseFiles = [](QStringList, QString, QString, std::function<void(QList<QUrl>)>) {};
         d.services.later = [](int, std::function<void()> action) { action(); };
+        d.services.shortDate = [](const QString &text, const QDateTime &) {
+            return text.startsWith("2026-03-05") ? u"Now"_s : u"Mar 1"_s;
+        };
         model = std::make_unique<Model>(std::move(d), projects->projects().value(0), filter);
         return *model;
     }
@@ -138,9 +141,6 @@ private slots:
         painter.fillRect(165, 25, 55, 60, QColor(170, 220, 140));
         painter.end();
         NativeChatAttachmentStore::imageCache().insert(boardPath, board);
-        Model::setShortDate([](const QString &text, const QDateTime &) {
-            return text.startsWith("2026-03-05") ? u"Now"_s : u"Mar 1"_s;
-        });
     }
     void init()
     {
@@ -172,7 +172,6 @@ private slots:
         model.reset();
         QVERIFY2(clean, "warnings while showing the screen (listed above)");
     }
-    void cleanupTestCase() { Model::setShortDate(nullptr); }
 
     void sessionsTab()
     {

@@ -2,6 +2,7 @@
 // that cannot be written), the watched-application switches and the auto-record choice over a
 // meeting monitor, the notification and calendar captions, the legal view's navigation rule
 // and load states, and the click's samples against their formula.
+#include "account/AccountStore.h"
 #include "design/TovrinClick.h"
 #include "meetings/detection/MeetingMonitor.h"
 #include "platform/Defaults.h"
@@ -11,6 +12,7 @@
 #include "settings/MacLegalPageModel.h"
 #include "settings/MacNotificationSettingsModel.h"
 #include "settings/MacRecordingSettingsModel.h"
+#include "settings/SettingsServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -189,6 +191,26 @@ private slots:
         pane.setOpensAtLogin(true);
         QVERIFY(!pane.opensAtLogin());
         QCOMPARE(pane.loginError(), QString());
+    }
+
+    // The pane QML makes offers the monitor of the settings' services, and none without one.
+    void paneOffersTheServicesMonitor()
+    {
+        Monitor m;
+        QTemporaryDir home;
+        XdgAutostartLoginItem item(home.path(), QStringLiteral("tovrin"), QStringLiteral("/usr/bin/tovrin"));
+        LoginItem::setMainApp(&item);
+        SettingsServices services(nullptr);
+        services.setMeetingMonitor(m.monitor.get());
+        SettingsServices::setShared(&services);
+        {
+            MacRecordingSettingsModel pane;
+            QCOMPARE(pane.applicationMonitor(), m.monitor.get());
+        }
+        SettingsServices::setShared(nullptr);
+        MacRecordingSettingsModel without;
+        LoginItem::setMainApp(nullptr);
+        QCOMPARE(without.applicationMonitor(), nullptr);
     }
 
     void ignoredAppSet_data()
