@@ -204,6 +204,11 @@ QColor TovrinColor::resolve(Member member, bool dark)
     case SectionLabel: return withOpacity(resolve(Text, dark), 0.5);
     case SectionAddGlyph: return withOpacity(resolve(Text, dark), 0.6);
     case RowAddGlyph: return withOpacity(resolve(Text, dark), 0.55);
+    case CompactRowSymbol: return withOpacity(resolve(Text, dark), 0.76);
+    case CompactRowChevron: return withOpacity(resolve(Text, dark), 0.36);
+    case AttentionAddFill: return withOpacity(resolve(PaleYellow, dark), 0.92);
+    case AttentionAddOutline: return withAlpha(resolve(Border, dark), 0.66);
+    case TaskCardBorder: return withOpacity(resolve(Border, dark), 0.78);
     }
     return {};
 }

@@ -75,6 +75,13 @@ class TovrinColor : public QObject
     Q_PROPERTY(QColor sectionLabel READ sectionLabel NOTIFY darkChanged)
     Q_PROPERTY(QColor sectionAddGlyph READ sectionAddGlyph NOTIFY darkChanged)
     Q_PROPERTY(QColor rowAddGlyph READ rowAddGlyph NOTIFY darkChanged)
+    // A compact needs-attention row's symbol and chevron; the attention sheet's add button; the
+    // edge of a member's task card.
+    Q_PROPERTY(QColor compactRowSymbol READ compactRowSymbol NOTIFY darkChanged)
+    Q_PROPERTY(QColor compactRowChevron READ compactRowChevron NOTIFY darkChanged)
+    Q_PROPERTY(QColor attentionAddFill READ attentionAddFill NOTIFY darkChanged)
+    Q_PROPERTY(QColor attentionAddOutline READ attentionAddOutline NOTIFY darkChanged)
+    Q_PROPERTY(QColor taskCardBorder READ taskCardBorder NOTIFY darkChanged)
 
 public:
     enum Member {
@@ -84,6 +91,7 @@ public:
         Scrim, Shadow, Edge, Hover, Sheen, OnAccent, Accent, Success, SuccessFill, Warning, WarmText, WarmFill, TertiaryText,
         InkOnLight, InkOnLightFaint, BadgeScrim, LimeVivid, LimeVividEnd, SlideInk, SlideTint, SlideLine, LavenderDot, Surface, Selection, DisabledFill, PictureCard, SoftShadow,
         SidebarFill, SoftChipHover, SectionLabel, SectionAddGlyph, RowAddGlyph,
+        CompactRowSymbol, CompactRowChevron, AttentionAddFill, AttentionAddOutline, TaskCardBorder,
         // The four colours of our own the others rest on.
         Paper, Stone, Chip, Line
     };
@@ -169,6 +177,11 @@ public:
     QColor sectionLabel() const { return resolve(SectionLabel, m_dark); }
     QColor sectionAddGlyph() const { return resolve(SectionAddGlyph, m_dark); }
     QColor rowAddGlyph() const { return resolve(RowAddGlyph, m_dark); }
+    QColor compactRowSymbol() const { return resolve(CompactRowSymbol, m_dark); }
+    QColor compactRowChevron() const { return resolve(CompactRowChevron, m_dark); }
+    QColor attentionAddFill() const { return resolve(AttentionAddFill, m_dark); }
+    QColor attentionAddOutline() const { return resolve(AttentionAddOutline, m_dark); }
+    QColor taskCardBorder() const { return resolve(TaskCardBorder, m_dark); }
 
 signals:
     void darkChanged();

@@ -34,7 +34,7 @@ AbstractButton {
                 width: 18
                 height: 18
                 name: row.symbol
-                color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.76)
+                color: TovrinColor.compactRowSymbol
             }
         }
         ColumnLayout {
@@ -63,7 +63,7 @@ AbstractButton {
             implicitWidth: 16
             implicitHeight: 16
             name: "chevron.right"
-            color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.36)
+            color: TovrinColor.compactRowChevron
         }
     }
 }

@@ -90,9 +90,8 @@ Rectangle {
                 CircleButton {
                     objectName: "needsAttentionAdd"
                     symbol: "plus"
-                    fill: Qt.rgba(TovrinColor.paleYellow.r, TovrinColor.paleYellow.g, TovrinColor.paleYellow.b, 0.92)
-                    outline: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b,
-                                     TovrinColor.border.a * 0.66)
+                    fill: TovrinColor.attentionAddFill
+                    outline: TovrinColor.attentionAddOutline
                     tip: "Add task"
                     Accessible.name: "Add needs attention task"
                     onClicked: sheet.model.beginAdd() // qmllint disable unqualified

@@ -50,7 +50,7 @@ Rectangle {
                 radius: 19
                 color: TovrinColor.cardRaised
                 border.width: 0.85
-                border.color: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b, 0.78)
+                border.color: TovrinColor.taskCardBorder
             }
             contentItem: Item {
                 TovrinIcon { anchors.centerIn: parent; name: "chevron.left"; width: 17; height: 17; color: TovrinColor.text }
@@ -206,7 +206,7 @@ Rectangle {
                 radius: 18
                 color: TovrinColor.cardRaised
                 border.width: 0.85
-                border.color: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b, 0.78)
+                border.color: TovrinColor.taskCardBorder
                 TextArea {
                     id: editor
                     objectName: "taskEditor"
@@ -241,7 +241,7 @@ Rectangle {
                         radius: 23
                         color: root.isRecording ? TovrinColor.paleLime : TovrinColor.cardRaised
                         border.width: 0.85
-                        border.color: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b, 0.78)
+                        border.color: TovrinColor.taskCardBorder
                     }
                     contentItem: Item { // qmllint disable
                         Row {
