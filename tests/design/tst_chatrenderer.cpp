@@ -264,39 +264,48 @@ void TestChatRenderer::hostileTextRendersInLinearTime()
     QTRY_VERIFY_WITH_TIMEOUT(m_answer->property("rendererView").value<QQuickItem *>(), hangGuardMs);
     QObject *coordinator = m_answer->property("rendererView").value<QQuickItem *>()->property("coordinator").value<QObject *>();
     QTRY_VERIFY_WITH_TIMEOUT(coordinator->property("isReady").toBool(), hangGuardMs);
-    const QJsonObject facts = probe(
-        "(function () {"
+    // One probe per shape, so each waits on its own answer: together they are minutes of work on
+    // a machine with a busy loop per core, each one well within the guard.
+    const QString helpers = QStringLiteral(
         " function render(s) { window.tovrinRender(s, false, 15, 'chat', '', true, 600); }"
         " function best(s) { var b = 1e9; for (var r = 0; r < 5; r++) {"
         "   var t = performance.now(); window.tovrinMarkup(s); b = Math.min(b, performance.now() - t); } return b; }"
-        " var size = 1 << 20, times = {}, heights = [];"
-        " var prose = best('The quick brown fox jumps over the lazy dog. '.repeat(size / 45));"
-        " ['*a_', '![img](f', '\\\\(a', '\\\\[a', '$$a', '**a*b_', '[a](b ', '`a'].forEach(function (shape) {"
-        "   var text = shape.repeat(Math.ceil(size / shape.length)).slice(0, size);"
-        "   times[shape] = best(text);"
-        "   render(text); heights.push(document.getElementById('content').getBoundingClientRect().height); });"
+        " var size = 1 << 20;");
+    const QJsonObject proseFacts = probe("(function () {" + helpers
+                                         + " return JSON.stringify({ time: best('The quick brown fox jumps over the lazy dog. '.repeat(size / 45)) });"
+                                           "})()");
+    QVERIFY(!proseFacts.isEmpty());
+    // Under 100 ms on an idle machine; on a loaded one (the suite runs in parallel) within three
+    // times a megabyte of ordinary prose measured in the same run, which is still linear.
+    const double prose = proseFacts.value("time").toDouble();
+    double tallest = 0;
+    for (const char *shape : {"*a_", "![img](f", "\\\\(a", "\\\\[a", "$$a", "**a*b_", "[a](b ", "`a"}) {
+        const QJsonObject facts = probe("(function () {" + helpers + " var shape = '" + QString::fromUtf8(shape) + "';"
+                                        " var text = shape.repeat(Math.ceil(size / shape.length)).slice(0, size);"
+                                        " var time = best(text); render(text);"
+                                        " return JSON.stringify({ time: time,"
+                                        "   height: document.getElementById('content').getBoundingClientRect().height });"
+                                        "})()");
+        QVERIFY2(!facts.isEmpty(), shape);
+        const double ms = facts.value("time").toDouble();
+        QVERIFY2(ms < 100 || ms < 3 * prose, qPrintable(QStringLiteral("%1: %2 ms (prose %3 ms)").arg(shape).arg(ms).arg(prose)));
+        tallest = std::max(tallest, facts.value("height").toDouble());
+    }
+    const QJsonObject facts = probe(
+        "(function () {"
+        " function render(s) { window.tovrinRender(s, false, 15, 'chat', '', true, 600); }"
         " render('*a_'.repeat(100000));"
         " var plain = document.getElementById('content').textContent.startsWith('*a_*a_');"
         " var list = ''; for (var i = 0; i < 2000; i++) list += '- item **' + i + '** with [a link](https://example.com/' + i + ')\\n';"
         " render(list);"
         " var strong = document.querySelectorAll('#content li strong').length;"
         " var links = document.querySelectorAll('#content li a').length;"
-        " return JSON.stringify({ times: times, plainTime: prose, tallest: Math.max.apply(null, heights), plain: plain, strong: strong, links: links });"
+        " return JSON.stringify({ plain: plain, strong: strong, links: links });"
         "})()");
     QVERIFY(!facts.isEmpty());
-    const QJsonObject times = facts.value("times").toObject();
-    QCOMPARE(times.size(), 8);
-    // Under 100 ms on an idle machine; on a loaded one (the suite runs in parallel) within three
-    // times a megabyte of ordinary prose measured in the same run, which is still linear.
-    const double prose = facts.value("plainTime").toDouble();
-    for (auto it = times.begin(); it != times.end(); ++it) {
-        const double ms = it.value().toDouble();
-        QVERIFY2(ms < 100 || ms < 3 * prose,
-                 qPrintable(QStringLiteral("%1: %2 ms (prose %3 ms)").arg(it.key()).arg(ms).arg(prose)));
-    }
     // Rendered whole, such an answer is far taller than the frame the window gives it, and the
     // page survives it (the frame is capped and the page scrolls inside it).
-    QVERIFY(facts.value("tallest").toDouble() > ChatRichTextViewModel::maxFrameHeight);
+    QVERIFY(tallest > ChatRichTextViewModel::maxFrameHeight);
     QTRY_COMPARE(m_answer->height(), ChatRichTextViewModel::maxFrameHeight);
     // A block over its budget is shown as the text it is.
     QVERIFY(facts.value("plain").toBool());
