@@ -395,11 +395,9 @@ void AppComposition::buildHomeStores()
 {
     // The home screen's visits and upcoming meetings; both forget when the account ends.
     m_recentActivity = new RecentActivityStore(*m_defaults, *m_clock, QTimeZone::systemTimeZone(), this);
-    RecentActivityStore::setShared(m_recentActivity);
     AccountSession::forgetOnSignOut(nullptr, m_account, m_recentActivity,
                                     [recent = m_recentActivity] { recent->forgetAccount(); });
     m_meetings = new UpcomingMeetingsStore(m_account, *m_defaults, *m_clock, &NotificationCenter::shared(), this);
-    UpcomingMeetingsStore::setShared(m_meetings);
     AccountSession::forgetOnSignOut(nullptr, m_account, m_meetings, [meetings = m_meetings] { meetings->forgetAccount(); });
 }
 

@@ -9,6 +9,7 @@
 #include "classes/ClassScreens.h"
 #include "meetings/MeetingScreens.h"
 #include "platform/Clock.h"
+#include "platform/Defaults.h"
 #include "services/TutorStudyRouter.h"
 #include "sessions/SessionScreens.h"
 #include "meetings/UpcomingMeetingsStore.h"
@@ -168,8 +169,12 @@ ProjectCloudStore *AppServices::projectStore() const
 
 RecentActivityStore *AppServices::recentActivity() const
 {
-    RecentActivityStore *recent = parts().recent;
-    return recent ? recent : &RecentActivityStore::shared();
+    if (RecentActivityStore *recent = parts().recent)
+        return recent;
+    if (!m_ownRecent)
+        m_ownRecent = new RecentActivityStore(Defaults::shared(), Clock::shared(), QTimeZone::systemTimeZone(),
+                                              const_cast<AppServices *>(this));
+    return m_ownRecent;
 }
 
 void AppServices::setProjectStore(ProjectCloudStore *store)

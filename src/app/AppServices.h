@@ -266,6 +266,8 @@ private:
     ClassScreens *m_classScreens = nullptr;
     QPointer<MacNotificationInbox> m_notificationInbox;
     QPointer<TovrinLinkInbox> m_linkInbox;
+    // The visits a window without the composition root keeps (screens built on their own, tests).
+    mutable RecentActivityStore *m_ownRecent = nullptr;
     QPointer<MacSidebarPins> m_pins;
     QPointer<RecordingNotices> m_recordingNotices;
     QPointer<ReducedMotion> m_followedMotion;

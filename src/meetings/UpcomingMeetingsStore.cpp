@@ -12,7 +12,6 @@
 #include <algorithm>
 
 namespace {
-QPointer<UpcomingMeetingsStore> registeredStore;
 const QString noMeetings = QStringLiteral("No meetings scheduled yet.");
 } // namespace
 
@@ -27,16 +26,6 @@ UpcomingMeetingsStore::UpcomingMeetingsStore(AccountSession *account, Defaults &
         connect(notices, &NotificationCenter::tovrinMeetingsChanged, this,
                 [this] { Tasks::launch(reloadSaved(), this); });
     }
-}
-
-UpcomingMeetingsStore *UpcomingMeetingsStore::shared()
-{
-    return registeredStore;
-}
-
-void UpcomingMeetingsStore::setShared(UpcomingMeetingsStore *store)
-{
-    registeredStore = store;
 }
 
 QVariantList UpcomingMeetingsStore::meetingsVariant() const

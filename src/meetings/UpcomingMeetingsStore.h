@@ -49,8 +49,6 @@ public:
                           NotificationCenter *notices = nullptr, QObject *parent = nullptr);
 
     // The registered store; for src/app and QML constructors only.
-    static UpcomingMeetingsStore *shared();
-    static void setShared(UpcomingMeetingsStore *store);
 
     Services &services() { return m_services; }
 

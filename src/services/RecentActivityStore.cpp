@@ -10,26 +10,6 @@
 #include <QRegularExpression>
 #include <QVariantMap>
 
-namespace {
-QPointer<RecentActivityStore> registeredStore;
-} // namespace
-
-RecentActivityStore &RecentActivityStore::shared()
-{
-    if (!registeredStore) {
-        static RecentActivityStore *fallback = nullptr;
-        if (!fallback)
-            fallback = new RecentActivityStore(Defaults::shared(), Clock::shared());
-        return *fallback;
-    }
-    return *registeredStore;
-}
-
-void RecentActivityStore::setShared(RecentActivityStore *store)
-{
-    registeredStore = store;
-}
-
 RecentActivityStore::RecentActivityStore(Defaults &defaults, Clock &clock, QTimeZone zone, QObject *parent)
     : QObject(parent)
     , m_defaults(defaults)

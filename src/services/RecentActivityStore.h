@@ -31,8 +31,6 @@ public:
 
     // The registered store (the composition root's), else one over the shared defaults and
     // clock. For src/app and QML constructors only; below them the store is handed in.
-    static RecentActivityStore &shared();
-    static void setShared(RecentActivityStore *store);
 
     const QHash<QString, QDateTime> &sessionVisits() const { return m_sessionVisits; }
     const QHash<QString, QDateTime> &projectVisits() const { return m_projectVisits; }
