@@ -129,7 +129,7 @@ Rectangle {
                                     radius: 14
                                     color: TovrinColor.cardRaised
                                     border.width: 0.8
-                                    border.color: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b, 0.8)
+                                    border.color: TovrinColor.speakerFieldBorder
                                 }
                                 onTextEdited: {
                                     const kept = sheet.model.setName(item.modelData.label, field.text)
