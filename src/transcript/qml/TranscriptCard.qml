@@ -281,12 +281,16 @@ ColumnLayout {
         parent: T.Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        // Takes the keyboard when it opens, so Escape reaches it.
+        focus: true
         padding: 0
         width: 460
         height: Math.min(560, (parent ? parent.height : 560) - 40)
         visible: card.model.namesSheet !== null
         closePolicy: Popup.CloseOnEscape
         onClosed: if (card.model.namesSheet) card.model.namesSheet.cancel()
+        // The shared sheet face: its edge shows on the black page.
+        background: MacSheetBackground {}
         Loader {
             anchors.fill: parent
             active: card.model.namesSheet !== null

@@ -11,7 +11,8 @@ Rectangle {
     required property TranscriptSpeakerNamesSheetModel model
 
     objectName: "speakerNamesSheet"
-    color: TovrinColor.background
+    // Drawn on the popup's sheet face.
+    color: "transparent"
     Accessible.role: Accessible.Dialog
     Accessible.name: "Speaker names"
 
