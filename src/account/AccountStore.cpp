@@ -1,18 +1,15 @@
 #include "AccountStore.h"
 
 #include "account/AccountCalendarConnections.h"
+#include "account/AccountDeletion.h"
 #include "account/AccountGates.h"
-#include "account/AccountLegalPage.h"
 #include "account/AccountProfileSync.h"
 #include "account/AccountSignIn.h"
-#include "AccountWaitable.h"
-#include "backend/api/NativeResponseCache.h"
+#include "account/AccountTokens.h"
 #include "backend/api/TovrinNativeCaptureAPIAccount.h"
-#include "backend/auth/JwtPayload.h"
 #include "backend/auth/NativeAgeGate.h"
 #include "backend/NativeBackendConfiguration.h"
 #include "backend/NativeCaptureError.h"
-#include "backend/stores/DeviceListCache.h"
 #include "backend/TovrinConfiguration.h"
 #include "platform/BundleInfo.h"
 #include "platform/Clock.h"
@@ -21,17 +18,7 @@
 #include "platform/SecretStore.h"
 #include "platform/Tasks.h"
 
-#include <cmath>
-#include <QCoroSignal>
-#include <QCryptographicHash>
-#include <QDesktopServices>
-#include <QJsonArray>
 #include <QJsonDocument>
-#include <QRandomGenerator>
-#include <QRegularExpression>
-#include <QTimer>
-#include <QTimeZone>
-#include <QUrlQuery>
 
 using namespace AccountJSON;
 
@@ -49,15 +36,34 @@ const QString preferencesKey = L("vantoq.native.account.preferences");
 const QString expiredText = L("Your session expired. Sign in again.");
 } // namespace
 
+// ---- Dependencies
+
+static Defaults &defaultsOf(const AccountStoreDependencies &deps)
+{
+    return deps.defaults ? *deps.defaults : Defaults::shared();
+}
+
+static SecretStore &secretsOf(const AccountStoreDependencies &deps)
+{
+    return deps.secrets ? *deps.secrets : SecretStore::shared();
+}
+
+static const BundleInfo &bundleOf(const AccountStoreDependencies &deps)
+{
+    return deps.bundle ? *deps.bundle : BundleInfo::shared();
+}
+
 AccountStore::AccountStore(AccountStoreDependencies dependencies, QObject *parent)
     : AccountSession(parent)
     , m_deps(std::move(dependencies))
     , m_requests(m_deps.fetch, {[this] { return backendBaseURL(); }, [this] { return supabaseBaseURL(); },
                                 [this] { return supabaseAnonKey(); }, [this] { return now(); }})
     , m_browser(m_deps.openURL, oauthRedirectURL)
-    , m_calendars(std::make_unique<AccountCalendarConnections>(*this))
 {
+    m_calendars = std::make_unique<AccountCalendarConnections>(*this);
+    m_tokens = std::make_unique<AccountTokens>(*this, secretsOf(m_deps));
     m_gates = std::make_unique<AccountGates>(*this);
+    m_deletion = std::make_unique<AccountDeletion>(*this);
     m_signIn = std::make_unique<AccountSignIn>(*this);
     m_sync = std::make_unique<AccountProfileSync>(*this);
     loadLocalState();
@@ -94,23 +100,6 @@ AccountStore *AccountStore::create(QQmlEngine *, QJSEngine *)
 void AccountStore::setHooks(AccountStoreHooks hooks)
 {
     m_hooks = std::move(hooks);
-}
-
-// ---- Dependencies
-
-static Defaults &defaultsOf(const AccountStoreDependencies &deps)
-{
-    return deps.defaults ? *deps.defaults : Defaults::shared();
-}
-
-static SecretStore &secretsOf(const AccountStoreDependencies &deps)
-{
-    return deps.secrets ? *deps.secrets : SecretStore::shared();
-}
-
-static const BundleInfo &bundleOf(const AccountStoreDependencies &deps)
-{
-    return deps.bundle ? *deps.bundle : BundleInfo::shared();
 }
 
 Defaults &AccountStore::defaults() const
@@ -192,8 +181,7 @@ bool AccountStore::isSignedIn()
 
 bool AccountStore::answersAtOnce()
 {
-    return m_profile.email.isEmpty() || m_cachedAccessToken
-           || !secretsOf(m_deps).readWaits(keychainService, accessTokenAccount);
+    return m_profile.email.isEmpty() || m_tokens->readsAtOnce();
 }
 
 bool AccountStore::isAuthenticating() const
@@ -267,83 +255,28 @@ QString AccountStore::storedProfileUserId(Defaults &defaults)
     return profile ? profile->id : QString();
 }
 
-std::optional<QString> AccountStore::keychainRead(const QString &account)
-{
-    const SecretLookup lookup = secretsOf(m_deps).read(keychainService, account);
-    if (lookup.status == SecretLookup::Status::NotFound)
-        return QString();
-    if (lookup.status == SecretLookup::Status::Failed)
-        return std::nullopt;
-    // Bytes that are not UTF-8 read as no token.
-    const QString text = QString::fromUtf8(lookup.data);
-    if (text.toUtf8() != lookup.data)
-        return QString();
-    return text;
-}
-
-void AccountStore::keychainWrite(const QString &value, const QString &account, const QString &label)
-{
-    if (value.isEmpty())
-        secretsOf(m_deps).remove(keychainService, account);
-    else
-        secretsOf(m_deps).write(keychainService, account, value.toUtf8(), label);
-}
-
-QString AccountStore::keychainLabel(const QString &account, const QString &email)
-{
-    // What a keyring manager shows for the item; the lookup attributes stay as they were.
-    const QString what = account == refreshTokenAccount ? L("Tovrin refresh token") : L("Tovrin access token");
-    return email.isEmpty() ? what : what + L(" (") + email + u')';
-}
-
-QString AccountStore::storedToken(std::optional<QString> &cache, const QString &account)
-{
-    if (cache)
-        return *cache;
-    const auto read = keychainRead(account);
-    if (!read)
-        return {};
-    cache = *read;
-    return *read;
-}
-
 QString AccountStore::storedAccessToken()
 {
-    return storedToken(m_cachedAccessToken, accessTokenAccount);
+    return m_tokens->storedAccessToken();
 }
 
 QString AccountStore::storedRefreshToken()
 {
-    return storedToken(m_cachedRefreshToken, refreshTokenAccount);
-}
-
-void AccountStore::setTokens(const QString &access, const QString &refresh, const QString &email)
-{
-    m_cachedAccessToken = access;
-    keychainWrite(access, accessTokenAccount, keychainLabel(accessTokenAccount, email));
-    m_cachedRefreshToken = refresh;
-    keychainWrite(refresh, refreshTokenAccount, keychainLabel(refreshTokenAccount, email));
+    return m_tokens->storedRefreshToken();
 }
 
 void AccountStore::endCurrentSession()
 {
     ++m_sessionGeneration;
-    m_refreshRun.reset();
-    setTokens(QString(), QString());
+    m_tokens->forgetRenewal();
+    m_tokens->setTokens(QString(), QString());
     emit stateChanged();
 }
 
 void AccountStore::keychainBecameAvailable()
 {
     const bool wasSignedIn = isSignedIn();
-    if (!m_cachedAccessToken) {
-        if (const auto read = keychainRead(accessTokenAccount))
-            m_cachedAccessToken = *read;
-    }
-    if (!m_cachedRefreshToken) {
-        if (const auto read = keychainRead(refreshTokenAccount))
-            m_cachedRefreshToken = *read;
-    }
+    m_tokens->readMissing();
     if (!wasSignedIn && isSignedIn()) {
         m_didBootstrap = false;
         raiseAuthStateVersion();
@@ -405,115 +338,17 @@ QUrl AccountStore::backendBaseURL() const
 
 std::optional<QDateTime> AccountStore::jwtExpiryDate(const QString &token)
 {
-    const auto claims = jwtPayload(token);
-    if (!claims)
-        return std::nullopt;
-    const QJsonValue exp = claims->value(L("exp"));
-    double seconds = 0;
-    if (exp.isDouble()) {
-        seconds = exp.toDouble();
-    } else if (exp.isString()) {
-        bool ok = false;
-        const QString text = exp.toString();
-        if (text != text.trimmed())
-            return std::nullopt;
-        seconds = text.toDouble(&ok);
-        if (!ok)
-            return std::nullopt;
-    } else {
-        return std::nullopt;
-    }
-    if (!std::isfinite(seconds))
-        return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0), QTimeZone::utc());
+    return AccountTokens::jwtExpiryDate(token);
 }
 
 bool AccountStore::accessTokenNeedsRefresh()
 {
-    if (!hasSupabaseConfig())
-        return false;
-    const auto expiry = jwtExpiryDate(storedAccessToken());
-    if (!expiry)
-        return true;
-    return now().msecsTo(*expiry) < 90'000;
+    return m_tokens->accessTokenNeedsRefresh();
 }
 
 QCoro::Task<> AccountStore::refreshStoredSessionIfNeeded(bool force)
 {
-    if (m_refreshRun) {
-        const QSharedPointer<AccountWaitable> run = m_refreshRun;
-        if (!run->done())
-            co_await qCoro(run.data(), &AccountWaitable::finished);
-        if (run->error())
-            std::rethrow_exception(run->error());
-        co_return;
-    }
-    if (storedRefreshToken().isEmpty())
-        co_return;
-    if (!force && !accessTokenNeedsRefresh())
-        co_return;
-    const qint64 generation = m_sessionGeneration;
-    const QString spent = storedRefreshToken();
-    const auto run = QSharedPointer<AccountWaitable>::create();
-    m_refreshRun = run;
-    // The renewal is a task of its own: a caller that goes away does not cancel it.
-    Tasks::launch(runTokenRefresh(run, spent, generation));
-    if (!run->done())
-        co_await qCoro(run.data(), &AccountWaitable::finished);
-    if (m_refreshRun == run)
-        m_refreshRun.reset();
-    if (run->error())
-        std::rethrow_exception(run->error());
-}
-
-QCoro::Task<> AccountStore::runTokenRefresh(QSharedPointer<AccountWaitable> run, QString spent, qint64 generation)
-{
-    QPointer<AccountStore> self(this);
-    try {
-        co_await performTokenRefresh(spent, generation);
-        run->succeed();
-    } catch (...) {
-        run->fail(std::current_exception());
-    }
-}
-
-QCoro::Task<> AccountStore::performTokenRefresh(QString spent, qint64 generation)
-{
-    QJsonObject reply;
-    try {
-        reply = co_await refreshSessionPayload(spent);
-    } catch (const NativeAccountError &error) {
-        const bool refused = error.kind() == NativeAccountError::Kind::http
-            && (error.status() == 400 || error.status() == 401);
-        if (!refused)
-            throw;
-        if (m_sessionGeneration != generation || storedRefreshToken() != spent)
-            co_return;
-        expireSession();
-        throw NativeAccountError::server(expiredText);
-    }
-    if (m_sessionGeneration != generation || storedRefreshToken() != spent)
-        co_return;
-    if (!applyAuthPayload(reply, m_profile.email, m_profile.displayName, true)) {
-        expireSession();
-        throw NativeAccountError::server(expiredText);
-    }
-}
-
-QCoro::Task<QJsonObject> AccountStore::refreshSessionPayload(QString refreshToken)
-{
-    if (hasSupabaseConfig()) {
-        QJsonObject body;
-        body.insert(L("refresh_token"), refreshToken);
-        const QJsonValue value = co_await requestSupabaseValue(L("/auth/v1/token?grant_type=refresh_token"),
-                                                               L("POST"), QJsonValue(body), QString());
-        if (!value.isObject())
-            throw NativeAccountError::invalidResponse();
-        co_return value.toObject();
-    }
-    QJsonObject body;
-    body.insert(L("refreshToken"), refreshToken);
-    co_return co_await requestJSON(L("/api/auth/refresh"), L("POST"), body, QString());
+    return m_tokens->renewIfNeeded(force);
 }
 
 void AccountStore::expireSession()
@@ -568,7 +403,7 @@ void AccountStore::adoptSession(const QString &accessToken, const QString &refre
     if (isSignedIn() || refreshToken.isEmpty() || profile.email.isEmpty())
         return;
     ++m_sessionGeneration;
-    setTokens(accessToken, refreshToken, profile.email);
+    m_tokens->setTokens(accessToken, refreshToken, profile.email);
     m_profile = profile;
     persistProfile();
     m_didBootstrap = false;
@@ -612,9 +447,9 @@ bool AccountStore::applyAuthPayload(const QJsonObject &payload, const QString &f
     if (!access.isEmpty() && !refresh.isEmpty()) {
         if (!isRefresh) {
             ++m_sessionGeneration;
-            m_refreshRun.reset();
+            m_tokens->forgetRenewal();
         }
-        setTokens(access, refresh, userEmail().isEmpty() ? m_profile.email : userEmail());
+        m_tokens->setTokens(access, refresh, userEmail().isEmpty() ? m_profile.email : userEmail());
         if (user)
             m_profile.id = string(user->value(L("id")), m_profile.id);
         m_profile.email = userEmail();
@@ -913,56 +748,12 @@ QCoro::Task<> AccountStore::endSessionOnServer(QString accessToken)
 
 QCoro::Task<> AccountStore::deleteAccount()
 {
-    if (!isSignedIn()) {
-        setMessage(L("Sign in before deleting an account."));
-        co_return;
-    }
-    m_isDeletingAccount = true;
-    emit stateChanged();
-    setMessage(L("Deleting account..."));
-    const QString userId = m_profile.id;
-    try {
-        co_await refreshStoredSessionIfNeeded(false);
-    } catch (...) {
-    }
-    const QString token = storedAccessToken();
-    try {
-        co_await requestJSON(L("/api/account"), L("DELETE"), std::nullopt, token);
-    } catch (const std::exception &error) {
-        setMessage(TovrinNativeCaptureAPI::friendly(error));
-        m_isDeletingAccount = false;
-        emit stateChanged();
-        co_return;
-    }
-    signOut(true);
-    removeLocalData(userId);
-    setMessage(L("Account deleted."));
-    m_isDeletingAccount = false;
-    emit stateChanged();
+    return m_deletion->deleteAccount();
 }
 
 void AccountStore::removeLocalData(const QString &userId)
 {
-    if (m_hooks.removeInboxRecordings && !userId.isEmpty())
-        m_hooks.removeInboxRecordings(userId);
-    if (m_hooks.removeLibraryRecordings)
-        m_hooks.removeLibraryRecordings(userId);
-
-    Defaults &defaults = this->defaults();
-    static const char *const prefixes[] = {"vantoq.native.sessions.", "vantoq.native.projects.",
-                                           "tovrin.sharedSessionChat.", "tovrin.native.recent."};
-    for (const QString &key : defaults.keys()) {
-        bool remove = false;
-        for (const char *prefix : prefixes)
-            remove = remove || key.startsWith(QLatin1String(prefix));
-        if (!userId.isEmpty() && key.contains(userId))
-            remove = true;
-        if (remove)
-            defaults.remove(key);
-    }
-    DeviceListCache::shared().removeAll();
-    m_gates->forgetConsent(userId);
-    NativeResponseCache::removeAll();
+    m_deletion->removeLocalData(userId);
 }
 
 QCoro::Task<NativeTutorMemory> AccountStore::tutorMemory()

@@ -29,6 +29,8 @@ class AccountCalendarConnections;
 class AccountGates;
 class AccountSignIn;
 class AccountProfileSync;
+class AccountTokens;
+class AccountDeletion;
 
 // What the store needs from the outside world; every member may be left empty for the
 // process-wide default (BundleInfo::shared(), SecretStore::shared(), Clock::shared(),
@@ -331,6 +333,8 @@ private:
     friend class AccountGates;
     friend class AccountSignIn;
     friend class AccountProfileSync;
+    friend class AccountTokens;
+    friend class AccountDeletion;
 
     Defaults &defaults() const;
     void setMessage(const QString &text);
@@ -338,17 +342,8 @@ private:
     void loadLocalState();
     void persistProfile();
     void persistPreferences();
-    std::optional<QString> keychainRead(const QString &account);
-    void keychainWrite(const QString &value, const QString &account, const QString &label = QString());
-    static QString keychainLabel(const QString &account, const QString &email);
-    QString storedToken(std::optional<QString> &cache, const QString &account);
-    // email names the items for people ("Tovrin access token (ada@example.com)").
-    void setTokens(const QString &access, const QString &refresh, const QString &email = QString());
     QDateTime now() const;
 
-    QCoro::Task<> runTokenRefresh(QSharedPointer<AccountWaitable> run, QString spent, qint64 generation);
-    QCoro::Task<> performTokenRefresh(QString spent, qint64 generation);
-    QCoro::Task<QJsonObject> refreshSessionPayload(QString refreshToken);
     void expireSession();
     QCoro::Task<QString> currentBackendAuthorizationToken();
     static std::optional<QString> metadataDisplayName(const std::optional<QJsonObject> &metadata);
@@ -367,6 +362,8 @@ private:
     std::unique_ptr<AccountGates> m_gates;
     std::unique_ptr<AccountSignIn> m_signIn;
     std::unique_ptr<AccountProfileSync> m_sync;
+    std::unique_ptr<AccountTokens> m_tokens;
+    std::unique_ptr<AccountDeletion> m_deletion;
 
     NativeAccountProfile m_profile;
     NativeAccountPreferences m_preferences;
@@ -389,8 +386,5 @@ private:
 
     bool m_didBootstrap = false;
     std::optional<PendingProviderCalendar> m_pendingProviderCalendar;
-    QSharedPointer<AccountWaitable> m_refreshRun;
     qint64 m_sessionGeneration = 0;
-    std::optional<QString> m_cachedAccessToken;
-    std::optional<QString> m_cachedRefreshToken;
 };
