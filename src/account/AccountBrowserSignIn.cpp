@@ -36,6 +36,12 @@ QString AccountBrowserSignIn::codeChallenge(const QString &verifier)
     return base64URL(QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256));
 }
 
+bool AccountBrowserSignIn::isCancellation(const std::exception &error)
+{
+    const auto *url = dynamic_cast<const NativeURLError *>(&error);
+    return url && url->code() == NativeURLError::cancelled;
+}
+
 QString AccountBrowserSignIn::newCodeChallenge()
 {
     QByteArray bytes(32, Qt::Uninitialized);

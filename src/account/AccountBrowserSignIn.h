@@ -6,6 +6,7 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QUrl>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -32,6 +33,8 @@ public:
                                      bool promptConsent);
     // The values of an address's query and fragment.
     static QMap<QString, QString> values(const QUrl &url);
+    // Whether a failure of waitForCode() is the wait being cancelled.
+    static bool isCancellation(const std::exception &error);
 
     bool isWaiting() const;
     // A callback on the expected address ends the wait; anything else is ignored.

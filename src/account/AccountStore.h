@@ -25,6 +25,12 @@ class Defaults;
 class SecretStore;
 class QTimer;
 class AccountWaitable;
+class AccountCalendarConnections;
+class AccountGates;
+class AccountSignIn;
+class AccountProfileSync;
+class AccountTokens;
+class AccountDeletion;
 
 // What the store needs from the outside world; every member may be left empty for the
 // process-wide default (BundleInfo::shared(), SecretStore::shared(), Clock::shared(),
@@ -127,8 +133,8 @@ public:
     QString accountId() const { return m_profile.id; }
     NativeAccountPreferences preferences() const { return m_preferences; }
     NativeCloudOverview cloudOverview() const { return m_cloudOverview; }
-    std::optional<NativeTermsUpdate> termsUpdate() const { return m_termsUpdate; }
-    bool hasTermsUpdate() const { return m_termsUpdate.has_value(); }
+    std::optional<NativeTermsUpdate> termsUpdate() const;
+    bool hasTermsUpdate() const;
     QString email() const { return m_email; }
     void setEmail(const QString &email);
     QString password() const { return m_password; }
@@ -146,10 +152,10 @@ public:
     bool isSavingProfile() const { return m_isSavingProfile; }
     bool isSavingSettings() const { return m_isSavingSettings; }
     bool isDeletingAccount() const { return m_isDeletingAccount; }
-    bool needsAgeConfirmation() const { return m_needsAgeConfirmation; }
-    std::optional<QStringList> seenTips() const { return m_seenTips; }
-    bool isConfirmingAge() const { return m_isConfirmingAge; }
-    QString calendarBusyProvider() const { return m_calendarBusyProvider; }
+    bool needsAgeConfirmation() const;
+    std::optional<QStringList> seenTips() const;
+    bool isConfirmingAge() const;
+    QString calendarBusyProvider() const;
     int authStateVersion() const { return m_authStateVersion; }
     bool didBootstrap() const { return m_didBootstrap; }
     qint64 sessionGeneration() const { return m_sessionGeneration; }
@@ -161,10 +167,7 @@ public:
     QString userId() const override { return m_profile.id; }
     QString userEmail() const override { return m_profile.email; }
     QString userDisplayName() const override { return m_profile.displayName; }
-    std::optional<bool> tipSeenState(const QString &tip) const override
-    {
-        return m_seenTips ? std::optional<bool>(tipSeen(tip)) : std::nullopt;
-    }
+    std::optional<bool> tipSeenState(const QString &tip) const override;
     void dismissTip(const QString &tip) override { closeTip(tip); }
     bool isAuthenticating() const;
     QString avatarInitial() const;
@@ -325,63 +328,43 @@ signals:
     void authStateChanged();
 
 private:
+    // The store's collaborators work on its state.
+    friend class AccountCalendarConnections;
+    friend class AccountGates;
+    friend class AccountSignIn;
+    friend class AccountProfileSync;
+    friend class AccountTokens;
+    friend class AccountDeletion;
 
-
-
+    Defaults &defaults() const;
     void setMessage(const QString &text);
     void raiseAuthStateVersion();
     void loadLocalState();
     void persistProfile();
     void persistPreferences();
-    std::optional<QString> keychainRead(const QString &account);
-    void keychainWrite(const QString &value, const QString &account, const QString &label = QString());
-    static QString keychainLabel(const QString &account, const QString &email);
-    QString storedToken(std::optional<QString> &cache, const QString &account);
-    // email names the items for people ("Tovrin access token (ada@example.com)").
-    void setTokens(const QString &access, const QString &refresh, const QString &email = QString());
     QDateTime now() const;
-    void writeConsentAccounts();
 
-    QCoro::Task<> runTokenRefresh(QSharedPointer<AccountWaitable> run, QString spent, qint64 generation);
-    QCoro::Task<> performTokenRefresh(QString spent, qint64 generation);
-    QCoro::Task<QJsonObject> refreshSessionPayload(QString refreshToken);
     void expireSession();
     QCoro::Task<QString> currentBackendAuthorizationToken();
     static std::optional<QString> metadataDisplayName(const std::optional<QJsonObject> &metadata);
 
-    QCoro::Task<QJsonObject> loadProfilePayload();
-    QCoro::Task<QJsonObject> loadSettingsPayload();
-    QCoro::Task<QJsonObject> loadCloudPayload();
-    QCoro::Task<std::optional<QJsonObject>> directSettingsRow();
-    QCoro::Task<QJsonArray> directRows(QString table);
-    QCoro::Task<QJsonObject> saveProfilePayload(QString displayName);
-    QCoro::Task<QJsonObject> saveSettingsPayload();
-    QCoro::Task<QJsonObject> saveSettingsPayloadOnce();
-    QCoro::Task<QJsonObject> upsertDirectSettings();
-    void editSettingsData(QJsonObject &data);
-    QCoro::Task<> saveAndApplySettings();
 
-    QCoro::Task<QString> saveCalendarProviderToken(NativeCalendarProvider provider, QMap<QString, QString> values);
-    QCoro::Task<> deleteCalendarProviderToken(NativeCalendarProvider provider);
-    QCoro::Task<NativeCalendarSyncResult> syncCalendar(NativeCalendarProvider provider);
-    void markCalendarConnected(NativeCalendarProvider provider, const NativeCalendarSyncResult &result);
-    void markCalendarDisconnected(NativeCalendarProvider provider, bool clearAccount);
-    static QString calendarProviderToken(const QMap<QString, QString> &values);
-    static QString calendarProviderRefreshToken(const QMap<QString, QString> &values);
-    static QString missingCalendarProviderTokenMessage(NativeCalendarProvider provider, const QMap<QString, QString> &values);
     QString nowText() const;
 
     QCoro::Task<> endSessionOnServer(QString accessToken);
-    QCoro::Task<> providerSignIn(std::optional<NativeCalendarProvider> provider);
     QCoro::Task<NativeTutorMemory> tutorMemoryRequest(QString method, QString signedOutText);
-    QString tipKey(const QString &tip) const;
 
     AccountStoreDependencies m_deps;
     AccountStoreHooks m_hooks;
     AccountRequests m_requests;
     AccountBrowserSignIn m_browser;
+    std::unique_ptr<AccountCalendarConnections> m_calendars;
+    std::unique_ptr<AccountGates> m_gates;
+    std::unique_ptr<AccountSignIn> m_signIn;
+    std::unique_ptr<AccountProfileSync> m_sync;
+    std::unique_ptr<AccountTokens> m_tokens;
+    std::unique_ptr<AccountDeletion> m_deletion;
 
-    std::optional<NativeTermsUpdate> m_termsUpdate;
     NativeAccountProfile m_profile;
     NativeAccountPreferences m_preferences;
     NativeCloudOverview m_cloudOverview;
@@ -399,22 +382,9 @@ private:
     bool m_isSavingProfile = false;
     bool m_isSavingSettings = false;
     bool m_isDeletingAccount = false;
-    bool m_needsAgeConfirmation = false;
-    std::optional<QStringList> m_seenTips;
-    bool m_isConfirmingAge = false;
-    QString m_calendarBusyProvider;
     int m_authStateVersion = 0;
-    QSet<QString> m_aiConsentAccounts;
 
-    QString m_termsUpdateHiddenVersion;
     bool m_didBootstrap = false;
     std::optional<PendingProviderCalendar> m_pendingProviderCalendar;
-    QSharedPointer<AccountWaitable> m_refreshRun;
     qint64 m_sessionGeneration = 0;
-    std::optional<QString> m_cachedAccessToken;
-    std::optional<QString> m_cachedRefreshToken;
-
-    // One settings save in flight; a change meanwhile is saved next.
-    bool m_settingsSaveRunning = false;
-    bool m_settingsSaveAgain = false;
 };

@@ -32,6 +32,20 @@ QColor tinted(const QColor &base, const QColor &over)
                             over.blueF() * a + base.blueF() * rest, a + rest * base.alphaF());
 }
 
+// A border a screen draws at some opacity of the line: the opaque line so faded when light; the
+// dark line is all but clear, so there the floating edge shows instead.
+QColor lineAt(double opacity, bool dark)
+{
+    return dark ? TovrinColor::resolve(TovrinColor::Edge, true) : withOpacity(TovrinColor::resolve(TovrinColor::Line, false), opacity);
+}
+
+// A divider at some opacity of the separator: the light line so faded, or the dark separator
+// (brighter than the dark line, which would vanish on a card) at that share.
+QColor ruleAt(double opacity, bool dark)
+{
+    return dark ? withAlpha(TovrinColor::system(TovrinColor::SeparatorColor, true), opacity) : withOpacity(TovrinColor::resolve(TovrinColor::Line, false), opacity);
+}
+
 } // namespace
 
 TovrinColor::TovrinColor(QObject *parent) : QObject(parent) {}
@@ -208,7 +222,21 @@ QColor TovrinColor::resolve(Member member, bool dark)
     case CompactRowChevron: return withOpacity(resolve(Text, dark), 0.36);
     case AttentionAddFill: return withOpacity(resolve(PaleYellow, dark), 0.92);
     case AttentionAddOutline: return withAlpha(resolve(Border, dark), 0.66);
-    case TaskCardBorder: return withOpacity(resolve(Border, dark), 0.78);
+    case TaskCardBorder: return lineAt(0.78, dark);
+    case SpeakerFieldBorder: return lineAt(0.8, dark);
+    case TranscriptChipBorder: return lineAt(0.9, dark);
+    case ClearGlyph: return withOpacity(resolve(SecondaryText, dark), 0.72);
+    case ReturnButtonEdge: return withOpacity(resolve(LimeDark, dark), dark ? 0.3 : 0.18);
+    case ReturnButtonGlyph: return withOpacity(resolve(Text, dark), 0.88);
+    case FileTimelineLine: return ruleAt(0.7, dark);
+    case PastEntryCard: return withOpacity(resolve(CardRaised, dark), 0.55);
+    case UnavailableCardBorder: return lineAt(0.65, dark);
+    case BottomBarFill: return withOpacity(resolve(Background, dark), 0.88);
+    case TaskOwnerCardBorder: return lineAt(0.7, dark);
+    case TaskListBorder: return lineAt(0.62, dark);
+    case TaskDoneFill: return withOpacity(resolve(PaleLime, dark), 0.82);
+    case TaskDivider: return ruleAt(0.55, dark);
+    case MeetingRowHover: return withAlpha(resolve(SoftChip, dark), 0.6);
     }
     return {};
 }

@@ -82,6 +82,23 @@ class TovrinColor : public QObject
     Q_PROPERTY(QColor attentionAddFill READ attentionAddFill NOTIFY darkChanged)
     Q_PROPERTY(QColor attentionAddOutline READ attentionAddOutline NOTIFY darkChanged)
     Q_PROPERTY(QColor taskCardBorder READ taskCardBorder NOTIFY darkChanged)
+    // The transcript's name field, chip, clear glyph and return button; the project files'
+    // timeline line, a past memory entry, the weekly unavailable card, the bottom bar's fill; the
+    // task owner card's edges, done fill and dividers; a meeting row under the pointer.
+    Q_PROPERTY(QColor speakerFieldBorder READ speakerFieldBorder NOTIFY darkChanged)
+    Q_PROPERTY(QColor transcriptChipBorder READ transcriptChipBorder NOTIFY darkChanged)
+    Q_PROPERTY(QColor clearGlyph READ clearGlyph NOTIFY darkChanged)
+    Q_PROPERTY(QColor returnButtonEdge READ returnButtonEdge NOTIFY darkChanged)
+    Q_PROPERTY(QColor returnButtonGlyph READ returnButtonGlyph NOTIFY darkChanged)
+    Q_PROPERTY(QColor fileTimelineLine READ fileTimelineLine NOTIFY darkChanged)
+    Q_PROPERTY(QColor pastEntryCard READ pastEntryCard NOTIFY darkChanged)
+    Q_PROPERTY(QColor unavailableCardBorder READ unavailableCardBorder NOTIFY darkChanged)
+    Q_PROPERTY(QColor bottomBarFill READ bottomBarFill NOTIFY darkChanged)
+    Q_PROPERTY(QColor taskOwnerCardBorder READ taskOwnerCardBorder NOTIFY darkChanged)
+    Q_PROPERTY(QColor taskListBorder READ taskListBorder NOTIFY darkChanged)
+    Q_PROPERTY(QColor taskDoneFill READ taskDoneFill NOTIFY darkChanged)
+    Q_PROPERTY(QColor taskDivider READ taskDivider NOTIFY darkChanged)
+    Q_PROPERTY(QColor meetingRowHover READ meetingRowHover NOTIFY darkChanged)
 
 public:
     enum Member {
@@ -92,6 +109,9 @@ public:
         InkOnLight, InkOnLightFaint, BadgeScrim, LimeVivid, LimeVividEnd, SlideInk, SlideTint, SlideLine, LavenderDot, Surface, Selection, DisabledFill, PictureCard, SoftShadow,
         SidebarFill, SoftChipHover, SectionLabel, SectionAddGlyph, RowAddGlyph,
         CompactRowSymbol, CompactRowChevron, AttentionAddFill, AttentionAddOutline, TaskCardBorder,
+        SpeakerFieldBorder, TranscriptChipBorder, ClearGlyph, ReturnButtonEdge, ReturnButtonGlyph, FileTimelineLine,
+        PastEntryCard, UnavailableCardBorder, BottomBarFill, TaskOwnerCardBorder, TaskListBorder, TaskDoneFill, TaskDivider,
+        MeetingRowHover,
         // The four colours of our own the others rest on.
         Paper, Stone, Chip, Line
     };
@@ -182,6 +202,20 @@ public:
     QColor attentionAddFill() const { return resolve(AttentionAddFill, m_dark); }
     QColor attentionAddOutline() const { return resolve(AttentionAddOutline, m_dark); }
     QColor taskCardBorder() const { return resolve(TaskCardBorder, m_dark); }
+    QColor speakerFieldBorder() const { return resolve(SpeakerFieldBorder, m_dark); }
+    QColor transcriptChipBorder() const { return resolve(TranscriptChipBorder, m_dark); }
+    QColor clearGlyph() const { return resolve(ClearGlyph, m_dark); }
+    QColor returnButtonEdge() const { return resolve(ReturnButtonEdge, m_dark); }
+    QColor returnButtonGlyph() const { return resolve(ReturnButtonGlyph, m_dark); }
+    QColor fileTimelineLine() const { return resolve(FileTimelineLine, m_dark); }
+    QColor pastEntryCard() const { return resolve(PastEntryCard, m_dark); }
+    QColor unavailableCardBorder() const { return resolve(UnavailableCardBorder, m_dark); }
+    QColor bottomBarFill() const { return resolve(BottomBarFill, m_dark); }
+    QColor taskOwnerCardBorder() const { return resolve(TaskOwnerCardBorder, m_dark); }
+    QColor taskListBorder() const { return resolve(TaskListBorder, m_dark); }
+    QColor taskDoneFill() const { return resolve(TaskDoneFill, m_dark); }
+    QColor taskDivider() const { return resolve(TaskDivider, m_dark); }
+    QColor meetingRowHover() const { return resolve(MeetingRowHover, m_dark); }
 
 signals:
     void darkChanged();

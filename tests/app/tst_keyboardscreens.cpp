@@ -12,6 +12,7 @@
 #include "ShellScreensFixture.h"
 
 #include "app/MacRootViewModel.h"
+#include "navigation/Destination.h"
 #include "services/MacSettings.h"
 
 #include <QAccessible>
@@ -71,6 +72,55 @@ class TestKeyboardScreens : public QObject
         QTest::keyClick(screens.window(), key, modifiers);
     }
 
+    // One full round of Tab from where the focus is; each stop lies inside the window, clear of
+    // its edges, and inside every clipping view it sits in (its view scrolled it in), and the
+    // screen reader hears a name and a role for it, through the accessibility interface of the
+    // focus object, as the desktop's bridge reads it. Returns the stops' names.
+    QStringList walkInside(const QString &screen)
+    {
+        // A control closer than this to the window's edge touches it: no page margin.
+        constexpr qreal edgeGap = 4;
+        const QRectF inner = QRectF(QPointF(), screens.window()->size()).adjusted(edgeGap, edgeGap, -edgeGap, -edgeGap);
+        QQuickItem *first = nullptr;
+        QStringList stops;
+        for (int i = 0; i < 120; ++i) {
+            press(Qt::Key_Tab);
+            QQuickItem *item = focused();
+            if (!item) {
+                qWarning("%s: no focus after %s", qPrintable(screen), qPrintable(stops.join(QStringLiteral(", "))));
+                return {};
+            }
+            if (item == first)
+                return stops;
+            if (!first)
+                first = item;
+            const QString name = nameOf(item);
+            stops << name;
+            QRectF shown = item->mapRectToScene(QRectF(QPointF(), item->size()));
+            for (QQuickItem *at = item->parentItem(); at; at = at->parentItem()) {
+                if (at->clip())
+                    shown &= at->mapRectToScene(QRectF(QPointF(), at->size()));
+            }
+            const QRectF whole = item->mapRectToScene(QRectF(QPointF(), item->size()));
+            if (!inner.contains(whole) || shown.height() < whole.height() - 1) {
+                qWarning("%s: %s lies outside the window or on its edge at %g,%g %gx%g (shown %gx%g) after %s",
+                         qPrintable(screen), qPrintable(name), whole.x(), whole.y(), whole.width(), whole.height(),
+                         shown.width(), shown.height(), qPrintable(stops.join(QStringLiteral(", "))));
+                return {};
+            }
+            QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(QGuiApplication::focusObject());
+            if (!heard || heard->text(QAccessible::Name).isEmpty() || heard->role() == QAccessible::LayeredPane
+                || heard->role() == QAccessible::NoRole || heard->role() == QAccessible::Client) {
+                qWarning("%s: a nameless stop after %s: role %d, object %s", qPrintable(screen),
+                         qPrintable(stops.join(QStringLiteral(", "))), heard ? int(heard->role()) : -1,
+                         qPrintable(item->objectName()));
+                return {};
+            }
+        }
+        qWarning("%s: Tab never came back to its first stop", qPrintable(screen));
+        return {};
+    }
+
 private slots:
     void initTestCase()
     {
@@ -126,9 +176,9 @@ private slots:
         QVERIFY(ringShown(focused()) && !ringShown(meeting));
     }
 
-    // The smallest window: it fits 1093x614 (a 1366x768 screen at 125 %); there each Tab stop is
-    // scrolled into the window, and the screen reader hears a name and a role for each, through
-    // the accessibility interface of the focus object, as the bridge reads it.
+    // The smallest window: it fits 1093x614 (a 1366x768 screen at 125 %); there every Tab stop
+    // of home, the calendar and the sessions page is scrolled into the window, clear of its
+    // edges, and named for the screen reader.
     void everyStopShowsAndIsNamedInTheSmallestWindow()
     {
         QVERIFY(screens.load(QStringLiteral("Tovrin.App"), QStringLiteral("Main")));
@@ -149,45 +199,26 @@ private slots:
         QVERIFY(shell->show(screens, smallest));
         QVERIFY(screens.screenshot(QStringLiteral("keyboard-smallest-window")));
 
-        const QRectF window(QPointF(), screens.window()->size());
-        QQuickItem *first = nullptr;
-        QStringList stops;
-        for (int i = 0; i < 120; ++i) {
-            press(Qt::Key_Tab);
-            QQuickItem *item = focused();
-            QVERIFY(item);
-            if (item == first)
-                break;
-            if (!first)
-                first = item;
-            const QString name = nameOf(item);
-            stops << name;
-            // Its view scrolled it in: the whole item lies inside the window and inside every
-            // clipping view it sits in.
-            QRectF shown = item->mapRectToScene(QRectF(QPointF(), item->size()));
-            for (QQuickItem *at = item->parentItem(); at; at = at->parentItem()) {
-                if (at->clip())
-                    shown &= at->mapRectToScene(QRectF(QPointF(), at->size()));
-            }
-            const QRectF whole = item->mapRectToScene(QRectF(QPointF(), item->size()));
-            QVERIFY2(window.contains(whole.center()) && shown.height() >= whole.height() - 1,
-                     qPrintable(QStringLiteral("%1 lies outside the window at %2,%3 after %4")
-                                    .arg(name).arg(whole.x()).arg(whole.y()).arg(stops.join(QStringLiteral(", ")))));
-            // What the reader hears for this stop: the accessibility interface of the focus
-            // object, its name and its role, as the desktop's bridge reads them.
-            QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(QGuiApplication::focusObject());
-            QVERIFY(heard);
-            QVERIFY2(!heard->text(QAccessible::Name).isEmpty() && heard->role() != QAccessible::LayeredPane
-                         && heard->role() != QAccessible::NoRole && heard->role() != QAccessible::Client,
-                     qPrintable(QStringLiteral("a nameless stop after %1: role %2, object %3")
-                                    .arg(stops.join(QStringLiteral(", ")))
-                                    .arg(int(heard->role()))
-                                    .arg(item->objectName())));
-        }
-        QCOMPARE(focused(), first);
+        const QStringList home = walkInside(QStringLiteral("home"));
         // The round reached the sessions below the list's fold and the account button under it.
-        QVERIFY2(stops.contains(QStringLiteral("Session 16")) && stops.contains(QStringLiteral("Account and settings")),
-                 qPrintable(stops.join(QStringLiteral(", "))));
+        QVERIFY2(home.contains(QStringLiteral("Session 16")) && home.contains(QStringLiteral("Account and settings")),
+                 qPrintable(home.join(QStringLiteral(", "))));
+
+        // The pages over home: their own controls are stops of the round too.
+        struct Page
+        {
+            Destination::Kind kind;
+            QString screen;
+            QString ownStop;
+        };
+        for (const Page &page : {Page{Destination::Kind::Calendar, QStringLiteral("calendar"), QStringLiteral("Refresh")},
+                                 Page{Destination::Kind::Sessions, QStringLiteral("sessions"), QStringLiteral("Search sessions")}}) {
+            shell->navigator.openAtRoot(Destination::of(page.kind));
+            QTRY_COMPARE(shell->navigator.current().kind, page.kind);
+            QVERIFY(screens.screenshot(QStringLiteral("keyboard-smallest-") + page.screen));
+            const QStringList stops = walkInside(page.screen);
+            QVERIFY2(stops.contains(page.ownStop), qPrintable(page.screen + QStringLiteral(": ") + stops.join(QStringLiteral(", "))));
+        }
     }
 
     // Escape on the settings panel opened from the keyboard gives the focus back to its opener.

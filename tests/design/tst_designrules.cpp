@@ -19,6 +19,8 @@
 #include <QTimeZone>
 #include <QtTest>
 
+#include <cmath>
+
 using Mode = ChatRichTextViewModel::Mode;
 
 class TestDesignRules : public QObject
@@ -38,6 +40,8 @@ private slots:
     void length();
     void day();
     void palette();
+    void translucentEdgesInDark_data();
+    void translucentEdgesInDark();
     void typeScale();
     void initialLetter_data();
     void initialLetter();
@@ -253,6 +257,44 @@ void TestDesignRules::palette()
     shared.setDark(false);
     QCOMPARE(changed.count(), 2);
     QCOMPARE(shared.background(), QColor(250, 251, 246));
+}
+
+namespace {
+double linear(double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+double luminance(double r, double g, double b) { return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b); }
+// The WCAG contrast of `over` laid on the opaque `base`.
+double contrastOn(const QColor &over, const QColor &base)
+{
+    const double a = over.alphaF();
+    const double mixed = luminance(over.redF() * a + base.redF() * (1 - a), over.greenF() * a + base.greenF() * (1 - a),
+                                   over.blueF() * a + base.blueF() * (1 - a));
+    const double under = luminance(base.redF(), base.greenF(), base.blueF());
+    return (std::max(mixed, under) + 0.05) / (std::min(mixed, under) + 0.05);
+}
+} // namespace
+
+// The edges and dividers screens draw at some opacity of the line: on the dark card they show,
+// and do not glare as the light line's opacity laid on the dark line's white would.
+void TestDesignRules::translucentEdgesInDark_data()
+{
+    QTest::addColumn<int>("member");
+    using C = TovrinColor;
+    for (C::Member m : {C::TaskCardBorder, C::SpeakerFieldBorder, C::TranscriptChipBorder, C::UnavailableCardBorder,
+                        C::TaskOwnerCardBorder, C::TaskListBorder, C::FileTimelineLine, C::TaskDivider})
+        QTest::newRow(QMetaEnum::fromType<C::Member>().valueToKey(m)) << int(m);
+}
+
+void TestDesignRules::translucentEdgesInDark()
+{
+    QFETCH(int, member);
+    using C = TovrinColor;
+    const QColor edge = C::resolve(C::Member(member), true);
+    const double contrast = contrastOn(edge, C::resolve(C::CardRaised, true));
+    QVERIFY2(contrast > 1.1 && contrast < 3.0, qPrintable(QString::number(contrast)));
+    // In light it is the line itself at less than full strength.
+    const QColor light = C::resolve(C::Member(member), false);
+    QCOMPARE(light.rgb(), C::resolve(C::Border, false).rgb());
+    QVERIFY(light.alphaF() < 1.0);
 }
 
 void TestDesignRules::typeScale()

@@ -74,8 +74,7 @@ Item {
                     height: 30
                     radius: 8
                     color: entry.isCurrent ? TovrinColor.softChip
-                         : entry.isHovered ? Qt.rgba(TovrinColor.softChip.r, TovrinColor.softChip.g,
-                                                     TovrinColor.softChip.b, TovrinColor.softChip.a * 0.55)
+                         : entry.isHovered ? TovrinColor.softChipHover
                          : "transparent"
                     Accessible.role: Accessible.MenuItem
                     Accessible.name: entry.label

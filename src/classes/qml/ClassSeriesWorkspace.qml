@@ -302,12 +302,29 @@ ColumnLayout {
             }
 
             Switch {
+                id: allActionsSwitch
                 objectName: "allActionsSwitch"
                 visible: root.model.tab === "Actions"
                 text: "Actions across all lectures"
                 font: TovrinFont.font(15)
                 checked: root.model.allActions
                 onToggled: root.model.allActions = checked
+                // The palette's track and words: the style's own stay light-page grey in dark.
+                indicator: TovrinSwitchTrack {
+                    x: allActionsSwitch.leftPadding
+                    y: allActionsSwitch.topPadding + (allActionsSwitch.availableHeight - height) / 2
+                    on: allActionsSwitch.checked
+                    enabledLook: allActionsSwitch.enabled
+                }
+                contentItem: Text {
+                    leftPadding: allActionsSwitch.indicator.width + allActionsSwitch.spacing
+                    text: allActionsSwitch.text
+                    textFormat: Text.PlainText
+                    font: allActionsSwitch.font
+                    color: TovrinColor.text
+                    verticalAlignment: Text.AlignVCenter
+                }
+                FocusRing { target: allActionsSwitch; radius: 8 }
             }
 
             // The transcript of the chosen lecture.

@@ -11,21 +11,30 @@ Item {
     function scrolls(item): bool {
         return item.flickableDirection !== undefined && item.contentY !== undefined
     }
+    // What shows of the view beyond the item once it is scrolled in: the item never ends flush
+    // with the view's edge (which is often the window's), where it reads as cut off.
+    property real margin: 8
+
     function show(item) {
         if (!item || item.width <= 0 || item.height <= 0)
             return
+        const m = reveal.margin
         for (let view = item.parent; view; view = view.parent) {
             if (!reveal.scrolls(view))
                 continue
             const area = item.mapToItem(view, 0, 0, item.width, item.height)
-            if (view.contentHeight > view.height && (area.y < 0 || area.y + area.height > view.height)) {
-                const by = area.y < 0 || area.height > view.height ? area.y : area.y + area.height - view.height
+            const top = area.y - m
+            const bottom = area.y + area.height + m
+            if (view.contentHeight > view.height && (top < 0 || bottom > view.height)) {
+                const by = top < 0 || bottom - top > view.height ? top : bottom - view.height
                 view.contentY = Math.max(view.originY - view.topMargin,
                                          Math.min(view.contentY + by,
                                                   view.originY + view.contentHeight + view.bottomMargin - view.height))
             }
-            if (view.contentWidth > view.width && (area.x < 0 || area.x + area.width > view.width)) {
-                const by = area.x < 0 || area.width > view.width ? area.x : area.x + area.width - view.width
+            const left = area.x - m
+            const right = area.x + area.width + m
+            if (view.contentWidth > view.width && (left < 0 || right > view.width)) {
+                const by = left < 0 || right - left > view.width ? left : right - view.width
                 view.contentX = Math.max(view.originX - view.leftMargin,
                                          Math.min(view.contentX + by,
                                                   view.originX + view.contentWidth + view.rightMargin - view.width))

@@ -33,7 +33,7 @@ AbstractButton {
         radius: 8
         readonly property color chip: TovrinColor.softChip
         color: row.isSelected ? chip
-             : (row.hovered && row.enabled) ? Qt.rgba(chip.r, chip.g, chip.b, chip.a * 0.55)
+             : (row.hovered && row.enabled) ? TovrinColor.softChipHover
              : "transparent"
     }
 

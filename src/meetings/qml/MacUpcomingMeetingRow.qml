@@ -34,7 +34,7 @@ Item {
         width: parent.width + 20
         height: parent.height
         radius: 8
-        color: hover.hovered ? Qt.rgba(TovrinColor.softChip.r, TovrinColor.softChip.g, TovrinColor.softChip.b, TovrinColor.softChip.a * 0.6) : "transparent"
+        color: hover.hovered ? TovrinColor.meetingRowHover : "transparent"
     }
 
     RowLayout {

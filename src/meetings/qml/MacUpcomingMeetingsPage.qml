@@ -33,10 +33,11 @@ Item {
         clip: true
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
-        // At most 1000 wide with its insets, centred in the page.
+        // 28 of inset on each side of a column at most 1000 wide (insets included), centred in
+        // the page: the inset is measured from the column's edge, not from the content's.
         ColumnLayout {
             id: column
-            x: Math.max(0, (scroller.width - width) / 2) + 28
+            x: (scroller.width - Math.min(1000, scroller.width)) / 2 + 28
             width: Math.min(1000, scroller.width) - 56
             spacing: 0
 

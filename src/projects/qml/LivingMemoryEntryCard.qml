@@ -11,7 +11,7 @@ Rectangle {
     required property var entry
 
     radius: 14
-    color: root.entry.current ? TovrinColor.cardRaised : Qt.rgba(TovrinColor.cardRaised.r, TovrinColor.cardRaised.g, TovrinColor.cardRaised.b, 0.55)
+    color: root.entry.current ? TovrinColor.cardRaised : TovrinColor.pastEntryCard
     implicitHeight: column.implicitHeight + 28
     implicitWidth: 420
 

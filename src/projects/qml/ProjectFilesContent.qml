@@ -121,7 +121,7 @@ Item {
                 width: 1
                 y: entry.index === 0 ? 20 : 0
                 height: entry.height - y - (entry.index === list.count - 1 ? 20 : 0)
-                color: Qt.rgba(TovrinColor.separator.r, TovrinColor.separator.g, TovrinColor.separator.b, 0.7 * TovrinColor.separator.a)
+                color: TovrinColor.fileTimelineLine
             }
             Column {
                 id: column

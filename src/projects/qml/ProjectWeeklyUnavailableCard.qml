@@ -17,7 +17,7 @@ Rectangle {
     radius: 18
     color: TovrinColor.cardRaised
     border.width: 0.7
-    border.color: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b, 0.65)
+    border.color: TovrinColor.unavailableCardBorder
     implicitHeight: column.implicitHeight + 32
 
     ColumnLayout {

@@ -41,7 +41,7 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         selected: AppTab.Projects
-        color: Qt.rgba(TovrinColor.background.r, TovrinColor.background.g, TovrinColor.background.b, 0.88)
+        color: TovrinColor.bottomBarFill
         onHome: page.navigator.dismiss(page.pageKey)
         onSessions: page.model.showSessions()
     }

@@ -477,7 +477,7 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         selected: AppTab.Sessions
-        color: Qt.rgba(TovrinColor.background.r, TovrinColor.background.g, TovrinColor.background.b, 0.88)
+        color: TovrinColor.bottomBarFill
         onHome: root.navigator.dismiss(root.pageKey)
         onProjects: root.navigator.open(root.navigator.destination(Destination.Projects))
     }

@@ -31,8 +31,7 @@ Item {
         anchors.fill: parent
         radius: 8
         color: row.isSelected ? TovrinColor.softChip
-             : row.isHovered ? Qt.rgba(TovrinColor.softChip.r, TovrinColor.softChip.g, TovrinColor.softChip.b,
-                                       TovrinColor.softChip.a * 0.55)
+             : row.isHovered ? TovrinColor.softChipHover
              : "transparent"
     }
     RowLayout {

@@ -102,7 +102,7 @@ ColumnLayout {
                 radius: height / 2
                 color: "transparent"
                 border.width: 0.8
-                border.color: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b, 0.9)
+                border.color: TovrinColor.transcriptChipBorder
                 RowLayout {
                     anchors.centerIn: parent
                     spacing: 6
@@ -178,8 +178,7 @@ ColumnLayout {
                         name: "xmark.circle.fill"
                         width: 17
                         height: 17
-                        color: Qt.rgba(TovrinColor.secondaryText.r, TovrinColor.secondaryText.g,
-                                       TovrinColor.secondaryText.b, 0.72)
+                        color: TovrinColor.clearGlyph
                     }
                 }
                 onClicked: card.model.clearSearch()
@@ -282,12 +281,16 @@ ColumnLayout {
         parent: T.Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        // Takes the keyboard when it opens, so Escape reaches it.
+        focus: true
         padding: 0
         width: 460
         height: Math.min(560, (parent ? parent.height : 560) - 40)
         visible: card.model.namesSheet !== null
         closePolicy: Popup.CloseOnEscape
         onClosed: if (card.model.namesSheet) card.model.namesSheet.cancel()
+        // The shared sheet face: its edge shows on the black page.
+        background: MacSheetBackground {}
         Loader {
             anchors.fill: parent
             active: card.model.namesSheet !== null

@@ -38,7 +38,7 @@ AbstractButton {
             radius: width / 2
             color: TovrinColor.cardRaised
             border.width: 0.85
-            border.color: Qt.rgba(TovrinColor.limeDark.r, TovrinColor.limeDark.g, TovrinColor.limeDark.b, 0.18)
+            border.color: TovrinColor.returnButtonEdge
         }
     }
     contentItem: Item {
@@ -47,7 +47,7 @@ AbstractButton {
             name: root.direction === 0 ? "arrow.up" : "arrow.down"
             width: 20
             height: 20
-            color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.88)
+            color: TovrinColor.returnButtonGlyph
         }
     }
 }

@@ -11,7 +11,8 @@ Rectangle {
     required property TranscriptSpeakerNamesSheetModel model
 
     objectName: "speakerNamesSheet"
-    color: TovrinColor.background
+    // Drawn on the popup's sheet face.
+    color: "transparent"
     Accessible.role: Accessible.Dialog
     Accessible.name: "Speaker names"
 
@@ -129,7 +130,7 @@ Rectangle {
                                     radius: 14
                                     color: TovrinColor.cardRaised
                                     border.width: 0.8
-                                    border.color: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b, 0.8)
+                                    border.color: TovrinColor.speakerFieldBorder
                                 }
                                 onTextEdited: {
                                     const kept = sheet.model.setName(item.modelData.label, field.text)

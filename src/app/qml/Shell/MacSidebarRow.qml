@@ -73,7 +73,7 @@ AbstractButton {
             radius: 8
             readonly property color chip: TovrinColor.softChip
             color: (row.isSelected || row.isDropTarget) ? chip
-                 : row.hovered ? Qt.rgba(chip.r, chip.g, chip.b, chip.a * 0.55)
+                 : row.hovered ? TovrinColor.softChipHover
                  : "transparent"
             border.width: row.isDropTarget ? 1 : 0
             border.color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.35)

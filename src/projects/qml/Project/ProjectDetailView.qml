@@ -93,7 +93,11 @@ Item {
                         objectName: "projectTabs"
                         Layout.leftMargin: 4
                         Layout.fillHeight: true
-                        Layout.maximumWidth: Math.max(0, root.width - chatPanel.panelWidth - 200)
+                        // All the room the buttons beside it leave, up to its own width: the row
+                        // narrows the tabs first (they scroll across), never the buttons.
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 0
+                        Layout.maximumWidth: implicitWidth
                         titles: root.model.tabTitles
                         selectedTab: root.model.selectedTab
                         onTabChosen: function (tab) { root.model.selectedTab = tab }

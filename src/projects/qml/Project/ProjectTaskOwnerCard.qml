@@ -27,7 +27,7 @@ Rectangle {
     radius: 22
     color: TovrinColor.cardRaised
     border.width: 0.85
-    border.color: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b, 0.7)
+    border.color: TovrinColor.taskOwnerCardBorder
 
     Rectangle {
         id: inner
@@ -38,7 +38,7 @@ Rectangle {
         radius: 20
         color: TovrinColor.sheen
         border.width: 0.85
-        border.color: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b, 0.62)
+        border.color: TovrinColor.taskListBorder
 
         Text {
             id: emptyLine
@@ -87,7 +87,7 @@ Rectangle {
                             onClicked: root.toggle(taskRow.modelData)
                             background: Rectangle {
                                 radius: 12
-                                color: taskRow.done ? Qt.rgba(TovrinColor.paleLime.r, TovrinColor.paleLime.g, TovrinColor.paleLime.b, 0.82)
+                                color: taskRow.done ? TovrinColor.taskDoneFill
                                                     : TovrinColor.sheen
                                 border.width: 1.4
                                 border.color: TovrinColor.border
@@ -154,7 +154,7 @@ Rectangle {
                                 radius: 15
                                 color: TovrinColor.cardRaised
                                 border.width: 0.85
-                                border.color: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b, 0.78)
+                                border.color: TovrinColor.taskCardBorder
                             }
                             contentItem: Item {
                                 TovrinIcon { anchors.centerIn: parent; name: "minus"; width: 13; height: 13; color: TovrinColor.secondaryText }
@@ -167,7 +167,7 @@ Rectangle {
                         Layout.fillWidth: true
                         Layout.leftMargin: 52
                         implicitHeight: 1
-                        color: Qt.rgba(TovrinColor.separator.r, TovrinColor.separator.g, TovrinColor.separator.b, 0.55)
+                        color: TovrinColor.taskDivider
                     }
                 }
             }

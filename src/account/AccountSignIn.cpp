@@ -1,0 +1,283 @@
+#include "account/AccountSignIn.h"
+
+#include "backend/auth/NativeAgeGate.h"
+#include "backend/NativeCaptureError.h"
+
+#include <QTimeZone>
+
+using namespace AccountJSON;
+
+// GCC 12 cannot take QStringLiteral inside coroutines.
+static inline QString L(const char *text) { return QString::fromUtf8(text); }
+
+namespace {
+const QString unfinishedText = QString::fromUtf8("Sign-in didn't finish. Try again.");
+
+QDateTime startOfDay(const QDate &date)
+{
+    return date.startOfDay(QTimeZone::systemTimeZone());
+}
+
+} // namespace
+
+QCoro::Task<> AccountSignIn::signIn()
+{
+    const QString address = m_store.m_email.trimmed();
+    if (address.isEmpty() || m_store.m_password.isEmpty()) {
+        m_store.showError(L("Enter your email and password."));
+        co_return;
+    }
+    if (m_store.isAuthenticating())
+        co_return;
+    if (const auto retryAt = m_store.m_requests.passwordSignInRetryAt(); retryAt && m_store.now() < *retryAt) {
+        m_store.showError(L("Please wait a moment before trying to sign in again."));
+        co_return;
+    }
+    m_store.m_isSigningIn = true;
+    emit m_store.stateChanged();
+    m_store.setMessage(L("Signing in… Please keep the app open while we connect you."));
+    try {
+        QJsonObject body;
+        body.insert(L("email"), address);
+        body.insert(L("password"), m_store.m_password);
+        const QJsonObject reply = co_await m_store.requestJSON(L("/api/auth/password"), L("POST"), body, QString());
+        if (!m_store.applyAuthPayload(reply, address, QString(), false))
+            throw NativeAccountError::server(unfinishedText);
+    } catch (const std::exception &error) {
+        if (const auto *account = dynamic_cast<const NativeAccountError *>(&error);
+            account && account->kind() == NativeAccountError::Kind::http
+            && (account->status() == 429 || account->status() >= 500)) {
+            m_store.m_requests.holdPasswordSignIn(m_store.now().addSecs(10));
+        }
+        m_store.showError(TovrinNativeCaptureAPI::friendly(error));
+        m_store.m_isSigningIn = false;
+        emit m_store.stateChanged();
+        co_return;
+    }
+    m_store.setPassword(QString());
+    co_await m_store.recordTermsAcceptance();
+    co_await m_store.refreshAccount();
+    m_store.setMessage(L("Signed in."));
+    m_store.m_isSigningIn = false;
+    emit m_store.stateChanged();
+}
+
+QCoro::Task<AccountStore::AccountCreationResult> AccountSignIn::createAccount(QString confirmPassword,
+                                                                            std::optional<QDate> birthDate)
+{
+    Defaults &defaults = m_store.defaults();
+    const QDateTime current = m_store.now();
+    if (NativeAgeGate::isBlocked(defaults, current)) {
+        m_store.showError(NativeAgeGate::refusalMessage());
+        co_return AccountCreationResult::notCreated;
+    }
+    const QString address = m_store.m_email.trimmed();
+    if (address.isEmpty() || m_store.m_password.isEmpty()) {
+        m_store.showError(L("Enter your email and password."));
+        co_return AccountCreationResult::notCreated;
+    }
+    if (characterCount(m_store.m_password) < 8) {
+        m_store.showError(L("Use a password with at least 8 characters."));
+        co_return AccountCreationResult::notCreated;
+    }
+    if (m_store.m_password != confirmPassword) {
+        m_store.showError(L("Passwords do not match."));
+        co_return AccountCreationResult::notCreated;
+    }
+    if (!birthDate || !birthDate->isValid()) {
+        m_store.showError(L("Enter your date of birth."));
+        co_return AccountCreationResult::notCreated;
+    }
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    if (startOfDay(*birthDate) > current || NativeAgeGate::age(startOfDay(*birthDate), current, zone) <= 12) {
+        NativeAgeGate::rememberRefusal(defaults, current);
+        m_store.setEmail(QString());
+        m_store.setPassword(QString());
+        m_store.showError(NativeAgeGate::refusalMessage());
+        co_return AccountCreationResult::notCreated;
+    }
+    if (m_store.isAuthenticating())
+        co_return AccountCreationResult::notCreated;
+    m_store.m_isCreatingAccount = true;
+    emit m_store.stateChanged();
+    m_store.setMessage(L("Creating account..."));
+    AccountCreationResult result = AccountCreationResult::notCreated;
+    try {
+        QJsonObject body;
+        body.insert(L("email"), address);
+        body.insert(L("password"), m_store.m_password);
+        body.insert(L("data"), NativeAgeGate::confirmationMetadata(current));
+        body.insert(L("birthDate"), NativeAgeGate::birthDateText(*birthDate));
+        const QJsonObject reply = co_await m_store.requestJSON(L("/api/auth/signup"), L("POST"), body, QString());
+        if (m_store.applyAuthPayload(reply, address, QString(), false)) {
+            m_store.setPassword(QString());
+            co_await m_store.refreshAccount();
+            m_store.setMessage(L("Account created and signed in."));
+            result = AccountCreationResult::signedIn;
+        } else {
+            const QJsonObject user = object(reply.value(L("user"))).value_or(reply);
+            if (string(user.value(L("id"))).trimmed().isEmpty())
+                throw NativeAccountError::server(L("Account creation could not be confirmed. Try again."));
+            m_store.setEmail(address);
+            m_store.setPassword(QString());
+            m_store.setMessage(L("Account created. Check your email to confirm it, then sign in."));
+            result = AccountCreationResult::awaitingConfirmation;
+        }
+    } catch (const NativeAccountError &error) {
+        if (error.kind() == NativeAccountError::Kind::http && error.status() == 409) {
+            m_store.setEmail(address);
+            m_store.setPassword(QString());
+            m_store.showError(error.text());
+        } else {
+            m_store.showError(TovrinNativeCaptureAPI::friendly(error));
+        }
+        result = AccountCreationResult::notCreated;
+    } catch (const std::exception &error) {
+        m_store.showError(TovrinNativeCaptureAPI::friendly(error));
+        result = AccountCreationResult::notCreated;
+    }
+    m_store.m_isCreatingAccount = false;
+    emit m_store.stateChanged();
+    co_return result;
+}
+
+QCoro::Task<> AccountSignIn::sendPasswordReset()
+{
+    const QString address = m_store.m_email.trimmed();
+    if (address.isEmpty()) {
+        m_store.showError(L("Enter your email address."));
+        co_return;
+    }
+    if (m_store.isAuthenticating())
+        co_return;
+    m_store.m_isSendingPasswordReset = true;
+    emit m_store.stateChanged();
+    m_store.setMessage(L("Sending reset link..."));
+    try {
+        QJsonObject body;
+        body.insert(L("email"), address);
+        const QJsonObject reply = co_await m_store.requestJSON(L("/api/auth/recover"), L("POST"), body, QString());
+        const QJsonValue text = reply.value(L("message"));
+        m_store.setMessage(text.isString() ? text.toString()
+                                   : L("If an account uses that email, a link to reset the password is on its way."));
+    } catch (const std::exception &error) {
+        m_store.showError(TovrinNativeCaptureAPI::friendly(error));
+    }
+    m_store.m_isSendingPasswordReset = false;
+    emit m_store.stateChanged();
+}
+
+QCoro::Task<QMap<QString, QString>> AccountSignIn::openOAuthSession(QUrl url)
+{
+    QMap<QString, QString> values = co_await m_store.m_browser.waitForCode(std::move(url));
+    const QString code = values.value(L("code"));
+    QJsonObject body;
+    body.insert(L("auth_code"), code);
+    body.insert(L("code_verifier"), m_store.m_browser.codeVerifier());
+    const QJsonValue reply = co_await m_store.requestSupabaseValue(L("/auth/v1/token?grant_type=pkce"), L("POST"),
+                                                           QJsonValue(body), QString());
+    if (!reply.isObject())
+        throw NativeAccountError::invalidResponse();
+    const QJsonObject object = reply.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.value().isString() || it.value().isDouble() || it.value().isBool())
+            values.insert(it.key(), string(it.value()));
+    }
+    co_return values;
+}
+
+// ---- Provider sign-in
+
+void AccountSignIn::applyOAuthSession(const QMap<QString, QString> &values, const QString &fallbackEmail,
+                                     const QString &fallbackDisplayName)
+{
+    const QString access = values.value(L("access_token"));
+    const QString refresh = values.value(L("refresh_token"));
+    if (access.isEmpty() || refresh.isEmpty())
+        throw NativeAccountError::server(unfinishedText);
+    QJsonObject payload;
+    payload.insert(L("access_token"), access);
+    payload.insert(L("refresh_token"), refresh);
+    payload.insert(L("token_type"), values.value(L("token_type"), L("bearer")));
+    payload.insert(L("expires_in"), values.value(L("expires_in")));
+    if (!m_store.applyAuthPayload(payload, fallbackEmail, fallbackDisplayName, false))
+        throw NativeAccountError::server(unfinishedText);
+}
+
+QCoro::Task<> AccountSignIn::providerSignIn(std::optional<NativeCalendarProvider> provider)
+{
+    const bool apple = !provider.has_value();
+    const QString name = apple ? L("Apple") : NativeCalendarProviders::shortName(*provider);
+    // Apple's texts are plain status lines; Google's and Outlook's failures are errors.
+    auto fail = [this, apple](const QString &text) {
+        if (apple)
+            m_store.setMessage(text);
+        else
+            m_store.showError(text);
+    };
+    auto clearFlags = [this, apple] {
+        m_store.m_isOAuthSigningIn = false;
+        if (apple)
+            m_store.m_isAppleSigningIn = false;
+        else
+            m_store.m_oauthSigningInProvider.reset();
+        emit m_store.stateChanged();
+    };
+    if (m_store.isAuthenticating())
+        co_return;
+    if (!m_store.hasSupabaseConfig()) {
+        fail(name + L(" sign-in isn't available right now."));
+        co_return;
+    }
+    const auto url = apple ? m_store.oauthURL(L("apple"), QString(), false)
+                           : m_store.oauthURL(NativeCalendarProviders::oauthProvider(*provider),
+                                      NativeCalendarProviders::scopes(*provider), true);
+    if (!url) {
+        fail(name + L(" sign-in URL could not be created."));
+        co_return;
+    }
+    m_store.m_isOAuthSigningIn = true;
+    if (apple)
+        m_store.m_isAppleSigningIn = true;
+    else
+        m_store.m_oauthSigningInProvider = provider;
+    emit m_store.stateChanged();
+    m_store.setMessage(L("Opening ") + name + L(" sign-in..."));
+
+    QMap<QString, QString> values;
+    try {
+        values = co_await openOAuthSession(*url);
+        applyOAuthSession(values, QString(), QString());
+        const QJsonValue user = co_await m_store.requestSupabaseValue(L("/auth/v1/user"), L("GET"), std::nullopt,
+                                                              m_store.storedAccessToken());
+        if (!user.isObject())
+            throw NativeAccountError::invalidResponse();
+        m_store.applyProfilePayload(AccountStore::profilePayload(user.toObject()));
+    } catch (const std::exception &error) {
+        if (AccountBrowserSignIn::isCancellation(error))
+            m_store.setMessage(name + L(" sign-in canceled."));
+        else
+            fail(TovrinNativeCaptureAPI::friendly(error));
+        clearFlags();
+        co_return;
+    }
+    co_await m_store.refreshAgeRequirement();
+    if (m_store.needsAgeConfirmation()) {
+        if (!apple)
+            m_store.m_pendingProviderCalendar = AccountStore::PendingProviderCalendar{*provider, values};
+        m_store.setMessage(QString());
+        clearFlags();
+        co_return;
+    }
+    co_await m_store.recordTermsAcceptance();
+    std::optional<AccountStore::NativeCalendarSyncResult> result;
+    if (!apple) {
+        try {
+            result = co_await m_store.syncCalendarAfterOAuth(*provider, values);
+        } catch (...) {
+        }
+    }
+    co_await m_store.refreshAccount();
+    m_store.setMessage(result ? AccountStore::calendarSuccessMessage(*result) : L("Signed in with ") + name + L("."));
+    clearFlags();
+}
