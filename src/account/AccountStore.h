@@ -23,8 +23,6 @@ class BundleInfo;
 class Clock;
 class Defaults;
 class SecretStore;
-class QTimer;
-class AccountWaitable;
 class AccountCalendarConnections;
 class AccountGates;
 class AccountSignIn;
@@ -63,7 +61,9 @@ struct AccountStoreHooks
 
 // The signed-in account: tokens in the secret store, sign-in and sign-up, browser sign-in with
 // PKCE, renewal, profile and preference sync, calendar connections, gates, sign-out, deletion.
-// Main thread only.
+// The store holds the published state; each job is a class of its own that it owns and that
+// works on that state (AccountTokens, AccountSignIn, AccountProfileSync, AccountGates,
+// AccountCalendarConnections, AccountDeletion). Main thread only.
 //
 //   const QString token = co_await account.currentAccessToken();
 //   // after a 401: co_await account.refreshedAccessToken()
@@ -347,8 +347,6 @@ private:
     void expireSession();
     QCoro::Task<QString> currentBackendAuthorizationToken();
     static std::optional<QString> metadataDisplayName(const std::optional<QJsonObject> &metadata);
-
-
     QString nowText() const;
 
     QCoro::Task<> endSessionOnServer(QString accessToken);

@@ -237,6 +237,11 @@ QColor TovrinColor::resolve(Member member, bool dark)
     case TaskDoneFill: return withOpacity(resolve(PaleLime, dark), 0.82);
     case TaskDivider: return ruleAt(0.55, dark);
     case MeetingRowHover: return withAlpha(resolve(SoftChip, dark), 0.6);
+    case TimelineActionBorder: return lineAt(0.74, dark);
+    case TimelineActionIconBorder: return lineAt(0.58, dark);
+    case TimelineInsertBorder: return lineAt(0.78, dark);
+    case TimelineTextFieldBorder: return lineAt(0.78, dark);
+    case MemberTaskCardBorder: return lineAt(0.74, dark);
     }
     return {};
 }

@@ -99,6 +99,12 @@ class TovrinColor : public QObject
     Q_PROPERTY(QColor taskDoneFill READ taskDoneFill NOTIFY darkChanged)
     Q_PROPERTY(QColor taskDivider READ taskDivider NOTIFY darkChanged)
     Q_PROPERTY(QColor meetingRowHover READ meetingRowHover NOTIFY darkChanged)
+    // The project timeline's action row, insert point and text field; a member's task cards.
+    Q_PROPERTY(QColor timelineActionBorder READ timelineActionBorder NOTIFY darkChanged)
+    Q_PROPERTY(QColor timelineActionIconBorder READ timelineActionIconBorder NOTIFY darkChanged)
+    Q_PROPERTY(QColor timelineInsertBorder READ timelineInsertBorder NOTIFY darkChanged)
+    Q_PROPERTY(QColor timelineTextFieldBorder READ timelineTextFieldBorder NOTIFY darkChanged)
+    Q_PROPERTY(QColor memberTaskCardBorder READ memberTaskCardBorder NOTIFY darkChanged)
 
 public:
     enum Member {
@@ -111,7 +117,7 @@ public:
         CompactRowSymbol, CompactRowChevron, AttentionAddFill, AttentionAddOutline, TaskCardBorder,
         SpeakerFieldBorder, TranscriptChipBorder, ClearGlyph, ReturnButtonEdge, ReturnButtonGlyph, FileTimelineLine,
         PastEntryCard, UnavailableCardBorder, BottomBarFill, TaskOwnerCardBorder, TaskListBorder, TaskDoneFill, TaskDivider,
-        MeetingRowHover,
+        MeetingRowHover, TimelineActionBorder, TimelineActionIconBorder, TimelineInsertBorder, TimelineTextFieldBorder, MemberTaskCardBorder,
         // The four colours of our own the others rest on.
         Paper, Stone, Chip, Line
     };
@@ -216,6 +222,11 @@ public:
     QColor taskDoneFill() const { return resolve(TaskDoneFill, m_dark); }
     QColor taskDivider() const { return resolve(TaskDivider, m_dark); }
     QColor meetingRowHover() const { return resolve(MeetingRowHover, m_dark); }
+    QColor timelineActionBorder() const { return resolve(TimelineActionBorder, m_dark); }
+    QColor timelineActionIconBorder() const { return resolve(TimelineActionIconBorder, m_dark); }
+    QColor timelineInsertBorder() const { return resolve(TimelineInsertBorder, m_dark); }
+    QColor timelineTextFieldBorder() const { return resolve(TimelineTextFieldBorder, m_dark); }
+    QColor memberTaskCardBorder() const { return resolve(MemberTaskCardBorder, m_dark); }
 
 signals:
     void darkChanged();

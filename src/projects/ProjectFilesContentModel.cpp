@@ -2,62 +2,21 @@
 
 #include "backend/AccountSession.h"
 #include "backend/api/TovrinNativeCaptureAPICore.h"
-#include "backend/chat/ChatClient.h"
 #include "backend/NativeCaptureError.h"
 #include "backend/projects/ProjectCloudStore.h"
-#include "backend/projects/ProjectTimelineMutationAPI.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "chat/ChatAttachmentReader.h"
-#include "chat/ChatOffThread.h"
-#include "chat/NativeChatAttachmentStore.h"
 #include "platform/Clock.h"
-#include "platform/LocalizedDateFormat.h"
 #include "platform/Tasks.h"
 #include "projects/ProjectScreenContext.h"
-#include "services/MacOpenPanel.h"
-#include "services/MacSidebarTime.h"
+#include "projects/ProjectTimelineFileImport.h"
+#include "projects/ProjectTimelineRows.h"
 
-#include <memory>
 #include <QDir>
-#include <QFile>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace ProjectMemoryRowText {
-
-QString clean(const QString &text)
-{
-    static const QRegularExpression blanks(u"\\s+"_s, QRegularExpression::UseUnicodePropertiesOption);
-    return QString(text).replace(blanks, u" "_s).trimmed();
-}
-
-QString key(const QString &text)
-{
-    static const QRegularExpression other(u"[^a-z0-9]+"_s, QRegularExpression::UseUnicodePropertiesOption);
-    return clean(text).toLower().replace(other, u" "_s).trimmed();
-}
-
-QString displayDetail(const ProjectCloudTimelineItem &item)
-{
-    const QString detail = clean(item.detail);
-    if (detail.isEmpty())
-        return {};
-    const QString detailKey = key(detail);
-    if (detailKey == key(item.title) || detailKey == key(item.subtitle))
-        return {};
-    return detail;
-}
-
-} // namespace ProjectMemoryRowText
-
-namespace {
-
-using Filter = ProjectFilesContentModel::ProjectLibraryFilter;
-
-} // namespace
 
 ProjectFilesContentModel::ProjectFilesContentModel(QObject *parent)
     : ProjectFilesContentModel(Dependencies{}, ProjectRowData{}, ProjectLibraryFilter::Meetings, parent)
@@ -94,88 +53,14 @@ ProjectFilesContentModel::ProjectFilesContentModel(Dependencies deps, ProjectRow
     if (pictures.isEmpty() || !QDir(pictures).exists())
         pictures = QDir::homePath();
     m_picturesFolder = pictures;
-    fillDefaults();
+    m_import = std::make_unique<ProjectTimelineFileImport>(*this);
+    m_deps.services.fillDefaults(this);
     connectStores();
     refreshRows();
     refreshPicker();
 }
 
 ProjectFilesContentModel::~ProjectFilesContentModel() = default;
-
-void ProjectFilesContentModel::fillDefaults()
-{
-    Services &s = m_deps.services;
-    if (!s.shortDate)
-        s.shortDate = [](const QString &text, const QDateTime &now) {
-            const auto date = MacSidebarTime::date(text);
-            return date ? MacSidebarTime::shortText(*date, now) : QString();
-        };
-    if (!s.insertMeetings)
-        s.insertMeetings = [](const ProjectsClient &client, ProjectRowData project, QList<NativeSessionRecord> sessions,
-                              int index) { return client.insertMeetings(std::move(project), std::move(sessions), index); };
-    if (!s.insertFiles)
-        s.insertFiles = [](const ProjectsClient &client, ProjectRowData project, QList<ChatAttachment> files,
-                           int index) {
-            QJsonArray payloads;
-            for (const ChatAttachment &file : files)
-                payloads.append(ProjectTimelineMutationAPI::filePayload(file));
-            return client.insertFilePayloads(std::move(project), std::move(payloads), index);
-        };
-    if (!s.insertText)
-        s.insertText = [](const ProjectsClient &client, ProjectRowData project, QString kind, int index, QString text) {
-            return client.insertText(std::move(project), std::move(kind), index, std::move(text));
-        };
-    if (!s.removeMeeting)
-        s.removeMeeting = [](const ProjectsClient &client, ProjectRowData project, QString sessionId) {
-            return client.removeMeeting(std::move(project), std::move(sessionId));
-        };
-    if (!s.removeFile)
-        s.removeFile = [](const ProjectsClient &client, ProjectRowData project, QString fileId, QString fileName) {
-            return client.removeFile(std::move(project), std::move(fileId), std::move(fileName));
-        };
-    if (!s.removeTextItem)
-        s.removeTextItem = [](const ProjectsClient &client, ProjectRowData project, QString itemId) {
-            return client.removeTextItem(std::move(project), std::move(itemId));
-        };
-    if (!s.readFile)
-        s.readFile = [](const ProjectsClient &client, QUrl file, double side) {
-            const auto read = [file = std::move(file), side](AccountGrant grant) {
-                return ChatAttachmentReader::attachment(file, std::move(grant), side);
-            };
-            return ChatClient(client.account()).withGrant(read, ChatClient::Grant::Stored);
-        };
-    if (!s.photoData)
-        s.photoData = [](QUrl photo) -> QCoro::Task<std::optional<QByteArray>> {
-            auto read = [path = photo.isLocalFile() ? photo.toLocalFile() : QString()]() -> std::optional<QByteArray> {
-                ChatAttachmentReader::FileRead read = ChatAttachmentReader::readLimited(path);
-                if (read.outcome != ChatAttachmentReader::FileRead::Outcome::read || read.bytes.isEmpty())
-                    return std::nullopt;
-                return std::move(read.bytes);
-            };
-            co_return co_await chatOffThread(std::move(read));
-        };
-    if (!s.imageAttachment)
-        s.imageAttachment = [](QByteArray data, QString name,
-                               double side) -> QCoro::Task<std::optional<ChatAttachment>> {
-            auto make = [data = std::move(data), name = std::move(name), side] {
-                return ChatAttachmentReader::imageAttachment(data, name, side);
-            };
-            co_return co_await chatOffThread(std::move(make));
-        };
-    if (!s.saveProjectImage)
-        s.saveProjectImage = [](const ProjectsClient &client, ChatAttachment file, ProjectRowData project) {
-            const auto save = [file = std::move(file), project = std::move(project)](AccountGrant grant) {
-                return NativeChatAttachmentStore::saveProjectImage(file, project, std::move(grant));
-            };
-            return ChatClient(client.account()).withGrant(save, ChatClient::Grant::Stored);
-        };
-    if (!s.chooseFiles)
-        s.chooseFiles = [](QStringList filters, QString prompt, QString folder, std::function<void(QList<QUrl>)> chosen) {
-            MacOpenPanel::chooseFiles(filters, prompt, std::move(chosen), folder);
-        };
-    if (!s.later)
-        s.later = [this](int ms, std::function<void()> action) { QTimer::singleShot(ms, this, std::move(action)); };
-}
 
 // ---- Dependencies ---------------------------------------------------------------------------------
 
@@ -282,13 +167,12 @@ QCoro::Task<bool> ProjectFilesContentModel::prepareFlow()
 
 bool ProjectFilesContentModel::isFileKind(const QString &sourceType)
 {
-    // Case-sensitive on purpose: kinds such as "file_upload" count, "FILE" does not.
-    return sourceType.contains(u"file"_s);
+    return ProjectTimelineRows::isFileKind(sourceType);
 }
 
 bool ProjectFilesContentModel::isMeetingRow(const ProjectCloudTimelineItem &item)
 {
-    return !item.sessionId.trimmed().isEmpty();
+    return ProjectTimelineRows::isMeetingRow(item);
 }
 
 ProjectRowData ProjectFilesContentModel::currentProject() const
@@ -302,100 +186,31 @@ ProjectRowData ProjectFilesContentModel::currentProject() const
     return m_project;
 }
 
+ProjectTimelineRows ProjectFilesContentModel::timeline() const
+{
+    return ProjectTimelineRows(currentProject(), userId());
+}
+
 QList<ProjectCloudTimelineItem> ProjectFilesContentModel::timelineRows() const
 {
-    const ProjectRowData project = currentProject();
-    if (!project.cloud)
-        return {};
-    const QList<ProjectCloudTimelineItem> all =
-        !project.cloud->fileTimelineData.isEmpty() ? project.cloud->fileTimelineData : project.cloud->timelineItems();
-    if (m_filter == ProjectLibraryFilter::All)
-        return all;
-    QList<ProjectCloudTimelineItem> rows;
-    for (const ProjectCloudTimelineItem &item : all) {
-        const QString kind = item.sourceType.toLower();
-        const bool keep = m_filter == ProjectLibraryFilter::Meetings
-            ? isMeetingRow(item) || kind == u"meeting"_s
-            : kind == u"file"_s || item.badge == u"F"_s;
-        if (keep)
-            rows.append(item);
-    }
-    return rows;
+    return timeline().items(m_filter);
 }
 
 bool ProjectFilesContentModel::canRemove(const ProjectCloudTimelineItem &item) const
 {
-    const bool meeting = isMeetingRow(item);
-    if (!meeting && !isFileKind(item.sourceType) && item.sourceType != u"note"_s && item.sourceType != u"decision"_s)
-        return false;
-    const ProjectRowData project = currentProject();
-    if (!project.cloud)
-        return true;
-    const ProjectCloudSnapshot &snapshot = *project.cloud;
-    QString contributor = item.contributorUserId;
-    if (contributor.isEmpty() && meeting) {
-        for (const ProjectCloudTimelineItem &session : snapshot.sessions) {
-            if (session.sessionId == item.sessionId) {
-                contributor = session.contributorUserId;
-                break;
-            }
-        }
-    }
-    if (contributor.isEmpty() && isFileKind(item.sourceType)) {
-        for (const ProjectCloudFile &file : snapshot.files) {
-            if ((!item.fileId.isEmpty() && item.fileId == file.id) || file.name == item.title) {
-                contributor = file.contributorUserId;
-                break;
-            }
-        }
-    }
-    return snapshot.canRemove(contributor, userId());
+    return timeline().canRemove(item);
 }
 
 QString ProjectFilesContentModel::imagePath(const ProjectCloudTimelineItem &item) const
 {
-    if (!isFileKind(item.sourceType))
-        return {};
-    const ProjectRowData project = currentProject();
-    if (!project.cloud)
-        return {};
-    for (const ProjectCloudFile &file : project.cloud->files) {
-        const bool matches = !item.fileId.isEmpty() ? file.id == item.fileId : file.name == item.title;
-        if (matches)
-            return file.storagePath;
-    }
-    return {};
+    return timeline().imagePath(item);
 }
 
 QList<NativeSessionRecord> ProjectFilesContentModel::meetingsToAdd() const
 {
-    const ProjectRowData project = currentProject();
-    QSet<QString> inProject;
-    if (project.cloud) {
-        for (const ProjectCloudTimelineItem &session : project.cloud->sessions)
-            inProject.insert(session.sessionId);
-        // A meeting shared with the user stays its owner's row, filed under no project of ours:
-        // the timeline alone says it is in this one.
-        const QList<ProjectCloudTimelineItem> timeline = !project.cloud->fileTimelineData.isEmpty()
-            ? project.cloud->fileTimelineData
-            : project.cloud->timelineItems();
-        for (const ProjectCloudTimelineItem &item : timeline) {
-            if (isMeetingRow(item))
-                inProject.insert(item.sessionId.trimmed());
-        }
-    }
-    QList<NativeSessionRecord> offered;
     if (!m_deps.sessions)
-        return offered;
-    const bool classSeries = project.projectType == u"class_series"_s;
-    for (const NativeSessionRecord &session : m_deps.sessions->sessions()) {
-        if (inProject.contains(session.id))
-            continue;
-        if (session.capturePurpose == NativeCapturePurpose::Lecture && !classSeries)
-            continue;
-        offered.append(session);
-    }
-    return offered;
+        return {};
+    return timeline().meetingsToAdd(m_deps.sessions->sessions());
 }
 
 QString ProjectFilesContentModel::addButtonTitle() const
@@ -420,20 +235,7 @@ QString ProjectFilesContentModel::emptyText() const
 
 void ProjectFilesContentModel::refreshRows()
 {
-    QList<ProjectTimelineEntry> entries;
-    const QList<ProjectCloudTimelineItem> items = timelineRows();
-    entries.reserve(items.size());
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        ProjectTimelineEntry entry;
-        entry.offset = int(i);
-        entry.item = items.at(i);
-        entry.isMeeting = isMeetingRow(entry.item);
-        entry.canRemove = canRemove(entry.item);
-        entry.imagePath = imagePath(entry.item);
-        entry.displayDetail = ProjectMemoryRowText::displayDetail(entry.item);
-        entries.append(entry);
-    }
-    m_rows.setRecords(std::move(entries));
+    m_rows.setRecords(timeline().entries(m_filter));
 }
 
 void ProjectFilesContentModel::refreshPicker()
@@ -530,15 +332,9 @@ void ProjectFilesContentModel::setSaving(bool saving)
     emit isSavingTimelineChanged();
     if (wasBusy != isBusy())
         emit isBusyChanged();
-    if (!saving && !m_waitingFiles.isEmpty()) {
+    if (!saving && m_import->hasWaitingFiles()) {
         // The next read batch goes once this change has fully ended; the tab stays busy.
-        QTimer::singleShot(0, this, [this] {
-            if (m_waitingFiles.isEmpty())
-                return;
-            ReadFiles next = m_waitingFiles.takeFirst();
-            setReadingFiles(-1);
-            Tasks::launch(insertReadFiles(std::move(next.files), std::move(next.failures)), this);
-        });
+        QTimer::singleShot(0, this, [this] { m_import->sendNextWaitingFiles(); });
     }
 }
 
@@ -922,129 +718,36 @@ QCoro::Task<> ProjectFilesContentModel::saveTimelineChange(QString progressMessa
     setSaving(false);
 }
 
+// ---- Files and photos -----------------------------------------------------------------------------
+
 QCoro::Task<> ProjectFilesContentModel::handleTimelineFileImport(std::optional<QList<QUrl>> result)
 {
-    if (!result) {
-        setMessage(u"File import cancelled."_s);
-        co_return;
-    }
-    // The stored token only: reading starts at once.
-    const ProjectsClient client = this->client();
-    const QList<QUrl> files = result->mid(0, maxPickedFiles);
-    QPointer<ProjectFilesContentModel> self(this);
-    auto readFile = m_deps.services.readFile;
-    QList<ChatAttachment> read;
-    QStringList failures;
-    setReadingFiles(+1);
-    for (const QUrl &file : files) {
-        const auto attachment = co_await Tasks::attempt(readFile(client, file, imageMaxSide));
-        if (!self)
-            co_return;
-        if (attachment)
-            read.append(*attachment.value);
-        else
-            failures.append(TovrinNativeCaptureAPI::friendly(attachment.error));
-    }
-    setReadingFiles(-1);
-    if (read.isEmpty() && !failures.isEmpty()) {
-        setMessage(failures.join(u' '));
-        co_return;
-    }
-    co_await insertReadFiles(std::move(read), std::move(failures));
+    return m_import->handleTimelineFileImport(std::move(result));
 }
 
 QCoro::Task<> ProjectFilesContentModel::handleTimelinePhotoImport(QList<QUrl> photos)
 {
-    const QString stamp = photoStamp();
-    const int handedOver = int(photos.size());
-    const QList<QUrl> kept = photos.mid(0, maxPickedFiles);
-    QPointer<ProjectFilesContentModel> self(this);
-    auto photoData = m_deps.services.photoData;
-    auto imageAttachment = m_deps.services.imageAttachment;
-    QList<ChatAttachment> images;
-    setReadingFiles(+1);
-    for (int i = 0; i < kept.size(); ++i) {
-        const auto data = co_await Tasks::attempt(photoData(kept.at(i)));
-        if (!self)
-            co_return;
-        if (!data || !data.value->has_value())
-            continue;
-        const auto image = co_await Tasks::attempt(imageAttachment(**data.value, photoName(stamp, i, handedOver),
-                                                                   imageMaxSide));
-        if (!self)
-            co_return;
-        if (image && image.value->has_value())
-            images.append(**image.value);
-    }
-    setReadingFiles(-1);
-    co_await insertReadFiles(std::move(images), {});
+    return m_import->handleTimelinePhotoImport(std::move(photos));
 }
 
 QCoro::Task<> ProjectFilesContentModel::insertReadFiles(QList<ChatAttachment> files, QStringList failures)
 {
-    // Files read while another change saves wait for it instead of being dropped. Nothing read
-    // has nothing to wait for: it says so at once (a queued empty batch would start no save, and
-    // the batches behind it would never go).
-    if (m_isSavingTimeline && !files.isEmpty()) {
-        m_waitingFiles.append({std::move(files), std::move(failures)});
-        setReadingFiles(+1);
-        co_return;
-    }
-    QPointer<ProjectFilesContentModel> self(this);
-    co_await insertTimelineFiles(std::move(files));
-    if (!self || failures.isEmpty())
-        co_return;
-    QStringList parts{m_timelineMessage};
-    parts.append(failures);
-    parts.removeAll(QString());
-    setMessage(parts.join(u' '));
+    return m_import->insertReadFiles(std::move(files), std::move(failures));
 }
 
 QCoro::Task<> ProjectFilesContentModel::insertTimelineFiles(QList<ChatAttachment> files)
 {
-    if (files.isEmpty()) {
-        setMessage(u"No readable project file was selected."_s);
-        co_return;
-    }
-    const ProjectRowData project = currentProject();
-    const int index = m_selectedInsertIndex;
-    bool anyImage = false;
-    for (const ChatAttachment &file : files)
-        anyImage = anyImage || file.imageDataURL.has_value();
-    auto unsaved = std::make_shared<QStringList>();
-    auto saveImage = m_deps.services.saveProjectImage;
-    auto insertFiles = m_deps.services.insertFiles;
-    QPointer<ProjectFilesContentModel> self(this);
-    Operation operation = [files, project, index, unsaved, saveImage,
-                           insertFiles](const ProjectsClient &client) -> QCoro::Task<> {
-        QList<ChatAttachment> kept;
-        std::exception_ptr lastError;
-        for (const ChatAttachment &file : files) {
-            if (!file.imageDataURL) {
-                kept.append(file);
-                continue;
-            }
-            const auto stored = co_await Tasks::attempt(saveImage(client, file, project));
-            if (stored) {
-                kept.append(*stored.value);
-            } else {
-                unsaved->append(file.name);
-                lastError = stored.error;
-            }
-        }
-        if (kept.isEmpty()) {
-            if (lastError)
-                std::rethrow_exception(lastError);
-            throw NativeAccountError::server(u"The image could not be saved."_s);
-        }
-        co_await insertFiles(client, project, kept, index);
-    };
-    co_await saveTimelineChange(anyImage ? u"Saving and reading images..."_s : u"Updating project timeline..."_s,
-                                u"Project timeline updated."_s, std::move(operation));
-    if (!self)
-        co_return;
-    if (!unsaved->isEmpty() && m_timelineMessage == u"Project timeline updated."_s)
-        setMessage(u"Added, except %1, which could not be saved."_s.arg(unsaved->join(u", "_s)));
+    return m_import->insertTimelineFiles(std::move(files));
+}
+
+QString ProjectFilesContentModel::photoName(const QString &stamp, int position, int handedOver)
+{
+    return ProjectTimelineFileImport::photoName(stamp, position, handedOver);
+}
+
+QString ProjectFilesContentModel::photoStamp() const
+{
+    return m_import->photoStamp();
 }
 
 QCoro::Task<> ProjectFilesContentModel::saveTextInsert()
@@ -1105,18 +808,4 @@ QCoro::Task<> ProjectFilesContentModel::loadAndOpenTimelineSession(QString sessi
         co_return;
     }
     setMessage(u"This meeting is not available in your saved sessions."_s);
-}
-
-// ---- Photo names ----------------------------------------------------------------------------------
-
-QString ProjectFilesContentModel::photoName(const QString &stamp, int position, int handedOver)
-{
-    if (handedOver == 1)
-        return u"Photo %1.jpg"_s.arg(stamp);
-    return u"Photo %1 (%2).jpg"_s.arg(stamp).arg(position + 1);
-}
-
-QString ProjectFilesContentModel::photoStamp() const
-{
-    return LocalizedDateFormat::format(now(), u"yMMMdjmm"_s, QLocale::system());
 }

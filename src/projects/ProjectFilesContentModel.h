@@ -1,5 +1,7 @@
 #pragma once
 
+#include "projects/ProjectMemoryRowText.h"
+#include "projects/ProjectFilesServices.h"
 #include "projects/ProjectScreenContext.h"
 
 #include "backend/projects/ProjectsClient.h"
@@ -22,12 +24,15 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AccountSession;
 class Clock;
 class NativeSessionStore;
 class ProjectCloudStore;
+class ProjectTimelineRows;
+class ProjectTimelineFileImport;
 
 // One drawn entry of the timeline: the entry, its place in the list and what the row needs of
 // the tab's rules (whether it may be removed, its stored image, its cleaned detail line).
@@ -53,16 +58,6 @@ struct ProjectPickerMeeting
 
     bool operator==(const ProjectPickerMeeting &) const = default;
 };
-
-// The text rules of a timeline row.
-namespace ProjectMemoryRowText {
-// Runs of white space become one space; the ends are trimmed.
-QString clean(const QString &text);
-// clean(), lower-cased, every run of characters other than ASCII letters and digits one space.
-QString key(const QString &text);
-// The detail line: empty when it only repeats the title or the subtitle.
-QString displayDetail(const ProjectCloudTimelineItem &item);
-} // namespace ProjectMemoryRowText
 
 // The Sessions and Files tabs of a project (and the compact "Add meeting" button above its
 // Overview): which timeline entries a mode shows, who may remove one, what can be added, and
@@ -126,47 +121,8 @@ public:
     enum class TextInsertKind { Note, Decision };
     Q_ENUM(TextInsertKind)
 
-    // The timeline writes and the file steps the flows use, each through the flow's client;
-    // unset ones go to the client's endpoints. Each throws its typed error on failure.
-    struct Services
-    {
-        std::function<QCoro::Task<>(const ProjectsClient &client, ProjectRowData project,
-                                    QList<NativeSessionRecord> sessions, int insertIndex)>
-            insertMeetings;
-        std::function<QCoro::Task<>(const ProjectsClient &client, ProjectRowData project,
-                                    QList<ChatAttachment> files, int insertIndex)>
-            insertFiles;
-        // A note or decision ("note" / "decision") at a position.
-        std::function<QCoro::Task<>(const ProjectsClient &client, ProjectRowData project, QString kind, int insertIndex,
-                                    QString text)>
-            insertText;
-        std::function<QCoro::Task<>(const ProjectsClient &client, ProjectRowData project, QString sessionId)>
-            removeMeeting;
-        std::function<QCoro::Task<>(const ProjectsClient &client, ProjectRowData project, QString fileId,
-                                    QString fileName)>
-            removeFile;
-        std::function<QCoro::Task<>(const ProjectsClient &client, ProjectRowData project, QString itemId)>
-            removeTextItem;
-        // One picked file read into one attachment (throws the reader's refusal).
-        std::function<QCoro::Task<ChatAttachment>(const ProjectsClient &client, QUrl file, double imageMaxSide)>
-            readFile;
-        // A picked picture's bytes; none when it cannot be had.
-        std::function<QCoro::Task<std::optional<QByteArray>>(QUrl photo)> photoData;
-        // Picture bytes to an inline JPEG attachment; none when they are no picture.
-        std::function<QCoro::Task<std::optional<ChatAttachment>>(QByteArray data, QString name, double maxSide)>
-            imageAttachment;
-        std::function<QCoro::Task<ChatAttachment>(const ProjectsClient &client, ChatAttachment file,
-                                                         ProjectRowData project)>
-            saveProjectImage;
-        // Opens a file dialog (filters, confirm title, folder) and hands over the chosen files.
-        std::function<void(QStringList filters, QString prompt, QString folder, std::function<void(QList<QUrl>)>)>
-            chooseFiles;
-        // Runs the action after the given milliseconds.
-        std::function<void(int ms, std::function<void()> action)> later;
-        // The short date of a picker row ("Now", "5m", "Yesterday", ...), from a backend time;
-        // the sidebar's rule when unset.
-        std::function<QString(const QString &isoText, const QDateTime &now)> shortDate;
-    };
+    // The timeline writes and the file steps the flows use.
+    using Services = ProjectFilesServices;
 
     struct Dependencies
     {
@@ -326,10 +282,14 @@ signals:
     void openMeeting(const QString &sessionId, const QString &title);
 
 private:
-    void fillDefaults();
+    // The file and photo imports work on the tab's state.
+    friend class ProjectTimelineFileImport;
+
     void connectStores();
     void refreshRows();
     void refreshPicker();
+    // The rows builder over the tab's project as the store holds it now.
+    ProjectTimelineRows timeline() const;
     // The client of this model's account.
     ProjectsClient client() const;
     // The account's start and a renewal when due (their failures passed over, the call that
@@ -372,14 +332,9 @@ private:
     QString m_timelineMessage;
     std::optional<ProjectCloudTimelineItem> m_pendingRemove;
     QString m_pickerQuery;
-    struct ReadFiles
-    {
-        QList<ChatAttachment> files;
-        QStringList failures;
-    };
-    QList<ReadFiles> m_waitingFiles;
     QString m_picturesFolder;
     QPointer<ProjectScreenContext> m_context;
+    std::unique_ptr<ProjectTimelineFileImport> m_import;
 };
 
 Q_DECLARE_METATYPE(ProjectTimelineEntry)

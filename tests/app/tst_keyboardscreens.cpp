@@ -221,6 +221,33 @@ private slots:
         }
     }
 
+    // Over the signed-in window, the AI-data gate takes the keyboard: Tab walks its own links and
+    // buttons, scrolled into the smallest window, never the sidebar hidden under it.
+    void tabStaysInsideTheGate()
+    {
+        shell.reset();
+        shell = std::make_unique<ShellScreensFixture>();
+        auto *model = new MacRootViewModel(this);
+        model->setInputs({.signedIn = true, .needsAIConsent = true});
+        QVERIFY(screens.load(QStringLiteral("Tovrin.App"), QStringLiteral("MacRootView"),
+                             {{"model", QVariant::fromValue<QObject *>(model)}, {"bootstrap", false}}, QSize(960, 560)));
+        QTRY_VERIFY(screens.isShown(QStringLiteral("consentScroller")));
+        QQuickItem *gate = screens.find(QStringLiteral("gateSheet"));
+        QVERIFY(gate);
+        const QRectF window(QPointF(), screens.window()->size());
+        QStringList stops;
+        for (int i = 0; i < 6; ++i) {
+            press(Qt::Key_Tab);
+            QQuickItem *item = focused();
+            QVERIFY(item);
+            stops << nameOf(item);
+            QVERIFY2(gate->isAncestorOf(item), qPrintable(QStringLiteral("Tab left the gate: ") + stops.join(QStringLiteral(", "))));
+            QVERIFY2(window.contains(item->mapRectToScene(QRectF(QPointF(), item->size()))), qPrintable(stops.last()));
+        }
+        QVERIFY2(stops.contains(QStringLiteral("Agree and continue")), qPrintable(stops.join(QStringLiteral(", "))));
+        QVERIFY(screens.screenshot(QStringLiteral("keyboard-gate-agree")));
+    }
+
     // Escape on the settings panel opened from the keyboard gives the focus back to its opener.
     void closingSettingsGivesTheFocusBack()
     {

@@ -280,7 +280,9 @@ void TestDesignRules::translucentEdgesInDark_data()
     QTest::addColumn<int>("member");
     using C = TovrinColor;
     for (C::Member m : {C::TaskCardBorder, C::SpeakerFieldBorder, C::TranscriptChipBorder, C::UnavailableCardBorder,
-                        C::TaskOwnerCardBorder, C::TaskListBorder, C::FileTimelineLine, C::TaskDivider})
+                        C::TaskOwnerCardBorder, C::TaskListBorder, C::FileTimelineLine, C::TaskDivider,
+                        C::TimelineActionBorder, C::TimelineActionIconBorder, C::TimelineInsertBorder,
+                        C::TimelineTextFieldBorder, C::MemberTaskCardBorder})
         QTest::newRow(QMetaEnum::fromType<C::Member>().valueToKey(m)) << int(m);
 }
 

@@ -117,6 +117,8 @@ Item {
             parent: Overlay.overlay
             visible: true
             modal: true
+            // The keyboard goes into the gate: Tab must not walk the window hidden under it.
+            focus: true
             closePolicy: Popup.NoAutoClose
             // The gate fills the window: its content scrolls, so its buttons stay in reach.
             x: 0
@@ -142,6 +144,7 @@ Item {
             parent: Overlay.overlay
             visible: true
             modal: true
+            focus: true
             closePolicy: Popup.NoAutoClose
             anchors.centerIn: parent
             width: 460

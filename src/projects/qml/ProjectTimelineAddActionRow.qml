@@ -25,7 +25,7 @@ AbstractButton {
         radius: 18
         color: TovrinColor.cardRaised
         border.width: 0.85
-        border.color: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b, 0.74)
+        border.color: TovrinColor.timelineActionBorder
     }
     contentItem: RowLayout { // qmllint disable deferred-property-id
         spacing: 13
@@ -35,7 +35,7 @@ AbstractButton {
             radius: 14
             color: Qt.rgba(TovrinColor.paleLime.r, TovrinColor.paleLime.g, TovrinColor.paleLime.b, 0.62)
             border.width: 0.85
-            border.color: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b, 0.58)
+            border.color: TovrinColor.timelineActionIconBorder
             TovrinIcon {
                 anchors.centerIn: parent
                 width: 19

@@ -31,7 +31,7 @@ Item {
             radius: width / 2
             color: Qt.rgba(TovrinColor.paleLime.r, TovrinColor.paleLime.g, TovrinColor.paleLime.b, 0.68)
             border.width: 0.85
-            border.color: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b, 0.78)
+            border.color: TovrinColor.timelineInsertBorder
         }
         contentItem: Item {
             TovrinIcon {

@@ -63,7 +63,7 @@ Rectangle {
             radius: 16
             color: TovrinColor.cardRaised
             border.width: 0.85
-            border.color: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b, 0.78)
+            border.color: TovrinColor.timelineTextFieldBorder
             ScrollView {
                 anchors.fill: parent
                 anchors.margins: 10

@@ -103,7 +103,7 @@ Rectangle {
                 radius: 18
                 color: TovrinColor.cardRaised
                 border.width: 0.85
-                border.color: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b, 0.74)
+                border.color: TovrinColor.memberTaskCardBorder
                 Text {
                     id: emptyText
                     anchors.centerIn: parent
@@ -134,7 +134,7 @@ Rectangle {
                             radius: 18
                             color: TovrinColor.cardRaised
                             border.width: 0.85
-                            border.color: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b, 0.74)
+                            border.color: TovrinColor.memberTaskCardBorder
                         }
                         contentItem: RowLayout {
                             spacing: 13
