@@ -56,6 +56,8 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
     m_study.setResourcesRegistry(m_deps.lectureResources);
     m_study.setTutorRouter(m_deps.tutor);
     m_study.setStudyRegistry(m_deps.lectureStudy);
+    connect(&m_activity, &ClassSeriesWorkspaceActivity::changed, this, &ClassSeriesWorkspaceModel::changed);
+    connect(&m_activity, &ClassSeriesWorkspaceActivity::loadDue, this, [this] { launch(load()); });
     connect(this, &ClassSeriesWorkspaceModel::changed, this, &ClassSeriesWorkspaceModel::refreshDerived);
     if (m_deps.notices)
         connect(m_deps.notices, &NotificationCenter::tovrinAccountChanged, this,
@@ -146,20 +148,13 @@ void ClassSeriesWorkspaceModel::setProject(const ProjectRowData &project)
 void ClassSeriesWorkspaceModel::reset()
 {
     // Work still running for the last class ends without writing here.
-    ++m_generation;
+    m_activity.reset();
     m_response.reset();
     m_lastKey.clear();
     // The host's lecture, if any, is the one the new class opens with.
     m_selected = m_hostLecture;
     m_tab = studyNotes;
-    m_busy = false;
-    m_loadWhenFree = false;
-    m_message.clear();
-    m_generating = false;
-    m_savingActionID.reset();
-    m_showLibrary = false;
-    m_libraryQuery.clear();
-    m_libraryError.clear();
+    m_library.reset();
     m_pendingCapture.reset();
     m_removeID.reset();
     m_showRemove = false;
@@ -246,27 +241,9 @@ int ClassSeriesWorkspaceModel::actionCount() const
 
 ClassSeriesWorkspaceModel::StatusKind ClassSeriesWorkspaceModel::statusKind() const
 {
-    if (!m_busy)
+    if (!busy())
         return StatusKind::NotWorking;
-    return (m_generating || !shown()) ? StatusKind::Spinner : StatusKind::Refreshing;
-}
-
-QString ClassSeriesWorkspaceModel::statusText() const
-{
-    if (!m_busy)
-        return {};
-    if (m_generating)
-        return u"Building study material…"_s;
-    if (!shown())
-        return u"Syncing class…"_s;
-    return u"Refreshing…"_s;
-}
-
-QString ClassSeriesWorkspaceModel::bannerText() const
-{
-    if (m_message.isEmpty())
-        return {};
-    return shown() ? u"Showing the last saved copy. "_s + m_message : m_message;
+    return (generating() || !shown()) ? StatusKind::Spinner : StatusKind::Refreshing;
 }
 
 QString ClassSeriesWorkspaceModel::pendingText() const
@@ -296,7 +273,7 @@ ClassSeriesWorkspaceModel::MainArea ClassSeriesWorkspaceModel::mainArea() const
         return MainArea::Exams;
     if (!c->lectures.isEmpty())
         return MainArea::Study;
-    return m_busy ? MainArea::NoArea : MainArea::NoLectures;
+    return busy() ? MainArea::NoArea : MainArea::NoLectures;
 }
 
 QStringList ClassSeriesWorkspaceModel::tabTitles() const
@@ -382,6 +359,16 @@ QCoro::Task<> ClassSeriesWorkspaceModel::requireSession()
     co_await m_account->requireSession();
 }
 
+QCoro::Task<Tasks::Attempt<void>> ClassSeriesWorkspaceModel::signedIn(quint64 round,
+                                                                      std::function<QCoro::Task<>()> step)
+{
+    Tasks::Guard guard(this);
+    const auto session = co_await guard(Tasks::attempt(requireSession()));
+    if (!session || !current(round))
+        co_return session;
+    co_return co_await guard(Tasks::attempt(step()));
+}
+
 void ClassSeriesWorkspaceModel::launch(QCoro::Task<> task)
 {
     Tasks::launch(std::move(task), this);
@@ -465,41 +452,19 @@ void ClassSeriesWorkspaceModel::onAccountChanged()
 {
     if (m_preview)
         return;
-    if (m_busy) {
-        m_loadWhenFree = true;
+    if (busy()) {
+        m_activity.loadLater();
         return;
     }
     launch(load());
-}
-
-void ClassSeriesWorkspaceModel::setBusy(bool busy)
-{
-    if (busy == m_busy)
-        return;
-    m_busy = busy;
-    emit changed();
-    // An account change that came while busy reads the class once, now.
-    if (!busy && m_loadWhenFree) {
-        m_loadWhenFree = false;
-        launch(load());
-    }
-}
-
-void ClassSeriesWorkspaceModel::setMessage(const QString &message)
-{
-    if (message == m_message)
-        return;
-    m_message = message;
-    emit changed();
 }
 
 // ---- Library --------------------------------------------------------------------------------
 
 void ClassSeriesWorkspaceModel::setShowLibrary(bool show)
 {
-    if (show == m_showLibrary)
+    if (!m_library.setShown(show))
         return;
-    m_showLibrary = show;
     emit changed();
     if (show)
         launch(loadLibrary());
@@ -507,47 +472,24 @@ void ClassSeriesWorkspaceModel::setShowLibrary(bool show)
 
 void ClassSeriesWorkspaceModel::setLibraryQuery(const QString &query)
 {
-    if (query == m_libraryQuery)
-        return;
-    m_libraryQuery = query;
-    emit changed();
+    if (m_library.setQuery(query))
+        emit changed();
 }
 
 QList<NativeSessionRecord> ClassSeriesWorkspaceModel::libraryCandidates() const
 {
-    QList<NativeSessionRecord> out;
-    if (!m_sessions)
-        return out;
-    QSet<QString> existing;
-    if (const NativeClassSeriesResponse *c = shown())
-        for (const NativeClassLecture &l : c->lectures)
-            existing.insert(l.record.id);
-    const QString me = profileId();
-    for (const NativeSessionRecord &r : m_sessions->sessions()) {
-        if (r.capturePurpose != NativeCapturePurpose::Lecture || r.sharedSession || r.sharedWithMe
-            || !r.shareStatus.isEmpty() || r.ownerUserId != me || existing.contains(r.id))
-            continue;
-        if (!m_libraryQuery.isEmpty() && !r.title.contains(m_libraryQuery, Qt::CaseInsensitive))
-            continue;
-        out.append(r);
-    }
-    return out;
+    return m_sessions ? m_library.candidates(m_sessions->sessions(), shown(), profileId()) : QList<NativeSessionRecord>();
 }
 
 ClassSeriesWorkspaceModel::LibraryOverlay ClassSeriesWorkspaceModel::libraryOverlay() const
 {
-    if (!m_libraryError.isEmpty())
+    if (!m_library.error().isEmpty())
         return LibraryOverlay::LibraryError;
     if (m_rows.libraryRowCount() > 0)
         return LibraryOverlay::NoOverlay;
     if (m_sessions && m_sessions->isLoading())
         return LibraryOverlay::LibraryLoading;
     return LibraryOverlay::LibraryEmpty;
-}
-
-QString ClassSeriesWorkspaceModel::libraryEmptyText() const
-{
-    return m_libraryQuery.isEmpty() ? u"No saved lectures"_s : u"No matches"_s;
 }
 
 void ClassSeriesWorkspaceModel::setShowRemove(bool show)
@@ -583,9 +525,9 @@ void ClassSeriesWorkspaceModel::refreshDerived()
         in.materialIsStale = l->stale;
     }
     in.canEdit = canEdit();
-    in.isGenerating = m_busy;
-    if (m_busy)
-        in.savingActionID = m_savingActionID.value_or(u"class-sync"_s);
+    in.isGenerating = busy();
+    if (busy())
+        in.savingActionID = savingActionID().value_or(u"class-sync"_s);
     in.readOnlyMessage = readOnlyLine;
     in.profileId = profileId();
     if (m_study.tab() != m_tab)
@@ -615,7 +557,7 @@ QString ClassSeriesWorkspaceModel::examCramLine() const
 void ClassSeriesWorkspaceModel::askTutor()
 {
     if (!lecture()) {
-        setMessage(u"Add a lecture to ask the class tutor."_s);
+        m_activity.setMessage(u"Add a lecture to ask the class tutor."_s);
         return;
     }
     m_tutor.setDraft(QString());
@@ -792,7 +734,7 @@ void ClassSeriesWorkspaceModel::retryLibrary()
 void ClassSeriesWorkspaceModel::askRemoveSelected()
 {
     const NativeClassLecture *l = lecture();
-    if (!l || !canRemove(*l) || m_busy)
+    if (!l || !canRemove(*l) || busy())
         return;
     m_removeID = l->record.id;
     setShowRemove(true);
@@ -807,8 +749,8 @@ void ClassSeriesWorkspaceModel::confirmRemove()
 
 void ClassSeriesWorkspaceModel::startLectureRecording()
 {
-    setMessage(QString());
-    const quint64 gen = m_generation;
+    m_activity.setMessage(QString());
+    const quint64 gen = m_activity.round();
     QPointer<ClassSeriesWorkspaceModel> self(this);
     m_commands.startRecording(
         m_project.id, ownerUserId(),
@@ -820,15 +762,15 @@ void ClassSeriesWorkspaceModel::startLectureRecording()
             if (!self || !self->current(gen))
                 return;
             if (started)
-                self->setMessage(recordingStarted);
+                self->m_activity.setMessage(recordingStarted);
             else if (startProblem)
-                self->setMessage(recordingFailed);
+                self->m_activity.setMessage(recordingFailed);
         });
 }
 
 void ClassSeriesWorkspaceModel::chooseUpload()
 {
-    const quint64 gen = m_generation;
+    const quint64 gen = m_activity.round();
     QPointer<ClassSeriesWorkspaceModel> self(this);
     m_commands.chooseFile([self, gen](const QString &path) {
         if (self && self->current(gen) && !path.isEmpty())
@@ -866,48 +808,36 @@ QCoro::Task<> ClassSeriesWorkspaceModel::open()
 
 QCoro::Task<> ClassSeriesWorkspaceModel::load(std::optional<QJsonObject> action)
 {
-    if (m_busy || m_preview)
+    if (busy() || m_preview)
         co_return;
-    const quint64 gen = m_generation;
+    const quint64 gen = m_activity.round();
     Tasks::Guard guard(this);
-    m_generating = action && action->value(u"action"_s) == QJsonValue(u"generate"_s);
-    m_savingActionID.reset();
-    if (action && action->value(u"actionId"_s).isString())
-        m_savingActionID = action->value(u"actionId"_s).toString();
-    setBusy(true);
+    m_activity.beginRead(action);
+    m_activity.setBusy(true);
     emit changed();
 
-    std::exception_ptr failure;
-    try {
-        co_await guard(requireSession());
-        if (!current(gen))
-            co_return;
+    std::optional<NativeClassSeriesResponse> reply;
+    std::exception_ptr failure = (co_await guard(signedIn(gen, [&]() -> QCoro::Task<> {
         const qint64 revision = shown() ? shown()->revision : 0;
-        NativeClassSeriesResponse reply =
-            co_await guard(m_commands.read(m_project.id, ownerUserId(), revision, action));
-        if (!current(gen))
-            co_return;
+        reply = co_await m_commands.read(m_project.id, ownerUserId(), revision, action);
+    }))).error;
+    if (!current(gen))
+        co_return;
+    if (reply) {
         setResponse(std::move(reply));
         keepSelectionValid();
-        m_message.clear();
+        m_activity.putMessage(QString());
         emit changed();
         if (action) {
-            co_await guard(refreshStores());
+            failure = (co_await guard(Tasks::attempt(refreshStores()))).error;
             if (!current(gen))
                 co_return;
         }
-    } catch (const Tasks::ObjectGone &) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
     }
-    if (!current(gen))
-        co_return;
     if (failure)
-        m_message = TovrinNativeCaptureAPI::friendly(failure);
-    m_generating = false;
-    m_savingActionID.reset();
-    setBusy(false);
+        m_activity.putMessage(TovrinNativeCaptureAPI::friendly(failure));
+    m_activity.endRead();
+    m_activity.setBusy(false);
     emit changed();
 }
 
@@ -945,31 +875,23 @@ QSet<QString> ClassSeriesWorkspaceModel::showAdding(const QStringList &sessionId
 
 QCoro::Task<> ClassSeriesWorkspaceModel::attach(QStringList sessionIds)
 {
-    if (m_busy || !canEdit() || m_preview)
+    if (busy() || !canEdit() || m_preview)
         co_return;
-    const quint64 gen = m_generation;
+    const quint64 gen = m_activity.round();
     Tasks::Guard guard(this);
-    setBusy(true);
+    m_activity.setBusy(true);
     const QString first = sessionIds.value(0);
     const QSet<QString> added = showAdding(sessionIds);
     if (!added.isEmpty()) {
-        m_showLibrary = false;
+        m_library.setShown(false);
         setSelected(first);
         m_tab = studyNotes;
-        m_message.clear();
+        m_activity.putMessage(QString());
         emit changed();
     }
-    std::exception_ptr failure;
-    try {
-        co_await guard(requireSession());
-        if (!current(gen))
-            co_return;
-        co_await guard(m_commands.attach(sessionIds, m_project.id, ownerUserId()));
-    } catch (const Tasks::ObjectGone &) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const std::exception_ptr failure =
+        (co_await guard(signedIn(gen, [&] { return m_commands.attach(sessionIds, m_project.id, ownerUserId()); })))
+            .error;
     if (!current(gen))
         co_return;
     if (failure) {
@@ -981,17 +903,15 @@ QCoro::Task<> ClassSeriesWorkspaceModel::attach(QStringList sessionIds)
             if (added.contains(m_selected))
                 setSelected(firstLectureId(back));
         }
-        m_message = TovrinNativeCaptureAPI::friendly(failure);
-        m_libraryError = m_message;
-        setBusy(false);
-        emit changed();
+        m_library.setError(TovrinNativeCaptureAPI::friendly(failure));
+        m_activity.fail(m_library.error());
         co_return;
     }
     m_pendingCapture.reset();
-    m_showLibrary = false;
+    m_library.setShown(false);
     setSelected(first);
     m_tab = studyNotes;
-    m_message.clear();
+    m_activity.putMessage(QString());
     emit changed();
     if (m_classes)
         m_classes->moved(QSet<QString>(sessionIds.cbegin(), sessionIds.cend()), m_project.id);
@@ -1002,95 +922,75 @@ QCoro::Task<> ClassSeriesWorkspaceModel::attach(QStringList sessionIds)
     co_await guard(refreshStores());
     if (!current(gen))
         co_return;
-    setBusy(false);
+    m_activity.setBusy(false);
 }
 
 QCoro::Task<> ClassSeriesWorkspaceModel::remove(QString sessionId)
 {
-    if (m_busy || m_preview)
+    if (busy() || m_preview)
         co_return;
-    const NativeClassSeriesResponse *c = shown();
     const NativeClassLecture *found = nullptr;
-    if (c)
+    if (const NativeClassSeriesResponse *c = shown())
         for (const NativeClassLecture &l : c->lectures)
             if (l.record.id == sessionId)
                 found = &l;
     if (found ? !canRemove(*found) : !canManage())
         co_return;
-    const quint64 gen = m_generation;
+    const quint64 gen = m_activity.round();
     Tasks::Guard guard(this);
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await guard(requireSession());
-        if (!current(gen))
-            co_return;
-        co_await guard(m_commands.remove(m_project.id, ownerUserId(), sessionId));
-    } catch (const Tasks::ObjectGone &) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    m_activity.setBusy(true);
+    const std::exception_ptr failure =
+        (co_await guard(signedIn(gen, [&] { return m_commands.remove(m_project.id, ownerUserId(), sessionId); })))
+            .error;
     if (!current(gen))
         co_return;
     if (failure) {
-        m_message = TovrinNativeCaptureAPI::friendly(failure);
-        setBusy(false);
-        emit changed();
+        m_activity.fail(failure);
         co_return;
     }
     emit playbackStopRequested();
-    setMessage(removedText);
+    m_activity.setMessage(removedText);
     const auto read = co_await guard(Tasks::attempt(readClass()));
     if (!current(gen))
         co_return;
     if (!read) {
-        m_message = TovrinNativeCaptureAPI::friendly(read.error);
-        setBusy(false);
-        emit changed();
+        m_activity.fail(read.error);
         co_return;
     }
     co_await guard(refreshStores());
     if (!current(gen))
         co_return;
-    setBusy(false);
+    m_activity.setBusy(false);
 }
 
 QCoro::Task<> ClassSeriesWorkspaceModel::upload(QString path)
 {
-    if (m_busy || !canEdit() || m_preview)
+    if (busy() || !canEdit() || m_preview)
         co_return;
-    const quint64 gen = m_generation;
+    const quint64 gen = m_activity.round();
     Tasks::Guard guard(this);
-    setBusy(true);
+    m_activity.setBusy(true);
     std::optional<NativeCaptureResult> result;
-    std::exception_ptr failure;
-    try {
-        const double duration = co_await guard(m_commands.durationMs(path));
-        co_await guard(requireSession());
-        if (!current(gen))
-            co_return;
-        result = co_await guard(m_commands.upload(path, duration));
-    } catch (const Tasks::ObjectGone &) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const auto duration = co_await guard(Tasks::attempt(m_commands.durationMs(path)));
+    std::exception_ptr failure = duration.error;
+    if (!failure)
+        failure = (co_await guard(signedIn(gen, [&]() -> QCoro::Task<> {
+                      result = co_await m_commands.upload(path, *duration.value);
+                  }))).error;
     if (!current(gen))
         co_return;
     if (failure) {
         const auto captureError = Tasks::errorAs<NativeCaptureError>(failure);
-        m_message = captureError && captureError->kind() == NativeCaptureError::Kind::queuedForUpload
-            ? keptOnComputer
-            : TovrinNativeCaptureAPI::friendly(failure);
-        setBusy(false);
-        emit changed();
+        if (captureError && captureError->kind() == NativeCaptureError::Kind::queuedForUpload)
+            m_activity.fail(keptOnComputer);
+        else
+            m_activity.fail(failure);
         co_return;
     }
     if (m_sessions)
         m_sessions->upsertCapture(result->session, result->statusText());
     m_pendingCapture = result;
-    setBusy(false);
+    m_activity.setBusy(false);
     emit changed();
     QStringList ids;
     ids << result->id;
@@ -1099,9 +999,9 @@ QCoro::Task<> ClassSeriesWorkspaceModel::upload(QString path)
 
 QCoro::Task<> ClassSeriesWorkspaceModel::recordedLectureJoined(QString sessionId)
 {
-    const quint64 gen = m_generation;
+    const quint64 gen = m_activity.round();
     Tasks::Guard guard(this);
-    setMessage(QString());
+    m_activity.setMessage(QString());
     co_await guard(Tasks::attempt(readClass()));
     if (!current(gen))
         co_return;
@@ -1115,7 +1015,7 @@ QCoro::Task<> ClassSeriesWorkspaceModel::recordedLectureJoined(QString sessionId
 
 QCoro::Task<> ClassSeriesWorkspaceModel::readClass()
 {
-    const quint64 gen = m_generation;
+    const quint64 gen = m_activity.round();
     Tasks::Guard guard(this);
     NativeClassSeriesResponse reply = co_await guard(m_commands.read(m_project.id, ownerUserId(), 0, std::nullopt));
     if (!current(gen))
@@ -1134,19 +1034,19 @@ QCoro::Task<> ClassSeriesWorkspaceModel::refreshStores()
 
 QCoro::Task<> ClassSeriesWorkspaceModel::loadLibrary()
 {
-    const quint64 gen = m_generation;
+    const quint64 gen = m_activity.round();
     Tasks::Guard guard(this);
     const auto session = co_await guard(Tasks::attempt(requireSession()));
     if (!current(gen))
         co_return;
     if (!session) {
-        m_libraryError = TovrinNativeCaptureAPI::friendly(session.error);
+        m_library.setError(TovrinNativeCaptureAPI::friendly(session.error));
         emit changed();
         co_return;
     }
     co_await guard(m_commands.reloadSessions());
     if (!current(gen))
         co_return;
-    m_libraryError = m_sessions ? m_sessions->lastLoadError() : QString();
+    m_library.setError(m_sessions ? m_sessions->lastLoadError() : QString());
     emit changed();
 }

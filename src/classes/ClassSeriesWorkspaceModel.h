@@ -1,7 +1,9 @@
 #pragma once
 
 #include "backend/models/NativeCaptureUploadJob.h"
+#include "classes/ClassSeriesWorkspaceActivity.h"
 #include "classes/ClassSeriesWorkspaceCommands.h"
+#include "classes/ClassSeriesWorkspaceLibrary.h"
 #include "classes/ClassSeriesWorkspaceRows.h"
 #include "classes/ClassSeriesWorkspaceTutor.h"
 #include "backend/models/NativeSessionRecord.h"
@@ -9,6 +11,7 @@
 #include "classes/LectureStudyViewModel.h"
 #include "backend/classes/NativeClassSeries.h"
 #include "design/TranscriptTime.h"
+#include "platform/Tasks.h"
 #include "backend/projects/ProjectRecords.h"
 
 #include <QCoroTask>
@@ -192,14 +195,14 @@ public:
     bool canRemove(const NativeClassLecture &lecture) const;
     const NativeClassLecture *lecture() const;
     int actionCount() const;
-    bool busy() const { return m_busy; }
-    bool loadWhenFree() const { return m_loadWhenFree; }
-    bool generating() const { return m_generating; }
-    std::optional<QString> savingActionID() const { return m_savingActionID; }
+    bool busy() const { return m_activity.busy(); }
+    bool loadWhenFree() const { return m_activity.loadWhenFree(); }
+    bool generating() const { return m_activity.generating(); }
+    std::optional<QString> savingActionID() const { return m_activity.savingActionID(); }
     StatusKind statusKind() const;
-    QString statusText() const;
-    QString message() const { return m_message; }
-    QString bannerText() const;
+    QString statusText() const { return m_activity.statusText(hasClass()); }
+    QString message() const { return m_activity.message(); }
+    QString bannerText() const { return m_activity.bannerText(hasClass()); }
     const std::optional<NativeCaptureResult> &pendingCapture() const { return m_pendingCapture; }
     bool hasPendingCapture() const { return m_pendingCapture.has_value(); }
     QString pendingText() const;
@@ -253,16 +256,16 @@ public:
     MacLectureMaterialsPanelModel *tutorMaterials() const { return m_tutor.materials(); }
 
     // ---- Library ----
-    bool showLibrary() const { return m_showLibrary; }
+    bool showLibrary() const { return m_library.shown(); }
     void setShowLibrary(bool show);
-    QString libraryQuery() const { return m_libraryQuery; }
+    QString libraryQuery() const { return m_library.query(); }
     void setLibraryQuery(const QString &query);
-    QString libraryError() const { return m_libraryError; }
+    QString libraryError() const { return m_library.error(); }
     QList<NativeSessionRecord> libraryCandidates() const;
     QAbstractItemModel *libraryRows() { return m_rows.libraryRows(); }
     LibraryOverlay libraryOverlay() const;
-    QString libraryEmptyText() const;
-    bool libraryRowsEnabled() const { return !m_busy && m_libraryError.isEmpty(); }
+    QString libraryEmptyText() const { return m_library.emptyText(); }
+    bool libraryRowsEnabled() const { return !busy() && m_library.error().isEmpty(); }
 
     bool showRemove() const { return m_showRemove; }
     void setShowRemove(bool show);
@@ -341,16 +344,17 @@ private:
     void adoptFromStore();
     void onAccountChanged();
     void takeAddRequest();
-    void setBusy(bool busy);
-    void setMessage(const QString &message);
     void refreshDerived();
     // Points the tutor at the chosen lecture; one that opens the chat carries its question.
     void handTutorUp(bool opens) { m_tutor.handUp(lecture(), opens); }
     void launch(QCoro::Task<> task);
     QCoro::Task<> requireSession();
+    // Runs `step` once the account has a session, unless the page moved on meanwhile; the
+    // failure it ended with (none: it went through, or the page moved on before it began).
+    QCoro::Task<Tasks::Attempt<void>> signedIn(quint64 round, std::function<QCoro::Task<>()> step);
     QString profileId() const;
-    // Whether a task begun for `generation` still speaks for the page.
-    bool current(quint64 generation) const { return generation == m_generation; }
+    // Whether a task begun in `round` still speaks for the page.
+    bool current(quint64 round) const { return m_activity.current(round); }
 
     Dependencies m_deps;
     QPointer<AccountSession> m_account;
@@ -358,20 +362,13 @@ private:
     QPointer<MacClassLectures> m_classes;
     ProjectRowData m_project;
     std::optional<NativeClassSeriesResponse> m_preview;
-    quint64 m_generation = 0;
 
     std::optional<NativeClassSeriesResponse> m_response;
     QString m_selected;
     QString m_hostLecture; // the lecture the host asked for last
     QString m_tab;
-    bool m_busy = false;
-    bool m_loadWhenFree = false;
-    QString m_message;
-    bool m_generating = false;
-    std::optional<QString> m_savingActionID;
-    bool m_showLibrary = false;
-    QString m_libraryQuery;
-    QString m_libraryError;
+    ClassSeriesWorkspaceActivity m_activity;
+    ClassSeriesWorkspaceLibrary m_library;
     std::optional<NativeCaptureResult> m_pendingCapture;
     std::optional<QString> m_removeID;
     bool m_showRemove = false;
