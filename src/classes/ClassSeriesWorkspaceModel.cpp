@@ -17,22 +17,6 @@
 using namespace Qt::StringLiterals;
 using namespace ClassWorkspacePage;
 
-const QStringList &ClassSeriesWorkspaceModel::tabs()
-{
-    static const QStringList list{studyNotes, u"Exam hints"_s, u"Practice"_s, u"Flashcards"_s, lectureActionsTab,
-                                  transcriptTab};
-    return list;
-}
-
-QString ClassSeriesWorkspaceModel::tabTitle(const QString &tab)
-{
-    if (tab == studyNotes)
-        return u"Notes"_s;
-    if (tab == lectureActionsTab)
-        return u"Tasks"_s;
-    return tab;
-}
-
 ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectRowData project,
                                                      std::optional<NativeClassSeriesResponse> preview,
                                                      QObject *parent)
@@ -43,8 +27,7 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
     , m_classes(m_deps.classes)
     , m_project(std::move(project))
     , m_preview(std::move(preview))
-    , m_tab(studyNotes)
-    , m_playbackTab(studyNotes)
+    , m_focus([this] { return shown(); })
     , m_commands(std::move(m_deps.services), m_deps.client, m_deps.account, m_deps.sessions)
     , m_rows({m_commands.services().rowDate, m_commands.services().rowShortDate, m_commands.services().rowFullDate})
     , m_tutor({m_deps.account, m_deps.notices, m_deps.lectureResources, m_deps.lectureMaterials})
@@ -57,6 +40,13 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
     m_study.setTutorRouter(m_deps.tutor);
     m_study.setStudyRegistry(m_deps.lectureStudy);
     connect(&m_activity, &ClassSeriesWorkspaceActivity::changed, this, &ClassSeriesWorkspaceModel::changed);
+    connect(&m_focus, &ClassSeriesWorkspaceFocus::changed, this, &ClassSeriesWorkspaceModel::changed);
+    connect(&m_focus, &ClassSeriesWorkspaceFocus::selectedChanged, this, &ClassSeriesWorkspaceModel::selectedChanged);
+    connect(&m_focus, &ClassSeriesWorkspaceFocus::showingExamsChanged, this,
+            &ClassSeriesWorkspaceModel::showingExamsChanged);
+    connect(&m_focus, &ClassSeriesWorkspaceFocus::playbackStopRequested, this,
+            &ClassSeriesWorkspaceModel::playbackStopRequested);
+    connect(&m_focus, &ClassSeriesWorkspaceFocus::lectureChanged, this, [this] { handTutorUp(false); });
     connect(&m_activity, &ClassSeriesWorkspaceActivity::loadDue, this, [this] { launch(load()); });
     connect(this, &ClassSeriesWorkspaceModel::changed, this, &ClassSeriesWorkspaceModel::refreshDerived);
     if (m_deps.notices)
@@ -96,13 +86,7 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
                 if (const NativeClassLecture *l = lecture())
                     launch(load(ClassSeriesWorkspaceCommands::completeAction(l->record.id, action.id, !action.done)));
             });
-    connect(&m_study, &LectureStudyViewModel::sourceRequested, this, [this](const QString &text) {
-        if (const NativeClassLecture *l = lecture()) {
-            m_sourceQuery = lectureSourceQuery(l->record, text);
-            setTab(transcriptTab);
-            emit changed();
-        }
-    });
+    connect(&m_study, &LectureStudyViewModel::sourceRequested, &m_focus, &ClassSeriesWorkspaceFocus::showSource);
     connect(&m_study, &LectureStudyViewModel::askRequested, this, [this](const QString &text) {
         if (!lecture())
             return;
@@ -151,20 +135,13 @@ void ClassSeriesWorkspaceModel::reset()
     m_activity.reset();
     m_response.reset();
     m_lastKey.clear();
-    // The host's lecture, if any, is the one the new class opens with.
-    m_selected = m_hostLecture;
-    m_tab = studyNotes;
+    const bool wasExams = m_focus.reset();
     m_library.reset();
     m_pendingCapture.reset();
     m_removeID.reset();
     m_showRemove = false;
-    m_sourceQuery.reset();
-    m_transcriptJump.reset();
-    emit playbackStopRequested();
     m_allActions = false;
     m_showMembers = false;
-    const bool wasExams = m_page == Page::examHints;
-    m_page = Page::lectures;
     m_tutor.reset();
     if (wasExams)
         emit showingExamsChanged(false);
@@ -218,13 +195,7 @@ bool ClassSeriesWorkspaceModel::canRemove(const NativeClassLecture &lecture) con
 
 const NativeClassLecture *ClassSeriesWorkspaceModel::lecture() const
 {
-    const NativeClassSeriesResponse *c = shown();
-    if (!c)
-        return nullptr;
-    for (const NativeClassLecture &l : c->lectures)
-        if (l.record.id == m_selected)
-            return &l;
-    return nullptr;
+    return m_focus.lecture();
 }
 
 int ClassSeriesWorkspaceModel::actionCount() const
@@ -254,16 +225,6 @@ QString ClassSeriesWorkspaceModel::pendingText() const
         + u" is saved in Personal Sessions. Its class link still needs to be confirmed."_s;
 }
 
-void ClassSeriesWorkspaceModel::setShowingExams(bool exams)
-{
-    const Page page = exams ? Page::examHints : Page::lectures;
-    if (page == m_page)
-        return;
-    m_page = page;
-    emit showingExamsChanged(exams);
-    emit changed();
-}
-
 ClassSeriesWorkspaceModel::MainArea ClassSeriesWorkspaceModel::mainArea() const
 {
     const NativeClassSeriesResponse *c = shown();
@@ -282,20 +243,6 @@ QStringList ClassSeriesWorkspaceModel::tabTitles() const
     for (const QString &t : tabs())
         titles << tabTitle(t);
     return titles;
-}
-
-void ClassSeriesWorkspaceModel::setTabIndex(int index)
-{
-    if (index >= 0 && index < tabs().size())
-        setTab(tabs().at(index));
-}
-
-void ClassSeriesWorkspaceModel::setTab(const QString &tab)
-{
-    if (!tabs().contains(tab) || tab == m_tab)
-        return;
-    m_tab = tab;
-    emit changed();
 }
 
 QString ClassSeriesWorkspaceModel::lectureTitle() const
@@ -372,30 +319,6 @@ QCoro::Task<Tasks::Attempt<void>> ClassSeriesWorkspaceModel::signedIn(quint64 ro
 void ClassSeriesWorkspaceModel::launch(QCoro::Task<> task)
 {
     Tasks::launch(std::move(task), this);
-}
-
-void ClassSeriesWorkspaceModel::setSelected(const QString &id)
-{
-    if (id == m_selected)
-        return;
-    const QString before = lecture() ? lecture()->record.id : QString();
-    m_selected = id;
-    emit playbackStopRequested();
-    emit selectedChanged(id);
-    const QString after = lecture() ? lecture()->record.id : QString();
-    if (before != after)
-        handTutorUp(false);
-}
-
-void ClassSeriesWorkspaceModel::keepSelectionValid()
-{
-    const NativeClassSeriesResponse *c = shown();
-    if (!c) {
-        setSelected(QString());
-        return;
-    }
-    if (!hasLectureWithId(*c, m_selected))
-        setSelected(firstLectureId(*c));
 }
 
 void ClassSeriesWorkspaceModel::setResponse(std::optional<NativeClassSeriesResponse> response)
@@ -512,12 +435,7 @@ void ClassSeriesWorkspaceModel::setShowMembers(bool show)
 
 void ClassSeriesWorkspaceModel::refreshDerived()
 {
-    // Leaving the transcript tab ends its playback.
-    if (m_tab != m_playbackTab) {
-        m_playbackTab = m_tab;
-        if (m_tab != transcriptTab)
-            emit playbackStopRequested();
-    }
+    m_focus.followPlayback();
     // The study view of the chosen lecture.
     LectureStudyViewModel::Inputs in;
     if (const NativeClassLecture *l = lecture()) {
@@ -530,8 +448,8 @@ void ClassSeriesWorkspaceModel::refreshDerived()
         in.savingActionID = savingActionID().value_or(u"class-sync"_s);
     in.readOnlyMessage = readOnlyLine;
     in.profileId = profileId();
-    if (m_study.tab() != m_tab)
-        m_study.setTab(m_tab);
+    if (m_study.tab() != tab())
+        m_study.setTab(tab());
     m_study.setInputs(in);
 
     m_rows.rebuild(shown(), libraryCandidates(), Clock::shared().now());
@@ -575,52 +493,6 @@ void ClassSeriesWorkspaceModel::learn(const QString &start)
     request.mode = TutorStudyRequest::Mode::cram;
     request.start = start;
     router.setRequest(request);
-}
-
-void ClassSeriesWorkspaceModel::openMoment(const QString &lectureId, const QString &text)
-{
-    const NativeClassSeriesResponse *c = shown();
-    if (!c)
-        return;
-    for (const NativeClassLecture &l : c->lectures) {
-        if (l.record.id != lectureId)
-            continue;
-        setShowingExams(false);
-        setSelected(lectureId);
-        m_sourceQuery = lectureSourceQuery(l.record, text);
-        m_tab = transcriptTab;
-        emit changed();
-        return;
-    }
-}
-
-void ClassSeriesWorkspaceModel::transcriptJumpRequested(const TranscriptJump &jump)
-{
-    const NativeClassSeriesResponse *c = shown();
-    if (!c || !hasLectureWithId(*c, jump.sessionId))
-        return;
-    setShowingExams(false);
-    setSelected(jump.sessionId);
-    m_sourceQuery.reset();
-    m_transcriptJump = jump;
-    m_tab = transcriptTab;
-    emit changed();
-}
-
-void ClassSeriesWorkspaceModel::openLecture(const QString &sessionId)
-{
-    m_hostLecture = sessionId;
-    const NativeClassSeriesResponse *c = shown();
-    if (sessionId.isEmpty() || sessionId == m_selected || !c || !hasLectureWithId(*c, sessionId)) {
-        // Before the class is shown the request is kept as the selection to open with.
-        if (!c && !sessionId.isEmpty())
-            m_selected = sessionId;
-        return;
-    }
-    m_sourceQuery.reset();
-    setSelected(sessionId);
-    m_tab = studyNotes;
-    emit changed();
 }
 
 void ClassSeriesWorkspaceModel::openOriginalSession()
@@ -885,7 +757,7 @@ QCoro::Task<> ClassSeriesWorkspaceModel::attach(QStringList sessionIds)
     if (!added.isEmpty()) {
         m_library.setShown(false);
         setSelected(first);
-        m_tab = studyNotes;
+        m_focus.putTab(studyNotes);
         m_activity.putMessage(QString());
         emit changed();
     }
@@ -900,7 +772,7 @@ QCoro::Task<> ClassSeriesWorkspaceModel::attach(QStringList sessionIds)
             NativeClassSeriesResponse back = *m_response;
             back.lectures.removeIf([&](const NativeClassLecture &l) { return added.contains(l.record.id); });
             setResponse(back);
-            if (added.contains(m_selected))
+            if (added.contains(selected()))
                 setSelected(firstLectureId(back));
         }
         m_library.setError(TovrinNativeCaptureAPI::friendly(failure));
@@ -910,7 +782,7 @@ QCoro::Task<> ClassSeriesWorkspaceModel::attach(QStringList sessionIds)
     m_pendingCapture.reset();
     m_library.setShown(false);
     setSelected(first);
-    m_tab = studyNotes;
+    m_focus.putTab(studyNotes);
     m_activity.putMessage(QString());
     emit changed();
     if (m_classes)
@@ -1007,7 +879,7 @@ QCoro::Task<> ClassSeriesWorkspaceModel::recordedLectureJoined(QString sessionId
         co_return;
     if (m_response && hasLectureWithId(*m_response, sessionId)) {
         setSelected(sessionId);
-        m_tab = studyNotes;
+        m_focus.putTab(studyNotes);
         emit changed();
     }
     co_await guard(refreshStores());
