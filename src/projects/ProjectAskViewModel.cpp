@@ -11,16 +11,13 @@
 #include "backend/projects/ProjectCloudStore.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "chat/ChatAttachmentImport.h"
-#include "chat/NativeChatAttachmentStore.h"
 #include "design/TextLengthGuard.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
 #include "projects/ProjectAskContext.h"
 #include "projects/ProjectScreenContext.h"
-#include "projects/TeammateAskMembers.h"
 
 #include <QCoroSignal>
-#include <QCoroTimer>
 #include <QUuid>
 
 using namespace Qt::Literals::StringLiterals;
