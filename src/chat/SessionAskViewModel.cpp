@@ -18,40 +18,14 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-SessionAskViewModel::Services defaultServices(SessionAskViewModel::Services s)
-{
-    if (!s.stream)
-        s.stream = ChatAnswerStream::backendStream();
-    if (!s.loadSessionMessages)
-        s.loadSessionMessages = &ChatClient::loadSessionChat;
-    if (!s.saveSessionMessages)
-        s.saveSessionMessages = &ChatClient::saveSessionChat;
-    if (!s.loadProjectMessages)
-        s.loadProjectMessages = &ChatClient::loadClassChat;
-    if (!s.clearProjectMessages)
-        s.clearProjectMessages = &ChatClient::clearClassChat;
-    if (!s.loadPrivateMessages)
-        s.loadPrivateMessages = &ChatClient::loadPrivateChat;
-    if (!s.savePrivateMessages)
-        s.savePrivateMessages = &ChatClient::savePrivateChat;
-    if (!s.clearPrivateMessages)
-        s.clearPrivateMessages = &ChatClient::clearPrivateChat;
-    if (!s.clearAttachments)
-        s.clearAttachments = &NativeChatAttachmentStore::clear;
-    return s;
-}
-
-} // namespace
-
 SessionAskViewModel::SessionAskViewModel(SessionRowData session, QString initialDraft,
                                          std::optional<NativeClassTutorContext> classContext, Dependencies deps,
                                          QObject *parent)
     : QObject(parent), m_deps(std::move(deps)), m_session(std::move(session)), m_classContext(std::move(classContext)),
+      m_history(this, m_deps.services, m_deps.sessions, m_deps.deviceCache, m_session, m_classContext),
       m_draft(std::move(initialDraft)), m_chat(rowMaker(), {}, this)
 {
-    m_deps.services = defaultServices(std::move(m_deps.services));
+    m_deps.services = Services::withDefaults(std::move(m_deps.services));
     relayConversation();
     setUp();
 }
@@ -382,32 +356,12 @@ QList<AskChatMessage> SessionAskViewModel::persistedMessages() const
     return out;
 }
 
-QString SessionAskViewModel::sharedChatScope() const
+QList<NativeChatMessageRecord> SessionAskViewModel::persistedRecords() const
 {
-    const QString owner = m_session.nativeSession ? m_session.nativeSession->ownerUserId : QString();
-    return u"shared-session:"_s + owner + u":"_s + m_session.id;
-}
-
-QString SessionAskViewModel::deviceChatKey(const QString &userId) const
-{
-    return u"tovrin.sharedSessionChat."_s + userId + u"."_s + m_session.id;
-}
-
-bool SessionAskViewModel::isSomeoneElsesSession(const QString &userId) const
-{
-    if (m_classContext || !m_session.nativeSession)
-        return false;
-    const QString owner = m_session.nativeSession->ownerUserId;
-    return !owner.isEmpty() && owner != userId;
-}
-
-NativeChatProject SessionAskViewModel::classProject() const
-{
-    NativeChatProject project;
-    project.id = m_classContext->project.id;
-    if (m_classContext->project.cloud)
-        project.workspaceId = m_classContext->project.cloud->workspaceId;
-    return project;
+    QList<NativeChatMessageRecord> records;
+    for (const AskChatMessage &m : persistedMessages())
+        records.append(m.record());
+    return records;
 }
 
 void SessionAskViewModel::refreshGreeting(const QString &title)
@@ -637,18 +591,9 @@ QCoro::Task<> SessionAskViewModel::requestAnswer(QString question, QList<ChatAtt
 // chat about someone else's session), saving it after each answer, clearing it, and syncing again.
 namespace {
 
-constexpr qsizetype deviceCopyLimit = 200;
-
 const QString savedElsewhere = u"Chat saved on this computer, but it could not sync. It will try again."_s;
 const QString notCleared = u"Chat could not be cleared. Your saved conversation is still here."_s;
 const QString loadFirst = u"Load saved chat before syncing this conversation."_s;
-
-QList<NativeChatMessageRecord> lastOf(QList<NativeChatMessageRecord> records, qsizetype limit)
-{
-    if (records.size() > limit)
-        records = records.mid(records.size() - limit);
-    return records;
-}
 
 } // namespace
 
@@ -691,16 +636,7 @@ QCoro::Task<> SessionAskViewModel::runLoad()
         co_return;
     }
 
-    Tasks::Attempt<QList<NativeChatMessageRecord>> loaded;
-    if (m_classContext) {
-        loaded = co_await guard(
-            Tasks::attempt(m_deps.services.loadProjectMessages(m_classContext->project.id, grant, userId)));
-    } else if (isSomeoneElsesSession(userId)) {
-        loaded.value = co_await guard(loadAccountChat(grant, userId));
-    } else {
-        const QString owner = m_session.nativeSession ? m_session.nativeSession->ownerUserId : QString();
-        loaded = co_await guard(Tasks::attempt(m_deps.services.loadSessionMessages(m_session.id, grant, owner)));
-    }
+    const auto loaded = co_await guard(m_history.load(grant, userId));
     if (!loaded) {
         setSyncMessage(u"Chat history could not load: "_s + TovrinNativeCaptureAPI::friendly(loaded.error));
         co_return;
@@ -728,66 +664,6 @@ QCoro::Task<> SessionAskViewModel::runLoad()
     m_chat.setMessages(std::move(messages));
 }
 
-DeviceListCache SessionAskViewModel::deviceCache() const
-{
-    return m_deps.deviceCache ? *m_deps.deviceCache : DeviceListCache::shared();
-}
-
-QList<NativeChatMessageRecord> SessionAskViewModel::loadDeviceChat(const QString &userId) const
-{
-    const auto bytes = deviceCache().read(deviceChatKey(userId));
-    if (!bytes)
-        return {};
-    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
-    if (!document.isArray())
-        return {};
-    QList<NativeChatMessageRecord> records;
-    for (const QJsonValue &value : document.array()) {
-        if (!value.isObject())
-            return {};
-        auto record = NativeChatMessageRecord::fromStored(value.toObject());
-        if (!record)
-            return {};
-        records.append(*record);
-    }
-    return records;
-}
-
-void SessionAskViewModel::saveDeviceChat(QList<NativeChatMessageRecord> records, const QString &userId) const
-{
-    QJsonArray array;
-    for (const NativeChatMessageRecord &r : lastOf(std::move(records), deviceCopyLimit))
-        array.append(r.toStored());
-    deviceCache().write(QJsonDocument(array).toJson(QJsonDocument::Compact), deviceChatKey(userId));
-}
-
-QCoro::Task<QList<NativeChatMessageRecord>> SessionAskViewModel::loadAccountChat(AccountGrant grant, QString userId)
-{
-    Tasks::Guard guard(this);
-    const QList<NativeChatMessageRecord> device = loadDeviceChat(userId);
-    const QString scope = sharedChatScope();
-    auto server = co_await guard(Tasks::attempt(m_deps.services.loadPrivateMessages(scope, grant, userId)));
-    if (!server)
-        co_return device;
-
-    QSet<QString> serverIDs;
-    for (const NativeChatMessageRecord &r : *server.value)
-        serverIDs.insert(r.id);
-    QList<NativeChatMessageRecord> deviceOnly;
-    for (const NativeChatMessageRecord &r : device)
-        if (!serverIDs.contains(r.id))
-            deviceOnly.append(r);
-
-    QList<NativeChatMessageRecord> result = *server.value + deviceOnly;
-    std::stable_sort(result.begin(), result.end(), [](const NativeChatMessageRecord &a, const NativeChatMessageRecord &b) {
-        return a.createdAt < b.createdAt;
-    });
-    saveDeviceChat(result, userId);
-    if (!deviceOnly.isEmpty())
-        co_await guard(Tasks::attempt(m_deps.services.savePrivateMessages(deviceOnly, scope, grant, userId)));
-    co_return result;
-}
-
 QCoro::Task<> SessionAskViewModel::saveHistory(AccountGrant grant, QString userId)
 {
     if (!m_didLoadSavedHistory) {
@@ -795,33 +671,8 @@ QCoro::Task<> SessionAskViewModel::saveHistory(AccountGrant grant, QString userI
         co_return;
     }
     Tasks::Guard guard(this);
-    QList<NativeChatMessageRecord> records;
-    for (const AskChatMessage &m : persistedMessages())
-        records.append(m.record());
-
-    Tasks::Attempt<void> saved;
-    if (m_classContext) {
-        if (m_deps.services.saveProjectMessages)
-            saved = co_await guard(Tasks::attempt(
-                m_deps.services.saveProjectMessages(records, m_classContext->project.id, grant, userId)));
-        else
-            saved = co_await guard(
-                Tasks::attempt(ChatClient::saveClassChat(records, classProject(), grant, userId)));
-    } else if (isSomeoneElsesSession(userId)) {
-        saveDeviceChat(records, userId);
-        saved = co_await guard(
-            Tasks::attempt(m_deps.services.savePrivateMessages(records, sharedChatScope(), grant, userId)));
-    } else {
-        saved = co_await guard(Tasks::attempt(m_deps.services.saveSessionMessages(records, m_session.id, grant, userId)));
-        if (saved && m_deps.sessions) {
-            if (const NativeSessionRecord *record = m_deps.sessions->session(m_session.id)) {
-                QList<NativeChatMessageRecord> now;
-                for (const AskChatMessage &m : persistedMessages())
-                    now.append(m.record());
-                m_deps.sessions->upsert(record->withChat(now));
-            }
-        }
-    }
+    const bool saved =
+        co_await guard(m_history.save(persistedRecords(), grant, userId, [this] { return persistedRecords(); }));
     setSyncMessage(saved ? QString() : savedElsewhere);
 }
 
@@ -848,21 +699,7 @@ QCoro::Task<> SessionAskViewModel::clearHistory(AccountGrant grant, QString user
     m_chat.setMessages({greetingMessage()});
 
     const bool privateChat = !m_classContext && isSomeoneElsesSession(userId);
-    Tasks::Attempt<void> cleared;
-    if (m_classContext) {
-        cleared = co_await guard(
-            Tasks::attempt(m_deps.services.clearProjectMessages(m_classContext->project.id, grant, userId)));
-    } else if (privateChat) {
-        saveDeviceChat({}, userId);
-        cleared = co_await guard(Tasks::attempt(m_deps.services.clearPrivateMessages(sharedChatScope(), grant, userId)));
-    } else {
-        cleared = co_await guard(Tasks::attempt(m_deps.services.saveSessionMessages({}, m_session.id, grant, userId)));
-        if (cleared && m_deps.sessions) {
-            if (const NativeSessionRecord *record = m_deps.sessions->session(m_session.id))
-                m_deps.sessions->upsert(record->withChat({}));
-        }
-    }
-
+    const bool cleared = co_await guard(m_history.clear(grant, userId));
     if (cleared) {
         co_await guard(m_deps.services.clearAttachments(attachmentScope(), attachmentScopeId(), grant));
         setRequestError(QString());
@@ -874,12 +711,8 @@ QCoro::Task<> SessionAskViewModel::clearHistory(AccountGrant grant, QString user
     m_chat.setMessages(setAside);
     // The device copy was emptied first: the conversation comes back there too, or device-only
     // messages would be lost at the next load.
-    if (privateChat) {
-        QList<NativeChatMessageRecord> records;
-        for (const AskChatMessage &m : persistedMessages())
-            records.append(m.record());
-        saveDeviceChat(records, userId);
-    }
+    if (privateChat)
+        m_history.keepOnDevice(persistedRecords(), userId);
     setSyncMessage(notCleared);
     setClearing(false);
 }

@@ -10,6 +10,8 @@
 #include "chat/NativeClassTutorContext.h"
 #include "chat/AskConversation.h"
 #include "chat/AskChatMessage.h"
+#include "chat/SessionAskHistory.h"
+#include "chat/SessionAskServices.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -92,33 +94,11 @@ class SessionAskViewModel : public QObject, public AskAttachTarget
     Q_PROPERTY(QString attachProblems READ attachProblems NOTIFY attachProblemsChanged)
 
 public:
-    using StreamCall = ChatAnswerStream::StreamCall;
-    // Each call carries the grant a question's or a load's run took once.
-    using LoadCall =
-        std::function<QCoro::Task<QList<NativeChatMessageRecord>>(QString id, AccountGrant grant, QString userId)>;
-    using SaveCall = std::function<QCoro::Task<>(QList<NativeChatMessageRecord> messages, QString id,
-                                                 AccountGrant grant, QString userId)>;
-    using ClearCall = std::function<QCoro::Task<>(QString id, AccountGrant grant, QString userId)>;
-
-    // The calls the model makes; unset ones go to the chat client. Each throws its typed error on
-    // failure.
-    struct Services
-    {
-        StreamCall stream;
-        // Session's own chat (id: session id; load takes the owner's id as its third value).
-        LoadCall loadSessionMessages;
-        SaveCall saveSessionMessages;
-        // Class chat (id: class project id; save and clear carry the project as the class row).
-        LoadCall loadProjectMessages;
-        SaveCall saveProjectMessages;
-        ClearCall clearProjectMessages;
-        // Private chat of someone else's session (id: the private scope).
-        LoadCall loadPrivateMessages;
-        SaveCall savePrivateMessages;
-        ClearCall clearPrivateMessages;
-        // Removes a chat's stored attachments (scope, scope id); never fails.
-        std::function<QCoro::Task<>(QString scope, QString scopeId, AccountGrant grant)> clearAttachments;
-    };
+    using Services = SessionAskServices;
+    using StreamCall = Services::StreamCall;
+    using LoadCall = Services::LoadCall;
+    using SaveCall = Services::SaveCall;
+    using ClearCall = Services::ClearCall;
 
     struct Dependencies
     {
@@ -202,10 +182,10 @@ public:
     // The conversation as it is stored: without the greeting, cut-off answers and blank messages.
     QList<AskChatMessage> persistedMessages() const;
     // The private scope of someone else's session: "shared-session:<owner>:<session>".
-    QString sharedChatScope() const;
+    QString sharedChatScope() const { return m_history.sharedChatScope(); }
     // The device copy's key: "tovrin.sharedSessionChat.<user>.<session>".
-    QString deviceChatKey(const QString &userId) const;
-    bool isSomeoneElsesSession(const QString &userId) const;
+    QString deviceChatKey(const QString &userId) const { return m_history.deviceChatKey(userId); }
+    bool isSomeoneElsesSession(const QString &userId) const { return m_history.isSomeoneElsesSession(userId); }
 
     // ---- Actions (the screen's; each starts its own task) ---------------------------------------
     // Sends the text, or the draft when the text is empty.
@@ -279,17 +259,14 @@ private:
                                 QString userId);
     QJsonObject requestBody(const QString &question, const QList<ChatAttachment> &files) const;
     QCoro::Task<> runLoad();
-    QCoro::Task<QList<NativeChatMessageRecord>> loadAccountChat(AccountGrant grant, QString userId);
     QCoro::Task<> saveHistory(AccountGrant grant, QString userId);
     QCoro::Task<> clearHistory(AccountGrant grant, QString userId);
-    QList<NativeChatMessageRecord> loadDeviceChat(const QString &userId) const;
-    void saveDeviceChat(QList<NativeChatMessageRecord> records, const QString &userId) const;
-    DeviceListCache deviceCache() const;
-    NativeChatProject classProject() const;
+    QList<NativeChatMessageRecord> persistedRecords() const;
 
     Dependencies m_deps;
     SessionRowData m_session;
     std::optional<NativeClassTutorContext> m_classContext;
+    SessionAskHistory m_history;
 
     QString m_draft;
     QList<ChatAttachment> m_attachments;

@@ -17,22 +17,6 @@
 using namespace Qt::StringLiterals;
 using namespace ClassWorkspacePage;
 
-const QStringList &ClassSeriesWorkspaceModel::tabs()
-{
-    static const QStringList list{studyNotes, u"Exam hints"_s, u"Practice"_s, u"Flashcards"_s, lectureActionsTab,
-                                  transcriptTab};
-    return list;
-}
-
-QString ClassSeriesWorkspaceModel::tabTitle(const QString &tab)
-{
-    if (tab == studyNotes)
-        return u"Notes"_s;
-    if (tab == lectureActionsTab)
-        return u"Tasks"_s;
-    return tab;
-}
-
 ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectRowData project,
                                                      std::optional<NativeClassSeriesResponse> preview,
                                                      QObject *parent)
@@ -43,8 +27,7 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
     , m_classes(m_deps.classes)
     , m_project(std::move(project))
     , m_preview(std::move(preview))
-    , m_tab(studyNotes)
-    , m_playbackTab(studyNotes)
+    , m_focus([this] { return shown(); })
     , m_commands(std::move(m_deps.services), m_deps.client, m_deps.account, m_deps.sessions)
     , m_rows({m_commands.services().rowDate, m_commands.services().rowShortDate, m_commands.services().rowFullDate})
     , m_tutor({m_deps.account, m_deps.notices, m_deps.lectureResources, m_deps.lectureMaterials})
@@ -56,6 +39,15 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
     m_study.setResourcesRegistry(m_deps.lectureResources);
     m_study.setTutorRouter(m_deps.tutor);
     m_study.setStudyRegistry(m_deps.lectureStudy);
+    connect(&m_activity, &ClassSeriesWorkspaceActivity::changed, this, &ClassSeriesWorkspaceModel::changed);
+    connect(&m_focus, &ClassSeriesWorkspaceFocus::changed, this, &ClassSeriesWorkspaceModel::changed);
+    connect(&m_focus, &ClassSeriesWorkspaceFocus::selectedChanged, this, &ClassSeriesWorkspaceModel::selectedChanged);
+    connect(&m_focus, &ClassSeriesWorkspaceFocus::showingExamsChanged, this,
+            &ClassSeriesWorkspaceModel::showingExamsChanged);
+    connect(&m_focus, &ClassSeriesWorkspaceFocus::playbackStopRequested, this,
+            &ClassSeriesWorkspaceModel::playbackStopRequested);
+    connect(&m_focus, &ClassSeriesWorkspaceFocus::lectureChanged, this, [this] { handTutorUp(false); });
+    connect(&m_activity, &ClassSeriesWorkspaceActivity::loadDue, this, [this] { launch(load()); });
     connect(this, &ClassSeriesWorkspaceModel::changed, this, &ClassSeriesWorkspaceModel::refreshDerived);
     if (m_deps.notices)
         connect(m_deps.notices, &NotificationCenter::tovrinAccountChanged, this,
@@ -94,13 +86,7 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
                 if (const NativeClassLecture *l = lecture())
                     launch(load(ClassSeriesWorkspaceCommands::completeAction(l->record.id, action.id, !action.done)));
             });
-    connect(&m_study, &LectureStudyViewModel::sourceRequested, this, [this](const QString &text) {
-        if (const NativeClassLecture *l = lecture()) {
-            m_sourceQuery = lectureSourceQuery(l->record, text);
-            setTab(transcriptTab);
-            emit changed();
-        }
-    });
+    connect(&m_study, &LectureStudyViewModel::sourceRequested, &m_focus, &ClassSeriesWorkspaceFocus::showSource);
     connect(&m_study, &LectureStudyViewModel::askRequested, this, [this](const QString &text) {
         if (!lecture())
             return;
@@ -146,30 +132,16 @@ void ClassSeriesWorkspaceModel::setProject(const ProjectRowData &project)
 void ClassSeriesWorkspaceModel::reset()
 {
     // Work still running for the last class ends without writing here.
-    ++m_generation;
+    m_activity.reset();
     m_response.reset();
     m_lastKey.clear();
-    // The host's lecture, if any, is the one the new class opens with.
-    m_selected = m_hostLecture;
-    m_tab = studyNotes;
-    m_busy = false;
-    m_loadWhenFree = false;
-    m_message.clear();
-    m_generating = false;
-    m_savingActionID.reset();
-    m_showLibrary = false;
-    m_libraryQuery.clear();
-    m_libraryError.clear();
+    const bool wasExams = m_focus.reset();
+    m_library.reset();
     m_pendingCapture.reset();
     m_removeID.reset();
     m_showRemove = false;
-    m_sourceQuery.reset();
-    m_transcriptJump.reset();
-    emit playbackStopRequested();
     m_allActions = false;
     m_showMembers = false;
-    const bool wasExams = m_page == Page::examHints;
-    m_page = Page::lectures;
     m_tutor.reset();
     if (wasExams)
         emit showingExamsChanged(false);
@@ -223,13 +195,7 @@ bool ClassSeriesWorkspaceModel::canRemove(const NativeClassLecture &lecture) con
 
 const NativeClassLecture *ClassSeriesWorkspaceModel::lecture() const
 {
-    const NativeClassSeriesResponse *c = shown();
-    if (!c)
-        return nullptr;
-    for (const NativeClassLecture &l : c->lectures)
-        if (l.record.id == m_selected)
-            return &l;
-    return nullptr;
+    return m_focus.lecture();
 }
 
 int ClassSeriesWorkspaceModel::actionCount() const
@@ -246,27 +212,9 @@ int ClassSeriesWorkspaceModel::actionCount() const
 
 ClassSeriesWorkspaceModel::StatusKind ClassSeriesWorkspaceModel::statusKind() const
 {
-    if (!m_busy)
+    if (!busy())
         return StatusKind::NotWorking;
-    return (m_generating || !shown()) ? StatusKind::Spinner : StatusKind::Refreshing;
-}
-
-QString ClassSeriesWorkspaceModel::statusText() const
-{
-    if (!m_busy)
-        return {};
-    if (m_generating)
-        return u"Building study material…"_s;
-    if (!shown())
-        return u"Syncing class…"_s;
-    return u"Refreshing…"_s;
-}
-
-QString ClassSeriesWorkspaceModel::bannerText() const
-{
-    if (m_message.isEmpty())
-        return {};
-    return shown() ? u"Showing the last saved copy. "_s + m_message : m_message;
+    return (generating() || !shown()) ? StatusKind::Spinner : StatusKind::Refreshing;
 }
 
 QString ClassSeriesWorkspaceModel::pendingText() const
@@ -275,16 +223,6 @@ QString ClassSeriesWorkspaceModel::pendingText() const
         return {};
     return m_pendingCapture->title
         + u" is saved in Personal Sessions. Its class link still needs to be confirmed."_s;
-}
-
-void ClassSeriesWorkspaceModel::setShowingExams(bool exams)
-{
-    const Page page = exams ? Page::examHints : Page::lectures;
-    if (page == m_page)
-        return;
-    m_page = page;
-    emit showingExamsChanged(exams);
-    emit changed();
 }
 
 ClassSeriesWorkspaceModel::MainArea ClassSeriesWorkspaceModel::mainArea() const
@@ -296,7 +234,7 @@ ClassSeriesWorkspaceModel::MainArea ClassSeriesWorkspaceModel::mainArea() const
         return MainArea::Exams;
     if (!c->lectures.isEmpty())
         return MainArea::Study;
-    return m_busy ? MainArea::NoArea : MainArea::NoLectures;
+    return busy() ? MainArea::NoArea : MainArea::NoLectures;
 }
 
 QStringList ClassSeriesWorkspaceModel::tabTitles() const
@@ -305,20 +243,6 @@ QStringList ClassSeriesWorkspaceModel::tabTitles() const
     for (const QString &t : tabs())
         titles << tabTitle(t);
     return titles;
-}
-
-void ClassSeriesWorkspaceModel::setTabIndex(int index)
-{
-    if (index >= 0 && index < tabs().size())
-        setTab(tabs().at(index));
-}
-
-void ClassSeriesWorkspaceModel::setTab(const QString &tab)
-{
-    if (!tabs().contains(tab) || tab == m_tab)
-        return;
-    m_tab = tab;
-    emit changed();
 }
 
 QString ClassSeriesWorkspaceModel::lectureTitle() const
@@ -382,33 +306,19 @@ QCoro::Task<> ClassSeriesWorkspaceModel::requireSession()
     co_await m_account->requireSession();
 }
 
+QCoro::Task<Tasks::Attempt<void>> ClassSeriesWorkspaceModel::signedIn(quint64 round,
+                                                                      std::function<QCoro::Task<>()> step)
+{
+    Tasks::Guard guard(this);
+    const auto session = co_await guard(Tasks::attempt(requireSession()));
+    if (!session || !current(round))
+        co_return session;
+    co_return co_await guard(Tasks::attempt(step()));
+}
+
 void ClassSeriesWorkspaceModel::launch(QCoro::Task<> task)
 {
     Tasks::launch(std::move(task), this);
-}
-
-void ClassSeriesWorkspaceModel::setSelected(const QString &id)
-{
-    if (id == m_selected)
-        return;
-    const QString before = lecture() ? lecture()->record.id : QString();
-    m_selected = id;
-    emit playbackStopRequested();
-    emit selectedChanged(id);
-    const QString after = lecture() ? lecture()->record.id : QString();
-    if (before != after)
-        handTutorUp(false);
-}
-
-void ClassSeriesWorkspaceModel::keepSelectionValid()
-{
-    const NativeClassSeriesResponse *c = shown();
-    if (!c) {
-        setSelected(QString());
-        return;
-    }
-    if (!hasLectureWithId(*c, m_selected))
-        setSelected(firstLectureId(*c));
 }
 
 void ClassSeriesWorkspaceModel::setResponse(std::optional<NativeClassSeriesResponse> response)
@@ -465,41 +375,19 @@ void ClassSeriesWorkspaceModel::onAccountChanged()
 {
     if (m_preview)
         return;
-    if (m_busy) {
-        m_loadWhenFree = true;
+    if (busy()) {
+        m_activity.loadLater();
         return;
     }
     launch(load());
-}
-
-void ClassSeriesWorkspaceModel::setBusy(bool busy)
-{
-    if (busy == m_busy)
-        return;
-    m_busy = busy;
-    emit changed();
-    // An account change that came while busy reads the class once, now.
-    if (!busy && m_loadWhenFree) {
-        m_loadWhenFree = false;
-        launch(load());
-    }
-}
-
-void ClassSeriesWorkspaceModel::setMessage(const QString &message)
-{
-    if (message == m_message)
-        return;
-    m_message = message;
-    emit changed();
 }
 
 // ---- Library --------------------------------------------------------------------------------
 
 void ClassSeriesWorkspaceModel::setShowLibrary(bool show)
 {
-    if (show == m_showLibrary)
+    if (!m_library.setShown(show))
         return;
-    m_showLibrary = show;
     emit changed();
     if (show)
         launch(loadLibrary());
@@ -507,47 +395,24 @@ void ClassSeriesWorkspaceModel::setShowLibrary(bool show)
 
 void ClassSeriesWorkspaceModel::setLibraryQuery(const QString &query)
 {
-    if (query == m_libraryQuery)
-        return;
-    m_libraryQuery = query;
-    emit changed();
+    if (m_library.setQuery(query))
+        emit changed();
 }
 
 QList<NativeSessionRecord> ClassSeriesWorkspaceModel::libraryCandidates() const
 {
-    QList<NativeSessionRecord> out;
-    if (!m_sessions)
-        return out;
-    QSet<QString> existing;
-    if (const NativeClassSeriesResponse *c = shown())
-        for (const NativeClassLecture &l : c->lectures)
-            existing.insert(l.record.id);
-    const QString me = profileId();
-    for (const NativeSessionRecord &r : m_sessions->sessions()) {
-        if (r.capturePurpose != NativeCapturePurpose::Lecture || r.sharedSession || r.sharedWithMe
-            || !r.shareStatus.isEmpty() || r.ownerUserId != me || existing.contains(r.id))
-            continue;
-        if (!m_libraryQuery.isEmpty() && !r.title.contains(m_libraryQuery, Qt::CaseInsensitive))
-            continue;
-        out.append(r);
-    }
-    return out;
+    return m_sessions ? m_library.candidates(m_sessions->sessions(), shown(), profileId()) : QList<NativeSessionRecord>();
 }
 
 ClassSeriesWorkspaceModel::LibraryOverlay ClassSeriesWorkspaceModel::libraryOverlay() const
 {
-    if (!m_libraryError.isEmpty())
+    if (!m_library.error().isEmpty())
         return LibraryOverlay::LibraryError;
     if (m_rows.libraryRowCount() > 0)
         return LibraryOverlay::NoOverlay;
     if (m_sessions && m_sessions->isLoading())
         return LibraryOverlay::LibraryLoading;
     return LibraryOverlay::LibraryEmpty;
-}
-
-QString ClassSeriesWorkspaceModel::libraryEmptyText() const
-{
-    return m_libraryQuery.isEmpty() ? u"No saved lectures"_s : u"No matches"_s;
 }
 
 void ClassSeriesWorkspaceModel::setShowRemove(bool show)
@@ -570,12 +435,7 @@ void ClassSeriesWorkspaceModel::setShowMembers(bool show)
 
 void ClassSeriesWorkspaceModel::refreshDerived()
 {
-    // Leaving the transcript tab ends its playback.
-    if (m_tab != m_playbackTab) {
-        m_playbackTab = m_tab;
-        if (m_tab != transcriptTab)
-            emit playbackStopRequested();
-    }
+    m_focus.followPlayback();
     // The study view of the chosen lecture.
     LectureStudyViewModel::Inputs in;
     if (const NativeClassLecture *l = lecture()) {
@@ -583,13 +443,13 @@ void ClassSeriesWorkspaceModel::refreshDerived()
         in.materialIsStale = l->stale;
     }
     in.canEdit = canEdit();
-    in.isGenerating = m_busy;
-    if (m_busy)
-        in.savingActionID = m_savingActionID.value_or(u"class-sync"_s);
+    in.isGenerating = busy();
+    if (busy())
+        in.savingActionID = savingActionID().value_or(u"class-sync"_s);
     in.readOnlyMessage = readOnlyLine;
     in.profileId = profileId();
-    if (m_study.tab() != m_tab)
-        m_study.setTab(m_tab);
+    if (m_study.tab() != tab())
+        m_study.setTab(tab());
     m_study.setInputs(in);
 
     m_rows.rebuild(shown(), libraryCandidates(), Clock::shared().now());
@@ -615,7 +475,7 @@ QString ClassSeriesWorkspaceModel::examCramLine() const
 void ClassSeriesWorkspaceModel::askTutor()
 {
     if (!lecture()) {
-        setMessage(u"Add a lecture to ask the class tutor."_s);
+        m_activity.setMessage(u"Add a lecture to ask the class tutor."_s);
         return;
     }
     m_tutor.setDraft(QString());
@@ -633,52 +493,6 @@ void ClassSeriesWorkspaceModel::learn(const QString &start)
     request.mode = TutorStudyRequest::Mode::cram;
     request.start = start;
     router.setRequest(request);
-}
-
-void ClassSeriesWorkspaceModel::openMoment(const QString &lectureId, const QString &text)
-{
-    const NativeClassSeriesResponse *c = shown();
-    if (!c)
-        return;
-    for (const NativeClassLecture &l : c->lectures) {
-        if (l.record.id != lectureId)
-            continue;
-        setShowingExams(false);
-        setSelected(lectureId);
-        m_sourceQuery = lectureSourceQuery(l.record, text);
-        m_tab = transcriptTab;
-        emit changed();
-        return;
-    }
-}
-
-void ClassSeriesWorkspaceModel::transcriptJumpRequested(const TranscriptJump &jump)
-{
-    const NativeClassSeriesResponse *c = shown();
-    if (!c || !hasLectureWithId(*c, jump.sessionId))
-        return;
-    setShowingExams(false);
-    setSelected(jump.sessionId);
-    m_sourceQuery.reset();
-    m_transcriptJump = jump;
-    m_tab = transcriptTab;
-    emit changed();
-}
-
-void ClassSeriesWorkspaceModel::openLecture(const QString &sessionId)
-{
-    m_hostLecture = sessionId;
-    const NativeClassSeriesResponse *c = shown();
-    if (sessionId.isEmpty() || sessionId == m_selected || !c || !hasLectureWithId(*c, sessionId)) {
-        // Before the class is shown the request is kept as the selection to open with.
-        if (!c && !sessionId.isEmpty())
-            m_selected = sessionId;
-        return;
-    }
-    m_sourceQuery.reset();
-    setSelected(sessionId);
-    m_tab = studyNotes;
-    emit changed();
 }
 
 void ClassSeriesWorkspaceModel::openOriginalSession()
@@ -792,7 +606,7 @@ void ClassSeriesWorkspaceModel::retryLibrary()
 void ClassSeriesWorkspaceModel::askRemoveSelected()
 {
     const NativeClassLecture *l = lecture();
-    if (!l || !canRemove(*l) || m_busy)
+    if (!l || !canRemove(*l) || busy())
         return;
     m_removeID = l->record.id;
     setShowRemove(true);
@@ -807,8 +621,8 @@ void ClassSeriesWorkspaceModel::confirmRemove()
 
 void ClassSeriesWorkspaceModel::startLectureRecording()
 {
-    setMessage(QString());
-    const quint64 gen = m_generation;
+    m_activity.setMessage(QString());
+    const quint64 gen = m_activity.round();
     QPointer<ClassSeriesWorkspaceModel> self(this);
     m_commands.startRecording(
         m_project.id, ownerUserId(),
@@ -820,15 +634,15 @@ void ClassSeriesWorkspaceModel::startLectureRecording()
             if (!self || !self->current(gen))
                 return;
             if (started)
-                self->setMessage(recordingStarted);
+                self->m_activity.setMessage(recordingStarted);
             else if (startProblem)
-                self->setMessage(recordingFailed);
+                self->m_activity.setMessage(recordingFailed);
         });
 }
 
 void ClassSeriesWorkspaceModel::chooseUpload()
 {
-    const quint64 gen = m_generation;
+    const quint64 gen = m_activity.round();
     QPointer<ClassSeriesWorkspaceModel> self(this);
     m_commands.chooseFile([self, gen](const QString &path) {
         if (self && self->current(gen) && !path.isEmpty())
@@ -866,48 +680,36 @@ QCoro::Task<> ClassSeriesWorkspaceModel::open()
 
 QCoro::Task<> ClassSeriesWorkspaceModel::load(std::optional<QJsonObject> action)
 {
-    if (m_busy || m_preview)
+    if (busy() || m_preview)
         co_return;
-    const quint64 gen = m_generation;
+    const quint64 gen = m_activity.round();
     Tasks::Guard guard(this);
-    m_generating = action && action->value(u"action"_s) == QJsonValue(u"generate"_s);
-    m_savingActionID.reset();
-    if (action && action->value(u"actionId"_s).isString())
-        m_savingActionID = action->value(u"actionId"_s).toString();
-    setBusy(true);
+    m_activity.beginRead(action);
+    m_activity.setBusy(true);
     emit changed();
 
-    std::exception_ptr failure;
-    try {
-        co_await guard(requireSession());
-        if (!current(gen))
-            co_return;
+    std::optional<NativeClassSeriesResponse> reply;
+    std::exception_ptr failure = (co_await guard(signedIn(gen, [&]() -> QCoro::Task<> {
         const qint64 revision = shown() ? shown()->revision : 0;
-        NativeClassSeriesResponse reply =
-            co_await guard(m_commands.read(m_project.id, ownerUserId(), revision, action));
-        if (!current(gen))
-            co_return;
+        reply = co_await m_commands.read(m_project.id, ownerUserId(), revision, action);
+    }))).error;
+    if (!current(gen))
+        co_return;
+    if (reply) {
         setResponse(std::move(reply));
         keepSelectionValid();
-        m_message.clear();
+        m_activity.putMessage(QString());
         emit changed();
         if (action) {
-            co_await guard(refreshStores());
+            failure = (co_await guard(Tasks::attempt(refreshStores()))).error;
             if (!current(gen))
                 co_return;
         }
-    } catch (const Tasks::ObjectGone &) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
     }
-    if (!current(gen))
-        co_return;
     if (failure)
-        m_message = TovrinNativeCaptureAPI::friendly(failure);
-    m_generating = false;
-    m_savingActionID.reset();
-    setBusy(false);
+        m_activity.putMessage(TovrinNativeCaptureAPI::friendly(failure));
+    m_activity.endRead();
+    m_activity.setBusy(false);
     emit changed();
 }
 
@@ -945,31 +747,23 @@ QSet<QString> ClassSeriesWorkspaceModel::showAdding(const QStringList &sessionId
 
 QCoro::Task<> ClassSeriesWorkspaceModel::attach(QStringList sessionIds)
 {
-    if (m_busy || !canEdit() || m_preview)
+    if (busy() || !canEdit() || m_preview)
         co_return;
-    const quint64 gen = m_generation;
+    const quint64 gen = m_activity.round();
     Tasks::Guard guard(this);
-    setBusy(true);
+    m_activity.setBusy(true);
     const QString first = sessionIds.value(0);
     const QSet<QString> added = showAdding(sessionIds);
     if (!added.isEmpty()) {
-        m_showLibrary = false;
+        m_library.setShown(false);
         setSelected(first);
-        m_tab = studyNotes;
-        m_message.clear();
+        m_focus.putTab(studyNotes);
+        m_activity.putMessage(QString());
         emit changed();
     }
-    std::exception_ptr failure;
-    try {
-        co_await guard(requireSession());
-        if (!current(gen))
-            co_return;
-        co_await guard(m_commands.attach(sessionIds, m_project.id, ownerUserId()));
-    } catch (const Tasks::ObjectGone &) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const std::exception_ptr failure =
+        (co_await guard(signedIn(gen, [&] { return m_commands.attach(sessionIds, m_project.id, ownerUserId()); })))
+            .error;
     if (!current(gen))
         co_return;
     if (failure) {
@@ -978,20 +772,18 @@ QCoro::Task<> ClassSeriesWorkspaceModel::attach(QStringList sessionIds)
             NativeClassSeriesResponse back = *m_response;
             back.lectures.removeIf([&](const NativeClassLecture &l) { return added.contains(l.record.id); });
             setResponse(back);
-            if (added.contains(m_selected))
+            if (added.contains(selected()))
                 setSelected(firstLectureId(back));
         }
-        m_message = TovrinNativeCaptureAPI::friendly(failure);
-        m_libraryError = m_message;
-        setBusy(false);
-        emit changed();
+        m_library.setError(TovrinNativeCaptureAPI::friendly(failure));
+        m_activity.fail(m_library.error());
         co_return;
     }
     m_pendingCapture.reset();
-    m_showLibrary = false;
+    m_library.setShown(false);
     setSelected(first);
-    m_tab = studyNotes;
-    m_message.clear();
+    m_focus.putTab(studyNotes);
+    m_activity.putMessage(QString());
     emit changed();
     if (m_classes)
         m_classes->moved(QSet<QString>(sessionIds.cbegin(), sessionIds.cend()), m_project.id);
@@ -1002,95 +794,75 @@ QCoro::Task<> ClassSeriesWorkspaceModel::attach(QStringList sessionIds)
     co_await guard(refreshStores());
     if (!current(gen))
         co_return;
-    setBusy(false);
+    m_activity.setBusy(false);
 }
 
 QCoro::Task<> ClassSeriesWorkspaceModel::remove(QString sessionId)
 {
-    if (m_busy || m_preview)
+    if (busy() || m_preview)
         co_return;
-    const NativeClassSeriesResponse *c = shown();
     const NativeClassLecture *found = nullptr;
-    if (c)
+    if (const NativeClassSeriesResponse *c = shown())
         for (const NativeClassLecture &l : c->lectures)
             if (l.record.id == sessionId)
                 found = &l;
     if (found ? !canRemove(*found) : !canManage())
         co_return;
-    const quint64 gen = m_generation;
+    const quint64 gen = m_activity.round();
     Tasks::Guard guard(this);
-    setBusy(true);
-    std::exception_ptr failure;
-    try {
-        co_await guard(requireSession());
-        if (!current(gen))
-            co_return;
-        co_await guard(m_commands.remove(m_project.id, ownerUserId(), sessionId));
-    } catch (const Tasks::ObjectGone &) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    m_activity.setBusy(true);
+    const std::exception_ptr failure =
+        (co_await guard(signedIn(gen, [&] { return m_commands.remove(m_project.id, ownerUserId(), sessionId); })))
+            .error;
     if (!current(gen))
         co_return;
     if (failure) {
-        m_message = TovrinNativeCaptureAPI::friendly(failure);
-        setBusy(false);
-        emit changed();
+        m_activity.fail(failure);
         co_return;
     }
     emit playbackStopRequested();
-    setMessage(removedText);
+    m_activity.setMessage(removedText);
     const auto read = co_await guard(Tasks::attempt(readClass()));
     if (!current(gen))
         co_return;
     if (!read) {
-        m_message = TovrinNativeCaptureAPI::friendly(read.error);
-        setBusy(false);
-        emit changed();
+        m_activity.fail(read.error);
         co_return;
     }
     co_await guard(refreshStores());
     if (!current(gen))
         co_return;
-    setBusy(false);
+    m_activity.setBusy(false);
 }
 
 QCoro::Task<> ClassSeriesWorkspaceModel::upload(QString path)
 {
-    if (m_busy || !canEdit() || m_preview)
+    if (busy() || !canEdit() || m_preview)
         co_return;
-    const quint64 gen = m_generation;
+    const quint64 gen = m_activity.round();
     Tasks::Guard guard(this);
-    setBusy(true);
+    m_activity.setBusy(true);
     std::optional<NativeCaptureResult> result;
-    std::exception_ptr failure;
-    try {
-        const double duration = co_await guard(m_commands.durationMs(path));
-        co_await guard(requireSession());
-        if (!current(gen))
-            co_return;
-        result = co_await guard(m_commands.upload(path, duration));
-    } catch (const Tasks::ObjectGone &) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const auto duration = co_await guard(Tasks::attempt(m_commands.durationMs(path)));
+    std::exception_ptr failure = duration.error;
+    if (!failure)
+        failure = (co_await guard(signedIn(gen, [&]() -> QCoro::Task<> {
+                      result = co_await m_commands.upload(path, *duration.value);
+                  }))).error;
     if (!current(gen))
         co_return;
     if (failure) {
         const auto captureError = Tasks::errorAs<NativeCaptureError>(failure);
-        m_message = captureError && captureError->kind() == NativeCaptureError::Kind::queuedForUpload
-            ? keptOnComputer
-            : TovrinNativeCaptureAPI::friendly(failure);
-        setBusy(false);
-        emit changed();
+        if (captureError && captureError->kind() == NativeCaptureError::Kind::queuedForUpload)
+            m_activity.fail(keptOnComputer);
+        else
+            m_activity.fail(failure);
         co_return;
     }
     if (m_sessions)
         m_sessions->upsertCapture(result->session, result->statusText());
     m_pendingCapture = result;
-    setBusy(false);
+    m_activity.setBusy(false);
     emit changed();
     QStringList ids;
     ids << result->id;
@@ -1099,15 +871,15 @@ QCoro::Task<> ClassSeriesWorkspaceModel::upload(QString path)
 
 QCoro::Task<> ClassSeriesWorkspaceModel::recordedLectureJoined(QString sessionId)
 {
-    const quint64 gen = m_generation;
+    const quint64 gen = m_activity.round();
     Tasks::Guard guard(this);
-    setMessage(QString());
+    m_activity.setMessage(QString());
     co_await guard(Tasks::attempt(readClass()));
     if (!current(gen))
         co_return;
     if (m_response && hasLectureWithId(*m_response, sessionId)) {
         setSelected(sessionId);
-        m_tab = studyNotes;
+        m_focus.putTab(studyNotes);
         emit changed();
     }
     co_await guard(refreshStores());
@@ -1115,7 +887,7 @@ QCoro::Task<> ClassSeriesWorkspaceModel::recordedLectureJoined(QString sessionId
 
 QCoro::Task<> ClassSeriesWorkspaceModel::readClass()
 {
-    const quint64 gen = m_generation;
+    const quint64 gen = m_activity.round();
     Tasks::Guard guard(this);
     NativeClassSeriesResponse reply = co_await guard(m_commands.read(m_project.id, ownerUserId(), 0, std::nullopt));
     if (!current(gen))
@@ -1134,19 +906,19 @@ QCoro::Task<> ClassSeriesWorkspaceModel::refreshStores()
 
 QCoro::Task<> ClassSeriesWorkspaceModel::loadLibrary()
 {
-    const quint64 gen = m_generation;
+    const quint64 gen = m_activity.round();
     Tasks::Guard guard(this);
     const auto session = co_await guard(Tasks::attempt(requireSession()));
     if (!current(gen))
         co_return;
     if (!session) {
-        m_libraryError = TovrinNativeCaptureAPI::friendly(session.error);
+        m_library.setError(TovrinNativeCaptureAPI::friendly(session.error));
         emit changed();
         co_return;
     }
     co_await guard(m_commands.reloadSessions());
     if (!current(gen))
         co_return;
-    m_libraryError = m_sessions ? m_sessions->lastLoadError() : QString();
+    m_library.setError(m_sessions ? m_sessions->lastLoadError() : QString());
     emit changed();
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "backend/models/NativeCaptureUploadJob.h"
+#include "classes/ClassSeriesWorkspaceActivity.h"
 #include "classes/ClassSeriesWorkspaceCommands.h"
+#include "classes/ClassSeriesWorkspaceFocus.h"
+#include "classes/ClassSeriesWorkspaceLibrary.h"
 #include "classes/ClassSeriesWorkspaceRows.h"
 #include "classes/ClassSeriesWorkspaceTutor.h"
 #include "backend/models/NativeSessionRecord.h"
@@ -9,6 +12,7 @@
 #include "classes/LectureStudyViewModel.h"
 #include "backend/classes/NativeClassSeries.h"
 #include "design/TranscriptTime.h"
+#include "platform/Tasks.h"
 #include "backend/projects/ProjectRecords.h"
 
 #include <QCoroTask>
@@ -122,8 +126,6 @@ public:
         Stressed = int(ClassSeriesWorkspaceRows::CardKind::Stressed),
     };
     Q_ENUM(ExamCardKind)
-    // The page's choice between the lecture page and the exam sheet.
-    enum class Page { lectures, examHints };
     // The status line over the page while it works: none, a first load or a generation (a
     // spinner), a refresh of a class on show.
     enum class StatusKind { NotWorking, Spinner, Refreshing };
@@ -142,8 +144,8 @@ public:
     }
 
     // The six study tabs, by their raw values.
-    static const QStringList &tabs();
-    static QString tabTitle(const QString &tab);
+    static const QStringList &tabs() { return ClassSeriesWorkspaceFocus::tabs(); }
+    static QString tabTitle(const QString &tab) { return ClassSeriesWorkspaceFocus::tabTitle(tab); }
 
     using Services = ClassSeriesWorkspaceCommands::Services;
 
@@ -192,35 +194,35 @@ public:
     bool canRemove(const NativeClassLecture &lecture) const;
     const NativeClassLecture *lecture() const;
     int actionCount() const;
-    bool busy() const { return m_busy; }
-    bool loadWhenFree() const { return m_loadWhenFree; }
-    bool generating() const { return m_generating; }
-    std::optional<QString> savingActionID() const { return m_savingActionID; }
+    bool busy() const { return m_activity.busy(); }
+    bool loadWhenFree() const { return m_activity.loadWhenFree(); }
+    bool generating() const { return m_activity.generating(); }
+    std::optional<QString> savingActionID() const { return m_activity.savingActionID(); }
     StatusKind statusKind() const;
-    QString statusText() const;
-    QString message() const { return m_message; }
-    QString bannerText() const;
+    QString statusText() const { return m_activity.statusText(hasClass()); }
+    QString message() const { return m_activity.message(); }
+    QString bannerText() const { return m_activity.bannerText(hasClass()); }
     const std::optional<NativeCaptureResult> &pendingCapture() const { return m_pendingCapture; }
     bool hasPendingCapture() const { return m_pendingCapture.has_value(); }
     QString pendingText() const;
-    bool showingExams() const { return m_page == Page::examHints; }
-    void setShowingExams(bool exams);
+    bool showingExams() const { return m_focus.showingExams(); }
+    void setShowingExams(bool exams) { m_focus.setShowingExams(exams); }
     MainArea mainArea() const;
     QStringList tabTitles() const;
-    int tabIndex() const { return int(tabs().indexOf(m_tab)); }
-    void setTabIndex(int index);
-    QString tab() const { return m_tab; }
-    void setTab(const QString &tab);
-    QString selected() const { return m_selected; }
+    int tabIndex() const { return m_focus.tabIndex(); }
+    void setTabIndex(int index) { m_focus.setTabIndex(index); }
+    QString tab() const { return m_focus.tab(); }
+    void setTab(const QString &tab) { m_focus.setTab(tab); }
+    QString selected() const { return m_focus.selected(); }
     bool hasLecture() const { return lecture() != nullptr; }
     QString lectureTitle() const;
     QString lectureTime() const;
     QString lectureTranscript() const;
-    QString sourceQuery() const { return m_sourceQuery.value_or(QString()); }
+    QString sourceQuery() const { return m_focus.sourceQuery().value_or(QString()); }
     // The quoted text the transcript reveals (none: nothing asked for).
-    const std::optional<QString> &transcriptSourceQuery() const { return m_sourceQuery; }
+    const std::optional<QString> &transcriptSourceQuery() const { return m_focus.sourceQuery(); }
     // The last followed transcript time link of a lecture of this class.
-    const std::optional<TranscriptJump> &transcriptJump() const { return m_transcriptJump; }
+    const std::optional<TranscriptJump> &transcriptJump() const { return m_focus.transcriptJump(); }
     bool canRemoveSelected() const;
     bool allActions() const { return m_allActions; }
     void setAllActions(bool all);
@@ -253,16 +255,16 @@ public:
     MacLectureMaterialsPanelModel *tutorMaterials() const { return m_tutor.materials(); }
 
     // ---- Library ----
-    bool showLibrary() const { return m_showLibrary; }
+    bool showLibrary() const { return m_library.shown(); }
     void setShowLibrary(bool show);
-    QString libraryQuery() const { return m_libraryQuery; }
+    QString libraryQuery() const { return m_library.query(); }
     void setLibraryQuery(const QString &query);
-    QString libraryError() const { return m_libraryError; }
+    QString libraryError() const { return m_library.error(); }
     QList<NativeSessionRecord> libraryCandidates() const;
     QAbstractItemModel *libraryRows() { return m_rows.libraryRows(); }
     LibraryOverlay libraryOverlay() const;
-    QString libraryEmptyText() const;
-    bool libraryRowsEnabled() const { return !m_busy && m_libraryError.isEmpty(); }
+    QString libraryEmptyText() const { return m_library.emptyText(); }
+    bool libraryRowsEnabled() const { return !busy() && m_library.error().isEmpty(); }
 
     bool showRemove() const { return m_showRemove; }
     void setShowRemove(bool show);
@@ -300,15 +302,15 @@ public:
     Q_INVOKABLE void startLectureRecording();
     Q_INVOKABLE void chooseUpload();
     // The sidebar (or another host) asks for this lecture.
-    Q_INVOKABLE void openLecture(const QString &sessionId);
+    Q_INVOKABLE void openLecture(const QString &sessionId) { m_focus.openLecture(sessionId); }
     Q_INVOKABLE void showExamSheet() { setShowingExams(true); }
     // The exam sheet's quoted moment: that lecture's transcript at the text.
-    Q_INVOKABLE void openMoment(const QString &lectureId, const QString &text);
+    Q_INVOKABLE void openMoment(const QString &lectureId, const QString &text) { m_focus.openMoment(lectureId, text); }
     // The exam sheet's tutor start ("" for the whole sheet).
     Q_INVOKABLE void learn(const QString &start);
     // The host's "ask the class tutor".
     Q_INVOKABLE void askTutor();
-    void transcriptJumpRequested(const TranscriptJump &jump);
+    void transcriptJumpRequested(const TranscriptJump &jump) { m_focus.openJump(jump); }
     Q_INVOKABLE ProjectMembersViewModel *membersModel(QObject *owner);
     // The open-lecture button: the host opens this session.
     Q_INVOKABLE void openOriginalSession();
@@ -335,22 +337,23 @@ private:
     void forgetShownClass();
 
     void reset();
-    void setSelected(const QString &id);
-    void keepSelectionValid();
+    void setSelected(const QString &id) { m_focus.setSelected(id); }
+    void keepSelectionValid() { m_focus.keepValid(); }
     void setResponse(std::optional<NativeClassSeriesResponse> response);
     void adoptFromStore();
     void onAccountChanged();
     void takeAddRequest();
-    void setBusy(bool busy);
-    void setMessage(const QString &message);
     void refreshDerived();
     // Points the tutor at the chosen lecture; one that opens the chat carries its question.
     void handTutorUp(bool opens) { m_tutor.handUp(lecture(), opens); }
     void launch(QCoro::Task<> task);
     QCoro::Task<> requireSession();
+    // Runs `step` once the account has a session, unless the page moved on meanwhile; the
+    // failure it ended with (none: it went through, or the page moved on before it began).
+    QCoro::Task<Tasks::Attempt<void>> signedIn(quint64 round, std::function<QCoro::Task<>()> step);
     QString profileId() const;
-    // Whether a task begun for `generation` still speaks for the page.
-    bool current(quint64 generation) const { return generation == m_generation; }
+    // Whether a task begun in `round` still speaks for the page.
+    bool current(quint64 round) const { return m_activity.current(round); }
 
     Dependencies m_deps;
     QPointer<AccountSession> m_account;
@@ -358,29 +361,16 @@ private:
     QPointer<MacClassLectures> m_classes;
     ProjectRowData m_project;
     std::optional<NativeClassSeriesResponse> m_preview;
-    quint64 m_generation = 0;
 
     std::optional<NativeClassSeriesResponse> m_response;
-    QString m_selected;
-    QString m_hostLecture; // the lecture the host asked for last
-    QString m_tab;
-    bool m_busy = false;
-    bool m_loadWhenFree = false;
-    QString m_message;
-    bool m_generating = false;
-    std::optional<QString> m_savingActionID;
-    bool m_showLibrary = false;
-    QString m_libraryQuery;
-    QString m_libraryError;
+    ClassSeriesWorkspaceFocus m_focus;
+    ClassSeriesWorkspaceActivity m_activity;
+    ClassSeriesWorkspaceLibrary m_library;
     std::optional<NativeCaptureResult> m_pendingCapture;
     std::optional<QString> m_removeID;
     bool m_showRemove = false;
-    std::optional<QString> m_sourceQuery;
-    std::optional<TranscriptJump> m_transcriptJump;
-    QString m_playbackTab; // the tab the playback rule saw last
     bool m_allActions = false;
     bool m_showMembers = false;
-    Page m_page = Page::lectures;
     QString m_lastKey;
 
     ClassSeriesWorkspaceCommands m_commands;

@@ -4,6 +4,7 @@
 
 #include "platform/KeyedListModel.h"
 #include "backend/projects/NativeContribution.h"
+#include "projects/ContributionWeekHistory.h"
 #include "projects/NativeContributionComposerModel.h"
 #include "backend/projects/ProjectRecords.h"
 
@@ -55,17 +56,6 @@ struct ContributionAskRow
     QString button; // "Reply", "Edit / withdraw" or empty
 
     bool operator==(const ContributionAskRow &) const = default;
-};
-
-// One member's block of the weekly history.
-struct ContributionHistoryBlock
-{
-    QString memberId;
-    QString name;
-    QVariantList days;  // {initial, marked, accessibleName}
-    QVariantList items; // {title, dayLabel}
-
-    bool operator==(const ContributionHistoryBlock &) const = default;
 };
 
 // The contributions tab of a project that is not a class: the member tasks in progress,
@@ -189,14 +179,16 @@ public:
     int historyBlockCount() const { return m_historyRows.count(); }
 
     QString selectedWeek() const { return m_selectedWeek; }
-    QString shownWeek() const;
-    QString historyHeading() const;
-    QString shownWeekLabel() const;
-    QVariantList weekChoices() const;
+    // The weekly history of the snapshot now, at the chosen week.
+    ContributionWeekHistory history() const { return {m_snapshot, m_now, m_selectedWeek}; }
+    QString shownWeek() const { return history().shownWeek(); }
+    QString historyHeading() const { return history().heading(); }
+    QString shownWeekLabel() const { return history().shownWeekLabel(); }
+    QVariantList weekChoices() const { return history().choices(); }
     QString historySummary() const;
     // The shown week's records, in completion order.
-    QList<NativeContributionRecord> weekRecords() const;
-    QList<ContributionHistoryBlock> historyBlocks() const;
+    QList<NativeContributionRecord> weekRecords() const { return history().records(); }
+    QList<ContributionHistoryBlock> historyBlocks() const { return history().blocks(); }
 
     // The tab came on screen (and again for a new project): the saved copy, a reload, the poll.
     Q_INVOKABLE void appear();

@@ -11,70 +11,18 @@
 #include "backend/projects/ProjectCloudStore.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "chat/ChatAttachmentImport.h"
-#include "chat/NativeChatAttachmentStore.h"
 #include "design/TextLengthGuard.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
 #include "projects/ProjectAskContext.h"
 #include "projects/ProjectScreenContext.h"
-#include "projects/TeammateAskMembers.h"
 
 #include <QCoroSignal>
-#include <QCoroTimer>
 #include <QUuid>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QString initialOf(const QString &name)
-{
-    const QString trimmed = name.trimmed();
-    return trimmed.isEmpty() ? u"?"_s : trimmed.left(1).toUpper();
-}
-
-QVariantList memberMaps(const QList<ProjectChatMember> &members)
-{
-    QVariantList list;
-    for (const ProjectChatMember &m : members)
-        list.append(QVariantMap{{u"name"_s, m.name}, {u"email"_s, m.email}, {u"initial"_s, initialOf(m.name)}});
-    return list;
-}
-
-ProjectAskViewModel::Services defaultServices(ProjectAskViewModel::Services s)
-{
-    if (!s.stream)
-        s.stream = ChatAnswerStream::backendStream();
-    if (!s.loadMessages)
-        s.loadMessages = [](const ProjectsClient &client, QString projectId, QString userId) {
-            return client.loadChat(std::move(projectId), std::move(userId));
-        };
-    if (!s.saveMessages)
-        s.saveMessages = [](const ProjectsClient &client, QList<NativeChatMessageRecord> records,
-                            ProjectRowData project, QString userId) {
-            return client.saveChat(std::move(records), std::move(project), std::move(userId));
-        };
-    if (!s.clearMessages)
-        s.clearMessages = [](const ProjectsClient &client, QString projectId, QString userId) {
-            return client.clearChat(std::move(projectId), std::move(userId));
-        };
-    if (!s.deleteMessages)
-        s.deleteMessages = [](const ProjectsClient &client, QStringList ids, QString projectId, QString userId) {
-            return client.deleteChatMessages(std::move(ids), std::move(projectId), std::move(userId));
-        };
-    if (!s.clearAttachments)
-        s.clearAttachments = [](const ProjectsClient &client, QString scope, QString scopeId) {
-            const auto clear = [scope = std::move(scope), scopeId = std::move(scopeId)](AccountGrant grant) {
-                return NativeChatAttachmentStore::clear(scope, scopeId, std::move(grant));
-            };
-            return ChatClient(client.account()).withGrant(clear, ChatClient::Grant::Stored);
-        };
-    if (!s.readMention)
-        s.readMention = &ProjectAskMention::find;
-    if (!s.sleep)
-        s.sleep = [](int ms) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); };
-    return s;
-}
 
 } // namespace
 
@@ -85,34 +33,14 @@ struct ProjectAskViewModel::SendTask
     ChatAnswerStream::OwnedCancellation cancellation{new NativeCancellation};
 };
 
-// The asks' calls read the store and the account when the call is made.
-void ProjectAskViewModel::useAsks()
-{
-    Services &s = m_deps.services;
-    if (!s.createAsk)
-        s.createAsk = [this](const ProjectsClient &client, ProjectRowData project,
-                             QJsonObject body) -> QCoro::Task<ProjectChatAskReply> {
-            QPointer<ProjectAsksStore> store = m_deps.asks;
-            if (!store)
-                throw NativeCaptureError::server(u"The ask could not be sent. Please try again."_s);
-            // The token held now, as every project call takes.
-            const AccountGrant grant = AccountCalls(client.account()).storedGrant();
-            const ProjectAsk ask = co_await store->act(std::move(project), grant, std::move(body));
-            co_return ProjectChatAskReply{ask.id, ask.draft, ask.to.name, ask.request};
-        };
-    if (!s.askableMembers)
-        s.askableMembers = [this](const ProjectRowData &project) {
-            return m_deps.account ? TeammateAskMembers::askable(project, *m_deps.account) : QList<ProjectAskMember>();
-        };
-}
-
 ProjectAskViewModel::ProjectAskViewModel(ProjectRowData project, QString initialDraft, Dependencies deps,
                                          QObject *parent)
     : QObject(parent), m_deps(std::move(deps)), m_project(std::move(project)),
       m_initialDraft(std::move(initialDraft)),
-      m_chat([this](const AskChatMessage &m) { return rowFor(m); }, &ProjectChatRules::shownSources, this)
+      m_chat([this](const AskChatMessage &m) { return rowFor(m); }, &ProjectChatRules::shownSources, this),
+      m_mentions([this] { return askableMembers(); })
 {
-    m_deps.services = defaultServices(std::move(m_deps.services));
+    m_deps.services = Services::withDefaults(std::move(m_deps.services), m_deps.asks, m_deps.account);
     if (!m_deps.context)
         m_deps.context = new ProjectScreenContext(
             {m_deps.account, nullptr, m_deps.projects, m_deps.sessions, m_deps.asks, nullptr}, this);
@@ -132,7 +60,6 @@ ProjectAskViewModel::~ProjectAskViewModel()
 
 void ProjectAskViewModel::setUp()
 {
-    useAsks();
     if (!m_initialDraft.isEmpty())
         m_draft = m_initialDraft;
     QList<AskChatMessage> initial;
@@ -151,7 +78,7 @@ void ProjectAskViewModel::setUp()
     }
     // The intro card hides while the mention list shows.
     connect(this, &ProjectAskViewModel::mentionChanged, this, [this] {
-        publishMentionRows();
+        m_mentions.publish(m_draft);
         emit introChanged();
     });
     watchAccount();
@@ -169,7 +96,7 @@ void ProjectAskViewModel::setDraft(const QString &typed)
     if (m_draft == draft)
         return;
     m_draft = draft;
-    m_mentionIndex = 0;
+    m_mentions.setIndex(0);
     emit draftChanged();
     emit mentionChanged();
 }
@@ -361,46 +288,39 @@ QList<ProjectChatMember> ProjectAskViewModel::askableMembers() const
 
 QList<ProjectChatMember> ProjectAskViewModel::mentionOptions() const
 {
-    if (!m_draft.startsWith(u'@'))
-        return {};
-    return ProjectChatRules::mentionOptions(m_draft, askableMembers());
+    return m_mentions.options(m_draft);
 }
 
 QVariantList ProjectAskViewModel::mentionOptionsVariant() const
 {
-    return memberMaps(mentionOptions());
+    return ProjectAskMentions::maps(mentionOptions());
 }
 
 void ProjectAskViewModel::setMentionIndex(int index)
 {
-    if (m_mentionIndex == index)
-        return;
-    m_mentionIndex = index;
-    emit mentionChanged();
+    if (m_mentions.setIndex(index))
+        emit mentionChanged();
 }
 
 bool ProjectAskViewModel::mentionDown()
 {
-    const int count = int(mentionOptions().size());
-    if (count == 0)
-        return false;
-    setMentionIndex(ProjectChatRules::nextIndex(m_mentionIndex, count));
-    return true;
+    const std::optional<int> next = m_mentions.below(m_draft);
+    if (next)
+        setMentionIndex(*next);
+    return next.has_value();
 }
 
 bool ProjectAskViewModel::mentionUp()
 {
-    const int count = int(mentionOptions().size());
-    if (count == 0)
-        return false;
-    setMentionIndex(ProjectChatRules::previousIndex(m_mentionIndex, count));
-    return true;
+    const std::optional<int> next = m_mentions.above(m_draft);
+    if (next)
+        setMentionIndex(*next);
+    return next.has_value();
 }
 
 bool ProjectAskViewModel::chooseHighlightedMention()
 {
-    const QList<ProjectChatMember> options = mentionOptions();
-    const int index = ProjectChatRules::clampedIndex(m_mentionIndex, int(options.size()));
+    const int index = m_mentions.highlighted(m_draft);
     if (index < 0)
         return false;
     chooseMention(index);
@@ -417,26 +337,10 @@ void ProjectAskViewModel::chooseMention(int index)
     emit mentionChosen();
 }
 
-QVariantMap ProjectAskViewModel::askPicker() const
-{
-    if (!m_picker)
-        return {};
-    return {{u"label"_s, m_picker->label},
-            {u"title"_s, m_picker->label.isEmpty() ? u"Who should reply?"_s : u"Who is @"_s + m_picker->label + u"?"_s},
-            {u"note"_s, m_picker->note},
-            {u"candidates"_s, memberMaps(m_picker->candidates)}};
-}
-
 void ProjectAskViewModel::setPicker(std::optional<ProjectChatRoute> picker)
 {
-    m_picker = std::move(picker);
-    m_pickerRows.setRecords(m_picker ? m_picker->candidates : QList<ProjectChatMember>());
+    m_mentions.setPicker(std::move(picker));
     emit askPickerChanged();
-}
-
-void ProjectAskViewModel::publishMentionRows()
-{
-    m_mentionRows.setRecords(mentionOptions());
 }
 
 void ProjectAskViewModel::watchAccount()
@@ -479,19 +383,14 @@ void ProjectAskViewModel::closeIntro()
 
 void ProjectAskViewModel::chooseMentionById(const QString &memberId)
 {
-    const QList<ProjectChatMember> options = mentionOptions();
-    for (qsizetype i = 0; i < options.size(); ++i)
-        if (options.at(i).id() == memberId)
-            return chooseMention(int(i));
+    if (const int row = m_mentions.rowOf(m_draft, memberId); row >= 0)
+        chooseMention(row);
 }
 
 void ProjectAskViewModel::pickTeammateById(const QString &memberId)
 {
-    if (!m_picker)
-        return;
-    for (qsizetype i = 0; i < m_picker->candidates.size(); ++i)
-        if (m_picker->candidates.at(i).id() == memberId)
-            return pickTeammate(int(i));
+    if (const int row = m_mentions.candidateOf(memberId); row >= 0)
+        pickTeammate(row);
 }
 
 int ProjectAskViewModel::rowOfMessage(const QString &messageId) const
@@ -538,22 +437,22 @@ void ProjectAskViewModel::startSend(const QVariant &text)
 
 void ProjectAskViewModel::pickTeammate(int index)
 {
-    if (!m_picker || index < 0 || index >= m_picker->candidates.size())
+    if (!m_mentions.picker() || index < 0 || index >= m_mentions.picker()->candidates.size())
         return;
     ProjectChatRoute route;
     route.kind = ProjectChatRoute::Kind::ask;
-    route.member = m_picker->candidates.at(index);
-    route.note = m_picker->note;
+    route.member = m_mentions.picker()->candidates.at(index);
+    route.note = m_mentions.picker()->note;
     setPicker(std::nullopt);
     runTask(std::move(route));
 }
 
 void ProjectAskViewModel::askTovrinInstead()
 {
-    if (!m_picker)
+    if (!m_mentions.picker())
         return;
     ProjectChatRoute route;
-    route.text = m_picker->note;
+    route.text = m_mentions.picker()->note;
     setPicker(std::nullopt);
     runTask(std::move(route));
 }

@@ -6,6 +6,8 @@
 #include "chat/ChatAnswerStream.h"
 #include "chat/AskAttachFlow.h"
 #include "chat/AskConversation.h"
+#include "projects/ProjectAskMentions.h"
+#include "projects/ProjectAskServices.h"
 #include "projects/ProjectChatRules.h"
 #include "chat/AskChatMessage.h"
 #include "projects/ProjectChatPhase.h"
@@ -32,15 +34,6 @@ class NativeSessionStore;
 class ProjectAsksStore;
 class ProjectCloudStore;
 class ProjectScreenContext;
-
-// What the asks service answered for a new ask: the line the chat shows is made from it.
-struct ProjectChatAskReply
-{
-    QString id;
-    bool draft = true;
-    QString toName;
-    QString request;
-};
 
 // The AI chat about one project: the conversation and the composer's state, questions sent to
 // the streaming chat with the project digest, the phase of the answer, questions routed to a
@@ -107,38 +100,14 @@ public:
     enum class Sheet { NoSheet, EditSheet, ReplySheet, EditSentSheet, DetailSheet };
     Q_ENUM(Sheet)
 
-    using StreamCall = ChatAnswerStream::StreamCall;
-    using Client = const ProjectsClient &;
-    using LoadCall =
-        std::function<QCoro::Task<QList<NativeChatMessageRecord>>(Client client, QString projectId, QString userId)>;
-    using SaveCall = std::function<QCoro::Task<>(Client client, QList<NativeChatMessageRecord> messages,
-                                                 ProjectRowData project, QString userId)>;
-    using ClearCall = std::function<QCoro::Task<>(Client client, QString projectId, QString userId)>;
-    using DeleteCall = std::function<QCoro::Task<>(Client client, QStringList ids, QString projectId, QString userId)>;
-    using AskCall = std::function<QCoro::Task<ProjectChatAskReply>(Client client, ProjectRowData project,
-                                                                   QJsonObject body)>;
-
-    // The calls the model makes, each through the account's project client; unset ones go to
-    // the client's endpoints (the stream to the chat area's, with the client's token). Each
-    // throws its typed error on failure.
-    struct Services
-    {
-        StreamCall stream;
-        LoadCall loadMessages;
-        SaveCall saveMessages;
-        ClearCall clearMessages;
-        DeleteCall deleteMessages;
-        // Removes the chat images stored under (scope, scope id); never fails.
-        std::function<QCoro::Task<>(Client client, QString scope, QString scopeId)> clearAttachments;
-        // Creates an ask for a teammate; unset: the asks store's.
-        AskCall createAsk;
-        // The project's teammates who can be asked, the user among them; unset: the asks' rule.
-        std::function<QList<ProjectChatMember>(const ProjectRowData &project)> askableMembers;
-        // Reads an "@name" at the start of a question; unset: the asks' mention reader.
-        std::function<ProjectChatMention(const QString &question, const QList<ProjectChatMember> &members)> readMention;
-        // One word's pause while a fixed reply is revealed.
-        std::function<QCoro::Task<>(int milliseconds)> sleep;
-    };
+    using Services = ProjectAskServices;
+    using StreamCall = Services::StreamCall;
+    using Client = Services::Client;
+    using LoadCall = Services::LoadCall;
+    using SaveCall = Services::SaveCall;
+    using ClearCall = Services::ClearCall;
+    using DeleteCall = Services::DeleteCall;
+    using AskCall = Services::AskCall;
 
     struct Dependencies
     {
@@ -214,12 +183,12 @@ public:
     QList<ProjectChatMember> askableMembers() const;
     QList<ProjectChatMember> mentionOptions() const;
     QVariantList mentionOptionsVariant() const;
-    int mentionIndex() const { return m_mentionIndex; }
+    int mentionIndex() const { return m_mentions.index(); }
     void setMentionIndex(int index);
-    QVariantMap askPicker() const;
-    const std::optional<ProjectChatRoute> &pickerRoute() const { return m_picker; }
-    QAbstractListModel *mentionRows() { return &m_mentionRows; }
-    QAbstractListModel *pickerRows() { return &m_pickerRows; }
+    QVariantMap askPicker() const { return m_mentions.pickerMap(); }
+    const std::optional<ProjectChatRoute> &pickerRoute() const { return m_mentions.picker(); }
+    QAbstractListModel *mentionRows() { return m_mentions.mentionRows(); }
+    QAbstractListModel *pickerRows() { return m_mentions.pickerRows(); }
     bool hasPinnedAsks() const;
     bool showsIntro() const;
     static constexpr const char *introTip = "project-agent";
@@ -298,7 +267,6 @@ private:
     struct SendTask;
 
     void setUp();
-    void useAsks();
     void setPhase(std::optional<ProjectChatPhase> phase);
     void setAskingName(std::optional<QString> name);
     void setClaimed(bool claimed);
@@ -320,7 +288,6 @@ private:
     void setPicker(std::optional<ProjectChatRoute> picker);
     void watchAccount();
     void watchAsks();
-    void publishMentionRows();
 
     QCoro::Task<> saveHistory(QString userId);
     QCoro::Task<> readSavedHistory(ProjectsClient client, QString user);
@@ -340,10 +307,7 @@ private:
     bool m_isClearing = false;
     QString m_syncMessage;
     bool m_didLoadSavedHistory = false;
-    int m_mentionIndex = 0;
-    std::optional<ProjectChatRoute> m_picker;
-    TeammateAskMembersModel m_mentionRows;
-    TeammateAskMembersModel m_pickerRows;
+    ProjectAskMentions m_mentions;
     QMetaObject::Connection m_accountTips;
     QMetaObject::Connection m_asksRows;
 

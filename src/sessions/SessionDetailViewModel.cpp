@@ -8,7 +8,6 @@
 #include "backend/NativeCaptureError.h"
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
 #include "backend/sessions/TovrinNativeCaptureAPISessions.h"
-#include "backend/models/NativeMeetingRecord.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "chat/SessionAskViewModel.h"
 #include "design/NotificationCenter.h"
@@ -32,8 +31,6 @@
 #include "classes/MacLecturePanelTab.h"
 
 #include <QGuiApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTimer>
@@ -47,19 +44,6 @@ template<typename T>
 QCoro::Task<> withoutAnswer(QCoro::Task<T> call)
 {
     co_await std::move(call);
-}
-
-int topicCount(const QByteArray &material)
-{
-    const QJsonDocument doc = QJsonDocument::fromJson(material);
-    if (!doc.isObject())
-        return 0;
-    return doc.object().value(QStringLiteral("sections")).toArray().size();
-}
-
-QVariantMap infoRow(const QString &icon, const QString &title, const QString &value)
-{
-    return {{QStringLiteral("icon"), icon}, {QStringLiteral("title"), title}, {QStringLiteral("value"), value}};
 }
 
 } // namespace
@@ -458,44 +442,6 @@ std::optional<MacSidebarDeleteTarget> SessionDetailViewModel::deleteTarget() con
 
 // ---- Header and title block --------------------------------------------------------------------
 
-QString SessionDetailViewModel::title() const
-{
-    const auto record = currentRecord();
-    if (record && !record->title.isEmpty())
-        return record->title;
-    return m_row.title;
-}
-
-QString SessionDetailViewModel::kindLabel() const
-{
-    return isLecture() ? QStringLiteral("Lecture") : QStringLiteral("Session");
-}
-
-QString SessionDetailViewModel::dateText() const
-{
-    const auto record = currentRecord();
-    if (!record)
-        return {};
-    return NativeMeetingRecord::formatDateTime(record->createdAt.isEmpty() ? record->occurredAt : record->createdAt);
-}
-
-QString SessionDetailViewModel::durationText() const
-{
-    const auto record = currentRecord();
-    if (!record)
-        return {};
-    const auto ms = record->displayDurationMs();
-    return ms ? NativeSessionRecord::formatDuration(*ms) : QString();
-}
-
-QString SessionDetailViewModel::topicsText() const
-{
-    const auto record = currentRecord();
-    if (!record || !record->isLecture() || !record->studyMaterialData)
-        return {};
-    return QString::number(topicCount(*record->studyMaterialData)) + QStringLiteral(" topics");
-}
-
 bool SessionDetailViewModel::showsTutorButton() const
 {
     const auto record = currentRecord();
@@ -508,26 +454,6 @@ bool SessionDetailViewModel::showsShareButton() const
     return record && canManage(*record) && !captureIsRunning(*record);
 }
 
-QString SessionDetailViewModel::deleteItemTitle() const
-{
-    const auto target = deleteTarget();
-    if (!target)
-        return {};
-    if (target->kind == MacSidebarDeleteTarget::Kind::leaveShare)
-        return QStringLiteral("Remove from my list");
-    return QStringLiteral("Delete ") + target->noun();
-}
-
-QString SessionDetailViewModel::optionsLabel() const
-{
-    return isLecture() ? QStringLiteral("Lecture options") : QStringLiteral("Session options");
-}
-
-QString SessionDetailViewModel::detailsItemTitle() const
-{
-    return isLecture() ? QStringLiteral("Lecture details") : QStringLiteral("Session details");
-}
-
 // ---- Details sheet -----------------------------------------------------------------------------
 
 void SessionDetailViewModel::setShowSessionInfo(bool show)
@@ -536,33 +462,6 @@ void SessionDetailViewModel::setShowSessionInfo(bool show)
         return;
     m_showSessionInfo = show;
     emit showSessionInfoChanged();
-}
-
-QString SessionDetailViewModel::infoTitle() const
-{
-    if (m_row.nativeSession && !m_row.nativeSession->title.isEmpty())
-        return m_row.nativeSession->title;
-    return m_row.title;
-}
-
-QVariantList SessionDetailViewModel::infoRows() const
-{
-    if (!m_row.nativeSession)
-        return {infoRow(QStringLiteral("sparkles"), QStringLiteral("Content"), QStringLiteral("No content yet"))};
-    const NativeSessionRecord &r = *m_row.nativeSession;
-    QVariantList rows;
-    rows.append(infoRow(QStringLiteral("calendar"), QStringLiteral("Created"),
-                        NativeMeetingRecord::formatDateTime(r.occurredAt.isEmpty() ? r.createdAt : r.occurredAt)));
-    if (const auto ms = r.displayDurationMs())
-        rows.append(infoRow(QStringLiteral("clock"), QStringLiteral("Duration"), NativeSessionRecord::formatDuration(*ms)));
-    const QString storage = r.audioRetired.value_or(false) ? QStringLiteral("Transcript saved")
-                            : !r.audioCloudPath.isEmpty()  ? QStringLiteral("Saved")
-                                                           : QStringLiteral("Local transcript");
-    rows.append(infoRow(QStringLiteral("cylinder.split.1x2"), QStringLiteral("Storage"), storage));
-    const bool ready = !r.summary.isEmpty() || !r.actions.isEmpty() || !r.decisions.isEmpty() || !r.unresolvedQuestions.isEmpty();
-    rows.append(infoRow(ready ? QStringLiteral("checkmark") : QStringLiteral("sparkles"), QStringLiteral("Insights"),
-                        ready ? QStringLiteral("Ready") : QStringLiteral("Pending")));
-    return rows;
 }
 
 // ---- Screen lifetime ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "backend/stores/SessionRowData.h"
 #include "design/TranscriptTime.h"
 #include "sessions/MacSidebarDeleteTarget.h"
+#include "sessions/SessionDetailHeader.h"
 #include "sessions/SessionDetailNotesFollowUp.h"
 #include "sessions/SessionDetailSharing.h"
 #include "sessions/SessionDetailTab.h"
@@ -197,23 +198,24 @@ public:
     std::optional<MacSidebarDeleteTarget> deleteTarget() const;
 
     // ---- Header and title block ---------------------------------------------------------------
-    QString title() const;
-    QString kindLabel() const;
-    QString dateText() const;
-    QString durationText() const;
-    QString topicsText() const;
+    SessionDetailHeader header() const { return {currentRecord(), m_row}; }
+    QString title() const { return header().title(); }
+    QString kindLabel() const { return header().kindLabel(); }
+    QString dateText() const { return header().dateText(); }
+    QString durationText() const { return header().durationText(); }
+    QString topicsText() const { return header().topicsText(); }
     bool showsTutorButton() const;
     bool showsShareButton() const;
-    QString deleteItemTitle() const;
-    QString optionsLabel() const;
-    QString detailsItemTitle() const;
+    QString deleteItemTitle() const { return SessionDetailHeader::deleteItemTitle(deleteTarget()); }
+    QString optionsLabel() const { return header().optionsLabel(); }
+    QString detailsItemTitle() const { return header().detailsItemTitle(); }
     std::optional<TranscriptJump> transcriptJump() const { return m_transcriptJump; }
 
     // ---- Details sheet (the opening row's own record) -----------------------------------------
     bool showSessionInfo() const { return m_showSessionInfo; }
     void setShowSessionInfo(bool show);
-    QString infoTitle() const;
-    QVariantList infoRows() const;
+    QString infoTitle() const { return header().infoTitle(); }
+    QVariantList infoRows() const { return header().infoRows(); }
 
     // ---- Sharing ------------------------------------------------------------------------------
     bool showSessionInvite() const { return m_sharing->showInvite(); }
