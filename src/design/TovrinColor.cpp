@@ -242,6 +242,7 @@ QColor TovrinColor::resolve(Member member, bool dark)
     case TimelineInsertBorder: return lineAt(0.78, dark);
     case TimelineTextFieldBorder: return lineAt(0.78, dark);
     case MemberTaskCardBorder: return lineAt(0.74, dark);
+    case EmbeddedPageBackdrop: return dark ? resolve(Background, false) : QColor(Qt::transparent);
     }
     return {};
 }

@@ -105,6 +105,10 @@ class TovrinColor : public QObject
     Q_PROPERTY(QColor timelineInsertBorder READ timelineInsertBorder NOTIFY darkChanged)
     Q_PROPERTY(QColor timelineTextFieldBorder READ timelineTextFieldBorder NOTIFY darkChanged)
     Q_PROPERTY(QColor memberTaskCardBorder READ memberTaskCardBorder NOTIFY darkChanged)
+    // Behind a web page we embed (the tutor, the legal pages). The web engine here always tells a
+    // page the desktop is light, so the page draws dark text: in light it lies on our own
+    // background; in dark it gets the light page it was drawn for, not our black behind its text.
+    Q_PROPERTY(QColor embeddedPageBackdrop READ embeddedPageBackdrop NOTIFY darkChanged)
 
 public:
     enum Member {
@@ -118,6 +122,7 @@ public:
         SpeakerFieldBorder, TranscriptChipBorder, ClearGlyph, ReturnButtonEdge, ReturnButtonGlyph, FileTimelineLine,
         PastEntryCard, UnavailableCardBorder, BottomBarFill, TaskOwnerCardBorder, TaskListBorder, TaskDoneFill, TaskDivider,
         MeetingRowHover, TimelineActionBorder, TimelineActionIconBorder, TimelineInsertBorder, TimelineTextFieldBorder, MemberTaskCardBorder,
+        EmbeddedPageBackdrop,
         // The four colours of our own the others rest on.
         Paper, Stone, Chip, Line
     };
@@ -227,6 +232,7 @@ public:
     QColor timelineInsertBorder() const { return resolve(TimelineInsertBorder, m_dark); }
     QColor timelineTextFieldBorder() const { return resolve(TimelineTextFieldBorder, m_dark); }
     QColor memberTaskCardBorder() const { return resolve(MemberTaskCardBorder, m_dark); }
+    QColor embeddedPageBackdrop() const { return resolve(EmbeddedPageBackdrop, m_dark); }
 
 signals:
     void darkChanged();

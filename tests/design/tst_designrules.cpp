@@ -40,6 +40,7 @@ private slots:
     void length();
     void day();
     void palette();
+    void embeddedPagesReadable();
     void translucentEdgesInDark_data();
     void translucentEdgesInDark();
     void typeScale();
@@ -272,6 +273,22 @@ double contrastOn(const QColor &over, const QColor &base)
     return (std::max(mixed, under) + 0.05) / (std::min(mixed, under) + 0.05);
 }
 } // namespace
+
+// A web page we embed is told the desktop is light and writes in dark ink: what shows behind it,
+// its backdrop over the window's background, keeps that ink readable in both appearances.
+void TestDesignRules::embeddedPagesReadable()
+{
+    using C = TovrinColor;
+    for (const bool dark : {false, true}) {
+        const QColor backdrop = C::resolve(C::EmbeddedPageBackdrop, dark);
+        const QColor window = C::resolve(C::Background, dark);
+        const double a = backdrop.alphaF();
+        const QColor behind = QColor::fromRgbF(backdrop.redF() * a + window.redF() * (1 - a),
+                                               backdrop.greenF() * a + window.greenF() * (1 - a),
+                                               backdrop.blueF() * a + window.blueF() * (1 - a));
+        QVERIFY2(contrastOn(QColor(Qt::black), behind) >= 4.5, dark ? "dark" : "light");
+    }
+}
 
 // The edges and dividers screens draw at some opacity of the line: on the dark card they show,
 // and do not glare as the light line's opacity laid on the dark line's white would.

@@ -1,5 +1,6 @@
 import QtQuick
 import QtWebEngine
+import Tovrin.Design
 import Tovrin.Settings
 
 // A legal document of the web application: a plain page with no bridge and no scripts of ours,
@@ -9,7 +10,7 @@ WebEngineView {
     id: web
     required property MacLegalPageModel legal
 
-    backgroundColor: "transparent"
+    backgroundColor: TovrinColor.embeddedPageBackdrop
     url: web.legal.url
     settings.javascriptCanOpenWindows: false
     settings.javascriptCanAccessClipboard: false

@@ -1,5 +1,6 @@
 import QtQuick
 import QtWebEngine
+import Tovrin.Design
 import QtWebChannel
 import Tovrin.Tutor
 import Tovrin.WebView
@@ -16,7 +17,7 @@ WebEngineView {
 
     anchors.fill: parent
     profile: TutorWebProfile.profile // qmllint disable type
-    backgroundColor: "transparent"
+    backgroundColor: TovrinColor.embeddedPageBackdrop
     webChannel: channel
     settings.playbackRequiresUserGesture: false
     settings.javascriptCanAccessClipboard: false
