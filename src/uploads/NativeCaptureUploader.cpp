@@ -1355,11 +1355,36 @@ QCoro::Task<HTTPRequest> NativeCaptureUploader::resumableRequest(NativeCaptureUp
     if (!Folders::makePrivateDir(m_jobs.filesDirectory()))
         throw NativeCaptureError::server(QStringLiteral("The upload queue folder could not be made."));
     const QString chunkFile = m_jobs.filesDirectory() + QStringLiteral("/tus-") + job.captureId + QStringLiteral(".chunk");
-    const TRU::Ticket ticket{endpoint, *job.tusToken, *job.tusBucket, *job.storagePath, job.mimeType};
     const QString file = *audio;
     const TRU::UploadState state = uploadState(job);
-    const QDateTime now = m_clock.now();
-    const TRU::Piece piece = co_await TRU::nextPiece(file, ticket, state, chunkFile, m_session, now);
+    auto next = [&]() {
+        const TRU::Ticket ticket{QUrl(*job.tusEndpoint), *job.tusToken, *job.tusBucket, *job.storagePath, job.mimeType};
+        return TRU::nextPiece(file, ticket, state, chunkFile, m_session, m_clock.now());
+    };
+    QPointer<NativeCaptureUploader> self(this);
+    TRU::Piece piece;
+    std::exception_ptr refusedSignature;
+    try {
+        piece = co_await next();
+    } catch (const TRU::Failure &failure) {
+        if (!failure.needsNewTicket())
+            throw;
+        refusedSignature = std::current_exception();
+    }
+    if (refusedSignature) {
+        const bool renewed = co_await renewTicket(job);
+        if (!self)
+            throw NativeCaptureError::queuedForUpload();
+        if (!renewed)
+            std::rethrow_exception(refusedSignature);
+        try {
+            piece = co_await next();
+        } catch (const TRU::Failure &failure) {
+            if (failure.needsNewTicket())
+                throw TRU::Failure::refusedRenewedTicket();
+            throw;
+        }
+    }
     const TRU::Chunk &chunk = piece.chunk;
     QFile::setPermissions(chunk.file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     keepState(job, piece.state);
@@ -1368,6 +1393,27 @@ QCoro::Task<HTTPRequest> NativeCaptureUploader::resumableRequest(NativeCaptureUp
     job.tusTotal = chunk.total;
     job.tusChunkPath = chunk.file;
     co_return chunk.request;
+}
+
+QCoro::Task<bool> NativeCaptureUploader::renewTicket(NativeCaptureUploadJob &job)
+{
+    QPointer<NativeCaptureUploader> self(this);
+    const AccountCalls calls(m_account);
+    const AccountGrant grant = co_await calls.grant();
+    if (!self || grant.isBlank())
+        co_return false;
+    const auto audio = m_jobs.fileURL(job);
+    const qint64 size = audio ? QFileInfo(*audio).size() : 0;
+    const auto ticket = co_await beginDirect(job, size, grant);
+    if (!self || !ticket.resumableURL || !ticket.uploadToken || ticket.uploadToken->isEmpty() || !ticket.bucket)
+        co_return false;
+    job.uploadURL = ticket.uploadURL;
+    job.storagePath = ticket.path;
+    job.signedAt = m_clock.now();
+    job.tusEndpoint = ticket.resumableURL;
+    job.tusToken = ticket.uploadToken;
+    job.tusBucket = ticket.bucket;
+    co_return true;
 }
 
 // ---- Transfers ------------------------------------------------------------------------------------

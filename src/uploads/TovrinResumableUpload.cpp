@@ -63,6 +63,13 @@ Failure::Failure(Kind kind, int status)
 {
 }
 
+Failure Failure::refusedRenewedTicket()
+{
+    Failure failure(Kind::Storage, 401);
+    failure.m_renewed = true;
+    return failure;
+}
+
 bool Failure::isRefusal() const
 {
     switch (m_kind) {
@@ -70,7 +77,7 @@ bool Failure::isRefusal() const
     case Kind::KeepsRefusing:
         return true;
     case Kind::Storage:
-        return m_status == 403 || m_status == 404 || m_status == 410 || m_status == 413;
+        return m_status == 403 || m_status == 404 || m_status == 410 || m_status == 413 || (m_status == 401 && m_renewed);
     default:
         return false;
     }

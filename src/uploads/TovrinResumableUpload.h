@@ -51,16 +51,19 @@ public:
     // KeepsRefusing: the connection broke at the same piece twice while the server kept the upload.
     enum class Kind { Storage, InvalidLocation, InvalidOffset, InvalidResponse, Expired, KeepsRefusing };
     explicit Failure(Kind kind, int status = 0);
+    // The storage refused the signature of a ticket that was already renewed: a refusal.
+    static Failure refusedRenewedTicket();
     Kind kind() const { return m_kind; }
     int status() const { return m_status; }
     // A refusal that no retry mends: the upload ends with it.
     bool isRefusal() const;
     // The storage refused the signature: a new ticket may mend it, once.
-    bool needsNewTicket() const { return m_kind == Kind::Storage && m_status == 401; }
+    bool needsNewTicket() const { return m_kind == Kind::Storage && m_status == 401 && !m_renewed; }
 
 private:
     Kind m_kind;
     int m_status;
+    bool m_renewed = false;
 };
 
 // The refusal an upload ended with, when the failure is one.
