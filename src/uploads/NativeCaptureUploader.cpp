@@ -1,5 +1,6 @@
 #include "NativeCaptureUploader.h"
 
+#include "backend/capture/ResumableUploadRequests.h"
 #include "backend/AccountSession.h"
 #include "backend/api/HTTPSend.h"
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
@@ -1528,7 +1529,7 @@ QCoro::Task<HTTPRequest> NativeCaptureUploader::renewedDelayedRequest(QString ca
         if (!self || !ticket || !ticket->uploadToken || ticket->uploadToken->isEmpty())
             co_return request;
         HTTPRequest renewed = request;
-        renewed.setHeader("x-signature", ticket->uploadToken->toUtf8());
+        ResumableUploadRequests::resign(renewed, *ticket->uploadToken);
         job->tusToken = ticket->uploadToken;
         job->signedAt = m_clock.now();
         try {

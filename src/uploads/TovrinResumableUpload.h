@@ -20,8 +20,6 @@ class QNetworkAccessManager;
 namespace TovrinResumableUpload {
 
 constexpr qint64 maximumChunkBytes = 6'291'456;
-// The storage service's metadata key for the object's cache-control time.
-inline constexpr char cacheControlKey[] = "cacheControl";
 
 struct Ticket
 {
@@ -151,9 +149,6 @@ QUrl checked(const QUrl &url, const QUrl &endpoint);
 
 // A reply header's whole number: optional sign, ASCII digits only, signed 64-bit.
 std::optional<qint64> headerInteger(const QByteArray &value);
-
-// "bucketName <b64>,objectName <b64>,contentType <b64>,cacheControl <b64>".
-QByteArray metadata(const Ticket &ticket);
 
 // The cycle over one file on the road above: the upload URL is kept beside the file in
 // "<file>.tus-url" and the piece in "<file>.tus-chunk" (removed at the end). A piece whose

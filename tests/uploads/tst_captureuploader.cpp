@@ -187,13 +187,9 @@ private slots:
         QCOMPARE(body["captureMode"].toString(), QStringLiteral("recording"));
         QCOMPARE(body["purpose"].toString(), QStringLiteral("meeting"));
         QCOMPARE(body["captureId"].toString(), m.captureId);
-        const auto headers = CaptureUploader::uploadHeaders(m);
-        auto value = [&headers](const QByteArray &name) {
-            for (const auto &h : headers)
-                if (h.first == name)
-                    return h.second;
-            return QString();
-        };
+        const HTTPRequest request = CaptureUploader::uploadRequest(QUrl("http://127.0.0.1:1"), m,
+                                                                   AccountCalls::grantOf(QStringLiteral("tok")));
+        auto value = [&request](const QByteArray &name) { return QString::fromUtf8(request.header(name)); };
         QCOMPARE(value("X-Session-Title"), QStringLiteral("Caf%C3%A9plan"));
         QCOMPARE(value("X-Header-Encoding"), QStringLiteral("percent"));
         QCOMPARE(value("X-Capture-Mode"), QStringLiteral("recording"));
