@@ -1373,6 +1373,8 @@ QCoro::Task<HTTPRequest> NativeCaptureUploader::resumableRequest(NativeCaptureUp
         refusedSignature = std::current_exception();
     }
     if (refusedSignature) {
+        if (!self)
+            throw NativeCaptureError::queuedForUpload();
         const bool renewed = co_await renewTicket(job);
         if (!self)
             throw NativeCaptureError::queuedForUpload();
