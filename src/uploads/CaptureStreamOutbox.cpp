@@ -448,9 +448,7 @@ double CaptureStreamOutbox::backoffSeconds(int failures, std::optional<double> r
 QCoro::Task<bool> CaptureStreamOutbox::isEnabled(QUrl baseURL, AccountGrant grant, QNetworkAccessManager *session)
 {
     try {
-        HTTPRequest request(CaptureCalls::recordingChunksURL(baseURL), "GET");
-        AccountCalls::authorize(request, grant);
-        request.timeoutMs = 10'000;
+        const HTTPRequest request = CaptureCalls::recordingChunksSwitchRequest(baseURL, grant);
         const HTTPReply reply = co_await HTTPSend::send(session, request);
         if (reply.status != 200)
             co_return false;
@@ -478,11 +476,8 @@ QJsonObject CaptureStreamOutbox::body(const QString &action, const QJsonObject &
 
 QCoro::Task<QJsonObject> CaptureStreamOutbox::post(QString action, QJsonObject chunk, AccountGrant grant)
 {
-    HTTPRequest request(CaptureCalls::recordingChunksURL(m_baseURL), "POST");
-    AccountCalls::authorize(request, grant);
-    request.setHeader("Content-Type", "application/json");
-    request.body = QJsonDocument(body(action, chunk)).toJson(QJsonDocument::Compact);
-    request.timeoutMs = 60'000;
+    const HTTPRequest request = CaptureCalls::recordingChunksRequest(
+        m_baseURL, QJsonDocument(body(action, chunk)).toJson(QJsonDocument::Compact), grant);
     if (!m_session)
         throw NativeURLError(NativeURLError::cancelled);
     const HTTPReply reply = co_await HTTPSend::send(m_session, request);
@@ -549,10 +544,7 @@ QCoro::Task<> CaptureStreamOutbox::send(AccountGrant grant)
         if (!uploadValue.isString() || !uploadURL.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
             throw Failure::incomplete();
 
-        HTTPRequest put(uploadURL, "PUT");
-        put.setHeader("Content-Type", part.contentType.toUtf8());
-        put.setHeader("x-upsert", "true");
-        put.timeoutMs = 180'000;
+        const HTTPRequest put = CaptureCalls::storagePut(uploadURL, part.contentType, 180'000);
         if (!m_session)
             throw NativeURLError(NativeURLError::cancelled);
         HTTPSend::Options file;

@@ -87,16 +87,6 @@ QCoro::Task<Answer> perform(QNetworkAccessManager *session, HTTPRequest request,
     co_return answer;
 }
 
-HTTPRequest jsonRequest(const QUrl &url, const AccountGrant &grant, int timeoutMs)
-{
-    HTTPRequest request(url);
-    request.setHeader("Accept", "application/json");
-    request.setHeader("Content-Type", "application/json");
-    AccountCalls::authorize(request, grant);
-    request.timeoutMs = timeoutMs;
-    return request;
-}
-
 QJsonObject payloadOf(const QByteArray &body)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(body.isEmpty() ? QByteArray("{}") : body);
@@ -218,53 +208,18 @@ QJsonObject CaptureUploader::directUploadBody(const RecordingManifest &m)
     };
 }
 
-QList<QPair<QByteArray, QString>> CaptureUploader::encodedHeaders(const QList<QPair<QByteArray, QString>> &headers)
+HTTPRequest CaptureUploader::uploadRequest(const QUrl &baseURL, const RecordingManifest &m, const AccountGrant &grant)
 {
-    static const QSet<QByteArray> candidates{"x-file-name", "x-session-title", "x-capture-mode"};
-    bool needed = false;
-    for (const auto &[name, value] : headers) {
-        if (!candidates.contains(name.toLower()))
-            continue;
-        for (const char32_t c : value.toUcs4())
-            if (c < 32 || c > 126)
-                needed = true;
-    }
-    if (!needed)
-        return headers;
-    QList<QPair<QByteArray, QString>> out;
-    for (const auto &[name, value] : headers) {
-        if (candidates.contains(name.toLower()))
-            out.append({name, QString::fromLatin1(QUrl::toPercentEncoding(value, "!~*'()"))});
-        else
-            out.append({name, value});
-    }
-    out.append({"X-Header-Encoding", QStringLiteral("percent")});
-    return out;
-}
-
-QUrl CaptureUploader::uploadURL(const QUrl &baseURL, const RecordingManifest &manifest)
-{
-    return CaptureCalls::completeCaptureURL(baseURL, isLecture(manifest));
-}
-
-QList<QPair<QByteArray, QString>> CaptureUploader::uploadHeaders(const RecordingManifest &m)
-{
-    QList<QPair<QByteArray, QString>> set{
-        {"X-Capture-Id", m.captureId},
-        {"X-File-Name", fileName(m)},
-        {"X-Duration-Ms", QString::number(std::max<qint64>(m.durationMs, 0))},
-        {"X-Session-Title", headerText(m.title)},
-        {"X-Capture-Purpose", isLecture(m) ? QStringLiteral("lecture") : QStringLiteral("meeting")},
-        {"X-Capture-Mode", captureMode(m.mode)},
-        {"X-Client-Platform", QStringLiteral("macos")},
-        {"X-Time-Zone", timeZoneId()},
-    };
-    QList<QPair<QByteArray, QString>> out{{"Accept", QStringLiteral("application/json")},
-                                         {"Content-Type", QStringLiteral("audio/mp4")}};
-    for (const auto &header : encodedHeaders(set))
-        if (!header.second.isEmpty())
-            out.append(header);
-    return out;
+    CaptureCalls::WholeFileCapture capture;
+    capture.captureId = m.captureId;
+    capture.fileName = fileName(m);
+    capture.durationMs = m.durationMs;
+    capture.title = headerText(m.title);
+    capture.lecture = isLecture(m);
+    capture.captureMode = captureMode(m.mode);
+    capture.platform = QStringLiteral("macos");
+    capture.timeZone = timeZoneId();
+    return CaptureCalls::wholeFileCaptureRequest(baseURL, capture, grant);
 }
 
 std::optional<CaptureUploadError> CaptureUploader::failedJob(const QJsonObject &payload)
@@ -356,12 +311,10 @@ QCoro::Task<CaptureUploader::Reply> CaptureUploader::sendJSON(QUrl url, QByteArr
                                                               std::optional<QJsonObject> body, AccountGrant grant,
                                                               int timeoutMs, CaptureUploadCancel cancel)
 {
-    HTTPRequest request = jsonRequest(url, grant, timeoutMs);
-    request.method = method;
+    std::optional<QByteArray> bytes;
     if (body)
-        request.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
-    else
-        request.removeHeader("Content-Type");
+        bytes = QJsonDocument(*body).toJson(QJsonDocument::Compact);
+    HTTPRequest request = CaptureCalls::jsonRequest(url, method, bytes, grant, timeoutMs);
     const Answer answer = co_await perform(m_session, std::move(request), {}, {}, cancel);
     if (answer.transportFailed)
         throw CaptureUploadError::offlineError();
@@ -387,11 +340,7 @@ QCoro::Task<CaptureUploadResult> CaptureUploader::send(RecordingManifest manifes
         co_return *direct;
 
     // The whole-file form, for servers without the direct-upload endpoints.
-    HTTPRequest request(uploadURL(m_baseURL, manifest), "POST");
-    request.timeoutMs = 60'000;
-    for (const auto &[name, value] : uploadHeaders(manifest))
-        request.setHeader(name, value.toUtf8());
-    AccountCalls::authorize(request, grant);
+    HTTPRequest request = uploadRequest(m_baseURL, manifest, grant);
     const Answer answer = co_await perform(m_session, std::move(request), audioURL, progress, cancel);
     if (answer.transportFailed)
         throw CaptureUploadError::offlineError();
@@ -496,10 +445,7 @@ QCoro::Task<std::optional<CaptureUploadResult>> CaptureUploader::sendDirect(Reco
 
 QCoro::Task<> CaptureUploader::put(QString file, QUrl url, Progress progress, CaptureUploadCancel cancel)
 {
-    HTTPRequest request(url, "PUT");
-    request.timeoutMs = 60'000;
-    request.setHeader("Content-Type", "audio/mp4");
-    request.setHeader("x-upsert", "true");
+    HTTPRequest request = CaptureCalls::storagePut(url, QStringLiteral("audio/mp4"), 60'000);
     const Answer answer = co_await perform(m_session, std::move(request), file, progress, cancel);
     if (answer.transportFailed)
         throw CaptureUploadError::offlineError();
@@ -586,15 +532,10 @@ QCoro::Task<CaptureUploadResult> CaptureUploader::waitForJob(RecordingManifest m
 
 QCoro::Task<QString> CaptureUploader::stage(QString captureId, AccountGrant grant)
 {
-    QUrl url = CaptureCalls::captureStatusURL(m_baseURL);
-    if (!url.isValid())
+    std::optional<HTTPRequest> request = CaptureCalls::captureStatusRequest(m_baseURL, captureId, grant);
+    if (!request)
         co_return QStringLiteral("unknown");
-    url.setQuery(QStringLiteral("captureId=") + QString::fromLatin1(QUrl::toPercentEncoding(captureId)), QUrl::StrictMode);
-    HTTPRequest request(url);
-    request.timeoutMs = 15'000;
-    AccountCalls::authorize(request, grant);
-    request.setHeader("Accept", "application/json");
-    const auto sent = co_await Tasks::attempt(perform(m_session, std::move(request), {}, {}, {}));
+    const auto sent = co_await Tasks::attempt(perform(m_session, std::move(*request), {}, {}, {}));
     if (!sent || sent.value->transportFailed || sent.value->status != 200)
         co_return QStringLiteral("unknown");
     const QJsonDocument doc = QJsonDocument::fromJson(sent.value->body);

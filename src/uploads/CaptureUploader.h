@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/api/AccountCalls.h"
+#include "backend/api/HTTPSend.h"
 #include "platform/TovrinError.h"
 #include "recorder/RecordingManifest.h"
 
@@ -144,10 +145,8 @@ public:
     static QJsonObject directUploadBody(const RecordingManifest &manifest);
     static QString fileName(const RecordingManifest &manifest);
     static QString headerText(const QString &text);
-    static QList<QPair<QByteArray, QString>> encodedHeaders(const QList<QPair<QByteArray, QString>> &headers);
-    // The whole-file request's address and headers but the account's (the body is the audio file).
-    static QUrl uploadURL(const QUrl &baseURL, const RecordingManifest &manifest);
-    static QList<QPair<QByteArray, QString>> uploadHeaders(const RecordingManifest &manifest);
+    // The whole-file request, the audio file its body.
+    static HTTPRequest uploadRequest(const QUrl &baseURL, const RecordingManifest &manifest, const AccountGrant &grant);
     static const QSet<int> permanentFailureStatuses;
 
 private:

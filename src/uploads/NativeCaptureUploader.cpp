@@ -4,10 +4,12 @@
 #include "backend/api/HTTPSend.h"
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
 #include "backend/capture/CaptureCalls.h"
+#include "backend/capture/ResumableUploadRequests.h"
 #include "backend/models/NativeSessionRecord.h"
 #include "backend/NativeCaptureError.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "CaptureStreamOutbox.h"
+#include "NativeCaptureResumableRoad.h"
 #include "NativeCaptureUploadJobCodec.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
@@ -1121,40 +1123,6 @@ const QString inboxKeptSentence = QStringLiteral(" The recording is kept on this
 
 namespace TRU = TovrinResumableUpload;
 
-// The job's record of its resumable upload, as the road keeps it.
-TRU::UploadState uploadState(const NativeCaptureUploadJob &job)
-{
-    TRU::UploadState state;
-    if (job.tusURL) {
-        const QUrl url(*job.tusURL);
-        if (url.isValid() && !url.isRelative())
-            state.url = url;
-    }
-    state.expires = job.tusExpires;
-    state.uploads = job.tusUploads.value_or(0);
-    state.brokenAt = job.tusBrokenAt;
-    return state;
-}
-
-void keepState(NativeCaptureUploadJob &job, const TRU::UploadState &state)
-{
-    job.tusURL = state.url ? std::optional(state.url->toString(QUrl::FullyEncoded)) : std::nullopt;
-    job.tusExpires = state.expires;
-    job.tusUploads = state.uploads > 0 ? std::optional(state.uploads) : std::nullopt;
-    job.tusBrokenAt = state.brokenAt;
-}
-
-// The piece in flight, as the job recorded it when it was cut.
-TRU::Chunk pieceInFlight(const NativeCaptureUploadJob &job)
-{
-    TRU::Chunk chunk;
-    chunk.uploadURL = QUrl(job.tusURL.value_or(QString()));
-    chunk.offset = job.tusOffset.value_or(0);
-    chunk.length = job.tusChunkLength.value_or(0);
-    chunk.total = job.tusTotal.value_or(0);
-    return chunk;
-}
-
 } // namespace
 
 std::optional<NativeCaptureError> NativeCaptureUploader::storageRefusal(const NativeCaptureUploadJob &job,
@@ -1355,19 +1323,35 @@ QCoro::Task<HTTPRequest> NativeCaptureUploader::resumableRequest(NativeCaptureUp
     if (!Folders::makePrivateDir(m_jobs.filesDirectory()))
         throw NativeCaptureError::server(QStringLiteral("The upload queue folder could not be made."));
     const QString chunkFile = m_jobs.filesDirectory() + QStringLiteral("/tus-") + job.captureId + QStringLiteral(".chunk");
-    const TRU::Ticket ticket{endpoint, *job.tusToken, *job.tusBucket, *job.storagePath, job.mimeType};
-    const QString file = *audio;
-    const TRU::UploadState state = uploadState(job);
-    const QDateTime now = m_clock.now();
-    const TRU::Piece piece = co_await TRU::nextPiece(file, ticket, state, chunkFile, m_session, now);
-    const TRU::Chunk &chunk = piece.chunk;
-    QFile::setPermissions(chunk.file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    keepState(job, piece.state);
-    job.tusOffset = chunk.offset;
-    job.tusChunkLength = chunk.length;
-    job.tusTotal = chunk.total;
-    job.tusChunkPath = chunk.file;
-    co_return chunk.request;
+    const QPointer<NativeCaptureUploader> self(this);
+    auto renew = [self](NativeCaptureUploadJob &renewed) -> QCoro::Task<bool> {
+        if (!self)
+            return []() -> QCoro::Task<bool> { co_return false; }();
+        return self->renewTicket(renewed);
+    };
+    co_return co_await NativeCaptureResumableRoad::nextRequest(job, *audio, chunkFile, m_session,
+                                                               [clock = &m_clock] { return clock->now(); }, renew);
+}
+
+QCoro::Task<bool> NativeCaptureUploader::renewTicket(NativeCaptureUploadJob &job)
+{
+    QPointer<NativeCaptureUploader> self(this);
+    const AccountCalls calls(m_account);
+    const AccountGrant grant = co_await calls.grant();
+    if (!self || grant.isBlank())
+        co_return false;
+    const auto audio = m_jobs.fileURL(job);
+    const qint64 size = audio ? QFileInfo(*audio).size() : 0;
+    const auto ticket = co_await beginDirect(job, size, grant);
+    if (!self || !ticket.resumableURL || !ticket.uploadToken || ticket.uploadToken->isEmpty() || !ticket.bucket)
+        co_return false;
+    job.uploadURL = ticket.uploadURL;
+    job.storagePath = ticket.path;
+    job.signedAt = m_clock.now();
+    job.tusEndpoint = ticket.resumableURL;
+    job.tusToken = ticket.uploadToken;
+    job.tusBucket = ticket.bucket;
+    co_return true;
 }
 
 // ---- Transfers ------------------------------------------------------------------------------------
@@ -1482,7 +1466,7 @@ QCoro::Task<HTTPRequest> NativeCaptureUploader::renewedDelayedRequest(QString ca
         if (!self || !ticket || !ticket->uploadToken || ticket->uploadToken->isEmpty())
             co_return request;
         HTTPRequest renewed = request;
-        renewed.setHeader("x-signature", ticket->uploadToken->toUtf8());
+        ResumableUploadRequests::resign(renewed, *ticket->uploadToken);
         job->tusToken = ticket->uploadToken;
         job->signedAt = m_clock.now();
         try {
@@ -1717,27 +1701,12 @@ QCoro::Task<> NativeCaptureUploader::deliverDirectUpload(NativeCaptureTransferOu
     bool stored = !outcome.transferError && status >= 200 && status <= 299;
     bool renewOnce = false;
 
-    if (job.tusEndpoint && job.tusURL && job.tusToken && job.tusBucket && job.storagePath) {
+    if (NativeCaptureResumableRoad::isResumable(job)) {
         // A resumable piece: the road judges it, asking the storage when the connection broke.
-        TRU::PieceAnswer answer;
-        if (outcome.transferError) {
-            answer.broken = transfer.failure ? transfer.failure
-                                             : std::make_exception_ptr(TovrinError(*outcome.transferError));
-        } else {
-            HTTPReply reply;
-            reply.status = status;
-            reply.headers = transfer.headers;
-            if (transfer.uploadOffset && reply.header("Upload-Offset").isEmpty())
-                reply.headers.append({"Upload-Offset", QByteArray::number(*transfer.uploadOffset)});
-            answer.reply = reply;
-        }
-        const TRU::Ticket ticket{QUrl(*job.tusEndpoint), *job.tusToken, *job.tusBucket, *job.storagePath, job.mimeType};
-        const TRU::Chunk chunk = pieceInFlight(job);
-        const TRU::UploadState state = uploadState(job);
         TRU::Verdict verdict;
         std::exception_ptr refused;
         try {
-            verdict = co_await TRU::judge(chunk, answer, state, ticket, m_session);
+            verdict = co_await NativeCaptureResumableRoad::judge(job, transfer, m_session);
         } catch (...) {
             refused = std::current_exception();
         }
@@ -1748,7 +1717,6 @@ QCoro::Task<> NativeCaptureUploader::deliverDirectUpload(NativeCaptureTransferOu
             finishDirect(job, std::make_exception_ptr(refusal ? *refusal : NativeCaptureError::invalidResponse()));
             co_return;
         }
-        keepState(job, verdict.state);
         switch (verdict.next) {
         case TRU::Verdict::Next::piece:
             job.tusOffset = verdict.offset;

@@ -203,7 +203,11 @@ private:
     QCoro::Task<TovrinNativeCaptureAPI::DirectUploadTicket> beginDirect(NativeCaptureUploadJob job, qint64 size,
                                                                         AccountGrant grant);
     QCoro::Task<TovrinNativeCaptureAPI::StatusPayload> completeDirect(NativeCaptureUploadJob job, AccountGrant grant);
+    // The next piece's PATCH; a signature the storage refuses on the HEAD or the POST is
+    // renewed once (a new ticket) and the step asked again.
     QCoro::Task<HTTPRequest> resumableRequest(NativeCaptureUploadJob &job);
+    // A new ticket for the job's resumable upload, kept in the job; false when none came.
+    QCoro::Task<bool> renewTicket(NativeCaptureUploadJob &job);
     void startTransfer(const NativeCaptureUploadJob &job, const HTTPRequest &request, const QString &fileURL,
                        std::optional<QDateTime> earliest);
     QCoro::Task<> runTransfer(std::shared_ptr<Transfer> transfer, HTTPRequest request, QString bodyFile,

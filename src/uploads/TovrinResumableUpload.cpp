@@ -1,6 +1,7 @@
 #include "TovrinResumableUpload.h"
 
 #include "backend/api/HTTPSend.h"
+#include "backend/capture/ResumableUploadRequests.h"
 #include "platform/Tasks.h"
 
 #include <QCoroTimer>
@@ -34,15 +35,9 @@ QString sentenceFor(Failure::Kind kind, int status)
     return QStringLiteral("The storage service returned an invalid response.");
 }
 
-QByteArray number(qint64 value) { return QByteArray::number(value); }
-
-HTTPRequest baseRequest(const QUrl &url, const QByteArray &method, const Ticket &ticket)
+ResumableUploadRequests::Object objectOf(const Ticket &ticket)
 {
-    HTTPRequest request(url, method);
-    request.setHeader("Tus-Resumable", "1.0.0");
-    request.setHeader("x-signature", ticket.signature.toUtf8());
-    request.timeoutMs = 60'000;
-    return request;
+    return {ticket.bucket, ticket.path, ticket.contentType};
 }
 
 [[noreturn]] void fail(Failure::Kind kind, int status = 0) { throw Failure(kind, status); }
@@ -63,6 +58,13 @@ Failure::Failure(Kind kind, int status)
 {
 }
 
+Failure Failure::refusedRenewedTicket()
+{
+    Failure failure(Kind::Storage, 401);
+    failure.m_renewed = true;
+    return failure;
+}
+
 bool Failure::isRefusal() const
 {
     switch (m_kind) {
@@ -70,7 +72,7 @@ bool Failure::isRefusal() const
     case Kind::KeepsRefusing:
         return true;
     case Kind::Storage:
-        return m_status == 403 || m_status == 404 || m_status == 410 || m_status == 413;
+        return m_status == 403 || m_status == 404 || m_status == 410 || m_status == 413 || (m_status == 401 && m_renewed);
     default:
         return false;
     }
@@ -135,20 +137,6 @@ QUrl checked(const QUrl &url, const QUrl &endpoint)
     return url;
 }
 
-QByteArray metadata(const Ticket &ticket)
-{
-    const QList<QPair<QByteArray, QString>> pairs{
-        {"bucketName", ticket.bucket},
-        {"objectName", ticket.path},
-        {"contentType", ticket.contentType},
-        {cacheControlKey, QStringLiteral("3600")},
-    };
-    QList<QByteArray> parts;
-    for (const auto &[key, value] : pairs)
-        parts.append(key + ' ' + value.toUtf8().toBase64());
-    return parts.join(',');
-}
-
 QCoro::Task<Chunk> prepare(QString file, Ticket ticket, std::optional<QUrl> savedURL, QString chunkFile,
                            QNetworkAccessManager *session, PrepareOptions options)
 {
@@ -171,7 +159,7 @@ QCoro::Task<Chunk> prepare(QString file, Ticket ticket, std::optional<QUrl> save
     }
 
     if (uploadURL) {
-        const HTTPReply reply = co_await HTTPSend::send(session, baseRequest(*uploadURL, "HEAD", ticket));
+        const HTTPReply reply = co_await HTTPSend::send(session, ResumableUploadRequests::confirm(*uploadURL, ticket.signature));
         const int status = reply.status;
         const auto stated = httpDate(reply.header("Upload-Expires"));
         if (status == 404 || status == 410 || (reply.isSuccess() && stated && *stated <= now)) {
@@ -194,9 +182,7 @@ QCoro::Task<Chunk> prepare(QString file, Ticket ticket, std::optional<QUrl> save
     if (!uploadURL) {
         if (!options.mayCreate)
             fail(Failure::Kind::Expired);
-        HTTPRequest request = baseRequest(ticket.endpoint, "POST", ticket);
-        request.setHeader("Upload-Length", number(total));
-        request.setHeader("Upload-Metadata", metadata(ticket));
+        const HTTPRequest request = ResumableUploadRequests::create(ticket.endpoint, ticket.signature, total, objectOf(ticket));
         const HTTPReply reply = co_await HTTPSend::send(session, request);
         const int status = reply.status;
         if (!reply.isSuccess())
@@ -231,9 +217,7 @@ QCoro::Task<Chunk> prepare(QString file, Ticket ticket, std::optional<QUrl> save
     writeWhole(chunkFile, bytes);
 
     Chunk chunk;
-    chunk.request = baseRequest(*uploadURL, "PATCH", ticket);
-    chunk.request.setHeader("Content-Type", "application/offset+octet-stream");
-    chunk.request.setHeader("Upload-Offset", number(offset));
+    chunk.request = ResumableUploadRequests::piece(*uploadURL, ticket.signature, offset);
     chunk.file = chunkFile;
     chunk.uploadURL = *uploadURL;
     chunk.offset = offset;
@@ -437,7 +421,7 @@ QCoro::Task<Verdict> judge(Chunk chunk, PieceAnswer answer, UploadState state, T
         // status goes down with the connection: ask for the upload.
         std::optional<HTTPReply> head;
         try {
-            const HTTPRequest request = baseRequest(chunk.uploadURL, "HEAD", ticket);
+            const HTTPRequest request = ResumableUploadRequests::confirm(chunk.uploadURL, ticket.signature);
             const HTTPReply asked = co_await HTTPSend::send(session, request);
             head = asked;
         } catch (...) {

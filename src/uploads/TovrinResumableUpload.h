@@ -20,8 +20,6 @@ class QNetworkAccessManager;
 namespace TovrinResumableUpload {
 
 constexpr qint64 maximumChunkBytes = 6'291'456;
-// The storage service's metadata key for the object's cache-control time.
-inline constexpr char cacheControlKey[] = "cacheControl";
 
 struct Ticket
 {
@@ -51,16 +49,19 @@ public:
     // KeepsRefusing: the connection broke at the same piece twice while the server kept the upload.
     enum class Kind { Storage, InvalidLocation, InvalidOffset, InvalidResponse, Expired, KeepsRefusing };
     explicit Failure(Kind kind, int status = 0);
+    // The storage refused the signature of a ticket that was already renewed: a refusal.
+    static Failure refusedRenewedTicket();
     Kind kind() const { return m_kind; }
     int status() const { return m_status; }
     // A refusal that no retry mends: the upload ends with it.
     bool isRefusal() const;
     // The storage refused the signature: a new ticket may mend it, once.
-    bool needsNewTicket() const { return m_kind == Kind::Storage && m_status == 401; }
+    bool needsNewTicket() const { return m_kind == Kind::Storage && m_status == 401 && !m_renewed; }
 
 private:
     Kind m_kind;
     int m_status;
+    bool m_renewed = false;
 };
 
 // The refusal an upload ended with, when the failure is one.
@@ -148,9 +149,6 @@ QUrl checked(const QUrl &url, const QUrl &endpoint);
 
 // A reply header's whole number: optional sign, ASCII digits only, signed 64-bit.
 std::optional<qint64> headerInteger(const QByteArray &value);
-
-// "bucketName <b64>,objectName <b64>,contentType <b64>,cacheControl <b64>".
-QByteArray metadata(const Ticket &ticket);
 
 // The cycle over one file on the road above: the upload URL is kept beside the file in
 // "<file>.tus-url" and the piece in "<file>.tus-chunk" (removed at the end). A piece whose

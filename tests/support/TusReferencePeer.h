@@ -62,6 +62,13 @@ public:
         if (file.open(QIODevice::WriteOnly))
             file.write(methods);
     }
+    // The next `times` requests of the method are answered 401, a signature the storage refuses.
+    void refuseSignature(const QByteArray &method, int times)
+    {
+        QFile file(m_control.filePath(QStringLiteral("unsigned")));
+        if (file.open(QIODevice::Append))
+            file.write(method + ' ' + QByteArray::number(times) + '\n');
+    }
     quint16 port() const { return m_port; }
     QUrl endpoint() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/files").arg(m_port)); }
     QString files() const { return m_files.path(); }
@@ -93,7 +100,8 @@ private:
                          QStringLiteral("--dir"), m_files.path(), QStringLiteral("--port"), QString::number(m_port),
                          QStringLiteral("--expiry-ms"), QString::number(m_settings.expiryMs),
                          QStringLiteral("--refuse-file"), m_control.filePath(QStringLiteral("refuse")),
-                         QStringLiteral("--log"), m_control.filePath(QStringLiteral("log"))};
+                         QStringLiteral("--log"), m_control.filePath(QStringLiteral("log")),
+                         QStringLiteral("--unsigned-file"), m_control.filePath(QStringLiteral("unsigned"))};
         if (m_settings.maxSize > 0)
             args << QStringLiteral("--max-size") << QString::number(m_settings.maxSize);
         if (m_settings.holdPatchMs > 0)

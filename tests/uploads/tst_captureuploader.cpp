@@ -187,13 +187,9 @@ private slots:
         QCOMPARE(body["captureMode"].toString(), QStringLiteral("recording"));
         QCOMPARE(body["purpose"].toString(), QStringLiteral("meeting"));
         QCOMPARE(body["captureId"].toString(), m.captureId);
-        const auto headers = CaptureUploader::uploadHeaders(m);
-        auto value = [&headers](const QByteArray &name) {
-            for (const auto &h : headers)
-                if (h.first == name)
-                    return h.second;
-            return QString();
-        };
+        const HTTPRequest request = CaptureUploader::uploadRequest(QUrl("http://127.0.0.1:1"), m,
+                                                                   AccountCalls::grantOf(QStringLiteral("tok")));
+        auto value = [&request](const QByteArray &name) { return QString::fromUtf8(request.header(name)); };
         QCOMPARE(value("X-Session-Title"), QStringLiteral("Caf%C3%A9plan"));
         QCOMPARE(value("X-Header-Encoding"), QStringLiteral("percent"));
         QCOMPARE(value("X-Capture-Mode"), QStringLiteral("recording"));
@@ -566,6 +562,59 @@ private slots:
                 QVERIFY2(!line.startsWith("PATCH "), qPrintable(line));
         }
         QCOMPARE(server.requestsTo("POST", "/api/uploads/complete").size(), 1);
+    }
+
+    // The save queue renews the account's token and sends once more on an unauthorized
+    // failure; here each send is one of those.
+    void refusedSignatureEndsTheSendAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("refusals");
+        QTest::addColumn<bool>("savedOnTheSecondSend");
+        QTest::newRow("HEAD refused once") << QByteArray("HEAD") << 1 << true;
+        QTest::newRow("POST refused twice") << QByteArray("POST") << 2 << false;
+    }
+    void refusedSignatureEndsTheSendAtOnce()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, refusals);
+        QFETCH(bool, savedOnTheSecondSend);
+        QVERIFY2(TusReferencePeer::installed(), "The reference tus server is not installed: run scripts/install-deps.");
+        TusReferencePeer peer;
+        QVERIFY(peer.start({}));
+        peer.refuseSignature(method, refusals);
+        const QString folder = temp.path(QStringLiteral("unsigned-") + QTest::currentDataTag());
+        QDir().mkpath(folder);
+        const QString file = folder + "/audio.m4a";
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray(TovrinResumableUpload::maximumChunkBytes + 1000, 'a'));
+        out.close();
+        FakeServer server;
+        server.on("POST", "/api/uploads/complete")
+            .reply(FakeReply::json(QJsonObject{{"uploadMissing", true}}, 409))
+            .reply(FakeReply::json(QJsonObject{{"uploadMissing", true}}, 409))
+            .reply(FakeReply::json(sessionReply()));
+        server.on("POST", "/api/uploads/begin",
+                  FakeReply::json(QJsonObject{{"uploadUrl", server.url("/put").toString()},
+                                              {"resumableUrl", peer.endpoint().toString()},
+                                              {"uploadToken", "sig"}, {"bucket", "recordings"}, {"path", "u/a.m4a"}}));
+        auto uploader = makeUploader(server);
+        QList<double> waited;
+        uploader->sleeper = [&waited](double seconds, CaptureUploadCancel) -> QCoro::Task<> {
+            waited.append(seconds);
+            co_return;
+        };
+        const QString refused = QStringLiteral("The storage service refused the upload (HTTP 401).");
+        CaptureUploadError::Kind kind{};
+        QCOMPARE(errorText(*uploader, makeManifest(), file, &kind), refused);
+        QCOMPARE(kind, CaptureUploadError::Kind::unauthorized);
+        QCOMPARE(waited, QList<double>());
+        const QString second = errorText(*uploader, makeManifest(), file, &kind);
+        QCOMPARE(second, savedOnTheSecondSend ? QStringLiteral("<no error>") : refused);
+        QCOMPARE(waited, QList<double>());
+        QCOMPARE(peer.count(QString::fromLatin1(method)), 2);
+        QCOMPARE(server.requestsTo("POST", "/api/uploads/begin").size(), 2);
     }
 
     void stageReadsOnlyText()

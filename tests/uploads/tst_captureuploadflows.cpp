@@ -165,6 +165,8 @@ private slots:
     void overlappingPassesContinueAJobOnce();
     void storageRefusalsOnTheReferenceServer_data();
     void storageRefusalsOnTheReferenceServer();
+    void refusedSignatureIsRenewedOnce_data();
+    void refusedSignatureIsRenewedOnce();
 };
 
 void TestCaptureUploadFlows::pollingRenewsTheTokenOnce_data()
@@ -645,6 +647,60 @@ void TestCaptureUploadFlows::storageRefusalsOnTheReferenceServer()
             QVERIFY2(!line.startsWith("PATCH "), qPrintable(line));
     }
     QCOMPARE(server.requestsTo("POST", QStringLiteral("/api/uploads/complete")).size(), 0);
+}
+
+void TestCaptureUploadFlows::refusedSignatureIsRenewedOnce_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<int>("refusals");
+    QTest::addColumn<QString>("sentence"); // empty: saved
+    QTest::addColumn<int>("sent");         // requests of that method that reached the storage
+    const QString refused = QStringLiteral("The storage service refused the upload (HTTP 401).");
+    // The HEAD before the second piece, the creation.
+    QTest::newRow("HEAD refused once") << QByteArray("HEAD") << 1 << QString() << 2;
+    QTest::newRow("POST refused twice") << QByteArray("POST") << 2 << refused << 2;
+}
+
+void TestCaptureUploadFlows::refusedSignatureIsRenewedOnce()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(int, refusals);
+    QFETCH(QString, sentence);
+    QFETCH(int, sent);
+    QVERIFY2(TusReferencePeer::installed(), "The reference tus server is not installed: run scripts/install-deps.");
+    const qint64 size = TovrinResumableUpload::maximumChunkBytes + 1000;
+    TusReferencePeer peer;
+    QVERIFY(peer.start({}));
+    peer.refuseSignature(method, refusals);
+
+    FakeServer server;
+    const BundleKeys keys(server.baseUrl());
+    server.on("POST", QStringLiteral("/api/uploads/begin"),
+              FakeReply::json(QJsonObject{{"uploadUrl", server.url(QStringLiteral("/put")).toString()},
+                                          {"resumableUrl", peer.endpoint().toString()},
+                                          {"uploadToken", "sig"}, {"bucket", "recordings"}, {"path", "me/talk.wav"}}));
+    server.on("POST", QStringLiteral("/api/uploads/complete"), FakeReply::json(savedReply));
+    QTemporaryDir dir;
+    QTemporaryDir source;
+    const QString audio = source.filePath(QStringLiteral("talk.wav"));
+    writeFile(audio, QByteArray(size, 'a'));
+    // A wait of the retry schedule never ends here: the outcome comes only from a renewal at once.
+    Services services;
+    NativeCaptureUploader uploader(dir.path(), Clock::shared(), nullptr, &services.account, services.make());
+    const NativeCaptureUploadJob job = makeJob(QStringLiteral("unsigned0000000000000000000000000"));
+
+    std::optional<QString> outcome;
+    Tasks::launch<NativeCaptureResult>(uploader.upload(job, audio, AccountCalls::grantOf(QStringLiteral("old"))), &uploader,
+                                       [&](NativeCaptureResult) { outcome = QString(); },
+                                       [&](const QString &message) { outcome = message; });
+    QVERIFY(waitUntil([&] { return outcome.has_value(); }));
+    QCOMPARE(*outcome, sentence);
+    QVERIFY(waitUntil([&] { return !uploader.isActive(job.captureId); }));
+    // One renewal: a second ticket, and the refused request sent once more.
+    QCOMPARE(server.requestsTo("POST", QStringLiteral("/api/uploads/begin")).size(), 2);
+    QCOMPARE(peer.count(QString::fromLatin1(method)), sent);
+    QCOMPARE(server.requestsTo("POST", QStringLiteral("/api/uploads/complete")).size(), sentence.isEmpty() ? 1 : 0);
+    QVERIFY(!QFile::exists(uploader.jobs().jobPath(job.captureId)));
 }
 
 QTEST_GUILESS_MAIN(TestCaptureUploadFlows)

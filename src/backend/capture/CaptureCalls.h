@@ -28,8 +28,35 @@ QUrl beginUploadURL(const QUrl &base);
 QUrl completeUploadURL(const QUrl &base);
 // Empty when the id is no path segment ("", ".", ".."), which would address another endpoint.
 std::optional<QUrl> captureJobURL(const QUrl &base, const QString &jobId);
-QUrl captureStatusURL(const QUrl &base);
-// The streaming outbox's chunk actions and its switch.
-QUrl recordingChunksURL(const QUrl &base);
+
+// The save queue's JSON call under the account's token: "Accept" JSON, and "Content-Type" JSON
+// when it carries a body.
+HTTPRequest jsonRequest(const QUrl &url, const QByteArray &method, const std::optional<QByteArray> &body,
+                        const AccountGrant &grant, int timeoutMs);
+// The server's stage of a capture; empty when the base gives no address.
+std::optional<HTTPRequest> captureStatusRequest(const QUrl &base, const QString &captureId, const AccountGrant &grant);
+
+// The save queue's whole-file form, for servers without the direct-upload endpoints: the audio
+// file is the body, the capture's facts travel in "X-" headers (percent-encoded when a text one
+// is not plain ASCII, with "X-Header-Encoding: percent").
+struct WholeFileCapture
+{
+    QString captureId;
+    QString fileName;
+    qint64 durationMs = 0;
+    QString title;
+    bool lecture = false;
+    QString captureMode;
+    QString platform;
+    QString timeZone;
+};
+HTTPRequest wholeFileCaptureRequest(const QUrl &base, const WholeFileCapture &capture, const AccountGrant &grant);
+
+// A PUT to a signed storage address that replaces what is there; the caller gives the body.
+HTTPRequest storagePut(const QUrl &signedURL, const QString &contentType, int timeoutMs);
+
+// The streaming outbox's switch (GET) and its chunk actions (a JSON body).
+HTTPRequest recordingChunksSwitchRequest(const QUrl &base, const AccountGrant &grant);
+HTTPRequest recordingChunksRequest(const QUrl &base, const QByteArray &body, const AccountGrant &grant);
 
 } // namespace CaptureCalls

@@ -1,9 +1,11 @@
 // Starts the reference tus server on 127.0.0.1 for the upload tests: a file store in --dir,
 // uploads under /files/, and the settings a test needs. Prints "listening <port>" once ready.
 //   node tus-peer.mjs --dir DIR [--port N] [--expiry-ms N] [--max-size N] [--refuse-file PATH]
-//                    [--hold-patch-ms N] [--log PATH]
+//                    [--hold-patch-ms N] [--log PATH] [--unsigned-file PATH]
 // --refuse-file: while that file exists, the methods it names (HEAD and PATCH when it is empty)
 // are refused with 403 by the server's request hook (a refusal sent before a piece is read).
+// --unsigned-file: lines "<method> <n>": the next n requests of that method are answered 401, as
+// a storage that no longer accepts the signature answers.
 // --hold-patch-ms: every PATCH past an upload's first byte waits that long before the server
 // looks at the upload (pieces slower than a short expiry).
 // --log: one line per request as it arrives: "<method> <path> <Upload-Offset>".
@@ -24,6 +26,22 @@ const datastore = new FileStore({
   expirationPeriodInMilliseconds: Number(args['expiry-ms'] || 0),
 });
 const refuseFile = args['refuse-file'];
+const unsignedFile = args['unsigned-file'];
+const unsigned = (method) => {
+  if (!unsignedFile || !fs.existsSync(unsignedFile))
+    return false;
+  let hit = false;
+  const lines = fs.readFileSync(unsignedFile, 'utf8').split('\n').filter(Boolean).map((line) => {
+    const [name, n] = line.trim().split(/\s+/);
+    if (name !== method || !(Number(n) > 0) || hit)
+      return line;
+    hit = true;
+    return `${name} ${Number(n) - 1}`;
+  });
+  if (hit)
+    fs.writeFileSync(unsignedFile, lines.join('\n') + '\n');
+  return hit;
+};
 const holdPatchMs = Number(args['hold-patch-ms'] || 0);
 const logFile = args.log;
 const refused = (method) => {
@@ -37,6 +55,8 @@ const tus = new Server({
   datastore,
   maxSize: args['max-size'] ? Number(args['max-size']) : undefined,
   async onIncomingRequest(req) {
+    if (unsigned(req.method))
+      throw { status_code: 401, body: 'The signature is not valid.\n' };
     if (refused(req.method))
       throw { status_code: 403, body: 'Uploads to this object are refused.\n' };
     if (holdPatchMs > 0 && req.method === 'PATCH' && Number(req.headers.get('upload-offset')) > 0)
