@@ -154,3 +154,23 @@ void TovrinMark::paint(QPainter *painter)
     painter->setRenderHint(QPainter::Antialiasing);
     painter->fillPath(markShape(QRectF(0, 0, width(), height())), m_color);
 }
+
+void TovrinPicture::setSource(const QString &source)
+{
+    if (source == m_source)
+        return;
+    m_source = source;
+    emit sourceChanged();
+    update();
+}
+
+void TovrinPicture::paint(QPainter *painter)
+{
+    const QString path = m_source.startsWith(QLatin1String("qrc:")) ? m_source.mid(3) : m_source;
+    QSvgRenderer svg(path);
+    if (!svg.isValid() || width() <= 0 || height() <= 0)
+        return;
+    const QSizeF fitted = QSizeF(svg.defaultSize()).scaled(QSizeF(width(), height()), Qt::KeepAspectRatio);
+    painter->setRenderHint(QPainter::Antialiasing);
+    svg.render(painter, QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted));
+}

@@ -71,3 +71,28 @@ private:
     QColor m_color = Qt::black;
     bool m_colorSet = false; // until set, the colour follows the palette's text colour
 };
+
+// A picture of our own resources drawn from its SVG in its own colours, its proportions kept,
+// centred ("qrc:/..." or ":/..."). Drawn with the SVG renderer directly, not through an `Image`:
+// Qt Quick's image reader lists every image format on its first read, which loads all of Qt's
+// image format plugins with their libraries.
+class TovrinPicture : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
+
+public:
+    explicit TovrinPicture(QQuickItem *parent = nullptr) : QQuickPaintedItem(parent) { setAntialiasing(true); }
+
+    QString source() const { return m_source; }
+    void setSource(const QString &source);
+
+    void paint(QPainter *painter) override;
+
+signals:
+    void sourceChanged();
+
+private:
+    QString m_source;
+};

@@ -345,6 +345,44 @@ private slots:
         QVERIFY(!ids(afterCut).contains("s7"));
     }
 
+    // Changes after a removal (the later sessions move up a place) and a session put back as it
+    // was are journaled: the next start reads the list as it was left.
+    void changesAfterRemovalAreReadBack()
+    {
+        QList<NativeSessionRecord> list;
+        for (int i = 0; i < 24; ++i) {
+            NativeSessionRecord r = session(QStringLiteral("s%1").arg(i), now().addSecs(-60 * i));
+            r.transcript = QStringLiteral("Speaker 1: word %1 ").arg(i).repeated(800);
+            list << r;
+        }
+        answer(list);
+        await(store->reload(currentToken, true));
+        store->waitForCacheWrites();
+        const QString base = store->listCacheFolder() + "/vantoq.native.sessions.cache.u1.json";
+        const auto readBase = [&base] {
+            QFile file(base);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray baseBytes = readBase();
+        const NativeSessionRecord gone = store->sessions().at(5);
+        store->removeSession(gone.id);
+        store->waitForCacheWrites();
+        QVERIFY(!ids(store->sessions()).contains(gone.id));
+        NativeSessionRecord renamed = store->sessions().at(10);
+        renamed.title = "Renamed after the removal";
+        store->upsert(renamed);
+        store->waitForCacheWrites();
+        store->upsert(gone);
+        store->waitForCacheWrites();
+        const QList<NativeSessionRecord> expected = store->sessions();
+        QVERIFY(ids(expected).contains(gone.id));
+        QCOMPARE(readBase(), baseBytes); // both changes went to the journal
+
+        store = makeStore();
+        store->restoreCached(currentToken);
+        QCOMPARE(store->sessions(), expected);
+    }
+
     // A read of the saved list begun at the top of the start lands by itself once it ends, when
     // it is the signed-in account's own file and the account answers at once; otherwise it
     // waits for the restore the screens ask for, which shows the account's list either way.

@@ -78,6 +78,27 @@ private slots:
         QVERIFY2(empty.isEmpty(), qPrintable(QStringLiteral("not drawn at %1x: ").arg(scale) + empty.join(u", ")));
         QVERIFY2(m_screens.reset(), "warnings while showing the icons (listed above)");
     }
+
+    // A picture drawn from its SVG in its own colours, by "qrc:" address or by resource path.
+    void pictureIsDrawnFromItsSource()
+    {
+        QVERIFY(m_screens.loadQml("import QtQuick\nimport Tovrin.Design\n"
+                                  "Rectangle {\n"
+                                  "  width: 200; height: 60; color: TovrinColor.background\n"
+                                  "  Row {\n"
+                                  "    x: 8; y: 8; spacing: 8\n"
+                                  "    TovrinPicture { objectName: 'byAddress'; source: 'qrc:/Tovrin/Design/icons/mic.svg'; width: 40; height: 40 }\n"
+                                  "    TovrinPicture { objectName: 'byPath'; source: ':/Tovrin/Design/icons/mic.svg'; width: 40; height: 40 }\n"
+                                  "  }\n"
+                                  "}\n"));
+        const QImage shot = m_screens.grab();
+        const qreal scale = m_screens.window()->devicePixelRatio();
+        for (const char *name : {"byAddress", "byPath"}) {
+            QQuickItem *picture = m_screens.find(QString::fromLatin1(name));
+            QVERIFY2(picture && drawnPixels(shot, picture) > 40 * scale * scale, name);
+        }
+        QVERIFY2(m_screens.reset(), "warnings while showing the pictures (listed above)");
+    }
 };
 
 QTEST_MAIN(TestIconScale)

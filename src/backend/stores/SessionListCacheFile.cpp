@@ -8,7 +8,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-#include <QSet>
 
 namespace SessionListCacheFile {
 
@@ -135,7 +134,12 @@ std::optional<Contents> read(const QString &folder, const QString &baseName)
     QFile base(pathOf(folder, baseName));
     if (!base.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray baseBytes = base.readAll();
+    // Mapped rather than copied into the heap: the base is replaced by a rename, never written
+    // in place, and nothing read from it keeps a reference to its bytes.
+    const qint64 size = base.size();
+    const uchar *mapped = size > 0 ? base.map(0, size) : nullptr;
+    const QByteArray baseBytes = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size)
+                                        : base.readAll();
     const std::optional<Base> split = splitBase(baseBytes);
     if (!split)
         return std::nullopt;
@@ -187,11 +191,12 @@ void Writer::remember(const QString &baseName, const QList<NativeSessionRecord> 
     last.generation = generation;
     last.baseBytes = baseBytes;
     last.journalBytes = journalBytes;
-    last.byId.reserve(list.size());
-    for (const NativeSessionRecord &record : list)
-        last.byId.insert(record.id, record);
+    last.list = list;
+    last.indexById.reserve(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i)
+        last.indexById.insert(list[i].id, i);
     // Ids that repeat cannot be told apart in a journal line: such a list is written whole.
-    if (last.byId.size() != list.size()) {
+    if (last.indexById.size() != list.size()) {
         m_last.reset();
         return;
     }
@@ -241,19 +246,17 @@ bool Writer::write(const QString &baseName, const QList<NativeSessionRecord> &li
         return writeWhole(baseName, list);
     QJsonArray order;
     QJsonArray put;
-    QList<const NativeSessionRecord *> changed;
-    QSet<QString> seen;
-    seen.reserve(list.size());
-    for (const NativeSessionRecord &record : list) {
-        if (seen.contains(record.id))
+    QHash<QString, qsizetype> indexById;
+    indexById.reserve(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const NativeSessionRecord &record = list[i];
+        if (indexById.contains(record.id))
             return writeWhole(baseName, list);
-        seen.insert(record.id);
+        indexById.insert(record.id, i);
         order.append(record.id);
-        const auto found = m_last->byId.constFind(record.id);
-        if (found == m_last->byId.cend() || !(*found == record)) {
+        const auto found = m_last->indexById.constFind(record.id);
+        if (found == m_last->indexById.cend() || !(m_last->list[*found] == record))
             put.append(record.toStored());
-            changed.append(&record);
-        }
     }
     // A journal that does not apply to the base yet (none, or one of an older base) starts anew.
     const QByteArray line = (m_last->journalBytes == 0 ? journalHeader(*m_last->generation) : QByteArray())
@@ -278,9 +281,9 @@ bool Writer::write(const QString &baseName, const QList<NativeSessionRecord> &li
         return false;
     }
     ++m_appends;
-    for (const NativeSessionRecord *record : std::as_const(changed))
-        m_last->byId.insert(record->id, *record);
-    // Ids that left the list stay known: a later line may bring them back as they were.
+    // The files now hold `list`. A session that left it and comes back is put again in full.
+    m_last->list = list;
+    m_last->indexById = std::move(indexById);
     m_last->journalBytes += line.size();
     return true;
 }

@@ -58,10 +58,13 @@ public:
     int appends() const { return m_appends; }
 
 private:
+    // The list the files hold, shared with the caller's copy rather than copied record by record
+    // (a thousand records take some 1.3 MiB as copies), and where each id is in it.
     struct Last
     {
         QString name;
-        QHash<QString, NativeSessionRecord> byId;
+        QList<NativeSessionRecord> list;
+        QHash<QString, qsizetype> indexById;
         std::optional<qint64> generation;
         qint64 baseBytes = 0;
         qint64 journalBytes = 0;
