@@ -24,6 +24,7 @@
 #include "support/WaitTask.h"
 #include "uploads/AppModel.h"
 #include "uploads/CaptureUploader.h"
+#include "design/TovrinColor.h"
 
 #include <QAccessible>
 #include <QDBusConnection>
@@ -212,6 +213,24 @@ private slots:
         QCOMPARE(textOf("todayRowVisited", screens.find("todayRow-session")), QStringLiteral("Visited 10:00 AM"));
         QCOMPARE(textOf("todayRowTitle", screens.find("todayRow-project")), QStringLiteral("Onboarding study"));
         shot("full");
+
+        // Hovered in dark, the card's first and last rows keep its rounded corners: just inside
+        // the card's bounds at a corner lies the page, not the row's hover.
+        TovrinColor::shared().setDark(true);
+        QQuickItem *card = screens.find("groupedCard");
+        for (QQuickItem *hovered : {meetingsCard, attention}) {
+            QTest::mouseMove(screens.window(), hovered->mapToScene(QPointF(hovered->width() / 2, hovered->height() / 2)).toPoint());
+            QTRY_VERIFY(hovered->property("hovered").toBool());
+            const QImage picture = screens.grab();
+            const qreal ratio = picture.devicePixelRatio();
+            const QPointF topLeft = card->mapToScene(QPointF(0, 0));
+            const QPointF corner = hovered == attention ? topLeft + QPointF(1, card->height() - 2) : topLeft + QPointF(1, 1);
+            const QPointF page = topLeft + QPointF(-4, hovered == attention ? card->height() - 2 : 1);
+            QCOMPARE(picture.pixelColor((corner * ratio).toPoint()), picture.pixelColor((page * ratio).toPoint()));
+            QVERIFY(picture.pixelColor((corner * ratio).toPoint()) != TovrinColor::shared().cardRaised());
+        }
+        QTest::mouseMove(screens.window(), QPoint(2, 2));
+        TovrinColor::shared().setDark(false);
 
         // The send is over: the check mark replaces the spinner with the same line.
         QObject *dashboard = screens.rootObject();

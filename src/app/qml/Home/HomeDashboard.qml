@@ -153,6 +153,7 @@ Item {
                 HomeUpcomingMeetingsCard {
                     objectName: "meetingsCard"
                     width: parent.width
+                    cardCorner: Qt.AlignTop
                     meetings: root.model.firstMeeting
                     totalCount: root.model.meetingCount
                     isLoading: root.model.meetingsLoading
@@ -169,6 +170,7 @@ Item {
                 HomeGroupedRow {
                     objectName: "needsAttentionRow"
                     width: parent.width
+                    cardCorner: Qt.AlignBottom
                     systemName: "checkmark.circle"
                     title: root.model.needsAttentionTitle
                     count: root.model.needsAttentionCountText

@@ -13,6 +13,9 @@ AbstractButton {
     property bool isLoading: false
     property string accessibilityName: ""
     property string accessibilityHint: ""
+    // The card's corner this row lies in (Qt.AlignTop, Qt.AlignBottom, or 0 for none): its hover
+    // keeps the card's rounding there instead of a square corner past the outline.
+    property int cardCorner: 0
 
     readonly property color pill: TovrinColor.dark ? TovrinColor.softChip : TovrinColor.backgroundWarm
     readonly property color hover: TovrinColor.dark ? TovrinColor.cardRaised : TovrinColor.background
@@ -29,9 +32,22 @@ AbstractButton {
     Accessible.description: accessibilityHint
     Accessible.onPressAction: row.clicked()
 
-    background: Rectangle {
+    background: Item {
         objectName: "rowBackground"
-        color: row.hovered ? row.hover : "transparent"
+        visible: row.hovered
+        Rectangle {
+            anchors.fill: parent
+            radius: row.cardCorner !== 0 ? 14 : 0
+            color: row.hover
+        }
+        // Squares off the side that meets the next row.
+        Rectangle {
+            visible: row.cardCorner !== 0
+            width: parent.width
+            height: parent.height / 2
+            y: row.cardCorner === Qt.AlignTop ? parent.height / 2 : 0
+            color: row.hover
+        }
     }
     contentItem: Item { // qmllint disable deferred-property-id
         Item {
