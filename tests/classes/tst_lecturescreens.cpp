@@ -301,6 +301,15 @@ private slots:
         QVERIFY(screens.click(screens.find(u"lecture-materials-open"_s)));
         QCOMPARE(opened.size(), 1);
         QVERIFY(screens.screenshot(u"materials-bar-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u',')));
+        // As narrow as a small window's notes column: the texts keep their words and the
+        // button, under them, stays inside the card.
+        screens.root()->setWidth(280);
+        screens.window()->resize(280, 160);
+        QQuickItem *openButton = screens.find(u"lecture-materials-open"_s);
+        QTRY_VERIFY(openButton->mapToItem(screens.root(), QPointF(openButton->width(), 0)).x() <= 280 - 16);
+        for (const QString &text : {u"lectureMaterialsTitle"_s, u"lectureMaterialsSubtitle"_s})
+            QTRY_VERIFY2(!screens.find(text)->property("truncated").toBool(), qPrintable(text));
+        QVERIFY(screens.screenshot(u"materials-bar-narrow-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u',')));
         if (prepare == u"hold"_s) {
             // The bar goes away while the preparation runs: the preparation still ends as the
             // model's own work, without a cancellation taken for a failure.

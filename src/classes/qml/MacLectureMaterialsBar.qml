@@ -54,14 +54,19 @@ ColumnLayout {
         border.width: 1
         border.color: TovrinColor.border
 
-        RowLayout {
+        GridLayout {
             id: row
+            // Too narrow for the texts and the button side by side (a narrow window's notes
+            // column): the button goes under the texts instead of squeezing them to an ellipsis.
+            readonly property bool narrow: width < 330
             anchors.fill: parent
             anchors.leftMargin: 16
             anchors.rightMargin: 16
             anchors.topMargin: 14
             anchors.bottomMargin: 14
-            spacing: 14
+            columns: narrow ? 2 : 3
+            columnSpacing: 14
+            rowSpacing: 10
 
             TovrinIcon {
                 Layout.preferredWidth: 15
@@ -74,6 +79,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Layout.minimumWidth: 8
                 Text {
+                    objectName: "lectureMaterialsTitle"
                     text: "Lecture materials"
                     textFormat: Text.PlainText
                     font: TovrinFont.font(14, Font.DemiBold)
@@ -98,6 +104,10 @@ ColumnLayout {
             Rectangle {
                 id: openButton
                 objectName: "lecture-materials-open"
+                // Narrow, it has the next line to itself, its label in line with the title
+                // (the icon's width and the spacing, less the label's own inset).
+                Layout.columnSpan: row.narrow ? 2 : 1
+                Layout.leftMargin: row.narrow ? 15 : 0
                 implicitWidth: openLabel.implicitWidth + 28
                 implicitHeight: 34
                 radius: 8
