@@ -243,6 +243,11 @@ QColor TovrinColor::resolve(Member member, bool dark)
     case TimelineTextFieldBorder: return lineAt(0.78, dark);
     case MemberTaskCardBorder: return lineAt(0.74, dark);
     case EmbeddedPageBackdrop: return dark ? resolve(Background, false) : QColor(Qt::transparent);
+    case SidebarGlyph: return withOpacity(resolve(Text, dark), 0.55);
+    case SidebarGlyphHover: return withOpacity(resolve(Text, dark), 0.85);
+    case SidebarPin: return withOpacity(resolve(Text, dark), 0.4);
+    case SidebarChevron: return withOpacity(resolve(Text, dark), 0.45);
+    case SidebarDropEdge: return withOpacity(resolve(Text, dark), 0.35);
     }
     return {};
 }

@@ -109,6 +109,13 @@ class TovrinColor : public QObject
     // page the desktop is light, so the page draws dark text: in light it lies on our own
     // background; in dark it gets the light page it was drawn for, not our black behind its text.
     Q_PROPERTY(QColor embeddedPageBackdrop READ embeddedPageBackdrop NOTIFY darkChanged)
+    // The sidebar row's glyphs (an item's symbol, the "more" button, the pin, the disclosure
+    // chevron) and the edge of a row a drag would drop on: shares of the text colour.
+    Q_PROPERTY(QColor sidebarGlyph READ sidebarGlyph NOTIFY darkChanged)
+    Q_PROPERTY(QColor sidebarGlyphHover READ sidebarGlyphHover NOTIFY darkChanged)
+    Q_PROPERTY(QColor sidebarPin READ sidebarPin NOTIFY darkChanged)
+    Q_PROPERTY(QColor sidebarChevron READ sidebarChevron NOTIFY darkChanged)
+    Q_PROPERTY(QColor sidebarDropEdge READ sidebarDropEdge NOTIFY darkChanged)
 
 public:
     enum Member {
@@ -122,7 +129,7 @@ public:
         SpeakerFieldBorder, TranscriptChipBorder, ClearGlyph, ReturnButtonEdge, ReturnButtonGlyph, FileTimelineLine,
         PastEntryCard, UnavailableCardBorder, BottomBarFill, TaskOwnerCardBorder, TaskListBorder, TaskDoneFill, TaskDivider,
         MeetingRowHover, TimelineActionBorder, TimelineActionIconBorder, TimelineInsertBorder, TimelineTextFieldBorder, MemberTaskCardBorder,
-        EmbeddedPageBackdrop,
+        EmbeddedPageBackdrop, SidebarGlyph, SidebarGlyphHover, SidebarPin, SidebarChevron, SidebarDropEdge,
         // The four colours of our own the others rest on.
         Paper, Stone, Chip, Line
     };
@@ -233,6 +240,11 @@ public:
     QColor timelineTextFieldBorder() const { return resolve(TimelineTextFieldBorder, m_dark); }
     QColor memberTaskCardBorder() const { return resolve(MemberTaskCardBorder, m_dark); }
     QColor embeddedPageBackdrop() const { return resolve(EmbeddedPageBackdrop, m_dark); }
+    QColor sidebarGlyph() const { return resolve(SidebarGlyph, m_dark); }
+    QColor sidebarGlyphHover() const { return resolve(SidebarGlyphHover, m_dark); }
+    QColor sidebarPin() const { return resolve(SidebarPin, m_dark); }
+    QColor sidebarChevron() const { return resolve(SidebarChevron, m_dark); }
+    QColor sidebarDropEdge() const { return resolve(SidebarDropEdge, m_dark); }
 
 signals:
     void darkChanged();

@@ -76,7 +76,7 @@ AbstractButton {
                  : row.hovered ? TovrinColor.softChipHover
                  : "transparent"
             border.width: row.isDropTarget ? 1 : 0
-            border.color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.35)
+            border.color: TovrinColor.sidebarDropEdge
         }
     }
 
@@ -101,7 +101,7 @@ AbstractButton {
                 readonly property real side: row.isItem ? 12.5 : 14
                 implicitWidth: side
                 implicitHeight: side
-                color: row.isItem ? Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.55) : TovrinColor.text
+                color: row.isItem ? TovrinColor.sidebarGlyph : TovrinColor.text
             }
         }
         Text {
@@ -156,7 +156,7 @@ AbstractButton {
                     name: "pin"
                     implicitWidth: 10
                     implicitHeight: 10
-                    color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.4)
+                    color: TovrinColor.sidebarPin
                     Accessible.role: Accessible.StaticText
                     Accessible.name: "Pinned"
                 }
@@ -203,7 +203,7 @@ AbstractButton {
                 name: "ellipsis"
                 implicitWidth: 12
                 implicitHeight: 12
-                color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, moreArea.containsMouse ? 0.85 : 0.55)
+                color: moreArea.containsMouse ? TovrinColor.sidebarGlyphHover : TovrinColor.sidebarGlyph
             }
             MouseArea {
                 id: moreArea
@@ -254,7 +254,7 @@ AbstractButton {
                     implicitWidth: 10
                     implicitHeight: 10
                     rotation: row.disclosure === 1 ? 90 : 0
-                    color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.45)
+                    color: TovrinColor.sidebarChevron
                 }
             }
         }
