@@ -231,10 +231,26 @@ int main(int argc, char *argv[])
     // The memory the start freed goes back once the work deferred past it (the preloads, the
     // tray, the update check, the first reloads) has had its turn.
     FirstFrame::after(&app, [&app] { QTimer::singleShot(returnStartMemoryAfterMs, &app, Launch::returnFreedMemory); });
-    // The sound server's client library loads in the background once the window is up (the call
-    // detector listens to the sound server). The codec libraries (some 18 MiB resident with the
-    // hundred libraries they pull in) load only when audio is first encoded or read.
-    FirstFrame::after(&app, [] { PulseOnDemand::preload(); });
+    // The sound server's client library loads in the background once the window is up and
+    // someone is signed in: the call detector listens to the sound server only then, and only a
+    // signed-in user records. Signed out, it waits for the sign-in (some 2 MiB resident with the
+    // codec libraries libpulse itself links). The codec libraries of our own encoding and reading
+    // (some 18 MiB with the hundred libraries they pull in) load only when audio is first
+    // encoded or read.
+    FirstFrame::after(&app, [&composition] {
+        AccountStore &account = composition->account();
+        if (account.isSignedIn()) {
+            PulseOnDemand::preload();
+            return;
+        }
+        auto *waiting = new QObject(&account);
+        QObject::connect(&account, &AccountStore::stateChanged, waiting, [&account, waiting] {
+            if (!account.isSignedIn())
+                return;
+            PulseOnDemand::preload();
+            waiting->deleteLater();
+        });
+    });
 
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);

@@ -78,7 +78,12 @@ std::unique_ptr<QProcess> streamProcess(const QString &mode, const QString &bina
     env.insert("PULSE_PROP", "application.process.binary=" + binary);
     process->setProcessEnvironment(env);
     process->start(QCoreApplication::applicationFilePath(), {"--stream-helper", mode});
-    if (!process->waitForStarted() || !process->waitForReadyRead(hangGuardMs))
+    if (!process->waitForStarted())
+        return nullptr;
+    while (!process->canReadLine() && process->waitForReadyRead(hangGuardMs)) {
+    }
+    // The helper says whether its stream reached the server; one that did not is no test.
+    if (process->readLine().trimmed() != "ready")
         return nullptr;
     return process;
 }
@@ -188,7 +193,7 @@ private slots:
         // Another program records: a matched binary shows as its table id.
         auto zoom = streamProcess("running", "zoom");
         QVERIFY(zoom);
-        QTRY_COMPARE(microphoneApps(*probe), QSet<QString>{"us.zoom.xos"});
+        QTRY_COMPARE_WITH_TIMEOUT(microphoneApps(*probe), QSet<QString>{"us.zoom.xos"}, hangGuardMs);
         const QList<RecordingStreamInfo> current = probe->current();
         QCOMPARE(current.size(), 1);
         QCOMPARE(current[0].pid, zoom->processId());
@@ -200,13 +205,13 @@ private slots:
         TestStream ours(false, "com.tinyspeck.slackmacgap");
         TestStream oursToo(false, "slack");
         QVERIFY(ours.ok && oursToo.ok);
-        QTRY_COMPARE(probe->current().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(probe->current().size(), 2, hangGuardMs);
         QCOMPARE(microphoneApps(*probe), QSet<QString>{"us.zoom.xos"});
 
         // The snapshot follows streams that end.
         zoom->kill();
         zoom->waitForFinished();
-        QTRY_VERIFY(microphoneApps(*probe).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(microphoneApps(*probe).isEmpty(), hangGuardMs);
     }
 
     void windows()
