@@ -3,8 +3,17 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <QFile>
+
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <elf.h>
+#include <link.h>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace Launch {
 
@@ -45,6 +54,63 @@ void startupDone()
 void returnFreedMemory()
 {
     malloc_trim(0);
+    releaseStartupPages();
+}
+
+QList<std::pair<quintptr, quintptr>> releaseStartupPages()
+{
+    // Where the executable is loaded: the first object the loader lists is the program.
+    std::optional<ElfW(Addr)> loadedAt;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            *static_cast<std::optional<ElfW(Addr)> *>(data) = info->dlpi_addr;
+            return 1;
+        },
+        &loadedAt);
+    QList<std::pair<quintptr, quintptr>> released;
+    if (!loadedAt)
+        return released;
+    const ElfW(Addr) bias = *loadedAt;
+
+    QFile exe(QStringLiteral("/proc/self/exe"));
+    if (!exe.open(QIODevice::ReadOnly))
+        return released;
+    Elf64_Ehdr header;
+    if (exe.read(reinterpret_cast<char *>(&header), sizeof header) != qint64(sizeof header)
+        || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64
+        || header.e_shentsize != sizeof(Elf64_Shdr) || header.e_shstrndx >= header.e_shnum)
+        return released;
+    QByteArray table(qsizetype(header.e_shnum) * qsizetype(sizeof(Elf64_Shdr)), Qt::Uninitialized);
+    if (!exe.seek(qint64(header.e_shoff)) || exe.read(table.data(), table.size()) != table.size())
+        return released;
+    const auto *sections = reinterpret_cast<const Elf64_Shdr *>(table.constData());
+    const Elf64_Shdr &namesSection = sections[header.e_shstrndx];
+    if (!exe.seek(qint64(namesSection.sh_offset)))
+        return released;
+    const QByteArray names = exe.read(qint64(namesSection.sh_size));
+    if (names.size() != qsizetype(namesSection.sh_size))
+        return released;
+
+    static constexpr const char *startOnly[] = {".rela.dyn", ".rela.plt", ".relr.dyn", ".text.startup_code",
+                                                ".rodata.startup_data"};
+    const auto page = ElfW(Addr)(sysconf(_SC_PAGESIZE));
+    for (int i = 0; i < header.e_shnum; ++i) {
+        const Elf64_Shdr &section = sections[i];
+        // Never a page that was written (relocated data, RELRO): dropping it would bring back
+        // the file's bytes.
+        if (!(section.sh_flags & SHF_ALLOC) || (section.sh_flags & SHF_WRITE) || section.sh_name >= names.size())
+            continue;
+        const char *name = names.constData() + section.sh_name;
+        if (std::find_if(std::begin(startOnly), std::end(startOnly),
+                         [name](const char *wanted) { return std::strcmp(name, wanted) == 0; })
+            == std::end(startOnly))
+            continue;
+        const ElfW(Addr) first = (bias + section.sh_addr + page - 1) / page * page;
+        const ElfW(Addr) end = (bias + section.sh_addr + section.sh_size) / page * page;
+        if (end > first && madvise(reinterpret_cast<void *>(first), end - first, MADV_DONTNEED) == 0)
+            released.append({quintptr(first), quintptr(end)});
+    }
+    return released;
 }
 
 QString programPath()

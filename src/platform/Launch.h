@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 // What bin/tovrin, the launcher, hands the application it starts: the allocator settings it
 // gave this process (GLIBC_TUNABLES) and its own place. Without the launcher (tests, a start of
@@ -19,6 +22,12 @@ void startupDone();
 // temporaries (the saved list's decoding, the compilation of the window) leave them; the heap's
 // own trimming returns only its top.
 void returnFreedMemory();
+
+// Drops from this process the executable's pages only its start reads: the relocations the
+// loader applied at exec, and the code and read-only data the link gathers for the start
+// (cmake/startup-code.ld). Only whole pages inside read-only sections go; a page read again
+// later comes back from the page cache. Returns the address ranges it released, [begin, end).
+QList<std::pair<quintptr, quintptr>> releaseStartupPages();
 
 // The program that starts Tovrin (what autostart must run): the launcher when it started this
 // process, else this executable.

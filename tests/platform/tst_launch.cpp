@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
+#include <unistd.h>
+
 // bin/tovrin, the launcher, and what the application takes over from it.
 class TestLaunch : public QObject
 {
@@ -167,6 +170,30 @@ private slots:
         QVERIFY(QFile::remove(launcher));
         QCOMPARE(Launch::programPath(), QCoreApplication::applicationFilePath());
         qunsetenv("GLIBC_TUNABLES");
+    }
+
+    // What only the start reads leaves this process; what the loader relocated stays as it was.
+    void releaseStartupPages()
+    {
+        static const char *const relocated[] = {"first", "second"};
+        const QList<std::pair<quintptr, quintptr>> released = Launch::releaseStartupPages();
+        QVERIFY(!released.isEmpty()); // this test's own relocations at least
+        QFile pagemap(QStringLiteral("/proc/self/pagemap"));
+        QVERIFY(pagemap.open(QIODevice::ReadOnly));
+        const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
+        for (const auto &[begin, end] : released) {
+            QVERIFY(begin < end && begin % page == 0 && end % page == 0);
+            QVERIFY(pagemap.seek(qint64(begin / page * 8)));
+            const QByteArray entries = pagemap.read(qint64((end - begin) / page * 8));
+            QCOMPARE(entries.size(), qsizetype((end - begin) / page * 8));
+            for (qsizetype i = 0; i < entries.size(); i += 8) {
+                quint64 entry;
+                std::memcpy(&entry, entries.constData() + i, 8);
+                QVERIFY2(!(entry >> 63), "a released page is still resident");
+            }
+        }
+        QCOMPARE(QByteArray(relocated[1]), QByteArray("second"));
+        QCOMPARE(Launch::releaseStartupPages(), released);
     }
 };
 
