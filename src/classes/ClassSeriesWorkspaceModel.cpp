@@ -30,8 +30,14 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
     , m_focus([this] { return shown(); })
     , m_commands(std::move(m_deps.services), m_deps.client, m_deps.account, m_deps.sessions)
     , m_rows({m_commands.services().rowDate, m_commands.services().rowShortDate, m_commands.services().rowFullDate})
+    , m_capture(m_commands, m_activity, m_deps.sessions,
+                [this](quint64 round, std::function<QCoro::Task<>()> step) { return signedIn(round, std::move(step)); })
     , m_tutor({m_deps.account, m_deps.notices, m_deps.lectureResources, m_deps.lectureMaterials})
 {
+    connect(&m_capture, &ClassSeriesWorkspaceCapture::recorded, this,
+            [this](const QString &sessionId) { launch(recordedLectureJoined(sessionId)); });
+    connect(&m_capture, &ClassSeriesWorkspaceCapture::chosen, this,
+            [this](const QString &path) { launch(upload(path)); });
     connect(&m_tutor, &ClassSeriesWorkspaceTutor::targetChanged, this, &ClassSeriesWorkspaceModel::tutorTargetChanged);
     connect(&m_tutor, &ClassSeriesWorkspaceTutor::panelTabChanged, this,
             &ClassSeriesWorkspaceModel::classPanelTabChanged);
@@ -137,7 +143,7 @@ void ClassSeriesWorkspaceModel::reset()
     m_lastKey.clear();
     const bool wasExams = m_focus.reset();
     m_library.reset();
-    m_pendingCapture.reset();
+    m_capture.clearPending();
     m_removeID.reset();
     m_showRemove = false;
     m_allActions = false;
@@ -215,14 +221,6 @@ ClassSeriesWorkspaceModel::StatusKind ClassSeriesWorkspaceModel::statusKind() co
     if (!busy())
         return StatusKind::NotWorking;
     return (generating() || !shown()) ? StatusKind::Spinner : StatusKind::Refreshing;
-}
-
-QString ClassSeriesWorkspaceModel::pendingText() const
-{
-    if (!m_pendingCapture)
-        return {};
-    return m_pendingCapture->title
-        + u" is saved in Personal Sessions. Its class link still needs to be confirmed."_s;
 }
 
 ClassSeriesWorkspaceModel::MainArea ClassSeriesWorkspaceModel::mainArea() const
@@ -589,8 +587,8 @@ void ClassSeriesWorkspaceModel::refresh()
 
 void ClassSeriesWorkspaceModel::retryPending()
 {
-    if (m_pendingCapture)
-        launch(attach({m_pendingCapture->id}));
+    if (pendingCapture())
+        launch(attach({pendingCapture()->id}));
 }
 
 void ClassSeriesWorkspaceModel::addFromLibrary(const QString &sessionId)
@@ -621,33 +619,12 @@ void ClassSeriesWorkspaceModel::confirmRemove()
 
 void ClassSeriesWorkspaceModel::startLectureRecording()
 {
-    m_activity.setMessage(QString());
-    const quint64 gen = m_activity.round();
-    QPointer<ClassSeriesWorkspaceModel> self(this);
-    m_commands.startRecording(
-        m_project.id, ownerUserId(),
-        [self, gen](const QString &sessionId) {
-            if (self && self->current(gen))
-                self->launch(self->recordedLectureJoined(sessionId));
-        },
-        [self, gen](bool started, bool startProblem) {
-            if (!self || !self->current(gen))
-                return;
-            if (started)
-                self->m_activity.setMessage(recordingStarted);
-            else if (startProblem)
-                self->m_activity.setMessage(recordingFailed);
-        });
+    m_capture.startRecording(m_project.id, ownerUserId());
 }
 
 void ClassSeriesWorkspaceModel::chooseUpload()
 {
-    const quint64 gen = m_activity.round();
-    QPointer<ClassSeriesWorkspaceModel> self(this);
-    m_commands.chooseFile([self, gen](const QString &path) {
-        if (self && self->current(gen) && !path.isEmpty())
-            self->launch(self->upload(path));
-    });
+    m_capture.choose();
 }
 
 // ---- Operations -----------------------------------------------------------------------------
@@ -662,9 +639,9 @@ QCoro::Task<> ClassSeriesWorkspaceModel::open()
         emit changed();
         co_return;
     }
-    if (m_pendingCapture) {
+    if (pendingCapture()) {
         QStringList ids;
-        ids << m_pendingCapture->id;
+        ids << pendingCapture()->id;
         co_await attach(ids);
         co_return;
     }
@@ -779,7 +756,7 @@ QCoro::Task<> ClassSeriesWorkspaceModel::attach(QStringList sessionIds)
         m_activity.fail(m_library.error());
         co_return;
     }
-    m_pendingCapture.reset();
+    m_capture.clearPending();
     m_library.setShown(false);
     setSelected(first);
     m_focus.putTab(studyNotes);
@@ -839,33 +816,13 @@ QCoro::Task<> ClassSeriesWorkspaceModel::upload(QString path)
 {
     if (busy() || !canEdit() || m_preview)
         co_return;
-    const quint64 gen = m_activity.round();
     Tasks::Guard guard(this);
-    m_activity.setBusy(true);
-    std::optional<NativeCaptureResult> result;
-    const auto duration = co_await guard(Tasks::attempt(m_commands.durationMs(path)));
-    std::exception_ptr failure = duration.error;
-    if (!failure)
-        failure = (co_await guard(signedIn(gen, [&]() -> QCoro::Task<> {
-                      result = co_await m_commands.upload(path, *duration.value);
-                  }))).error;
-    if (!current(gen))
+    const std::optional<QString> uploaded = co_await guard(m_capture.upload(std::move(path)));
+    if (!uploaded)
         co_return;
-    if (failure) {
-        const auto captureError = Tasks::errorAs<NativeCaptureError>(failure);
-        if (captureError && captureError->kind() == NativeCaptureError::Kind::queuedForUpload)
-            m_activity.fail(keptOnComputer);
-        else
-            m_activity.fail(failure);
-        co_return;
-    }
-    if (m_sessions)
-        m_sessions->upsertCapture(result->session, result->statusText());
-    m_pendingCapture = result;
-    m_activity.setBusy(false);
     emit changed();
     QStringList ids;
-    ids << result->id;
+    ids << *uploaded;
     co_await guard(attach(ids));
 }
 

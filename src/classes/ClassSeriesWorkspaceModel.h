@@ -2,6 +2,7 @@
 
 #include "backend/models/NativeCaptureUploadJob.h"
 #include "classes/ClassSeriesWorkspaceActivity.h"
+#include "classes/ClassSeriesWorkspaceCapture.h"
 #include "classes/ClassSeriesWorkspaceCommands.h"
 #include "classes/ClassSeriesWorkspaceFocus.h"
 #include "classes/ClassSeriesWorkspaceLibrary.h"
@@ -202,9 +203,9 @@ public:
     QString statusText() const { return m_activity.statusText(hasClass()); }
     QString message() const { return m_activity.message(); }
     QString bannerText() const { return m_activity.bannerText(hasClass()); }
-    const std::optional<NativeCaptureResult> &pendingCapture() const { return m_pendingCapture; }
-    bool hasPendingCapture() const { return m_pendingCapture.has_value(); }
-    QString pendingText() const;
+    const std::optional<NativeCaptureResult> &pendingCapture() const { return m_capture.pending(); }
+    bool hasPendingCapture() const { return pendingCapture().has_value(); }
+    QString pendingText() const { return m_capture.pendingText(); }
     bool showingExams() const { return m_focus.showingExams(); }
     void setShowingExams(bool exams) { m_focus.setShowingExams(exams); }
     MainArea mainArea() const;
@@ -366,7 +367,6 @@ private:
     ClassSeriesWorkspaceFocus m_focus;
     ClassSeriesWorkspaceActivity m_activity;
     ClassSeriesWorkspaceLibrary m_library;
-    std::optional<NativeCaptureResult> m_pendingCapture;
     std::optional<QString> m_removeID;
     bool m_showRemove = false;
     bool m_allActions = false;
@@ -375,6 +375,7 @@ private:
 
     ClassSeriesWorkspaceCommands m_commands;
     ClassSeriesWorkspaceRows m_rows;
+    ClassSeriesWorkspaceCapture m_capture;
     ClassSeriesWorkspaceTutor m_tutor;
     LectureStudyViewModel m_study;
 };

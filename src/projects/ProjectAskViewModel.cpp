@@ -1,12 +1,10 @@
 #include "projects/ProjectAskViewModel.h"
 
 #include "backend/AccountSession.h"
-#include "backend/api/TovrinNativeCaptureAPICore.h"
 #include "backend/chat/ChatClient.h"
 #include "backend/chat/NativeChatPersistenceAPI.h"
 #include "backend/chat/TovrinSessionChatAPI.h"
 #include "backend/NativeCaptureError.h"
-#include "backend/projects/ProjectAskAPI.h"
 #include "backend/projects/ProjectAsksStore.h"
 #include "backend/projects/ProjectCloudStore.h"
 #include "backend/stores/NativeSessionStore.h"
@@ -38,8 +36,11 @@ ProjectAskViewModel::ProjectAskViewModel(ProjectRowData project, QString initial
     : QObject(parent), m_deps(std::move(deps)), m_project(std::move(project)),
       m_initialDraft(std::move(initialDraft)),
       m_chat([this](const AskChatMessage &m) { return rowFor(m); }, &ProjectChatRules::shownSources, this),
-      m_mentions([this] { return askableMembers(); })
+      m_mentions([this] { return askableMembers(); }),
+      m_asks(m_chat, m_deps.services, m_deps.account, m_deps.asks,
+             {[this] { return currentProject(); }, [this](QString user) { return saveHistory(std::move(user)); }})
 {
+    // The ask lines hold the services by reference: they are filled in before any call.
     m_deps.services = Services::withDefaults(std::move(m_deps.services), m_deps.asks, m_deps.account);
     if (!m_deps.context)
         m_deps.context = new ProjectScreenContext(
@@ -81,8 +82,8 @@ void ProjectAskViewModel::setUp()
         m_mentions.publish(m_draft);
         emit introChanged();
     });
+    connect(&m_asks, &TeammateAskLines::pinnedChanged, this, &ProjectAskViewModel::pinnedAsksChanged);
     watchAccount();
-    watchAsks();
     emit projectChanged();
     emit draftChanged();
     emit mentionChanged();
@@ -350,16 +351,9 @@ void ProjectAskViewModel::watchAccount()
         m_accountTips = connect(m_deps.account, &AccountSession::tipsChanged, this, &ProjectAskViewModel::introChanged);
 }
 
-void ProjectAskViewModel::watchAsks()
-{
-    disconnect(m_asksRows);
-    if (m_deps.asks)
-        m_asksRows = connect(m_deps.asks, &ProjectAsksStore::rowsChanged, this, &ProjectAskViewModel::pinnedAsksChanged);
-}
-
 bool ProjectAskViewModel::hasPinnedAsks() const
 {
-    return m_deps.asks && !m_deps.asks->pinned(currentProject()).isEmpty();
+    return m_asks.hasPinned();
 }
 
 bool ProjectAskViewModel::showsIntro() const
@@ -400,12 +394,10 @@ int ProjectAskViewModel::rowOfMessage(const QString &messageId) const
 
 ProjectAskViewModel::Sheet ProjectAskViewModel::sheetForAsk(const QString &askId) const
 {
-    if (!m_deps.asks)
+    const auto sheet = m_asks.sheetFor(askId, userId());
+    if (!sheet)
         return Sheet::NoSheet;
-    const std::optional<ProjectAsk> ask = m_deps.asks->ask(askId, currentProject());
-    if (!ask)
-        return Sheet::NoSheet;
-    switch (ProjectChatRules::sheetFor(*ask, userId())) {
+    switch (*sheet) {
     case ProjectChatRules::TeammateAskSheet::edit:
         return Sheet::EditSheet;
     case ProjectChatRules::TeammateAskSheet::reply:
@@ -644,10 +636,7 @@ void ProjectAskViewModel::reloadAsks()
 
 QCoro::Task<> ProjectAskViewModel::loadAsks()
 {
-    QPointer<ProjectAsksStore> store = m_deps.asks;
-    if (!store)
-        co_return;
-    co_await store->loadForAccount(currentProject());
+    return m_asks.load();
 }
 
 QCoro::Task<> ProjectAskViewModel::loadSavedHistory(QString user)
@@ -719,7 +708,6 @@ QCoro::Task<> ProjectAskViewModel::clearHistory(QString user)
 
 QCoro::Task<> ProjectAskViewModel::askTeammate(ProjectChatMember member, QString note, QString user)
 {
-    const ProjectsClient client = this->client();
     const QString question = note.trimmed();
     if (question.isEmpty() || isBusy() || m_isClearing)
         co_return;
@@ -738,21 +726,9 @@ QCoro::Task<> ProjectAskViewModel::askTeammate(ProjectChatMember member, QString
 
     setAskingName(member.name);
     setClaimed(false);
-    const QJsonObject body = ProjectAskAPI::createBody(question, member);
-    const auto created = co_await guard(Tasks::attempt(m_deps.services.createAsk(client, currentProject(), body)));
-    AskChatMessage line;
+    AskChatMessage line = co_await guard(m_asks.ask(std::move(member), question));
     line.id = newMessageID();
-    line.role = AskChatMessage::Role::assistant;
     line.createdAt = now();
-    if (created) {
-        const ProjectChatAskReply &ask = *created.value;
-        // A draft waits for its sending, which turns the line into the sent one.
-        line.content = ask.draft ? u"To "_s + ask.toName + u": "_s + ask.request
-                                 : ProjectAskDraftEvents::sentLine(ask.toName, ask.request);
-        line.handoffId = ask.id;
-    } else {
-        line.content = u"I couldn\u2019t ask "_s + member.name + u". "_s + TovrinNativeCaptureAPI::friendly(created.error);
-    }
     m_chat.append(line);
     setAskingName(std::nullopt);
     co_await guard(saveHistory(user));
@@ -760,10 +736,7 @@ QCoro::Task<> ProjectAskViewModel::askTeammate(ProjectChatMember member, QString
 
 QString ProjectAskViewModel::messageIdForAsk(const QString &askId) const
 {
-    for (qsizetype i = m_chat.messages().size() - 1; i >= 0; --i)
-        if (m_chat.messages().at(i).handoffId && *m_chat.messages().at(i).handoffId == askId)
-            return m_chat.messages().at(i).id;
-    return QString();
+    return m_asks.messageIdFor(askId);
 }
 
 void ProjectAskViewModel::noteAskSent(const QString &id, const QString &line)
@@ -778,43 +751,12 @@ void ProjectAskViewModel::noteAskDiscarded(const QString &id)
 
 QCoro::Task<> ProjectAskViewModel::askSent(QString id, QString line, QString user)
 {
-    Tasks::Guard guard(this);
-    // A running load ends first: it would otherwise replace the changed line with the stored one.
-    co_await guard(m_chat.joinLoad());
-    for (qsizetype i = 0; i < m_chat.messages().size(); ++i) {
-        if (m_chat.messages().at(i).handoffId != id)
-            continue;
-        if (m_chat.messages().at(i).content == line)
-            co_return;
-        m_chat.message(i).content = line;
-        m_chat.publish();
-        co_await guard(saveHistory(user));
-        co_return;
-    }
+    return m_asks.sent(std::move(id), std::move(line), std::move(user));
 }
 
 QCoro::Task<> ProjectAskViewModel::askDiscarded(QString id, QString user)
 {
     Tasks::Guard guard(this);
-    const ProjectsClient client = this->client();
-    // A running load ends first: it would otherwise bring the withdrawn line back.
-    co_await guard(m_chat.joinLoad());
-    QStringList removed;
-    QList<AskChatMessage> kept;
-    for (const AskChatMessage &m : std::as_const(m_chat.messages())) {
-        if (m.handoffId == id)
-            removed.append(m.id);
-        else
-            kept.append(m);
-    }
-    if (removed.isEmpty())
-        co_return;
-    m_chat.setMessages(std::move(kept));
-    co_await guard(saveHistory(user));
-    // Saving never removes rows: the withdrawn lines are deleted from the stored history too,
-    // or they would come back with the next load.
-    const auto deleted = co_await guard(
-        Tasks::attempt(m_deps.services.deleteMessages(client, removed, m_project.id, user)));
-    if (!deleted)
+    if (!co_await guard(m_asks.discarded(std::move(id), std::move(user))))
         setSyncMessage(notSaved);
 }

@@ -11,6 +11,7 @@
 #include "projects/ProjectChatRules.h"
 #include "chat/AskChatMessage.h"
 #include "projects/ProjectChatPhase.h"
+#include "projects/TeammateAskLines.h"
 #include "projects/TeammateAskMembersModel.h"
 #include "backend/projects/ProjectRecords.h"
 
@@ -287,7 +288,6 @@ private:
     QCoro::Task<> loadAsks();
     void setPicker(std::optional<ProjectChatRoute> picker);
     void watchAccount();
-    void watchAsks();
 
     QCoro::Task<> saveHistory(QString userId);
     QCoro::Task<> readSavedHistory(ProjectsClient client, QString user);
@@ -308,8 +308,8 @@ private:
     QString m_syncMessage;
     bool m_didLoadSavedHistory = false;
     ProjectAskMentions m_mentions;
+    TeammateAskLines m_asks;
     QMetaObject::Connection m_accountTips;
-    QMetaObject::Connection m_asksRows;
 
     std::shared_ptr<SendTask> m_sendTask;
 };

@@ -41,13 +41,6 @@ ProjectFilesContentModel::ProjectFilesContentModel(Dependencies deps, ProjectRow
                  {"canRemove", [](const ProjectTimelineEntry &e) { return QVariant(e.canRemove); }},
                  {"imagePath", [](const ProjectTimelineEntry &e) { return QVariant(e.imagePath); }},
              })
-    , m_pickerRows([](const ProjectPickerMeeting &m) { return m.id; },
-                   {
-                       {"sessionId", [](const ProjectPickerMeeting &m) { return QVariant(m.id); }},
-                       {"title", [](const ProjectPickerMeeting &m) { return QVariant(m.title); }},
-                       {"dateText", [](const ProjectPickerMeeting &m) { return QVariant(m.dateText); }},
-                       {"ticked", [](const ProjectPickerMeeting &m) { return QVariant(m.ticked); }},
-                   })
 {
     QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (pictures.isEmpty() || !QDir(pictures).exists())
@@ -240,22 +233,7 @@ void ProjectFilesContentModel::refreshRows()
 
 void ProjectFilesContentModel::refreshPicker()
 {
-    const QString query = m_pickerQuery.trimmed();
-    const QDateTime at = now();
-    QList<ProjectPickerMeeting> shown;
-    for (const NativeSessionRecord &session : meetingsToAdd()) {
-        // Only the stored title is searched, not the placeholder shown for an empty one.
-        if (!query.isEmpty() && !session.title.contains(query, Qt::CaseInsensitive))
-            continue;
-        ProjectPickerMeeting meeting;
-        meeting.id = session.id;
-        meeting.title = session.title.isEmpty() ? u"Untitled meeting"_s : session.title;
-        const QString when = session.occurredAt.isEmpty() ? session.createdAt : session.occurredAt;
-        meeting.dateText = m_deps.services.shortDate(when, at);
-        meeting.ticked = m_meetingSelection.contains(session.id);
-        shown.append(meeting);
-    }
-    m_pickerRows.setRecords(std::move(shown));
+    m_picker.rebuild(meetingsToAdd(), now(), m_deps.services.shortDate);
     emit pickerChanged();
 }
 
@@ -299,19 +277,15 @@ void ProjectFilesContentModel::setTextDraft(const QString &draft)
 
 void ProjectFilesContentModel::setPickerQuery(const QString &query)
 {
-    if (m_pickerQuery == query)
+    if (!m_picker.setQuery(query))
         return;
-    m_pickerQuery = query;
     emit pickerQueryChanged();
     refreshPicker();
 }
 
 QString ProjectFilesContentModel::pickerEmptyText() const
 {
-    if (m_pickerRows.rowCount() > 0 || m_isLoadingMeetings)
-        return {};
-    // The untrimmed search decides: a search of spaces is still a search.
-    return m_pickerQuery.isEmpty() ? u"No meetings to add"_s : u"No matches"_s;
+    return m_picker.emptyText(m_isLoadingMeetings);
 }
 
 QString ProjectFilesContentModel::pendingRemoveMessage() const
@@ -441,7 +415,7 @@ void ProjectFilesContentModel::beginTextInsert(TextInsertKind kind)
 void ProjectFilesContentModel::openMeetingPicker()
 {
     // A fresh picker: nothing chosen, no search, no old message.
-    m_meetingSelection.clear();
+    m_picker.clearSelection();
     setMessage(QString());
     setPickerQuery(QString());
     refreshPicker();
@@ -493,10 +467,7 @@ void ProjectFilesContentModel::toggleMeeting(const QString &sessionId)
 {
     if (m_isSavingTimeline)
         return;
-    if (m_meetingSelection.contains(sessionId))
-        m_meetingSelection.remove(sessionId);
-    else
-        m_meetingSelection.insert(sessionId);
+    m_picker.toggle(sessionId);
     refreshPicker();
 }
 
@@ -509,7 +480,7 @@ void ProjectFilesContentModel::refreshMeetings()
 
 void ProjectFilesContentModel::addMeetings()
 {
-    if (isBusy() || m_meetingSelection.isEmpty())
+    if (isBusy() || m_picker.selection().isEmpty())
         return;
     Tasks::launch(addSelectedMeetings(), this);
 }
@@ -610,7 +581,7 @@ QCoro::Task<> ProjectFilesContentModel::addSelectedMeetings()
         co_return;
     QList<NativeSessionRecord> chosen;
     for (const NativeSessionRecord &session : meetingsToAdd()) {
-        if (m_meetingSelection.contains(session.id))
+        if (m_picker.selection().contains(session.id))
             chosen.append(session);
     }
     if (chosen.isEmpty())
@@ -627,7 +598,7 @@ QCoro::Task<> ProjectFilesContentModel::addSelectedMeetings()
     };
     AfterSave after{true, [this] {
                          setShowMeetingPicker(false);
-                         m_meetingSelection.clear();
+                         m_picker.clearSelection();
                          refreshPicker();
                      }};
     QString success = chosen.size() == 1 ? u"Meeting added to project."_s

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "projects/ProjectMeetingPicker.h"
 #include "projects/ProjectMemoryRowText.h"
 #include "projects/ProjectFilesServices.h"
 #include "projects/ProjectScreenContext.h"
@@ -46,17 +47,6 @@ struct ProjectTimelineEntry
     QString displayDetail;
 
     bool operator==(const ProjectTimelineEntry &) const = default;
-};
-
-// One meeting the picker offers, with its tick and its short date.
-struct ProjectPickerMeeting
-{
-    QString id;
-    QString title;
-    QString dateText;
-    bool ticked = false;
-
-    bool operator==(const ProjectPickerMeeting &) const = default;
 };
 
 // The Sessions and Files tabs of a project (and the compact "Add meeting" button above its
@@ -194,13 +184,13 @@ public:
     bool hasPendingRemove() const { return m_pendingRemove.has_value(); }
     QString pendingRemoveMessage() const;
 
-    QAbstractItemModel *pickerRows() { return &m_pickerRows; }
-    const QList<ProjectPickerMeeting> &pickerMeetings() const { return m_pickerRows.records(); }
-    QString pickerQuery() const { return m_pickerQuery; }
+    QAbstractItemModel *pickerRows() { return &m_picker.rows(); }
+    const QList<ProjectPickerMeeting> &pickerMeetings() const { return m_picker.meetings(); }
+    QString pickerQuery() const { return m_picker.query(); }
     void setPickerQuery(const QString &query);
     QString pickerEmptyText() const;
-    int selectionCount() const { return int(m_meetingSelection.size()); }
-    const QSet<QString> &meetingSelection() const { return m_meetingSelection; }
+    int selectionCount() const { return int(m_picker.selection().size()); }
+    const QSet<QString> &meetingSelection() const { return m_picker.selection(); }
 
     // ---- Controls (QML) -------------------------------------------------------------------------
     // The work when the tab is shown: the stores' saved copies, then the user's sessions.
@@ -315,7 +305,7 @@ private:
     ProjectRowData m_project;
     ProjectLibraryFilter m_filter = ProjectLibraryFilter::Meetings;
     KeyedListModel<ProjectTimelineEntry> m_rows;
-    KeyedListModel<ProjectPickerMeeting> m_pickerRows;
+    ProjectMeetingPicker m_picker;
     QList<QMetaObject::Connection> m_storeConnections;
 
     int m_selectedInsertIndex = 0;
@@ -323,7 +313,6 @@ private:
     bool m_showFileChoice = false;
     bool m_showTextEditor = false;
     bool m_showMeetingPicker = false;
-    QSet<QString> m_meetingSelection;
     TextInsertKind m_textInsertKind = TextInsertKind::Note;
     QString m_textDraft;
     bool m_isSavingTimeline = false;
@@ -331,7 +320,6 @@ private:
     int m_readingFiles = 0;
     QString m_timelineMessage;
     std::optional<ProjectCloudTimelineItem> m_pendingRemove;
-    QString m_pickerQuery;
     QString m_picturesFolder;
     QPointer<ProjectScreenContext> m_context;
     std::unique_ptr<ProjectTimelineFileImport> m_import;

@@ -23,7 +23,6 @@
 #include <QQmlEngine>
 #include <QSaveFile>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 namespace {
@@ -41,17 +40,13 @@ NativeSessionStore::NativeSessionStore(Clock &clock, Defaults &defaults, QString
     : PerAccountStore(parent)
     , m_clock(clock)
     , m_defaults(defaults)
-    , m_listCacheFolder(std::move(listCacheFolder))
-    , m_cacheWriter(std::make_shared<SessionListCacheFile::Writer>(m_listCacheFolder))
+    , m_copy(std::move(listCacheFolder))
 {
-    // One thread: cache writes and removals run one after the other, in the order queued.
-    m_cacheQueue.setMaxThreadCount(1);
-    m_cacheQueue.setObjectName(QStringLiteral("vantoq.native.sessions.cache"));
 }
 
 NativeSessionStore::~NativeSessionStore()
 {
-    m_cacheQueue.waitForDone();
+    m_copy.wait();
 }
 
 NativeSessionStore *NativeSessionStore::forApplication(Clock &clock, Defaults &defaults, QString listCacheFolder,
@@ -429,19 +424,15 @@ void NativeSessionStore::restoreCached(const QString &accessToken)
         clear();
     m_activeCacheKey = *key;
     // A write or removal still queued for this file lands first.
-    m_cacheQueue.waitForDone();
     const QString name = cacheFileName(*key);
-    showFileCopy(name, SessionListCacheFile::read(m_listCacheFolder, name));
+    showFileCopy(name, m_copy.readNow(name));
 }
 
 void NativeSessionStore::showFileCopy(const QString &name, const std::optional<SessionListCacheFile::Contents> &contents)
 {
-    if (!contents) {
-        m_cacheQueue.start([writer = m_cacheWriter] { writer->forget(); });
+    m_copy.learn(name, contents);
+    if (!contents)
         return;
-    }
-    // The writer learns what the files hold before any later write is queued.
-    m_cacheQueue.start([writer = m_cacheWriter, name, contents] { writer->adopt(name, *contents); });
     replace(contents->records);
     setMessage(QStringLiteral("Sessions loaded from device."));
 }
@@ -461,11 +452,8 @@ QCoro::Task<bool> NativeSessionStore::restoreCachedInBackground(QString accessTo
     if (!m_activeCacheKey.isEmpty() && m_activeCacheKey != *key)
         clear();
     m_activeCacheKey = *key;
-    const QString folder = m_listCacheFolder;
     const QString name = cacheFileName(*key);
-    std::optional<DeviceCopyRead> ahead = std::exchange(m_readAhead, std::nullopt);
-    if (std::exchange(m_readAheadName, {}) != name)
-        ahead.reset();
+    std::optional<DeviceCopyRead> ahead = m_copy.takeReadAhead(name);
     const quint64 epoch = accountEpoch();
     const std::optional<QDateTime> loadedAt = m_lastLoadedAt;
     QPointer<NativeSessionStore> self(this);
@@ -476,17 +464,7 @@ QCoro::Task<bool> NativeSessionStore::restoreCachedInBackground(QString accessTo
         emit isReadingDeviceCopyChanged();
     // Read on the cache queue, after any write or removal queued before it; the writer learns
     // what the files hold there, before any write queued after it.
-    auto decoding = QtConcurrent::run(&m_cacheQueue,
-                                      [folder, name, writer = m_cacheWriter, ahead]() -> std::optional<QList<NativeSessionRecord>> {
-        std::optional<SessionListCacheFile::Contents> contents = ahead ? ahead->result()
-                                                                       : SessionListCacheFile::read(folder, name);
-        if (!contents) {
-            writer->forget();
-            return std::nullopt;
-        }
-        writer->adopt(name, *contents);
-        return std::move(contents->records);
-    });
+    auto decoding = m_copy.readLater(name, std::move(ahead));
     // Through a watcher, so the copy always lands on a later turn of the event loop, never
     // inside the caller's own step, however quickly the file was read.
     QFutureWatcher<std::optional<QList<NativeSessionRecord>>> watcher;
@@ -513,8 +491,7 @@ QCoro::Task<bool> NativeSessionStore::restoreCachedInBackground(QString accessTo
 
 void NativeSessionStore::takeReadAhead(const QString &fileName, DeviceCopyRead read)
 {
-    m_readAheadName = fileName;
-    m_readAhead = read;
+    m_copy.holdReadAhead(fileName, read);
     auto *watcher = new QFutureWatcher<std::optional<SessionListCacheFile::Contents>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         watcher->deleteLater();
@@ -526,7 +503,7 @@ void NativeSessionStore::takeReadAhead(const QString &fileName, DeviceCopyRead r
 void NativeSessionStore::landReadAhead()
 {
     // Taken by a restore, dropped, or the store has a list or a file of its own already.
-    if (!m_readAhead || !m_readAhead->isFinished() || !m_sessions.isEmpty() || !m_activeCacheKey.isEmpty()
+    if (!m_copy.readAheadFinished() || !m_sessions.isEmpty() || !m_activeCacheKey.isEmpty()
         || m_lastLoadedAt)
         return;
     // A token still being read is left to the restore the screens ask for.
@@ -534,10 +511,9 @@ void NativeSessionStore::landReadAhead()
         return;
     const QString token = account()->storedAccessToken().trimmed();
     const auto key = token.isEmpty() ? std::nullopt : cacheKey(token);
-    if (!key || cacheFileName(*key) != m_readAheadName)
+    if (!key || cacheFileName(*key) != m_copy.readAheadName())
         return;
-    const std::optional<SessionListCacheFile::Contents> contents = std::exchange(m_readAhead, std::nullopt)->result();
-    m_readAheadName.clear();
+    const std::optional<SessionListCacheFile::Contents> contents = m_copy.takeReadAhead(cacheFileName(*key))->result();
     m_activeCacheKey = *key;
     showFileCopy(cacheFileName(*key), contents);
 }
@@ -545,8 +521,7 @@ void NativeSessionStore::landReadAhead()
 void NativeSessionStore::clear()
 {
     beginAccountEpoch();
-    m_readAheadName.clear();
-    m_readAhead.reset();
+    m_copy.dropReadAhead();
     if (!m_sessions.isEmpty()) {
         m_sessions.clear();
         emit sessionsChanged();
@@ -569,30 +544,20 @@ void NativeSessionStore::clear()
 void NativeSessionStore::forgetAccount()
 {
     clear();
-    const QString folder = m_listCacheFolder;
     const QStringList prefixes{cachePrefix + QLatin1Char('.'), loadedAtPrefix + QLatin1Char('.')};
+    QStringList namePrefixes;
+    for (const QString &prefix : prefixes)
+        namePrefixes << cacheFileName(prefix).chopped(5);
     QPointer<NativeSessionStore> self(this);
-    m_cacheQueue.start([folder, prefixes, self, writer = m_cacheWriter] {
-        writer->forget();
-        QDir dir(folder);
-        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-            for (const QString &prefix : prefixes) {
-                if (name.startsWith(cacheFileName(prefix).chopped(5))) {
-                    QFile::remove(dir.filePath(name));
-                    break;
-                }
-            }
-        }
-        // The user defaults belong to the main thread; this runs after every earlier write's
-        // load time has been stored there.
-        QMetaObject::invokeMethod(self, [self, prefixes] {
-            if (!self)
-                return;
-            for (const QString &key : self->m_defaults.keys())
-                for (const QString &prefix : prefixes)
-                    if (key.startsWith(prefix))
-                        self->m_defaults.remove(key);
-        }, Qt::QueuedConnection);
+    // The user defaults belong to the main thread; this runs after every earlier write's load
+    // time has been stored there.
+    m_copy.removeAll(namePrefixes, this, [self, prefixes] {
+        if (!self)
+            return;
+        for (const QString &key : self->m_defaults.keys())
+            for (const QString &prefix : prefixes)
+                if (key.startsWith(prefix))
+                    self->m_defaults.remove(key);
     });
 }
 
@@ -617,21 +582,17 @@ void NativeSessionStore::writeCache(const QString &key)
 {
     const QList<NativeSessionRecord> copy = m_sessions; // the list as it is now
     QPointer<NativeSessionStore> self(this);
-    m_cacheQueue.start([copy, key, self, writer = m_cacheWriter] {
-        if (!writer->write(cacheFileName(key), copy))
+    m_copy.write(cacheFileName(key), copy, this, [self, key] {
+        if (!self)
             return;
-        QMetaObject::invokeMethod(self, [self, key] {
-            if (!self)
-                return;
-            self->m_defaults.setValue(loadedAtKey(key), double(self->m_clock.now().toMSecsSinceEpoch()) / 1000.0);
-            self->m_defaults.remove(key); // an older home of these lists
-        }, Qt::QueuedConnection);
+        self->m_defaults.setValue(loadedAtKey(key), double(self->m_clock.now().toMSecsSinceEpoch()) / 1000.0);
+        self->m_defaults.remove(key); // an older home of these lists
     });
 }
 
 void NativeSessionStore::waitForCacheWrites()
 {
-    m_cacheQueue.waitForDone();
+    m_copy.wait();
 }
 
 // ---- Single records -------------------------------------------------------------------------

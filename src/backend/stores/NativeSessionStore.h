@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
-#include <QThreadPool>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -20,6 +19,7 @@
 #include "backend/AccountSession.h"
 #include "backend/PerAccountStore.h"
 #include "backend/stores/SessionListCacheFile.h"
+#include "backend/stores/SessionListDeviceCopy.h"
 class Clock;
 class Defaults;
 class QQmlEngine;
@@ -112,7 +112,7 @@ public:
     // for it and the store has shown nothing yet, the list lands then, on a later turn of the
     // event loop, if the file is the signed-in account's own and the account answers without
     // waiting: the screen made next is made with the saved rows in it.
-    using DeviceCopyRead = QFuture<std::optional<SessionListCacheFile::Contents>>;
+    using DeviceCopyRead = SessionListDeviceCopy::Read;
     void takeReadAhead(const QString &fileName, DeviceCopyRead read);
     Q_INVOKABLE void clear();
     // clear() and removal of the cached lists of every account of this computer.
@@ -148,7 +148,7 @@ public:
     static std::optional<QString> captureId(const NativeSessionRecord &record);
     // The file a cache key is kept in, under the list-cache folder.
     static QString cacheFileName(const QString &key);
-    QString listCacheFolder() const { return m_listCacheFolder; }
+    QString listCacheFolder() const { return m_copy.folder(); }
 
     // Blocks until every queued cache write and removal has finished.
     void waitForCacheWrites();
@@ -184,13 +184,8 @@ private:
 
     Clock &m_clock;
     Defaults &m_defaults;
-    QString m_listCacheFolder;
     Services m_services;
-    QThreadPool m_cacheQueue;
-    // Used on the cache queue only: it knows what the files hold, so a change appends.
-    std::shared_ptr<SessionListCacheFile::Writer> m_cacheWriter;
-    QString m_readAheadName;
-    std::optional<DeviceCopyRead> m_readAhead;
+    SessionListDeviceCopy m_copy;
 
     QList<NativeSessionRecord> m_sessions;
     bool m_isLoading = false;
