@@ -164,8 +164,9 @@ void InputPlacementCheck::endCheck_locked()
     schedule_locked();
 }
 
-// A check asks three things in turn: the server's default input, the source the server feeds the
-// stream from, and the list of sources (names, and which are monitors).
+// A check asks three things at once: the server's default input, the source the server feeds
+// the stream from, and the list of sources (names, and which are monitors). Asked together, their
+// answers mostly come in one wake-up of the loop instead of one each.
 void InputPlacementCheck::onTimer(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *user)
 {
     auto *self = static_cast<InputPlacementCheck *>(user);
@@ -179,31 +180,41 @@ void InputPlacementCheck::onTimer(pa_mainloop_api *, pa_time_event *, const stru
     }
     self->m_checking = true;
     self->m_checkStream = stream;
-    pa_operation *op = pa_context_get_server_info(self->m_conn.context, &InputPlacementCheck::onServer, self);
-    if (op)
-        pa_operation_unref(op);
-    else
-        self->endCheck_locked();
+    self->m_checkFailed = false;
+    self->m_checkDefault.clear();
+    self->m_checkSourceIndex = PA_INVALID_INDEX;
+    self->m_checkSources.clear();
+    pa_context *c = self->m_conn.context;
+    pa_operation *ops[] = {
+        pa_context_get_server_info(c, &InputPlacementCheck::onServer, self),
+        pa_context_get_source_output_info(c, pa_stream_get_index(stream), &InputPlacementCheck::onOutput, self),
+        pa_context_get_source_info_list(c, &InputPlacementCheck::onSource, self),
+    };
+    // One more than the questions under way until all are asked, so that no answer ends the check
+    // before then.
+    self->m_unanswered = 1;
+    for (pa_operation *op : ops) {
+        if (op) {
+            ++self->m_unanswered;
+            pa_operation_unref(op);
+        } else {
+            self->m_checkFailed = true;
+        }
+    }
+    self->answered_locked();
 }
 
-void InputPlacementCheck::onServer(pa_context *c, const pa_server_info *info, void *user)
+void InputPlacementCheck::onServer(pa_context *, const pa_server_info *info, void *user)
 {
     auto *self = static_cast<InputPlacementCheck *>(user);
-    if (!info || !self->stillValid_locked()) {
-        self->endCheck_locked();
-        return;
-    }
-    self->m_checkDefault = QString::fromUtf8(info->default_source_name ? info->default_source_name : "");
-    self->m_checkSourceIndex = PA_INVALID_INDEX;
-    pa_operation *op = pa_context_get_source_output_info(c, pa_stream_get_index(self->m_capture.stream()),
-                                                         &InputPlacementCheck::onOutput, self);
-    if (op)
-        pa_operation_unref(op);
+    if (info)
+        self->m_checkDefault = QString::fromUtf8(info->default_source_name ? info->default_source_name : "");
     else
-        self->endCheck_locked();
+        self->m_checkFailed = true;
+    self->answered_locked();
 }
 
-void InputPlacementCheck::onOutput(pa_context *c, const pa_source_output_info *info, int eol, void *user)
+void InputPlacementCheck::onOutput(pa_context *, const pa_source_output_info *info, int eol, void *user)
 {
     auto *self = static_cast<InputPlacementCheck *>(user);
     if (eol == 0) {
@@ -211,16 +222,9 @@ void InputPlacementCheck::onOutput(pa_context *c, const pa_source_output_info *i
             self->m_checkSourceIndex = info->source;
         return;
     }
-    if (eol < 0 || !self->stillValid_locked()) {
-        self->endCheck_locked();
-        return;
-    }
-    self->m_checkSources.clear();
-    pa_operation *op = pa_context_get_source_info_list(c, &InputPlacementCheck::onSource, self);
-    if (op)
-        pa_operation_unref(op);
-    else
-        self->endCheck_locked();
+    if (eol < 0)
+        self->m_checkFailed = true;
+    self->answered_locked();
 }
 
 void InputPlacementCheck::onSource(pa_context *, const pa_source_info *info, int eol, void *user)
@@ -232,9 +236,20 @@ void InputPlacementCheck::onSource(pa_context *, const pa_source_info *info, int
                                          info->monitor_of_sink != PA_INVALID_INDEX});
         return;
     }
-    if (eol > 0 && self->stillValid_locked())
-        self->checkedWhere_locked();
-    self->endCheck_locked();
+    if (eol < 0)
+        self->m_checkFailed = true;
+    self->answered_locked();
+}
+
+// With the loop locked: one of a check's questions is answered; after the last, the check acts on
+// what it found, when every answer came and the stream is still the one it asked about.
+void InputPlacementCheck::answered_locked()
+{
+    if (--m_unanswered > 0)
+        return;
+    if (!m_checkFailed && stillValid_locked())
+        checkedWhere_locked();
+    endCheck_locked();
 }
 
 // With the loop locked: what a check found. A stream away from the default input is moved to it

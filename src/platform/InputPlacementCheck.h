@@ -79,6 +79,8 @@ private:
     bool m_stopped = false;
     pa_time_event *m_timer = nullptr;
     bool m_checking = false;      // a check's queries are under way
+    int m_unanswered = 0;         // of its queries
+    bool m_checkFailed = false;   // one of them found no answer
     bool m_soon = false;          // news arrived; the timer is set to check shortly
     double m_fastUntil = 0;       // host seconds until which checks run at the fast rate
     pa_stream *m_checkStream = nullptr;
@@ -103,6 +105,7 @@ private:
     void schedule_locked();
     bool stillValid_locked() const;
     void endCheck_locked();
+    void answered_locked();
     void askFresh_locked();
     void freshAnswer_locked(const FreshDefault &answer);
     void checkedWhere_locked();
