@@ -108,16 +108,8 @@ QVariantList AppModel::recordingsVariant() const
 QVariantMap AppModel::uploadStatusVariant() const
 {
     QVariantMap out;
-    for (auto it = m_uploadStatus.cbegin(); it != m_uploadStatus.cend(); ++it) {
-        const UploadStatus &status = it.value();
-        const char *kind = status.kind == UploadStatus::Kind::uploading    ? "uploading"
-                           : status.kind == UploadStatus::Kind::processing ? "processing"
-                                                                           : "waiting";
-        out.insert(it.key(), QVariantMap{{QStringLiteral("kind"), QString::fromLatin1(kind)},
-                                         {QStringLiteral("fraction"), status.fraction},
-                                         {QStringLiteral("stage"), status.stage},
-                                         {QStringLiteral("title"), status.title()}});
-    }
+    for (auto it = m_uploadStatus.cbegin(); it != m_uploadStatus.cend(); ++it)
+        out.insert(it.key(), it.value().toVariant());
     return out;
 }
 
@@ -799,30 +791,9 @@ std::optional<RecordingCaptureProgress> AppModel::captureProgress(const QString 
     for (const RecordingManifest &m : visibleRecordings()) {
         if (m.state == RecordingState::saved || placeholderSessionId(m.captureId) != sessionId)
             continue;
-        RecordingCaptureProgress out;
-        out.purpose = purpose;
-        if (m_uploadStatus.contains(m.id)) {
-            const UploadStatus status = m_uploadStatus.value(m.id);
-            switch (status.kind) {
-            case UploadStatus::Kind::uploading:
-                out.status = RecordingCaptureProgress::Status::uploading;
-                out.progress = status.fraction;
-                break;
-            case UploadStatus::Kind::processing:
-                out.status = RecordingCaptureProgress::Status::processing;
-                out.stage = nativeCaptureServerStage(status.stage);
-                break;
-            case UploadStatus::Kind::waiting:
-                out.status = RecordingCaptureProgress::Status::uploading;
-                break;
-            }
-            return out;
-        }
-        if (!m.awaitingAutoSave)
-            return std::nullopt;
-        out.status = m_isOnline ? RecordingCaptureProgress::Status::retryingSoon
-                                : RecordingCaptureProgress::Status::waitingForNetwork;
-        return out;
+        const auto status = m_uploadStatus.constFind(m.id);
+        return RecordingCaptureProgress::of(status != m_uploadStatus.cend() ? std::optional(*status) : std::nullopt,
+                                            m.awaitingAutoSave, m_isOnline, purpose);
     }
     return std::nullopt;
 }

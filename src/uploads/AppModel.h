@@ -8,6 +8,7 @@
 #include "backend/stores/SessionRowData.h"
 #include "recorder/RecordingManifest.h"
 #include "uploads/CaptureUploader.h"
+#include "uploads/RecordingCaptureProgress.h"
 #include "uploads/RecordingStreaming.h"
 #include "uploads/SaveAuthError.h"
 #include "uploads/UploadStatus.h"
@@ -36,18 +37,6 @@ class RecorderController;
 class RecordingClassJoin;
 class RecordingLibrary;
 class RecordingSend;
-
-// What a placeholder session's processing card shows for a local recording.
-struct RecordingCaptureProgress
-{
-    enum class Status { uploading, waitingForNetwork, processing, retryingSoon };
-    Status status = Status::uploading;
-    double progress = 0; // uploading only
-    NativeCaptureServerStage stage = NativeCaptureServerStage::unknown;
-    NativeCapturePurpose purpose = NativeCapturePurpose::Meeting;
-    bool serverReachable = true;
-    bool operator==(const RecordingCaptureProgress &) const = default;
-};
 
 // The desktop recorder's application model: the local recordings, their save state, the
 // online flag, and the save queue that turns every finished recording into a backend session,
