@@ -1,6 +1,5 @@
 #include "uploads/AppModel.h"
 
-#include "backend/auth/AuthError.h"
 #include "backend/stores/NativeSessionStore.h"
 #include "platform/Clock.h"
 #include "platform/NetworkPath.h"
@@ -8,8 +7,10 @@
 #include "recorder/RecorderController.h"
 #include "recorder/RecordingLibrary.h"
 #include "recorder/SaveFailureText.h"
-#include "uploads/CaptureStreamOutbox.h"
 #include "uploads/RecordingClassJoin.h"
+#include "uploads/RecordingSaveFailure.h"
+#include "uploads/RecordingSend.h"
+#include "uploads/RecordingStreaming.h"
 
 #include <limits>
 #include <QCoroFuture>
@@ -18,7 +19,6 @@
 #include <QJSEngine>
 #include <QRandomGenerator>
 #include <QtConcurrent>
-#include <QUrlQuery>
 
 namespace {
 
@@ -35,13 +35,6 @@ QString AppModel::placeholderSessionId(const QString &captureId)
     return QStringLiteral("native-session-") + captureId;
 }
 
-SaveAuthError::SaveAuthError(Kind kind)
-    : TovrinError(kind == Kind::signedOut ? QStringLiteral("Sign in to save this recording.")
-                                          : QStringLiteral("Your session expired. Sign in again.")),
-      m_kind(kind)
-{
-}
-
 AppModel::AppModel(Dependencies dependencies, QObject *parent) : QObject(parent), m_deps(std::move(dependencies))
 {
     Q_ASSERT(m_deps.library && m_deps.uploader && m_deps.sessions);
@@ -49,6 +42,22 @@ AppModel::AppModel(Dependencies dependencies, QObject *parent) : QObject(parent)
     m_classJoin = new RecordingClassJoin(
         m_deps.library, m_deps.account, [this](const QString &owner) { return isCurrentUser(owner); }, this);
     m_classJoin->setCalls(m_deps.attachToClass, m_deps.classMoved);
+    RecordingStreaming::Services streaming;
+    streaming.library = m_deps.library;
+    streaming.backendURL = m_deps.backendURL;
+    streaming.session = [this] { return m_deps.uploader->session(); };
+    streaming.grant = [this] { return currentGrant(); };
+    streaming.isCurrentUser = [this](const QString &owner) { return isCurrentUser(owner); };
+    streaming.withdrawal = m_deps.streamWithdrawal;
+    m_streaming = new RecordingStreaming(std::move(streaming), this);
+    RecordingSend::Services sending;
+    sending.uploader = m_deps.uploader;
+    sending.stagePollMs = m_deps.stagePollMs;
+    sending.status = [this](const QString &id) {
+        return m_uploadStatus.contains(id) ? std::optional(m_uploadStatus.value(id)) : std::nullopt;
+    };
+    sending.setStatus = [this](const QString &id, const UploadStatus &status) { setStatus(id, status); };
+    m_send = new RecordingSend(std::move(sending), this);
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, &AppModel::saveDue);
     // Who is signed in is read now when the account can tell at once; at start-up it may still be
@@ -77,8 +86,8 @@ AppModel::AppModel(Dependencies dependencies, QObject *parent) : QObject(parent)
 
 AppModel::~AppModel()
 {
-    for (const CaptureUploadCancel &cancel : std::as_const(m_sending))
-        cancel->cancel();
+    // Sends still running are called off while the model is whole.
+    delete m_send;
 }
 
 QDateTime AppModel::now() const
@@ -99,16 +108,8 @@ QVariantList AppModel::recordingsVariant() const
 QVariantMap AppModel::uploadStatusVariant() const
 {
     QVariantMap out;
-    for (auto it = m_uploadStatus.cbegin(); it != m_uploadStatus.cend(); ++it) {
-        const UploadStatus &status = it.value();
-        const char *kind = status.kind == UploadStatus::Kind::uploading    ? "uploading"
-                           : status.kind == UploadStatus::Kind::processing ? "processing"
-                                                                           : "waiting";
-        out.insert(it.key(), QVariantMap{{QStringLiteral("kind"), QString::fromLatin1(kind)},
-                                         {QStringLiteral("fraction"), status.fraction},
-                                         {QStringLiteral("stage"), status.stage},
-                                         {QStringLiteral("title"), status.title()}});
-    }
+    for (auto it = m_uploadStatus.cbegin(); it != m_uploadStatus.cend(); ++it)
+        out.insert(it.key(), it.value().toVariant());
     return out;
 }
 
@@ -362,7 +363,7 @@ QCoro::Task<> AppModel::save(QString id)
             co_return;
         bool renew = false;
         try {
-            result = co_await send(*manifest, audio, token);
+            result = co_await m_send->send(*manifest, audio, token);
         } catch (const CaptureUploadError &error) {
             if (error.kind() != CaptureUploadError::Kind::unauthorized)
                 throw;
@@ -381,7 +382,7 @@ QCoro::Task<> AppModel::save(QString id)
                 co_return;
             if (token.isEmpty())
                 throw SaveAuthError(SaveAuthError::Kind::sessionExpired);
-            result = co_await send(*manifest, audio, token);
+            result = co_await m_send->send(*manifest, audio, token);
         }
     } catch (...) {
         failure = std::current_exception();
@@ -394,53 +395,6 @@ QCoro::Task<> AppModel::save(QString id)
         co_await succeeded(*manifest, *result);
     if (self)
         failureNotice(id);
-}
-
-QCoro::Task<CaptureUploadResult> AppModel::send(RecordingManifest manifest, QString audioURL, AccountGrant token)
-{
-    QPointer<AppModel> self(this);
-    const QString id = manifest.id;
-    auto cancel = std::make_shared<CaptureUploadCancelToken>();
-    m_sending.insert(id, cancel);
-
-    // The stage poll: the server's stage while it processes the recording.
-    auto poller = std::make_shared<QTimer>();
-    auto polling = std::make_shared<bool>(false);
-    poller->setInterval(m_deps.stagePollMs);
-    connect(poller.get(), &QTimer::timeout, this, [this, self, id, token, captureId = manifest.captureId, polling, cancel] {
-        if (!self || *polling || cancel->isCancelled() || !m_uploadStatus.value(id).isProcessing())
-            return;
-        *polling = true;
-        Tasks::launch(m_deps.uploader->stage(captureId, token), this, std::function<void(QString)>(
-                          [this, id, polling, cancel](QString stage) {
-                              *polling = false;
-                              if (!cancel->isCancelled() && m_uploadStatus.contains(id)
-                                  && m_uploadStatus.value(id).isProcessing())
-                                  setStatus(id, UploadStatus::processing(stage));
-                          }));
-    });
-    poller->start();
-
-    auto progress = [self, id](double fraction) {
-        if (!self || !self->m_uploadStatus.contains(id) || self->m_uploadStatus.value(id).isProcessing())
-            return;
-        self->setStatus(id, fraction >= 1 ? UploadStatus::processing(QStringLiteral("transcribing"))
-                                          : UploadStatus::uploading(fraction));
-    };
-    std::exception_ptr failure;
-    CaptureUploadResult result;
-    try {
-        result = co_await m_deps.uploader->send(manifest, audioURL, token, progress, cancel);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    poller->stop();
-    cancel->cancel(); // stops a stage request still on its way from applying
-    if (self && m_sending.value(id) == cancel)
-        m_sending.remove(id);
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return result;
 }
 
 QCoro::Task<> AppModel::succeeded(RecordingManifest manifest, CaptureUploadResult result)
@@ -488,40 +442,27 @@ void AppModel::failed(const QString &id, std::exception_ptr error)
     const std::optional<RecordingManifest> manifest = m_deps.library->manifest(id);
     if (manifest && isDeletedCapture(manifest->captureId))
         return;
-    try {
-        std::rethrow_exception(error);
-    } catch (const CaptureUploadCancelled &) {
-        // Deleted while it was sent: nothing is left to retry.
-    } catch (const SaveAuthError &) {
+    const RecordingSaveFailure failure = RecordingSaveFailure::of(error);
+    switch (failure.next) {
+    case RecordingSaveFailure::Next::nothing:
+        break;
+    case RecordingSaveFailure::Next::waitForSignIn:
         waitForSignIn(id);
-    } catch (const AuthError &e) {
-        if (e.kind() == AuthError::Case::signedOut || e.kind() == AuthError::Case::sessionExpired)
-            waitForSignIn(id);
-        else
-            keepForRetry(id, SaveFailureText::offline, false);
-    } catch (const CaptureUploadError &e) {
-        switch (e.kind()) {
-        case CaptureUploadError::Kind::rejected:
-        case CaptureUploadError::Kind::unauthorized: {
-            const QString text = e.userMessage();
-            const auto updated = m_deps.library->update(id, [&text](RecordingManifest &m) {
-                m.awaitingAutoSave = false;
-                m.lastError = text;
-                m.serverFailures = 0;
-            });
-            if (updated)
-                m_deps.sessions->markCaptureFailed(updated->captureId, text);
-            break;
-        }
-        case CaptureUploadError::Kind::serverFault:
-            keepForRetry(id, e.userMessage(), true);
-            break;
-        case CaptureUploadError::Kind::offline:
-            keepForRetry(id, SaveFailureText::offline, false);
-            break;
-        }
-    } catch (...) {
-        keepForRetry(id, Tasks::messageFor(std::current_exception()), true);
+        break;
+    case RecordingSaveFailure::Next::retry:
+        keepForRetry(id, failure.message, failure.counted);
+        break;
+    case RecordingSaveFailure::Next::stop: {
+        const QString &text = failure.message;
+        const auto updated = m_deps.library->update(id, [&text](RecordingManifest &m) {
+            m.awaitingAutoSave = false;
+            m.lastError = text;
+            m.serverFailures = 0;
+        });
+        if (updated)
+            m_deps.sessions->markCaptureFailed(updated->captureId, text);
+        break;
+    }
     }
 }
 
@@ -700,48 +641,6 @@ AppModel *AppModel::create(QQmlEngine *, QJSEngine *)
     return model;
 }
 
-// The application model's recordings: deleting one (and withdrawing its stream), opening its
-// session, joining a class once saved, the counts the screens show, and the streaming while a
-// recording runs.
-namespace {
-
-const QString deletionPending = QStringLiteral("Deletion pending. Reconnect and retry deletion.");
-
-QString purposeText(const RecordingManifest &m)
-{
-    return m.mode == RecordingMode::lecture ? QStringLiteral("lecture") : QStringLiteral("meeting");
-}
-
-// The built-in withdrawal: the outbox is marked cancelled and the next pump tells the server.
-QCoro::Task<> withdrawThroughOutbox(QUrl baseURL, QNetworkAccessManager *session, RecordingManifest manifest,
-                                    QString outboxFolder, AccountGrant token)
-{
-    CaptureStreamOutbox *outbox = CaptureStreamOutbox::open(outboxFolder, baseURL, manifest.captureId, manifest.ownerUserId,
-                                                            QStringLiteral("macos"), purposeText(manifest),
-                                                            captureMode(manifest.mode), session);
-    outbox->markCancelled();
-    co_await outbox->pump(token, manifest.ownerUserId, true);
-}
-
-// A withdrawal no retry can mend: a damaged or foreign outbox, or a server without "cancel".
-bool withdrawalFailedForGood(const std::exception_ptr &error)
-{
-    if (CaptureStreamOutbox::isPermanent(error))
-        return true;
-    try {
-        std::rethrow_exception(error);
-    } catch (const CaptureStreamOutbox::Failure &f) {
-        return f.kind() == CaptureStreamOutbox::Failure::Kind::Server
-               && (f.status() == 404 || f.status() == 405 || f.status() == 501);
-    } catch (const CaptureStreamOutbox::DecodeError &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-} // namespace
-
 // ---- Recording actions and queries --------------------------------------------------------
 
 void AppModel::deleteRecording(const QString &id)
@@ -749,12 +648,11 @@ void AppModel::deleteRecording(const QString &id)
     m_queue.removeAll(id);
     m_retryDue.remove(id);
     setStatus(id, std::nullopt);
-    if (const CaptureUploadCancel cancel = m_sending.value(id))
-        cancel->cancel();
+    m_send->cancel(id);
     const std::optional<RecordingManifest> manifest = m_deps.library->manifest(id);
     if (manifest)
         m_deps.sessions->removePlaceholder(manifest->captureId);
-    const QString outbox = m_deps.library->directory(id) + QStringLiteral("/capture-stream");
+    const QString outbox = m_streaming->outboxFolder(id);
     if (manifest && QFileInfo(outbox).isDir()) {
         Tasks::launch(withdrawAndDelete(*manifest, outbox), this);
         return;
@@ -767,38 +665,17 @@ QCoro::Task<> AppModel::withdrawAndDelete(RecordingManifest manifest, QString ou
 {
     QPointer<AppModel> self(this);
     const QString id = manifest.id;
-    std::exception_ptr failure;
-    bool permanent = false;
-    bool tokenFailed = false;
-    AccountGrant token;
-    try {
-        token = co_await currentGrant();
-    } catch (...) {
-        failure = std::current_exception();
-        tokenFailed = true;
-    }
+    const RecordingStreaming::Withdrawn withdrawn = co_await m_streaming->withdraw(manifest, outboxFolder);
     if (!self)
         co_return;
-    if (!tokenFailed) {
-        try {
-            if (m_deps.streamWithdrawal.withdraw)
-                co_await m_deps.streamWithdrawal.withdraw(manifest, outboxFolder, token);
-            else
-                co_await withdrawThroughOutbox(m_deps.backendURL, m_deps.uploader->session(), manifest, outboxFolder, token);
-        } catch (...) {
-            failure = std::current_exception();
-            permanent = m_deps.streamWithdrawal.isPermanent ? m_deps.streamWithdrawal.isPermanent(failure)
-                                                            : withdrawalFailedForGood(failure);
-        }
-    }
-    if (!self)
-        co_return;
-    if (failure && !permanent) {
-        m_deps.library->update(id, [](RecordingManifest &m) { m.lastError = deletionPending; });
+    if (withdrawn.failure && !withdrawn.permanent) {
+        m_deps.library->update(id, [](RecordingManifest &m) {
+            m.lastError = QStringLiteral("Deletion pending. Reconnect and retry deletion.");
+        });
         reloadRecordings();
         co_return;
     }
-    if (permanent) {
+    if (withdrawn.permanent) {
         // The server may hold a session of this capture: keep it away and remove it on arrival.
         m_deps.sessions->markCaptureDeleted(manifest.captureId);
     }
@@ -914,90 +791,14 @@ std::optional<RecordingCaptureProgress> AppModel::captureProgress(const QString 
     for (const RecordingManifest &m : visibleRecordings()) {
         if (m.state == RecordingState::saved || placeholderSessionId(m.captureId) != sessionId)
             continue;
-        RecordingCaptureProgress out;
-        out.purpose = purpose;
-        if (m_uploadStatus.contains(m.id)) {
-            const UploadStatus status = m_uploadStatus.value(m.id);
-            switch (status.kind) {
-            case UploadStatus::Kind::uploading:
-                out.status = RecordingCaptureProgress::Status::uploading;
-                out.progress = status.fraction;
-                break;
-            case UploadStatus::Kind::processing:
-                out.status = RecordingCaptureProgress::Status::processing;
-                out.stage = nativeCaptureServerStage(status.stage);
-                break;
-            case UploadStatus::Kind::waiting:
-                out.status = RecordingCaptureProgress::Status::uploading;
-                break;
-            }
-            return out;
-        }
-        if (!m.awaitingAutoSave)
-            return std::nullopt;
-        out.status = m_isOnline ? RecordingCaptureProgress::Status::retryingSoon
-                                : RecordingCaptureProgress::Status::waitingForNetwork;
-        return out;
+        const auto status = m_uploadStatus.constFind(m.id);
+        return RecordingCaptureProgress::of(status != m_uploadStatus.cend() ? std::optional(*status) : std::nullopt,
+                                            m.awaitingAutoSave, m_isOnline, purpose);
     }
     return std::nullopt;
 }
 
-// ---- Streaming while recording --------------------------------------------------------------
-
 QCoro::Task<> AppModel::streamProgress(RecordingManifest manifest, qint64 frames, bool stopped)
 {
-    QPointer<AppModel> self(this);
-    auto owned = [this, &manifest] { return isCurrentUser(manifest.ownerUserId); };
-    if (!owned())
-        co_return;
-    const QString folder = m_deps.library->directory(manifest.id);
-    const QString outboxFolder = folder + QStringLiteral("/capture-stream");
-    if (CaptureStreamOutbox::isInFallback(outboxFolder))
-        co_return;
-    std::exception_ptr failure;
-    try {
-        const AccountGrant token = co_await currentGrant();
-        if (!self || !owned())
-            co_return;
-        if (!QFileInfo(outboxFolder).isDir()) {
-            const bool enabled = co_await CaptureStreamOutbox::isEnabled(m_deps.backendURL, token, m_deps.uploader->session());
-            if (!self || !enabled || !owned())
-                co_return;
-        }
-        if (!stopped) {
-            const auto current = m_deps.library->manifest(manifest.id);
-            if (!current || current->state != RecordingState::recording)
-                co_return;
-        }
-        const QString owner = manifest.ownerUserId;
-        CaptureStreamOutbox *outbox = CaptureStreamOutbox::open(outboxFolder, m_deps.backendURL, manifest.captureId, owner,
-                                                                QStringLiteral("macos"), purposeText(manifest),
-                                                                captureMode(manifest.mode), m_deps.uploader->session());
-        if (!owned())
-            co_return;
-        QPointer<CaptureStreamOutbox> guard(outbox);
-        co_await outbox->pump(token, owner, true);
-        QStringList tracks;
-        for (const CaptureTrack track : manifest.tracks())
-            tracks.append(RecordingLibrary::trackURL(folder, track));
-        if (!guard)
-            co_return;
-        co_await outbox->stagePCM(tracks, frames, 24'000, stopped);
-        if (!guard)
-            co_return;
-        co_await outbox->pump(token, owner, true);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure || !self)
-        co_return;
-    if (CaptureStreamOutbox::isPermanent(failure)) {
-        try {
-            CaptureStreamOutbox::markFallback(outboxFolder, Tasks::messageFor(failure));
-        } catch (...) {
-        }
-        co_return;
-    }
-    const QString text = QStringLiteral("Chunk upload pending: ") + Tasks::messageFor(failure);
-    m_deps.library->update(manifest.id, [&text](RecordingManifest &m) { m.lastError = text; });
+    return m_streaming->streamProgress(std::move(manifest), frames, stopped);
 }

@@ -8,6 +8,9 @@
 #include "backend/stores/SessionRowData.h"
 #include "recorder/RecordingManifest.h"
 #include "uploads/CaptureUploader.h"
+#include "uploads/RecordingCaptureProgress.h"
+#include "uploads/RecordingStreaming.h"
+#include "uploads/SaveAuthError.h"
 #include "uploads/UploadStatus.h"
 
 #include <QCoroTask>
@@ -33,30 +36,7 @@ class NetworkPath;
 class RecorderController;
 class RecordingClassJoin;
 class RecordingLibrary;
-
-// A save that found no usable sign-in.
-class SaveAuthError : public TovrinError
-{
-public:
-    enum class Kind { signedOut, sessionExpired };
-    explicit SaveAuthError(Kind kind);
-    Kind kind() const { return m_kind; }
-
-private:
-    Kind m_kind;
-};
-
-// What a placeholder session's processing card shows for a local recording.
-struct RecordingCaptureProgress
-{
-    enum class Status { uploading, waitingForNetwork, processing, retryingSoon };
-    Status status = Status::uploading;
-    double progress = 0; // uploading only
-    NativeCaptureServerStage stage = NativeCaptureServerStage::unknown;
-    NativeCapturePurpose purpose = NativeCapturePurpose::Meeting;
-    bool serverReachable = true;
-    bool operator==(const RecordingCaptureProgress &) const = default;
-};
+class RecordingSend;
 
 // The desktop recorder's application model: the local recordings, their save state, the
 // online flag, and the save queue that turns every finished recording into a backend session,
@@ -76,13 +56,8 @@ class AppModel : public QObject
     Q_PROPERTY(QVariant recordingToOpen READ recordingToOpenVariant NOTIFY recordingToOpenChanged)
 
 public:
-    // Withdrawing a streamed capture from the server (the outbox's cancel). Throws on failure;
-    // isPermanent tells a failure that no retry can mend.
-    struct StreamWithdrawal
-    {
-        std::function<QCoro::Task<>(RecordingManifest manifest, QString outboxFolder, AccountGrant grant)> withdraw;
-        std::function<bool(std::exception_ptr)> isPermanent;
-    };
+    // Withdrawing a streamed capture from the server (the outbox's cancel).
+    using StreamWithdrawal = RecordingStreaming::Withdrawal;
 
     struct Dependencies
     {
@@ -218,7 +193,6 @@ private:
     // Signed in as the user who owns a recording.
     bool isCurrentUser(const QString &ownerUserId) const;
     QCoro::Task<> save(QString id);
-    QCoro::Task<CaptureUploadResult> send(RecordingManifest manifest, QString audioURL, AccountGrant grant);
     QCoro::Task<> succeeded(RecordingManifest manifest, CaptureUploadResult result);
     void failed(const QString &id, std::exception_ptr error);
     void waitForSignIn(const QString &id);
@@ -241,9 +215,10 @@ private:
     bool m_isOnline = true;
     QHash<QString, std::function<void(QString)>> m_onSessionSaved;
     RecordingClassJoin *m_classJoin = nullptr;
+    RecordingStreaming *m_streaming = nullptr;
+    RecordingSend *m_send = nullptr;
     std::optional<SessionRowData> m_recordingToOpen;
     QStringList m_queue;
-    QHash<QString, CaptureUploadCancel> m_sending;
     bool m_isSaving = false;
     QTimer m_retryTimer;
     QHash<QString, QDateTime> m_retryDue;

@@ -108,7 +108,6 @@ public:
     static bool isInterruption(const std::exception_ptr &error);
     // Whether the backend takes streamed captures at all; never fails.
     static QCoro::Task<bool> isEnabled(QUrl baseURL, AccountGrant grant, QNetworkAccessManager *session);
-    static QByteArray wav(const QByteArray &pcm, int sampleRate);
     static double backoffSeconds(int failures, std::optional<double> retryAfter);
 
     QString directory() const { return m_directory; }

@@ -1,7 +1,16 @@
 #pragma once
 
 #include "CaptureJobFolder.h"
+#include "NativeCaptureCompletion.h"
+#include "NativeCaptureDelivery.h"
+#include "NativeCaptureFinisher.h"
+#include "NativeCaptureJobPoller.h"
+#include "NativeCaptureReachabilityProbe.h"
+#include "NativeCaptureStagePoller.h"
+#include "NativeCaptureTransferRequests.h"
+#include "NativeCaptureTransfers.h"
 #include "NativeCaptureUploadStatus.h"
+#include "NativeCaptureWaiters.h"
 #include "NativeProgressiveCapture.h"
 #include "backend/capture/CaptureClient.h"
 #include "backend/NativeCaptureError.h"
@@ -29,17 +38,6 @@ class Clock;
 class NativeSessionStore;
 class NetworkPath;
 class QNetworkAccessManager;
-class NativeCaptureWaiter;
-
-// What one finished transfer of the queue reports: the reply (or the transfer's own failure)
-// and, for a resumable piece, the offset the storage confirmed.
-struct NativeCaptureTransferOutcome
-{
-    NativeCaptureUploadOutcome reply;
-    std::optional<qint64> uploadOffset;
-    HTTPHeaders headers;        // of the reply, when one came
-    std::exception_ptr failure; // the transfer's own failure, when it had one
-};
 
 // The persisted upload queue of the in-app recorder and of imported audio. Every capture is a
 // job file in "CaptureUploads/jobs"; imported audio is staged in "CaptureUploads/files". The
@@ -125,7 +123,7 @@ public:
     // What a capture's progress card shows; nothing when no job of that capture is known.
     std::optional<NativeCaptureProgress> progress(const QString &captureId) const;
     bool isOnline() const { return m_isOnline; }
-    bool serverReachable() const { return m_serverReachable; }
+    bool serverReachable() const { return m_probe.serverReachable(); }
 
     // ---- Files ----
     // The queue's folder: its job files and staged audio.
@@ -133,10 +131,6 @@ public:
     const CaptureJobFolder &jobs() const { return m_jobs; }
     bool belongsToCurrentAccount(const NativeCaptureUploadJob &job) const;
 
-    // ---- Retry schedule ----
-    static double resendDelay(int attempt);
-    static bool worthSendingAgain(const NativeCaptureUploadOutcome &outcome);
-    static bool isPermanentFailureStatus(int status);
     static bool isConnectivityError(const std::exception_ptr &error);
 
     // An in-app recording whose audio already went up in parts while it was recorded: it needs
@@ -151,82 +145,43 @@ signals:
     void serverLiveChanged();
 
 private:
-    using Waiter = NativeCaptureWaiter;
-    struct Transfer
-    {
-        QString captureId;
-        bool cancelled = false;
-        std::function<void()> abort; // set while its request is on the way
-    };
-    using Outcome = std::variant<NativeCaptureResult, std::exception_ptr>;
+    friend class NativeCaptureDelivery;
+    friend class NativeCaptureCompletion;
+    friend class NativeCaptureFinisher;
 
     // Status and connectivity
     void setStatus(const NativeCaptureUploadStatus &status, const NativeCaptureUploadJob &job);
     NativeCaptureUploadStatus resumedStatus(const NativeCaptureUploadJob &job) const;
     void connectivityChanged(bool online);
-    void startReachabilityProbeIfNeeded();
-    QCoro::Task<> runReachabilityProbe();
-    void startStagePolling(const NativeCaptureUploadJob &job);
-    QCoro::Task<> runStagePoller(QString captureId, quint64 generation);
+    NativeCaptureStagePoller::Services stagePollerServices();
+    NativeCaptureReachabilityProbe::Services probeServices();
 
     // Lifecycle
     QCoro::Task<> resumeOrphanedJobs(QSet<QString> running);
     QCoro::Task<> resumeSaved(NativeCaptureUploadJob job);
     void bookResume(NativeCaptureUploadJob job);
-    void releaseWaiters(const QString &captureId, const Outcome &outcome);
     void dropJob(const QString &captureId, const QString &uploadFileName);
     QCoro::Task<> cancel(QString fileName, NativeCaptureUploadJob job);
 
     // Enqueueing
     QCoro::Task<> startIfNeeded(NativeCaptureUploadJob job, HTTPRequest request);
-    QCoro::Task<NativeCaptureResult> wait(const QString &captureId);
 
     // Polling and finishing
     void pollJob(const NativeCaptureUploadJob &job, const AccountGrant &grant);
-    QCoro::Task<> runJobPoller(NativeCaptureUploadJob job, AccountGrant grant, quint64 generation);
-    void finish(const QString &captureId, const Outcome &outcome, const std::optional<NativeCaptureUploadJob> &job,
-                bool keptForResend);
-    void finishDirect(const NativeCaptureUploadJob &job, const Outcome &outcome);
+    NativeCaptureJobPoller::Services jobPollerServices();
 
-    // Delivery and retries
-    QCoro::Task<> deliver(NativeCaptureTransferOutcome outcome, QString captureId);
-    QCoro::Task<bool> prepareResend(NativeCaptureUploadJob &job, HTTPRequest &request, QString &file,
-                                    bool requireUnchanged);
+    // Retries
     QCoro::Task<> retryLater(NativeCaptureUploadJob job, QString message, std::optional<double> serverDelay);
     void scheduleResume(const QString &captureId, double delay);
     QCoro::Task<> resumeAfter(QString captureId, double delay);
 
     // Transfers
-    QCoro::Task<HTTPRequest> transferRequest(NativeCaptureUploadJob &job, AccountGrant grant);
-    // The direct upload's begin (an in-window recording gives streaming up when the backend
-    // takes no direct uploads) and its completion (with how the recording's stream ended).
-    QCoro::Task<TovrinNativeCaptureAPI::DirectUploadTicket> beginDirect(NativeCaptureUploadJob job, qint64 size,
-                                                                        AccountGrant grant);
-    QCoro::Task<TovrinNativeCaptureAPI::StatusPayload> completeDirect(NativeCaptureUploadJob job, AccountGrant grant);
-    // The next piece's PATCH; a signature the storage refuses on the HEAD or the POST is
-    // renewed once (a new ticket) and the step asked again.
-    QCoro::Task<HTTPRequest> resumableRequest(NativeCaptureUploadJob &job);
-    // A new ticket for the job's resumable upload, kept in the job; false when none came.
-    QCoro::Task<bool> renewTicket(NativeCaptureUploadJob &job);
     void startTransfer(const NativeCaptureUploadJob &job, const HTTPRequest &request, const QString &fileURL,
                        std::optional<QDateTime> earliest);
-    QCoro::Task<> runTransfer(std::shared_ptr<Transfer> transfer, HTTPRequest request, QString bodyFile,
-                              std::optional<QDateTime> earliest);
-    bool hasRunningTransfer(const QString &captureId) const;
+    NativeCaptureTransfers::Services transferServices();
     void transferProgress(const QString &captureId, qint64 sent, qint64 total);
-    // A transfer held back until a later start: its token or signature may have run out.
-    QCoro::Task<HTTPRequest> renewedDelayedRequest(QString captureId, HTTPRequest request);
-    QCoro::Task<> deliverDirectUpload(NativeCaptureTransferOutcome outcome, NativeCaptureUploadJob job);
-    // Sends the job's next resumable piece; a failure to build it books a retry, or ends the job
-    // when it is the storage's refusal.
-    QCoro::Task<> sendNextPiece(NativeCaptureUploadJob job);
-    // The storage's refusal as this queue tells it; none when the failure is not one.
-    std::optional<NativeCaptureError> storageRefusal(const NativeCaptureUploadJob &job,
-                                                     const std::exception_ptr &failure) const;
-    QCoro::Task<> continueAfterUpload(NativeCaptureUploadJob job);
 
     void launch(QCoro::Task<> task);
-    QString finishedKey(const QString &owner, const QString &fileName) const;
 
     CaptureJobFolder m_jobs;
     Clock &m_clock;
@@ -234,15 +189,19 @@ private:
     QPointer<AccountSession> m_account;
     Services m_services;
     QNetworkAccessManager *m_session;
+    NativeCaptureTransferRequests m_requests;
+    NativeCaptureJobPoller m_poller;
+    NativeCaptureTransfers m_transfers;
+    NativeCaptureDelivery m_delivery;
+    NativeCaptureCompletion m_completion;
+    NativeCaptureFinisher m_finisher;
+    NativeCaptureStagePoller m_stagePoller;
+    NativeCaptureReachabilityProbe m_probe;
 
     QMap<QString, NativeCaptureUploadStatus> m_statuses;
     bool m_isOnline = true;
     QMap<QString, NativeCaptureServerStage> m_serverStages;
     QMap<QString, NativeProcessingLive> m_serverLive;
-    QHash<QString, quint64> m_stagePollers;
-    bool m_serverReachable = true;
-    bool m_probeRunning = false;
-    QHash<QString, NativeCaptureResult> m_finishedResults;
     QHash<QString, NativeCaptureUploadJob> m_activeJobs;
     QSet<QString> m_resuming;
     // Keeps a capture in m_resuming until the continuation that took it ends.
@@ -256,8 +215,5 @@ private:
                 self->m_resuming.remove(id);
         }
     };
-    QHash<QString, QMap<QUuid, std::shared_ptr<Waiter>>> m_waiters;
-    QHash<QString, quint64> m_jobPollers;
-    QList<std::shared_ptr<Transfer>> m_transfers;
-    quint64 m_nextGeneration = 1;
+    NativeCaptureWaiters m_waiters;
 };

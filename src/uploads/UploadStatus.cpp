@@ -22,3 +22,12 @@ QString UploadStatus::title() const
     }
     return {};
 }
+
+QVariantMap UploadStatus::toVariant() const
+{
+    const char *name = kind == Kind::uploading ? "uploading" : kind == Kind::processing ? "processing" : "waiting";
+    return QVariantMap{{QStringLiteral("kind"), QString::fromLatin1(name)},
+                       {QStringLiteral("fraction"), fraction},
+                       {QStringLiteral("stage"), stage},
+                       {QStringLiteral("title"), title()}};
+}

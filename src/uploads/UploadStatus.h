@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 #include <variant>
 
 // The save state of a recording that is queued or being saved.
@@ -19,6 +20,8 @@ struct UploadStatus
     bool isProcessing() const { return kind == Kind::processing; }
     // The status line under the recording.
     QString title() const;
+    // {kind, fraction, stage, title} for the screens.
+    QVariantMap toVariant() const;
 
     bool operator==(const UploadStatus &other) const
     {

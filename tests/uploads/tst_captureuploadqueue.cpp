@@ -5,6 +5,7 @@
 #include "FakeAccount.h"
 #include "WaitTask.h"
 #include "LocalBackendFixture.h"
+#include "uploads/NativeCaptureRetrySchedule.h"
 #include "uploads/NativeCaptureUploadJobCodec.h"
 #include "uploads/NativeCaptureUploader.h"
 
@@ -295,21 +296,21 @@ void TestCaptureUploadQueue::retryWaits()
 {
     const QList<double> expected{5, 10, 20, 30, 60, 120, 300, 900, 2700, 8100, 21600, 21600, 21600};
     for (int attempt = 1; attempt <= expected.size(); ++attempt)
-        QCOMPARE(NativeCaptureUploader::resendDelay(attempt), expected.at(attempt - 1));
-    QCOMPARE(NativeCaptureUploader::resendDelay(40), 21600.0);
+        QCOMPARE(NativeCaptureRetrySchedule::resendDelay(attempt), expected.at(attempt - 1));
+    QCOMPARE(NativeCaptureRetrySchedule::resendDelay(40), 21600.0);
 
     NativeCaptureUploadOutcome outcome;
     for (int status : {0, 408, 409, 425, 429, 500, 502, 503, 504}) {
         outcome.status = status;
-        QVERIFY2(NativeCaptureUploader::worthSendingAgain(outcome), qPrintable(QString::number(status)));
+        QVERIFY2(NativeCaptureRetrySchedule::worthSendingAgain(outcome), qPrintable(QString::number(status)));
     }
     for (int status : {200, 400, 401, 404, 413, 501}) {
         outcome.status = status;
-        QVERIFY2(!NativeCaptureUploader::worthSendingAgain(outcome), qPrintable(QString::number(status)));
+        QVERIFY2(!NativeCaptureRetrySchedule::worthSendingAgain(outcome), qPrintable(QString::number(status)));
     }
     outcome.status = 400;
     outcome.transferError = QStringLiteral("The network connection was lost.");
-    QVERIFY(NativeCaptureUploader::worthSendingAgain(outcome));
+    QVERIFY(NativeCaptureRetrySchedule::worthSendingAgain(outcome));
 }
 
 // A completion call that keeps failing is booked again and again on the schedule, each wait

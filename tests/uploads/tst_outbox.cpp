@@ -1,3 +1,4 @@
+#include "uploads/CaptureStreamAudio.h"
 #include "uploads/CaptureStreamOutbox.h"
 
 #include "FakeServer.h"
@@ -233,7 +234,7 @@ void TestOutbox::fallbackMarkerKeepsFirstReason()
 void TestOutbox::wavHeader()
 {
     const QByteArray pcm(8'640'000, '\0');
-    const QByteArray file = Outbox::wav(pcm, 24000);
+    const QByteArray file = CaptureStreamAudio::wav(pcm, 24000);
     QCOMPARE(file.size(), 8'640'044);
     QCOMPARE(file.left(44).toHex(' ').toUpper(),
              QByteArray("52 49 46 46 24 D6 83 00 57 41 56 45 66 6D 74 20 10 00 00 00 01 00 01 00 C0 5D 00 00 80 BB "
