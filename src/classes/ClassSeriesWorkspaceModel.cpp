@@ -32,6 +32,7 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
     , m_rows({m_commands.services().rowDate, m_commands.services().rowShortDate, m_commands.services().rowFullDate})
     , m_capture(m_commands, m_activity, m_deps.sessions,
                 [this](quint64 round, std::function<QCoro::Task<>()> step) { return signedIn(round, std::move(step)); })
+    , m_library(m_commands, m_activity, m_deps.sessions, [this] { return requireSession(); })
     , m_tutor({m_deps.account, m_deps.notices, m_deps.lectureResources, m_deps.lectureMaterials})
 {
     connect(&m_capture, &ClassSeriesWorkspaceCapture::recorded, this,
@@ -46,6 +47,7 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
     m_study.setTutorRouter(m_deps.tutor);
     m_study.setStudyRegistry(m_deps.lectureStudy);
     connect(&m_activity, &ClassSeriesWorkspaceActivity::changed, this, &ClassSeriesWorkspaceModel::changed);
+    connect(&m_library, &ClassSeriesWorkspaceLibrary::changed, this, &ClassSeriesWorkspaceModel::changed);
     connect(&m_focus, &ClassSeriesWorkspaceFocus::changed, this, &ClassSeriesWorkspaceModel::changed);
     connect(&m_focus, &ClassSeriesWorkspaceFocus::selectedChanged, this, &ClassSeriesWorkspaceModel::selectedChanged);
     connect(&m_focus, &ClassSeriesWorkspaceFocus::showingExamsChanged, this,
@@ -395,22 +397,6 @@ void ClassSeriesWorkspaceModel::setLibraryQuery(const QString &query)
 {
     if (m_library.setQuery(query))
         emit changed();
-}
-
-QList<NativeSessionRecord> ClassSeriesWorkspaceModel::libraryCandidates() const
-{
-    return m_sessions ? m_library.candidates(m_sessions->sessions(), shown(), profileId()) : QList<NativeSessionRecord>();
-}
-
-ClassSeriesWorkspaceModel::LibraryOverlay ClassSeriesWorkspaceModel::libraryOverlay() const
-{
-    if (!m_library.error().isEmpty())
-        return LibraryOverlay::LibraryError;
-    if (m_rows.libraryRowCount() > 0)
-        return LibraryOverlay::NoOverlay;
-    if (m_sessions && m_sessions->isLoading())
-        return LibraryOverlay::LibraryLoading;
-    return LibraryOverlay::LibraryEmpty;
 }
 
 void ClassSeriesWorkspaceModel::setShowRemove(bool show)
@@ -859,23 +845,4 @@ QCoro::Task<> ClassSeriesWorkspaceModel::refreshStores()
     Tasks::Guard guard(this);
     co_await guard(m_commands.reloadSessions());
     co_await guard(m_commands.reloadProjects());
-}
-
-QCoro::Task<> ClassSeriesWorkspaceModel::loadLibrary()
-{
-    const quint64 gen = m_activity.round();
-    Tasks::Guard guard(this);
-    const auto session = co_await guard(Tasks::attempt(requireSession()));
-    if (!current(gen))
-        co_return;
-    if (!session) {
-        m_library.setError(TovrinNativeCaptureAPI::friendly(session.error));
-        emit changed();
-        co_return;
-    }
-    co_await guard(m_commands.reloadSessions());
-    if (!current(gen))
-        co_return;
-    m_library.setError(m_sessions ? m_sessions->lastLoadError() : QString());
-    emit changed();
 }
