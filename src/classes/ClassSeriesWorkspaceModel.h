@@ -7,6 +7,7 @@
 #include "classes/ClassSeriesWorkspaceFocus.h"
 #include "classes/ClassSeriesWorkspaceLibrary.h"
 #include "classes/ClassSeriesWorkspaceRows.h"
+#include "classes/ClassSeriesWorkspaceSidebar.h"
 #include "classes/ClassSeriesWorkspaceTutor.h"
 #include "backend/models/NativeSessionRecord.h"
 #include "backend/stores/SessionRowData.h"
@@ -339,9 +340,6 @@ signals:
     void openSessionRequested(const SessionRowData &row);
 
 private:
-    // The store stops naming this page's class as the one on show.
-    void forgetShownClass();
-
     void reset();
     void setSelected(const QString &id) { m_focus.setSelected(id); }
     void keepSelectionValid() { m_focus.keepValid(); }
@@ -364,9 +362,9 @@ private:
     Dependencies m_deps;
     QPointer<AccountSession> m_account;
     QPointer<NativeSessionStore> m_sessions;
-    QPointer<MacClassLectures> m_classes;
     ProjectRowData m_project;
     std::optional<NativeClassSeriesResponse> m_preview;
+    ClassSeriesWorkspaceSidebar m_sidebar;
 
     std::optional<NativeClassSeriesResponse> m_response;
     ClassSeriesWorkspaceFocus m_focus;
@@ -375,7 +373,6 @@ private:
     bool m_showRemove = false;
     bool m_allActions = false;
     bool m_showMembers = false;
-    QString m_lastKey;
 
     ClassSeriesWorkspaceCommands m_commands;
     ClassSeriesWorkspaceRows m_rows;
