@@ -1,8 +1,26 @@
 #include "classes/ClassSeriesWorkspaceLibrary.h"
 
+#include "backend/NativeCaptureError.h"
+#include "backend/stores/NativeSessionStore.h"
+#include "classes/ClassSeriesWorkspaceActivity.h"
+#include "classes/ClassSeriesWorkspaceCommands.h"
+#include "platform/Tasks.h"
+
 #include <QSet>
 
 using namespace Qt::StringLiterals;
+
+ClassSeriesWorkspaceLibrary::ClassSeriesWorkspaceLibrary(const ClassSeriesWorkspaceCommands &commands,
+                                                         const ClassSeriesWorkspaceActivity &activity,
+                                                         NativeSessionStore *sessions, RequireSession requireSession,
+                                                         QObject *parent)
+    : QObject(parent)
+    , m_commands(commands)
+    , m_activity(activity)
+    , m_sessions(sessions)
+    , m_requireSession(std::move(requireSession))
+{
+}
 
 bool ClassSeriesWorkspaceLibrary::setShown(bool shown)
 {
@@ -27,10 +45,31 @@ void ClassSeriesWorkspaceLibrary::reset()
     m_error.clear();
 }
 
-QList<NativeSessionRecord> ClassSeriesWorkspaceLibrary::candidates(const QList<NativeSessionRecord> &sessions,
-                                                                   const NativeClassSeriesResponse *shownClass,
+QCoro::Task<> ClassSeriesWorkspaceLibrary::load()
+{
+    const quint64 gen = m_activity.round();
+    Tasks::Guard guard(this);
+    const auto session = co_await guard(Tasks::attempt(m_requireSession()));
+    if (!m_activity.current(gen))
+        co_return;
+    if (!session) {
+        m_error = TovrinNativeCaptureAPI::friendly(session.error);
+        emit changed();
+        co_return;
+    }
+    co_await guard(m_commands.reloadSessions());
+    if (!m_activity.current(gen))
+        co_return;
+    m_error = m_sessions ? m_sessions->lastLoadError() : QString();
+    emit changed();
+}
+
+QList<NativeSessionRecord> ClassSeriesWorkspaceLibrary::candidates(const NativeClassSeriesResponse *shownClass,
                                                                    const QString &userId) const
 {
+    if (!m_sessions)
+        return {};
+    const QList<NativeSessionRecord> &sessions = m_sessions->sessions();
     QSet<QString> existing;
     if (shownClass)
         for (const NativeClassLecture &l : shownClass->lectures)
@@ -45,6 +84,17 @@ QList<NativeSessionRecord> ClassSeriesWorkspaceLibrary::candidates(const QList<N
         out.append(r);
     }
     return out;
+}
+
+ClassSeriesWorkspaceLibrary::Overlay ClassSeriesWorkspaceLibrary::overlay(int rowCount) const
+{
+    if (!m_error.isEmpty())
+        return Overlay::LibraryError;
+    if (rowCount > 0)
+        return Overlay::NoOverlay;
+    if (m_sessions && m_sessions->isLoading())
+        return Overlay::LibraryLoading;
+    return Overlay::LibraryEmpty;
 }
 
 QString ClassSeriesWorkspaceLibrary::emptyText() const

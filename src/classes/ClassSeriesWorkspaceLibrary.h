@@ -3,14 +3,34 @@
 #include "backend/classes/NativeClassSeries.h"
 #include "backend/models/NativeSessionRecord.h"
 
+#include <QCoroTask>
 #include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
+#include <functional>
 
-// The class page's sheet of saved lectures to add: whether it shows, its search, the error of its
-// last load, and which of the account's sessions it offers.
-class ClassSeriesWorkspaceLibrary
+class ClassSeriesWorkspaceActivity;
+class ClassSeriesWorkspaceCommands;
+class NativeSessionStore;
+
+// The class page's sheet of saved lectures to add: whether it shows, its search, the load of the
+// account's sessions behind it and that load's error, which sessions it offers and what covers its
+// list meanwhile. Main thread only.
+class ClassSeriesWorkspaceLibrary : public QObject
 {
+    Q_OBJECT
+
 public:
+    // What covers the list: nothing, its loading, its error, its emptiness.
+    enum class Overlay { NoOverlay, LibraryLoading, LibraryError, LibraryEmpty };
+    // Throws unless the account has a session.
+    using RequireSession = std::function<QCoro::Task<>()>;
+
+    ClassSeriesWorkspaceLibrary(const ClassSeriesWorkspaceCommands &commands,
+                                const ClassSeriesWorkspaceActivity &activity, NativeSessionStore *sessions,
+                                RequireSession requireSession, QObject *parent = nullptr);
+
     bool shown() const { return m_shown; }
     // Each setter says whether the value changed.
     bool setShown(bool shown);
@@ -20,13 +40,25 @@ public:
     void setError(const QString &error) { m_error = error; }
     void reset();
 
+    // Reloads the account's sessions once it has a session; `changed` with the error it ended
+    // with. Nothing is written when the page moved on meanwhile.
+    QCoro::Task<> load();
+
     // The signed-in user's own lecture sessions, not shared and not in the class yet, whose
     // title holds the search.
-    QList<NativeSessionRecord> candidates(const QList<NativeSessionRecord> &sessions,
-                                          const NativeClassSeriesResponse *shownClass, const QString &userId) const;
+    QList<NativeSessionRecord> candidates(const NativeClassSeriesResponse *shownClass, const QString &userId) const;
+    // Over a list that shows `rowCount` rows.
+    Overlay overlay(int rowCount) const;
     QString emptyText() const;
 
+signals:
+    void changed();
+
 private:
+    const ClassSeriesWorkspaceCommands &m_commands;
+    const ClassSeriesWorkspaceActivity &m_activity;
+    QPointer<NativeSessionStore> m_sessions;
+    RequireSession m_requireSession;
     bool m_shown = false;
     QString m_query;
     QString m_error;

@@ -24,14 +24,15 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
     , m_deps(std::move(deps))
     , m_account(m_deps.account)
     , m_sessions(m_deps.sessions)
-    , m_classes(m_deps.classes)
     , m_project(std::move(project))
     , m_preview(std::move(preview))
+    , m_sidebar(m_deps.classes, m_preview.has_value())
     , m_focus([this] { return shown(); })
     , m_commands(std::move(m_deps.services), m_deps.client, m_deps.account, m_deps.sessions)
     , m_rows({m_commands.services().rowDate, m_commands.services().rowShortDate, m_commands.services().rowFullDate})
     , m_capture(m_commands, m_activity, m_deps.sessions,
                 [this](quint64 round, std::function<QCoro::Task<>()> step) { return signedIn(round, std::move(step)); })
+    , m_library(m_commands, m_activity, m_deps.sessions, [this] { return requireSession(); })
     , m_tutor({m_deps.account, m_deps.notices, m_deps.lectureResources, m_deps.lectureMaterials})
 {
     connect(&m_capture, &ClassSeriesWorkspaceCapture::recorded, this,
@@ -46,6 +47,7 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
     m_study.setTutorRouter(m_deps.tutor);
     m_study.setStudyRegistry(m_deps.lectureStudy);
     connect(&m_activity, &ClassSeriesWorkspaceActivity::changed, this, &ClassSeriesWorkspaceModel::changed);
+    connect(&m_library, &ClassSeriesWorkspaceLibrary::changed, this, &ClassSeriesWorkspaceModel::changed);
     connect(&m_focus, &ClassSeriesWorkspaceFocus::changed, this, &ClassSeriesWorkspaceModel::changed);
     connect(&m_focus, &ClassSeriesWorkspaceFocus::selectedChanged, this, &ClassSeriesWorkspaceModel::selectedChanged);
     connect(&m_focus, &ClassSeriesWorkspaceFocus::showingExamsChanged, this,
@@ -61,10 +63,10 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
     if (m_deps.notices)
         connect(m_deps.notices, &NotificationCenter::transcriptTimeLinkTapped, this,
                 &ClassSeriesWorkspaceModel::transcriptJumpRequested);
-    if (m_classes) {
-        connect(m_classes, &MacClassLectures::classesChanged, this, &ClassSeriesWorkspaceModel::adoptFromStore);
+    if (m_deps.classes) {
+        connect(m_deps.classes, &MacClassLectures::classesChanged, this, &ClassSeriesWorkspaceModel::adoptFromStore);
         // Handled a turn later, as the store's publication ends first.
-        connect(m_classes, &MacClassLectures::addRequestChanged, this, &ClassSeriesWorkspaceModel::takeAddRequest,
+        connect(m_deps.classes, &MacClassLectures::addRequestChanged, this, &ClassSeriesWorkspaceModel::takeAddRequest,
                 Qt::QueuedConnection);
     }
     if (m_sessions)
@@ -122,7 +124,7 @@ void ClassSeriesWorkspaceModel::setProject(const ProjectRowData &project)
         return;
     const bool another = project.id != m_project.id;
     if (another)
-        forgetShownClass();
+        m_sidebar.forget(m_project.id);
     m_project = project;
     if (another) {
         reset();
@@ -140,7 +142,7 @@ void ClassSeriesWorkspaceModel::reset()
     // Work still running for the last class ends without writing here.
     m_activity.reset();
     m_response.reset();
-    m_lastKey.clear();
+    m_sidebar.reset();
     const bool wasExams = m_focus.reset();
     m_library.reset();
     m_capture.clearPending();
@@ -325,14 +327,7 @@ void ClassSeriesWorkspaceModel::setResponse(std::optional<NativeClassSeriesRespo
     const QString lectureBefore = lecture() ? lecture()->record.id : QString();
     m_response = std::move(response);
     // Every copy the page holds reaches the sidebar.
-    const QString key = MacClassLectures::key(m_response);
-    if (!m_preview && m_response && key != m_lastKey) {
-        m_lastKey = key;
-        if (m_classes)
-            m_classes->update(*m_response, m_project.id);
-    }
-    m_lastKey = key;
-    if (m_response && m_response->canEdit && m_classes && m_classes->addRequest())
+    if (m_sidebar.publish(m_response, m_project.id))
         QMetaObject::invokeMethod(this, &ClassSeriesWorkspaceModel::takeAddRequest, Qt::QueuedConnection);
     const QString lectureAfter = lecture() ? lecture()->record.id : QString();
     if (lectureBefore != lectureAfter)
@@ -343,29 +338,17 @@ void ClassSeriesWorkspaceModel::setResponse(std::optional<NativeClassSeriesRespo
 
 void ClassSeriesWorkspaceModel::adoptFromStore()
 {
-    if (m_preview || !m_classes)
-        return;
-    const auto found = m_classes->classes().constFind(m_project.id);
-    if (found == m_classes->classes().cend())
-        return;
-    const NativeClassSeriesResponse &stored = found.value();
-    if (MacClassLectures::key(stored) == MacClassLectures::key(m_response))
-        return;
-    const bool adopt = m_response ? stored.revision >= m_response->revision : stored.revision >= 0;
-    if (!adopt)
-        return;
-    setResponse(stored);
-    emit changed();
+    if (auto stored = m_sidebar.newer(m_project.id, m_response)) {
+        setResponse(std::move(stored));
+        emit changed();
+    }
 }
 
 void ClassSeriesWorkspaceModel::takeAddRequest()
 {
-    if (m_preview || !m_classes || !m_response || !canEdit())
+    if (!m_response || !canEdit())
         return;
-    const std::optional<ClassMenuAction> action = m_classes->takeAddRequest(m_project.id);
-    if (!action)
-        return;
-    if (const auto command = menuAction(ClassMenuActions::name(*action)))
+    if (const auto command = m_sidebar.takeAddRequest(m_project.id))
         perform(*command, false);
 }
 
@@ -395,22 +378,6 @@ void ClassSeriesWorkspaceModel::setLibraryQuery(const QString &query)
 {
     if (m_library.setQuery(query))
         emit changed();
-}
-
-QList<NativeSessionRecord> ClassSeriesWorkspaceModel::libraryCandidates() const
-{
-    return m_sessions ? m_library.candidates(m_sessions->sessions(), shown(), profileId()) : QList<NativeSessionRecord>();
-}
-
-ClassSeriesWorkspaceModel::LibraryOverlay ClassSeriesWorkspaceModel::libraryOverlay() const
-{
-    if (!m_library.error().isEmpty())
-        return LibraryOverlay::LibraryError;
-    if (m_rows.libraryRowCount() > 0)
-        return LibraryOverlay::NoOverlay;
-    if (m_sessions && m_sessions->isLoading())
-        return LibraryOverlay::LibraryLoading;
-    return LibraryOverlay::LibraryEmpty;
 }
 
 void ClassSeriesWorkspaceModel::setShowRemove(bool show)
@@ -570,14 +537,7 @@ void ClassSeriesWorkspaceModel::appeared()
 void ClassSeriesWorkspaceModel::disappeared()
 {
     emit playbackStopRequested();
-    forgetShownClass();
-}
-
-void ClassSeriesWorkspaceModel::forgetShownClass()
-{
-    // Only this page's own class: another page may have appeared meanwhile.
-    if (m_classes && !m_preview && m_classes->workspaceClassID() == m_project.id)
-        m_classes->setWorkspaceClassID(std::nullopt);
+    m_sidebar.forget(m_project.id);
 }
 
 void ClassSeriesWorkspaceModel::refresh()
@@ -631,8 +591,7 @@ void ClassSeriesWorkspaceModel::chooseUpload()
 
 QCoro::Task<> ClassSeriesWorkspaceModel::open()
 {
-    if (!m_preview && m_classes)
-        m_classes->setWorkspaceClassID(m_project.id);
+    m_sidebar.show(m_project.id);
     if (m_preview) {
         setResponse(*m_preview);
         setSelected(firstLectureId(*m_preview));
@@ -762,8 +721,7 @@ QCoro::Task<> ClassSeriesWorkspaceModel::attach(QStringList sessionIds)
     m_focus.putTab(studyNotes);
     m_activity.putMessage(QString());
     emit changed();
-    if (m_classes)
-        m_classes->moved(QSet<QString>(sessionIds.cbegin(), sessionIds.cend()), m_project.id);
+    m_sidebar.moved(sessionIds, m_project.id);
     // A failed read keeps the rows put in early until the next read.
     co_await guard(Tasks::attempt(readClass()));
     if (!current(gen))
@@ -859,23 +817,4 @@ QCoro::Task<> ClassSeriesWorkspaceModel::refreshStores()
     Tasks::Guard guard(this);
     co_await guard(m_commands.reloadSessions());
     co_await guard(m_commands.reloadProjects());
-}
-
-QCoro::Task<> ClassSeriesWorkspaceModel::loadLibrary()
-{
-    const quint64 gen = m_activity.round();
-    Tasks::Guard guard(this);
-    const auto session = co_await guard(Tasks::attempt(requireSession()));
-    if (!current(gen))
-        co_return;
-    if (!session) {
-        m_library.setError(TovrinNativeCaptureAPI::friendly(session.error));
-        emit changed();
-        co_return;
-    }
-    co_await guard(m_commands.reloadSessions());
-    if (!current(gen))
-        co_return;
-    m_library.setError(m_sessions ? m_sessions->lastLoadError() : QString());
-    emit changed();
 }

@@ -7,6 +7,7 @@
 #include "classes/ClassSeriesWorkspaceFocus.h"
 #include "classes/ClassSeriesWorkspaceLibrary.h"
 #include "classes/ClassSeriesWorkspaceRows.h"
+#include "classes/ClassSeriesWorkspaceSidebar.h"
 #include "classes/ClassSeriesWorkspaceTutor.h"
 #include "backend/models/NativeSessionRecord.h"
 #include "backend/stores/SessionRowData.h"
@@ -135,7 +136,12 @@ public:
     enum class MainArea { NoArea, Exams, Study, NoLectures };
     Q_ENUM(MainArea)
     // What covers the lecture library's list: nothing, its loading, its error, its emptiness.
-    enum class LibraryOverlay { NoOverlay, LibraryLoading, LibraryError, LibraryEmpty };
+    enum class LibraryOverlay {
+        NoOverlay = int(ClassSeriesWorkspaceLibrary::Overlay::NoOverlay),
+        LibraryLoading = int(ClassSeriesWorkspaceLibrary::Overlay::LibraryLoading),
+        LibraryError = int(ClassSeriesWorkspaceLibrary::Overlay::LibraryError),
+        LibraryEmpty = int(ClassSeriesWorkspaceLibrary::Overlay::LibraryEmpty),
+    };
     Q_ENUM(LibraryOverlay)
     // The class menu's commands (and the sidebar's add requests).
     using MenuAction = ClassSeriesWorkspaceCommands::MenuAction;
@@ -261,9 +267,9 @@ public:
     QString libraryQuery() const { return m_library.query(); }
     void setLibraryQuery(const QString &query);
     QString libraryError() const { return m_library.error(); }
-    QList<NativeSessionRecord> libraryCandidates() const;
+    QList<NativeSessionRecord> libraryCandidates() const { return m_library.candidates(shown(), profileId()); }
     QAbstractItemModel *libraryRows() { return m_rows.libraryRows(); }
-    LibraryOverlay libraryOverlay() const;
+    LibraryOverlay libraryOverlay() const { return LibraryOverlay(m_library.overlay(m_rows.libraryRowCount())); }
     QString libraryEmptyText() const { return m_library.emptyText(); }
     bool libraryRowsEnabled() const { return !busy() && m_library.error().isEmpty(); }
 
@@ -282,7 +288,7 @@ public:
     QCoro::Task<> remove(QString sessionId);
     QCoro::Task<> upload(QString path);
     QCoro::Task<> recordedLectureJoined(QString sessionId);
-    QCoro::Task<> loadLibrary();
+    QCoro::Task<> loadLibrary() { return m_library.load(); }
     // Puts these sessions into the class at once; the ids it put in.
     QSet<QString> showAdding(const QStringList &sessionIds);
     QCoro::Task<> readClass();
@@ -334,9 +340,6 @@ signals:
     void openSessionRequested(const SessionRowData &row);
 
 private:
-    // The store stops naming this page's class as the one on show.
-    void forgetShownClass();
-
     void reset();
     void setSelected(const QString &id) { m_focus.setSelected(id); }
     void keepSelectionValid() { m_focus.keepValid(); }
@@ -359,23 +362,22 @@ private:
     Dependencies m_deps;
     QPointer<AccountSession> m_account;
     QPointer<NativeSessionStore> m_sessions;
-    QPointer<MacClassLectures> m_classes;
     ProjectRowData m_project;
     std::optional<NativeClassSeriesResponse> m_preview;
+    ClassSeriesWorkspaceSidebar m_sidebar;
 
     std::optional<NativeClassSeriesResponse> m_response;
     ClassSeriesWorkspaceFocus m_focus;
     ClassSeriesWorkspaceActivity m_activity;
-    ClassSeriesWorkspaceLibrary m_library;
     std::optional<QString> m_removeID;
     bool m_showRemove = false;
     bool m_allActions = false;
     bool m_showMembers = false;
-    QString m_lastKey;
 
     ClassSeriesWorkspaceCommands m_commands;
     ClassSeriesWorkspaceRows m_rows;
     ClassSeriesWorkspaceCapture m_capture;
+    ClassSeriesWorkspaceLibrary m_library;
     ClassSeriesWorkspaceTutor m_tutor;
     LectureStudyViewModel m_study;
 };
