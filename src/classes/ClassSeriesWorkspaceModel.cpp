@@ -146,10 +146,8 @@ void ClassSeriesWorkspaceModel::reset()
     const bool wasExams = m_focus.reset();
     m_library.reset();
     m_capture.clearPending();
-    m_removeID.reset();
-    m_showRemove = false;
+    m_sheets.reset();
     m_allActions = false;
-    m_showMembers = false;
     m_tutor.reset();
     if (wasExams)
         emit showingExamsChanged(false);
@@ -380,22 +378,6 @@ void ClassSeriesWorkspaceModel::setLibraryQuery(const QString &query)
         emit changed();
 }
 
-void ClassSeriesWorkspaceModel::setShowRemove(bool show)
-{
-    if (show == m_showRemove)
-        return;
-    m_showRemove = show;
-    emit changed();
-}
-
-void ClassSeriesWorkspaceModel::setShowMembers(bool show)
-{
-    if (show == m_showMembers)
-        return;
-    m_showMembers = show;
-    emit changed();
-}
-
 // ---- Rows and exam texts --------------------------------------------------------------------
 
 void ClassSeriesWorkspaceModel::refreshDerived()
@@ -566,15 +548,15 @@ void ClassSeriesWorkspaceModel::askRemoveSelected()
     const NativeClassLecture *l = lecture();
     if (!l || !canRemove(*l) || busy())
         return;
-    m_removeID = l->record.id;
-    setShowRemove(true);
+    if (m_sheets.askRemove(l->record.id))
+        emit changed();
 }
 
 void ClassSeriesWorkspaceModel::confirmRemove()
 {
     setShowRemove(false);
-    if (m_removeID)
-        launch(remove(*m_removeID));
+    if (const auto id = m_sheets.removeID())
+        launch(remove(*id));
 }
 
 void ClassSeriesWorkspaceModel::startLectureRecording()
