@@ -28,6 +28,7 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
     , m_preview(std::move(preview))
     , m_sidebar(m_deps.classes, m_preview.has_value())
     , m_focus([this] { return shown(); })
+    , m_adding(m_deps.sessions)
     , m_commands(std::move(m_deps.services), m_deps.client, m_deps.account, m_deps.sessions)
     , m_rows({m_commands.services().rowDate, m_commands.services().rowShortDate, m_commands.services().rowFullDate})
     , m_capture(m_commands, m_activity, m_deps.sessions,
@@ -633,31 +634,12 @@ QCoro::Task<> ClassSeriesWorkspaceModel::load(std::optional<QJsonObject> action)
 
 QSet<QString> ClassSeriesWorkspaceModel::showAdding(const QStringList &sessionIds)
 {
-    QSet<QString> added;
-    if (!m_response || !m_sessions)
-        return added;
-    QSet<QString> existing;
-    for (const NativeClassLecture &l : m_response->lectures)
-        existing.insert(l.record.id);
-    const QString owner = ownerUserId();
-    const QString me = profileId();
-    const QString contributor = (!owner.isEmpty() && owner != me) ? me : QString();
-    QList<NativeClassLecture> lectures = m_response->lectures;
-    for (const QString &id : sessionIds) {
-        if (existing.contains(id) || added.contains(id))
-            continue;
-        for (const NativeSessionRecord &r : m_sessions->sessions()) {
-            if (r.id != id)
-                continue;
-            lectures.append({r, false, contributor});
-            added.insert(id);
-            break;
-        }
-    }
+    if (!m_response)
+        return {};
+    NativeClassSeriesResponse next = *m_response;
+    const QSet<QString> added = m_adding.add(next, sessionIds, ownerUserId(), profileId());
     if (!added.isEmpty()) {
-        NativeClassSeriesResponse next = *m_response;
-        next.lectures = lectures;
-        setResponse(next);
+        setResponse(std::move(next));
         emit changed();
     }
     return added;
@@ -687,8 +669,7 @@ QCoro::Task<> ClassSeriesWorkspaceModel::attach(QStringList sessionIds)
     if (failure) {
         // The class goes back to what it was before the attempt.
         if (!added.isEmpty() && m_response) {
-            NativeClassSeriesResponse back = *m_response;
-            back.lectures.removeIf([&](const NativeClassLecture &l) { return added.contains(l.record.id); });
+            const NativeClassSeriesResponse back = ClassSeriesWorkspaceAdding::without(*m_response, added);
             setResponse(back);
             if (added.contains(selected()))
                 setSelected(firstLectureId(back));

@@ -2,6 +2,7 @@
 
 #include "backend/models/NativeCaptureUploadJob.h"
 #include "classes/ClassSeriesWorkspaceActivity.h"
+#include "classes/ClassSeriesWorkspaceAdding.h"
 #include "classes/ClassSeriesWorkspaceCapture.h"
 #include "classes/ClassSeriesWorkspaceCommands.h"
 #include "classes/ClassSeriesWorkspaceFocus.h"
@@ -379,6 +380,7 @@ private:
     ClassSeriesWorkspaceFocus m_focus;
     ClassSeriesWorkspaceActivity m_activity;
     ClassSeriesWorkspaceSheets m_sheets;
+    ClassSeriesWorkspaceAdding m_adding;
     bool m_allActions = false;
 
     ClassSeriesWorkspaceCommands m_commands;
