@@ -28,6 +28,7 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
     , m_preview(std::move(preview))
     , m_sidebar(m_deps.classes, m_preview.has_value())
     , m_focus([this] { return shown(); })
+    , m_adding(m_deps.sessions)
     , m_commands(std::move(m_deps.services), m_deps.client, m_deps.account, m_deps.sessions)
     , m_rows({m_commands.services().rowDate, m_commands.services().rowShortDate, m_commands.services().rowFullDate})
     , m_capture(m_commands, m_activity, m_deps.sessions,
@@ -146,10 +147,8 @@ void ClassSeriesWorkspaceModel::reset()
     const bool wasExams = m_focus.reset();
     m_library.reset();
     m_capture.clearPending();
-    m_removeID.reset();
-    m_showRemove = false;
+    m_sheets.reset();
     m_allActions = false;
-    m_showMembers = false;
     m_tutor.reset();
     if (wasExams)
         emit showingExamsChanged(false);
@@ -380,22 +379,6 @@ void ClassSeriesWorkspaceModel::setLibraryQuery(const QString &query)
         emit changed();
 }
 
-void ClassSeriesWorkspaceModel::setShowRemove(bool show)
-{
-    if (show == m_showRemove)
-        return;
-    m_showRemove = show;
-    emit changed();
-}
-
-void ClassSeriesWorkspaceModel::setShowMembers(bool show)
-{
-    if (show == m_showMembers)
-        return;
-    m_showMembers = show;
-    emit changed();
-}
-
 // ---- Rows and exam texts --------------------------------------------------------------------
 
 void ClassSeriesWorkspaceModel::refreshDerived()
@@ -566,15 +549,15 @@ void ClassSeriesWorkspaceModel::askRemoveSelected()
     const NativeClassLecture *l = lecture();
     if (!l || !canRemove(*l) || busy())
         return;
-    m_removeID = l->record.id;
-    setShowRemove(true);
+    if (m_sheets.askRemove(l->record.id))
+        emit changed();
 }
 
 void ClassSeriesWorkspaceModel::confirmRemove()
 {
     setShowRemove(false);
-    if (m_removeID)
-        launch(remove(*m_removeID));
+    if (const auto id = m_sheets.removeID())
+        launch(remove(*id));
 }
 
 void ClassSeriesWorkspaceModel::startLectureRecording()
@@ -651,31 +634,12 @@ QCoro::Task<> ClassSeriesWorkspaceModel::load(std::optional<QJsonObject> action)
 
 QSet<QString> ClassSeriesWorkspaceModel::showAdding(const QStringList &sessionIds)
 {
-    QSet<QString> added;
-    if (!m_response || !m_sessions)
-        return added;
-    QSet<QString> existing;
-    for (const NativeClassLecture &l : m_response->lectures)
-        existing.insert(l.record.id);
-    const QString owner = ownerUserId();
-    const QString me = profileId();
-    const QString contributor = (!owner.isEmpty() && owner != me) ? me : QString();
-    QList<NativeClassLecture> lectures = m_response->lectures;
-    for (const QString &id : sessionIds) {
-        if (existing.contains(id) || added.contains(id))
-            continue;
-        for (const NativeSessionRecord &r : m_sessions->sessions()) {
-            if (r.id != id)
-                continue;
-            lectures.append({r, false, contributor});
-            added.insert(id);
-            break;
-        }
-    }
+    if (!m_response)
+        return {};
+    NativeClassSeriesResponse next = *m_response;
+    const QSet<QString> added = m_adding.add(next, sessionIds, ownerUserId(), profileId());
     if (!added.isEmpty()) {
-        NativeClassSeriesResponse next = *m_response;
-        next.lectures = lectures;
-        setResponse(next);
+        setResponse(std::move(next));
         emit changed();
     }
     return added;
@@ -705,8 +669,7 @@ QCoro::Task<> ClassSeriesWorkspaceModel::attach(QStringList sessionIds)
     if (failure) {
         // The class goes back to what it was before the attempt.
         if (!added.isEmpty() && m_response) {
-            NativeClassSeriesResponse back = *m_response;
-            back.lectures.removeIf([&](const NativeClassLecture &l) { return added.contains(l.record.id); });
+            const NativeClassSeriesResponse back = ClassSeriesWorkspaceAdding::without(*m_response, added);
             setResponse(back);
             if (added.contains(selected()))
                 setSelected(firstLectureId(back));

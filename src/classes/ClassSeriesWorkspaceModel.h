@@ -2,11 +2,13 @@
 
 #include "backend/models/NativeCaptureUploadJob.h"
 #include "classes/ClassSeriesWorkspaceActivity.h"
+#include "classes/ClassSeriesWorkspaceAdding.h"
 #include "classes/ClassSeriesWorkspaceCapture.h"
 #include "classes/ClassSeriesWorkspaceCommands.h"
 #include "classes/ClassSeriesWorkspaceFocus.h"
 #include "classes/ClassSeriesWorkspaceLibrary.h"
 #include "classes/ClassSeriesWorkspaceRows.h"
+#include "classes/ClassSeriesWorkspaceSheets.h"
 #include "classes/ClassSeriesWorkspaceSidebar.h"
 #include "classes/ClassSeriesWorkspaceTutor.h"
 #include "backend/models/NativeSessionRecord.h"
@@ -273,11 +275,19 @@ public:
     QString libraryEmptyText() const { return m_library.emptyText(); }
     bool libraryRowsEnabled() const { return !busy() && m_library.error().isEmpty(); }
 
-    bool showRemove() const { return m_showRemove; }
-    void setShowRemove(bool show);
-    std::optional<QString> removeID() const { return m_removeID; }
-    bool showMembers() const { return m_showMembers; }
-    void setShowMembers(bool show);
+    bool showRemove() const { return m_sheets.showRemove(); }
+    void setShowRemove(bool show)
+    {
+        if (m_sheets.setShowRemove(show))
+            emit changed();
+    }
+    std::optional<QString> removeID() const { return m_sheets.removeID(); }
+    bool showMembers() const { return m_sheets.showMembers(); }
+    void setShowMembers(bool show)
+    {
+        if (m_sheets.setShowMembers(show))
+            emit changed();
+    }
 
     // ---- Operations ----
     // The opening task: tells the sidebar store, shows the saved copy, then reads the class.
@@ -369,10 +379,9 @@ private:
     std::optional<NativeClassSeriesResponse> m_response;
     ClassSeriesWorkspaceFocus m_focus;
     ClassSeriesWorkspaceActivity m_activity;
-    std::optional<QString> m_removeID;
-    bool m_showRemove = false;
+    ClassSeriesWorkspaceSheets m_sheets;
+    ClassSeriesWorkspaceAdding m_adding;
     bool m_allActions = false;
-    bool m_showMembers = false;
 
     ClassSeriesWorkspaceCommands m_commands;
     ClassSeriesWorkspaceRows m_rows;
