@@ -1319,8 +1319,6 @@ public:
     }
 };
 
-std::atomic<AudioBackend *> installedBackend{nullptr};
-
 } // namespace
 
 bool AudioBackend::openSoundSettings()
@@ -1348,11 +1346,5 @@ bool AudioBackend::waitForServer(int, const std::atomic<bool> &)
 AudioBackend &AudioBackend::shared()
 {
     static PulseBackend pulse;
-    AudioBackend *b = installedBackend.load();
-    return b ? *b : pulse;
-}
-
-void AudioBackend::setShared(AudioBackend *backend)
-{
-    installedBackend.store(backend);
+    return pulse;
 }
