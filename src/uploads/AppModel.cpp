@@ -677,29 +677,6 @@ void AppModel::saveNow(const QString &id)
     enqueue(id);
 }
 
-// The application's model: built and installed by the application at start.
-namespace {
-AppModel *sharedModel = nullptr;
-} // namespace
-
-AppModel &AppModel::shared()
-{
-    Q_ASSERT_X(sharedModel, "AppModel::shared", "the application installs its model at start");
-    return *sharedModel;
-}
-
-void AppModel::setShared(AppModel *model)
-{
-    sharedModel = model;
-}
-
-AppModel *AppModel::create(QQmlEngine *, QJSEngine *)
-{
-    AppModel *model = &shared();
-    QJSEngine::setObjectOwnership(model, QJSEngine::CppOwnership);
-    return model;
-}
-
 // The application model's recordings: deleting one (and withdrawing its stream), opening its
 // session, joining a class once saved, the counts the screens show, and the streaming while a
 // recording runs.

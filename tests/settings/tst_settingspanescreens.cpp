@@ -13,6 +13,7 @@
 #include "platform/LoginItem.h"
 #include "platform/SecretStore.h"
 #include "services/MacNotificationInbox.h"
+#include "settings/SettingsServices.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -44,6 +45,7 @@ class TestSettingsPaneScreens : public QObject
     ManualClock clock;
     std::unique_ptr<BundleInfo> bundle;
     std::unique_ptr<AccountStore> store;
+    SettingsServices services{nullptr}; // what the panes are made from
     ScreenHarness screens{QStringLiteral("settings")};
 
     // An account store with no service behind it, holding these calendar connections.
@@ -145,7 +147,8 @@ private slots:
         MacNotificationInbox inbox(MacNotificationInbox::Environment{});
         QVERIFY(screens.load(QStringLiteral("Tovrin.Settings"), QStringLiteral("MacNotificationSettings"),
                              {{"account", QVariant::fromValue<QObject *>(store.get())},
-                              {"inbox", QVariant::fromValue<QObject *>(&inbox)}},
+                              {"inbox", QVariant::fromValue<QObject *>(&inbox)},
+                              {"services", QVariant::fromValue<QObject *>(&services)}},
                              {620, 980}));
         QQuickItem *serverCard = screens.find(QStringLiteral("serverCard"));
         QVERIFY(serverCard);
@@ -173,7 +176,9 @@ private slots:
         deps.defaults = &monitorDefaults;
         MeetingMonitor monitor(deps);
         QVERIFY(screens.load(QStringLiteral("Tovrin.Settings"), QStringLiteral("MacRecordingSettings"),
-                             {{"monitor", QVariant::fromValue<QObject *>(&monitor)}}, {640, 760}));
+                             {{"monitor", QVariant::fromValue<QObject *>(&monitor)},
+                              {"services", QVariant::fromValue<QObject *>(&services)}},
+                             {640, 760}));
         QCOMPARE(text(QStringLiteral("autoRecordMenuButton")), QStringLiteral("Ask every time"));
         QCOMPARE(screens.findAll(QStringLiteral("watch-us.zoom.xos")).size(), 1);
         QVERIFY(screens.find(QStringLiteral("watch-org.mozilla.firefox"))->property("checked").toBool());

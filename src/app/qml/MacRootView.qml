@@ -162,7 +162,9 @@ Item {
         anchors.fill: parent
         active: root.model.showsSettingsOverlay && (MacSettings.isOpen || made)
         onLoaded: made = true
-        source: "qrc:/Tovrin/Settings/MacSettingsOverlay.qml"
+        // By address, handed the settings' services as it is made.
+        Component.onCompleted: setSource("qrc:/Tovrin/Settings/MacSettingsOverlay.qml",
+                                         { services: AppServices.settingsServices })
         Binding {
             target: settingsOverlay.item
             property: "signedIn"
