@@ -155,7 +155,6 @@ AppComposition::AppComposition(QObject *parent)
     accountDeps.clock = m_clock;
     accountDeps.defaults = m_defaults;
     m_account = new AccountStore(std::move(accountDeps), this);
-    AccountStore::setShared(m_account);
 
     // Per-account stores: they act only on the signed-in account's token and forget at sign-out.
     m_sessions = NativeSessionStore::forApplication(
@@ -462,7 +461,6 @@ AppComposition::~AppComposition()
     delete m_progressive;
     delete m_projects;
     delete m_sessions;
-    AccountStore::setShared(nullptr);
     delete m_account;
 }
 

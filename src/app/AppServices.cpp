@@ -146,7 +146,11 @@ AccountSession *AppServices::account() const
 
 AccountStore *AppServices::accountStore() const
 {
-    return m_accountStore ? m_accountStore.data() : &AccountStore::shared();
+    if (m_accountStore)
+        return m_accountStore;
+    if (!m_ownAccount)
+        m_ownAccount = new AccountStore(AccountStoreDependencies{}, const_cast<AppServices *>(this));
+    return m_ownAccount;
 }
 
 void AppServices::setAccountStore(AccountStore *store)

@@ -275,6 +275,7 @@ private:
     QPointer<TovrinLinkInbox> m_linkInbox;
     // The stores a window without the composition root keeps (screens built on their own, tests).
     mutable RecentActivityStore *m_ownRecent = nullptr;
+    mutable AccountStore *m_ownAccount = nullptr;
     mutable NativeSessionStore *m_ownSessions = nullptr;
     mutable ProjectCloudStore *m_ownProjects = nullptr;
     mutable MacNotificationInbox *m_ownInbox = nullptr;

@@ -556,7 +556,6 @@ private slots:
             QCOMPARE(services.linkInbox(), &root.links());
             QCOMPARE(services.settingsServices()->accountStore(), &root.account());
             QCOMPARE(services.settingsServices()->notificationInbox(), &root.notificationInbox());
-            QCOMPARE(&AccountStore::shared(), &root.account());
             QCOMPARE(&TovrinLinkInbox::shared(), &root.links());
             QCOMPARE(root.sessions().account(), static_cast<AccountSession *>(&root.account()));
             QCOMPARE(root.notificationInbox().environment().account.data(),
@@ -567,7 +566,7 @@ private slots:
             QQmlComponent component(&engine);
             component.setData("import QtQml\nimport Tovrin.App\nimport Tovrin.Account\nimport Tovrin.Backend\n"
                               "import Tovrin.Services\nQtObject {\n"
-                              "  property QtObject account: AccountStore\n"
+                              "  property QtObject account: AppServices.accountStore\n"
                               "  property QtObject inbox: AppServices.notificationInbox\n  property QtObject links: TovrinLinkInbox\n"
                               "  property QtObject servicesSessions: AppServices.sessionStore\n}",
                               QUrl());

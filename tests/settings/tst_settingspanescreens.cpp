@@ -102,7 +102,9 @@ private slots:
     {
         makeAccount({{QStringLiteral("outlook"), connection(QStringLiteral("outlook"), true, QString(), false)}});
         QVERIFY(screens.load(QStringLiteral("Tovrin.Settings"), QStringLiteral("MacCalendarSettings"),
-                             {{"account", QVariant::fromValue<QObject *>(store.get())}}, {600, 300}));
+                             {{"account", QVariant::fromValue<QObject *>(store.get())},
+                              {"services", QVariant::fromValue<QObject *>(&services)}},
+                             {600, 300}));
         QQuickItem *google = screens.find(QStringLiteral("calendarRow-google"));
         QQuickItem *outlook = screens.find(QStringLiteral("calendarRow-outlook"));
         QVERIFY(google && outlook);
@@ -129,7 +131,9 @@ private slots:
         makeAccount({{QStringLiteral("google"), connection(QStringLiteral("google"), true, QString(), true)},
                      {QStringLiteral("outlook"), connection(QStringLiteral("outlook"), true, QStringLiteral("sam@work.example"), true)}});
         QVERIFY(screens.load(QStringLiteral("Tovrin.Settings"), QStringLiteral("MacCalendarSettings"),
-                             {{"account", QVariant::fromValue<QObject *>(store.get())}}, {600, 300}));
+                             {{"account", QVariant::fromValue<QObject *>(store.get())},
+                              {"services", QVariant::fromValue<QObject *>(&services)}},
+                             {600, 300}));
         QQuickItem *google = screens.find(QStringLiteral("calendarRow-google"));
         QQuickItem *outlook = screens.find(QStringLiteral("calendarRow-outlook"));
         QCOMPARE(texts(google, QStringLiteral("rowDetail")), QStringList{QStringLiteral("Connected")});

@@ -358,7 +358,7 @@ Item {
     Component.onCompleted: rebuild()
 
     Component { id: accountPane; MacAccountSettings { services: panel.services } } // qmllint disable unqualified
-    Component { id: calendarsPane; MacCalendarSettings {} }
+    Component { id: calendarsPane; MacCalendarSettings { services: panel.services } } // qmllint disable unqualified
     Component { id: notificationsPane; MacNotificationSettings { services: panel.services } } // qmllint disable unqualified
     Component { id: recordingPane; MacRecordingSettings { services: panel.services } } // qmllint disable unqualified
     Component { id: helpPane; MacHelpSettings {} }
