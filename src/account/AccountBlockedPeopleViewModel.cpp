@@ -15,7 +15,8 @@ AccountBlockedPeopleViewModel::AccountBlockedPeopleViewModel(AccountStore *accou
 
 AccountStore &AccountBlockedPeopleViewModel::account() const
 {
-    return m_account ? *m_account : AccountStore::shared();
+    Q_ASSERT(m_account);
+    return *m_account;
 }
 
 QString AccountBlockedPeopleViewModel::messageLine() const

@@ -15,6 +15,7 @@ class AccountBlockedPeopleViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("The account page's model makes the blocked people page's model.")
     Q_PROPERTY(QAbstractListModel *people READ peopleModel CONSTANT)
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
     Q_PROPERTY(QString status READ status NOTIFY changed)
@@ -23,8 +24,8 @@ class AccountBlockedPeopleViewModel : public QObject
 public:
     using Person = TovrinNativeCaptureAPI::BlockedAuthor;
 
-    // account: nullptr for the shared store.
-    explicit AccountBlockedPeopleViewModel(AccountStore *account = nullptr, QObject *parent = nullptr);
+    // account: the store every action goes to; not null.
+    explicit AccountBlockedPeopleViewModel(AccountStore *account, QObject *parent = nullptr);
 
     QAbstractListModel *peopleModel() { return &m_people; }
     const QList<Person> &people() const { return m_people.records(); }

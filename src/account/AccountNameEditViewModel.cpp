@@ -15,7 +15,8 @@ AccountNameEditViewModel::AccountNameEditViewModel(AccountStore *account, QObjec
 
 AccountStore &AccountNameEditViewModel::account() const
 {
-    return m_account ? *m_account : AccountStore::shared();
+    Q_ASSERT(m_account);
+    return *m_account;
 }
 
 QString AccountNameEditViewModel::cleanName(const QString &text)

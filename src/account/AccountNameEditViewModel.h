@@ -11,13 +11,14 @@ class AccountNameEditViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("The account page's model makes the name page's model.")
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
     Q_PROPERTY(QString trimmed READ trimmed NOTIFY changed)
     Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
     Q_PROPERTY(bool isSaving READ isSaving NOTIFY changed)
 public:
-    // account: nullptr for the shared store.
-    explicit AccountNameEditViewModel(AccountStore *account = nullptr, QObject *parent = nullptr);
+    // account: the store every action goes to; not null.
+    explicit AccountNameEditViewModel(AccountStore *account, QObject *parent = nullptr);
 
     // Every run of white space becomes one space; white space at both ends goes.
     static QString cleanName(const QString &text);

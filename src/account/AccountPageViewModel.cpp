@@ -40,7 +40,8 @@ AccountPageViewModel::AccountPageViewModel(AccountStore *account, const BundleIn
 
 AccountStore &AccountPageViewModel::account() const
 {
-    return m_account ? *m_account : AccountStore::shared();
+    Q_ASSERT(m_account);
+    return *m_account;
 }
 
 QString AccountPageViewModel::versionLine(const BundleInfo &bundle)

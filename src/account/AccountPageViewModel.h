@@ -20,6 +20,7 @@ class AccountPageViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("Made over the account store by AccountPages or the settings.")
     Q_PROPERTY(QString nameLine READ nameLine NOTIFY changed)
     Q_PROPERTY(QString resolvedName READ resolvedName NOTIFY changed)
     Q_PROPERTY(QString email READ email NOTIFY changed)
@@ -37,9 +38,8 @@ class AccountPageViewModel : public QObject
     Q_PROPERTY(QString versionLine READ versionLine CONSTANT)
     Q_PROPERTY(AccountLegalLinks *links READ links CONSTANT)
 public:
-    // account: nullptr for the shared store; bundle: nullptr for the store's bundle keys.
-    explicit AccountPageViewModel(AccountStore *account = nullptr, const BundleInfo *bundle = nullptr,
-                                  QObject *parent = nullptr);
+    // account: the store every action goes to, not null; bundle: nullptr for the store's bundle keys.
+    explicit AccountPageViewModel(AccountStore *account, const BundleInfo *bundle = nullptr, QObject *parent = nullptr);
 
     // "Tovrin " and the bundle's version: short version (else "1.0"), then " (build)" when
     // there is a build.

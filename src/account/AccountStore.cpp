@@ -73,30 +73,6 @@ AccountStore::AccountStore(AccountStoreDependencies dependencies, QObject *paren
 
 AccountStore::~AccountStore() = default;
 
-namespace {
-AccountStore *registeredStore = nullptr;
-} // namespace
-
-AccountStore &AccountStore::shared()
-{
-    if (registeredStore)
-        return *registeredStore;
-    static AccountStore *fallback = new AccountStore(AccountStoreDependencies{});
-    return *fallback;
-}
-
-void AccountStore::setShared(AccountStore *store)
-{
-    registeredStore = store;
-}
-
-AccountStore *AccountStore::create(QQmlEngine *, QJSEngine *)
-{
-    AccountStore *store = &shared();
-    QJSEngine::setObjectOwnership(store, QJSEngine::CppOwnership);
-    return store;
-}
-
 void AccountStore::setHooks(AccountStoreHooks hooks)
 {
     m_hooks = std::move(hooks);

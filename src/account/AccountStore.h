@@ -71,7 +71,7 @@ class AccountStore : public AccountSession
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_SINGLETON
+    QML_UNCREATABLE("The composition root makes the account store; screens are handed it.")
     Q_PROPERTY(NativeAccountProfile profile READ profile NOTIFY stateChanged)
     Q_PROPERTY(NativeAccountPreferences preferences READ preferences NOTIFY stateChanged)
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY stateChanged)
@@ -119,12 +119,6 @@ public:
     explicit AccountStore(AccountStoreDependencies dependencies, QObject *parent = nullptr);
     ~AccountStore() override;
 
-    // The instance the composition root registered (for src/app and the QML singleton); without
-    // one (a test or tool with no composition root) a store with the defaults is made on first use.
-    static AccountStore &shared();
-    // Registers the application's store; nullptr withdraws it.
-    static void setShared(AccountStore *store);
-    static AccountStore *create(QQmlEngine *, QJSEngine *);
 
     void setHooks(AccountStoreHooks hooks);
 

@@ -155,15 +155,12 @@ AppComposition::AppComposition(QObject *parent)
     accountDeps.clock = m_clock;
     accountDeps.defaults = m_defaults;
     m_account = new AccountStore(std::move(accountDeps), this);
-    AccountStore::setShared(m_account);
 
     // Per-account stores: they act only on the signed-in account's token and forget at sign-out.
     m_sessions = NativeSessionStore::forApplication(
         *m_clock, *m_defaults, DeviceListCache::defaultRoot(), this);
-    NativeSessionStore::setShared(m_sessions);
     m_sessions->setAccount(m_account);
     m_projects = new ProjectCloudStore(m_clock, m_defaults, QString(), this);
-    ProjectCloudStore::setShared(m_projects);
     m_projects->setAccount(m_account);
     // When the backend's read fails, the tables are read from the database service directly.
     m_projects->services().fallbackRows = [](QString token) { return ProjectCloudAPI::directSupabaseRows(std::move(token)); };
@@ -185,7 +182,6 @@ AppComposition::AppComposition(QObject *parent)
     });
     m_captureUploads = NativeCaptureUploader::forApplication(*m_clock, uploadNetwork, m_account, *m_sessions,
                                                              m_recordingInbox, m_progressive, this);
-    NativeCaptureUploader::setShared(m_captureUploads);
     // A recording the backend has saved leaves the inbox.
     m_captureUploads->setInboxRemover([inbox = m_recordingInbox](const QString &fileName) { inbox->remove(fileName, true); });
     // What a finished recording or an imported file goes through: the queue, its rows in the
@@ -221,7 +217,6 @@ AppComposition::AppComposition(QObject *parent)
     modelDeps.openURL = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     modelDeps.revealFile = [](const QString &file) { return revealInFileManager(file); };
     m_model = new AppModel(std::move(modelDeps), this);
-    AppModel::setShared(m_model);
     // Profile edits (a new display name) come with the account's state, not with a sign-in.
     connect(m_account, &AccountStore::stateChanged, m_model, &AppModel::accountChanged, Qt::QueuedConnection);
 
@@ -231,12 +226,11 @@ AppComposition::AppComposition(QObject *parent)
                                               TovrinConfiguration::fromBundle(BundleInfo::shared()),
                                               URLSessionTransport::shared(), m_account, this);
     // The recording pane of the settings shows and changes its choices.
-    SettingsServices::shared().setMeetingMonitor(m_meetingMonitor->monitor());
+    AppServices::shared().settingsServices()->setMeetingMonitor(m_meetingMonitor->monitor());
 
     // Local notifications; the receiver of clicks on our notices exists from launch on, since
     // the "RECORD" action of "MEETING_SOON" notices is offered with every such notice.
     m_notices = MacNotifications::forApplication(m_account, this);
-    MacNotifications::setShared(m_notices);
 
     // The one link waiting to be opened (from the desktop, a notice or the inbox).
     m_links = new TovrinLinkInbox(this);
@@ -265,7 +259,6 @@ AppComposition::AppComposition(QObject *parent)
             return m_model->recorder();
         };
         m_inbox = new MacNotificationInbox(std::move(inbox), this);
-        MacNotificationInbox::setShared(m_inbox);
     }
 
     // The teammate asks, the shared stores beside the recorder, the sidebar shell's pieces,
@@ -281,8 +274,11 @@ AppComposition::AppComposition(QObject *parent)
     m_services->setAccountStore(m_account);
     m_services->setNotificationInbox(m_inbox);
     m_services->setLinkInbox(m_links);
-    SettingsServices::shared().setAccountStore(m_account);
-    SettingsServices::shared().connectApplication(m_model);
+    SettingsServices *settings = m_services->settingsServices();
+    settings->setAccountStore(m_account);
+    settings->setNotifications(m_notices);
+    settings->setNotificationInbox(m_inbox);
+    settings->connectApplication(m_model);
     m_recording = new MacRecording(m_model, m_defaults, this);
     m_services->setRecordingNotices(new NativeRecordingNotifier({m_notices, {}, {}}, this));
     followAppearance();
@@ -413,7 +409,7 @@ void AppComposition::fillScreenContext()
     screen.seen = m_seen;
     screen.sessionDelete = m_sessionDelete;
     screen.recent = m_recentActivity;
-    screen.tutor = &TutorStudyRouter::shared();
+    screen.tutor = new TutorStudyRouter(this);
     screen.projects = m_projects;
     screen.projectsClient = &m_projectsClient;
     screen.asks = m_asks;
@@ -446,32 +442,25 @@ AppComposition::~AppComposition()
     m_services->setModel(nullptr);
     m_services->setRecorder(nullptr);
     m_services->setSessionsClient(nullptr);
-    SettingsServices::shared().connectApplication(nullptr);
-    MacNotificationInbox::setShared(nullptr);
+    m_services->settingsServices()->connectApplication(nullptr);
     delete m_inbox;
     TovrinLinkInbox::setShared(nullptr);
     delete m_links;
-    MacNotifications::setShared(nullptr);
     delete m_notices;
     m_services->setMacRecording(nullptr);
     delete m_recording;
     delete m_meetingMonitor;
     m_model->setCalendar(nullptr);
-    AppModel::setShared(nullptr);
     delete m_model;
     delete m_recorder;
     delete m_uploader;
     delete m_library;
     delete m_capture;
-    NativeCaptureUploader::setShared(nullptr);
     delete m_captureUploads;
     delete m_recordingInbox;
     delete m_progressive;
-    ProjectCloudStore::setShared(nullptr);
     delete m_projects;
-    NativeSessionStore::setShared(nullptr);
     delete m_sessions;
-    AccountStore::setShared(nullptr);
     delete m_account;
 }
 

@@ -27,8 +27,6 @@ void onSignal(int)
 AppDelegate::AppDelegate(Dependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies))
 {
-    if (!m_deps.finishOAuthCallback)
-        m_deps.finishOAuthCallback = [](const QUrl &url) { AccountStore::shared().finishOAuthCallback(url); };
     if (!m_deps.links)
         m_deps.links = &TovrinLinkInbox::shared();
     if (!m_deps.showMainWindow)

@@ -21,7 +21,7 @@ public:
     struct Dependencies
     {
         RecorderController *recorder = nullptr;
-        // The sign-in callback; AccountStore::shared().finishOAuthCallback when empty.
+        // The sign-in callback; a callback is ignored when empty.
         std::function<void(const QUrl &)> finishOAuthCallback;
         TovrinLinkInbox *links = nullptr;          // TovrinLinkInbox::shared() when null
         std::function<void()> showMainWindow;      // MainWindow::show() when empty

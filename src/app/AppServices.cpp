@@ -4,12 +4,15 @@
 #include "services/MacNotifications.h"
 #include "app/MainWindow.h"
 #include "backend/projects/ProjectCloudStore.h"
+#include "backend/stores/DeviceListCache.h"
 #include "design/NotificationCenter.h"
 #include "projects/ProjectScreens.h"
 #include "classes/ClassScreens.h"
 #include "meetings/MeetingScreens.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/LauncherEntry.h"
+#include "settings/SettingsServices.h"
 #include "services/TutorStudyRouter.h"
 #include "sessions/SessionScreens.h"
 #include "meetings/UpcomingMeetingsStore.h"
@@ -45,13 +48,15 @@ AppServices *installedServices = nullptr;
 
 AppServices::AppServices(QObject *parent)
     : QObject(parent)
+    , m_settings(new SettingsServices(this))
 {
-    // The process-wide clock, notices and tutor router until the composition root sets its own.
+    // The process-wide clock and notices, and a tutor router of its own, until the composition
+    // root sets its parts.
     m_context.edit([this](ScreenContext::Parts &p) {
         p.navigator = &m_navigator;
         p.clock = &Clock::shared();
         p.notices = &NotificationCenter::shared();
-        p.tutor = &TutorStudyRouter::shared();
+        p.tutor = new TutorStudyRouter(this);
     });
     connect(&m_context, &ScreenContext::changed, this, &AppServices::storesChanged);
     // What is not set here is the process-wide one, as for the getters below.
@@ -141,7 +146,11 @@ AccountSession *AppServices::account() const
 
 AccountStore *AppServices::accountStore() const
 {
-    return m_accountStore ? m_accountStore.data() : &AccountStore::shared();
+    if (m_accountStore)
+        return m_accountStore;
+    if (!m_ownAccount)
+        m_ownAccount = new AccountStore(AccountStoreDependencies{}, const_cast<AppServices *>(this));
+    return m_ownAccount;
 }
 
 void AppServices::setAccountStore(AccountStore *store)
@@ -152,8 +161,12 @@ void AppServices::setAccountStore(AccountStore *store)
 
 NativeSessionStore *AppServices::sessionStore() const
 {
-    NativeSessionStore *store = parts().sessions;
-    return store ? store : &NativeSessionStore::shared();
+    if (NativeSessionStore *store = parts().sessions)
+        return store;
+    if (!m_ownSessions)
+        m_ownSessions = NativeSessionStore::forApplication(Clock::shared(), Defaults::shared(), DeviceListCache::defaultRoot(),
+                                                           const_cast<AppServices *>(this));
+    return m_ownSessions;
 }
 
 void AppServices::setSessionStore(NativeSessionStore *store)
@@ -163,8 +176,16 @@ void AppServices::setSessionStore(NativeSessionStore *store)
 
 ProjectCloudStore *AppServices::projectStore() const
 {
-    ProjectCloudStore *store = parts().projects;
-    return store ? store : &ProjectCloudStore::shared();
+    if (ProjectCloudStore *store = parts().projects)
+        return store;
+    if (!m_ownProjects)
+        m_ownProjects = new ProjectCloudStore(nullptr, nullptr, QString(), const_cast<AppServices *>(this));
+    return m_ownProjects;
+}
+
+TutorStudyRouter *AppServices::tutorRouter() const
+{
+    return parts().tutor;
 }
 
 RecentActivityStore *AppServices::recentActivity() const
@@ -184,7 +205,14 @@ void AppServices::setProjectStore(ProjectCloudStore *store)
 
 MacNotificationInbox *AppServices::notificationInbox() const
 {
-    return m_notificationInbox ? m_notificationInbox.data() : &MacNotificationInbox::shared();
+    if (m_notificationInbox)
+        return m_notificationInbox;
+    if (!m_ownInbox) {
+        MacNotificationInbox::Environment env;
+        env.launcher = &LauncherEntry::shared();
+        m_ownInbox = new MacNotificationInbox(std::move(env), const_cast<AppServices *>(this));
+    }
+    return m_ownInbox;
 }
 
 void AppServices::setNotificationInbox(MacNotificationInbox *inbox)

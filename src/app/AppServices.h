@@ -47,6 +47,7 @@ class SessionScreens;
 class MeetingScreens;
 class ClassScreens;
 class SessionsClient;
+class SettingsServices;
 
 // What the window's screens and their view models reach of the running application: the
 // signed-in account, the stores, the notification and link inboxes, the application model and
@@ -76,6 +77,9 @@ class AppServices : public QObject
     Q_PROPERTY(MeetingScreens *meetingScreens READ meetingScreens CONSTANT)
     Q_PROPERTY(TutorScreens *tutorScreens READ tutorScreens NOTIFY tutorScreensChanged)
     Q_PROPERTY(ClassScreens *classScreens READ classScreens CONSTANT)
+    // What the settings panel's panes are made from.
+    Q_PROPERTY(SettingsServices *settingsServices READ settingsServices CONSTANT)
+    Q_MOC_INCLUDE("settings/SettingsServices.h")
     Q_MOC_INCLUDE("projects/ProjectScreens.h")
     Q_MOC_INCLUDE("sessions/SessionScreens.h")
     Q_MOC_INCLUDE("meetings/MeetingScreens.h")
@@ -128,6 +132,7 @@ public:
     MeetingScreens *meetingScreens();
     TutorScreens *tutorScreens();
     ClassScreens *classScreens();
+    SettingsServices *settingsServices() const { return m_settings; }
     // The tutor pages' microphone, permission and browser (a test's fakes); an empty maker
     // restores the application's.
     void setTutorDependencies(TutorScreens::DependencyMaker maker);
@@ -141,6 +146,8 @@ public:
     void setNotificationInbox(MacNotificationInbox *inbox);
     TovrinLinkInbox *linkInbox() const;
     void setLinkInbox(TovrinLinkInbox *inbox);
+    // Where a screen's request for the tutor waits for the home screen.
+    TutorStudyRouter *tutorRouter() const;
     // When sessions and projects were last opened here; the one set, else the shared one.
     RecentActivityStore *recentActivity() const;
     void setRecentActivity(RecentActivityStore *store) { edit([&](auto &p) { p.recent = store; }); }
@@ -266,8 +273,13 @@ private:
     ClassScreens *m_classScreens = nullptr;
     QPointer<MacNotificationInbox> m_notificationInbox;
     QPointer<TovrinLinkInbox> m_linkInbox;
-    // The visits a window without the composition root keeps (screens built on their own, tests).
+    // The stores a window without the composition root keeps (screens built on their own, tests).
     mutable RecentActivityStore *m_ownRecent = nullptr;
+    mutable AccountStore *m_ownAccount = nullptr;
+    mutable NativeSessionStore *m_ownSessions = nullptr;
+    mutable ProjectCloudStore *m_ownProjects = nullptr;
+    mutable MacNotificationInbox *m_ownInbox = nullptr;
+    SettingsServices *m_settings;
     QPointer<MacSidebarPins> m_pins;
     QPointer<RecordingNotices> m_recordingNotices;
     QPointer<ReducedMotion> m_followedMotion;

@@ -432,7 +432,8 @@ void ClassSeriesWorkspaceModel::askTutor()
 
 void ClassSeriesWorkspaceModel::learn(const QString &start)
 {
-    TutorStudyRouter &router = m_deps.tutor ? *m_deps.tutor : TutorStudyRouter::shared();
+    if (!m_deps.tutor)
+        return;
     TutorStudyRequest request;
     request.kind = TutorStudyRequest::Kind::classSeries;
     request.targetID = m_project.id;
@@ -440,7 +441,7 @@ void ClassSeriesWorkspaceModel::learn(const QString &start)
     request.title = m_project.title;
     request.mode = TutorStudyRequest::Mode::cram;
     request.start = start;
-    router.setRequest(request);
+    m_deps.tutor->setRequest(request);
 }
 
 void ClassSeriesWorkspaceModel::openOriginalSession()

@@ -503,7 +503,7 @@ QString LectureStudyViewModel::reviewText() const
 
 void LectureStudyViewModel::askTutor(const QString &start)
 {
-    if (!m_in.record)
+    if (!m_in.record || !m_router)
         return;
     TutorStudyRequest request;
     request.kind = TutorStudyRequest::Kind::lecture;
@@ -512,8 +512,7 @@ void LectureStudyViewModel::askTutor(const QString &start)
     request.title = m_in.record->title;
     request.mode = TutorStudyRequest::Mode::learn;
     request.start = start;
-    TutorStudyRouter &router = m_router ? *m_router : TutorStudyRouter::shared();
-    router.setRequest(request);
+    m_router->setRequest(request);
 }
 
 void LectureStudyViewModel::practiceHint(const QString &hintId)

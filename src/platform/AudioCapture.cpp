@@ -15,12 +15,6 @@ double audioHostSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-namespace {
-
-std::atomic<AudioBackend *> installedBackend{nullptr};
-
-} // namespace
-
 bool AudioBackend::openSoundSettings()
 {
     // Fixed programs and arguments, started without a shell.
@@ -46,11 +40,5 @@ bool AudioBackend::waitForServer(int, const std::atomic<bool> &)
 AudioBackend &AudioBackend::shared()
 {
     static PulseBackend pulse;
-    AudioBackend *b = installedBackend.load();
-    return b ? *b : pulse;
-}
-
-void AudioBackend::setShared(AudioBackend *backend)
-{
-    installedBackend.store(backend);
+    return pulse;
 }

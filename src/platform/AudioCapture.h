@@ -121,7 +121,6 @@ public:
     // whether it does. For a worker thread: a server that restarts comes back within moments.
     virtual bool waitForServer(int timeoutMs, const std::atomic<bool> &cancelled);
 
-    // The process-wide backend: PulseAudio unless a test installed another.
+    // The machine's sound server (PulseAudio). A test hands its own backend to what it builds.
     static AudioBackend &shared();
-    static void setShared(AudioBackend *backend); // nullptr restores PulseAudio
 };

@@ -1,23 +1,11 @@
 #include "SecretStore.h"
 
 #include <QMutexLocker>
-#include <atomic>
-
-namespace {
-std::atomic<SecretStore *> installed{nullptr};
-} // namespace
 
 SecretStore &SecretStore::shared()
 {
-    if (SecretStore *store = installed.load())
-        return *store;
     static KeychainSecretStore keychain;
     return keychain;
-}
-
-void SecretStore::setShared(SecretStore *store)
-{
-    installed.store(store);
 }
 
 SecretLookup MemorySecretStore::read(const QString &service, const QString &account)

@@ -51,9 +51,8 @@ public:
         return false;
     }
 
-    // The process-wide store: the Secret Service unless a test installed another.
+    // The machine's store: the Secret Service. A test hands its own store to what it builds.
     static SecretStore &shared();
-    static void setShared(SecretStore *store); // nullptr restores the Secret Service
 };
 
 // The Secret Service through QtKeychain (libsecret / D-Bus). Each call waits for its job in

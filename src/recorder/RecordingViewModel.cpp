@@ -39,6 +39,11 @@ RecordingViewModel::RecordingViewModel(NativeCapturePurpose purpose, Dependencie
 
 RecordingViewModel::~RecordingViewModel() = default;
 
+QObject *RecordingViewModel::accountObject() const
+{
+    return m_deps.account;
+}
+
 QString RecordingViewModel::leavePromptTitle(RecordingLeavePrompt prompt)
 {
     switch (prompt) {

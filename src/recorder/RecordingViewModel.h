@@ -32,6 +32,8 @@ class RecordingViewModel : public QObject
     Q_PROPERTY(QString leavePrompt READ leavePromptText NOTIFY stateChanged)
     Q_PROPERTY(QString leavePromptTitle READ leavePromptTitle NOTIFY stateChanged)
     Q_PROPERTY(QString leavePromptMessage READ leavePromptMessage NOTIFY stateChanged)
+    // The account the sign-in sheet signs in (the account store in the application).
+    Q_PROPERTY(QObject *account READ accountObject CONSTANT)
 public:
     enum class RecordingLeavePrompt { recording, unsaved, saving };
 
@@ -57,6 +59,7 @@ public:
     static QString leavePromptMessage(RecordingLeavePrompt prompt, const QString &purposeTitle);
 
     AudioLevelMonitor *audio() const { return m_audio; }
+    QObject *accountObject() const;
     RecordingSaveRoad *saveRoad() const { return m_road; }
     NativeCapturePurpose purpose() const { return m_purpose; }
     QString purposeText() const { return nativeCapturePurposeText(m_purpose); }

@@ -25,33 +25,6 @@ MacNotificationInbox::MacNotificationInbox(Environment environment, QObject *par
     AccountSession::forgetOnSignOut(nullptr, m_env.account, this, [this] { clear(); });
 }
 
-namespace {
-MacNotificationInbox *registeredInbox = nullptr;
-} // namespace
-
-MacNotificationInbox &MacNotificationInbox::shared()
-{
-    if (registeredInbox)
-        return *registeredInbox;
-    static MacNotificationInbox *fallback = [] {
-        Environment env;
-        env.launcher = &LauncherEntry::shared();
-        return new MacNotificationInbox(std::move(env));
-    }();
-    return *fallback;
-}
-
-void MacNotificationInbox::setShared(MacNotificationInbox *inbox)
-{
-    registeredInbox = inbox;
-}
-
-MacNotificationInbox *MacNotificationInbox::create(QQmlEngine *, QJSEngine *)
-{
-    QJSEngine::setObjectOwnership(&shared(), QJSEngine::CppOwnership);
-    return &shared();
-}
-
 QString MacNotificationInbox::currentAccountId() const
 {
     return m_env.account ? m_env.account->userId() : QString();

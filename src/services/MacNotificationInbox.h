@@ -32,7 +32,7 @@ class MacNotificationInbox : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_SINGLETON
+    QML_UNCREATABLE("The composition root makes the inbox; screens are handed it.")
     Q_PROPERTY(int unread READ unreadForQml NOTIFY unreadChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
@@ -60,12 +60,6 @@ public:
 
     explicit MacNotificationInbox(Environment environment, QObject *parent = nullptr);
 
-    // The instance the composition root registered (for src/app and the QML singleton); without
-    // one (a test or tool with no composition root) a signed-out inbox is made on first use.
-    static MacNotificationInbox &shared();
-    // Registers the application's inbox; nullptr withdraws it.
-    static void setShared(MacNotificationInbox *inbox);
-    static MacNotificationInbox *create(QQmlEngine *, QJSEngine *);
     // The application fills in what lives above the inbox: the window and the link inbox.
     Environment &environment() { return m_env; }
 

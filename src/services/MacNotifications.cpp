@@ -53,23 +53,6 @@ MacNotifications *MacNotifications::forApplication(AccountSession *account, QObj
     return new MacNotifications(std::move(env), parent ? parent : qApp);
 }
 
-namespace {
-MacNotifications *registeredNotices = nullptr;
-} // namespace
-
-MacNotifications &MacNotifications::shared()
-{
-    if (registeredNotices)
-        return *registeredNotices;
-    static MacNotifications *fallback = forApplication(nullptr);
-    return *fallback;
-}
-
-void MacNotifications::setShared(MacNotifications *notices)
-{
-    registeredNotices = notices;
-}
-
 bool MacNotifications::readSwitch(const QString &key) const
 {
     // A stored Boolean counts; anything else (missing, a word, a number) reads as on.

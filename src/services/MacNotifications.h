@@ -47,11 +47,6 @@ public:
 
     // The one of the desktop's notification service, for the signed-in account.
     static MacNotifications *forApplication(AccountSession *account, QObject *parent = nullptr);
-    // The instance the composition root registered; without one (a test or tool with no
-    // composition root) one with no account is made on first use.
-    static MacNotifications &shared();
-    // Registers the application's notices; nullptr withdraws it.
-    static void setShared(MacNotifications *notices);
 
     bool enabled() const { return m_enabled; }
     bool recordingAlerts() const { return m_recordingAlerts; }

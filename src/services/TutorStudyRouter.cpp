@@ -1,37 +1,11 @@
 #include "services/TutorStudyRouter.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-
 namespace {
-QPointer<TutorStudyRouter> installed;
-
 TutorStudyRequest::Mode modeNamed(const QString &mode)
 {
     return mode == QLatin1String("cram") ? TutorStudyRequest::Mode::cram : TutorStudyRequest::Mode::learn;
 }
 } // namespace
-
-TutorStudyRouter &TutorStudyRouter::shared()
-{
-    if (installed)
-        return *installed;
-    // Made on first use and kept for the process.
-    static TutorStudyRouter *fallback = new TutorStudyRouter(QCoreApplication::instance());
-    return *fallback;
-}
-
-void TutorStudyRouter::setShared(TutorStudyRouter *router)
-{
-    installed = router;
-}
-
-TutorStudyRouter *TutorStudyRouter::create(QQmlEngine *, QJSEngine *)
-{
-    TutorStudyRouter *router = &shared();
-    QJSEngine::setObjectOwnership(router, QJSEngine::CppOwnership);
-    return router;
-}
 
 void TutorStudyRouter::setRequest(std::optional<TutorStudyRequest> request)
 {

@@ -14,19 +14,13 @@ class TutorStudyRouter : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_SINGLETON
+    QML_UNCREATABLE("The composition root makes the one router; screens get it from their context.")
     // The pending request, or undefined.
     Q_PROPERTY(QVariant request READ requestVariant NOTIFY requestChanged)
     Q_PROPERTY(bool hasRequest READ hasRequest NOTIFY requestChanged)
 
 public:
-    // No default: QML would build its own instance instead of taking the registered one.
     explicit TutorStudyRouter(QObject *parent) : QObject(parent) {}
-
-    // The registered router (the composition root's), else one made on first use.
-    static TutorStudyRouter &shared();
-    static void setShared(TutorStudyRouter *router); // nullptr: the process-wide one again
-    static TutorStudyRouter *create(QQmlEngine *, QJSEngine *);
 
     const std::optional<TutorStudyRequest> &request() const { return m_request; }
     void setRequest(std::optional<TutorStudyRequest> request);

@@ -4,11 +4,6 @@
 #include "account/AccountStore.h"
 #include "settings/SettingsServices.h"
 
-MacAccountSettingsModel::MacAccountSettingsModel(QObject *parent)
-    : MacAccountSettingsModel(SettingsServices::shared(), parent)
-{
-}
-
 MacAccountSettingsModel::MacAccountSettingsModel(SettingsServices &services, QObject *parent)
     : QObject(parent), m_services(services), m_page(new AccountPageViewModel(services.accountStore(), nullptr, this))
 {
@@ -19,8 +14,7 @@ MacAccountSettingsModel::MacAccountSettingsModel(SettingsServices &services, QOb
 
 AccountStore &MacAccountSettingsModel::account() const
 {
-    AccountStore *store = m_services.accountStore();
-    return store ? *store : AccountStore::shared();
+    return *m_services.accountStore();
 }
 
 QString MacAccountSettingsModel::contentLanguage() const

@@ -15,6 +15,7 @@ class MacAccountSettingsModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("The settings' services make the account pane's model.")
     Q_PROPERTY(AccountPageViewModel *page READ page CONSTANT)
     Q_PROPERTY(QString contentLanguage READ contentLanguage NOTIFY changed)
     Q_PROPERTY(bool canSignOut READ canSignOut NOTIFY changed)
@@ -22,8 +23,6 @@ class MacAccountSettingsModel : public QObject
     // The status line under the account's actions; empty while it is off.
     Q_PROPERTY(QString statusLine READ statusLine NOTIFY changed)
 public:
-    // The QML constructor: the shared settings services.
-    explicit MacAccountSettingsModel(QObject *parent = nullptr);
     explicit MacAccountSettingsModel(SettingsServices &services, QObject *parent = nullptr);
 
     AccountPageViewModel *page() const { return m_page; }

@@ -34,11 +34,6 @@ QString MacNotificationSettingsModel::emailCaptionText(bool saving, bool changed
     return QStringLiteral("Synced with your Tovrin account.");
 }
 
-MacNotificationSettingsModel::MacNotificationSettingsModel(QObject *parent)
-    : MacNotificationSettingsModel(MacNotifications::shared(), MacNotificationInbox::shared(), parent)
-{
-}
-
 MacNotificationSettingsModel::MacNotificationSettingsModel(MacNotifications &notifications,
                                                            MacNotificationInbox &inbox, QObject *parent)
     : QObject(parent), m_notifications(notifications)

@@ -16,6 +16,7 @@ class MacNotificationSettingsModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("The settings' services make the notifications pane's model.")
     Q_PROPERTY(AccountStore *account READ account WRITE setAccount NOTIFY accountChanged)
     // The server's notification inbox; the application's unless one is handed in.
     Q_PROPERTY(MacNotificationInbox *inbox READ inbox WRITE setInbox NOTIFY prefsChanged)
@@ -46,8 +47,6 @@ public:
     static QString statusLine(MacNotifications::Authorization authorization);
     static QString emailCaptionText(bool saving, bool changedEmail, const QString &message);
 
-    // For QML: the application's notification service and inbox.
-    explicit MacNotificationSettingsModel(QObject *parent = nullptr);
     MacNotificationSettingsModel(MacNotifications &notifications, MacNotificationInbox &inbox,
                                  QObject *parent = nullptr);
 

@@ -2,13 +2,6 @@
 
 #include "account/AccountStore.h"
 #include "platform/Defaults.h"
-#include "settings/SettingsServices.h"
-
-MacRecordingSettingsModel::MacRecordingSettingsModel(QObject *parent)
-    : MacRecordingSettingsModel(Defaults::shared(), LoginItem::mainApp(), SettingsServices::shared().meetingMonitor(),
-                                parent)
-{
-}
 
 MacRecordingSettingsModel::MacRecordingSettingsModel(Defaults &defaults, LoginItem &loginItem,
                                                      MeetingMonitor *applicationMonitor, QObject *parent)

@@ -19,6 +19,7 @@ class MacRecordingSettingsModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("The settings' services make the recording pane's model.")
     Q_PROPERTY(MeetingMonitor *monitor READ monitor WRITE setMonitor NOTIFY monitorChanged)
     // The monitor the application registered; none in a test that registered none.
     Q_PROPERTY(MeetingMonitor *applicationMonitor READ applicationMonitor CONSTANT)
@@ -37,9 +38,6 @@ class MacRecordingSettingsModel : public QObject
 public:
     static inline const QString lectureAudioKey = QStringLiteral("lectureIncludesComputerAudio");
 
-    // For QML: the user defaults, the application's login item and the monitor of the settings'
-    // services.
-    explicit MacRecordingSettingsModel(QObject *parent = nullptr);
     MacRecordingSettingsModel(Defaults &defaults, LoginItem &loginItem, MeetingMonitor *applicationMonitor = nullptr,
                               QObject *parent = nullptr);
 

@@ -3,14 +3,8 @@
 #include "account/AccountStore.h"
 #include "backend/NativeCaptureError.h"
 #include "platform/Tasks.h"
-#include "settings/SettingsServices.h"
 
 #include <QVariantMap>
-
-MacTutorMemoryRowsModel::MacTutorMemoryRowsModel(QObject *parent)
-    : MacTutorMemoryRowsModel(SettingsServices::shared().accountStore(), parent)
-{
-}
 
 MacTutorMemoryRowsModel::MacTutorMemoryRowsModel(AccountStore *account, QObject *parent)
     : QObject(parent), m_account(account)
@@ -24,7 +18,8 @@ MacTutorMemoryRowsModel::MacTutorMemoryRowsModel(AccountStore *account, QObject 
 
 AccountStore &MacTutorMemoryRowsModel::account() const
 {
-    return m_account ? *m_account : AccountStore::shared();
+    Q_ASSERT(m_account);
+    return *m_account;
 }
 
 QString MacTutorMemoryRowsModel::detail() const

@@ -17,6 +17,7 @@ class MacTutorMemoryRowsModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("The settings' services make the tutor memory's model.")
     Q_PROPERTY(QString detail READ detail NOTIFY changed)
     Q_PROPERTY(bool detailIsError READ detailIsError NOTIFY changed)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
@@ -26,9 +27,7 @@ class MacTutorMemoryRowsModel : public QObject
     // The details under the row, in order: {label, value}.
     Q_PROPERTY(QVariantList lines READ lines NOTIFY changed)
 public:
-    // The QML constructor: the settings services' account store.
-    explicit MacTutorMemoryRowsModel(QObject *parent = nullptr);
-    // account: nullptr for the store's shared one.
+    // account: the store the memory is read through; not null.
     explicit MacTutorMemoryRowsModel(AccountStore *account, QObject *parent = nullptr);
 
     const NativeTutorMemory &memory() const { return m_memory; }

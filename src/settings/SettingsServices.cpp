@@ -1,31 +1,63 @@
 #include "settings/SettingsServices.h"
 
 #include "account/AccountStore.h"
+#include "platform/Defaults.h"
+#include "platform/LauncherEntry.h"
+#include "services/MacNotificationInbox.h"
+#include "services/MacNotifications.h"
+#include "settings/MacAccountSettingsModel.h"
+#include "settings/MacNotificationSettingsModel.h"
+#include "settings/MacRecordingSettingsModel.h"
+#include "settings/MacTutorMemoryRowsModel.h"
 #include "meetings/detection/MeetingMonitor.h"
 #include "recorder/RecorderController.h"
 #include "uploads/AppModel.h"
 
-namespace {
-QPointer<SettingsServices> installed;
+AccountStore *SettingsServices::accountStore() const
+{
+    if (m_accountStore)
+        return m_accountStore;
+    if (!m_ownAccount)
+        m_ownAccount = new AccountStore(AccountStoreDependencies{}, const_cast<SettingsServices *>(this));
+    return m_ownAccount;
 }
 
-SettingsServices &SettingsServices::shared()
+void SettingsServices::setAccountStore(AccountStore *store)
 {
-    if (installed)
-        return *installed;
-    static auto *services = new SettingsServices(nullptr);
-    return *services;
+    m_accountStore = store;
+    emit servicesChanged();
 }
 
-void SettingsServices::setShared(SettingsServices *services)
+MacNotifications &SettingsServices::notifications() const
 {
-    installed = services;
+    if (m_notifications)
+        return *m_notifications;
+    if (!m_ownNotifications)
+        m_ownNotifications = MacNotifications::forApplication(nullptr, const_cast<SettingsServices *>(this));
+    return *m_ownNotifications;
 }
 
-SettingsServices *SettingsServices::create(QQmlEngine *, QJSEngine *)
+void SettingsServices::setNotifications(MacNotifications *notices)
 {
-    QJSEngine::setObjectOwnership(&shared(), QJSEngine::CppOwnership);
-    return &shared();
+    m_notifications = notices;
+}
+
+MacNotificationInbox *SettingsServices::notificationInbox() const
+{
+    if (m_inbox)
+        return m_inbox;
+    if (!m_ownInbox) {
+        MacNotificationInbox::Environment env;
+        env.launcher = &LauncherEntry::shared();
+        m_ownInbox = new MacNotificationInbox(std::move(env), const_cast<SettingsServices *>(this));
+    }
+    return m_ownInbox;
+}
+
+void SettingsServices::setNotificationInbox(MacNotificationInbox *inbox)
+{
+    m_inbox = inbox;
+    emit servicesChanged();
 }
 
 MeetingMonitor *SettingsServices::meetingMonitor() const
@@ -70,4 +102,24 @@ void SettingsServices::signOut()
 {
     if (m_recorderIdle && m_signOut)
         m_signOut();
+}
+
+MacAccountSettingsModel *SettingsServices::accountPane(QObject *owner)
+{
+    return new MacAccountSettingsModel(*this, owner);
+}
+
+MacTutorMemoryRowsModel *SettingsServices::tutorMemory(QObject *owner) const
+{
+    return new MacTutorMemoryRowsModel(accountStore(), owner);
+}
+
+MacRecordingSettingsModel *SettingsServices::recordingPane(QObject *owner) const
+{
+    return new MacRecordingSettingsModel(Defaults::shared(), LoginItem::mainApp(), meetingMonitor(), owner);
+}
+
+MacNotificationSettingsModel *SettingsServices::notificationPane(QObject *owner) const
+{
+    return new MacNotificationSettingsModel(notifications(), *notificationInbox(), owner);
 }

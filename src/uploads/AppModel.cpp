@@ -618,29 +618,6 @@ void AppModel::saveNow(const QString &id)
     enqueue(id);
 }
 
-// The application's model: built and installed by the application at start.
-namespace {
-AppModel *sharedModel = nullptr;
-} // namespace
-
-AppModel &AppModel::shared()
-{
-    Q_ASSERT_X(sharedModel, "AppModel::shared", "the application installs its model at start");
-    return *sharedModel;
-}
-
-void AppModel::setShared(AppModel *model)
-{
-    sharedModel = model;
-}
-
-AppModel *AppModel::create(QQmlEngine *, QJSEngine *)
-{
-    AppModel *model = &shared();
-    QJSEngine::setObjectOwnership(model, QJSEngine::CppOwnership);
-    return model;
-}
-
 // ---- Recording actions and queries --------------------------------------------------------
 
 void AppModel::deleteRecording(const QString &id)

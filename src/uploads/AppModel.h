@@ -45,7 +45,7 @@ class AppModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_SINGLETON
+    QML_UNCREATABLE("The composition root makes the application model.")
     // The recordings the signed-in user may see (RecordingManifest values), newest first.
     Q_PROPERTY(QVariantList visibleRecordings READ recordingsVariant NOTIFY recordingsChanged)
     // By recording id: {kind, fraction, stage, title} of the recordings queued or being saved.
@@ -93,12 +93,6 @@ public:
 
     explicit AppModel(Dependencies dependencies, QObject *parent = nullptr);
     ~AppModel() override;
-
-    // The application's model, installed by the application at start.
-    static AppModel &shared();
-    static void setShared(AppModel *model);
-    // The QML singleton: the shared model, owned by C++.
-    static AppModel *create(QQmlEngine *, QJSEngine *);
 
     // ---- Published state
     std::optional<AccountProfile> profile() const { return currentProfile(); }

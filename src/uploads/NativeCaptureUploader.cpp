@@ -72,21 +72,6 @@ QString NativeCaptureUploader::standardDirectory()
     return root + QStringLiteral("/CaptureUploads");
 }
 
-namespace {
-NativeCaptureUploader *sharedQueue = nullptr;
-} // namespace
-
-NativeCaptureUploader &NativeCaptureUploader::shared()
-{
-    Q_ASSERT_X(sharedQueue, "NativeCaptureUploader::shared", "the application installs its queue at start");
-    return *sharedQueue;
-}
-
-void NativeCaptureUploader::setShared(NativeCaptureUploader *queue)
-{
-    sharedQueue = queue;
-}
-
 NativeCaptureUploader::Services NativeCaptureUploader::sessionListServices(NativeSessionStore &sessions,
                                                                          NativeRecordingInbox *inbox,
                                                                          NativeProgressiveCapture *progressive)

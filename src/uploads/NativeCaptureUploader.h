@@ -76,9 +76,6 @@ public:
                           Services services, QObject *parent = nullptr);
     ~NativeCaptureUploader() override;
 
-    // The application's queue, installed by the application at start.
-    static NativeCaptureUploader &shared();
-    static void setShared(NativeCaptureUploader *queue);
     // A queue as the application runs it: its results go to the session store, saved jobs are
     // taken up again whenever the application comes to the front.
     static NativeCaptureUploader *forApplication(Clock &clock, NetworkPath *network, AccountSession *account,

@@ -9,6 +9,7 @@
 #include "backend/api/NativeResponseCache.h"
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
+#include "settings/SettingsServices.h"
 #include "app/MacRootViewModel.h"
 #include "services/MacSettings.h"
 #include "app/MacUpdater.h"
@@ -536,9 +537,9 @@ private slots:
         QTRY_VERIFY(QDir(lists).isEmpty());
     }
 
-    // The composition root builds the stores and inboxes once: the services object, each
-    // class's registered instance and the QML singletons are those very objects, the account
-    // seam is the account store, and they go with the root.
+    // The composition root builds the stores and inboxes once: the services object, the
+    // settings' services and what QML reads are those very objects, the account seam is the
+    // account store, and they go with the root.
     void compositionRootOwnsTheStores()
     {
         TempFolders folders;
@@ -553,10 +554,8 @@ private slots:
             QCOMPARE(services.projectStore(), &root.projects());
             QCOMPARE(services.notificationInbox(), &root.notificationInbox());
             QCOMPARE(services.linkInbox(), &root.links());
-            QCOMPARE(&AccountStore::shared(), &root.account());
-            QCOMPARE(&NativeSessionStore::shared(), &root.sessions());
-            QCOMPARE(&ProjectCloudStore::shared(), &root.projects());
-            QCOMPARE(&MacNotificationInbox::shared(), &root.notificationInbox());
+            QCOMPARE(services.settingsServices()->accountStore(), &root.account());
+            QCOMPARE(services.settingsServices()->notificationInbox(), &root.notificationInbox());
             QCOMPARE(&TovrinLinkInbox::shared(), &root.links());
             QCOMPARE(root.sessions().account(), static_cast<AccountSession *>(&root.account()));
             QCOMPARE(root.notificationInbox().environment().account.data(),
@@ -567,14 +566,13 @@ private slots:
             QQmlComponent component(&engine);
             component.setData("import QtQml\nimport Tovrin.App\nimport Tovrin.Account\nimport Tovrin.Backend\n"
                               "import Tovrin.Services\nQtObject {\n"
-                              "  property QtObject account: AccountStore\n  property QtObject sessions: NativeSessionStore\n"
-                              "  property QtObject inbox: MacNotificationInbox\n  property QtObject links: TovrinLinkInbox\n"
+                              "  property QtObject account: AppServices.accountStore\n"
+                              "  property QtObject inbox: AppServices.notificationInbox\n  property QtObject links: TovrinLinkInbox\n"
                               "  property QtObject servicesSessions: AppServices.sessionStore\n}",
                               QUrl());
             std::unique_ptr<QObject> object(component.create());
             QVERIFY2(object, qPrintable(component.errorString()));
             QCOMPARE(object->property("account").value<QObject *>(), &root.account());
-            QCOMPARE(object->property("sessions").value<QObject *>(), &root.sessions());
             QCOMPARE(object->property("inbox").value<QObject *>(), &root.notificationInbox());
             QCOMPARE(object->property("links").value<QObject *>(), &root.links());
             QCOMPARE(object->property("servicesSessions").value<QObject *>(), &root.sessions());

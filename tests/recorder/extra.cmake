@@ -18,3 +18,7 @@ endif()
 if(TARGET tst_levelmonitoraudio)
   set_tests_properties(tst_levelmonitoraudio PROPERTIES RUN_SERIAL TRUE)
 endif()
+# The recording screen's sign-in sheet is the account screen.
+if(TARGET tst_saveroadscreens)
+  tovrin_test_uses(tst_saveroadscreens account)
+endif()

@@ -5,9 +5,12 @@
 #include "FakeAccount.h"
 #include "ScreenHarness.h"
 #include "TempFolders.h"
+#include "account/AccountStore.h"
 #include "backend/NativeCaptureError.h"
 #include "platform/AudioFake.h"
 #include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/SecretStore.h"
 #include "recorder/RecordingViewModel.h"
 
 #include <QQuickItem>
@@ -37,11 +40,13 @@ class TestSaveRoadScreens : public QObject
         NativeRecordingInbox inbox{temp.path("InboxRecordings"), &account, clock};
         std::unique_ptr<RecordingViewModel> model;
 
-        explicit Fixture(NativeCapturePurpose purpose = NativeCapturePurpose::Meeting)
+        // signInAccount: the account the sign-in sheet works on, the fake one when null.
+        explicit Fixture(NativeCapturePurpose purpose = NativeCapturePurpose::Meeting,
+                         AccountSession *signInAccount = nullptr)
         {
             account.signIn(QStringLiteral("user-1"), QStringLiteral("token-1"), QStringLiteral("a@example.com"));
             RecordingViewModel::Dependencies d;
-            d.account = &account;
+            d.account = signInAccount ? signInAccount : &account;
             d.inbox = &inbox;
             d.backend = &audio;
             d.clock = &clock;
@@ -161,6 +166,30 @@ private slots:
         f.inbox.refresh();
         QCOMPARE(f.inbox.unsaved().size(), 1);
         QVERIFY2(screens.reset(), "warnings while showing the screen (listed above)");
+    }
+
+    // The sign-in sheet shows the account screen over the account the screen was made with.
+    void signInSheetWorksOnTheScreensAccount()
+    {
+        TempFolders temp;
+        Defaults defaults(temp.path(QStringLiteral("defaults.ini")));
+        MemorySecretStore secrets;
+        AccountStoreDependencies deps;
+        deps.defaults = &defaults;
+        deps.secrets = &secrets;
+        AccountStore store(deps);
+        Fixture f(NativeCapturePurpose::Meeting, &store);
+        ScreenHarness screens(QStringLiteral("recorder"));
+        QVERIFY(screens.load(QStringLiteral("Tovrin.Recorder"), QStringLiteral("RecordingView"),
+                             {{QStringLiteral("model"), QVariant::fromValue(f.model.get())}}, {430, 900}));
+        f.model->setShowSignIn(true);
+        QTRY_VERIFY(screens.isShown(QStringLiteral("accountAuthFlow")));
+        QObject *flow = screens.find(QStringLiteral("accountAuthFlow"))->property("item").value<QObject *>();
+        QVERIFY(flow);
+        QObject *flowModel = flow->property("model").value<QObject *>();
+        QVERIFY(flowModel);
+        QCOMPARE(flowModel->property("account").value<QObject *>(), &store);
+        QVERIFY2(screens.reset(), "warnings while showing the sheet (listed above)");
     }
 
     void waveformGeometry_data()

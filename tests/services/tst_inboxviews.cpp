@@ -8,6 +8,7 @@
 
 #include "services/MacNotificationInbox.h"
 #include "services/MacSettings.h"
+#include "settings/SettingsServices.h"
 #include "platform/Clock.h"
 #include "platform/LauncherEntry.h"
 #include "support/FakeServer.h"
@@ -55,6 +56,7 @@ class TestInboxViews : public QObject
     std::unique_ptr<ManualClock> clock;
     FakeAccount account;
     std::unique_ptr<MacNotificationInbox> inbox;
+    SettingsServices settings{nullptr}; // the notifications pane's
     ScreenHarness screens{QStringLiteral("app")};
     QQuickItem *root = nullptr;
     QList<QPair<QString, bool>> opened; // link, and whether the popover was still open then
@@ -66,8 +68,10 @@ class TestInboxViews : public QObject
                                                                         : QStringLiteral("Tovrin.Services");
         QVariantMap properties{{"inbox", QVariant::fromValue<QObject *>(inbox.get())}};
         // The notifications pane without an account: only the server's switches are tried here.
-        if (module == QLatin1String("Tovrin.Settings"))
+        if (module == QLatin1String("Tovrin.Settings")) {
             properties.insert(QStringLiteral("account"), QVariant::fromValue<QObject *>(nullptr));
+            properties.insert(QStringLiteral("services"), QVariant::fromValue<QObject *>(&settings));
+        }
         if (!screens.load(module, type, properties))
             return false;
         // The bell sits where the header puts it; the page fills its window.

@@ -202,15 +202,14 @@ private slots:
         LoginItem::setMainApp(&item);
         SettingsServices services(nullptr);
         services.setMeetingMonitor(m.monitor.get());
-        SettingsServices::setShared(&services);
         {
-            MacRecordingSettingsModel pane;
-            QCOMPARE(pane.applicationMonitor(), m.monitor.get());
+            std::unique_ptr<MacRecordingSettingsModel> pane(services.recordingPane(nullptr));
+            QCOMPARE(pane->applicationMonitor(), m.monitor.get());
         }
-        SettingsServices::setShared(nullptr);
-        MacRecordingSettingsModel without;
+        SettingsServices none(nullptr);
+        std::unique_ptr<MacRecordingSettingsModel> without(none.recordingPane(nullptr));
         LoginItem::setMainApp(nullptr);
-        QCOMPARE(without.applicationMonitor(), nullptr);
+        QCOMPARE(without->applicationMonitor(), nullptr);
     }
 
     void ignoredAppSet_data()

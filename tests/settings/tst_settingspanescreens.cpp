@@ -13,6 +13,7 @@
 #include "platform/LoginItem.h"
 #include "platform/SecretStore.h"
 #include "services/MacNotificationInbox.h"
+#include "settings/SettingsServices.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -44,6 +45,7 @@ class TestSettingsPaneScreens : public QObject
     ManualClock clock;
     std::unique_ptr<BundleInfo> bundle;
     std::unique_ptr<AccountStore> store;
+    SettingsServices services{nullptr}; // what the panes are made from
     ScreenHarness screens{QStringLiteral("settings")};
 
     // An account store with no service behind it, holding these calendar connections.
@@ -100,7 +102,9 @@ private slots:
     {
         makeAccount({{QStringLiteral("outlook"), connection(QStringLiteral("outlook"), true, QString(), false)}});
         QVERIFY(screens.load(QStringLiteral("Tovrin.Settings"), QStringLiteral("MacCalendarSettings"),
-                             {{"account", QVariant::fromValue<QObject *>(store.get())}}, {600, 300}));
+                             {{"account", QVariant::fromValue<QObject *>(store.get())},
+                              {"services", QVariant::fromValue<QObject *>(&services)}},
+                             {600, 300}));
         QQuickItem *google = screens.find(QStringLiteral("calendarRow-google"));
         QQuickItem *outlook = screens.find(QStringLiteral("calendarRow-outlook"));
         QVERIFY(google && outlook);
@@ -127,7 +131,9 @@ private slots:
         makeAccount({{QStringLiteral("google"), connection(QStringLiteral("google"), true, QString(), true)},
                      {QStringLiteral("outlook"), connection(QStringLiteral("outlook"), true, QStringLiteral("sam@work.example"), true)}});
         QVERIFY(screens.load(QStringLiteral("Tovrin.Settings"), QStringLiteral("MacCalendarSettings"),
-                             {{"account", QVariant::fromValue<QObject *>(store.get())}}, {600, 300}));
+                             {{"account", QVariant::fromValue<QObject *>(store.get())},
+                              {"services", QVariant::fromValue<QObject *>(&services)}},
+                             {600, 300}));
         QQuickItem *google = screens.find(QStringLiteral("calendarRow-google"));
         QQuickItem *outlook = screens.find(QStringLiteral("calendarRow-outlook"));
         QCOMPARE(texts(google, QStringLiteral("rowDetail")), QStringList{QStringLiteral("Connected")});
@@ -145,7 +151,8 @@ private slots:
         MacNotificationInbox inbox(MacNotificationInbox::Environment{});
         QVERIFY(screens.load(QStringLiteral("Tovrin.Settings"), QStringLiteral("MacNotificationSettings"),
                              {{"account", QVariant::fromValue<QObject *>(store.get())},
-                              {"inbox", QVariant::fromValue<QObject *>(&inbox)}},
+                              {"inbox", QVariant::fromValue<QObject *>(&inbox)},
+                              {"services", QVariant::fromValue<QObject *>(&services)}},
                              {620, 980}));
         QQuickItem *serverCard = screens.find(QStringLiteral("serverCard"));
         QVERIFY(serverCard);
@@ -173,7 +180,9 @@ private slots:
         deps.defaults = &monitorDefaults;
         MeetingMonitor monitor(deps);
         QVERIFY(screens.load(QStringLiteral("Tovrin.Settings"), QStringLiteral("MacRecordingSettings"),
-                             {{"monitor", QVariant::fromValue<QObject *>(&monitor)}}, {640, 760}));
+                             {{"monitor", QVariant::fromValue<QObject *>(&monitor)},
+                              {"services", QVariant::fromValue<QObject *>(&services)}},
+                             {640, 760}));
         QCOMPARE(text(QStringLiteral("autoRecordMenuButton")), QStringLiteral("Ask every time"));
         QCOMPARE(screens.findAll(QStringLiteral("watch-us.zoom.xos")).size(), 1);
         QVERIFY(screens.find(QStringLiteral("watch-org.mozilla.firefox"))->property("checked").toBool());

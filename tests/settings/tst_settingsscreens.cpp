@@ -46,9 +46,7 @@ class TestSettingsScreens : public QObject
                 {"name", "Ann"}, {"level", "second-year undergraduate"}, {"hintsOnly", true},
                 {"struggled", QJsonArray{"Taylor series", "limits", "epsilon-delta proofs"}}}}}));
             services.setAccountStore(f->store.get());
-            SettingsServices::setShared(&services);
         }
-        ~Signed() { SettingsServices::setShared(nullptr); }
     };
 
     std::unique_ptr<Signed> signedIn;
@@ -62,7 +60,9 @@ class TestSettingsScreens : public QObject
     // The overlay over a window, signed in and open on the page given.
     bool showPanel(const QString &page)
     {
-        if (!screens.load("Tovrin.Settings", "MacSettingsOverlay", {{"signedIn", true}}, {1320, 880}))
+        if (!screens.load("Tovrin.Settings", "MacSettingsOverlay",
+                          {{"signedIn", true}, {"services", QVariant::fromValue<QObject *>(&signedIn->services)}},
+                          {1320, 880}))
             return false;
         MacSettings::shared().openPageNamed(page);
         return QTest::qWaitFor([this] { return screens.rootObject()->property("opacity").toDouble() == 1.0; }, hangGuardMs);

@@ -6,7 +6,8 @@ import Tovrin.Account
 // Asks to accept a newer version of the terms; "Not now" hides this version on this computer.
 MacSheet {
     id: sheet
-    property MacTermsUpdateSheetModel model: MacTermsUpdateSheetModel { account: AccountStore }
+    required property AccountStore account
+    property MacTermsUpdateSheetModel model: MacTermsUpdateSheetModel { account: sheet.account }
     title: model.title
     closeTitle: "Not now"
     implicitWidth: 460

@@ -38,7 +38,7 @@ HomeViewModel::HomeViewModel(QObject *parent) : HomeViewModel([] {
     d.account = services.account();
     d.sessions = services.sessionStore();
     d.projects = services.projectStore();
-    d.tutorRouter = &TutorStudyRouter::shared();
+    d.tutorRouter = services.tutorRouter();
     d.classes = services.classLectures();
     if (store) {
         QPointer<AccountStore> account(store);

@@ -95,6 +95,8 @@ Item {
                 homeModel = homeModelComponent.createObject(content)
                 setSource(address, { navigator: AppServices.navigator, loadsInbox: root.bootstrap,
                                      model: homeModel })
+            } else if (shownScreen === MacRootViewModel.SignIn) {
+                setSource(address, { account: AppServices.accountStore })
             } else {
                 setSource(address)
             }
@@ -129,9 +131,12 @@ Item {
             background: Rectangle { color: TovrinColor.background }
             // Made afresh each time the sheet shows, so the age gate starts with an empty date.
             contentItem: Loader {
-                source: root.model.gateSheet === MacRootViewModel.AgeGate // qmllint disable unqualified
-                        ? "qrc:/Tovrin/Account/AccountAgeGateSheet.qml"
-                        : "qrc:/Tovrin/Account/AIDataConsentSheet.qml"
+                readonly property string address: root.model.gateSheet === MacRootViewModel.AgeGate // qmllint disable unqualified
+                                                  ? "qrc:/Tovrin/Account/AccountAgeGateSheet.qml"
+                                                  : "qrc:/Tovrin/Account/AIDataConsentSheet.qml"
+                function make() { setSource(address, { account: AppServices.accountStore }) }
+                onAddressChanged: make()
+                Component.onCompleted: make()
             }
         }
     }
@@ -151,7 +156,10 @@ Item {
             height: 230
             padding: 0
             background: MacSheetBackground {}
-            contentItem: Loader { source: "qrc:/Tovrin/Account/MacTermsUpdateSheet.qml" }
+            contentItem: Loader {
+                Component.onCompleted: setSource("qrc:/Tovrin/Account/MacTermsUpdateSheet.qml",
+                                                 { account: AppServices.accountStore })
+            }
         }
     }
 
@@ -162,7 +170,9 @@ Item {
         anchors.fill: parent
         active: root.model.showsSettingsOverlay && (MacSettings.isOpen || made)
         onLoaded: made = true
-        source: "qrc:/Tovrin/Settings/MacSettingsOverlay.qml"
+        // By address, handed the settings' services as it is made.
+        Component.onCompleted: setSource("qrc:/Tovrin/Settings/MacSettingsOverlay.qml",
+                                         { services: AppServices.settingsServices })
         Binding {
             target: settingsOverlay.item
             property: "signedIn"

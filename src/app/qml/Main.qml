@@ -28,7 +28,7 @@ ApplicationWindow {
     Shortcut {
         sequences: ["Ctrl+,"]
         context: Qt.ApplicationShortcut
-        enabled: AccountStore.isSignedIn
+        enabled: AppServices.accountStore.isSignedIn
         onActivated: MacSettings.openLast()
     }
 
@@ -52,10 +52,10 @@ ApplicationWindow {
             updateRequired: MacUpdater.updateRequired
             recorderIdle: AppServices.recorderIdle
             permissionsDone: PermissionsModel.isDone
-            signedIn: AccountStore.isSignedIn
-            needsAgeConfirmation: AccountStore.needsAgeConfirmation
-            needsAIConsent: AccountStore.needsAIConsent
-            hasTermsUpdate: AccountStore.hasTermsUpdate
+            signedIn: AppServices.accountStore.isSignedIn
+            needsAgeConfirmation: AppServices.accountStore.needsAgeConfirmation
+            needsAIConsent: AppServices.accountStore.needsAIConsent
+            hasTermsUpdate: AppServices.accountStore.hasTermsUpdate
         }
     }
 }

@@ -21,8 +21,12 @@ class MacUnsavedRecordingsCardModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_MOC_INCLUDE("backend/stores/NativeSessionStore.h")
+    Q_MOC_INCLUDE("uploads/AppModel.h")
     // The application model the recordings list reads its rows and actions from.
     Q_PROPERTY(AppModel *appModel READ appModel CONSTANT)
+    // The session list a failed session's retry goes through.
+    Q_PROPERTY(NativeSessionStore *sessionStore READ sessionStore CONSTANT)
     Q_PROPERTY(QVariantList failedSessions READ failedSessionsVariant NOTIFY contentChanged)
     Q_PROPERTY(int unsavedCount READ unsavedCount NOTIFY contentChanged)
     Q_PROPERTY(bool shows READ shows NOTIFY contentChanged)
@@ -52,6 +56,7 @@ public:
     QList<NativeSessionRecord> failedSessions() const { return m_failed; }
 
     AppModel *appModel() const { return m_deps.model; }
+    NativeSessionStore *sessionStore() const { return m_deps.sessions; }
     QVariantList failedSessionsVariant() const;
     int unsavedCount() const { return m_unsavedCount; }
     bool shows() const { return m_unsavedCount > 0 || !m_failed.isEmpty(); }

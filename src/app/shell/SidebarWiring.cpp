@@ -60,14 +60,15 @@ void install(AppComposition &app, MacClassLectures &classes)
     LiveAccountChannel::Hooks liveHooks;
     liveHooks.syncSeen = &syncSeen;
     liveHooks.syncPins = &syncPins;
-    liveHooks.loadInbox = [] { return MacNotificationInbox::shared().load(); };
+    MacNotificationInbox *inbox = &app.notificationInbox();
+    liveHooks.loadInbox = [inbox] { return inbox->load(); };
     // The class store reads with its own client's token.
     liveHooks.refreshClasses = [classes = QPointer(classStore)](QList<ProjectRowData> projects) {
         return refreshClasses(classes, std::move(projects));
     };
     QPointer<LiveAccountChannel> live = new LiveAccountChannel(app.account(), app.sessions(), app.projects(),
                                                                NotificationCenter::shared(), std::move(liveHooks), &app);
-    TovrinMacSidebarModel::setApplicationDependencies([composition, classStore, removal, live] {
+    TovrinMacSidebarModel::setApplicationDependencies([composition, classStore, removal, live, inbox] {
         TovrinMacSidebarModel::Dependencies deps;
         deps.account = &composition->account();
         deps.sessions = &composition->sessions();
@@ -77,7 +78,7 @@ void install(AppComposition &app, MacClassLectures &classes)
         deps.model = &composition->model();
         deps.recorder = &composition->recorder();
         TovrinMacSidebarModel::Pieces &pieces = deps.pieces;
-        pieces.loadInbox = [] { return MacNotificationInbox::shared().load(); };
+        pieces.loadInbox = [inbox] { return inbox->load(); };
         pieces.createdDate = [](const QString &text) { return MacSidebarTime::date(text); };
         pieces.shortTime = [](const QDateTime &date, const QDateTime &now) { return MacSidebarTime::shortText(date, now); };
         pieces.fullDate = [](const QDateTime &date) { return MacSidebarTime::fullDate(date); };

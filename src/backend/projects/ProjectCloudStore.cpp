@@ -36,23 +36,6 @@ ProjectCloudStore::~ProjectCloudStore()
     m_cacheQueue.waitForDone();
 }
 
-namespace {
-ProjectCloudStore *registeredStore = nullptr;
-} // namespace
-
-ProjectCloudStore &ProjectCloudStore::shared()
-{
-    if (registeredStore)
-        return *registeredStore;
-    static auto *fallback = new ProjectCloudStore;
-    return *fallback;
-}
-
-void ProjectCloudStore::setShared(ProjectCloudStore *store)
-{
-    registeredStore = store;
-}
-
 Clock &ProjectCloudStore::clock() const
 {
     return m_clock ? *m_clock : Clock::shared();

@@ -60,11 +60,6 @@ public:
                                QObject *parent = nullptr);
     ~ProjectCloudStore() override;
 
-    // The instance the composition root registered (for src/app); without one (a test or tool
-    // with no composition root) one is made on first use.
-    static ProjectCloudStore &shared();
-    // Registers the application's store; nullptr withdraws it.
-    static void setShared(ProjectCloudStore *store);
 
     void setServices(Services services);
     Services &services() { return m_services; }

@@ -68,31 +68,6 @@ NativeSessionStore *NativeSessionStore::forApplication(Clock &clock, Defaults &d
     return s;
 }
 
-namespace {
-NativeSessionStore *registeredStore = nullptr;
-} // namespace
-
-NativeSessionStore &NativeSessionStore::shared()
-{
-    if (registeredStore)
-        return *registeredStore;
-    static NativeSessionStore *fallback = forApplication(
-        Clock::shared(), Defaults::shared(), DeviceListCache::defaultRoot());
-    return *fallback;
-}
-
-void NativeSessionStore::setShared(NativeSessionStore *store)
-{
-    registeredStore = store;
-}
-
-NativeSessionStore *NativeSessionStore::create(QQmlEngine *, QJSEngine *)
-{
-    NativeSessionStore *store = &shared();
-    QQmlEngine::setObjectOwnership(store, QQmlEngine::CppOwnership);
-    return store;
-}
-
 void NativeSessionStore::setServices(Services services)
 {
     m_services = std::move(services);

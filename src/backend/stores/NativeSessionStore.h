@@ -32,7 +32,7 @@ class NativeSessionStore : public PerAccountStore
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_SINGLETON
+    QML_UNCREATABLE("The composition root makes the session store; screens get it from their host.")
     Q_PROPERTY(QVariantList sessions READ sessionsVariant NOTIFY sessionsChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
@@ -63,12 +63,6 @@ public:
     // A store wired to the backend client's session calls (the application's).
     static NativeSessionStore *forApplication(Clock &clock, Defaults &defaults, QString listCacheFolder,
                                               QObject *parent = nullptr);
-    // The instance the composition root registered (for src/app and the QML singleton); without
-    // one (a test or tool with no composition root) one is made on first use.
-    static NativeSessionStore &shared();
-    // Registers the application's store; nullptr withdraws it.
-    static void setShared(NativeSessionStore *store);
-    static NativeSessionStore *create(QQmlEngine *, QJSEngine *);
 
     void setServices(Services services);
     Services &services() { return m_services; }

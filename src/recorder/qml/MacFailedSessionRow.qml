@@ -9,6 +9,8 @@ import Tovrin.Recorder
 RowLayout {
     id: row
     property var session
+    // The session list the retry goes through.
+    property NativeSessionStore sessionStore
     signal open(var rowData)
 
     readonly property bool lecture: session ? session.isLecture : false
@@ -17,7 +19,7 @@ RowLayout {
 
     MacFailedSessionRowModel {
         id: state
-        store: NativeSessionStore
+        store: row.sessionStore
         session: row.session // qmllint disable type
     }
 

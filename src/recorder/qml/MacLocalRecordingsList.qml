@@ -1,14 +1,17 @@
 import QtQuick
 import QtQuick.Layouts
+import Tovrin.Backend
 import Tovrin.Design
 import Tovrin.Recorder
 
 // The recordings kept on this computer, then the sessions whose capture failed on the server.
 // appModel gives visibleRecordings, uploadStatus (by recording id, each with a title) and the
 // actions saveNow(id), deleteRecording(id), revealAudio(id) and openSession(recording).
+// sessionStore is the session list a failed session's retry goes through.
 Item {
     id: list
     property var appModel
+    property NativeSessionStore sessionStore
     property bool inCard: false
     property bool unsavedOnly: false
     property var failedSessions: []
@@ -110,6 +113,7 @@ Item {
                     MacFailedSessionRow {
                         Layout.fillWidth: true
                         session: failedEntry.modelData
+                        sessionStore: list.sessionStore // qmllint disable unqualified
                         onOpen: rowData => list.openSession(rowData)
                     }
                     Rectangle {

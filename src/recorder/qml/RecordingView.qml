@@ -180,7 +180,7 @@ Item {
         onClosed: view.model.showSignIn = false
         contentItem: Loader {
             active: signInSheet.visible
-            source: "qrc:/Tovrin/Account/AccountView.qml"
+            Component.onCompleted: setSource("qrc:/Tovrin/Account/AccountView.qml", { account: view.model.account })
         }
     }
 }

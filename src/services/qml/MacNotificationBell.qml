@@ -7,7 +7,8 @@ import Tovrin.Services
 // The bell in the header: a red dot while something is unread; a click shows the inbox.
 Item {
     id: bell
-    property MacNotificationInbox inbox: MacNotificationInbox
+    // The server's inbox, handed in by the window.
+    property MacNotificationInbox inbox
     property bool isOpen: false
     readonly property int unread: bell.inbox ? bell.inbox.unread : 0
     readonly property string accessibleLabel: bell.unread < 1 ? "Notifications" : "Notifications, " + bell.unread + " unread"

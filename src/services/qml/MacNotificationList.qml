@@ -13,7 +13,7 @@ Rectangle {
         inbox: list.inbox
     }
     objectName: "notificationList"
-    property MacNotificationInbox inbox: MacNotificationInbox
+    property MacNotificationInbox inbox
     // Hides the popover.
     property var close: function () {}
 

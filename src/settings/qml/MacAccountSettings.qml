@@ -13,7 +13,8 @@ import Tovrin.Settings
 ColumnLayout {
     id: pane
     objectName: "settingsAccountPane"
-    property MacAccountSettingsModel model: MacAccountSettingsModel {}
+    required property SettingsServices services
+    property MacAccountSettingsModel model: services.accountPane(pane)
     readonly property AccountPageViewModel account: model.page
     // The sheet shown over the pane.
     enum Sheet { NoSheet, NameSheet, BlockedSheet }
@@ -147,7 +148,7 @@ ColumnLayout {
             }
         }
         SettingsDivider {}
-        MacTutorMemoryRows {}
+        MacTutorMemoryRows { model: pane.services.tutorMemory(pane) }
     }
 
     SettingsSection {

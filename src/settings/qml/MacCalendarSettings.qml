@@ -13,7 +13,8 @@ import Tovrin.Settings
 ColumnLayout {
     id: pane
     objectName: "settingsCalendarsPane"
-    property AccountStore account: AccountStore
+    required property SettingsServices services
+    property AccountStore account: services.accountStore
     spacing: 0
 
     MacCalendarSettingsModel {

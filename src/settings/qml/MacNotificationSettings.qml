@@ -13,11 +13,19 @@ import Tovrin.Settings
 ColumnLayout {
     id: pane
     objectName: "settingsNotificationsPane"
-    property AccountStore account: AccountStore
-    property MacNotificationInbox inbox: MacNotificationInbox
-    readonly property MacNotificationSettingsModel model: MacNotificationSettingsModel {
-        account: pane.account
-        inbox: pane.inbox
+    required property SettingsServices services
+    property AccountStore account: services.accountStore
+    property MacNotificationInbox inbox: services.notificationInbox
+    readonly property MacNotificationSettingsModel model: services.notificationPane(pane)
+    Binding {
+        target: pane.model
+        property: "account"
+        value: pane.account
+    }
+    Binding {
+        target: pane.model
+        property: "inbox"
+        value: pane.inbox
     }
     spacing: 20
 

@@ -12,13 +12,16 @@ import Tovrin.Settings
 ColumnLayout {
     id: pane
     objectName: "settingsRecordingPane"
+    required property SettingsServices services
+    readonly property MacRecordingSettingsModel recording: services.recordingPane(pane)
     // The application's meeting monitor unless one is handed in.
     property MeetingMonitor monitor: recording.applicationMonitor
     spacing: 0
 
-    MacRecordingSettingsModel {
-        id: recording
-        monitor: pane.monitor
+    Binding {
+        target: pane.recording
+        property: "monitor"
+        value: pane.monitor
     }
 
     SettingsSection {
@@ -32,7 +35,7 @@ ColumnLayout {
             AbstractButton {
                 id: menuButton
                 objectName: "autoRecordMenuButton"
-                text: recording.settingTitle
+                text: pane.recording.settingTitle
                 enabled: pane.monitor !== null
                 implicitHeight: 30
                 implicitWidth: implicitContentWidth + 24
@@ -73,7 +76,7 @@ ColumnLayout {
                     objectName: "autoRecordMenu"
                     y: menuButton.height + 4
                     Repeater {
-                        model: recording.choices
+                        model: pane.recording.choices
                         delegate: MacMenuItem {
                             id: choice
                             required property var modelData
@@ -81,7 +84,7 @@ ColumnLayout {
                             text: choice.modelData.menuTitle
                             checkable: true
                             checked: choice.modelData.isCurrent
-                            onTriggered: recording.choose(choice.modelData.id)
+                            onTriggered: pane.recording.choose(choice.modelData.id)
                         }
                     }
                 }
@@ -90,14 +93,14 @@ ColumnLayout {
         SettingsDivider {}
         SettingsRow {
             title: "Open Tovrin when I log in"
-            detail: recording.loginDetail
-            detailColor: recording.loginError !== "" ? TovrinColor.systemRed : TovrinColor.secondaryText
+            detail: pane.recording.loginDetail
+            detailColor: pane.recording.loginError !== "" ? TovrinColor.systemRed : TovrinColor.secondaryText
 
             SettingsSwitch {
                 objectName: "loginSwitch"
-                isOn: recording.opensAtLogin
+                isOn: pane.recording.opensAtLogin
                 accessibleName: "Open Tovrin when I log in"
-                onFlipped: (on) => recording.setOpensAtLogin(on)
+                onFlipped: (on) => pane.recording.setOpensAtLogin(on)
             }
         }
     }
@@ -114,7 +117,7 @@ ColumnLayout {
             Layout.fillWidth: true
 
             Repeater {
-                model: recording.apps
+                model: pane.recording.apps
                 delegate: ColumnLayout {
                     id: cell
                     required property var modelData
@@ -139,7 +142,7 @@ ColumnLayout {
                             enabled: pane.monitor !== null
                             isOn: cell.modelData.watched
                             accessibleName: cell.modelData.name
-                            onFlipped: (on) => recording.setWatched(cell.modelData.id, on)
+                            onFlipped: (on) => pane.recording.setWatched(cell.modelData.id, on)
                         }
                     }
                     SettingsDivider {}
@@ -158,9 +161,9 @@ ColumnLayout {
 
             SettingsSwitch {
                 objectName: "lectureAudioSwitch"
-                isOn: recording.lectureIncludesComputerAudio
+                isOn: pane.recording.lectureIncludesComputerAudio
                 accessibleName: "Record the computer's audio too"
-                onFlipped: (on) => recording.lectureIncludesComputerAudio = on
+                onFlipped: (on) => pane.recording.lectureIncludesComputerAudio = on
             }
         }
     }

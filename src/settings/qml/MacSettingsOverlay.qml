@@ -10,6 +10,8 @@ Item {
     id: overlay
     objectName: "settingsOverlay"
     property alias signedIn: rules.signedIn
+    // What the panel's panes are made from.
+    required property SettingsServices services
     readonly property bool shown: rules.shown
     readonly property MacSettingsPanel panel: panelItem
 
@@ -45,6 +47,7 @@ Item {
 
     MacSettingsPanel {
         id: panelItem
+        services: overlay.services
         readonly property size fitted: rules.panelSize(Qt.size(overlay.width, overlay.height))
         width: fitted.width
         height: fitted.height

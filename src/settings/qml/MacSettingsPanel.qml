@@ -14,6 +14,8 @@ Item {
     objectName: "settingsPanel"
     // "Tovrin for Linux " and the version; filled by whoever places the panel.
     property string appVersion: ""
+    // What the panes are made from.
+    required property SettingsServices services
     readonly property string pageName: MacSettings.pageName
     // The pane now shown (for tests and focus).
     readonly property Item pane: paneLoader.item as Item
@@ -355,10 +357,10 @@ Item {
     onPageNameChanged: rebuild()
     Component.onCompleted: rebuild()
 
-    Component { id: accountPane; MacAccountSettings {} }
-    Component { id: calendarsPane; MacCalendarSettings {} }
-    Component { id: notificationsPane; MacNotificationSettings {} }
-    Component { id: recordingPane; MacRecordingSettings {} }
+    Component { id: accountPane; MacAccountSettings { services: panel.services } } // qmllint disable unqualified
+    Component { id: calendarsPane; MacCalendarSettings { services: panel.services } } // qmllint disable unqualified
+    Component { id: notificationsPane; MacNotificationSettings { services: panel.services } } // qmllint disable unqualified
+    Component { id: recordingPane; MacRecordingSettings { services: panel.services } } // qmllint disable unqualified
     Component { id: helpPane; MacHelpSettings {} }
     Component { id: legalPane; MacLegalPage { pageId: panel.shownPage } } // qmllint disable unqualified
 }

@@ -11,7 +11,7 @@ import Tovrin.Settings
 ColumnLayout {
     id: rows
     objectName: "tutorMemoryRows"
-    property MacTutorMemoryRowsModel model: MacTutorMemoryRowsModel {}
+    required property MacTutorMemoryRowsModel model
 
     spacing: 0
     Layout.fillWidth: true

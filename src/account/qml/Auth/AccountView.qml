@@ -6,7 +6,9 @@ import Tovrin.Design
 // cross-faded in 0.3 s (ease in and out) when that changes; at once with reduced motion. A fresh flow starts on its welcome step each time.
 Item {
     id: root
-    readonly property bool signedIn: AccountStore.isSignedIn
+    // The store the flow and the page work on.
+    required property AccountStore account
+    readonly property bool signedIn: account.isSignedIn
     // The account page's Back: the host decides what it closes.
     signal back()
 
@@ -29,7 +31,7 @@ Item {
             NumberAnimation { duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1] }
         }
         sourceComponent: AccountAuthFlow {
-            model: AccountAuthFlowModel { account: AccountStore }
+            model: AccountAuthFlowModel { account: root.account } // qmllint disable unqualified
         }
     }
 
@@ -45,7 +47,7 @@ Item {
         }
         // By address: the account page's types load when it is first shown, not with the
         // sign-in flow.
-        source: "qrc:/Tovrin/Account/AccountPageHost.qml"
+        Component.onCompleted: setSource("qrc:/Tovrin/Account/AccountPageHost.qml", { account: root.account })
     }
     Connections {
         target: page.item

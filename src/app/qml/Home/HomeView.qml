@@ -254,7 +254,7 @@ Item {
 
     function loadInbox() {
         if (root.loadsInbox && root.Window.window && root.Window.window.visible)
-            MacNotificationInbox.loadForWindow()
+            AppServices.notificationInbox.loadForWindow()
     }
     Connections {
         target: root.Window.window

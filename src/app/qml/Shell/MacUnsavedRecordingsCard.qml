@@ -56,6 +56,7 @@ ColumnLayout {
         inCard: true
         unsavedOnly: true
         appModel: root.model.appModel
+        sessionStore: root.model.sessionStore
         failedSessions: root.model.failedSessions
         onOpenSession: rowData => root.openSession(rowData)
     }

@@ -182,6 +182,7 @@ SidebarPanel {
             MacNotificationBell {
                 objectName: "notificationBell"
                 visible: root.model.isSignedIn
+                inbox: AppServices.notificationInbox
             }
         }
 
