@@ -88,6 +88,20 @@ std::unique_ptr<QProcess> streamProcess(const QString &mode, const QString &bina
     return process;
 }
 
+// What the sound server itself lists, for a failure's message: its defaults and every recording
+// stream with its properties.
+QByteArray serverView()
+{
+    QByteArray view;
+    for (const QStringList &args : {QStringList{"info"}, QStringList{"list", "source-outputs"}}) {
+        QProcess pactl;
+        pactl.start("pactl", args);
+        if (pactl.waitForFinished(hangGuardMs))
+            view += pactl.readAllStandardOutput();
+    }
+    return view;
+}
+
 QSet<QString> microphoneApps(RecordingStreams &streams)
 {
     FakeDesktopWindows windows;
@@ -193,7 +207,8 @@ private slots:
         // Another program records: a matched binary shows as its table id.
         auto zoom = streamProcess("running", "zoom");
         QVERIFY(zoom);
-        QTRY_COMPARE_WITH_TIMEOUT(microphoneApps(*probe), QSet<QString>{"us.zoom.xos"}, hangGuardMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(microphoneApps(*probe) == QSet<QString>{"us.zoom.xos"},
+                                  serverView().constData(), hangGuardMs);
         const QList<RecordingStreamInfo> current = probe->current();
         QCOMPARE(current.size(), 1);
         QCOMPARE(current[0].pid, zoom->processId());
