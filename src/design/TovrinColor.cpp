@@ -248,6 +248,10 @@ QColor TovrinColor::resolve(Member member, bool dark)
     case SidebarPin: return withOpacity(resolve(Text, dark), 0.4);
     case SidebarChevron: return withOpacity(resolve(Text, dark), 0.45);
     case SidebarDropEdge: return withOpacity(resolve(Text, dark), 0.35);
+    case MemberInitialFill: return withOpacity(resolve(Text, dark), 0.08);
+    case LimeButtonEdge: return withOpacity(resolve(LimeDark, dark), 0.18);
+    case TimelineActionIconFill: return withOpacity(resolve(PaleLime, dark), 0.62);
+    case TimelineInsertFill: return withOpacity(resolve(PaleLime, dark), 0.68);
     }
     return {};
 }

@@ -116,6 +116,12 @@ class TovrinColor : public QObject
     Q_PROPERTY(QColor sidebarPin READ sidebarPin NOTIFY darkChanged)
     Q_PROPERTY(QColor sidebarChevron READ sidebarChevron NOTIFY darkChanged)
     Q_PROPERTY(QColor sidebarDropEdge READ sidebarDropEdge NOTIFY darkChanged)
+    // A member's initial in its disc; the edge of a lime "Save" button; the timeline's action
+    // tile and insert point, filled with a share of the pale lime.
+    Q_PROPERTY(QColor memberInitialFill READ memberInitialFill NOTIFY darkChanged)
+    Q_PROPERTY(QColor limeButtonEdge READ limeButtonEdge NOTIFY darkChanged)
+    Q_PROPERTY(QColor timelineActionIconFill READ timelineActionIconFill NOTIFY darkChanged)
+    Q_PROPERTY(QColor timelineInsertFill READ timelineInsertFill NOTIFY darkChanged)
 
 public:
     enum Member {
@@ -130,6 +136,7 @@ public:
         PastEntryCard, UnavailableCardBorder, BottomBarFill, TaskOwnerCardBorder, TaskListBorder, TaskDoneFill, TaskDivider,
         MeetingRowHover, TimelineActionBorder, TimelineActionIconBorder, TimelineInsertBorder, TimelineTextFieldBorder, MemberTaskCardBorder,
         EmbeddedPageBackdrop, SidebarGlyph, SidebarGlyphHover, SidebarPin, SidebarChevron, SidebarDropEdge,
+        MemberInitialFill, LimeButtonEdge, TimelineActionIconFill, TimelineInsertFill,
         // The four colours of our own the others rest on.
         Paper, Stone, Chip, Line
     };
@@ -245,6 +252,10 @@ public:
     QColor sidebarPin() const { return resolve(SidebarPin, m_dark); }
     QColor sidebarChevron() const { return resolve(SidebarChevron, m_dark); }
     QColor sidebarDropEdge() const { return resolve(SidebarDropEdge, m_dark); }
+    QColor memberInitialFill() const { return resolve(MemberInitialFill, m_dark); }
+    QColor limeButtonEdge() const { return resolve(LimeButtonEdge, m_dark); }
+    QColor timelineActionIconFill() const { return resolve(TimelineActionIconFill, m_dark); }
+    QColor timelineInsertFill() const { return resolve(TimelineInsertFill, m_dark); }
 
 signals:
     void darkChanged();

@@ -19,6 +19,7 @@
 #include <QTimeZone>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 using Mode = ChatRichTextViewModel::Mode;
@@ -43,6 +44,8 @@ private slots:
     void embeddedPagesReadable();
     void translucentEdgesInDark_data();
     void translucentEdgesInDark();
+    void tintedShapesShow_data();
+    void tintedShapesShow();
     void typeScale();
     void initialLetter_data();
     void initialLetter();
@@ -314,6 +317,43 @@ void TestDesignRules::translucentEdgesInDark()
     const QColor light = C::resolve(C::Member(member), false);
     QCOMPARE(light.rgb(), C::resolve(C::Border, false).rgb());
     QVERIFY(light.alphaF() < 1.0);
+}
+
+// The tinted fills and edges a screen lays on a surface (a member's initial disc, the lime "Save"
+// button's edge on its fill, the timeline's action tile and insert point on the card): in both
+// appearances they show, and stay a tint rather than a solid shape.
+void TestDesignRules::tintedShapesShow_data()
+{
+    QTest::addColumn<int>("member");
+    QTest::addColumn<int>("surface");
+    QTest::addColumn<bool>("dark");
+    using C = TovrinColor;
+    const QList<std::pair<C::Member, C::Member>> shapes{{C::MemberInitialFill, C::CardRaised},
+                                                        {C::LimeButtonEdge, C::PaleLime},
+                                                        {C::TimelineActionIconFill, C::CardRaised},
+                                                        {C::TimelineInsertFill, C::Background}};
+    for (const auto &[member, surface] : shapes) {
+        for (const bool dark : {false, true})
+            QTest::addRow("%s %s", QMetaEnum::fromType<C::Member>().valueToKey(member), dark ? "dark" : "light")
+                << int(member) << int(surface) << dark;
+    }
+}
+
+void TestDesignRules::tintedShapesShow()
+{
+    QFETCH(int, member);
+    QFETCH(int, surface);
+    QFETCH(bool, dark);
+    using C = TovrinColor;
+    const QColor shape = C::resolve(C::Member(member), dark);
+    const QColor under = C::resolve(C::Member(surface), dark);
+    // A tint is a change of hue as much as of lightness: the largest channel's step between the
+    // surface and the shape laid on it.
+    const double a = shape.alphaF();
+    const double step = std::max({std::abs(shape.redF() - under.redF()) * a, std::abs(shape.greenF() - under.greenF()) * a,
+                                  std::abs(shape.blueF() - under.blueF()) * a});
+    QVERIFY2(step > 0.03 && step < 0.4, qPrintable(QString::number(step)));
+    QVERIFY(a < 1.0);
 }
 
 void TestDesignRules::typeScale()

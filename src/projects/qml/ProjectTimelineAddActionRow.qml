@@ -33,7 +33,7 @@ AbstractButton {
             implicitWidth: 42
             implicitHeight: 42
             radius: 14
-            color: Qt.rgba(TovrinColor.paleLime.r, TovrinColor.paleLime.g, TovrinColor.paleLime.b, 0.62)
+            color: TovrinColor.timelineActionIconFill
             border.width: 0.85
             border.color: TovrinColor.timelineActionIconBorder
             TovrinIcon {

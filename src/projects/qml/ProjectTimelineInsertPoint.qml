@@ -29,7 +29,7 @@ Item {
         Accessible.onPressAction: root.activated()
         background: Rectangle {
             radius: width / 2
-            color: Qt.rgba(TovrinColor.paleLime.r, TovrinColor.paleLime.g, TovrinColor.paleLime.b, 0.68)
+            color: TovrinColor.timelineInsertFill
             border.width: 0.85
             border.color: TovrinColor.timelineInsertBorder
         }

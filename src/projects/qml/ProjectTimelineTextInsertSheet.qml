@@ -97,7 +97,7 @@ Rectangle {
                 radius: height / 2
                 color: TovrinColor.paleLime
                 border.width: 0.85
-                border.color: Qt.rgba(TovrinColor.limeDark.r, TovrinColor.limeDark.g, TovrinColor.limeDark.b, 0.18)
+                border.color: TovrinColor.limeButtonEdge
             }
             contentItem: Text {
                 text: saveButton.text

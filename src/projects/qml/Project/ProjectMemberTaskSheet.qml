@@ -144,7 +144,7 @@ Rectangle {
                                 implicitWidth: 42
                                 implicitHeight: 42
                                 radius: 21
-                                color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.08)
+                                color: TovrinColor.memberInitialFill
                                 Text {
                                     objectName: "memberInitial"
                                     anchors.centerIn: parent
@@ -279,7 +279,7 @@ Rectangle {
                         radius: 23
                         color: TovrinColor.paleLime
                         border.width: 0.85
-                        border.color: Qt.rgba(TovrinColor.limeDark.r, TovrinColor.limeDark.g, TovrinColor.limeDark.b, 0.18)
+                        border.color: TovrinColor.limeButtonEdge
                     }
                     contentItem: Text {
                         text: parent.text // qmllint disable
