@@ -73,6 +73,16 @@ void CaptureJobFolder::saveJob(const NativeCaptureUploadJob &job) const
     QFile::setPermissions(jobPath(job.captureId), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+bool CaptureJobFolder::trySaveJob(const NativeCaptureUploadJob &job) const
+{
+    try {
+        saveJob(job);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 std::optional<NativeCaptureUploadJob> CaptureJobFolder::readJob(const QString &captureId) const
 {
     QFile file(jobPath(captureId));

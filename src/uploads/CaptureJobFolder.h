@@ -27,6 +27,8 @@ public:
     std::optional<QString> fileURL(const NativeCaptureUploadJob &job) const;
     // Throws NativeCaptureError when the file cannot be written.
     void saveJob(const NativeCaptureUploadJob &job) const;
+    // The same, for a step that goes on either way: false when the file could not be written.
+    bool trySaveJob(const NativeCaptureUploadJob &job) const;
     std::optional<NativeCaptureUploadJob> readJob(const QString &captureId) const;
     // Every readable job, oldest first.
     QList<NativeCaptureUploadJob> savedJobs() const;

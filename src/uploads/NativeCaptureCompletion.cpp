@@ -81,10 +81,7 @@ QCoro::Task<> NativeCaptureCompletion::continueAfterUpload(NativeCaptureUploadJo
         job.phase = NativeCaptureUploadJob::Phase::processing;
         job.resendAttempts.reset();
         job.retryAfter.reset();
-        try {
-            m_queue.m_jobs.saveJob(job);
-        } catch (...) {
-        }
+        m_queue.m_jobs.trySaveJob(job);
         const QJsonObject session = reply.value(QLatin1String("session")).toObject();
         if (!session.isEmpty() && m_queue.m_services.upsertPlaceholder)
             m_queue.m_services.upsertPlaceholder(NativeSessionRecord::placeholder(job, QString()));
@@ -178,10 +175,7 @@ QCoro::Task<> NativeCaptureCompletion::jobPollEnded(NativeCaptureUploadJob job, 
         NativeCaptureUploadJob copy = job;
         copy.phase = NativeCaptureUploadJob::Phase::completing;
         copy.resendAttempts.reset();
-        try {
-            m_queue.m_jobs.saveJob(copy);
-        } catch (...) {
-        }
+        m_queue.m_jobs.trySaveJob(copy);
         co_await m_queue.retryLater(copy, ending.message, std::nullopt);
         break;
     }
@@ -195,10 +189,7 @@ QCoro::Task<> NativeCaptureCompletion::jobPollEnded(NativeCaptureUploadJob job, 
         copy.uploadURL.reset();
         copy.storagePath.reset();
         copy.signedAt.reset();
-        try {
-            m_queue.m_jobs.saveJob(copy);
-        } catch (...) {
-        }
+        m_queue.m_jobs.trySaveJob(copy);
         m_queue.dropJob(id, QString());
         co_await m_queue.resumeSaved(copy);
         break;

@@ -103,10 +103,7 @@ QCoro::Task<> NativeCaptureDelivery::deliver(NativeCaptureTransferOutcome transf
             if (!self)
                 co_return;
             job.authRetries += 1;
-            try {
-                m_queue.m_jobs.saveJob(job);
-            } catch (...) {
-            }
+            m_queue.m_jobs.trySaveJob(job);
             m_queue.startTransfer(job, request, file, std::nullopt);
             m_queue.setStatus(m_queue.m_isOnline ? NativeCaptureUploadStatus::uploading(0)
                                                  : NativeCaptureUploadStatus::waitingForNetwork(),
@@ -131,12 +128,7 @@ QCoro::Task<> NativeCaptureDelivery::deliver(NativeCaptureTransferOutcome transf
             job.authRetries = 0;
             if (keptWithoutAudio && m_queue.m_services.upsertCapture)
                 m_queue.m_services.upsertCapture(std::get<NativeCaptureResult>(result));
-            bool saved = true;
-            try {
-                m_queue.m_jobs.saveJob(job);
-            } catch (...) {
-                saved = false;
-            }
+            const bool saved = m_queue.m_jobs.trySaveJob(job);
             if (saved) {
                 m_queue.startTransfer(job, request, file, job.retryAfter);
                 m_queue.setStatus(m_queue.m_isOnline ? NativeCaptureUploadStatus::retryingSoon()
@@ -157,12 +149,7 @@ QCoro::Task<> NativeCaptureDelivery::deliver(NativeCaptureTransferOutcome transf
         job.retryAfter
             = m_queue.m_clock.now().addMSecs(qint64(NativeCaptureRetrySchedule::resendDelay(attempt) * 1000));
         job.authRetries = 0;
-        bool saved = true;
-        try {
-            m_queue.m_jobs.saveJob(job);
-        } catch (...) {
-            saved = false;
-        }
+        const bool saved = m_queue.m_jobs.trySaveJob(job);
         if (saved) {
             const bool deleted
                 = m_queue.m_services.deletedCaptureIds && m_queue.m_services.deletedCaptureIds().contains(captureId);
@@ -200,10 +187,7 @@ QCoro::Task<> NativeCaptureDelivery::deliver(NativeCaptureTransferOutcome transf
 QCoro::Task<> NativeCaptureDelivery::sendNextPiece(NativeCaptureUploadJob job)
 {
     QPointer<NativeCaptureUploader> self(&m_queue);
-    try {
-        m_queue.m_jobs.saveJob(job);
-    } catch (...) {
-    }
+    m_queue.m_jobs.trySaveJob(job);
     HTTPRequest request;
     QString file;
     std::exception_ptr failure;
@@ -301,10 +285,7 @@ QCoro::Task<> NativeCaptureDelivery::deliverDirectUpload(NativeCaptureTransferOu
         job.directRetries.reset();
         job.uploadURL.reset();
         job.signedAt.reset();
-        try {
-            m_queue.m_jobs.saveJob(job);
-        } catch (...) {
-        }
+        m_queue.m_jobs.trySaveJob(job);
         co_await m_queue.m_completion.continueAfterUpload(job);
         co_return;
     }

@@ -130,12 +130,7 @@ QCoro::Task<HTTPRequest> NativeCaptureTransferRequests::transferRequest(NativeCa
         const qint64 size = QFileInfo(*audio).size();
         const auto ticket = co_await beginDirect(job, size, grant);
         job.phase = NativeCaptureUploadJob::Phase::uploading;
-        job.uploadURL = ticket.uploadURL;
-        job.storagePath = ticket.path;
-        job.signedAt = m_clock.now();
-        job.tusEndpoint = ticket.resumableURL;
-        job.tusToken = ticket.uploadToken;
-        job.tusBucket = ticket.bucket;
+        takeTicket(job, ticket);
         if (ticket.resumableURL)
             co_return co_await resumableRequest(job);
         co_return toHTTP(TovrinNativeCaptureAPI::directUploadRequest(job));
@@ -180,6 +175,17 @@ QCoro::Task<HTTPRequest> NativeCaptureTransferRequests::resumableRequest(NativeC
         job, *audio, chunkFile, m_session, [clock = &m_clock] { return clock->now(); }, renew);
 }
 
+void NativeCaptureTransferRequests::takeTicket(NativeCaptureUploadJob &job,
+                                               const TovrinNativeCaptureAPI::DirectUploadTicket &ticket) const
+{
+    job.uploadURL = ticket.uploadURL;
+    job.storagePath = ticket.path;
+    job.signedAt = m_clock.now();
+    job.tusEndpoint = ticket.resumableURL;
+    job.tusToken = ticket.uploadToken;
+    job.tusBucket = ticket.bucket;
+}
+
 QCoro::Task<bool> NativeCaptureTransferRequests::renewTicket(NativeCaptureUploadJob &job)
 {
     QPointer<NativeCaptureTransferRequests> self(this);
@@ -192,12 +198,7 @@ QCoro::Task<bool> NativeCaptureTransferRequests::renewTicket(NativeCaptureUpload
     const auto ticket = co_await beginDirect(job, size, grant);
     if (!self || !ticket.resumableURL || !ticket.uploadToken || ticket.uploadToken->isEmpty() || !ticket.bucket)
         co_return false;
-    job.uploadURL = ticket.uploadURL;
-    job.storagePath = ticket.path;
-    job.signedAt = m_clock.now();
-    job.tusEndpoint = ticket.resumableURL;
-    job.tusToken = ticket.uploadToken;
-    job.tusBucket = ticket.bucket;
+    takeTicket(job, ticket);
     co_return true;
 }
 

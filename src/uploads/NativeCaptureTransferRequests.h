@@ -56,6 +56,8 @@ private:
                                                                         AccountGrant grant);
     // A new ticket for the job's resumable upload, kept in the job; false when none came.
     QCoro::Task<bool> renewTicket(NativeCaptureUploadJob &job);
+    // Where the job's audio goes now, and when that was signed.
+    void takeTicket(NativeCaptureUploadJob &job, const TovrinNativeCaptureAPI::DirectUploadTicket &ticket) const;
 
     const CaptureJobFolder &m_jobs;
     Clock &m_clock;
