@@ -54,11 +54,32 @@ void startupDone()
 void returnFreedMemory()
 {
     malloc_trim(0);
-    releaseStartupPages();
+    releaseReadOnlyPages();
 }
 
-QList<std::pair<quintptr, quintptr>> releaseStartupPages()
+namespace {
+
+// A debugger's breakpoints are written into the program's code pages: dropping those would take
+// them out under it.
+bool beingTraced()
 {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("TracerPid:"))
+            return line.mid(10).trimmed() != "0";
+    }
+    return false;
+}
+
+} // namespace
+
+QList<std::pair<quintptr, quintptr>> releaseReadOnlyPages()
+{
+    QList<std::pair<quintptr, quintptr>> released;
+    if (beingTraced())
+        return released;
     // Where the executable is loaded: the first object the loader lists is the program.
     std::optional<ElfW(Addr)> loadedAt;
     dl_iterate_phdr(
@@ -67,7 +88,6 @@ QList<std::pair<quintptr, quintptr>> releaseStartupPages()
             return 1;
         },
         &loadedAt);
-    QList<std::pair<quintptr, quintptr>> released;
     if (!loadedAt)
         return released;
     const ElfW(Addr) bias = *loadedAt;
@@ -84,26 +104,13 @@ QList<std::pair<quintptr, quintptr>> releaseStartupPages()
     if (!exe.seek(qint64(header.e_shoff)) || exe.read(table.data(), table.size()) != table.size())
         return released;
     const auto *sections = reinterpret_cast<const Elf64_Shdr *>(table.constData());
-    const Elf64_Shdr &namesSection = sections[header.e_shstrndx];
-    if (!exe.seek(qint64(namesSection.sh_offset)))
-        return released;
-    const QByteArray names = exe.read(qint64(namesSection.sh_size));
-    if (names.size() != qsizetype(namesSection.sh_size))
-        return released;
 
-    static constexpr const char *startOnly[] = {".rela.dyn", ".rela.plt", ".relr.dyn", ".text.startup_code",
-                                                ".rodata.startup_data"};
     const auto page = ElfW(Addr)(sysconf(_SC_PAGESIZE));
     for (int i = 0; i < header.e_shnum; ++i) {
         const Elf64_Shdr &section = sections[i];
         // Never a page that was written (relocated data, RELRO): dropping it would bring back
-        // the file's bytes.
-        if (!(section.sh_flags & SHF_ALLOC) || (section.sh_flags & SHF_WRITE) || section.sh_name >= names.size())
-            continue;
-        const char *name = names.constData() + section.sh_name;
-        if (std::find_if(std::begin(startOnly), std::end(startOnly),
-                         [name](const char *wanted) { return std::strcmp(name, wanted) == 0; })
-            == std::end(startOnly))
+        // the file's bytes. Only sections of the loaded image, and no empty ones.
+        if (!(section.sh_flags & SHF_ALLOC) || (section.sh_flags & SHF_WRITE) || section.sh_type == SHT_NOBITS)
             continue;
         const ElfW(Addr) first = (bias + section.sh_addr + page - 1) / page * page;
         const ElfW(Addr) end = (bias + section.sh_addr + section.sh_size) / page * page;

@@ -23,11 +23,13 @@ void startupDone();
 // own trimming returns only its top.
 void returnFreedMemory();
 
-// Drops from this process the executable's pages only its start reads: the relocations the
-// loader applied at exec, and the code and read-only data the link gathers for the start
-// (cmake/startup-code.ld). Only whole pages inside read-only sections go; a page read again
-// later comes back from the page cache. Returns the address ranges it released, [begin, end).
-QList<std::pair<quintptr, quintptr>> releaseStartupPages();
+// Drops from this process the executable's read-only pages: the relocations the loader applied
+// at exec, the code and read-only data the start ran and read (and the pages the kernel mapped
+// around them), and the rest of its code and constants. A page read again later comes back from
+// the page cache with a minor fault, so what stays mapped is what the program uses from then on.
+// Only whole pages inside sections that are never written go; nothing while a debugger is
+// attached. Returns the address ranges it released, [begin, end).
+QList<std::pair<quintptr, quintptr>> releaseReadOnlyPages();
 
 // The program that starts Tovrin (what autostart must run): the launcher when it started this
 // process, else this executable.

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <unistd.h>
 
@@ -172,28 +174,71 @@ private slots:
         qunsetenv("GLIBC_TUNABLES");
     }
 
-    // What only the start reads leaves this process; what the loader relocated stays as it was.
-    void releaseStartupPages()
+    // The program's read-only pages leave this process and come back, the same, when read again;
+    // what the loader relocated stays as it was.
+    void releaseReadOnlyPages()
     {
         static const char *const relocated[] = {"first", "second"};
-        const QList<std::pair<quintptr, quintptr>> released = Launch::releaseStartupPages();
-        QVERIFY(!released.isEmpty()); // this test's own relocations at least
-        QFile pagemap(QStringLiteral("/proc/self/pagemap"));
-        QVERIFY(pagemap.open(QIODevice::ReadOnly));
-        const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
-        for (const auto &[begin, end] : released) {
+        const auto page = quintptr(sysconf(_SC_PAGESIZE));
+        const quint64 before = sumOf(constants);
+        const QList<std::pair<quintptr, quintptr>> released = Launch::releaseReadOnlyPages();
+        QVERIFY(!released.isEmpty());
+        for (const auto &[begin, end] : released)
             QVERIFY(begin < end && begin % page == 0 && end % page == 0);
-            QVERIFY(pagemap.seek(qint64(begin / page * 8)));
-            const QByteArray entries = pagemap.read(qint64((end - begin) / page * 8));
-            QCOMPARE(entries.size(), qsizetype((end - begin) / page * 8));
-            for (qsizetype i = 0; i < entries.size(); i += 8) {
-                quint64 entry;
-                std::memcpy(&entry, entries.constData() + i, 8);
-                QVERIFY2(!(entry >> 63), "a released page is still resident");
-            }
-        }
+
+        // The middle of the constants was released and is not resident until read again.
+        const quintptr around = 64 * 1024;
+        const auto first = (quintptr(constants.data()) + around + page - 1) / page * page;
+        const auto last = (quintptr(constants.data()) + sizeof constants - around) / page * page;
+        QVERIFY(first < last);
+        QVERIFY(std::any_of(released.cbegin(), released.cend(),
+                            [&](const auto &range) { return range.first <= first && last <= range.second; }));
+        QVERIFY2(residentPages(first, last) == 0, "a released page is still resident");
+        QCOMPARE(sumOf(constants), before);
+        QCOMPARE(residentPages(first, last), (last - first) / page);
+
         QCOMPARE(QByteArray(relocated[1]), QByteArray("second"));
-        QCOMPARE(Launch::releaseStartupPages(), released);
+        QCOMPARE(Launch::releaseReadOnlyPages(), released);
+    }
+
+private:
+    // Read-only data of this program that nothing else reads, a known pattern. Larger than the
+    // span the kernel maps around a faulting page (64 KiB), so the middle of it is read by nothing
+    // but the test's own sums.
+    static constexpr size_t constantWords = 256 * 1024 / 4;
+    static constexpr std::array<quint32, constantWords> constants = [] {
+        std::array<quint32, constantWords> values{};
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = quint32(i * 2654435761u);
+        return values;
+    }();
+
+    static quint64 sumOf(const std::array<quint32, constantWords> &values)
+    {
+        // Read from memory, not folded from the known values.
+        const volatile quint32 *words = values.data();
+        quint64 sum = 0;
+        for (size_t i = 0; i < values.size(); ++i)
+            sum += words[i];
+        return sum;
+    }
+
+    static quintptr residentPages(quintptr begin, quintptr end)
+    {
+        QFile pagemap(QStringLiteral("/proc/self/pagemap"));
+        if (!pagemap.open(QIODevice::ReadOnly))
+            return quintptr(-1);
+        const auto page = quintptr(sysconf(_SC_PAGESIZE));
+        if (!pagemap.seek(qint64(begin / page * 8)))
+            return quintptr(-1);
+        const QByteArray entries = pagemap.read(qint64((end - begin) / page * 8));
+        quintptr resident = 0;
+        for (qsizetype i = 0; i + 8 <= entries.size(); i += 8) {
+            quint64 entry;
+            std::memcpy(&entry, entries.constData() + i, 8);
+            resident += entry >> 63;
+        }
+        return resident;
     }
 };
 
