@@ -12,6 +12,7 @@
 #include "app/QmlWarmUp.h"
 #include "app/SingleInstance.h"
 #include "design/SceneGraphStart.h"
+#include "design/TovrinColor.h"
 #include "platform/AppId.h"
 #include "platform/AppIdentity.h"
 #include "platform/BundleInfo.h"
@@ -202,6 +203,9 @@ int main(int argc, char *argv[])
     engine.addImportPath(QCoreApplication::applicationDirPath() + QStringLiteral("/" TOVRIN_ONDEMAND_QML_RELATIVE));
     engine.addImportPath(QStringLiteral("qrc:/"));
     QmlWarmUp::dropFileSelector(engine);
+    // The app's tooltip (a QML file compiled and made on this thread) waits for the first screen.
+    TovrinColor::holdAppsToolTip(&engine);
+    FirstFrame::after(&engine, [&engine] { TovrinColor::useTheAppsToolTip(&engine); });
     const QUrl mainUrl(QStringLiteral("qrc:/Tovrin/App/Main.qml"));
     QmlWarmUp::start(engine, {mainUrl, MacRootViewModel::screenAddress(signedInLikely ? MacRootViewModel::Screen::Home
                                                                                       : MacRootViewModel::Screen::SignIn)});

@@ -56,6 +56,11 @@ TovrinColor &TovrinColor::shared()
     return *instance;
 }
 
+namespace {
+// Set on an engine whose tooltip its caller puts in place.
+constexpr char heldToolTip[] = "_tovrin_heldToolTip";
+} // namespace
+
 // The tooltip every `ToolTip.text` of an engine's screens shows in. Qt Quick Controls make that
 // one shared tooltip from the style the first time one is wanted and keep it under this engine
 // property; the style's own is drawn in a light palette that never follows the appearance, so
@@ -74,11 +79,17 @@ void TovrinColor::useTheAppsToolTip(QQmlEngine *engine)
     engine->setProperty(sharedToolTip, QVariant::fromValue(tip));
 }
 
+void TovrinColor::holdAppsToolTip(QQmlEngine *engine)
+{
+    if (engine)
+        engine->setProperty(heldToolTip, true);
+}
+
 TovrinColor *TovrinColor::create(QQmlEngine *engine, QJSEngine *)
 {
     QQmlEngine::setObjectOwnership(&shared(), QQmlEngine::CppOwnership);
     // Once the screen that asked for the palette is made: no tooltip shows before a hover.
-    if (engine)
+    if (engine && !engine->property(heldToolTip).toBool())
         QMetaObject::invokeMethod(engine, [engine] { useTheAppsToolTip(engine); }, Qt::QueuedConnection);
     return &shared();
 }

@@ -153,6 +153,10 @@ public:
     // Puts the app's tooltip (MacToolTip) in place of the style's for the engine's attached
     // tooltips (`ToolTip.text`), which then follow the palette.
     static void useTheAppsToolTip(QQmlEngine *engine);
+    // The palette's first use leaves the engine's tooltip to its caller, who puts it in place
+    // later (the application: once its window shows its first screen, which it then need not
+    // wait for). Call before the engine loads anything.
+    static void holdAppsToolTip(QQmlEngine *engine);
 
     // The value of a member in the light or the dark appearance.
     static QColor resolve(Member member, bool dark);

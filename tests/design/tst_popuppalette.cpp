@@ -6,6 +6,8 @@
 #include "ScreenHarness.h"
 #include "design/TovrinColor.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QtTest>
@@ -154,6 +156,29 @@ private slots:
             TovrinColor::shared().setDark(dark);
             QTRY_COMPARE(root->property("tipFace").value<QColor>(), TovrinColor::resolve(TovrinColor::CardRaised, dark));
             QCOMPARE(root->property("tipWords").value<QColor>(), TovrinColor::resolve(TovrinColor::Text, dark));
+        }
+    }
+
+    // The palette's first use puts the app's tooltip in place on the next turn of the event
+    // loop, unless the engine's owner holds it back (the window, until its first screen shows)
+    // and puts it in place itself.
+    void heldToolTipWaitsForItsOwner()
+    {
+        for (const bool held : {false, true}) {
+            QQmlEngine engine;
+            engine.addImportPath(QStringLiteral("qrc:/"));
+            if (held)
+                TovrinColor::holdAppsToolTip(&engine);
+            QQmlComponent component(&engine);
+            component.setData("import QtQuick\nimport Tovrin.Design\nItem { property color face: TovrinColor.background }", QUrl());
+            const std::unique_ptr<QObject> item(component.create());
+            QVERIFY2(item, qPrintable(component.errorString()));
+            QCoreApplication::processEvents();
+            QCOMPARE(engine.property("_q_QQuickToolTip").isValid(), !held);
+            TovrinColor::useTheAppsToolTip(&engine);
+            const QObject *tip = engine.property("_q_QQuickToolTip").value<QObject *>();
+            QVERIFY(tip);
+            QVERIFY2(QByteArray(tip->metaObject()->className()).startsWith("MacToolTip"), tip->metaObject()->className());
         }
     }
 };
