@@ -133,6 +133,54 @@ RouteTablePath::~RouteTablePath()
         ::close(m_fd);
 }
 
+void DefaultRouteCount::dumpSent(std::uint32_t seq)
+{
+    m_dumpSeq = seq;
+    m_dumping = true;
+    m_wanted = false;
+    m_interrupted = false;
+    m_defaults = 0;
+}
+
+void DefaultRouteCount::eventsLost()
+{
+    m_dumping = false;
+    m_wanted = true;
+}
+
+std::optional<bool> DefaultRouteCount::read(const RouteMessages &batch)
+{
+    std::optional<bool> online;
+    for (const RouteMessage &message : batch.messages) {
+        const bool ours = m_dumping && message.port == m_port && message.seq == m_dumpSeq;
+        if (!ours) {
+            // A change to the table (or the rest of a dump given up): count again.
+            if (message.kind == RouteMessage::Kind::DefaultAdded || message.kind == RouteMessage::Kind::DefaultRemoved)
+                m_wanted = true;
+            continue;
+        }
+        m_interrupted = m_interrupted || message.interrupted;
+        switch (message.kind) {
+        case RouteMessage::Kind::DefaultAdded:
+            ++m_defaults;
+            break;
+        case RouteMessage::Kind::DefaultRemoved:
+            break;
+        case RouteMessage::Kind::Failed:
+            m_dumping = false; // keep what is known; the next route event asks again
+            break;
+        case RouteMessage::Kind::DumpDone:
+            m_dumping = false;
+            if (m_interrupted)
+                m_wanted = true;
+            else
+                online = m_defaults > 0;
+            break;
+        }
+    }
+    return online;
+}
+
 void RouteTablePath::start()
 {
     if (m_fd >= 0)
@@ -150,18 +198,16 @@ void RouteTablePath::start()
         m_fd = -1;
         return;
     }
-    m_port = local.nl_pid;
+    m_count = DefaultRouteCount(local.nl_pid);
     m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &RouteTablePath::readAll);
-    requestDump();
+    sendDumpIfWanted();
 }
 
-void RouteTablePath::requestDump()
+void RouteTablePath::sendDumpIfWanted()
 {
-    if (m_dumping) {
-        m_dumpAgain = true;
+    if (!m_count.wantsDump())
         return;
-    }
     struct
     {
         nlmsghdr header;
@@ -175,13 +221,9 @@ void RouteTablePath::requestDump()
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
     if (::sendto(m_fd, &request, request.header.nlmsg_len, 0, reinterpret_cast<sockaddr *>(&kernel), sizeof(kernel))
-        < 0)
-        return; // the next route event asks again
-    m_dumping = true;
-    m_dumpAgain = false;
-    m_dumpInterrupted = false;
-    m_dumpDefaults = 0;
-    m_dumpSeq = m_seq;
+        >= 0)
+        m_count.dumpSent(m_seq);
+    // Otherwise the next route event asks again.
 }
 
 void RouteTablePath::readAll()
@@ -197,55 +239,23 @@ void RouteTablePath::readAll()
             if (errno == EINTR)
                 continue;
             if (errno == ENOBUFS) {
-                // Events were dropped: what was counted no longer holds.
-                m_dumping = false;
-                requestDump();
+                m_count.eventsLost();
                 continue;
             }
-            return; // EAGAIN: all read
+            break; // EAGAIN: all read
         }
         // Only the kernel speaks for the routing table.
         if (senderLength < sizeof(sender) || sender.nl_family != AF_NETLINK || sender.nl_pid != 0)
             continue;
-        handle(parseRouteMessages(QByteArrayView(buffer.data(), qMin<qsizetype>(n, buffer.size()))));
-    }
-}
-
-void RouteTablePath::handle(const RouteMessages &batch)
-{
-    for (const RouteMessage &message : batch.messages) {
-        const bool ours = m_dumping && message.port == m_port && message.seq == m_dumpSeq;
-        if (!ours) {
-            if (message.kind == RouteMessage::Kind::DefaultAdded || message.kind == RouteMessage::Kind::DefaultRemoved)
-                requestDump();
-            continue;
-        }
-        m_dumpInterrupted = m_dumpInterrupted || message.interrupted;
-        switch (message.kind) {
-        case RouteMessage::Kind::DefaultAdded:
-            ++m_dumpDefaults;
-            break;
-        case RouteMessage::Kind::DefaultRemoved:
-            break;
-        case RouteMessage::Kind::Failed:
-            m_dumping = false;
-            break; // keep what is known; the next route event asks again
-        case RouteMessage::Kind::DumpDone: {
-            m_dumping = false;
-            if (m_dumpInterrupted) {
-                requestDump();
-                break;
-            }
-            const bool online = m_dumpDefaults > 0;
-            const bool changedNow = !m_reported || online != m_online;
-            m_online = online;
+        const std::optional<bool> online =
+            m_count.read(parseRouteMessages(QByteArrayView(buffer.data(), qMin<qsizetype>(n, buffer.size()))));
+        if (online) {
+            const bool news = !m_reported || *online != m_online;
+            m_online = *online;
             m_reported = true;
-            if (m_dumpAgain)
-                requestDump();
-            if (changedNow)
+            if (news)
                 emit changed(m_online);
-            break;
-        }
         }
     }
+    sendDumpIfWanted();
 }

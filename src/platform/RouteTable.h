@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <cstdint>
+#include <optional>
 
 class QSocketNotifier;
 
@@ -32,6 +33,31 @@ struct RouteMessages
 
 RouteMessages parseRouteMessages(QByteArrayView datagram);
 
+// The route watch's count of default routes, fed what the routing socket reads (apart from the
+// socket, so it can be checked on its own). It wants a dump of the table at start, after every
+// default route the kernel adds or removes and after lost events, and answers when a dump that
+// the kernel did not interrupt ends. `port` is the socket's own: dump parts carry it.
+class DefaultRouteCount
+{
+public:
+    explicit DefaultRouteCount(std::uint32_t port = 0) : m_port(port) {}
+    // Whether a dump request should go out now; dumpSent() says it did.
+    bool wantsDump() const { return m_wanted && !m_dumping; }
+    void dumpSent(std::uint32_t seq);
+    // The socket's buffer overflowed: events were dropped, what was counted no longer holds.
+    void eventsLost();
+    // Online or not, when `batch` ended a dump; nothing otherwise.
+    std::optional<bool> read(const RouteMessages &batch);
+
+private:
+    std::uint32_t m_port;
+    std::uint32_t m_dumpSeq = 0;
+    bool m_wanted = true;
+    bool m_dumping = false;
+    bool m_interrupted = false;
+    int m_defaults = 0;
+};
+
 // Reachability from the kernel's routing table: online while a default route exists. It reads the
 // table once at start, then on every default route the kernel adds or removes. Until the first
 // read (or where no routing socket opens) it counts as online.
@@ -46,18 +72,12 @@ public:
 
 private:
     void readAll();
-    void handle(const RouteMessages &batch);
-    void requestDump();
+    void sendDumpIfWanted();
 
     int m_fd = -1;
     QSocketNotifier *m_notifier = nullptr;
-    std::uint32_t m_port = 0;
+    DefaultRouteCount m_count;
     std::uint32_t m_seq = 0;
-    std::uint32_t m_dumpSeq = 0;
-    bool m_dumping = false;
-    bool m_dumpAgain = false;
-    bool m_dumpInterrupted = false;
-    int m_dumpDefaults = 0;
     bool m_online = true;
     bool m_reported = false;
 };

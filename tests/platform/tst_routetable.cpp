@@ -207,6 +207,63 @@ private slots:
         QCOMPARE(describe(parseRouteMessages(QByteArrayView(shifted).sliced(1))), expected);
     }
 
+    // The count the watch keeps from what it reads. Its socket's port is 9; the kernel's own
+    // events come with port 0 (or another process's port, for a change that process asked for).
+    void countFollowsDumpsAndEvents()
+    {
+        using K = RouteMessage::Kind;
+        const auto batch = [](std::initializer_list<RouteMessage> messages) {
+            return RouteMessages{QList<RouteMessage>(messages), false};
+        };
+        DefaultRouteCount count(9);
+        QVERIFY(count.wantsDump()); // the table is read at start
+
+        // A dump in two datagrams, with one default route: answered at its end only.
+        count.dumpSent(1);
+        QVERIFY(!count.wantsDump());
+        QCOMPARE(count.read(batch({{K::DefaultAdded, 1, 9}})), std::nullopt);
+        QCOMPARE(count.read(batch({{K::DumpDone, 1, 9}})), std::optional<bool>(true));
+
+        // The default route goes: read again, now none.
+        QCOMPARE(count.read(batch({{K::DefaultRemoved, 0, 0}})), std::nullopt);
+        QVERIFY(count.wantsDump());
+        count.dumpSent(2);
+        QCOMPARE(count.read(batch({{K::DumpDone, 2, 9}})), std::optional<bool>(false));
+        QVERIFY(!count.wantsDump());
+
+        // A change during a dump: that dump answers, and another follows.
+        count.read(batch({{K::DefaultAdded, 5, 4242}})); // added by another process (its seq, its port)
+        count.dumpSent(3);
+        QVERIFY(!count.wantsDump()); // one dump at a time
+        QCOMPARE(count.read(batch({{K::DefaultAdded, 3, 9}, {K::DefaultRemoved, 0, 0}, {K::DumpDone, 3, 9}})),
+                 std::optional<bool>(true));
+        QVERIFY(count.wantsDump());
+
+        // Parts of another port's or an older dump do not count.
+        count.dumpSent(4);
+        QCOMPARE(count.read(batch({{K::DefaultAdded, 4, 10}, {K::DefaultAdded, 3, 9}, {K::DumpDone, 4, 9}})),
+                 std::optional<bool>(false));
+
+        // An interrupted dump gives no answer and is asked again.
+        count.dumpSent(5);
+        QCOMPARE(count.read(batch({{K::DefaultAdded, 5, 9, true}, {K::DumpDone, 5, 9}})), std::nullopt);
+        QVERIFY(count.wantsDump());
+
+        // A failed dump gives none and, with nothing changed, is not asked again at once.
+        count.dumpSent(6);
+        QCOMPARE(count.read(batch({{K::Failed, 6, 9}})), std::nullopt);
+        QVERIFY(!count.wantsDump());
+
+        // Lost events, even mid-dump: that dump is given up and the table read again.
+        count.dumpSent(7);
+        count.read(batch({{K::DefaultAdded, 7, 9}}));
+        count.eventsLost();
+        QVERIFY(count.wantsDump());
+        count.dumpSent(8);
+        QCOMPARE(count.read(batch({{K::DumpDone, 7, 9}, {K::DefaultAdded, 8, 9}, {K::DumpDone, 8, 9}})),
+                 std::optional<bool>(true));
+    }
+
     // The real routing socket of this computer: the first read reports, and agrees with /proc.
     void realSocketReportsTheTable()
     {
