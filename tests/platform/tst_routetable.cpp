@@ -5,9 +5,13 @@
 #include <QTest>
 
 #include <linux/netlink.h>
+#include <net/if.h>
+#include <sched.h>
+#include <unistd.h>
 #include <linux/rtnetlink.h>
 #include <sys/socket.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -123,6 +127,44 @@ bool procHasDefaultRoute()
         }
     }
     return false;
+}
+
+// Asks the kernel for one change to this network namespace's links or routes; 0 or -errno.
+int ask(unsigned short type, unsigned short flags, const QByteArray &body)
+{
+    const int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+    if (fd < 0)
+        return -errno;
+    const QByteArray request = message(type, body, NLM_F_REQUEST | NLM_F_ACK | flags, 1, 0);
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    int result = -EIO;
+    if (::sendto(fd, request.constData(), request.size(), 0, reinterpret_cast<sockaddr *>(&kernel), sizeof(kernel)) >= 0) {
+        char reply[4096];
+        const ssize_t n = ::recv(fd, reply, sizeof(reply), 0);
+        nlmsghdr head;
+        nlmsgerr error;
+        if (n >= ssize_t(NLMSG_LENGTH(sizeof(nlmsgerr)))) {
+            std::memcpy(&head, reply, sizeof(head));
+            std::memcpy(&error, reply + NLMSG_HDRLEN, sizeof(error));
+            if (head.nlmsg_type == NLMSG_ERROR)
+                result = error.error;
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+// A default IPv4 route through the loopback link (index 1).
+QByteArray loopbackDefault()
+{
+    rtmsg head{};
+    head.rtm_family = AF_INET;
+    head.rtm_table = RT_TABLE_MAIN;
+    head.rtm_protocol = RTPROT_BOOT;
+    head.rtm_scope = RT_SCOPE_LINK;
+    head.rtm_type = RTN_UNICAST;
+    return QByteArray(reinterpret_cast<const char *>(&head), sizeof(head)) + attribute(RTA_OIF, u32(1));
 }
 
 } // namespace
@@ -275,6 +317,36 @@ private slots:
         QCOMPARE(changes.first().first().toBool(), path.isOnline());
         QCOMPARE(path.isOnline(), procHasDefaultRoute());
         path.start(); // a second start opens nothing more
+    }
+
+    // The kernel's own events, in a network namespace of this thread's own (so last: the thread
+    // stays there): no default route, one added, then removed.
+    void realEventsInANamespaceOfItsOwn()
+    {
+        if (::unshare(CLONE_NEWNET) != 0)
+            QSKIP("no network namespace of its own here (needs CAP_SYS_ADMIN)");
+        ifinfomsg up{};
+        up.ifi_family = AF_UNSPEC;
+        up.ifi_index = 1;
+        up.ifi_flags = IFF_UP;
+        up.ifi_change = IFF_UP;
+        QCOMPARE(ask(RTM_NEWLINK, 0, QByteArray(reinterpret_cast<const char *>(&up), sizeof(up))), 0);
+
+        RouteTablePath path;
+        QSignalSpy changes(&path, &NetworkPath::changed);
+        path.start();
+        QTRY_COMPARE(changes.size(), 1);
+        QCOMPARE(changes.at(0).first().toBool(), false);
+
+        QCOMPARE(ask(RTM_NEWROUTE, NLM_F_CREATE | NLM_F_EXCL, loopbackDefault()), 0);
+        QTRY_COMPARE(changes.size(), 2);
+        QCOMPARE(changes.at(1).first().toBool(), true);
+        QVERIFY(path.isOnline());
+
+        QCOMPARE(ask(RTM_DELROUTE, 0, loopbackDefault()), 0);
+        QTRY_COMPARE(changes.size(), 3);
+        QCOMPARE(changes.at(2).first().toBool(), false);
+        QVERIFY(!path.isOnline());
     }
 };
 
