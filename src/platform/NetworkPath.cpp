@@ -1,10 +1,14 @@
 #include "platform/NetworkPath.h"
 
-#include <QNetworkInformation>
+#include "platform/NetworkManagerPath.h"
+#include "platform/RouteTable.h"
+
 #include <QPointer>
 
 namespace {
 
+// NetworkManager on the system bus where it runs, else the kernel's routing table. Both are read
+// directly: Qt's network-information plugins would map GLib and GIO for the process's whole life.
 class SystemNetworkPath : public NetworkPath
 {
 public:
@@ -13,11 +17,7 @@ public:
     {
     }
 
-    bool isOnline() const override
-    {
-        const QNetworkInformation *info = QNetworkInformation::instance();
-        return !info || reachable(info->reachability());
-    }
+    bool isOnline() const override { return !m_watch || m_watch->isOnline(); }
 
     void start() override
     {
@@ -34,24 +34,15 @@ public:
 private:
     void watch()
     {
-        if (!QNetworkInformation::instance())
-            QNetworkInformation::loadDefaultBackend();
-        QNetworkInformation *info = QNetworkInformation::instance();
-        if (!info)
-            return; // no backend here: stay online, as nothing tells otherwise
-        connect(info, &QNetworkInformation::reachabilityChanged, this,
-                [this](QNetworkInformation::Reachability r) { emit changed(reachable(r)); }, Qt::QueuedConnection);
-        emit changed(isOnline());
-    }
-
-    static bool reachable(QNetworkInformation::Reachability r)
-    {
-        // Unknown counts as online: a backend that cannot tell must not stop every save.
-        return r == QNetworkInformation::Reachability::Online || r == QNetworkInformation::Reachability::Site
-               || r == QNetworkInformation::Reachability::Local || r == QNetworkInformation::Reachability::Unknown;
+        if (m_watch)
+            return;
+        m_watch = new NetworkManagerPath(QDBusConnection::systemBus(), [] { return new RouteTablePath; }, this);
+        connect(m_watch, &NetworkPath::changed, this, &NetworkPath::changed);
+        m_watch->start();
     }
 
     Defer m_defer;
+    NetworkPath *m_watch = nullptr;
 };
 
 } // namespace

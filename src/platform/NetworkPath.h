@@ -15,9 +15,9 @@ public:
     // Starts watching; every later change is reported through changed(). May be called once.
     virtual void start() = 0;
 
-    // The system's network information (QNetworkInformation); online when no backend loads.
-    // Loading the backend and its plugins takes a while: with `defer`, start() hands that load to
-    // it (to run later on this thread) and the path counts as online until then.
+    // The system's network path: NetworkManager where it is on the system bus, else the kernel's
+    // routing table; online while neither can tell. With `defer`, start() hands the start of the
+    // watch to it (to run later on this thread) and the path counts as online until then.
     using Defer = std::function<void(std::function<void()> load)>;
     static NetworkPath *createSystem(QObject *parent = nullptr, Defer defer = {});
 

@@ -1,31 +1,31 @@
 #include "platform/NetworkPath.h"
 
-#include <QNetworkInformation>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <functional>
 #include <memory>
 
-// The system path with a deferred start: nothing is loaded until the deferred load runs, the path
+namespace {
+
+// Whether a library whose file name contains `part` is mapped into this process.
+bool mapped(const QByteArray &part)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(part);
+}
+
+} // namespace
+
+// The system path with a deferred start: nothing starts until the deferred load runs, the path
 // counts as online until then, and the load then starts the watch (or does nothing once the path
 // is gone).
 class TestNetworkPath : public QObject
 {
     Q_OBJECT
 private slots:
-    void loadAfterThePathIsGoneDoesNothing()
-    {
-        std::function<void()> pending;
-        auto path = std::unique_ptr<NetworkPath>(
-            NetworkPath::createSystem(nullptr, [&](std::function<void()> load) { pending = std::move(load); }));
-        path->start();
-        path.reset();
-        pending();
-        QVERIFY(!QNetworkInformation::instance()); // runs first: nothing else has loaded one
-    }
-
-    void deferredStartLoadsOnlyWhenAsked()
+    void deferredStartWatchesOnlyWhenAsked()
     {
         std::function<void()> pending;
         int deferrals = 0;
@@ -37,19 +37,24 @@ private slots:
         path->start();
         QCOMPARE(deferrals, 1);
         QVERIFY(pending);
-        QVERIFY(!QNetworkInformation::instance());
         QVERIFY(path->isOnline());
         QCOMPARE(changes.size(), 0);
 
+        // Whichever source this computer has (NetworkManager or the routing table), the watch
+        // reports where it starts.
         pending();
-        // With a backend the watch reports where it starts; where none loads (no network
-        // manager running) the path stays online.
-        const bool watching = QNetworkInformation::instance() != nullptr;
-        QCOMPARE(changes.size(), watching ? 1 : 0);
-        if (watching)
-            QCOMPARE(changes.first().first().toBool(), path->isOnline());
-        else
-            QVERIFY(path->isOnline());
+        QTRY_VERIFY_WITH_TIMEOUT(changes.size() >= 1, 10000);
+        QCOMPARE(changes.last().first().toBool(), path->isOnline());
+        // And it reads them without GLib: Qt's network-information plugins are not loaded.
+        QVERIFY(!mapped("networkinformation"));
+        QVERIFY(!mapped("libgio-2.0"));
+
+        // A path gone before its deferred start: the load must not reach it.
+        auto gone = std::unique_ptr<NetworkPath>(
+            NetworkPath::createSystem(nullptr, [&](std::function<void()> load) { pending = std::move(load); }));
+        gone->start();
+        gone.reset();
+        pending();
     }
 };
 
