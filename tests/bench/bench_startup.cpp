@@ -563,16 +563,17 @@ int profileStarts(const QList<Case> &cases, const QString &scratch, const QStrin
 // touched, in DIR/<signed-out|signed-in>.perf. The program runs from a copy on a tmpfs, whose
 // pages the kernel maps some 64 KiB at a time around a fault, where the page cache of a disk's
 // file can hold folios of up to 2 MiB: each stretch of code first run faults, and names a
-// function that ran.
+// function that ran. The Secret Service helper goes beside the copy, where the program looks
+// for it, so the signed-in start reads its tokens the way it always does.
 int recordFaults(const QList<Case> &cases, const QString &scratch, const QString &dir, int seconds)
 {
-    const QString copy = memoryFolder() + QStringLiteral("/tovrin-app-faults-") + QString::number(QCoreApplication::applicationPid());
-    QFile::remove(copy);
-    if (!QFile::copy(QStringLiteral(TOVRIN_APP_MAIN), copy)) {
-        std::printf("could not copy %s to %s\n", TOVRIN_APP_MAIN, qPrintable(copy));
+    QTemporaryDir folder(memoryFolder() + QStringLiteral("/tovrin-app-faults-XXXXXX"));
+    const QString copy = folder.filePath(QStringLiteral("tovrin-app"));
+    if (!folder.isValid() || !QFile::copy(QStringLiteral(TOVRIN_APP_MAIN), copy)
+        || !QFile::copy(QStringLiteral(TOVRIN_SECRETS), folder.filePath(QFileInfo(QStringLiteral(TOVRIN_SECRETS)).fileName()))) {
+        std::printf("could not copy %s and its helper to %s\n", TOVRIN_APP_MAIN, qPrintable(folder.path()));
         return 1;
     }
-    const auto removeCopy = qScopeGuard([&copy] { QFile::remove(copy); });
     const Recorder perf{
         QStringLiteral("perf"),
         [&copy](const QString &name) {
