@@ -49,7 +49,8 @@ int probeWithoutSecretService()
 int probeBrokenHelper()
 {
     const QString service = qEnvironmentVariable("TOVRIN_SECRET_PROBE_SERVICE");
-    SecretPrefetch::setHelper(qEnvironmentVariable("TOVRIN_SECRET_PROBE_HELPER"), 1000);
+    SecretPrefetch::setHelper(qEnvironmentVariable("TOVRIN_SECRET_PROBE_HELPER"),
+                              qEnvironmentVariableIntValue("TOVRIN_SECRET_PROBE_BOUND_MS"));
     SecretPrefetch::start(service, {"access"});
     if (SecretPrefetch::take(service, "access"))
         return 2;
@@ -372,20 +373,22 @@ private slots:
     {
         QTest::addColumn<QByteArray>("script"); // empty: no such program
         QTest::addColumn<QByteArray>("reason");
-        QTest::newRow("missing") << QByteArray() << QByteArray("could not be started");
-        QTest::newRow("crashes") << QByteArray("kill -SEGV $$") << QByteArray("signal 11");
-        QTest::newRow("hangs") << QByteArray("exec sleep 600") << QByteArray("no answer within 1.0 s");
-        QTest::newRow("not an answer") << QByteArray("printf 'token please'") << QByteArray("not in the expected form");
-        QTest::newRow("cut short") << QByteArray(R"(printf 'TVS1\000\000\000\000\020abc')") << QByteArray("not in the expected form");
-        QTest::newRow("length past any token") << QByteArray(R"(printf 'TVS1\000\377\377\377\377abc')") << QByteArray("not in the expected form");
-        QTest::newRow("no such status") << QByteArray(R"(printf 'TVS1\007\000\000\000\000')") << QByteArray("not in the expected form");
-        QTest::newRow("no answers") << QByteArray("printf 'TVS1'") << QByteArray("after 0 of 1 answers");
-        QTest::newRow("fails after answering") << QByteArray(R"(printf 'TVS1\000\000\000\000\003abc'; exit 3)") << QByteArray("status 3");
+        QTest::addColumn<int>("boundMs"); // 0: the default (30 s)
+        QTest::newRow("missing") << QByteArray() << QByteArray("could not be started") << 0;
+        QTest::newRow("crashes") << QByteArray("kill -SEGV $$") << QByteArray("signal 11") << 0;
+        QTest::newRow("hangs") << QByteArray("exec sleep 600") << QByteArray("no answer within 1.0 s") << 1000;
+        QTest::newRow("not an answer") << QByteArray("printf 'token please'") << QByteArray("not in the expected form") << 0;
+        QTest::newRow("cut short") << QByteArray(R"(printf 'TVS1\000\000\000\000\020abc')") << QByteArray("not in the expected form") << 0;
+        QTest::newRow("length past any token") << QByteArray(R"(printf 'TVS1\000\377\377\377\377abc')") << QByteArray("not in the expected form") << 0;
+        QTest::newRow("no such status") << QByteArray(R"(printf 'TVS1\007\000\000\000\000')") << QByteArray("not in the expected form") << 0;
+        QTest::newRow("no answers") << QByteArray("printf 'TVS1'") << QByteArray("after 0 of 1 answers") << 0;
+        QTest::newRow("fails after answering") << QByteArray(R"(printf 'TVS1\000\000\000\000\003abc'; exit 3)") << QByteArray("status 3") << 0;
     }
     void brokenHelperFallsBackToTheStore()
     {
         QFETCH(QByteArray, script);
         QFETCH(QByteArray, reason);
+        QFETCH(int, boundMs);
         SKIP_WITHOUT_SECRET_SERVICE();
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -405,6 +408,7 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TOVRIN_SECRET_PROBE", "broken-helper");
         env.insert("TOVRIN_SECRET_PROBE_HELPER", helper);
+        env.insert("TOVRIN_SECRET_PROBE_BOUND_MS", QString::number(boundMs));
         env.insert("TOVRIN_SECRET_PROBE_SERVICE", service);
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {});
