@@ -17,6 +17,7 @@
 #include <pthread.h>
 #include <spawn.h>
 #include <string>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -98,6 +99,22 @@ bool waitFor(int fd, short events, std::chrono::steady_clock::time_point deadlin
             continue;
         return ready > 0;
     }
+}
+
+// Whether the process ends before the deadline (it may have closed its output and still run).
+// Without pidfds (kernels before 5.3) the caller's waitpid() waits as it would.
+bool endsBefore(pid_t pid, std::chrono::steady_clock::time_point deadline)
+{
+#ifdef SYS_pidfd_open
+    const int pidfd = int(syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd >= 0) {
+        const Fd process(pidfd);
+        return waitFor(pidfd, POLLIN, deadline);
+    }
+#endif
+    Q_UNUSED(pid);
+    Q_UNUSED(deadline);
+    return true;
 }
 
 void wipe(QByteArray &data)
@@ -255,6 +272,8 @@ std::optional<std::vector<Answer>> exchange(const SecretWire::Buffer &request, S
         malformed = !kept || !takeAnswers(incoming, magicSeen, answers, expected, op);
     }
     answerRead.reset();
+    if (!timedOut && !malformed && !endsBefore(pid, deadline))
+        timedOut = true;
     if (timedOut || malformed)
         kill(pid, SIGKILL);
     int status = 0;

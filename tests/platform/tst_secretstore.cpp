@@ -377,6 +377,7 @@ private slots:
         QTest::newRow("missing") << QByteArray() << QByteArray("could not be started") << 0;
         QTest::newRow("crashes") << QByteArray("kill -SEGV $$") << QByteArray("signal 11") << 0;
         QTest::newRow("hangs") << QByteArray("exec sleep 600") << QByteArray("no answer within 1.0 s") << 1000;
+        QTest::newRow("hangs after closing its output") << QByteArray("exec >&-; exec sleep 600") << QByteArray("no answer within 1.0 s") << 1000;
         QTest::newRow("not an answer") << QByteArray("printf 'token please'") << QByteArray("not in the expected form") << 0;
         QTest::newRow("cut short") << QByteArray(R"(printf 'TVS1\000\000\000\000\020abc')") << QByteArray("not in the expected form") << 0;
         QTest::newRow("length past any token") << QByteArray(R"(printf 'TVS1\000\377\377\377\377abc')") << QByteArray("not in the expected form") << 0;
