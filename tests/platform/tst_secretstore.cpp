@@ -442,8 +442,7 @@ private slots:
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    // The helper as built, beside the application rather than this test.
-    SecretPrefetch::setHelper(QStringLiteral(TOVRIN_SECRET_HELPER));
+    // The helper is found beside this program (tests/CMakeLists.txt), as beside tovrin-app.
     const QByteArray probe = qgetenv("TOVRIN_SECRET_PROBE");
     if (probe == "broken-helper")
         return probeBrokenHelper();
