@@ -60,7 +60,7 @@ if(DPKG_BUILDFLAGS)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all ${DPKG_BUILDFLAGS} --get LDFLAGS
     OUTPUT_VARIABLE hardening_ldflags OUTPUT_STRIP_TRAILING_WHITESPACE)
   separate_arguments(hardening_ldflags UNIX_COMMAND "${hardening_ldflags}")
-  foreach(shipped tovrin_launcher tovrin tovrin_clicksound tovrin_webview)
+  foreach(shipped tovrin_launcher tovrin tovrin_secrets tovrin_clicksound tovrin_webview)
     target_link_options(${shipped} PRIVATE ${hardening_ldflags})
   endforeach()
 endif()
@@ -85,9 +85,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://tovrin.app/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# Loaded with dlopen when first needed (src/platform/ondemand, the secret read ahead, the
-# keychain library), so the computed dependencies cannot see them; the QML modules the screens
-# import are loaded by the engine at run time as well.
+# Loaded with dlopen when first needed (src/platform/ondemand, the keychain library's libsecret),
+# so the computed dependencies cannot see them; the QML modules the screens import are loaded by
+# the engine at run time as well. libsecret is also linked by libexec/tovrin-secrets, the helper
+# that reads and writes the Secret Service for the application (src/secrethelper).
 # The FFmpeg libraries by the major versions the build was made against, as FFmpegOnDemand opens them.
 set(ffmpeg_packages)
 foreach(lib avcodec avformat swresample avutil)

@@ -1,103 +1,360 @@
-// glib's headers use "signals" as a name, which Qt defines as a keyword.
-#pragma push_macro("signals")
-#undef signals
-#include <libsecret/secret.h>
-#pragma pop_macro("signals")
-
 #include "SecretPrefetch.h"
+#include "SecretWire.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QPair>
+#include <QtGlobal>
+#include <chrono>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <condition_variable>
-#include <dlfcn.h>
-#include <memory>
+#include <csignal>
+#include <fcntl.h>
 #include <mutex>
+#include <poll.h>
+#include <pthread.h>
+#include <spawn.h>
 #include <string>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-// libsecret is loaded when first needed (as the keychain library does), not linked: a signed-out
-// start never loads it.
-struct LibSecret
+// The helper that speaks to the Secret Service: libsecret, GIO and libgcrypt load in its process,
+// which ends when it has answered, not in this one for the rest of the window's life.
+constexpr char helperName[] = "tovrin-secrets";
+// Longer than the Secret Service's own D-Bus timeout (25 s) for an unlock prompt's answer.
+constexpr int defaultBoundMs = 30000;
+
+struct HelperSetting
 {
-    decltype(&secret_password_lookup_sync) lookup = nullptr;
-    decltype(&secret_password_free) freePassword = nullptr;
-    decltype(&secret_error_get_quark) errorQuark = nullptr;
-    decltype(&g_error_free) freeError = nullptr;
-    decltype(&secret_service_disconnect) disconnect = nullptr;
-    decltype(&secret_password_store_sync) store = nullptr;
-
-    bool loaded() const { return lookup && freePassword && errorQuark && freeError && disconnect && store; }
-
-    static const LibSecret &get()
-    {
-        static const LibSecret library = [] {
-            LibSecret l;
-            void *handle = dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
-            if (!handle)
-                return l;
-            l.lookup = reinterpret_cast<decltype(l.lookup)>(dlsym(handle, "secret_password_lookup_sync"));
-            l.freePassword = reinterpret_cast<decltype(l.freePassword)>(dlsym(handle, "secret_password_free"));
-            l.errorQuark = reinterpret_cast<decltype(l.errorQuark)>(dlsym(handle, "secret_error_get_quark"));
-            l.freeError = reinterpret_cast<decltype(l.freeError)>(dlsym(handle, "g_error_free"));
-            l.disconnect = reinterpret_cast<decltype(l.disconnect)>(dlsym(handle, "secret_service_disconnect"));
-            l.store = reinterpret_cast<decltype(l.store)>(dlsym(handle, "secret_password_store_sync"));
-            return l;
-        }();
-        return library;
-    }
+    std::mutex mutex;
+    std::string program; // empty: beside this executable
+    int boundMs = defaultBoundMs;
 };
 
-// The keychain library's schema: items keyed by "user" (the account) and "server" (the service),
-// with "type" telling plain text from base64.
-const SecretSchema *keychainSchema()
+HelperSetting &helperSetting()
 {
-    static const SecretSchema schema = {"org.qt.keychain",
-                                        SECRET_SCHEMA_DONT_MATCH_NAME,
-                                        {{"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                         {"server", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                         {"type", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                         {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-                                        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-    return &schema;
+    static HelperSetting *s = new HelperSetting; // read by the worker, which may outlive main
+    return *s;
 }
 
-// One lookup of the item stored with the given type.
-SecretLookup lookupTyped(const LibSecret &lib, const std::string &service, const std::string &account, const char *type)
+// Beside this executable, where the application's programs are (bin/ in the build folder,
+// libexec/ installed).
+std::string besideThisProgram()
 {
-    GError *error = nullptr;
-    gchar *password = lib.lookup(keychainSchema(), nullptr, &error, "user", account.c_str(), "server",
-                                 service.c_str(), "type", type, nullptr);
-    if (error) {
-        const bool absent = error->domain == lib.errorQuark() && error->code == SECRET_ERROR_NO_SUCH_OBJECT;
-        lib.freeError(error);
-        if (password)
-            lib.freePassword(password);
-        return absent ? SecretLookup::notFound() : SecretLookup::failed();
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return {};
+    std::string path(self, size_t(length));
+    path.resize(path.rfind('/') + 1);
+    return path + helperName;
+}
+
+struct Answer
+{
+    SecretWire::Status status;
+    QByteArray data;
+};
+
+class Fd
+{
+public:
+    Fd() = default;
+    explicit Fd(int fd) : m_fd(fd) {}
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    ~Fd() { reset(); }
+    int get() const { return m_fd; }
+    void reset()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = -1;
     }
-    if (!password)
-        return SecretLookup::notFound();
-    QByteArray data(password);
-    lib.freePassword(password);
-    return SecretLookup::found(std::move(data));
+
+private:
+    int m_fd = -1;
+};
+
+int remainingMs(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return int(std::max<std::chrono::milliseconds::rep>(0, left.count()));
 }
 
-// The keychain library writes binary data as base64 and reads plain text first, then base64.
-SecretLookup lookupItem(const std::string &service, const std::string &account)
+// Waits for the fd to be ready for `events` before the deadline.
+bool waitFor(int fd, short events, std::chrono::steady_clock::time_point deadline)
 {
-    const LibSecret &lib = LibSecret::get();
-    if (!lib.loaded())
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int ready = poll(&p, 1, remainingMs(deadline));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        return ready > 0;
+    }
+}
+
+// Whether the process ends before the deadline (it may have closed its output and still run).
+// Without pidfds (kernels before 5.3) the caller's waitpid() waits as it would.
+bool endsBefore(pid_t pid, std::chrono::steady_clock::time_point deadline)
+{
+#ifdef SYS_pidfd_open
+    const int pidfd = int(syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd >= 0) {
+        const Fd process(pidfd);
+        return waitFor(pidfd, POLLIN, deadline);
+    }
+#endif
+    Q_UNUSED(pid);
+    Q_UNUSED(deadline);
+    return true;
+}
+
+void wipe(QByteArray &data)
+{
+    data.fill('\0');
+    data.clear();
+}
+
+void wipe(std::vector<Answer> &answers)
+{
+    for (Answer &answer : answers)
+        wipe(answer.data);
+    answers.clear();
+}
+
+// Moves the answers that are whole at the front of `incoming` to `answers`. False when the
+// bytes are not answers of ours.
+bool takeAnswers(SecretWire::Buffer &incoming, bool &magicSeen, std::vector<Answer> &answers, size_t expected,
+                 SecretWire::Op op)
+{
+    using Result = SecretWire::Reader::Result;
+    for (;;) {
+        SecretWire::Reader reader(incoming.view());
+        if (!magicSeen) {
+            const Result r = reader.magicWord();
+            if (r != Result::Ok)
+                return r == Result::NeedMore;
+            magicSeen = true;
+            incoming.consume(reader.position());
+            continue;
+        }
+        if (incoming.size() == 0)
+            return true;
+        uint8_t status = 0;
+        std::string_view data;
+        Result r = reader.byte(status);
+        if (r == Result::Ok)
+            r = reader.field(data);
+        if (r != Result::Ok)
+            return r == Result::NeedMore;
+        const auto s = SecretWire::Status(status);
+        const bool fits = op == SecretWire::Op::Lookup
+                              ? s == SecretWire::Status::Found || s == SecretWire::Status::NotFound || s == SecretWire::Status::Failed
+                              : s == SecretWire::Status::Stored || s == SecretWire::Status::Failed;
+        if (answers.size() == expected || !SecretWire::validStatus(status) || !fits
+            || (s != SecretWire::Status::Found && !data.empty()))
+            return false;
+        answers.push_back(Answer{s, QByteArray(data.data(), qsizetype(data.size()))});
+        incoming.consume(reader.position());
+    }
+}
+
+// Runs the helper once: hands it the request and reads its answers, one an item, in order. Only
+// a helper that answered every item in well-formed frames and then exited normally counts;
+// otherwise nullopt, with the reason in `why` (never a secret). Runs on a thread of its own that
+// blocks SIGPIPE (runExchange()).
+std::optional<std::vector<Answer>> exchange(const SecretWire::Buffer &request, SecretWire::Op op, size_t expected,
+                                            std::string &program, std::string &why)
+{
+    int boundMs = defaultBoundMs;
+    {
+        HelperSetting &setting = helperSetting();
+        std::lock_guard lock(setting.mutex);
+        program = setting.program.empty() ? besideThisProgram() : setting.program;
+        boundMs = setting.boundMs;
+    }
+    if (program.empty()) {
+        why = "this program's own place is unknown";
+        return std::nullopt;
+    }
+    int toHelper[2];
+    int fromHelper[2];
+    if (pipe2(toHelper, O_CLOEXEC) != 0) {
+        why = std::string("no pipe: ") + std::strerror(errno);
+        return std::nullopt;
+    }
+    Fd requestRead(toHelper[0]), requestWrite(toHelper[1]);
+    if (pipe2(fromHelper, O_CLOEXEC) != 0) {
+        why = std::string("no pipe: ") + std::strerror(errno);
+        return std::nullopt;
+    }
+    Fd answerRead(fromHelper[0]), answerWrite(fromHelper[1]);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, requestRead.get(), STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, answerWrite.get(), STDOUT_FILENO);
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 34)
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+#endif
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    char *argv[] = {program.data(), const_cast<char *>(SecretWire::protocolArgument), nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0) {
+        why = std::string("could not be started: ") + std::strerror(spawned);
+        return std::nullopt;
+    }
+    requestRead.reset();
+    answerWrite.reset();
+    fcntl(requestWrite.get(), F_SETFL, fcntl(requestWrite.get(), F_GETFL) | O_NONBLOCK);
+    fcntl(answerRead.get(), F_SETFL, fcntl(answerRead.get(), F_GETFL) | O_NONBLOCK);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    bool timedOut = false;
+    bool malformed = false;
+    bool hungUp = false;
+    size_t written = 0;
+    while (written < request.size()) {
+        if (!waitFor(requestWrite.get(), POLLOUT, deadline)) {
+            timedOut = true;
+            break;
+        }
+        const ssize_t n = write(requestWrite.get(), request.data() + written, request.size() - written);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n < 0) {
+            hungUp = true; // it ended without reading: its answers, if any, tell
+            break;
+        }
+        written += size_t(n);
+    }
+    requestWrite.reset();
+
+    SecretWire::Buffer incoming;
+    bool magicSeen = false;
+    std::vector<Answer> answers;
+    bool ended = false;
+    while (!timedOut && !malformed && !ended) {
+        if (!waitFor(answerRead.get(), POLLIN, deadline)) {
+            timedOut = true;
+            break;
+        }
+        char chunk[4096];
+        const ssize_t n = read(answerRead.get(), chunk, sizeof chunk);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0) {
+            ended = true;
+            break;
+        }
+        const bool kept = incoming.size() + size_t(n) <= SecretWire::maxField + 64 && incoming.append(chunk, size_t(n));
+        explicit_bzero(chunk, size_t(n));
+        malformed = !kept || !takeAnswers(incoming, magicSeen, answers, expected, op);
+    }
+    answerRead.reset();
+    if (!timedOut && !malformed && !endsBefore(pid, deadline))
+        timedOut = true;
+    if (timedOut || malformed)
+        kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    char reason[160] = "";
+    if (timedOut)
+        std::snprintf(reason, sizeof reason, "no answer within %.1f s", boundMs / 1000.0);
+    else if (malformed || incoming.size() > 0)
+        std::snprintf(reason, sizeof reason, "its answer is not in the expected form");
+    else if (WIFSIGNALED(status))
+        std::snprintf(reason, sizeof reason, "it ended by signal %d (%s)", WTERMSIG(status), strsignal(WTERMSIG(status)));
+    else if (WEXITSTATUS(status) != 0 || answers.size() < expected)
+        std::snprintf(reason, sizeof reason, "it ended with status %d after %zu of %zu answers%s", WEXITSTATUS(status),
+                      answers.size(), expected, hungUp ? ", without reading the request" : "");
+    if (reason[0]) {
+        why = reason;
+        wipe(answers);
+        return std::nullopt;
+    }
+    return answers;
+}
+
+// Each exchange runs on a thread of its own with SIGPIPE blocked: a helper that ends before it
+// has read the request fails the write instead of ending this process. A SIGPIPE left pending
+// goes with the thread.
+std::optional<std::vector<Answer>> runExchange(const SecretWire::Buffer &request, SecretWire::Op op, size_t expected)
+{
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    std::string program;
+    std::string why;
+    std::optional<std::vector<Answer>> answers = exchange(request, op, expected, program, why);
+    if (!answers)
+        qWarning("The Secret Service helper %s gave no answer: %s. The secret store reads the items itself.",
+                 program.empty() ? helperName : program.c_str(), why.c_str());
+    return answers;
+}
+
+bool appendName(SecretWire::Buffer &request, const QString &name)
+{
+    const QByteArray utf8 = name.toUtf8();
+    return request.appendField({utf8.constData(), size_t(utf8.size())});
+}
+
+SecretLookup toLookup(Answer &&answer)
+{
+    switch (answer.status) {
+    case SecretWire::Status::Found:
+        return SecretLookup::found(std::move(answer.data));
+    case SecretWire::Status::NotFound:
+        return SecretLookup::notFound();
+    default:
         return SecretLookup::failed();
-    SecretLookup plain = lookupTyped(lib, service, account, "plaintext");
-    if (plain.status != SecretLookup::Status::NotFound)
-        return plain;
-    SecretLookup encoded = lookupTyped(lib, service, account, "base64");
-    if (encoded.isFound())
-        encoded.data = QByteArray::fromBase64(encoded.data);
-    return encoded;
+    }
+}
+
+void wipe(SecretLookup &lookup)
+{
+    wipe(lookup.data);
+}
+
+// The helper's lookups of the items, in their order; nullopt when it gave no answer.
+std::optional<QList<SecretLookup>> lookUp(const QList<QPair<QString, QString>> &items)
+{
+    SecretWire::Buffer request;
+    bool built = request.append(SecretWire::magic, sizeof SecretWire::magic)
+                 && request.appendByte(uint8_t(SecretWire::Op::Lookup)) && request.appendU32(uint32_t(items.size()));
+    for (const auto &[service, account] : items)
+        built = built && appendName(request, service) && appendName(request, account);
+    if (!built || items.size() > qsizetype(SecretWire::maxItems))
+        return std::nullopt;
+    std::optional<std::vector<Answer>> answers = runExchange(request, SecretWire::Op::Lookup, size_t(items.size()));
+    if (!answers)
+        return std::nullopt;
+    QList<SecretLookup> lookups;
+    for (Answer &answer : *answers)
+        lookups.append(toLookup(std::move(answer)));
+    return lookups;
 }
 
 struct State
@@ -113,12 +370,6 @@ State &state()
 {
     static State *s = new State; // outlives static destruction: the worker may still run at exit
     return *s;
-}
-
-void wipe(SecretLookup &lookup)
-{
-    lookup.data.fill('\0');
-    lookup.data.clear();
 }
 
 } // namespace
@@ -143,12 +394,20 @@ bool secretServiceIsTheBackend()
     return qEnvironmentVariableIsEmpty("KDE_FULL_SESSION");
 }
 
+void setHelper(const QString &program, int boundMs)
+{
+    HelperSetting &setting = helperSetting();
+    std::lock_guard lock(setting.mutex);
+    setting.program = program.toStdString();
+    setting.boundMs = boundMs > 0 ? boundMs : defaultBoundMs;
+}
+
 void start(const QString &service, const QStringList &accounts)
 {
     if (accounts.isEmpty() || !secretServiceIsTheBackend())
         return;
     State &s = state();
-    std::vector<std::pair<std::string, std::string>> items;
+    QList<QPair<QString, QString>> items;
     {
         std::lock_guard lock(s.mutex);
         if (s.started)
@@ -157,25 +416,20 @@ void start(const QString &service, const QStringList &accounts)
         s.running = true;
         for (const QString &account : accounts) {
             s.answers.insert({service, account}, std::nullopt);
-            items.emplace_back(account.toStdString(), service.toStdString());
+            items.append({service, account});
         }
     }
     std::thread([items = std::move(items)] {
         State &s = state();
-        for (const auto &[account, service] : items) {
-            SecretLookup answer = lookupItem(service, account);
-            std::lock_guard lock(s.mutex);
-            const auto key = qMakePair(QString::fromStdString(service), QString::fromStdString(account));
-            if (auto it = s.answers.find(key); it != s.answers.end())
+        std::optional<QList<SecretLookup>> answers = lookUp(items);
+        std::lock_guard lock(s.mutex);
+        for (qsizetype i = 0; answers && i < answers->size(); ++i) {
+            SecretLookup &answer = (*answers)[i];
+            if (auto it = s.answers.find(items[i]); it != s.answers.end())
                 *it = std::move(answer);
             else
                 wipe(answer); // forgotten meanwhile
         }
-        // The shared Secret Service proxy was made in this thread's private loop: let the main
-        // thread's jobs make their own.
-        if (const LibSecret &lib = LibSecret::get(); lib.loaded())
-            lib.disconnect();
-        std::lock_guard lock(s.mutex);
         s.running = false;
         s.landed.notify_all();
     }).detach();
@@ -224,27 +478,28 @@ void settle()
 
 SecretLookup readDirect(const QString &service, const QString &account)
 {
-    return lookupItem(service.toStdString(), account.toStdString());
+    std::optional<QList<SecretLookup>> answers;
+    std::thread([&] { answers = lookUp({{service, account}}); }).join();
+    return answers ? std::move(answers->first()) : SecretLookup::failed();
 }
 
 std::optional<bool> writeDirect(const QString &service, const QString &account, const QByteArray &data,
                                 const QString &label)
 {
-    const LibSecret &lib = LibSecret::get();
-    if (!lib.loaded())
+    SecretWire::Buffer request;
+    const QByteArray labelUtf8 = label.toUtf8();
+    const bool built = request.append(SecretWire::magic, sizeof SecretWire::magic)
+                       && request.appendByte(uint8_t(SecretWire::Op::Store)) && request.appendU32(1)
+                       && appendName(request, service) && appendName(request, account)
+                       && request.appendField({labelUtf8.constData(), size_t(labelUtf8.size())})
+                       && request.appendField({data.constData(), size_t(data.size())});
+    if (!built)
         return std::nullopt;
-    QByteArray encoded = data.toBase64();
-    GError *error = nullptr;
-    const gboolean stored = lib.store(keychainSchema(), SECRET_COLLECTION_DEFAULT, label.toUtf8().constData(),
-                                      encoded.constData(), nullptr, &error, "user", account.toUtf8().constData(),
-                                      "server", service.toUtf8().constData(), "type", "base64", nullptr);
-    encoded.fill('\0');
-    if (error)
-        lib.freeError(error);
-    // The shared Secret Service proxy was made in this call's private loop: the keychain
-    // library's jobs make their own.
-    lib.disconnect();
-    return stored && !error;
+    std::optional<std::vector<Answer>> answers;
+    std::thread([&] { answers = runExchange(request, SecretWire::Op::Store, 1); }).join();
+    if (!answers)
+        return std::nullopt;
+    return answers->front().status == SecretWire::Status::Stored;
 }
 
 } // namespace SecretPrefetch

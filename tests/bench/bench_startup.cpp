@@ -317,7 +317,7 @@ Run runOnce(const Case &c, const QString &scratch, bool warmUp)
 // The libraries tovrin loads on first use, never at start: FFmpeg, the sound server's client,
 // libheif (HEIC photos), Qt Multimedia (the click's module) and the web engine (the web view
 // plugin). A direct call into one of them, without its stand-in, brings it and everything it
-// needs back into the start.
+// needs back into the start. libsecret is never tovrin's: its helper program links it.
 QStringList librariesLoadedAtStart(const QString &program)
 {
     QProcess loader;
@@ -330,7 +330,7 @@ QStringList librariesLoadedAtStart(const QString &program)
         return {QStringLiteral("(the loader did not answer)")};
     QStringList onFirstUse;
     static const QRegularExpression lateOnes(
-        QStringLiteral("^(libav(codec|format|util|device|filter)|libsw(resample|scale)|libpulse|libheif|libQt6(Multimedia|WebEngine))"));
+        QStringLiteral("^(libav(codec|format|util|device|filter)|libsw(resample|scale)|libpulse|libheif|libsecret|libQt6(Multimedia|WebEngine))"));
     for (const QByteArray &line : loader.readAllStandardOutput().split('\n')) {
         const QString name = QString::fromUtf8(line.trimmed().split(' ').value(0));
         if (lateOnes.match(name).hasMatch())
@@ -339,14 +339,15 @@ QStringList librariesLoadedAtStart(const QString &program)
     return onFirstUse;
 }
 
-// FFmpeg's codec and container libraries a process has loaded: an idle window, which has
-// encoded and read no audio, holds none of them (some 18 MiB resident with what they pull in).
-QStringList codecLibrariesMapped(qint64 pid)
+// The libraries an idle window has no use for that a process has mapped: FFmpeg's codec and
+// container libraries (it has encoded and read no audio; some 18 MiB resident with what they
+// pull in), and libsecret, which reads the tokens in the helper's process, not the window's.
+QStringList idleLibrariesMapped(qint64 pid)
 {
     QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
     if (!maps.open(QIODevice::ReadOnly))
         return {};
-    static const QRegularExpression codecs(QStringLiteral("/(libav(codec|format)\\.so[.0-9]*)$"));
+    static const QRegularExpression codecs(QStringLiteral("/((libav(codec|format)|libsecret-1)\\.so[.0-9]*)$"));
     QStringList found;
     for (const QByteArray &line : maps.readAll().split('\n')) {
         if (const QRegularExpressionMatch m = codecs.match(QString::fromUtf8(line.trimmed())); m.hasMatch())
@@ -449,8 +450,8 @@ int idleResidentSets(QList<Case> &cases, const QString &scratch, int seconds, QL
                     base > 0 ? qPrintable(QStringLiteral("%1x").arg(mib / base, 0, 'f', 2)) : "     ",
                     procField(pid, "status", "RssAnon") / 1024.0,
                     procField(pid, "smaps_rollup", "AnonHugePages") / 1024.0);
-        if (const QStringList held = codecLibrariesMapped(pid); !held.isEmpty()) {
-            std::printf("    holds the codec libraries while idle: %s\n", qPrintable(held.join(u", ")));
+        if (const QStringList held = idleLibrariesMapped(pid); !held.isEmpty()) {
+            std::printf("    holds libraries it does not use while idle: %s\n", qPrintable(held.join(u", ")));
             ++failures;
         }
     }
@@ -562,16 +563,17 @@ int profileStarts(const QList<Case> &cases, const QString &scratch, const QStrin
 // touched, in DIR/<signed-out|signed-in>.perf. The program runs from a copy on a tmpfs, whose
 // pages the kernel maps some 64 KiB at a time around a fault, where the page cache of a disk's
 // file can hold folios of up to 2 MiB: each stretch of code first run faults, and names a
-// function that ran.
+// function that ran. The Secret Service helper goes beside the copy, where the program looks
+// for it, so the signed-in start reads its tokens the way it always does.
 int recordFaults(const QList<Case> &cases, const QString &scratch, const QString &dir, int seconds)
 {
-    const QString copy = memoryFolder() + QStringLiteral("/tovrin-app-faults-") + QString::number(QCoreApplication::applicationPid());
-    QFile::remove(copy);
-    if (!QFile::copy(QStringLiteral(TOVRIN_APP_MAIN), copy)) {
-        std::printf("could not copy %s to %s\n", TOVRIN_APP_MAIN, qPrintable(copy));
+    QTemporaryDir folder(memoryFolder() + QStringLiteral("/tovrin-app-faults-XXXXXX"));
+    const QString copy = folder.filePath(QStringLiteral("tovrin-app"));
+    if (!folder.isValid() || !QFile::copy(QStringLiteral(TOVRIN_APP_MAIN), copy)
+        || !QFile::copy(QStringLiteral(TOVRIN_SECRETS), folder.filePath(QFileInfo(QStringLiteral(TOVRIN_SECRETS)).fileName()))) {
+        std::printf("could not copy %s and its helper to %s\n", TOVRIN_APP_MAIN, qPrintable(folder.path()));
         return 1;
     }
-    const auto removeCopy = qScopeGuard([&copy] { QFile::remove(copy); });
     const Recorder perf{
         QStringLiteral("perf"),
         [&copy](const QString &name) {

@@ -22,6 +22,7 @@ fi
 expected=(
   bin/tovrin
   libexec/tovrin-app
+  libexec/tovrin-secrets
   "share/$id/bundle.ini"
   "share/applications/$id.desktop"
   "share/metainfo/$id.metainfo.xml"
@@ -43,7 +44,7 @@ for path in "${expected[@]}"; do
 done
 # The stand-in server is not part of what a user installs.
 [ ! -e "$prefix/libexec/tovrin-localbackend" ] || fail "the stand-in server is installed with the application"
-for program in bin/tovrin libexec/tovrin-app; do
+for program in bin/tovrin libexec/tovrin-app libexec/tovrin-secrets; do
   [ -x "$prefix/$program" ] || fail "$program is not executable"
 done
 # Each PNG is the size its folder names.

@@ -9,7 +9,9 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 #include <cstdio>
@@ -39,6 +41,57 @@ int probeWithoutSecretService()
     const SecretLookup lookup = store.read("tovrin.test.absent", "session");
     const bool wrote = store.write("tovrin.test.absent", "session", "x");
     std::printf("%d %d\n", int(lookup.status), wrote ? 1 : 0);
+    return 0;
+}
+
+// Run as a child whose helper (TOVRIN_SECRET_PROBE_HELPER) is broken: the read ahead and the
+// direct calls give no answer, and the store reads and writes the items itself.
+int probeBrokenHelper()
+{
+    const QString service = qEnvironmentVariable("TOVRIN_SECRET_PROBE_SERVICE");
+    SecretPrefetch::setHelper(qEnvironmentVariable("TOVRIN_SECRET_PROBE_HELPER"),
+                              qEnvironmentVariableIntValue("TOVRIN_SECRET_PROBE_BOUND_MS"));
+    SecretPrefetch::start(service, {"access"});
+    if (SecretPrefetch::take(service, "access"))
+        return 2;
+    if (SecretPrefetch::readDirect(service, "access").status != SecretLookup::Status::Failed)
+        return 3;
+    if (SecretPrefetch::writeDirect(service, "direct", "x", "Tovrin access token (ada@example.com)"))
+        return 4;
+    KeychainSecretStore store;
+    const SecretLookup lookup = store.read(service, "access");
+    const bool wrote = store.write(service, "labelled", "labelled-token", "Tovrin access token (ada@example.com)");
+    std::printf("%d %s %d %s\n", int(lookup.status), lookup.data.constData(), wrote ? 1 : 0,
+                store.read(service, "labelled").data.constData());
+    return 0;
+}
+
+// Run as a child: reads ahead, reads and writes through the real helper only, then prints the
+// Secret Service libraries this process has mapped ("none" when it has none).
+int probeMappedLibraries()
+{
+    const QString service = qEnvironmentVariable("TOVRIN_SECRET_PROBE_SERVICE");
+    SecretPrefetch::start(service, {"access", "absent"});
+    const std::optional<SecretLookup> taken = SecretPrefetch::take(service, "access");
+    if (!taken || taken->data != "mapped-token")
+        return 2;
+    if (SecretPrefetch::take(service, "absent"))
+        return 3;
+    if (SecretPrefetch::writeDirect(service, "labelled", "written", "Tovrin refresh token (ada@example.com)") != true)
+        return 4;
+    if (SecretPrefetch::readDirect(service, "labelled").data != "written")
+        return 5;
+    QFile maps("/proc/self/maps");
+    if (!maps.open(QIODevice::ReadOnly))
+        return 6;
+    QStringList mapped;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        for (const char *library : {"libsecret-1.so", "libgio-2.0.so", "libgobject-2.0.so"}) {
+            if (line.contains(library) && !mapped.contains(library))
+                mapped.append(library);
+        }
+    }
+    std::printf("%s\n", mapped.isEmpty() ? "none" : qPrintable(mapped.join(' ')));
     return 0;
 }
 
@@ -290,6 +343,86 @@ private slots:
             QVERIFY(secrets.remove(service, account));
     }
 
+    // The helper does the Secret Service's work in its own process: this one maps none of the
+    // libraries it uses.
+    void helperKeepsTheLibrariesOutOfThisProcess()
+    {
+        SKIP_WITHOUT_SECRET_SERVICE();
+        KeychainSecretStore secrets;
+        const QString service = uniqueService();
+        QVERIFY(secrets.write(service, "access", "mapped-token"));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TOVRIN_SECRET_PROBE", "maps");
+        env.insert("TOVRIN_SECRET_PROBE_SERVICE", service);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(60'000));
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(child.readAllStandardOutput().trimmed(), "none");
+        QVERIFY2(child.readAllStandardError().isEmpty(), "the helper's answers were all taken");
+        QCOMPARE(secrets.read(service, "labelled").data, "written");
+        QCOMPARE(secretServiceLabels(service, "labelled"), QStringList{"Tovrin refresh token (ada@example.com)"});
+        for (const char *account : {"access", "labelled"})
+            QVERIFY(secrets.remove(service, account));
+    }
+
+    // A helper that is missing, crashes, hangs or answers out of form gives no answer (even one
+    // that looks found), says why without the secret, and the store reads and writes itself.
+    void brokenHelperFallsBackToTheStore_data()
+    {
+        QTest::addColumn<QByteArray>("script"); // empty: no such program
+        QTest::addColumn<QByteArray>("reason");
+        QTest::addColumn<int>("boundMs"); // 0: the default (30 s)
+        QTest::newRow("missing") << QByteArray() << QByteArray("could not be started") << 0;
+        QTest::newRow("crashes") << QByteArray("kill -SEGV $$") << QByteArray("signal 11") << 0;
+        QTest::newRow("hangs") << QByteArray("exec sleep 600") << QByteArray("no answer within 1.0 s") << 1000;
+        QTest::newRow("hangs after closing its output") << QByteArray("exec >&-; exec sleep 600") << QByteArray("no answer within 1.0 s") << 1000;
+        QTest::newRow("not an answer") << QByteArray("printf 'token please'") << QByteArray("not in the expected form") << 0;
+        QTest::newRow("cut short") << QByteArray(R"(printf 'TVS1\000\000\000\000\020abc')") << QByteArray("not in the expected form") << 0;
+        QTest::newRow("length past any token") << QByteArray(R"(printf 'TVS1\000\377\377\377\377abc')") << QByteArray("not in the expected form") << 0;
+        QTest::newRow("no such status") << QByteArray(R"(printf 'TVS1\007\000\000\000\000')") << QByteArray("not in the expected form") << 0;
+        QTest::newRow("no answers") << QByteArray("printf 'TVS1'") << QByteArray("after 0 of 1 answers") << 0;
+        QTest::newRow("fails after answering") << QByteArray(R"(printf 'TVS1\000\000\000\000\003abc'; exit 3)") << QByteArray("status 3") << 0;
+    }
+    void brokenHelperFallsBackToTheStore()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QByteArray, reason);
+        QFETCH(int, boundMs);
+        SKIP_WITHOUT_SECRET_SERVICE();
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString helper = dir.filePath("tovrin-secrets");
+        if (!script.isEmpty()) {
+            QFile file(helper);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\n" + script + "\n");
+            file.close();
+            QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        KeychainSecretStore secrets;
+        const QString service = uniqueService();
+        QVERIFY(secrets.write(service, "access", "stored-token"));
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TOVRIN_SECRET_PROBE", "broken-helper");
+        env.insert("TOVRIN_SECRET_PROBE_HELPER", helper);
+        env.insert("TOVRIN_SECRET_PROBE_BOUND_MS", QString::number(boundMs));
+        env.insert("TOVRIN_SECRET_PROBE_SERVICE", service);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(60'000));
+        const QByteArray log = child.readAllStandardError();
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray::number(int(SecretLookup::Status::Found)) + " stored-token 1 labelled-token");
+        QVERIFY2(log.contains("gave no answer") && log.contains(reason), log.constData());
+        QVERIFY(!log.contains("stored-token") && !log.contains("labelled-token"));
+        for (const char *account : {"access", "labelled"})
+            QVERIFY(secrets.remove(service, account));
+    }
+
     // Without any Secret Service a read fails instead of reading as "no item", and nothing is
     // written anywhere else.
     void missingSecretServiceIsAFailure()
@@ -309,7 +442,13 @@ private slots:
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIsSet("TOVRIN_SECRET_PROBE"))
+    // The helper is found beside this program (tests/CMakeLists.txt), as beside tovrin-app.
+    const QByteArray probe = qgetenv("TOVRIN_SECRET_PROBE");
+    if (probe == "broken-helper")
+        return probeBrokenHelper();
+    if (probe == "maps")
+        return probeMappedLibraries();
+    if (!probe.isEmpty())
         return probeWithoutSecretService();
     TestSecretStore test;
     return QTest::qExec(&test, argc, argv);
