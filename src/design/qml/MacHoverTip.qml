@@ -45,7 +45,11 @@ Item {
     }
     onPressedSinceShownChanged: hover.follow()
     onTextChanged: hover.follow()
-    Component.onCompleted: hover.watchPresses()
+    // Made while already shown (an item that makes its tip on first hover): shows at once.
+    Component.onCompleted: {
+        hover.watchPresses()
+        hover.follow()
+    }
 
     Component {
         id: pressWatcher

@@ -32,16 +32,22 @@ AbstractButton {
     readonly property bool hasMenu: hasPin || hasDelete
     readonly property bool isHovered: hovered
     readonly property bool isMoreHovered: moreButton !== null && moreButton.containsMouse // qmllint disable type
-    // The More button, over the trailing place while the pointer is over the row: made the first
-    // time it shows and kept (its menu outlives the hover that opened it).
+    // The tooltip and the More button (over the trailing place while the pointer is over the
+    // row) are made the first time the pointer comes over the row, and kept (the More button's
+    // menu outlives the hover that opened it).
     property Item moreButton: null
-    function makeMore() {
-        if (row.moreButton === null && row.hasMenu && row.hovered)
+    property Item hoverTip: null
+    function makeHoverParts() {
+        if (!row.hovered)
+            return
+        if (row.hoverTip === null)
+            row.hoverTip = tipMaker.createObject(row)
+        if (row.moreButton === null && row.hasMenu)
             row.moreButton = moreMaker.createObject(row)
     }
-    onHoveredChanged: row.makeMore()
-    onHasMenuChanged: row.makeMore()
-    Component.onCompleted: row.makeMore()
+    onHoveredChanged: row.makeHoverParts()
+    onHasMenuChanged: row.makeHoverParts()
+    Component.onCompleted: row.makeHoverParts()
 
     signal pinToggled()
     signal deleteRequested()
@@ -69,14 +75,6 @@ AbstractButton {
     Accessible.name: row.title
     Accessible.selected: row.isSelected
     Accessible.onPressAction: row.clicked()
-
-    // The row's tooltip, beside the row (not over the page next to it).
-    MacHoverTip {
-        anchors.fill: parent
-        shown: row.hovered && !row.isMoreHovered
-        delay: 800
-        text: row.tooltip !== "" ? row.tooltip : row.title
-    }
 
     background: Rectangle {
         radius: 8
@@ -183,6 +181,16 @@ AbstractButton {
     }
 
     // qmllint disable unqualified
+    // The row's tooltip, beside the row (not over the page next to it).
+    Component {
+        id: tipMaker
+        MacHoverTip {
+            anchors.fill: parent
+            shown: row.hovered && !row.isMoreHovered
+            delay: 800
+            text: row.tooltip !== "" ? row.tooltip : row.title
+        }
+    }
     Component {
         id: moreMaker
         Rectangle {
