@@ -2,6 +2,7 @@
 
 #include "account/AccountStore.h"
 #include "services/MacNotifications.h"
+#include "app/FirstFrame.h"
 #include "app/MainWindow.h"
 #include "backend/projects/ProjectCloudStore.h"
 #include "backend/stores/DeviceListCache.h"
@@ -59,6 +60,7 @@ AppServices::AppServices(QObject *parent)
         p.tutor = new TutorStudyRouter(this);
     });
     connect(&m_context, &ScreenContext::changed, this, &AppServices::storesChanged);
+    FirstFrame::after(this, [this] { emit firstScreenPendingChanged(); });
     // What is not set here is the process-wide one, as for the getters below.
     m_context.setFallback([this](ScreenContext::Parts &p) {
         p.account = account();
@@ -318,6 +320,11 @@ bool AppServices::reduceMotion() const
 {
     ReducedMotion *reader = parts().motion;
     return reader && reader->reduceMotion();
+}
+
+bool AppServices::firstScreenPending() const
+{
+    return FirstFrame::contentPending();
 }
 
 ReducedMotion *AppServices::reducedMotion() const

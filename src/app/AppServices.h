@@ -68,6 +68,9 @@ class AppServices : public QObject
     Q_PROPERTY(ProjectAsksStore *asksStore READ asksStore NOTIFY storesChanged)
     Q_PROPERTY(MacClassLectures *classLectures READ classLectures NOTIFY storesChanged)
     Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY reduceMotionChanged)
+    // True while the window's first content frame is still to come at start: a screen makes
+    // what that frame does not show (rows past a list's edge) once it is drawn.
+    Q_PROPERTY(bool firstScreenPending READ firstScreenPending NOTIFY firstScreenPendingChanged)
     // The pending slide requests of the lectures and their manager rule; none in tests that set none.
     Q_PROPERTY(MacLectureMaterials *lectureMaterials READ lectureMaterials NOTIFY storesChanged)
     // The project screens' view models, made over these services as they are at each call.
@@ -179,6 +182,7 @@ public:
     Navigator &navigator() { return m_navigator; }
     // Whether the desktop asks for less motion; false without a reader.
     bool reduceMotion() const;
+    bool firstScreenPending() const;
     void setReducedMotion(ReducedMotion *reader);
     ReducedMotion *reducedMotion() const;
     Navigator *navigatorObject() { return &m_navigator; }
@@ -255,6 +259,7 @@ signals:
     void storesChanged();
     void quitRequested();
     void reduceMotionChanged();
+    void firstScreenPendingChanged();
     void tutorScreensChanged();
 
 private:

@@ -188,6 +188,11 @@ bool shown()
     return firstFrameShown;
 }
 
+bool contentPending()
+{
+    return watching && !deferredRan;
+}
+
 qint64 msSinceProcessStart()
 {
     QFile stat(QStringLiteral("/proc/self/stat"));

@@ -31,6 +31,10 @@ void after(QObject *context, std::function<void()> work);
 // Whether the window has drawn its first frame.
 bool shown();
 
+// Whether a watched window's content frame is still to come: what its screen does not show in
+// that frame (rows past a list's edge) can wait for it. False when no window is watched.
+bool contentPending();
+
 // Milliseconds from the start of this process to now (as the kernel counts it, in 10 ms steps).
 qint64 msSinceProcessStart();
 

@@ -20,7 +20,10 @@ private slots:
         QQmlApplicationEngine engine;
         QElapsedTimer sinceWatch;
         sinceWatch.start();
+        // Nothing waits for a content frame while no window is watched (the screens' tests).
+        QVERIFY(!FirstFrame::contentPending());
         FirstFrame::watch(engine);
+        QVERIFY(FirstFrame::contentPending());
         bool ran = false;
         QObject context;
         FirstFrame::after(&context, [&ran] { ran = true; });
@@ -71,12 +74,14 @@ Window {
         }
         QCoreApplication::processEvents();
         QVERIFY(!ran);
+        QVERIFY(FirstFrame::contentPending());
 
         // The screen complete: the next frame holds it, and the work runs after it.
         QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
         window->setProperty("complete", true);
         QTRY_VERIFY_WITH_TIMEOUT(ran, 20000);
         QVERIFY(swapped.count() > 0);
+        QVERIFY(!FirstFrame::contentPending());
         // Not the ten seconds' grace a window that never draws its content gets.
         QVERIFY2(sinceWatch.elapsed() < 10000, "the work ran after the grace period, not after the content frame");
         QCOMPARE(window->grabWindow().pixelColor(120, 80), QColor("steelblue"));

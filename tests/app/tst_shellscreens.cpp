@@ -16,6 +16,7 @@
 #include <QCoroSignal>
 #include <QQuickItem>
 #include <QQuickStyle>
+#include <QSignalSpy>
 #include <QTest>
 
 class TestShellScreens : public QObject
@@ -378,6 +379,26 @@ private slots:
         QVERIFY(screens.screenshot("shell-row-tooltip"));
         QTest::mouseMove(screens.window(), QPoint(700, 600));
         QTRY_VERIFY(!screens.find("hoverTip"));
+    }
+
+    // A press on a row puts its tip away (it never stays over what the click opened); the
+    // pointer's next visit shows it again.
+    void rowTooltipGoesOnPress()
+    {
+        QVERIFY(showShell());
+        QQuickItem *row = screens.find("homeRow");
+        QTest::mouseMove(screens.window(), QPoint(700, 600));
+        hover(row);
+        QTRY_VERIFY(screens.find("hoverTip"));
+        const QPoint middle = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
+        QSignalSpy clicked(row, SIGNAL(clicked()));
+        QTest::mouseClick(screens.window(), Qt::LeftButton, {}, middle);
+        QTRY_VERIFY(!screens.find("hoverTip"));
+        // The press went on to the row under the tip's watch.
+        QCOMPARE(clicked.count(), 1);
+        QTest::mouseMove(screens.window(), QPoint(700, 600));
+        hover(row);
+        QTRY_VERIFY(screens.find("hoverTip"));
     }
 };
 

@@ -27,22 +27,42 @@ Item {
             hover.tip = null
         }
     }
+    // Hears presses while shown (made then: a list of rows carries none while no row is hovered).
+    property MouseArea pressWatch: null
+    function watchPresses() {
+        if (hover.shown && hover.pressWatch === null) {
+            hover.pressWatch = pressWatcher.createObject(hover) as MouseArea
+        } else if (!hover.shown && hover.pressWatch !== null) {
+            hover.pressWatch.destroy()
+            hover.pressWatch = null
+        }
+    }
     onShownChanged: {
         if (!hover.shown)
             hover.pressedSinceShown = false
+        hover.watchPresses()
         hover.follow()
     }
     onPressedSinceShownChanged: hover.follow()
-    // Hears presses without taking them: refused, each goes on to the item under it.
-    MouseArea {
-        anchors.fill: parent
-        acceptedButtons: Qt.AllButtons
-        onPressed: function(mouse) {
-            hover.pressedSinceShown = true
-            mouse.accepted = false
+    onTextChanged: hover.follow()
+    // Made while already shown (an item that makes its tip on first hover): shows at once.
+    Component.onCompleted: {
+        hover.watchPresses()
+        hover.follow()
+    }
+
+    Component {
+        id: pressWatcher
+        // Refused, each press goes on to the item under it.
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            onPressed: function(mouse) {
+                hover.pressedSinceShown = true
+                mouse.accepted = false
+            }
         }
     }
-    onTextChanged: hover.follow()
 
     Component {
         id: maker

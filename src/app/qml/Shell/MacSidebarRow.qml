@@ -31,7 +31,23 @@ AbstractButton {
     property bool hasDelete: false
     readonly property bool hasMenu: hasPin || hasDelete
     readonly property bool isHovered: hovered
-    readonly property bool isMoreHovered: moreLoader.item !== null && moreLoader.item.containsMouse // qmllint disable type
+    readonly property bool isMoreHovered: moreButton !== null && moreButton.containsMouse // qmllint disable type
+    // The tooltip and the More button (over the trailing place while the pointer is over the
+    // row) are made the first time the pointer comes over the row, and kept (the More button's
+    // menu outlives the hover that opened it).
+    property Item moreButton: null
+    property Item hoverTip: null
+    function makeHoverParts() {
+        if (!row.hovered)
+            return
+        if (row.hoverTip === null)
+            row.hoverTip = tipMaker.createObject(row)
+        if (row.moreButton === null && row.hasMenu)
+            row.moreButton = moreMaker.createObject(row)
+    }
+    onHoveredChanged: row.makeHoverParts()
+    onHasMenuChanged: row.makeHoverParts()
+    Component.onCompleted: row.makeHoverParts()
 
     signal pinToggled()
     signal deleteRequested()
@@ -50,7 +66,8 @@ AbstractButton {
     implicitHeight: 30
     implicitWidth: 200
     leftPadding: isChild ? 40 : 10
-    rightPadding: 10
+    // The chevron's place at the end, when the row has one.
+    rightPadding: disclosure >= 0 ? 36 : 10
     topPadding: 0
     bottomPadding: 0
 
@@ -59,25 +76,13 @@ AbstractButton {
     Accessible.selected: row.isSelected
     Accessible.onPressAction: row.clicked()
 
-    // The row's tooltip, beside the row (not over the page next to it).
-    MacHoverTip {
-        anchors.fill: parent
-        shown: row.hovered && !row.isMoreHovered
-        delay: 800
-        text: row.tooltip !== "" ? row.tooltip : row.title
-    }
-
-    background: Item {
-        Rectangle {
-            anchors.fill: parent
-            radius: 8
-            readonly property color chip: TovrinColor.softChip
-            color: (row.isSelected || row.isDropTarget) ? chip
-                 : row.hovered ? TovrinColor.softChipHover
-                 : "transparent"
-            border.width: row.isDropTarget ? 1 : 0
-            border.color: TovrinColor.sidebarDropEdge
-        }
+    background: Rectangle {
+        radius: 8
+        color: (row.isSelected || row.isDropTarget) ? TovrinColor.softChip
+             : row.hovered ? TovrinColor.softChipHover
+             : "transparent"
+        border.width: row.isDropTarget ? 1 : 0
+        border.color: TovrinColor.sidebarDropEdge
     }
 
     contentItem: RowLayout { // qmllint disable deferred-property-id
@@ -113,8 +118,9 @@ AbstractButton {
             elide: Text.ElideRight
             Layout.fillWidth: true
         }
-        // The trailing mark: the first that applies.
-        Item {
+        // The trailing mark: the first that applies. The detail is this item's own text; any
+        // other mark is made only while it shows, so a long list carries one per row at most.
+        Text {
             id: trailing
             readonly property int mark: row.hasMenu && row.hovered ? MacSidebarRow.MoreMark
                                       : row.isLoading ? MacSidebarRow.LoadingMark
@@ -122,78 +128,78 @@ AbstractButton {
                                       : row.isPinned ? MacSidebarRow.PinnedMark
                                       : row.detail !== "" ? MacSidebarRow.DetailMark : MacSidebarRow.NoMark
             visible: mark !== MacSidebarRow.NoMark
-            Layout.preferredWidth: mark === MacSidebarRow.DetailMark ? detailText.implicitWidth
+            Layout.preferredWidth: mark === MacSidebarRow.DetailMark ? implicitWidth
                                  : (mark === MacSidebarRow.MoreMark ? 16 : 14)
             Layout.preferredHeight: 16
+            text: mark === MacSidebarRow.DetailMark ? row.detail : ""
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignRight
+            verticalAlignment: Text.AlignVCenter
+            font: TovrinFont.font(12, Font.Normal)
+            color: TovrinColor.secondaryText
 
-            // Each mark is made only while it shows: a long list carries one per row at most.
+            readonly property Component made: mark === MacSidebarRow.LoadingMark ? spinnerMark
+                                            : mark === MacSidebarRow.NewMark ? newMark
+                                            : mark === MacSidebarRow.PinnedMark ? pinnedMark : null
             Loader {
-                active: trailing.mark === MacSidebarRow.LoadingMark
                 anchors.centerIn: parent
-                sourceComponent: TovrinSpinner {
-                    objectName: "rowProgress"
-                    running: true
-                    reduceMotion: AppServices.reduceMotion
-                    width: 14
-                    height: 14
-                    padding: 0
-                    Accessible.name: "Creating"
-                }
-            }
-            Loader {
-                active: trailing.mark === MacSidebarRow.NewMark
-                anchors.centerIn: parent
-                sourceComponent: MacNewDot {
-                    objectName: "rowNewDot"
-                    reduceMotion: AppServices.reduceMotion
-                }
-            }
-            Loader {
-                active: trailing.mark === MacSidebarRow.PinnedMark
-                anchors.centerIn: parent
-                sourceComponent: TovrinIcon {
-                    objectName: "rowPinned"
-                    name: "pin"
-                    implicitWidth: 10
-                    implicitHeight: 10
-                    color: TovrinColor.sidebarPin
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: "Pinned"
-                }
-            }
-            Text {
-                id: detailText
-                visible: trailing.mark === MacSidebarRow.DetailMark
-                anchors.verticalCenter: parent.verticalCenter
-                anchors.right: parent.right
-                text: row.detail
-                textFormat: Text.PlainText
-                font: TovrinFont.font(12, Font.Normal)
-                color: TovrinColor.secondaryText
+                active: trailing.made !== null
+                sourceComponent: trailing.made
             }
         }
-        Item {
-            visible: row.disclosure >= 0
-            Layout.preferredWidth: 16
-            Layout.preferredHeight: 16
+    }
+    Component {
+        id: spinnerMark
+        TovrinSpinner {
+            objectName: "rowProgress"
+            running: true
+            reduceMotion: AppServices.reduceMotion
+            width: 14
+            height: 14
+            padding: 0
+            Accessible.name: "Creating"
+        }
+    }
+    Component {
+        id: newMark
+        MacNewDot {
+            objectName: "rowNewDot"
+            reduceMotion: AppServices.reduceMotion
+        }
+    }
+    Component {
+        id: pinnedMark
+        TovrinIcon {
+            objectName: "rowPinned"
+            name: "pin"
+            implicitWidth: 10
+            implicitHeight: 10
+            color: TovrinColor.sidebarPin
+            Accessible.role: Accessible.StaticText
+            Accessible.name: "Pinned"
         }
     }
 
-    // The More button, over the trailing place while the pointer is over the row: made the first
-    // time it shows and kept (its menu outlives the hover that opened it).
     // qmllint disable unqualified
-    Loader {
-        id: moreLoader
-        visible: row.hasMenu && row.hovered
-        active: false
-        onVisibleChanged: if (visible) active = true
-        Component.onCompleted: if (visible) active = true
-        anchors.verticalCenter: parent.verticalCenter
-        anchors.right: parent.right
-        anchors.rightMargin: row.disclosure >= 0 ? 28 : 5
-        sourceComponent: Rectangle {
+    // The row's tooltip, beside the row (not over the page next to it).
+    Component {
+        id: tipMaker
+        MacHoverTip {
+            anchors.fill: parent
+            shown: row.hovered && !row.isMoreHovered
+            delay: 800
+            text: row.tooltip !== "" ? row.tooltip : row.title
+        }
+    }
+    Component {
+        id: moreMaker
+        Rectangle {
             objectName: "rowMore"
             readonly property bool containsMouse: moreArea.containsMouse
+            visible: row.hasMenu && row.hovered
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.right: parent.right
+            anchors.rightMargin: row.disclosure >= 0 ? 28 : 5
             width: 22
             height: 22
             radius: 6

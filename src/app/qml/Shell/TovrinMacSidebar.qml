@@ -229,6 +229,8 @@ SidebarPanel {
             spacing: 1
             boundsBehavior: Flickable.StopAtBounds
             model: root.model.sessionRows
+            // The rows past the list's edge are made once the start's first screen is drawn.
+            Binding on cacheBuffer { value: 0; when: AppServices.firstScreenPending }
             Layout.fillWidth: true
             Layout.minimumHeight: visible ? root.model.sessionsMinHeight : 0
             Layout.preferredHeight: visible ? root.model.sessionsMaxHeight : 0
@@ -309,6 +311,7 @@ SidebarPanel {
             spacing: 1
             boundsBehavior: Flickable.StopAtBounds
             model: root.model.projectRows
+            Binding on cacheBuffer { value: 0; when: AppServices.firstScreenPending }
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.minimumHeight: visible ? root.model.projectsMinHeight : 0
