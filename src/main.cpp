@@ -9,6 +9,7 @@
 #include "app/MainWindow.h"
 #include "app/home/HomeReadAhead.h"
 #include "backend/stores/DeviceListCache.h"
+#include "app/QmlImportPaths.h"
 #include "app/QmlWarmUp.h"
 #include "app/SingleInstance.h"
 #include "design/SceneGraphStart.h"
@@ -200,8 +201,7 @@ int main(int argc, char *argv[])
     // after the engine but outlives it: what the window's screens make uses its services.
     std::optional<AppComposition> composition;
     QQmlApplicationEngine engine;
-    engine.addImportPath(QCoreApplication::applicationDirPath() + QStringLiteral("/" TOVRIN_ONDEMAND_QML_RELATIVE));
-    engine.addImportPath(QStringLiteral("qrc:/"));
+    QmlImportPaths::set(engine, QCoreApplication::applicationDirPath() + QStringLiteral("/" TOVRIN_ONDEMAND_QML_RELATIVE));
     QmlWarmUp::dropFileSelector(engine);
     // The app's tooltip (a QML file compiled and made on this thread) waits for the first screen.
     TovrinColor::holdAppsToolTip(&engine);

@@ -1,5 +1,7 @@
 #include "ScreenHarness.h"
 
+#include "app/QmlImportPaths.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFont>
@@ -290,8 +292,7 @@ bool ScreenHarness::create(const std::function<void(QQmlComponent &)> &setUp, co
     listen();
     m_engine = std::make_unique<QQmlEngine>();
     // Modules the application loads on demand (the web views) come from their own folder.
-    m_engine->addImportPath(QStringLiteral(TOVRIN_ONDEMAND_QML_DIR));
-    m_engine->addImportPath(QStringLiteral("qrc:/"));
+    QmlImportPaths::set(*m_engine, QStringLiteral(TOVRIN_ONDEMAND_QML_DIR));
     if (m_prepare)
         m_prepare(*m_engine);
 
