@@ -204,6 +204,26 @@ void copyTree(const QString &from, const QString &to)
     }
 }
 
+// What every run must show, whatever its times: a check that fails is printed with what was
+// wrong and counted, and the bench then ends with a failure (ctest's smoke run relies on it).
+class Checks
+{
+public:
+    bool expect(bool holds, const QString &failure)
+    {
+        if (!holds) {
+            std::printf("%s\n", qPrintable(failure));
+            std::fflush(stdout);
+            ++m_failed;
+        }
+        return holds;
+    }
+    bool passed() const { return m_failed == 0; }
+
+private:
+    int m_failed = 0;
+};
+
 struct Run
 {
     double wallMs = 0;        // process start to the "first frame" line, measured here
@@ -430,18 +450,15 @@ int idleResidentSets(QList<Case> &cases, const QString &scratch, int seconds, QL
         started.push_back(std::move(*s));
     }
     QThread::sleep(seconds);
-    int failures = 0;
+    Checks checks;
     QList<double> mibs(cases.size(), 0.0);
     std::printf("resident set %d s after start (RSS, against the reference for the same job | anonymous | in transparent huge pages):\n", seconds);
     for (size_t i = 0; i < started.size(); ++i) {
         QProcess &process = *started[i].process;
         const qint64 pid = process.processId();
         const qint64 rss = process.state() == QProcess::Running ? procField(pid, "status", "VmRSS") : -1;
-        if (rss < 0) {
-            std::printf("  %-36s ended before it was measured\n", qPrintable(cases[int(i)].name));
-            ++failures;
+        if (!checks.expect(rss >= 0, QStringLiteral("  %1 ended before it was measured").arg(cases[int(i)].name, -36)))
             continue;
-        }
         const double mib = rss / 1024.0;
         mibs[int(i)] = mib;
         const int against = cases[int(i)].reference;
@@ -450,10 +467,9 @@ int idleResidentSets(QList<Case> &cases, const QString &scratch, int seconds, QL
                     base > 0 ? qPrintable(QStringLiteral("%1x").arg(mib / base, 0, 'f', 2)) : "     ",
                     procField(pid, "status", "RssAnon") / 1024.0,
                     procField(pid, "smaps_rollup", "AnonHugePages") / 1024.0);
-        if (const QStringList held = idleLibrariesMapped(pid); !held.isEmpty()) {
-            std::printf("    holds libraries it does not use while idle: %s\n", qPrintable(held.join(u", ")));
-            ++failures;
-        }
+        const QStringList held = idleLibrariesMapped(pid);
+        checks.expect(held.isEmpty(),
+                      QStringLiteral("    holds libraries it does not use while idle: %1").arg(held.join(u", ")));
     }
     // What the resident sets hold, by mapping (TOVRIN_BENCH_MAPS=N: the N largest of each).
     if (const int largest = qEnvironmentVariableIntValue("TOVRIN_BENCH_MAPS"); largest > 0) {
@@ -483,11 +499,11 @@ int idleResidentSets(QList<Case> &cases, const QString &scratch, int seconds, QL
         s.process->kill();
         s.process->waitForFinished();
     }
-    if (!failures) {
-        for (qsizetype i = 0; i < cases.size(); ++i)
-            rss[i].append(mibs[i]);
-    }
-    return failures ? 1 : 0;
+    if (!checks.passed())
+        return 1;
+    for (qsizetype i = 0; i < cases.size(); ++i)
+        rss[i].append(mibs[i]);
+    return 0;
 }
 
 // How a start is recorded: the tool it runs under (with its arguments for a case's file name,
@@ -637,10 +653,10 @@ int main(int argc, char *argv[])
         return c.isReference() ? QString() : c.signedIn ? QStringLiteral("home") : QStringLiteral("signIn");
     };
 
-    if (const QStringList early = librariesLoadedAtStart(QStringLiteral(TOVRIN_APP_MAIN)); !early.isEmpty()) {
-        std::printf("tovrin loads at start what it should load on first use: %s\n", qPrintable(early.join(u", ")));
+    const QStringList early = librariesLoadedAtStart(QStringLiteral(TOVRIN_APP_MAIN));
+    if (!Checks().expect(early.isEmpty(),
+                         QStringLiteral("tovrin loads at start what it should load on first use: %1").arg(early.join(u", "))))
         return 1;
-    }
 
     if (const qsizetype i = args.indexOf(QStringLiteral("--profile")); i >= 0) {
         for (const Case &c : cases)
@@ -712,18 +728,15 @@ int main(int argc, char *argv[])
 
     // One untimed run each first: the file cache then holds the binaries and libraries.
     const int total = smoke ? 1 : runs + 1;
-    int failures = 0;
+    Checks checks;
     for (int r = 0; r < total; ++r) {
         for (Case &c : cases) {
             const Run run = runOnce(c, scratch.path(), !smoke && r == 0);
-            QString problem = run.failure;
-            if (problem.isEmpty() && run.screen != expectedScreen(c))
-                problem = QStringLiteral("showed \"%1\" instead of \"%2\"").arg(run.screen, expectedScreen(c));
-            if (!problem.isEmpty()) {
-                std::printf("%-36s run %2d: %s\n", qPrintable(c.name), r, qPrintable(problem));
-                ++failures;
+            const QString prefix = QStringLiteral("%1 run %2: ").arg(c.name, -36).arg(r, 2);
+            if (!checks.expect(run.failure.isEmpty(), prefix + run.failure)
+                || !checks.expect(run.screen == expectedScreen(c),
+                                  prefix + QStringLiteral("showed \"%1\" instead of \"%2\"").arg(run.screen, expectedScreen(c))))
                 continue;
-            }
             std::printf("%-36s run %2d: %7.0f ms, content %4.0f ms (its own count %lld ms), CPU %4.0f ms, main thread %4.0f ms%s\n",
                         qPrintable(c.name), r, run.wallMs, run.contentWallMs, static_cast<long long>(run.selfMs), run.cpuMs,
                         run.mainCpuMs, smoke || r > 0 ? "" : "  warm-up");
@@ -736,7 +749,7 @@ int main(int argc, char *argv[])
             }
         }
     }
-    if (failures)
+    if (!checks.passed())
         return 1;
     if (smoke)
         return 0;
