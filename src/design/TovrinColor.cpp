@@ -263,6 +263,9 @@ QColor TovrinColor::resolve(Member member, bool dark)
     case LimeButtonEdge: return withOpacity(resolve(LimeDark, dark), 0.18);
     case TimelineActionIconFill: return withOpacity(resolve(PaleLime, dark), 0.62);
     case TimelineInsertFill: return withOpacity(resolve(PaleLime, dark), 0.68);
+    case FailedRowLectureFill: return withOpacity(resolve(PaleLime, dark), 0.8);
+    case FailedRowGlyph: return withOpacity(resolve(Text, dark), 0.75);
+    case ProfileHeaderFill: return withOpacity(resolve(BackgroundWarm, dark), 0.7);
     }
     return {};
 }

@@ -122,6 +122,11 @@ class TovrinColor : public QObject
     Q_PROPERTY(QColor limeButtonEdge READ limeButtonEdge NOTIFY darkChanged)
     Q_PROPERTY(QColor timelineActionIconFill READ timelineActionIconFill NOTIFY darkChanged)
     Q_PROPERTY(QColor timelineInsertFill READ timelineInsertFill NOTIFY darkChanged)
+    // An unsaved recording's row: a lecture's disc, a meeting's glyph. The account page's profile
+    // header, a share of the warm background on the page.
+    Q_PROPERTY(QColor failedRowLectureFill READ failedRowLectureFill NOTIFY darkChanged)
+    Q_PROPERTY(QColor failedRowGlyph READ failedRowGlyph NOTIFY darkChanged)
+    Q_PROPERTY(QColor profileHeaderFill READ profileHeaderFill NOTIFY darkChanged)
 
 public:
     enum Member {
@@ -137,6 +142,7 @@ public:
         MeetingRowHover, TimelineActionBorder, TimelineActionIconBorder, TimelineInsertBorder, TimelineTextFieldBorder, MemberTaskCardBorder,
         EmbeddedPageBackdrop, SidebarGlyph, SidebarGlyphHover, SidebarPin, SidebarChevron, SidebarDropEdge,
         MemberInitialFill, LimeButtonEdge, TimelineActionIconFill, TimelineInsertFill,
+        FailedRowLectureFill, FailedRowGlyph, ProfileHeaderFill,
         // The four colours of our own the others rest on.
         Paper, Stone, Chip, Line
     };
@@ -260,6 +266,9 @@ public:
     QColor limeButtonEdge() const { return resolve(LimeButtonEdge, m_dark); }
     QColor timelineActionIconFill() const { return resolve(TimelineActionIconFill, m_dark); }
     QColor timelineInsertFill() const { return resolve(TimelineInsertFill, m_dark); }
+    QColor failedRowLectureFill() const { return resolve(FailedRowLectureFill, m_dark); }
+    QColor failedRowGlyph() const { return resolve(FailedRowGlyph, m_dark); }
+    QColor profileHeaderFill() const { return resolve(ProfileHeaderFill, m_dark); }
 
 signals:
     void darkChanged();

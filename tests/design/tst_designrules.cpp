@@ -320,7 +320,8 @@ void TestDesignRules::translucentEdgesInDark()
 }
 
 // The tinted fills and edges a screen lays on a surface (a member's initial disc, the lime "Save"
-// button's edge on its fill, the timeline's action tile and insert point on the card): in both
+// button's edge on its fill, the timeline's action tile and insert point on the card, an unsaved
+// lecture's disc and the account page's profile header on the page): in both
 // appearances they show, and stay a tint rather than a solid shape.
 void TestDesignRules::tintedShapesShow_data()
 {
@@ -331,7 +332,9 @@ void TestDesignRules::tintedShapesShow_data()
     const QList<std::pair<C::Member, C::Member>> shapes{{C::MemberInitialFill, C::CardRaised},
                                                         {C::LimeButtonEdge, C::PaleLime},
                                                         {C::TimelineActionIconFill, C::CardRaised},
-                                                        {C::TimelineInsertFill, C::Background}};
+                                                        {C::TimelineInsertFill, C::Background},
+                                                        {C::FailedRowLectureFill, C::Background},
+                                                        {C::ProfileHeaderFill, C::Background}};
     for (const auto &[member, surface] : shapes) {
         for (const bool dark : {false, true})
             QTest::addRow("%s %s", QMetaEnum::fromType<C::Member>().valueToKey(member), dark ? "dark" : "light")

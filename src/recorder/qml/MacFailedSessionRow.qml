@@ -41,9 +41,7 @@ RowLayout {
                 height: 42
                 radius: 21
                 Accessible.ignored: true
-                color: row.lecture
-                    ? Qt.rgba(TovrinColor.paleLime.r, TovrinColor.paleLime.g, TovrinColor.paleLime.b, 0.8)
-                    : TovrinColor.softChip
+                color: row.lecture ? TovrinColor.failedRowLectureFill : TovrinColor.softChip
                 TovrinIcon {
                     id: icon
                     anchors.centerIn: parent
@@ -51,8 +49,7 @@ RowLayout {
                     height: 18
                     name: row.lecture ? "graduationcap" : "waveform"
                     visible: available
-                    color: row.lecture ? TovrinColor.limeDark
-                        : Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.75)
+                    color: row.lecture ? TovrinColor.limeDark : TovrinColor.failedRowGlyph
                 }
                 Text {
                     anchors.centerIn: parent

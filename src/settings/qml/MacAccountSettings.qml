@@ -26,7 +26,7 @@ ColumnLayout {
     Rectangle {
         objectName: "profileHeader"
         radius: 12
-        color: Qt.rgba(TovrinColor.backgroundWarm.r, TovrinColor.backgroundWarm.g, TovrinColor.backgroundWarm.b, 0.7)
+        color: TovrinColor.profileHeaderFill
         implicitHeight: header.implicitHeight + 32
         Layout.fillWidth: true
         Layout.bottomMargin: 30

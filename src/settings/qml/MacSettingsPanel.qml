@@ -109,30 +109,21 @@ Item {
             Item {
                 id: nav
                 objectName: "settingsNav"
-                readonly property color tint: Qt.rgba(TovrinColor.backgroundWarm.r, TovrinColor.backgroundWarm.g,
-                                                      TovrinColor.backgroundWarm.b, 0.6)
                 Layout.preferredWidth: 228
                 Layout.fillHeight: true
 
-                // Rounded on the panel's side only.
+                // The sidebar's own fill, rounded on the panel's side only.
                 Rectangle {
                     anchors.fill: parent
                     radius: 13
-                    color: nav.tint
+                    color: TovrinColor.sidebarFill
                 }
                 Rectangle {
                     anchors.top: parent.top
                     anchors.bottom: parent.bottom
                     anchors.right: parent.right
                     width: 16
-                    color: TovrinColor.background
-                }
-                Rectangle {
-                    anchors.top: parent.top
-                    anchors.bottom: parent.bottom
-                    anchors.right: parent.right
-                    width: 16
-                    color: nav.tint
+                    color: TovrinColor.sidebarFill
                 }
 
                 ColumnLayout {
