@@ -112,9 +112,7 @@ QCoro::Task<> NativeCaptureCompletion::continueAfterUpload(NativeCaptureUploadJo
                 throw NativeCaptureError::invalidResponse();
             m_queue.m_jobs.saveJob(job);
             m_queue.startTransfer(job, request, *audio, std::nullopt);
-            m_queue.setStatus(m_queue.m_isOnline ? NativeCaptureUploadStatus::uploading(0)
-                                                 : NativeCaptureUploadStatus::waitingForNetwork(),
-                              job);
+            m_queue.setStatus(m_queue.onlineOr(NativeCaptureUploadStatus::uploading(0)), job);
             started = true;
         } catch (...) {
         }
@@ -155,9 +153,7 @@ QCoro::Task<> NativeCaptureCompletion::jobPollEnded(NativeCaptureUploadJob job, 
         break;
     case Kind::unanswered:
         m_queue.dropJob(id, QString());
-        m_queue.setStatus(m_queue.m_isOnline ? NativeCaptureUploadStatus::retryingSoon()
-                                             : NativeCaptureUploadStatus::waitingForNetwork(),
-                          job);
+        m_queue.setStatus(m_queue.onlineOr(NativeCaptureUploadStatus::retryingSoon()), job);
         m_queue.scheduleResume(id, 60);
         break;
     case Kind::finished:

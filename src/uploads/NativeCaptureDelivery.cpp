@@ -105,9 +105,7 @@ QCoro::Task<> NativeCaptureDelivery::deliver(NativeCaptureTransferOutcome transf
             job.authRetries += 1;
             m_queue.m_jobs.trySaveJob(job);
             m_queue.startTransfer(job, request, file, std::nullopt);
-            m_queue.setStatus(m_queue.m_isOnline ? NativeCaptureUploadStatus::uploading(0)
-                                                 : NativeCaptureUploadStatus::waitingForNetwork(),
-                              job);
+            m_queue.setStatus(m_queue.onlineOr(NativeCaptureUploadStatus::uploading(0)), job);
             co_return;
         }
         if (!self)
@@ -131,9 +129,7 @@ QCoro::Task<> NativeCaptureDelivery::deliver(NativeCaptureTransferOutcome transf
             const bool saved = m_queue.m_jobs.trySaveJob(job);
             if (saved) {
                 m_queue.startTransfer(job, request, file, job.retryAfter);
-                m_queue.setStatus(m_queue.m_isOnline ? NativeCaptureUploadStatus::retryingSoon()
-                                                     : NativeCaptureUploadStatus::waitingForNetwork(),
-                                  job);
+                m_queue.setStatus(m_queue.onlineOr(NativeCaptureUploadStatus::retryingSoon()), job);
                 co_return;
             }
         }
@@ -166,9 +162,7 @@ QCoro::Task<> NativeCaptureDelivery::deliver(NativeCaptureTransferOutcome transf
             if (keptWithoutAudio && m_queue.m_services.upsertCapture)
                 m_queue.m_services.upsertCapture(std::get<NativeCaptureResult>(result));
             m_queue.startTransfer(job, request, file, job.retryAfter);
-            m_queue.setStatus(m_queue.m_isOnline ? NativeCaptureUploadStatus::retryingSoon()
-                                                 : NativeCaptureUploadStatus::waitingForNetwork(),
-                              job);
+            m_queue.setStatus(m_queue.onlineOr(NativeCaptureUploadStatus::retryingSoon()), job);
             co_return;
         }
     }
@@ -215,9 +209,7 @@ QCoro::Task<> NativeCaptureDelivery::sendNextPiece(NativeCaptureUploadJob job)
     }
     m_queue.startTransfer(job, request, file, std::nullopt);
     const double total = double(std::max<qint64>(job.tusTotal.value_or(1), 1));
-    m_queue.setStatus(m_queue.m_isOnline
-                          ? NativeCaptureUploadStatus::uploading(double(job.tusOffset.value_or(0)) / total)
-                          : NativeCaptureUploadStatus::waitingForNetwork(),
+    m_queue.setStatus(m_queue.onlineOr(NativeCaptureUploadStatus::uploading(double(job.tusOffset.value_or(0)) / total)),
                       job);
 }
 
@@ -336,9 +328,7 @@ QCoro::Task<> NativeCaptureDelivery::deliverDirectUpload(NativeCaptureTransferOu
                     file = *audio;
                     m_queue.m_jobs.saveJob(resigned);
                     m_queue.startTransfer(resigned, request, file, std::nullopt);
-                    m_queue.setStatus(m_queue.m_isOnline ? NativeCaptureUploadStatus::uploading(0)
-                                                         : NativeCaptureUploadStatus::waitingForNetwork(),
-                                      resigned);
+                    m_queue.setStatus(m_queue.onlineOr(NativeCaptureUploadStatus::uploading(0)), resigned);
                     co_return;
                 }
             }

@@ -140,11 +140,13 @@ void NativeCaptureUploader::setStatus(const NativeCaptureUploadStatus &status, c
 
 NativeCaptureUploadStatus NativeCaptureUploader::resumedStatus(const NativeCaptureUploadJob &job) const
 {
-    if (!m_isOnline)
-        return NativeCaptureUploadStatus::waitingForNetwork();
-    if (job.retryAfter && *job.retryAfter > m_clock.now())
-        return NativeCaptureUploadStatus::retryingSoon();
-    return NativeCaptureUploadStatus::uploading(0);
+    return onlineOr(job.retryAfter && *job.retryAfter > m_clock.now() ? NativeCaptureUploadStatus::retryingSoon()
+                                                                      : NativeCaptureUploadStatus::uploading(0));
+}
+
+NativeCaptureUploadStatus NativeCaptureUploader::onlineOr(const NativeCaptureUploadStatus &whenOnline) const
+{
+    return m_isOnline ? whenOnline : NativeCaptureUploadStatus::waitingForNetwork();
 }
 
 void NativeCaptureUploader::connectivityChanged(bool online)
@@ -388,8 +390,7 @@ void NativeCaptureUploader::bookResume(NativeCaptureUploadJob job)
     } catch (...) {
         return;
     }
-    m_statuses.insert(job.uploadFileName, m_isOnline ? NativeCaptureUploadStatus::retryingSoon()
-                                                     : NativeCaptureUploadStatus::waitingForNetwork());
+    m_statuses.insert(job.uploadFileName, onlineOr(NativeCaptureUploadStatus::retryingSoon()));
     emit statusesChanged();
     scheduleResume(job.captureId, delay);
 }
@@ -552,7 +553,7 @@ QCoro::Task<> NativeCaptureUploader::startIfNeeded(NativeCaptureUploadJob job, H
         co_return;
     }
     startTransfer(job, request, *audio, std::nullopt);
-    setStatus(m_isOnline ? NativeCaptureUploadStatus::uploading(0) : NativeCaptureUploadStatus::waitingForNetwork(), job);
+    setStatus(onlineOr(NativeCaptureUploadStatus::uploading(0)), job);
 }
 
 // The jobs of the signed-in account and the results kept for later.
@@ -634,7 +635,7 @@ QCoro::Task<> NativeCaptureUploader::retryLater(NativeCaptureUploadJob job, QStr
         m_finisher.finishDirect(job, std::make_exception_ptr(NativeCaptureError::server(text)));
         co_return;
     }
-    setStatus(m_isOnline ? NativeCaptureUploadStatus::retryingSoon() : NativeCaptureUploadStatus::waitingForNetwork(),
+    setStatus(onlineOr(NativeCaptureUploadStatus::retryingSoon()),
               job);
     scheduleResume(job.captureId, delay);
 }

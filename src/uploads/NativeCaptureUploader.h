@@ -149,6 +149,9 @@ private:
     // Status and connectivity
     void setStatus(const NativeCaptureUploadStatus &status, const NativeCaptureUploadJob &job);
     NativeCaptureUploadStatus resumedStatus(const NativeCaptureUploadJob &job) const;
+    // What a job shows while its transfer is under way or booked: waiting for the network while
+    // offline, else the given status.
+    NativeCaptureUploadStatus onlineOr(const NativeCaptureUploadStatus &whenOnline) const;
     void connectivityChanged(bool online);
     NativeCaptureStagePoller::Services stagePollerServices();
     NativeCaptureReachabilityProbe::Services probeServices();
