@@ -30,7 +30,13 @@ class TestProjectWeeklyE2E : public QObject
             ++sleeps;
             co_return;
         };
-        deps.timeZoneId = [] { return QStringLiteral("UTC"); };
+        // The demo's current week holds meetings from 40 and 90 minutes ago, which in the first
+        // hours of a Monday fall in the week before: the weeks are then read three hours east.
+        deps.timeZoneId = [] {
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            const bool weekJustBegan = now.date().dayOfWeek() == Qt::Monday && now.time().hour() < 3;
+            return weekJustBegan ? QStringLiteral("UTC+03:00") : QStringLiteral("UTC");
+        };
         auto vm = std::make_unique<ProjectWeeklyWorkspaceViewModel>(std::move(deps));
         vm->setProject(launch);
         return vm;
