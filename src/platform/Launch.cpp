@@ -55,6 +55,10 @@ void returnFreedMemory()
 {
     malloc_trim(0);
     releaseReadOnlyPages();
+    // ICU's code and tables are read while the first rows' dates are labelled; an idle window
+    // formats nothing, and a label written later reads its pages back from the page cache.
+    releaseLibraryPages({QByteArrayLiteral("libicudata.so."), QByteArrayLiteral("libicuuc.so."),
+                         QByteArrayLiteral("libicui18n.so.")});
 }
 
 namespace {
@@ -118,6 +122,80 @@ QList<std::pair<quintptr, quintptr>> releaseReadOnlyPages()
             released.append({quintptr(first), quintptr(end)});
     }
     return released;
+}
+
+namespace {
+
+// Whether the loader wrote into the object's read-only segments (text relocations).
+bool relocatesItsCode(const dl_phdr_info &info)
+{
+    for (int i = 0; i < info.dlpi_phnum; ++i) {
+        if (info.dlpi_phdr[i].p_type != PT_DYNAMIC)
+            continue;
+        for (auto *entry = reinterpret_cast<const ElfW(Dyn) *>(info.dlpi_addr + info.dlpi_phdr[i].p_vaddr);
+             entry->d_tag != DT_NULL; ++entry) {
+            if (entry->d_tag == DT_TEXTREL || (entry->d_tag == DT_FLAGS && (entry->d_un.d_val & DF_TEXTREL)))
+                return true;
+        }
+    }
+    return false;
+}
+
+struct LibraryRelease
+{
+    const QList<QByteArray> *names;
+    QList<std::pair<quintptr, quintptr>> released;
+};
+
+} // namespace
+
+QList<std::pair<quintptr, quintptr>> releaseLibraryPages(const QList<QByteArray> &names)
+{
+    LibraryRelease release{&names, {}};
+    if (names.isEmpty() || beingTraced())
+        return release.released;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            auto &release = *static_cast<LibraryRelease *>(data);
+            const char *path = info->dlpi_name;
+            if (!path || !*path)
+                return 0;
+            const char *slash = std::strrchr(path, '/');
+            const QByteArray file(slash ? slash + 1 : path);
+            if (std::none_of(release.names->cbegin(), release.names->cend(),
+                             [&](const QByteArray &name) { return file.startsWith(name); })
+                || relocatesItsCode(*info))
+                return 0;
+            const auto page = ElfW(Addr)(sysconf(_SC_PAGESIZE));
+            // RELRO lies in a written segment, but is left out whatever segment holds it.
+            ElfW(Addr) relroBegin = 0, relroEnd = 0;
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr) &segment = info->dlpi_phdr[i];
+                if (segment.p_type == PT_GNU_RELRO) {
+                    relroBegin = (info->dlpi_addr + segment.p_vaddr) / page * page;
+                    relroEnd = (info->dlpi_addr + segment.p_vaddr + segment.p_memsz + page - 1) / page * page;
+                }
+            }
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr) &segment = info->dlpi_phdr[i];
+                if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W) || segment.p_filesz == 0)
+                    continue;
+                ElfW(Addr) first = (info->dlpi_addr + segment.p_vaddr + page - 1) / page * page;
+                ElfW(Addr) end = (info->dlpi_addr + segment.p_vaddr + segment.p_filesz) / page * page;
+                if (relroBegin < relroEnd && first < relroEnd && relroBegin < end) {
+                    // Keep the part before RELRO; a segment that starts inside it keeps what follows.
+                    if (first < relroBegin)
+                        end = relroBegin;
+                    else
+                        first = relroEnd;
+                }
+                if (end > first && madvise(reinterpret_cast<void *>(first), end - first, MADV_DONTNEED) == 0)
+                    release.released.append({quintptr(first), quintptr(end)});
+            }
+            return 0;
+        },
+        &release);
+    return release.released;
 }
 
 QString programPath()

@@ -31,6 +31,11 @@ void returnFreedMemory();
 // attached. Returns the address ranges it released, [begin, end).
 QList<std::pair<quintptr, quintptr>> releaseReadOnlyPages();
 
+// The same for the loaded libraries whose file names begin with one of `names`
+// ("libicudata.so."): the pages of their segments that are never written, and nothing of a
+// library whose code the loader had to relocate in place. Returns the ranges it released.
+QList<std::pair<quintptr, quintptr>> releaseLibraryPages(const QList<QByteArray> &names);
+
 // The program that starts Tovrin (what autostart must run): the launcher when it started this
 // process, else this executable.
 QString programPath();

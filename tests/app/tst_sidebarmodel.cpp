@@ -180,6 +180,7 @@ private slots:
 
     void init()
     {
+        clock.setNow(QDateTime::fromString("2026-03-02T12:00:30Z", Qt::ISODate));
         folders = std::make_unique<TempFolders>();
         defaults = std::make_unique<Defaults>(folders->path("defaults.ini"));
         account = std::make_unique<FakeAccount>();
@@ -373,6 +374,71 @@ private slots:
         serverSessions.removeFirst();
         waitTask(sessions->reload(account->accessToken, true));
         QCOMPARE(reveals.count(), before);
+    }
+
+    // At a minute boundary only the rows whose time label moved change, in their label alone:
+    // the rows are not built again and the store is not asked.
+    void theMinuteMovesOnlyTheTimeLabels()
+    {
+        serverSessions = {session("s2", "me", "2026-03-02T11:20:00Z"), session("s1", "me", "2026-03-02T10:30:00Z"),
+                          session("s3")};
+        loadStores();
+        int builds = 0;
+        TovrinMacSidebarModel::Dependencies deps = dependencies();
+        deps.visibleRecordings = [&] {
+            ++builds;
+            return recordings;
+        };
+        TovrinMacSidebarModel model(deps);
+        const auto labels = [&] {
+            QStringList out;
+            for (const SidebarRow &row : model.sessionRowList())
+                out << row.key + " " + row.detail;
+            return out;
+        };
+        QCOMPARE(labels(), (QStringList{"s3 26h", "s2 0h", "s1 1h"}));
+        QCOMPARE(waits->asked, QList<qint64>{30'000});
+
+        QAbstractItemModel *rows = model.sessionRows();
+        const int detailRole = rows->roleNames().key("detail");
+        QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+        const int builtBefore = builds;
+        const int loadsBefore = sessionLoads;
+        clock.advance(29 * 60'000 + 30'000); // 12:30:00
+        waits->pass();
+        QTRY_COMPARE(waits->asked.size(), 2);
+        QCOMPARE(waits->asked.last(), qint64(60'000)); // on to the next boundary
+
+        QCOMPARE(labels(), (QStringList{"s3 26h", "s2 1h", "s1 2h"}));
+        QCOMPARE(changed.size(), 2);
+        for (const QList<QVariant> &signal : changed) {
+            const QModelIndex first = signal.at(0).toModelIndex();
+            QCOMPARE(signal.at(1).toModelIndex(), first);
+            QVERIFY(first.row() == 1 || first.row() == 2);
+            QCOMPARE(signal.at(2).value<QList<int>>(), QList<int>{detailRole});
+            QCOMPARE(first.data(detailRole).toString(), model.sessionRowList().at(first.row()).detail);
+        }
+        QCOMPARE(builds, builtBefore);
+        QCOMPARE(sessionLoads, loadsBefore);
+        QVERIFY(reset.isEmpty() && inserted.isEmpty());
+
+        // A minute in which no label moves tells the views nothing.
+        changed.clear();
+        clock.advance(60'000);
+        waits->pass();
+        QTRY_COMPARE(waits->asked.size(), 3);
+        QVERIFY(changed.isEmpty());
+
+        // A rebuild after the store changed labels its rows at the time of the rebuild.
+        serverSessions.prepend(session("s4", "me", "2026-03-02T12:31:00Z"));
+        waitTask(sessions->reload(account->accessToken, true));
+        QVERIFY(labels().contains("s4 0h"));
+        const auto s4 = std::find_if(model.sessionRowList().cbegin(), model.sessionRowList().cend(),
+                                     [](const SidebarRow &row) { return row.key == "s4"; });
+        QVERIFY(s4 != model.sessionRowList().cend());
+        QCOMPARE(s4->detailTime, std::optional(QDateTime::fromString("2026-03-02T12:31:00Z", Qt::ISODate)));
     }
 
     void busyPollingStopsWhenNothingLoads()

@@ -1,9 +1,11 @@
 #include "platform/Launch.h"
 
+#include <QCollator>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <link.h>
 #include <unistd.h>
 
 // bin/tovrin, the launcher, and what the application takes over from it.
@@ -187,7 +190,7 @@ private slots:
             QVERIFY(begin < end && begin % page == 0 && end % page == 0);
 
         // The middle of the constants was released and is not resident until read again.
-        const quintptr around = 64 * 1024;
+        const quintptr around = 384 * 1024;
         const auto first = (quintptr(constants.data()) + around + page - 1) / page * page;
         const auto last = (quintptr(constants.data()) + sizeof constants - around) / page * page;
         QVERIFY(first < last);
@@ -201,22 +204,85 @@ private slots:
         QCOMPARE(Launch::releaseReadOnlyPages(), released);
     }
 
+    // ICU's never-written pages leave this process and come back, giving the same answers, when
+    // ICU is asked again; no written segment of any library is touched.
+    void releaseLibraryPages()
+    {
+        const QStringList words{QStringLiteral("Zebra"), QStringLiteral("\u00e4rger"), QStringLiteral("Apfel"),
+                                QStringLiteral("\u00f6l"), QStringLiteral("Ofen")};
+        const auto sorted = [&words] {
+            QCollator collator{QLocale(QLocale::German, QLocale::Germany)};
+            QStringList out = words;
+            std::sort(out.begin(), out.end(), collator);
+            return out;
+        };
+        const QStringList before = sorted();
+        QCOMPARE(before.first(), QStringLiteral("Apfel"));
+
+        const auto page = quintptr(sysconf(_SC_PAGESIZE));
+        const QList<std::pair<quintptr, quintptr>> released =
+            Launch::releaseLibraryPages({QByteArrayLiteral("libicudata.so."), QByteArrayLiteral("libicuuc.so."),
+                                         QByteArrayLiteral("libicui18n.so.")});
+        QVERIFY(!released.isEmpty());
+        const QList<std::pair<quintptr, quintptr>> written = writtenSegments();
+        QVERIFY(!written.isEmpty());
+        std::pair<quintptr, quintptr> tables{0, 0};
+        for (const auto &[begin, end] : released) {
+            QVERIFY(begin < end && begin % page == 0 && end % page == 0);
+            for (const auto &[from, to] : written)
+                QVERIFY2(end <= from || to <= begin, "a written page was released");
+            if (end - begin > tables.second - tables.first)
+                tables = {begin, end};
+        }
+        // ICU's tables, which nothing reads until ICU is asked again (the libraries' symbol
+        // tables are read by the loader's lazy binding meanwhile).
+        QVERIFY(tables.second - tables.first >= 1024 * 1024);
+        QVERIFY2(residentPages(tables.first, tables.second) == 0, "a released page is still resident");
+
+        QCOMPARE(sorted(), before);
+        quintptr back = 0;
+        for (const auto &[begin, end] : released)
+            back += residentPages(begin, end);
+        QVERIFY(back > 0);
+        QVERIFY(Launch::releaseLibraryPages({QByteArrayLiteral("libnothing-here.so.")}).isEmpty());
+    }
+
 private:
-    // Read-only data of this program that nothing else reads, a known pattern. Larger than the
-    // span the kernel maps around a faulting page (64 KiB), so the middle of it is read by nothing
-    // but the test's own sums.
-    static constexpr size_t constantWords = 256 * 1024 / 4;
-    static constexpr std::array<quint32, constantWords> constants = [] {
-        std::array<quint32, constantWords> values{};
+    // Every segment the loader maps writable, RELRO included, of every loaded object.
+    static QList<std::pair<quintptr, quintptr>> writtenSegments()
+    {
+        QList<std::pair<quintptr, quintptr>> out;
+        dl_iterate_phdr(
+            [](dl_phdr_info *info, size_t, void *data) {
+                auto &out = *static_cast<QList<std::pair<quintptr, quintptr>> *>(data);
+                for (int i = 0; i < info->dlpi_phnum; ++i) {
+                    const ElfW(Phdr) &segment = info->dlpi_phdr[i];
+                    if ((segment.p_type == PT_LOAD && (segment.p_flags & PF_W)) || segment.p_type == PT_GNU_RELRO)
+                        out.append({quintptr(info->dlpi_addr + segment.p_vaddr),
+                                    quintptr(info->dlpi_addr + segment.p_vaddr + segment.p_memsz)});
+                }
+                return 0;
+            },
+            &out);
+        return out;
+    }
+
+    // Read-only data of this program that nothing else reads, a known pattern. Far larger than the
+    // span the kernel maps around a faulting page (64 KiB, or the whole large folio of the page
+    // cache that holds it, which reaches into the data beside), so the middle of it is read by
+    // nothing but the test's own sums.
+    static constexpr size_t constantWords = 1024 * 1024 / 8;
+    static constexpr std::array<quint64, constantWords> constants = [] {
+        std::array<quint64, constantWords> values{};
         for (size_t i = 0; i < values.size(); ++i)
-            values[i] = quint32(i * 2654435761u);
+            values[i] = quint64(i) * 0x9e3779b97f4a7c15u;
         return values;
     }();
 
-    static quint64 sumOf(const std::array<quint32, constantWords> &values)
+    static quint64 sumOf(const std::array<quint64, constantWords> &values)
     {
         // Read from memory, not folded from the known values.
-        const volatile quint32 *words = values.data();
+        const volatile quint64 *words = values.data();
         quint64 sum = 0;
         for (size_t i = 0; i < values.size(); ++i)
             sum += words[i];

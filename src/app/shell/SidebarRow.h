@@ -41,6 +41,7 @@ struct SidebarRow
     QString icon;
     QString leading;
     QString detail;
+    std::optional<QDateTime> detailTime; // when detail is a time label: the time it labels
     QString tooltip;
     std::optional<SessionTooltip> sessionTooltip; // a session's, in place of tooltip
     bool isItem = true;

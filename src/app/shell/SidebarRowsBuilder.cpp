@@ -85,8 +85,10 @@ SidebarRowsBuilder::SessionRows SidebarRowsBuilder::sessionRows(const QDateTime 
         row.itemId = s.id;
         row.title = SidebarRules::sessionTitle(s);
         row.icon = SidebarRules::sessionIcon(s);
-        if (dates.row && p.shortTime)
+        if (dates.row && p.shortTime) {
             row.detail = p.shortTime(*dates.row, current);
+            row.detailTime = dates.row;
+        }
         row.sessionTooltip = SidebarRules::sessionTooltipParts(s, dates);
         row.isNew = p.isNew && p.isNew(s.id, dates.row);
         row.isLoading = SidebarRules::sessionIsLoading(s);

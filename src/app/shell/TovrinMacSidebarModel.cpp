@@ -685,13 +685,35 @@ void TovrinMacSidebarModel::scheduleMinuteRedraw()
             co_await self->m_deps.wait(60'000 - intoMinute);
             if (!self || generation != self->m_minuteGeneration)
                 co_return;
-            self->rebuildLists();
+            self->refreshRowTimes();
         }
     };
     Tasks::launch(tick(this, generation), this);
 }
 
 // ---- Rows
+
+void TovrinMacSidebarModel::refreshRowTimes()
+{
+    // Only the time labels move on with the clock: the rows are not built again for them, and
+    // the views hear of the rows whose label changed alone.
+    if (!m_deps.pieces.shortTime)
+        return;
+    const QDateTime current = now();
+    const int detailRole = m_sessionRows.roleNumber("detail");
+    const QList<SidebarRow> &rows = m_sessionRows.records();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const SidebarRow &shown = rows.at(i);
+        if (!shown.detailTime)
+            continue;
+        QString label = m_deps.pieces.shortTime(*shown.detailTime, current);
+        if (label == shown.detail)
+            continue;
+        SidebarRow row = shown;
+        row.detail = std::move(label);
+        m_sessionRows.setRecordAt(i, std::move(row), {detailRole});
+    }
+}
 
 void TovrinMacSidebarModel::rebuild()
 {

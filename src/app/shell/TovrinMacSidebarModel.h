@@ -208,6 +208,7 @@ signals:
 private:
     void connectSources();
     void rebuildLists();
+    void refreshRowTimes();
     std::optional<NativeSessionRecord> sessionForKey(const QString &key) const;
     std::optional<ProjectRowData> projectById(const QString &id) const;
     std::optional<SidebarRow> rowForKey(const QString &key) const;
