@@ -5,7 +5,10 @@
 #include "State.h"
 
 #include <QJsonArray>
+#include <QTimeZone>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace {
 
@@ -74,8 +77,16 @@ void seed(LocalBackend &b, const QJsonObject &account)
     const QString launch = project->value(QStringLiteral("id")).toString();
     const QString due = b.now().addDays(4).toUTC().date().toString(Qt::ISODate);
 
-    // This week: the press plan and a pricing check.
-    addMeeting(b, me, launch, QStringLiteral("Press plan review"), 90,
+    // This week: the press plan and a pricing check, 90 and 40 minutes ago, or in the same order
+    // since this week began if it began less than that ago (on this machine's clock and zone,
+    // which are the app's beside it), so the week is never empty just after its Monday midnight.
+    const QDateTime local = b.now().toLocalTime();
+    const QDateTime weekBegan(local.date().addDays(1 - local.date().dayOfWeek()), QTime(0, 0), local.timeZone());
+    const qint64 sinceWeekBegan = weekBegan.secsTo(local) / 60;
+    const auto thisWeek = [sinceWeekBegan](qint64 minutesAgo) {
+        return sinceWeekBegan > 91 ? minutesAgo : minutesAgo * std::max<qint64>(sinceWeekBegan - 1, 0) / 91;
+    };
+    addMeeting(b, me, launch, QStringLiteral("Press plan review"), thisWeek(90),
                QStringLiteral("Speaker 1: The embargo lifts on Tuesday at nine.\n"
                               "Speaker 2: I sent the kit to the four outlets we picked.\n"
                               "Speaker 1: We still don't know if the video is ready in time.\n"
@@ -95,7 +106,7 @@ void seed(LocalBackend &b, const QJsonObject &account)
                    {QStringLiteral("next"),
                     QJsonArray{action("task", QStringLiteral("Confirm the podcast slot"), QStringLiteral("Priya"), due, {}, false, 3),
                                action("explore", QStringLiteral("a short teaser for social"), {}, {}, QStringLiteral("next sprint"), false, 3)}}});
-    addMeeting(b, me, launch, QStringLiteral("Pricing check-in"), 40,
+    addMeeting(b, me, launch, QStringLiteral("Pricing check-in"), thisWeek(40),
                QStringLiteral("Speaker 1: The annual plan keeps its discount.\n"
                               "Speaker 2: Support found that teams ask about moving data first."),
                QJsonObject{{QStringLiteral("progress"),
