@@ -71,6 +71,12 @@ QString format(const QDateTime &when, const QString &skeleton, const QLocale &lo
     thread_local QHash<QString, std::shared_ptr<icu::SimpleDateFormat>> formatters;
     const QByteArray zoneId = zone.isValid() ? zone.id() : QByteArrayLiteral("UTC");
     const QString key = locale.bcp47Name() + QLatin1Char('|') + skeleton + QLatin1Char('|') + QString::fromLatin1(zoneId);
+    // The same moments are written again and again (each minute's refresh of the shown rows):
+    // their texts are kept, so an idle window does not read ICU's code and tables back for them.
+    thread_local QHash<std::pair<QString, qint64>, QString> written;
+    std::pair<QString, qint64> moment{key, when.toMSecsSinceEpoch()};
+    if (const auto found = written.constFind(moment); found != written.cend())
+        return *found;
     std::shared_ptr<icu::SimpleDateFormat> formatter = formatters.value(key);
     if (!formatter) {
         UErrorCode status = U_ZERO_ERROR;
@@ -84,7 +90,11 @@ QString format(const QDateTime &when, const QString &skeleton, const QLocale &lo
     formatter->format(UDate(when.toMSecsSinceEpoch()), out);
     // Newer locale data puts a narrow no-break space before "AM"; the application's own texts,
     // and Qt's, write a plain one.
-    return fromICU(out).replace(QChar(0x202F), QLatin1Char(' '));
+    QString text = fromICU(out).replace(QChar(0x202F), QLatin1Char(' '));
+    if (written.size() >= 4096)
+        written.clear();
+    written.insert(std::move(moment), text);
+    return text;
 }
 
 } // namespace LocalizedDateFormat

@@ -98,6 +98,12 @@ private slots:
         QCOMPARE(LocalizedDateFormat::format(d, "EEE", german, berlin), QStringLiteral("Do"));
         // 15:30 in Berlin is 9:30 in New York.
         QCOMPARE(LocalizedDateFormat::format(d, "Hmm", us, QTimeZone("America/New_York")), QStringLiteral("09:30"));
+        // The same moment asked again, in another zone, locale or skeleton, is written for that one.
+        QCOMPARE(LocalizedDateFormat::format(d, "Hmm", us, berlin), QStringLiteral("15:30"));
+        QCOMPARE(LocalizedDateFormat::format(d, "Hmm", us, QTimeZone("America/New_York")), QStringLiteral("09:30"));
+        QCOMPARE(LocalizedDateFormat::format(d, "EEE", us, berlin), QStringLiteral("Thu"));
+        QCOMPARE(LocalizedDateFormat::format(d, "EEE", german, berlin), QStringLiteral("Do"));
+        QCOMPARE(LocalizedDateFormat::format(d.addSecs(86400), "EEE", german, berlin), QStringLiteral("Fr"));
         const QString hover = MacSidebarTime::fullDate(d, berlin, us);
         QVERIFY2(hover.contains("Mar 4, 2027") && hover.contains("3:30"), qPrintable(hover));
     }
