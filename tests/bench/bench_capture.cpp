@@ -95,7 +95,7 @@ void BM_CapturePathCpu(benchmark::State &state)
             for (const auto *source : {&mic, &system}) {
                 const AudioChunk chunk = chunkOf(*source, at);
                 if (auto samples = AudioSamples::mono(chunk))
-                    pipeline.ingest(source == &mic ? CaptureTrack::microphone : CaptureTrack::systemAudio, *samples,
+                    pipeline.ingest(source == &mic ? CaptureTrack::microphone : CaptureTrack::systemAudio, std::move(*samples),
                                     chunk.sampleRate, chunk.hostSeconds);
             }
             if (i % 10 == 0)
@@ -157,7 +157,7 @@ double tovrinCaptureCpu(double seconds)
         const CaptureTrack track = target == AudioTarget::DefaultSource ? CaptureTrack::microphone : CaptureTrack::systemAudio;
         stream->setDataHandler([pipeline, track](const AudioChunk &chunk) {
             if (auto samples = AudioSamples::mono(chunk))
-                pipeline->ingest(track, *samples, chunk.sampleRate, chunk.hostSeconds);
+                pipeline->ingest(track, std::move(*samples), chunk.sampleRate, chunk.hostSeconds);
         });
         stream->start();
         streams.push_back(std::move(stream));

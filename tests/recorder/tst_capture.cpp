@@ -7,6 +7,7 @@
 #include "platform/AudioSleepInhibitor.h"
 #include "recorder/CapturePipeline.h"
 #include "recorder/MicrophoneCapture.h"
+#include "recorder/AudioSamples.h"
 #include "recorder/RecorderController.h"
 #include "recorder/RecordingLibrary.h"
 #include "recorder/RecordingWriter.h"
@@ -24,7 +25,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <mutex>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
 
 using namespace CaptureTestAudio;
 
@@ -126,6 +133,106 @@ private slots:
         // Nothing of either tone on the other track (beyond the filter's leakage from the own tone).
         QVERIFY2(peak(toneProfile(micTrack, 1000)) < 0.05, qPrintable(QString::number(peak(toneProfile(micTrack, 1000)))));
         QVERIFY2(peak(toneProfile(systemTrack, 440)) < 0.05, qPrintable(QString::number(peak(toneProfile(systemTrack, 440)))));
+    }
+
+    // The computer audio's buffers as the server delivers them (two different tones, one a
+    // channel, at the output's own rate) become the track that the plainest path writes from the
+    // same buffers: the mean of the channels in their order, a resampler of its own with the
+    // library's default settings fed buffer by buffer, and 16-bit values by std::lround.
+    void capturedBuffersBecomeTheTrackOfThePlainPath()
+    {
+        struct Received
+        {
+            std::vector<float> interleaved;
+            int channels;
+            int rate;
+        };
+        std::mutex lock;
+        std::vector<Received> received;
+        qint64 frames = 0;
+        auto pipeline = std::make_shared<CapturePipeline>();
+        const QString folder = m_dir.filePath(QStringLiteral("plain"));
+        QDir().mkpath(folder);
+        auto writer = std::make_shared<RecordingWriter>(folder, QList<CaptureTrack>{CaptureTrack::systemAudio}, 1.0);
+        pipeline->setWriter(writer);
+
+        AudioCaptureOptions options;
+        options.target = AudioTarget::DefaultSinkMonitor;
+        options.bufferMs = 100;
+        auto stream = AudioBackend::shared().createCapture(options);
+        stream->setDataHandler([&](const AudioChunk &chunk) {
+            QVERIFY(chunk.isFloat);
+            std::lock_guard guard(lock);
+            const auto *values = static_cast<const float *>(chunk.data);
+            received.push_back({std::vector<float>(values, values + chunk.frames * chunk.channels), chunk.channels,
+                                chunk.sampleRate});
+            // Back to back on the timeline, so the placement of the buffers plays no part.
+            const double at = 1.0 + double(frames) / chunk.sampleRate;
+            frames += chunk.frames;
+            if (auto samples = AudioSamples::mono(chunk))
+                pipeline->ingest(CaptureTrack::systemAudio, std::move(*samples), chunk.sampleRate, at);
+        });
+        stream->start();
+        QProcess left, right;
+        left.start(QStringLiteral("paplay"), {QStringLiteral("-d"), QStringLiteral("speakers"),
+                                              QStringLiteral("--channel-map=front-left"), tone(440, 1)});
+        right.start(QStringLiteral("paplay"), {QStringLiteral("-d"), QStringLiteral("speakers"),
+                                               QStringLiteral("--channel-map=front-right"), tone(1000, 1)});
+        QVERIFY(left.waitForFinished(10000));
+        QVERIFY(right.waitForFinished(10000));
+        QCOMPARE(left.exitCode(), 0);
+        QCOMPARE(right.exitCode(), 0);
+        stream->stop();
+        pipeline->setWriter(nullptr);
+        writer->finish();
+
+        std::lock_guard guard(lock);
+        QVERIFY(!received.empty());
+        const int rate = received.front().rate;
+        SwrContext *converter = nullptr;
+        AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+        QVERIFY(swr_alloc_set_opts2(&converter, &mono, AV_SAMPLE_FMT_FLT, PCMTrackWriter::sampleRate, &mono,
+                                    AV_SAMPLE_FMT_FLT, rate, 0, nullptr) >= 0);
+        const auto release = qScopeGuard([&] { swr_free(&converter); });
+        QVERIFY(swr_init(converter) >= 0);
+        QByteArray expected;
+        const auto put = [&](const std::vector<float> &out, int count) {
+            for (int i = 0; i < count; ++i) {
+                const float v = std::isnan(out[size_t(i)]) ? 0.0f : std::clamp(out[size_t(i)], -1.0f, 1.0f);
+                const auto pcm = qToLittleEndian(qint16(std::lround(double(v) * 32767.0)));
+                expected.append(reinterpret_cast<const char *>(&pcm), sizeof pcm);
+            }
+        };
+        bool bothTones = false;
+        for (const Received &buffer : received) {
+            QCOMPARE(buffer.rate, rate);
+            const size_t count = buffer.interleaved.size() / size_t(buffer.channels);
+            std::vector<float> plain(count);
+            for (size_t i = 0; i < count; ++i) {
+                float sum = 0;
+                for (int c = 0; c < buffer.channels; ++c)
+                    sum += buffer.interleaved[i * size_t(buffer.channels) + size_t(c)];
+                plain[i] = sum * (1.0f / float(buffer.channels));
+                bothTones = bothTones
+                    || (buffer.channels == 2 && std::abs(buffer.interleaved[2 * i] - buffer.interleaved[2 * i + 1]) > 0.1f);
+            }
+            std::vector<float> out(size_t(swr_get_out_samples(converter, int(count))) + 1);
+            const uint8_t *in[1] = {reinterpret_cast<const uint8_t *>(plain.data())};
+            uint8_t *outPlanes[1] = {reinterpret_cast<uint8_t *>(out.data())};
+            put(out, swr_convert(converter, outPlanes, int(out.size()), in, int(count)));
+        }
+        std::vector<float> tail(4096);
+        uint8_t *tailPlanes[1] = {reinterpret_cast<uint8_t *>(tail.data())};
+        for (int produced; (produced = swr_convert(converter, tailPlanes, int(tail.size()), nullptr, 0)) > 0;)
+            put(tail, produced);
+        // The channels differed: a mean that mixed them up would show.
+        QVERIFY(bothTones);
+
+        QFile file(folder + QStringLiteral("/system.pcm"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        QCOMPARE(written.size(), expected.size());
+        QVERIFY(written == expected);
     }
 
     // While recording, the default output changes and later disappears: computer audio follows
