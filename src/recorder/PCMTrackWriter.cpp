@@ -306,9 +306,13 @@ size_t PCMTrackWriter::resample(const std::vector<float> &samples, double rate)
         const int inRate = int(std::lround(rate));
         if (inRate <= 0)
             return 0;
+        // Planar floats: for one channel the same memory as interleaved ones, and the format the
+        // resampler works in, so it takes the samples and hands back its results as they are
+        // (for interleaved ones it copies every sample in and out, one at a time, which costs
+        // more than the filtering). The values are the same either way.
         AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
         SwrContext *converter = nullptr;
-        if (swr_alloc_set_opts2(&converter, &mono, AV_SAMPLE_FMT_FLT, sampleRate, &mono, AV_SAMPLE_FMT_FLT, inRate,
+        if (swr_alloc_set_opts2(&converter, &mono, AV_SAMPLE_FMT_FLTP, sampleRate, &mono, AV_SAMPLE_FMT_FLTP, inRate,
                                 0, nullptr)
                 < 0
             || swr_init(converter) < 0) {

@@ -2,6 +2,7 @@
 // "speakers" (computer audio), default source "virtmic" fed by sink "micsink" (microphone).
 
 #include "CaptureTestAudio.h"
+#include "PlainTrack.h"
 
 #include "platform/AudioCapture.h"
 #include "platform/AudioSleepInhibitor.h"
@@ -25,13 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
 #include <mutex>
-
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
-}
 
 using namespace CaptureTestAudio;
 
@@ -137,8 +132,7 @@ private slots:
 
     // The computer audio's buffers as the server delivers them (two different tones, one a
     // channel, at the output's own rate) become the track that the plainest path writes from the
-    // same buffers: the mean of the channels in their order, a resampler of its own with the
-    // library's default settings fed buffer by buffer, and 16-bit values by std::lround.
+    // same buffers: the mean of the channels in their order, then plainTrack().
     void capturedBuffersBecomeTheTrackOfThePlainPath()
     {
         struct Received
@@ -189,44 +183,26 @@ private slots:
         std::lock_guard guard(lock);
         QVERIFY(!received.empty());
         const int rate = received.front().rate;
-        SwrContext *converter = nullptr;
-        AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-        QVERIFY(swr_alloc_set_opts2(&converter, &mono, AV_SAMPLE_FMT_FLT, PCMTrackWriter::sampleRate, &mono,
-                                    AV_SAMPLE_FMT_FLT, rate, 0, nullptr) >= 0);
-        const auto release = qScopeGuard([&] { swr_free(&converter); });
-        QVERIFY(swr_init(converter) >= 0);
-        QByteArray expected;
-        const auto put = [&](const std::vector<float> &out, int count) {
-            for (int i = 0; i < count; ++i) {
-                const float v = std::isnan(out[size_t(i)]) ? 0.0f : std::clamp(out[size_t(i)], -1.0f, 1.0f);
-                const auto pcm = qToLittleEndian(qint16(std::lround(double(v) * 32767.0)));
-                expected.append(reinterpret_cast<const char *>(&pcm), sizeof pcm);
-            }
-        };
+        std::vector<std::vector<float>> plain;
         bool bothTones = false;
         for (const Received &buffer : received) {
             QCOMPARE(buffer.rate, rate);
             const size_t count = buffer.interleaved.size() / size_t(buffer.channels);
-            std::vector<float> plain(count);
+            std::vector<float> mean(count);
             for (size_t i = 0; i < count; ++i) {
                 float sum = 0;
                 for (int c = 0; c < buffer.channels; ++c)
                     sum += buffer.interleaved[i * size_t(buffer.channels) + size_t(c)];
-                plain[i] = sum * (1.0f / float(buffer.channels));
+                mean[i] = sum * (1.0f / float(buffer.channels));
                 bothTones = bothTones
                     || (buffer.channels == 2 && std::abs(buffer.interleaved[2 * i] - buffer.interleaved[2 * i + 1]) > 0.1f);
             }
-            std::vector<float> out(size_t(swr_get_out_samples(converter, int(count))) + 1);
-            const uint8_t *in[1] = {reinterpret_cast<const uint8_t *>(plain.data())};
-            uint8_t *outPlanes[1] = {reinterpret_cast<uint8_t *>(out.data())};
-            put(out, swr_convert(converter, outPlanes, int(out.size()), in, int(count)));
+            plain.push_back(std::move(mean));
         }
-        std::vector<float> tail(4096);
-        uint8_t *tailPlanes[1] = {reinterpret_cast<uint8_t *>(tail.data())};
-        for (int produced; (produced = swr_convert(converter, tailPlanes, int(tail.size()), nullptr, 0)) > 0;)
-            put(tail, produced);
         // The channels differed: a mean that mixed them up would show.
         QVERIFY(bothTones);
+        const QByteArray expected = plainTrack(plain, rate);
+        QVERIFY(!expected.isEmpty());
 
         QFile file(folder + QStringLiteral("/system.pcm"));
         QVERIFY(file.open(QIODevice::ReadOnly));
