@@ -11,6 +11,17 @@ std::optional<std::vector<float>> downmix(const float *values, qsizetype count, 
     const qsizetype frames = count / channels;
     std::vector<float> out(size_t(frames), 0.0f);
     const float scale = 1.0f / float(channels);
+    if (channels == 2) {
+        // The common case, in the same additions as below (from 0, so -0 + -0 stays +0) but
+        // with the channel count known, which lets the compiler take several frames at once.
+        for (qsizetype i = 0; i < frames; ++i) {
+            float sum = 0;
+            sum += values[2 * i];
+            sum += values[2 * i + 1];
+            out[size_t(i)] = sum * scale;
+        }
+        return out;
+    }
     for (qsizetype i = 0; i < frames; ++i) {
         const float *frame = values + i * channels;
         float sum = 0;

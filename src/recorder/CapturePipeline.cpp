@@ -25,7 +25,7 @@ std::shared_ptr<RecordingWriter> CapturePipeline::setWriter(std::shared_ptr<Reco
     return writer;
 }
 
-void CapturePipeline::ingest(CaptureTrack track, std::span<const float> samples, double sampleRate, double hostSeconds)
+void CapturePipeline::ingest(CaptureTrack track, std::vector<float> samples, double sampleRate, double hostSeconds)
 {
     if (samples.empty())
         return;
@@ -44,7 +44,7 @@ void CapturePipeline::ingest(CaptureTrack track, std::span<const float> samples,
     }
     // The writer only queues the samples; the disk is never waited for here.
     if (writer)
-        writer->append(track, samples, sampleRate, stamp);
+        writer->append(track, std::move(samples), sampleRate, stamp);
 }
 
 std::optional<float> CapturePipeline::takeLoudness()

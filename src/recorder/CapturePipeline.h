@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <vector>
 
 class RecordingWriter;
 
@@ -27,8 +28,9 @@ public:
     std::shared_ptr<RecordingWriter> setWriter(std::shared_ptr<RecordingWriter> writer);
 
     // From the capture threads: mono samples at sampleRate; hostSeconds is the buffer's capture
-    // time (replaced by now when not positive and finite).
-    void ingest(CaptureTrack track, std::span<const float> samples, double sampleRate, double hostSeconds);
+    // time (replaced by now when not positive and finite). The samples go on to the writer as
+    // they are, without a copy.
+    void ingest(CaptureTrack track, std::vector<float> samples, double sampleRate, double hostSeconds);
 
     // The largest mean square per track since the last take, or none; empties the table.
     std::optional<float> takeLoudness();

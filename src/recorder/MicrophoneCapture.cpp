@@ -56,7 +56,7 @@ std::shared_ptr<AudioCaptureStream> MicrophoneCapture::makeStream()
     std::shared_ptr<CapturePipeline> pipeline = m_pipeline;
     stream->setDataHandler([pipeline](const AudioChunk &chunk) {
         if (auto samples = AudioSamples::mono(chunk))
-            pipeline->ingest(CaptureTrack::microphone, *samples, chunk.sampleRate, chunk.hostSeconds);
+            pipeline->ingest(CaptureTrack::microphone, std::move(*samples), chunk.sampleRate, chunk.hostSeconds);
     });
     QPointer<MicrophoneCapture> self(this);
     AudioCaptureStream *raw = stream.get();

@@ -210,15 +210,12 @@ void PCMTrackWriter::writeStep(std::vector<float> &samples, double rate, double 
     if (skip > 0)
         samples.erase(samples.begin(), samples.begin() + ptrdiff_t(skip));
 
-    std::vector<int16_t> pcm;
     if (rate == sampleRate) {
-        appendPcm16(pcm, samples.data(), samples.size());
+        writeSamples(samples.data(), samples.size());
     } else {
-        pcm = resample(samples, rate);
+        const size_t produced = resample(samples, rate);
+        writeSamples(m_resampled.data(), produced);
     }
-    if (pcm.empty())
-        return;
-    writeBytes(pcm.data(), int64_t(pcm.size()));
 }
 
 void PCMTrackWriter::writeSilence(int64_t frames)
@@ -237,6 +234,15 @@ void PCMTrackWriter::writeBytes(const int16_t *frames, int64_t count)
         return;
     m_pending.insert(m_pending.end(), frames, frames + count);
     // A long gap of silence goes out in pieces.
+    if (m_pending.size() >= size_t(sampleRate))
+        writePending();
+}
+
+void PCMTrackWriter::writeSamples(const float *samples, size_t count)
+{
+    if (count == 0 || m_failure || m_fd < 0)
+        return;
+    appendPcm16(m_pending, samples, count);
     if (m_pending.size() >= size_t(sampleRate))
         writePending();
 }
@@ -286,7 +292,7 @@ void PCMTrackWriter::releaseConverter()
     m_converterRate = 0;
 }
 
-std::vector<int16_t> PCMTrackWriter::resample(const std::vector<float> &samples, double rate)
+size_t PCMTrackWriter::resample(const std::vector<float> &samples, double rate)
 {
     if (!m_converter || m_converterRate != rate) {
         // A new source rate: what the old converter still holds is written first, so a device
@@ -299,15 +305,19 @@ std::vector<int16_t> PCMTrackWriter::resample(const std::vector<float> &samples,
         releaseConverter();
         const int inRate = int(std::lround(rate));
         if (inRate <= 0)
-            return {};
+            return 0;
+        // Planar floats: for one channel the same memory as interleaved ones, and the format the
+        // resampler works in, so it takes the samples and hands back its results as they are
+        // (for interleaved ones it copies every sample in and out, one at a time, which costs
+        // more than the filtering). The values are the same either way.
         AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
         SwrContext *converter = nullptr;
-        if (swr_alloc_set_opts2(&converter, &mono, AV_SAMPLE_FMT_FLT, sampleRate, &mono, AV_SAMPLE_FMT_FLT, inRate,
+        if (swr_alloc_set_opts2(&converter, &mono, AV_SAMPLE_FMT_FLTP, sampleRate, &mono, AV_SAMPLE_FMT_FLTP, inRate,
                                 0, nullptr)
                 < 0
             || swr_init(converter) < 0) {
             swr_free(&converter);
-            return {};
+            return 0;
         }
         m_converter = converter;
         m_converterRate = rate;
@@ -316,15 +326,14 @@ std::vector<int16_t> PCMTrackWriter::resample(const std::vector<float> &samples,
     const int inCount = int(samples.size());
     const int capacity = swr_get_out_samples(m_converter, inCount);
     if (capacity < 0)
-        return {};
-    std::vector<float> out(size_t(capacity) + 1);
+        return 0;
+    // Kept between buffers: the capture's buffers are all of one size.
+    if (m_resampled.size() < size_t(capacity) + 1)
+        m_resampled.resize(size_t(capacity) + 1);
     const uint8_t *in[1] = {reinterpret_cast<const uint8_t *>(samples.data())};
-    uint8_t *outPlanes[1] = {reinterpret_cast<uint8_t *>(out.data())};
+    uint8_t *outPlanes[1] = {reinterpret_cast<uint8_t *>(m_resampled.data())};
     const int produced = swr_convert(m_converter, outPlanes, capacity + 1, in, inCount);
-    std::vector<int16_t> pcm;
-    if (produced > 0)
-        appendPcm16(pcm, out.data(), size_t(produced));
-    return pcm;
+    return produced > 0 ? size_t(produced) : 0;
 }
 
 std::vector<int16_t> PCMTrackWriter::drainConverter()

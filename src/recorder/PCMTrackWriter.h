@@ -63,10 +63,13 @@ private:
     void writeSilence(int64_t frames);
     // Adds frames to what the batch writes; writePending() puts them in the file.
     void writeBytes(const int16_t *frames, int64_t count);
+    // The same for float samples, converted to 16-bit on the way.
+    void writeSamples(const float *samples, size_t count);
     void writePending();
     // The frames in the file and those waiting for the batch's write.
     int64_t placedFrames() const { return m_frames + int64_t(m_pending.size()); }
-    std::vector<int16_t> resample(const std::vector<float> &samples, double rate);
+    // Resamples into m_resampled; the number of samples it holds now.
+    size_t resample(const std::vector<float> &samples, double rate);
     std::vector<int16_t> drainConverter();
     void releaseConverter();
     void syncIfDue();
@@ -80,6 +83,7 @@ private:
     int m_fd = -1;
     int64_t m_frames = 0;
     std::vector<int16_t> m_pending;
+    std::vector<float> m_resampled;
     SwrContext *m_converter = nullptr;
     double m_converterRate = 0;
     int64_t m_lastSyncNs = 0;

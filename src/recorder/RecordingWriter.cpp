@@ -23,7 +23,7 @@ RecordingWriter::RecordingWriter(const QString &directory, const QList<CaptureTr
     }
 }
 
-void RecordingWriter::append(CaptureTrack track, std::span<const float> samples, double sampleRate, double hostSeconds)
+void RecordingWriter::append(CaptureTrack track, std::vector<float> samples, double sampleRate, double hostSeconds)
 {
     double start = 0;
     double pausedTotal = 0;
@@ -37,8 +37,7 @@ void RecordingWriter::append(CaptureTrack track, std::span<const float> samples,
     const auto it = m_writers.find(track);
     if (it == m_writers.end())
         return;
-    it->second->append(std::vector<float>(samples.begin(), samples.end()), sampleRate,
-                       hostSeconds - start - pausedTotal);
+    it->second->append(std::move(samples), sampleRate, hostSeconds - start - pausedTotal);
 }
 
 bool RecordingWriter::isPaused() const

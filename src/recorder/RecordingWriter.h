@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <vector>
 
 // The writer of one recording: one PCMTrackWriter per track, all on one timeline. Time is in
 // host seconds (the monotonic clock that capture buffers are stamped with); paused time is left
@@ -29,7 +30,7 @@ public:
 
     // From audio threads: mono float samples at sampleRate whose first sample was captured at
     // hostSeconds. Never waits for the disk. A track the writer does not have is ignored.
-    void append(CaptureTrack track, std::span<const float> samples, double sampleRate, double hostSeconds);
+    void append(CaptureTrack track, std::vector<float> samples, double sampleRate, double hostSeconds);
 
     bool isPaused() const;
     void pause(double hostSeconds);

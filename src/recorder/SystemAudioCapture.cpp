@@ -53,7 +53,7 @@ QCoro::Task<> SystemAudioCapture::start()
     std::shared_ptr<CapturePipeline> pipeline = m_pipeline;
     stream->setDataHandler([pipeline](const AudioChunk &chunk) {
         if (auto samples = AudioSamples::mono(chunk))
-            pipeline->ingest(CaptureTrack::systemAudio, *samples, chunk.sampleRate, chunk.hostSeconds);
+            pipeline->ingest(CaptureTrack::systemAudio, std::move(*samples), chunk.sampleRate, chunk.hostSeconds);
     });
     QPointer<SystemAudioCapture> self(this);
     AudioCaptureStream *raw = stream.get();

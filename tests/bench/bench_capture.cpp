@@ -1,7 +1,7 @@
-// CPU time of the capture path per second of audio: the sound server's buffers (48 kHz
-// stereo float, 50 ms each) converted to mono, summed for the meter, resampled to 24 kHz and
-// written to the track files, for the microphone and the computer audio together; live, against
-// two `parec` clients on the same sources.
+// CPU time of the capture path per second of audio: the sound server's buffers (stereo float,
+// 48 kHz here, the source's own rate live) converted to mono, summed for the meter, resampled to
+// 24 kHz and written to the track files, for the microphone and the computer audio together;
+// live, against two `parec` clients on the same sources.
 
 #include "platform/AudioCapture.h"
 #include "recorder/AudioSamples.h"
@@ -95,7 +95,7 @@ void BM_CapturePathCpu(benchmark::State &state)
             for (const auto *source : {&mic, &system}) {
                 const AudioChunk chunk = chunkOf(*source, at);
                 if (auto samples = AudioSamples::mono(chunk))
-                    pipeline.ingest(source == &mic ? CaptureTrack::microphone : CaptureTrack::systemAudio, *samples,
+                    pipeline.ingest(source == &mic ? CaptureTrack::microphone : CaptureTrack::systemAudio, std::move(*samples),
                                     chunk.sampleRate, chunk.hostSeconds);
             }
             if (i % 10 == 0)
@@ -127,6 +127,22 @@ double threadsCpuSeconds(pid_t pid)
     return total;
 }
 
+// CPU time so far of this process's threads of one name (the track writers), in seconds.
+double namedThreadsCpuSeconds(const QByteArray &name)
+{
+    double total = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name)
+            continue;
+        QFile file(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (file.open(QIODevice::ReadOnly))
+            total += file.readAll().split(' ').value(0).toDouble() / 1e9;
+    }
+    return total;
+}
+
 void pause(double seconds)
 {
     timespec pause{time_t(seconds), long((seconds - double(time_t(seconds))) * 1e9)};
@@ -139,9 +155,15 @@ int bufferMs()
     return std::getenv("BENCH_BUFFER_MS") ? std::atoi(std::getenv("BENCH_BUFFER_MS")) : 100;
 }
 
+struct CaptureCpu
+{
+    double total = 0;   // the whole process, per second of audio
+    double writers = 0; // of it, the track writers' threads (resampling, 16-bit, the files)
+};
+
 // Both captures as the recorder runs them, the whole process's CPU time per second of audio,
 // measured from a second after the streams started.
-double tovrinCaptureCpu(double seconds)
+CaptureCpu tovrinCaptureCpu(double seconds)
 {
     QTemporaryDir dir;
     auto pipeline = std::make_shared<CapturePipeline>();
@@ -157,22 +179,24 @@ double tovrinCaptureCpu(double seconds)
         const CaptureTrack track = target == AudioTarget::DefaultSource ? CaptureTrack::microphone : CaptureTrack::systemAudio;
         stream->setDataHandler([pipeline, track](const AudioChunk &chunk) {
             if (auto samples = AudioSamples::mono(chunk))
-                pipeline->ingest(track, *samples, chunk.sampleRate, chunk.hostSeconds);
+                pipeline->ingest(track, std::move(*samples), chunk.sampleRate, chunk.hostSeconds);
         });
         stream->start();
         streams.push_back(std::move(stream));
     }
     pause(1);
     const double before = processCpuSeconds();
+    const double writersBefore = namedThreadsCpuSeconds("track-writer");
     const double wallBefore = audioHostSeconds();
     pause(seconds);
     const double cpu = processCpuSeconds() - before;
+    const double writers = namedThreadsCpuSeconds("track-writer") - writersBefore;
     const double wall = audioHostSeconds() - wallBefore;
     for (auto &s : streams)
         s->stop();
     pipeline->setWriter(nullptr);
     writer->finishFrames();
-    return cpu / wall;
+    return {cpu / wall, writers / wall};
 }
 
 // The reference: two `parec` clients on the same two sources with the same stream settings
@@ -180,14 +204,22 @@ double tovrinCaptureCpu(double seconds)
 double parecCaptureCpu(double seconds)
 {
     const QByteArray latency = "--latency-msec=" + QByteArray::number(bufferMs());
+    // The capture takes the source's own rate and channels (the server converts nothing for it);
+    // BENCH_PAREC_FIX=1 has parec do the same, where otherwise the server converts to 48 kHz stereo
+    // for it, in its own process.
+    const bool fix = std::getenv("BENCH_PAREC_FIX") && std::atoi(std::getenv("BENCH_PAREC_FIX")) == 1;
     std::vector<pid_t> children;
     for (const char *device : {"--device=@DEFAULT_SOURCE@", "--device=@DEFAULT_MONITOR@"}) {
         const pid_t pid = fork();
         if (pid == 0) {
             const int null = ::open("/dev/null", O_WRONLY);
             dup2(null, STDOUT_FILENO);
-            execlp("parec", "parec", device, "--format=float32le", "--rate=48000", "--channels=2",
-                   latency.constData(), "--raw", static_cast<char *>(nullptr));
+            if (fix)
+                execlp("parec", "parec", device, "--format=float32le", "--rate=48000", "--channels=2", "--fix-rate",
+                       "--fix-channels", latency.constData(), "--raw", static_cast<char *>(nullptr));
+            else
+                execlp("parec", "parec", device, "--format=float32le", "--rate=48000", "--channels=2",
+                       latency.constData(), "--raw", static_cast<char *>(nullptr));
             _exit(127);
         }
         children.push_back(pid);
@@ -222,21 +254,27 @@ void BM_LiveCaptureCpu(benchmark::State &state)
     }
     const int rounds = std::getenv("BENCH_ROUNDS") ? std::atoi(std::getenv("BENCH_ROUNDS")) : 3;
     double tovrin = 0;
+    double writers = 0;
     double parec = 0;
     std::vector<double> pairs; // each round's ratio: the budget holds for every one
     for (auto _ : state) {
         for (int i = 0; i < rounds; ++i) {
-            const double own = tovrinCaptureCpu(10);
+            const CaptureCpu capture = tovrinCaptureCpu(10);
+            const double own = capture.total;
             const double reference = parecCaptureCpu(10);
             if (reference < 0) {
                 state.SkipWithError("parec did not run");
                 return;
             }
             tovrin += own / rounds;
+            writers += capture.writers / rounds;
             parec += reference / rounds;
             pairs.push_back(reference > 0 ? own / reference : 0);
-            std::fprintf(stderr, "round %d: capture %.2f ms, two parec %.2f ms per second of audio, %.2fx\n", i + 1,
-                         own * 1000, reference * 1000, pairs.back());
+            std::fprintf(stderr,
+                         "round %d: capture %.2f ms (track writers %.2f ms), two parec %.2f ms per second of audio, "
+                         "%.2fx (%.2fx without the writers)\n",
+                         i + 1, own * 1000, capture.writers * 1000, reference * 1000, pairs.back(),
+                         reference > 0 ? (own - capture.writers) / reference : 0);
         }
         state.SetIterationTime(tovrin);
     }
@@ -247,6 +285,7 @@ void BM_LiveCaptureCpu(benchmark::State &state)
     }
     state.counters["cpu_ms_per_audio_s"] = tovrin * 1000;
     state.counters["percent_of_one_core"] = tovrin * 100;
+    state.counters["writers_ms_per_audio_s"] = writers * 1000;
     state.counters["parec_ms_per_audio_s"] = parec * 1000;
     state.counters["ratio_to_parec"] = parec > 0 ? tovrin / parec : 0;
 }

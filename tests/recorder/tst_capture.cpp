@@ -2,11 +2,13 @@
 // "speakers" (computer audio), default source "virtmic" fed by sink "micsink" (microphone).
 
 #include "CaptureTestAudio.h"
+#include "PlainTrack.h"
 
 #include "platform/AudioCapture.h"
 #include "platform/AudioSleepInhibitor.h"
 #include "recorder/CapturePipeline.h"
 #include "recorder/MicrophoneCapture.h"
+#include "recorder/AudioSamples.h"
 #include "recorder/RecorderController.h"
 #include "recorder/RecordingLibrary.h"
 #include "recorder/RecordingWriter.h"
@@ -126,6 +128,87 @@ private slots:
         // Nothing of either tone on the other track (beyond the filter's leakage from the own tone).
         QVERIFY2(peak(toneProfile(micTrack, 1000)) < 0.05, qPrintable(QString::number(peak(toneProfile(micTrack, 1000)))));
         QVERIFY2(peak(toneProfile(systemTrack, 440)) < 0.05, qPrintable(QString::number(peak(toneProfile(systemTrack, 440)))));
+    }
+
+    // The computer audio's buffers as the server delivers them (two different tones, one a
+    // channel, at the output's own rate) become the track that the plainest path writes from the
+    // same buffers: the mean of the channels in their order, then plainTrack().
+    void capturedBuffersBecomeTheTrackOfThePlainPath()
+    {
+        struct Received
+        {
+            std::vector<float> interleaved;
+            int channels;
+            int rate;
+        };
+        std::mutex lock;
+        std::vector<Received> received;
+        qint64 frames = 0;
+        auto pipeline = std::make_shared<CapturePipeline>();
+        const QString folder = m_dir.filePath(QStringLiteral("plain"));
+        QDir().mkpath(folder);
+        auto writer = std::make_shared<RecordingWriter>(folder, QList<CaptureTrack>{CaptureTrack::systemAudio}, 1.0);
+        pipeline->setWriter(writer);
+
+        AudioCaptureOptions options;
+        options.target = AudioTarget::DefaultSinkMonitor;
+        options.bufferMs = 100;
+        auto stream = AudioBackend::shared().createCapture(options);
+        stream->setDataHandler([&](const AudioChunk &chunk) {
+            QVERIFY(chunk.isFloat);
+            std::lock_guard guard(lock);
+            const auto *values = static_cast<const float *>(chunk.data);
+            received.push_back({std::vector<float>(values, values + chunk.frames * chunk.channels), chunk.channels,
+                                chunk.sampleRate});
+            // Back to back on the timeline, so the placement of the buffers plays no part.
+            const double at = 1.0 + double(frames) / chunk.sampleRate;
+            frames += chunk.frames;
+            if (auto samples = AudioSamples::mono(chunk))
+                pipeline->ingest(CaptureTrack::systemAudio, std::move(*samples), chunk.sampleRate, at);
+        });
+        stream->start();
+        QProcess left, right;
+        left.start(QStringLiteral("paplay"), {QStringLiteral("-d"), QStringLiteral("speakers"),
+                                              QStringLiteral("--channel-map=front-left"), tone(440, 1)});
+        right.start(QStringLiteral("paplay"), {QStringLiteral("-d"), QStringLiteral("speakers"),
+                                               QStringLiteral("--channel-map=front-right"), tone(1000, 1)});
+        QVERIFY(left.waitForFinished(10000));
+        QVERIFY(right.waitForFinished(10000));
+        QCOMPARE(left.exitCode(), 0);
+        QCOMPARE(right.exitCode(), 0);
+        stream->stop();
+        pipeline->setWriter(nullptr);
+        writer->finish();
+
+        std::lock_guard guard(lock);
+        QVERIFY(!received.empty());
+        const int rate = received.front().rate;
+        std::vector<std::vector<float>> plain;
+        bool bothTones = false;
+        for (const Received &buffer : received) {
+            QCOMPARE(buffer.rate, rate);
+            const size_t count = buffer.interleaved.size() / size_t(buffer.channels);
+            std::vector<float> mean(count);
+            for (size_t i = 0; i < count; ++i) {
+                float sum = 0;
+                for (int c = 0; c < buffer.channels; ++c)
+                    sum += buffer.interleaved[i * size_t(buffer.channels) + size_t(c)];
+                mean[i] = sum * (1.0f / float(buffer.channels));
+                bothTones = bothTones
+                    || (buffer.channels == 2 && std::abs(buffer.interleaved[2 * i] - buffer.interleaved[2 * i + 1]) > 0.1f);
+            }
+            plain.push_back(std::move(mean));
+        }
+        // The channels differed: a mean that mixed them up would show.
+        QVERIFY(bothTones);
+        const QByteArray expected = plainTrack(plain, rate);
+        QVERIFY(!expected.isEmpty());
+
+        QFile file(folder + QStringLiteral("/system.pcm"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        QCOMPARE(written.size(), expected.size());
+        QVERIFY(written == expected);
     }
 
     // While recording, the default output changes and later disappears: computer audio follows

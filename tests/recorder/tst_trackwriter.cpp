@@ -1,3 +1,4 @@
+#include "PlainTrack.h"
 #include "RecorderTestFiles.h"
 
 #include "recorder/PCMTrackWriter.h"
@@ -165,6 +166,47 @@ private slots:
         const double at1000 = toneEnergy(middle, 24000, 1000, 24000);
         QVERIFY(at440 > 1000 * at1000);
         QVERIFY(std::abs(rms(middle, 24000) - 0.5 / std::sqrt(2.0)) < 0.01);
+    }
+
+    // At every rate a device may have, buffers of uneven sizes placed back to back give the bytes
+    // of the plain path: a tone with noise over it, peaks past full scale and a NaN included.
+    void resampledBytesAreThoseOfThePlainPath_data()
+    {
+        QTest::addColumn<int>("rate");
+        for (int rate : {8000, 16000, 22050, 24000, 44100, 48000, 96000})
+            QTest::addRow("%d", rate) << rate;
+    }
+
+    void resampledBytesAreThoseOfThePlainPath()
+    {
+        QFETCH(int, rate);
+        std::vector<std::vector<float>> buffers;
+        uint32_t noise = 12345;
+        for (int b = 0, at = 0; b < 40; ++b) {
+            std::vector<float> buffer(size_t(rate / 10 + (b % 7) * 37 - 100));
+            for (float &v : buffer) {
+                noise = noise * 1664525u + 1013904223u;
+                v = float(1.1 * std::sin(2 * M_PI * 440 * at++ / rate) + double(noise >> 8) / double(1 << 24) * 0.2 - 0.1);
+            }
+            if (b == 3)
+                buffer[5] = std::numeric_limits<float>::quiet_NaN();
+            buffers.push_back(std::move(buffer));
+        }
+        const QString file = path("plain.pcm");
+        {
+            PCMTrackWriter writer(file);
+            double seconds = 0;
+            for (const auto &buffer : buffers) {
+                writer.append(buffer, rate, seconds);
+                seconds += double(buffer.size()) / rate;
+            }
+            writer.finish();
+        }
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray expected = plainTrack(buffers, rate);
+        QVERIFY(!expected.isEmpty());
+        QVERIFY(written.readAll() == expected);
     }
 
     void rateChangeLosesNothing()
