@@ -207,8 +207,14 @@ int main(int argc, char *argv[])
     TovrinColor::holdAppsToolTip(&engine);
     FirstFrame::after(&engine, [&engine] { TovrinColor::useTheAppsToolTip(&engine); });
     const QUrl mainUrl(QStringLiteral("qrc:/Tovrin/App/Main.qml"));
-    QmlWarmUp::start(engine, {mainUrl, MacRootViewModel::screenAddress(signedInLikely ? MacRootViewModel::Screen::Home
-                                                                                      : MacRootViewModel::Screen::SignIn)});
+    // Signed in, Qt Quick Controls register first, with a small file of the window's that imports
+    // them (its gate sheet), while the window's own file needs none: the home screen, compiled
+    // after the window, then finds them registered.
+    if (signedInLikely)
+        QmlWarmUp::start(engine, {QUrl(QStringLiteral("qrc:/Tovrin/App/MacGateSheetPopup.qml")), mainUrl,
+                                  MacRootViewModel::screenAddress(MacRootViewModel::Screen::Home)});
+    else
+        QmlWarmUp::start(engine, {mainUrl, MacRootViewModel::screenAddress(MacRootViewModel::Screen::SignIn)});
     // Signed out, the sign-in forms compile once the page shows, with the controls their text
     // fields use, which the page itself does without: the first step change only makes them.
     if (!signedInLikely)

@@ -13,7 +13,7 @@ Item {
     property real bottomPadding: padding
     readonly property real availableWidth: Math.max(0, width - leftPadding - rightPadding)
     // Held by the pointer or by Space.
-    readonly property bool pressed: pointer.pressed || keyHeld
+    readonly property bool pressed: pointer.containsPress || keyHeld
     readonly property bool down: pressed
     property bool keyHeld: false
     // Off where the button shows its press in its own way.
