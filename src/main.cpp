@@ -135,15 +135,15 @@ int main(int argc, char *argv[])
     // OpenGL where a GPU draws it; where OpenGL itself would run on the processor, Qt Quick's own
     // software renderer.
     startSceneGraph();
-    // Qt's QML plugins that the first screen needs load from here, beside the application
-    // object's start, not one by one on the engine's loader thread as it meets their imports.
-    // After the renderer's variables are set, so its loading does not run beside those writes.
-    const std::unique_ptr<LibraryPreload> qmlPlugins = QmlWarmUp::preloadFirstScreenModules();
     // Signed in, the stored tokens decide the first screen: their Secret Service read (a key
     // exchange and D-Bus round trips) runs on a worker thread from here, beside the application
     // object's start. Whatever way main ends, it waits for that read first.
     const bool signedInLikely = AccountStore::prefetchStoredTokens(Defaults::shared());
     const auto prefetchSettled = qScopeGuard([] { SecretPrefetch::settle(); });
+    // Qt's QML plugins that the first screen needs load from here, beside the application
+    // object's start, not one by one on the engine's loader thread as it meets their imports.
+    // After the renderer's variables are set, so its loading does not run beside those writes.
+    const std::unique_ptr<LibraryPreload> qmlPlugins = QmlWarmUp::preloadFirstScreenModules(signedInLikely);
     // On X11 the window's class names its program by file name, tovrin-app behind the launcher;
     // the desktop entry and docks know the windows as "tovrin". A "-name" of the caller's own
     // comes later and wins; other platforms leave the two arguments unread.
@@ -207,8 +207,21 @@ int main(int argc, char *argv[])
     TovrinColor::holdAppsToolTip(&engine);
     FirstFrame::after(&engine, [&engine] { TovrinColor::useTheAppsToolTip(&engine); });
     const QUrl mainUrl(QStringLiteral("qrc:/Tovrin/App/Main.qml"));
-    QmlWarmUp::start(engine, {mainUrl, MacRootViewModel::screenAddress(signedInLikely ? MacRootViewModel::Screen::Home
-                                                                                      : MacRootViewModel::Screen::SignIn)});
+    // Signed in, Qt Quick Controls register first, with a small file of the window's that imports
+    // them (its gate sheet), while the window's own file needs none: the home screen, compiled
+    // after the window, then finds them registered.
+    if (signedInLikely)
+        QmlWarmUp::start(engine, {QUrl(QStringLiteral("qrc:/Tovrin/App/MacGateSheetPopup.qml")), mainUrl,
+                                  MacRootViewModel::screenAddress(MacRootViewModel::Screen::Home)});
+    else
+        QmlWarmUp::start(engine, {mainUrl, MacRootViewModel::screenAddress(MacRootViewModel::Screen::SignIn)});
+    // Signed out, the sign-in forms compile once the page shows, with the controls their text
+    // fields use, which the page itself does without: the first step change only makes them.
+    if (!signedInLikely)
+        FirstFrame::after(&engine, [&engine] {
+            QmlWarmUp::compileAhead(engine, {QUrl(QStringLiteral("qrc:/Tovrin/Account/AccountEmailForm.qml")),
+                                             QUrl(QStringLiteral("qrc:/Tovrin/Account/AccountForgotForm.qml"))});
+        });
 
     // Everything process-wide, in one place and one order.
     composition.emplace();

@@ -38,6 +38,12 @@ void start(QQmlEngine &engine, const QList<QUrl> &addresses)
     FirstFrame::after(holder, [holder] { holder->deleteLater(); });
 }
 
+void compileAhead(QQmlEngine &engine, const QList<QUrl> &addresses)
+{
+    for (const QUrl &address : addresses)
+        new QQmlComponent(&engine, address, QQmlComponent::Asynchronous, &engine);
+}
+
 QStringList pluginFiles(const QString &importFolder, const QStringList &modules)
 {
     QStringList files;
@@ -61,18 +67,20 @@ QStringList pluginFiles(const QString &importFolder, const QStringList &modules)
     return files;
 }
 
-QStringList firstScreenModules()
+QStringList firstScreenModules(bool signedIn)
 {
+    if (!signedIn)
+        return {QStringLiteral("QtQml.WorkerScript"), QStringLiteral("QtQuick.Layouts")};
     return {QStringLiteral("QtQml.WorkerScript"),        QStringLiteral("QtQuick.Templates"),
             QStringLiteral("QtQuick.Controls.impl"),     QStringLiteral("QtQuick.Controls.Basic"),
             QStringLiteral("QtQuick.Controls.Basic.impl"), QStringLiteral("QtQuick.Controls"),
             QStringLiteral("QtQuick.Layouts"),           QStringLiteral("QtQuick.Shapes")};
 }
 
-std::unique_ptr<LibraryPreload> preloadFirstScreenModules()
+std::unique_ptr<LibraryPreload> preloadFirstScreenModules(bool signedIn)
 {
     return std::make_unique<LibraryPreload>(
-        pluginFiles(QLibraryInfo::path(QLibraryInfo::QmlImportsPath), firstScreenModules()));
+        pluginFiles(QLibraryInfo::path(QLibraryInfo::QmlImportsPath), firstScreenModules(signedIn)));
 }
 
 } // namespace QmlWarmUp

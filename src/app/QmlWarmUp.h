@@ -24,18 +24,24 @@ void dropFileSelector(QQmlApplicationEngine &engine);
 // instead of starting over. What was loaded is held until the window shows its content.
 void start(QQmlEngine &engine, const QList<QUrl> &addresses);
 
+// Compiles these files, and every type and module they use, on the engine's loader thread and
+// keeps them for the engine's life: a later load of one of them is only its making.
+void compileAhead(QQmlEngine &engine, const QList<QUrl> &addresses);
+
 // The plugin files of these modules under a QML import folder, as each module's qmldir names
 // them ("plugin name" or "optional plugin name": lib<name>.so beside the qmldir), where they
 // exist.
 QStringList pluginFiles(const QString &importFolder, const QStringList &modules);
 
-// Qt's own modules that the window and its first screens import, by name.
-QStringList firstScreenModules();
+// Qt's own modules that the window and its first screen import, by name: signed out the window
+// and the sign-in page use Qt Quick's own items and Layouts; the home screen also Qt Quick
+// Controls and Shapes.
+QStringList firstScreenModules(bool signedIn);
 
-// Loads the plugins of firstScreenModules() from Qt's QML folder on a thread of its own, beside
+// Loads the plugins of firstScreenModules(signedIn) from Qt's QML folder on a thread of its own, beside
 // the application object's start: the engine's loader thread, which would load them one by
 // one as it meets their imports, finds them loaded. Call before the application object and
 // after the start's own environment writes; the result waits for the thread when it goes.
-std::unique_ptr<LibraryPreload> preloadFirstScreenModules();
+std::unique_ptr<LibraryPreload> preloadFirstScreenModules(bool signedIn);
 
 } // namespace QmlWarmUp

@@ -92,6 +92,18 @@ private slots:
         QVERIFY(screens.click(busy));
         QCOMPARE(pressed.size(), 1);
         QVERIFY(screens.find(QStringLiteral("authButtonSpinner"), busy)->isVisible());
+        // As a button of the controls: a click leaves focus where it was, Space presses it once
+        // it has focus, and a screen reader finds a named button it can press.
+        QVERIFY(!busy->hasActiveFocus());
+        busy->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(screens.window(), Qt::Key_Space);
+        QCOMPARE(pressed.size(), 2);
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(busy);
+        QCOMPARE(button->role(), QAccessible::Button);
+        QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Waiting for Google"));
+        QVERIFY(button->actionInterface());
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(pressed.size(), 3);
 
         // The eye shows the password and names what it will do next.
         QQuickItem *password = screens.find(QStringLiteral("passwordField"));

@@ -53,9 +53,11 @@ private slots:
 
     void everyFirstScreenModuleHasItsPlugin()
     {
-        const QStringList modules = QmlWarmUp::firstScreenModules();
-        const QStringList files = QmlWarmUp::pluginFiles(QLibraryInfo::path(QLibraryInfo::QmlImportsPath), modules);
-        QCOMPARE(files.size(), modules.size());
+        for (const bool signedIn : {false, true}) {
+            const QStringList modules = QmlWarmUp::firstScreenModules(signedIn);
+            const QStringList files = QmlWarmUp::pluginFiles(QLibraryInfo::path(QLibraryInfo::QmlImportsPath), modules);
+            QCOMPARE(files.size(), modules.size());
+        }
     }
 };
 

@@ -17,6 +17,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QQuickStyle>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -30,6 +31,7 @@ public:
         if (type == QmlFile) {
             const QMutexLocker lock(&m_mutex);
             m_names.insert(url.fileName());
+            m_urls.insert(url);
         }
         return url;
     }
@@ -38,10 +40,16 @@ public:
         const QMutexLocker lock(&m_mutex);
         return m_names;
     }
+    QSet<QUrl> urls()
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_urls;
+    }
 
 private:
     QMutex m_mutex;
     QSet<QString> m_names;
+    QSet<QUrl> m_urls;
 };
 
 } // namespace
@@ -239,8 +247,15 @@ private slots:
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QStringList>("notLoaded");
+        // Whether the screen and the window draw without Qt Quick Controls (their type
+        // registrations are most of what the signed-out start would compile beyond the page).
+        QTest::addColumn<bool>("withoutControls");
         QTest::newRow("sign-in page") << false << "AccountView.qml"
-                                      << QStringList{"AccountPageHost.qml", "AccountSignedInPage.qml", "HomeView.qml"};
+                                      << QStringList{"AccountPageHost.qml", "AccountSignedInPage.qml", "HomeView.qml",
+                                                     "AccountEmailForm.qml", "AccountForgotForm.qml",
+                                                     "AccountSpinner.qml", "MacGateSheetPopup.qml",
+                                                     "MacTermsSheetPopup.qml"}
+                                      << true;
         QTest::newRow("home") << true << "HomeView.qml"
                               << QStringList{"HomeCaptureDialogs.qml", "HomeSignInAlert.qml", "MacNotificationList.qml",
                                              "MacMenuParts.qml", "MacLocalRecordingMenu.qml",
@@ -248,13 +263,15 @@ private slots:
                                              "AccountView.qml", "SessionsListPage.qml", "SessionDetailPage.qml",
                                              "ProjectsPage.qml", "ProjectDetailPage.qml", "ClassDetailPage.qml", "HomeCalendarPage.qml",
                                              "UpcomingMeetingsView.qml", "HomeTutorPage.qml", "MacTutorPage.qml",
-                                             "NavigationStandInPage.qml", "TovrinLinkNoticeDialog.qml"};
+                                             "NavigationStandInPage.qml", "TovrinLinkNoticeDialog.qml"}
+                              << false;
     }
     void rootViewLoadsOnlyWhatItShows()
     {
         QFETCH(bool, signedIn);
         QFETCH(QString, shown);
         QFETCH(QStringList, notLoaded);
+        QFETCH(bool, withoutControls);
         // A first load gives the engine the services the screens read; the root view and its
         // screen are the engine's first QML after it.
         QVERIFY(harness.loadQml("import QtQuick\nItem {}"));
@@ -269,12 +286,30 @@ private slots:
         std::unique_ptr<QObject> view(
             component.createWithInitialProperties({{"model", QVariant::fromValue<QObject *>(model)}}));
         QVERIFY(view);
+        // What the window and its screen compile, before the app's tooltip (which the window
+        // makes once its first screen shows) has its turn.
+        QSet<QUrl> files = loaded.urls();
         QCoreApplication::processEvents();
 
         const QSet<QString> names = loaded.names();
         QVERIFY2(names.contains(shown), qPrintable(names.values().join(QLatin1Char(' '))));
         for (const QString &name : notLoaded)
             QVERIFY2(!names.contains(name), qPrintable(name + QStringLiteral(" was loaded with the screen")));
+        if (!withoutControls)
+            return;
+        // The window's own file, and every file the screen compiled with it.
+        files.insert(QUrl(QStringLiteral("qrc:/Tovrin/App/Main.qml")));
+        static const QRegularExpression controls(QStringLiteral("^import QtQuick\\.(Controls|Templates)\\b"),
+                                                 QRegularExpression::MultilineOption);
+        files.remove(QUrl()); // the test's own inline file
+        for (const QUrl &url : std::as_const(files)) {
+            QVERIFY2(url.scheme() == QStringLiteral("qrc") && url.path().startsWith(QStringLiteral("/Tovrin/")),
+                     qPrintable(url.toString() + QStringLiteral(" was loaded with the screen")));
+            QFile file(QLatin1Char(':') + url.path());
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(url.toString()));
+            QVERIFY2(!QString::fromUtf8(file.readAll()).contains(controls),
+                     qPrintable(url.toString() + QStringLiteral(" imports Qt Quick Controls")));
+        }
     }
 
     // Each screen's address is a file the application carries.

@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Basic
 import Tovrin.App
 import Tovrin.Design
 import Tovrin.Account
@@ -113,54 +111,13 @@ Item {
     // The age or AI-data gate: it cannot be closed from outside, only by passing it.
     Loader {
         active: root.model.gateSheet !== MacRootViewModel.NoGate
-        sourceComponent: Popup {
-            id: gateSheet
-            objectName: "gateSheet"
-            parent: Overlay.overlay
-            visible: true
-            modal: true
-            // The keyboard goes into the gate: Tab must not walk the window hidden under it.
-            focus: true
-            closePolicy: Popup.NoAutoClose
-            // The gate fills the window: its content scrolls, so its buttons stay in reach.
-            x: 0
-            y: 0
-            width: parent ? parent.width : 0
-            height: parent ? parent.height : 0
-            padding: 0
-            background: Rectangle { color: TovrinColor.background }
-            // Made afresh each time the sheet shows, so the age gate starts with an empty date.
-            contentItem: Loader {
-                readonly property string address: root.model.gateSheet === MacRootViewModel.AgeGate // qmllint disable unqualified
-                                                  ? "qrc:/Tovrin/Account/AccountAgeGateSheet.qml"
-                                                  : "qrc:/Tovrin/Account/AIDataConsentSheet.qml"
-                function make() { setSource(address, { account: AppServices.accountStore }) }
-                onAddressChanged: make()
-                Component.onCompleted: make()
-            }
-        }
+        // By address: the sheet's controls load when it is first shown.
+        Component.onCompleted: setSource("qrc:/Tovrin/App/MacGateSheetPopup.qml", { model: root.model })
     }
 
     Loader {
         active: root.model.showsTermsSheet
-        sourceComponent: Popup {
-            id: termsSheet
-            objectName: "termsSheet"
-            parent: Overlay.overlay
-            visible: true
-            modal: true
-            focus: true
-            closePolicy: Popup.NoAutoClose
-            anchors.centerIn: parent
-            width: 460
-            height: 230
-            padding: 0
-            background: MacSheetBackground {}
-            contentItem: Loader {
-                Component.onCompleted: setSource("qrc:/Tovrin/Account/MacTermsUpdateSheet.qml",
-                                                 { account: AppServices.accountStore })
-            }
-        }
+        source: "qrc:/Tovrin/App/MacTermsSheetPopup.qml"
     }
 
     // Not over the update-required screen. Once made it stays, so it closes with its own fade.

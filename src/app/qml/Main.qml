@@ -1,12 +1,13 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Tovrin.App
 import Tovrin.Design
 import Tovrin.Account
 import Tovrin.Services
 
-// The main window: its content is the root view over the application's shared objects.
-ApplicationWindow {
+// The main window: its content is the root view over the application's shared objects. A plain
+// window, so the signed-out start draws without loading Qt Quick Controls; the controls of
+// later screens take the same default font and palette from the style's theme.
+Window {
     id: window
     title: "Tovrin"
     width: 1320

@@ -4,7 +4,7 @@ import Tovrin.Design
 
 // The full-width capsule button of the sign-in screens. It never disables itself: a press
 // while busy still emits clicked, so screens that must not repeat an action block it.
-AccountPressStyle {
+AccountPressable {
     id: control
     property string title
     // "primary", "secondary" or "outline".
@@ -17,8 +17,6 @@ AccountPressStyle {
                                          : style === "secondary" ? TovrinColor.inkOnLight : TovrinColor.text
 
     text: title
-    Accessible.name: title
-    Accessible.role: Accessible.Button
     leftPadding: 20
     rightPadding: 20
     topPadding: 8
@@ -26,7 +24,8 @@ AccountPressStyle {
     implicitWidth: 320
     implicitHeight: Math.max(52, label.implicitHeight + topPadding + bottomPadding)
 
-    background: Rectangle {
+    Rectangle {
+        anchors.fill: parent
         radius: height / 2
         color: control.style === "primary" ? TovrinColor.primaryAction
              : control.style === "secondary" ? AccountColor.accountFieldFill : "transparent"
@@ -34,9 +33,6 @@ AccountPressStyle {
         border.color: control.style === "outline" ? AccountColor.accountFieldBorder : "transparent"
     }
 
-    contentItem: Item {}
-
-    // The label sits on the button itself: the content item stays empty.
     Row {
         id: label
         objectName: "authButtonLabel"
@@ -53,10 +49,24 @@ AccountPressStyle {
             // Only the mark shown is made: a screen of provider buttons carries one each.
             Loader {
                 anchors.fill: parent
-                sourceComponent: control.busy ? spinnerMark
-                               : control.providerIcon === "apple" ? appleMark
+                active: !control.busy
+                sourceComponent: control.providerIcon === "apple" ? appleMark
                                : control.providerIcon === "google" ? googleMark
                                : control.providerIcon === "microsoft" ? microsoftMark : null
+            }
+            // By address: its shape's module loads with the first button that is busy.
+            Loader {
+                id: spinner
+                anchors.fill: parent
+                active: control.busy
+                Component.onCompleted: setSource("qrc:/Tovrin/Account/AccountSpinner.qml",
+                                                 { objectName: "authButtonSpinner" })
+                Binding {
+                    target: spinner.item
+                    property: "color"
+                    value: control.contentColor
+                    when: spinner.item !== null
+                }
             }
         }
         Text {
@@ -77,13 +87,6 @@ AccountPressStyle {
     }
 
     // qmllint disable unqualified
-    Component {
-        id: spinnerMark
-        AccountSpinner {
-            objectName: "authButtonSpinner"
-            color: control.contentColor
-        }
-    }
     Component {
         id: appleMark
         Item {

@@ -38,7 +38,7 @@ Item {
             height: Math.max(scroller.height, topBar.height + 8 + stepHost.implicitHeight)
 
             // Top bar: Back on the forms, an invisible Close on the welcome step.
-            AccountPressStyle {
+            AccountPressable {
                 id: topBar
                 objectName: "topBarButton"
                 x: 24
@@ -49,17 +49,13 @@ Item {
                 enabled: !onWelcome
                 opacity: onWelcome ? 0 : (down ? 0.85 : 1)
                 text: onWelcome ? "Close" : "Back"
-                Accessible.name: text
-                Accessible.role: Accessible.Button
-                background: Rectangle { radius: 19; color: TovrinColor.softChip }
-                contentItem: Item {
-                    TovrinIcon {
-                        anchors.centerIn: parent
-                        width: 15
-                        height: 15
-                        name: topBar.onWelcome ? "xmark" : "chevron.left"
-                        color: TovrinColor.text
-                    }
+                Rectangle { anchors.fill: parent; radius: 19; color: TovrinColor.softChip }
+                TovrinIcon {
+                    anchors.centerIn: parent
+                    width: 15
+                    height: 15
+                    name: topBar.onWelcome ? "xmark" : "chevron.left"
+                    color: TovrinColor.text
                 }
                 onClicked: root.model.back()
             }
@@ -263,8 +259,8 @@ Item {
                         Layout.topMargin: 10
                         onActivated: root.model.cancelProviderSignIn()
                     }
-                    StatusLine { objectName: "statusLine"; model: root.model; line: root.model.statusText }
-                    ContactSupport { model: root.model }
+                    AccountStatusLine { objectName: "statusLine"; model: root.model; line: root.model.statusText }
+                    AccountContactSupport { model: root.model }
                     AccountLegalLine {
                         Layout.fillWidth: true
                         Layout.topMargin: 16
@@ -273,17 +269,16 @@ Item {
                 }
 
                 // The other steps are made when first shown: the window's first frame is the
-                // welcome step's alone. Once made, a step stays, as its fields' state does.
+                // welcome step's alone, and their text fields' controls load with them. Once
+                // made, a step stays, as its fields' state does.
                 StepLoader {
                     id: signInStep
                     objectName: "signInStep"
                     shown: stepHost.current === signInStep
                     leaving: stepHost.previous === signInStep
                     share: stepHost.share(signInStep)
-                    sourceComponent: EmailForm {
-                        model: root.model // qmllint disable unqualified
-                        creating: false
-                    }
+                    address: "qrc:/Tovrin/Account/AccountEmailForm.qml"
+                    settings: ({ model: root.model, creating: false })
                 }
                 StepLoader {
                     id: createStep
@@ -291,10 +286,8 @@ Item {
                     shown: stepHost.current === createStep
                     leaving: stepHost.previous === createStep
                     share: stepHost.share(createStep)
-                    sourceComponent: EmailForm {
-                        model: root.model // qmllint disable unqualified
-                        creating: true
-                    }
+                    address: "qrc:/Tovrin/Account/AccountEmailForm.qml"
+                    settings: ({ model: root.model, creating: true })
                 }
 
                 StepLoader {
@@ -303,9 +296,8 @@ Item {
                     shown: stepHost.current === forgotStep
                     leaving: stepHost.previous === forgotStep
                     share: stepHost.share(forgotStep)
-                    sourceComponent: ForgotForm {
-                        model: root.model // qmllint disable unqualified
-                    }
+                    address: "qrc:/Tovrin/Account/AccountForgotForm.qml"
+                    settings: ({ model: root.model })
                 }
 
                 // The one logo of every step, over the steps at the current step's place; during
@@ -344,11 +336,18 @@ Item {
     // ---- Pieces every step uses
 
     component StepLoader: Loader {
+        // The step's file, and what it is made with.
+        property url address
+        property var settings: ({})
         // Whether this is the current step.
         property bool shown: false
         property bool made: false
         onShownChanged: if (shown) made = true
-        Component.onCompleted: if (shown) made = true
+        Component.onCompleted: {
+            if (shown)
+                made = true
+            setSource(address, settings)
+        }
         active: shown || made
         // Whether this step is the one leaving, and how much of it shows, during a step change.
         property bool leaving: false
@@ -358,249 +357,4 @@ Item {
         scale: 0.98 + 0.02 * share
         anchors.fill: parent
     }
-
-    component StatusLine: Text {
-        id: status
-        required property AccountAuthFlowModel model
-        property string line
-        // Whether there is a line to show; it fades in and out (at once with reduced motion),
-        // and the last line stays written while it fades out.
-        readonly property bool shown: line !== ""
-        property string lastLine: ""
-        onLineChanged: if (line !== "") lastLine = line
-        Component.onCompleted: lastLine = line
-        opacity: shown ? 1 : 0
-        Behavior on opacity {
-            enabled: !TovrinMotion.reduceMotion
-            NumberAnimation { duration: 200; easing.type: Easing.InOutQuad }
-        }
-        visible: shown || opacity > 0
-        text: shown ? line : lastLine
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
-        horizontalAlignment: Text.AlignHCenter
-        font: TovrinFont.font(13.5, Font.Normal)
-        color: model.statusIsError ? AccountColor.accountDangerColor : TovrinColor.secondaryText
-        Layout.fillWidth: true
-        Layout.topMargin: 14
-        Accessible.role: Accessible.StaticText
-        Accessible.name: line
-    }
-
-    component ContactSupport: AccountTextLink {
-        required property AccountAuthFlowModel model
-        opensPage: true
-        objectName: "contactSupportLink"
-        visible: model.showsContactSupport
-        title: "Contact support"
-        url: AccountLegalLinks.signupHelpURL
-        Layout.alignment: Qt.AlignHCenter
-    }
-
-    // ---- Welcome
-
-
-    // ---- Password reset
-
-    component ForgotForm: ColumnLayout {
-        id: forgot
-        required property AccountAuthFlowModel model
-        readonly property AccountStore account: forgot.model.account
-        spacing: 0
-        readonly property Item logoPlace: forgotTitle.logoPlace
-        FormTitle { id: forgotTitle; title: "Reset your password" }
-        AccountAuthTextField {
-            objectName: "emailField"
-            label: "Email address"
-            kind: "email"
-            field: "email"
-            focusField: forgot.model.focusField
-            enterKeyType: Qt.EnterKeySend
-            text: forgot.account.email
-            onTextChanged: if (forgot.account.email !== text) forgot.account.email = text
-            onFocusTaken: forgot.model.focusField = field
-            onSubmitted: forgot.model.sendPasswordReset()
-            Layout.fillWidth: true
-        }
-        AccountAuthButton {
-            objectName: "resetButton"
-            title: busy ? "Sending" : "Send reset link"
-            style: "primary"
-            busy: forgot.account.isSendingPasswordReset
-            enabled: !forgot.account.isAuthenticating
-            Layout.fillWidth: true
-            Layout.topMargin: 26
-            onClicked: forgot.model.sendPasswordReset()
-        }
-        StatusLine { objectName: "statusLine"; model: forgot.model; line: forgot.model.statusText }
-        Item { Layout.fillHeight: true; Layout.minimumHeight: 28 }
-    }
-
-    // ---- E-mail sign-in and sign-up
-
-    component FormTitle: ColumnLayout {
-        property string title
-        readonly property Item logoPlace: place
-        spacing: 0
-        Layout.fillWidth: true
-        // Where the logo stands on this step.
-        Item {
-            id: place
-            objectName: "logoPlace"
-            Layout.preferredWidth: 31
-            Layout.preferredHeight: 31 * 265 / 237
-            Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 20
-        }
-        Text {
-            text: parent.title
-            font: TovrinFont.font(28, Font.DemiBold)
-            color: TovrinColor.text
-            horizontalAlignment: Text.AlignHCenter
-            Layout.fillWidth: true
-            Layout.topMargin: 22
-            Layout.bottomMargin: 32
-        }
-    }
-
-    component EmailForm: ColumnLayout {
-        id: form
-        required property AccountAuthFlowModel model
-        readonly property AccountStore account: model.account
-        property bool creating: false
-        spacing: 0
-
-        readonly property Item logoPlace: formTitle.logoPlace
-        FormTitle { id: formTitle; title: form.creating ? "Create your account" : "Welcome back" }
-
-        ColumnLayout {
-            spacing: 20
-            Layout.fillWidth: true
-            AccountAuthTextField {
-                objectName: "emailField"
-                label: "Email address"
-                kind: "email"
-                field: "email"
-                focusField: form.model.focusField
-                text: form.account.email
-                onTextChanged: if (form.account.email !== text) form.account.email = text
-                onFocusTaken: form.model.focusField = field
-                onSubmitted: form.model.focusField = "password"
-                Layout.fillWidth: true
-            }
-            AccountAuthTextField {
-                objectName: "passwordField"
-                label: "Password"
-                kind: form.creating ? "newPassword" : "password"
-                field: "password"
-                focusField: form.model.focusField
-                enterKeyType: form.creating ? Qt.EnterKeyNext : Qt.EnterKeyGo
-                text: form.account.password
-                onTextChanged: if (form.account.password !== text) form.account.password = text
-                onFocusTaken: form.model.focusField = field
-                onSubmitted: {
-                    if (form.creating)
-                        form.model.focusField = "confirm"
-                    else
-                        form.model.submit(false)
-                }
-                Layout.fillWidth: true
-            }
-            AccountFieldHint {
-                objectName: "passwordHint"
-                shown: form.creating
-                text: "At least 8 characters"
-                isError: form.model.passwordTooShort
-                Layout.fillWidth: true
-                Layout.topMargin: -14
-            }
-            RowLayout {
-                visible: !form.creating
-                Layout.fillWidth: true
-                Layout.topMargin: -8
-                Item { Layout.fillWidth: true }
-                AccountTextLink {
-                    objectName: "forgotButton"
-                    title: "Forgot password?"
-                    textFont: TovrinFont.font(14, Font.Medium)
-                    underline: false
-                    onActivated: form.model.goTo("forgot")
-                }
-            }
-            AccountAuthTextField {
-                objectName: "confirmField"
-                visible: form.creating
-                label: "Confirm password"
-                kind: "newPassword"
-                field: "confirm"
-                focusField: form.model.focusField
-                text: form.model.confirmPassword
-                onTextChanged: if (form.model.confirmPassword !== text) form.model.confirmPassword = text
-                onFocusTaken: form.model.focusField = field
-                onSubmitted: form.model.submit(true)
-                Layout.fillWidth: true
-            }
-            AccountFieldHint {
-                objectName: "mismatchHint"
-                shown: form.creating && form.model.passwordsDiffer
-                text: "Passwords do not match"
-                isError: true
-                Layout.fillWidth: true
-                Layout.topMargin: -14
-            }
-            // Created afresh each time the sign-up form shows: its text starts empty while the
-            // date chosen before stays with the flow.
-            Loader {
-                id: birthDate
-                active: form.creating && form.visible
-                visible: active
-                sourceComponent: Component { AccountBirthDateField { objectName: "birthDateField" } }
-                Layout.fillWidth: true
-                Connections {
-                    target: birthDate.item
-                    function onSettled(text) { form.model.settleBirthDate(text) }
-                }
-            }
-        }
-
-        AccountAuthButton {
-            objectName: "submitButton"
-            readonly property bool working: form.creating ? form.account.isCreatingAccount : form.account.isSigningIn
-            title: !working ? "Continue" : form.creating ? "Creating account" : "Signing in"
-            style: "primary"
-            busy: working
-            enabled: !form.account.isAuthenticating
-            Layout.fillWidth: true
-            Layout.topMargin: 26
-            onClicked: form.model.submit(form.creating)
-        }
-        AccountLegalLine {
-            visible: form.creating
-            Layout.fillWidth: true
-            Layout.topMargin: 14
-        }
-        StatusLine { objectName: "statusLine"; model: form.model; line: form.model.statusText }
-        ContactSupport { model: form.model; Layout.topMargin: 6 }
-        RowLayout {
-            spacing: 5
-            Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 22
-            Text {
-                text: form.creating ? "Already have an account?" : "Don't have an account?"
-                font: TovrinFont.font(14.5, Font.Normal)
-                color: TovrinColor.secondaryText
-            }
-            AccountTextLink {
-                objectName: "switchButton"
-                title: form.creating ? "Log in" : "Sign up"
-                textFont: TovrinFont.font(14.5, Font.DemiBold)
-                underline: false
-                onActivated: form.model.goTo(form.creating ? "signIn" : "create")
-            }
-        }
-        Item { Layout.fillHeight: true; Layout.minimumHeight: 28 }
-    }
-
-
-
 }

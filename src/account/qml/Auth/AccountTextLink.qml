@@ -1,10 +1,9 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Tovrin.Design
 
 // A plain text button of the sign-in screens. With `url` it opens that page in the browser,
 // and without a usable address it is disabled.
-AbstractButton {
+AccountPressable {
     id: control
     property string title
     property url url
@@ -12,19 +11,24 @@ AbstractButton {
     property bool underline: true
     property color color: TovrinColor.text
     property font textFont: TovrinFont.font(13.5, Font.Normal)
+    readonly property font font: textFont
     signal activated()
 
     text: title
-    font: textFont
     padding: 2
-    focusPolicy: Qt.TabFocus
+    implicitWidth: label.implicitWidth + leftPadding + rightPadding
+    implicitHeight: label.implicitHeight + topPadding + bottomPadding
     enabled: !opensPage || String(url) !== ""
+    pressLook: false
     opacity: !enabled ? 0.42 : (down ? 0.72 : 1.0)
-    Accessible.name: title
     Accessible.role: opensPage ? Accessible.Link : Accessible.Button
-    Accessible.onPressAction: clicked()
 
-    contentItem: Text {
+    Text {
+        id: label
+        x: control.leftPadding
+        y: control.topPadding
+        width: control.availableWidth
+        height: Math.max(0, control.height - control.topPadding - control.bottomPadding)
         text: control.title
         textFormat: Text.PlainText
         font.family: control.font.family
@@ -33,7 +37,6 @@ AbstractButton {
         font.underline: control.underline
         color: control.color
     }
-    background: null
     HoverHandler { cursorShape: Qt.PointingHandCursor }
 
     onClicked: {
