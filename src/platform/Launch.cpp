@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <elf.h>
 #include <link.h>
 #include <malloc.h>
@@ -79,51 +78,6 @@ bool beingTraced()
 
 } // namespace
 
-QList<std::pair<quintptr, quintptr>> releaseReadOnlyPages()
-{
-    QList<std::pair<quintptr, quintptr>> released;
-    if (beingTraced())
-        return released;
-    // Where the executable is loaded: the first object the loader lists is the program.
-    std::optional<ElfW(Addr)> loadedAt;
-    dl_iterate_phdr(
-        [](dl_phdr_info *info, size_t, void *data) {
-            *static_cast<std::optional<ElfW(Addr)> *>(data) = info->dlpi_addr;
-            return 1;
-        },
-        &loadedAt);
-    if (!loadedAt)
-        return released;
-    const ElfW(Addr) bias = *loadedAt;
-
-    QFile exe(QStringLiteral("/proc/self/exe"));
-    if (!exe.open(QIODevice::ReadOnly))
-        return released;
-    Elf64_Ehdr header;
-    if (exe.read(reinterpret_cast<char *>(&header), sizeof header) != qint64(sizeof header)
-        || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64
-        || header.e_shentsize != sizeof(Elf64_Shdr) || header.e_shstrndx >= header.e_shnum)
-        return released;
-    QByteArray table(qsizetype(header.e_shnum) * qsizetype(sizeof(Elf64_Shdr)), Qt::Uninitialized);
-    if (!exe.seek(qint64(header.e_shoff)) || exe.read(table.data(), table.size()) != table.size())
-        return released;
-    const auto *sections = reinterpret_cast<const Elf64_Shdr *>(table.constData());
-
-    const auto page = ElfW(Addr)(sysconf(_SC_PAGESIZE));
-    for (int i = 0; i < header.e_shnum; ++i) {
-        const Elf64_Shdr &section = sections[i];
-        // Never a page that was written (relocated data, RELRO): dropping it would bring back
-        // the file's bytes. Only sections of the loaded image, and no empty ones.
-        if (!(section.sh_flags & SHF_ALLOC) || (section.sh_flags & SHF_WRITE) || section.sh_type == SHT_NOBITS)
-            continue;
-        const ElfW(Addr) first = (bias + section.sh_addr + page - 1) / page * page;
-        const ElfW(Addr) end = (bias + section.sh_addr + section.sh_size) / page * page;
-        if (end > first && madvise(reinterpret_cast<void *>(first), end - first, MADV_DONTNEED) == 0)
-            released.append({quintptr(first), quintptr(end)});
-    }
-    return released;
-}
-
 namespace {
 
 // Whether the loader wrote into the object's read-only segments (text relocations).
@@ -141,6 +95,41 @@ bool relocatesItsCode(const dl_phdr_info &info)
     return false;
 }
 
+// Drops the whole pages of the object's segments that are never written, and appends them to
+// `released`. Never a page that was written (relocated data, RELRO): dropping it would bring
+// back the file's bytes.
+void releaseSegments(const dl_phdr_info &info, QList<std::pair<quintptr, quintptr>> &released)
+{
+    if (relocatesItsCode(info))
+        return;
+    const auto page = ElfW(Addr)(sysconf(_SC_PAGESIZE));
+    // RELRO lies in a written segment, but is left out whatever segment holds it.
+    ElfW(Addr) relroBegin = 0, relroEnd = 0;
+    for (int i = 0; i < info.dlpi_phnum; ++i) {
+        const ElfW(Phdr) &segment = info.dlpi_phdr[i];
+        if (segment.p_type == PT_GNU_RELRO) {
+            relroBegin = (info.dlpi_addr + segment.p_vaddr) / page * page;
+            relroEnd = (info.dlpi_addr + segment.p_vaddr + segment.p_memsz + page - 1) / page * page;
+        }
+    }
+    for (int i = 0; i < info.dlpi_phnum; ++i) {
+        const ElfW(Phdr) &segment = info.dlpi_phdr[i];
+        if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W) || segment.p_filesz == 0)
+            continue;
+        ElfW(Addr) first = (info.dlpi_addr + segment.p_vaddr + page - 1) / page * page;
+        ElfW(Addr) end = (info.dlpi_addr + segment.p_vaddr + segment.p_filesz) / page * page;
+        if (relroBegin < relroEnd && first < relroEnd && relroBegin < end) {
+            // Keep the part before RELRO; a segment that starts inside it keeps what follows.
+            if (first < relroBegin)
+                end = relroBegin;
+            else
+                first = relroEnd;
+        }
+        if (end > first && madvise(reinterpret_cast<void *>(first), end - first, MADV_DONTNEED) == 0)
+            released.append({quintptr(first), quintptr(end)});
+    }
+}
+
 struct LibraryRelease
 {
     const QList<QByteArray> *names;
@@ -148,6 +137,21 @@ struct LibraryRelease
 };
 
 } // namespace
+
+QList<std::pair<quintptr, quintptr>> releaseReadOnlyPages()
+{
+    QList<std::pair<quintptr, quintptr>> released;
+    if (beingTraced())
+        return released;
+    // The first object the loader lists is the program.
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            releaseSegments(*info, *static_cast<QList<std::pair<quintptr, quintptr>> *>(data));
+            return 1;
+        },
+        &released);
+    return released;
+}
 
 QList<std::pair<quintptr, quintptr>> releaseLibraryPages(const QList<QByteArray> &names)
 {
@@ -162,36 +166,9 @@ QList<std::pair<quintptr, quintptr>> releaseLibraryPages(const QList<QByteArray>
                 return 0;
             const char *slash = std::strrchr(path, '/');
             const QByteArray file(slash ? slash + 1 : path);
-            if (std::none_of(release.names->cbegin(), release.names->cend(),
-                             [&](const QByteArray &name) { return file.startsWith(name); })
-                || relocatesItsCode(*info))
-                return 0;
-            const auto page = ElfW(Addr)(sysconf(_SC_PAGESIZE));
-            // RELRO lies in a written segment, but is left out whatever segment holds it.
-            ElfW(Addr) relroBegin = 0, relroEnd = 0;
-            for (int i = 0; i < info->dlpi_phnum; ++i) {
-                const ElfW(Phdr) &segment = info->dlpi_phdr[i];
-                if (segment.p_type == PT_GNU_RELRO) {
-                    relroBegin = (info->dlpi_addr + segment.p_vaddr) / page * page;
-                    relroEnd = (info->dlpi_addr + segment.p_vaddr + segment.p_memsz + page - 1) / page * page;
-                }
-            }
-            for (int i = 0; i < info->dlpi_phnum; ++i) {
-                const ElfW(Phdr) &segment = info->dlpi_phdr[i];
-                if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W) || segment.p_filesz == 0)
-                    continue;
-                ElfW(Addr) first = (info->dlpi_addr + segment.p_vaddr + page - 1) / page * page;
-                ElfW(Addr) end = (info->dlpi_addr + segment.p_vaddr + segment.p_filesz) / page * page;
-                if (relroBegin < relroEnd && first < relroEnd && relroBegin < end) {
-                    // Keep the part before RELRO; a segment that starts inside it keeps what follows.
-                    if (first < relroBegin)
-                        end = relroBegin;
-                    else
-                        first = relroEnd;
-                }
-                if (end > first && madvise(reinterpret_cast<void *>(first), end - first, MADV_DONTNEED) == 0)
-                    release.released.append({quintptr(first), quintptr(end)});
-            }
+            if (std::any_of(release.names->cbegin(), release.names->cend(),
+                            [&](const QByteArray &name) { return file.startsWith(name); }))
+                releaseSegments(*info, release.released);
             return 0;
         },
         &release);

@@ -27,7 +27,7 @@ void returnFreedMemory();
 // at exec, the code and read-only data the start ran and read (and the pages the kernel mapped
 // around them), and the rest of its code and constants. A page read again later comes back from
 // the page cache with a minor fault, so what stays mapped is what the program uses from then on.
-// Only whole pages inside sections that are never written go; nothing while a debugger is
+// Only whole pages of the segments that are never written go; nothing while a debugger is
 // attached. Returns the address ranges it released, [begin, end).
 QList<std::pair<quintptr, quintptr>> releaseReadOnlyPages();
 
