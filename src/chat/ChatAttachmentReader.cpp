@@ -1,5 +1,6 @@
 #include "chat/ChatAttachmentReader.h"
 #include "platform/FileChooser.h"
+#include "platform/PdfDocument.h"
 
 #include "backend/chat/ChatAttachmentAPI.h"
 
@@ -14,8 +15,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
-#include <QPdfDocument>
-#include <QPdfSelection>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <cmath>
@@ -233,22 +232,22 @@ std::optional<ChatAttachment> imageAttachment(const QByteArray &data, const QStr
 
 QList<ChatAttachment> pdfPageImages(const QString &filePath, const QString &name, double maxSide)
 {
-    QPdfDocument document;
-    if (document.load(filePath) != QPdfDocument::Error::None)
+    const std::unique_ptr<PdfDocument> document = PdfDocument::fromFile(filePath);
+    if (!document)
         return {};
     QString base = name;
     if (const qsizetype dot = name.lastIndexOf(QLatin1Char('.')); dot >= 0)
         base = name.left(dot);
     QList<ChatAttachment> images;
-    const int pages = std::min(document.pageCount(), maxPageImages);
+    const int pages = std::min(document->pageCount(), maxPageImages);
     for (int page = 0; page < pages; ++page) {
-        const QSizeF box = document.pagePointSize(page);
+        const QSizeF box = document->pagePointSize(page);
         if (box.isEmpty())
             continue;
         const double scale = maxSide / std::max(1.0, std::max(box.width(), box.height()));
         const QSize size(std::max(1, int(std::round(box.width() * scale))),
                          std::max(1, int(std::round(box.height() * scale))));
-        const QImage rendered = document.render(page, size);
+        const QImage rendered = document->render(page, size);
         if (rendered.isNull())
             continue;
         const QByteArray jpeg = jpegBytes(rendered, 90);
@@ -263,13 +262,13 @@ QList<ChatAttachment> pdfPageImages(const QString &filePath, const QString &name
 
 std::optional<QString> pdfText(const QString &filePath)
 {
-    QPdfDocument document;
-    if (document.load(filePath) != QPdfDocument::Error::None)
+    const std::unique_ptr<PdfDocument> document = PdfDocument::fromFile(filePath);
+    if (!document)
         return std::nullopt;
     QString text;
     int characters = 0;
-    for (int page = 0; page < document.pageCount(); ++page) {
-        const QString pageText = document.getAllText(page).text();
+    for (int page = 0; page < document->pageCount(); ++page) {
+        const QString pageText = document->pageText(page);
         text += pageText + QLatin1Char('\n');
         characters += graphemeCount(pageText) + 1;
         if (characters >= maxExcerptCharacters)

@@ -5,13 +5,12 @@
 #include "backend/api/TovrinNativeCaptureAPICore.h"
 #include "backend/classes/ClassesClient.h"
 #include "classes/LectureResourcesModel.h"
+#include "platform/PdfDocument.h"
 #include "platform/Tasks.h"
 #include "services/MacSavePanel.h"
 
-#include <QBuffer>
 #include <QCoroTimer>
 #include <QFileInfo>
-#include <QPdfDocument>
 #include <QSaveFile>
 #include <QTimer>
 
@@ -166,13 +165,8 @@ QCoro::Task<> MacMaterialReaderModel::load()
         setError(TovrinNativeCaptureAPI::friendly(fetched.error));
         co_return;
     }
-    // The document reads from its own buffer, which lives as long as the document.
-    auto document = std::make_unique<QPdfDocument>();
-    auto *buffer = new QBuffer(document.get());
-    buffer->setData(*fetched.value);
-    buffer->open(QIODevice::ReadOnly);
-    document->load(buffer);
-    if (document->status() != QPdfDocument::Status::Ready || document->pageCount() < 1) {
+    std::unique_ptr<PdfDocument> document = PdfDocument::fromBytes(*fetched.value);
+    if (!document || document->pageCount() < 1) {
         setError(u"This material could not be displayed. Download it to open it in another app."_s);
         co_return;
     }

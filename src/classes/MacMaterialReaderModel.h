@@ -15,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-class QPdfDocument;
+class PdfDocument;
 
 // The rules of the material reader: one lecture material shown from its fetched bytes (a PPTX
 // through its PDF preview), its page bar, the turn to a requested page, and "Download", which
@@ -98,7 +98,7 @@ public:
     QString format() const { return m_format; }
     bool isSlides() const { return m_format == QLatin1String("pptx"); }
     State state() const;
-    QPdfDocument *pdf() const { return m_pdf.get(); }
+    PdfDocument *pdf() const { return m_pdf.get(); }
     QObject *pdfObject() const;
     int pdfPageCount() const;
     qreal widestPage() const;
@@ -151,7 +151,7 @@ private:
     // Bumped when the reader starts over: work begun for an earlier material drops its result.
     quint64 m_generation = 0;
 
-    std::unique_ptr<QPdfDocument> m_pdf;
+    std::unique_ptr<PdfDocument> m_pdf;
     std::optional<QByteArray> m_original;
     QString m_error;
     bool m_saving = false;

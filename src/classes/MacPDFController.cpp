@@ -1,12 +1,12 @@
 #include "classes/MacPDFController.h"
 
-#include <QPdfDocument>
+#include "platform/PdfDocument.h"
 
 #include <algorithm>
 
 MacPDFController::MacPDFController(QObject *parent) : QObject(parent) {}
 
-void MacPDFController::setDocument(QPdfDocument *document)
+void MacPDFController::setDocument(PdfDocument *document)
 {
     m_document = document;
     if (!document)

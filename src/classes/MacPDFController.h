@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-class QPdfDocument;
+class PdfDocument;
 
 // Links the material reader's page bar to the document view: the page in view and the page
 // count (as the view reports them), turning to a page, and the view's zoom. The reader owns one
@@ -32,7 +32,7 @@ public:
     explicit MacPDFController(QObject *parent = nullptr);
 
     // The document in view; none detaches the view.
-    void setDocument(QPdfDocument *document);
+    void setDocument(PdfDocument *document);
     // The state of a new controller: page 1 of 0, no view, automatic scaling.
     void reset();
 
@@ -66,7 +66,7 @@ signals:
 private:
     void zoomBy(qreal factor);
 
-    QPointer<QPdfDocument> m_document;
+    QPointer<PdfDocument> m_document;
     int m_page = 1;
     int m_pageCount = 0;
     bool m_viewAttached = false;

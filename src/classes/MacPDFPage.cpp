@@ -1,7 +1,8 @@
 #include "classes/MacPDFPage.h"
 
+#include "platform/PdfDocument.h"
+
 #include <QPainter>
-#include <QPdfDocument>
 #include <QQuickWindow>
 
 MacPDFPage::MacPDFPage(QQuickItem *parent) : QQuickPaintedItem(parent)
@@ -16,7 +17,7 @@ QObject *MacPDFPage::document() const
 
 void MacPDFPage::setDocument(QObject *document)
 {
-    auto *pdf = qobject_cast<QPdfDocument *>(document);
+    auto *pdf = qobject_cast<PdfDocument *>(document);
     if (m_document == pdf)
         return;
     m_document = pdf;

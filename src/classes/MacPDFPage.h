@@ -5,7 +5,7 @@
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
-class QPdfDocument;
+class PdfDocument;
 
 // One page of a PDF document drawn at `zoom` (1 = one pixel per point). Its implicit size is
 // the page's size at that scale; the page is rendered for the size and pixel ratio it is shown at.
@@ -37,7 +37,7 @@ signals:
 private:
     void relayout();
 
-    QPointer<QPdfDocument> m_document;
+    QPointer<PdfDocument> m_document;
     int m_page = 0;
     qreal m_scale = 1.0;
     QImage m_rendered;

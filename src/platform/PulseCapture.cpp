@@ -439,7 +439,9 @@ void PulseCapture::onRead(pa_stream *s, size_t, void *user)
         return;
     const pa_sample_spec *spec = pa_stream_get_sample_spec(s);
     const size_t frameSize = pa_frame_size(spec);
-    while (pa_stream_readable_size(s) > 0) {
+    // Peeking until it finds nothing takes one library call per buffer fewer than asking the
+    // readable size first (each call also asks the kernel for the process id).
+    for (;;) {
         const void *data = nullptr;
         size_t bytes = 0;
         if (pa_stream_peek(s, &data, &bytes) < 0 || bytes == 0)

@@ -19,6 +19,9 @@ extern "C" {
 #include <future>
 
 #include <fcntl.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <pthread.h>
 #include <unistd.h>
 
@@ -48,12 +51,40 @@ int16_t toPcm16(float sample)
     return int16_t(v >= 0 ? int(v + 0.5) : -int(-v + 0.5));
 }
 
+#if defined(__SSE2__)
+// toPcm16 for two floats at once (the low two lanes of x), the same steps in doubles: the
+// magnitude plus one half, truncated, then the sign put back. Gives the low two lanes.
+__m128i pcm16Pair(__m128 x)
+{
+    const __m128d v = _mm_mul_pd(_mm_cvtps_pd(x), _mm_set1_pd(32767.0));
+    const __m128d magnitude = _mm_add_pd(_mm_andnot_pd(_mm_set1_pd(-0.0), v), _mm_set1_pd(0.5));
+    const __m128i rounded = _mm_cvttpd_epi32(magnitude);
+    // All ones in each 32-bit lane whose value is negative: rounded ^ m - m negates there.
+    const __m128i negative = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmplt_pd(v, _mm_setzero_pd())), _MM_SHUFFLE(3, 3, 2, 0));
+    return _mm_sub_epi32(_mm_xor_si128(rounded, negative), negative);
+}
+#endif
+
+// Four samples at a time where the processor has SSE2: the compiler keeps toPcm16's branches,
+// which cost more per sample than the arithmetic. The same value for every float.
 void appendPcm16(std::vector<int16_t> &out, const float *samples, size_t count)
 {
     const size_t start = out.size();
     out.resize(start + count);
-    for (size_t i = 0; i < count; ++i)
-        out[start + i] = toPcm16(samples[i]);
+    int16_t *pcm = out.data() + start;
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4) {
+        __m128 x = _mm_loadu_ps(samples + i);
+        x = _mm_and_ps(x, _mm_cmpord_ps(x, x)); // NaN becomes 0
+        x = _mm_min_ps(_mm_max_ps(x, _mm_set1_ps(-1.0f)), _mm_set1_ps(1.0f));
+        const __m128i four = _mm_unpacklo_epi64(pcm16Pair(x), pcm16Pair(_mm_movehl_ps(x, x)));
+        // Every value is within -32767...32767: the saturating pack changes none.
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(pcm + i), _mm_packs_epi32(four, four));
+    }
+#endif
+    for (; i < count; ++i)
+        pcm[i] = toPcm16(samples[i]);
 }
 } // namespace
 
@@ -148,7 +179,7 @@ int64_t PCMTrackWriter::flush()
     int error = 0;
     runAndWait([&] {
         writePending();
-        if (!m_closed && ::fsync(m_fd) != 0)
+        if (!m_closed && ::fdatasync(m_fd) != 0)
             error = errno;
         frames = m_frames;
     });
@@ -168,7 +199,7 @@ int64_t PCMTrackWriter::finish()
                     writeBytes(tail.data(), int64_t(tail.size()));
             }
             writePending();
-            ::fsync(m_fd);
+            ::fdatasync(m_fd);
             ::close(m_fd);
             m_fd = -1;
             m_closed = true;
@@ -279,7 +310,7 @@ void PCMTrackWriter::syncIfDue()
 {
     const int64_t now = monotonicNs();
     if (now - m_lastSyncNs > syncIntervalNs) {
-        ::fsync(m_fd);
+        ::fdatasync(m_fd);
         m_lastSyncNs = now;
     }
 }

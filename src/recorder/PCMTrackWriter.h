@@ -30,6 +30,8 @@ public:
     // Larger gaps are taken as a broken time stamp and not filled either (just under 6 hours).
     static constexpr int64_t maximumFilledGap = 518399999;
     // The file is forced to disk at the first write after this much time since the last time.
+    // Each sync is fdatasync: the samples and the file's length, which is all a recovery reads;
+    // the modification time alone is not worth a journal commit.
     static constexpr int64_t syncIntervalNs = 3000000000;
     // The writer's thread wakes once this much audio is queued (or for a flush, a finish or a
     // failure check, which take everything queued before them).

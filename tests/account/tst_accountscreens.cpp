@@ -184,6 +184,24 @@ private slots:
         QCOMPARE(topBar->property("text").toString(), QStringLiteral("Close"));
         QVERIFY(!shownInStep(QStringLiteral("cancelButton")));
         QVERIFY(!shownInStep(QStringLiteral("contactSupportLink")));
+
+        // The legal line's words "Terms" and "Privacy Policy" are links to their pages, and
+        // nothing else in it is.
+        QQuickItem *legal = inStep(QStringLiteral("termsLink"))->parentItem();
+        const QString terms = legal->property("termsURL").toUrl().toString();
+        const QString privacy = legal->property("privacyURL").toUrl().toString();
+        QVERIFY(!terms.isEmpty() && !privacy.isEmpty());
+        QSet<QString> links;
+        int plain = 0;
+        for (qreal y = 1; y < legal->height(); y += 2) {
+            for (qreal x = 1; x < legal->width(); x += 2) {
+                QString link;
+                QVERIFY(QMetaObject::invokeMethod(legal, "linkAt", Q_RETURN_ARG(QString, link), Q_ARG(qreal, x), Q_ARG(qreal, y)));
+                link.isEmpty() ? ++plain : (links.insert(link), 0);
+            }
+        }
+        QCOMPARE(links, (QSet<QString>{terms, privacy}));
+        QVERIFY(plain > 0);
     }
 
     // The logo's rectangle in the window, and that of the place it stands at on a step.

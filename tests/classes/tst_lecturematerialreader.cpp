@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfDocument>
+#include "platform/PdfDocument.h"
 #include <QPdfWriter>
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -35,6 +35,7 @@ expected=(
   lib/tovrin/qml/Tovrin/WebView/qmldir
   lib/tovrin/qml/Tovrin/WebView/libtovrin_webview.so
   lib/tovrin/modules/libtovrin_clicksound.so
+  lib/tovrin/modules/libtovrin_pdf.so
 )
 for size in 16 22 24 32 48 64 128 256 512; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")

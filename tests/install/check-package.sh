@@ -14,7 +14,7 @@ fi
 deb=$(ls "$work"/tovrin_*.deb)
 failures=0
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libpulse0 libsecret-1-0 libavcodec libavformat libswresample libavutil; do
+for package in libpulse0 libsecret-1-0 libavcodec libavformat libswresample libavutil libqt6pdf6; do
   case ", $depends" in *", $package"*) ;; *) echo "FAIL: Depends lacks $package"; failures=$((failures + 1)) ;; esac
 done
 # Each dependency names a package of this distribution: the machine that builds and tests the

@@ -7,3 +7,8 @@ if(TARGET tst_launch)
   add_dependencies(tst_launch tovrin_launcher)
   target_compile_definitions(tst_launch PRIVATE TOVRIN_LAUNCHER="$<TARGET_FILE:tovrin_launcher>")
 endif()
+# The PDF test reads the libraries the application loads at start.
+if(TARGET tst_pdfdocument)
+  add_dependencies(tst_pdfdocument tovrin)
+  target_compile_definitions(tst_pdfdocument PRIVATE TOVRIN_APP_MAIN="$<TARGET_FILE:tovrin>")
+endif()

@@ -122,6 +122,26 @@ private slots:
         QCOMPARE(readFile(file).left(2), QByteArray("\xff\x7f", 2)); // little-endian
     }
 
+    // The samples are converted several at a time: each special value, at each place in such a
+    // group and in the remainder after the last one, converts as on its own.
+    void specialValuesAtEveryPlace()
+    {
+        const float inf = std::numeric_limits<float>::infinity();
+        const std::vector<float> special{std::nanf(""), -std::nanf(""), inf, -inf, 1.5f, -2.0f, -0.0f, 0.5f, -0.5f};
+        const std::vector<qint16> expected{0, 0, 32767, -32767, 32767, -32767, 0, 16384, -16384};
+        for (size_t lead = 0; lead < 8; ++lead) {
+            std::vector<float> values(lead, 0.25f);
+            values.insert(values.end(), special.begin(), special.end());
+            const QString file = path(QByteArray("special" + QByteArray::number(qulonglong(lead)) + ".pcm").constData());
+            PCMTrackWriter writer(file);
+            writer.append(values, 24000, 0);
+            writer.finish();
+            std::vector<qint16> want(lead, 8192);
+            want.insert(want.end(), expected.begin(), expected.end());
+            QCOMPARE(pcmSamples(file), want);
+        }
+    }
+
     // Every value scaled to n + 1/2 (the rounding edges) and the floats on either side of it,
     // for each n, come out as std::lround of the clamped, scaled value; so do the tiniest values.
     void conversionRoundsAsLround()

@@ -25,7 +25,10 @@ Item {
 
     Flickable {
         id: scroller
-        anchors.fill: parent
+        // Bound rather than anchored: anchors apply only once the scroller is complete, after its
+        // steps, so their layouts and texts were first laid out at no width at all.
+        width: parent.width
+        height: parent.height
         contentWidth: width
         contentHeight: column.height
         boundsBehavior: contentHeight > height ? Flickable.DragAndOvershootBounds : Flickable.StopAtBounds

@@ -13,13 +13,14 @@ Text {
         const address = String(url)
         if (address === "")
             return title
-        const safe = address.replace(/&/g, "&amp;").replace(/"/g, "&quot;").replace(/</g, "&lt;")
-        return "<a href=\"" + safe + "\" style=\"color: " + AccountLegalLinks.legalBlue
-               + "; text-decoration: underline\">" + title + "</a>"
+        // Styled text takes an attribute's value as written (no entities), up to its quote.
+        const safe = address.replace(/"/g, "%22").replace(/</g, "%3C")
+        return "<a href=\"" + safe + "\">" + title + "</a>"
     }
 
-    // Our own fixed sentence: the only rich text here.
-    textFormat: Text.RichText
+    // Our own fixed sentence. Styled text draws its links underlined in the link colour and is
+    // laid out as plain text is, without the text document rich text builds for it.
+    textFormat: Text.StyledText
     text: "By continuing you agree to the " + link(termsURL, "Terms") + " and "
           + link(privacyURL, "Privacy Policy") + "."
     wrapMode: Text.Wrap
