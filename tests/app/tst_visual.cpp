@@ -266,7 +266,7 @@ private slots:
                                              "NavigationStandInPage.qml", "TovrinLinkNoticeDialog.qml",
                                              "MacHomeRecordingCard.qml", "MacRecordingCard.qml", "CompactWaveform.qml",
                                              "StartProblemCard.qml", "MacUnsavedRecordingsCard.qml",
-                                             "MacLocalRecordingsList.qml"}
+                                             "MacLocalRecordingsList.qml", "HomeNeedsAttentionPopup.qml"}
                               << false;
     }
     void rootViewLoadsOnlyWhatItShows()
