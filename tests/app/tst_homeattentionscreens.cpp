@@ -122,6 +122,29 @@ private slots:
         QVERIFY(!needs->showNeedsAttention());
     }
 
+    // Over the home screen: the popup is made the first time the list is asked for, shows it,
+    // closes with Escape (telling the model), and shows it again when asked again.
+    void popupOverTheHome()
+    {
+        load({});
+        needs->setShowNeedsAttention(false);
+        QVERIFY(screens.loadQml("import QtQuick\nimport Tovrin.App\nimport Tovrin.Design\n"
+                                "Item { id: host; width: 1320; height: 880\n"
+                                "  property HomeNeedsAttention needs: null\n"
+                                "  OnDemandLoader { address: \"qrc:/Tovrin/App/HomeNeedsAttentionPopup.qml\"\n"
+                                "    wanted: host.needs !== null && host.needs.showNeedsAttention\n"
+                                "    properties: ({ model: host.needs, host: host }) } }"));
+        screens.rootObject()->setProperty("needs", QVariant::fromValue<QObject *>(needs.get()));
+        QVERIFY(!screens.find("needsAttentionEmpty"));
+        needs->open();
+        QTRY_VERIFY(shown("needsAttentionEmpty"));
+        QTest::keyClick(screens.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!needs->showNeedsAttention());
+        QTRY_VERIFY(!shown("needsAttentionEmpty"));
+        needs->open();
+        QTRY_VERIFY(shown("needsAttentionEmpty"));
+    }
+
     void sectionsAndDeleting()
     {
         load({

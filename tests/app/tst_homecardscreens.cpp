@@ -133,7 +133,8 @@ private slots:
         auto *meeting = screens.find(QStringLiteral("recordMeetingCard"));
         QVERIFY(meeting && meeting->isVisible());
         QCOMPARE(meeting->property("title").toString(), QStringLiteral("Record meeting"));
-        QVERIFY(!screens.find(QStringLiteral("startProblemCard"))->isVisible());
+        // What the idle controls do not show is not made.
+        QVERIFY(!screens.find(QStringLiteral("startProblemCard")));
         QVERIFY(!screens.find(QStringLiteral("recordingCard")));
         shot("controls-idle");
 
@@ -145,11 +146,11 @@ private slots:
 
         audio.hasMonitor = false;
         QVERIFY(screens.click(meeting));
-        QTRY_VERIFY(screens.find(QStringLiteral("startProblemCard"))->isVisible());
+        QTRY_VERIFY(screens.isShown(QStringLiteral("startProblemCard")));
         shot("controls-start-problem");
 
         recorder->clearStartProblem();
-        QVERIFY(!screens.find(QStringLiteral("startProblemCard"))->isVisible());
+        QVERIFY(!screens.isShown(QStringLiteral("startProblemCard")));
         recording->retryWithMicrophoneOnly();
         QTRY_COMPARE(recorder->phase(), RecorderController::Phase::Recording);
         QQuickItem *card = nullptr;

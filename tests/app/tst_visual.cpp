@@ -263,7 +263,10 @@ private slots:
                                              "AccountView.qml", "SessionsListPage.qml", "SessionDetailPage.qml",
                                              "ProjectsPage.qml", "ProjectDetailPage.qml", "ClassDetailPage.qml", "HomeCalendarPage.qml",
                                              "UpcomingMeetingsView.qml", "HomeTutorPage.qml", "MacTutorPage.qml",
-                                             "NavigationStandInPage.qml", "TovrinLinkNoticeDialog.qml"}
+                                             "NavigationStandInPage.qml", "TovrinLinkNoticeDialog.qml",
+                                             "MacHomeRecordingCard.qml", "MacRecordingCard.qml", "CompactWaveform.qml",
+                                             "StartProblemCard.qml", "MacUnsavedRecordingsCard.qml",
+                                             "MacLocalRecordingsList.qml", "HomeNeedsAttentionPopup.qml"}
                               << false;
     }
     void rootViewLoadsOnlyWhatItShows()

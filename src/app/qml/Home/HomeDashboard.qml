@@ -19,8 +19,10 @@ Item {
     // The open deadlines (the needs-attention list's count).
     property int needsAttentionCount: 0
     // The recordings not saved yet; the host may hand in its own card, an Item with a
-    // `shows` property saying whether it has anything to show.
-    property Component unsavedCard: defaultUnsavedCard
+    // `shows` property saying whether it has anything to show. Without one, the dashboard's own
+    // card is made by address the first time it has something to show, and then kept.
+    property Component unsavedCard: null
+    readonly property MacUnsavedRecordingsCardModel unsavedModel: MacUnsavedRecordingsCardModel {}
     property HomeDashboardModel model: HomeDashboardModel {}
 
     signal openCalendar()
@@ -56,13 +58,6 @@ Item {
             objectName: "tutorButton"
             isCovered: root.tutorShown // qmllint disable unqualified
             onClicked: root.openTutor() // qmllint disable unqualified
-        }
-    }
-    Component {
-        id: defaultUnsavedCard
-        MacUnsavedRecordingsCard {
-            readonly property bool shows: model.shows
-            onOpenSession: function (rowData) { root.model.openSessionNow(rowData.id) }
         }
     }
 
@@ -140,11 +135,22 @@ Item {
                 objectName: "unsavedCardLoader"
                 readonly property Item card: item as Item
                 // The card's own wish: its visible property also reflects this loader's.
-                readonly property bool shows: item !== null && item.shows === true // qmllint disable type
+                readonly property bool shows: item !== null
+                                              && (root.unsavedCard === null ? root.unsavedModel.shows
+                                                                            : item.shows === true) // qmllint disable type
+                property bool made: false
                 Layout.fillWidth: true
                 Layout.preferredHeight: card ? card.implicitHeight : 0
                 visible: shows
+                active: root.unsavedCard !== null || root.unsavedModel.shows || made
                 sourceComponent: root.unsavedCard
+                Component.onCompleted: if (root.unsavedCard === null)
+                    setSource("qrc:/Tovrin/App/MacUnsavedRecordingsCard.qml", { model: root.unsavedModel })
+                onLoaded: {
+                    made = true
+                    if (root.unsavedCard === null)
+                        item.openSession.connect(rowData => root.model.openSessionNow(rowData.id)) // qmllint disable type
+                }
             }
 
             HomeGroupedCard {

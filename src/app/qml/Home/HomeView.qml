@@ -180,30 +180,11 @@ Item {
         properties: ({ capture: captureDialogs.capture })
     }
 
-    // The needs-attention list, while its model asks for it.
-    Popup {
-        id: needsAttentionPopup
-        objectName: "needsAttentionPopup"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        padding: 0
-        width: Math.min(520, root.width - 40)
-        height: Math.min(600, root.height - 40)
-        visible: root.model.needsAttention !== null && root.model.needsAttention.showNeedsAttention
-        closePolicy: Popup.CloseOnEscape
-        onClosed: {
-            needsAttentionLoader.source = ""
-            if (root.model.needsAttention)
-                root.model.needsAttention.showNeedsAttention = false
-        }
-        background: MacSheetBackground {}
-        // Loaded by address when shown, with the sheets it opens.
-        onAboutToShow: needsAttentionLoader.setSource("NeedsAttentionListSheet.qml", { model: root.model.needsAttention })
-        Loader {
-            id: needsAttentionLoader
-            anchors.fill: parent
-        }
+    // The needs-attention list, made the first time its model asks for it and then kept.
+    OnDemandLoader {
+        address: "qrc:/Tovrin/App/HomeNeedsAttentionPopup.qml"
+        wanted: root.model.needsAttention !== null && root.model.needsAttention.showNeedsAttention
+        properties: ({ model: root.model.needsAttention, host: root })
     }
 
     // The sign-in alert, made the first time the model asks for it and then kept.

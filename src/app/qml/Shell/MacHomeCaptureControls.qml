@@ -17,11 +17,15 @@ Item {
 
     readonly property RecorderController recorder: model.recorder
     readonly property bool live: model.showsRecordingCard
-    onLiveChanged: if (live) recordingCard.active = true
-    Component.onCompleted: if (live) recordingCard.active = true
+    onLiveChanged: if (live) root.makeRecordingCard()
+    Component.onCompleted: if (live) root.makeRecordingCard()
+    function makeRecordingCard() {
+        if (recordingCard.item === null)
+            recordingCard.setSource("qrc:/Tovrin/App/MacHomeRecordingCard.qml", { controller: root.recorder, live: root.live })
+    }
     function dropRecordingCard() {
         if (!root.live)
-            recordingCard.active = false
+            recordingCard.source = ""
     }
 
     implicitWidth: Math.max(cards.implicitWidth, recordingCard.implicitWidth)
@@ -32,23 +36,18 @@ Item {
         function onSaved() { root.saved() }
     }
 
-    // The live card is made when a recording starts and goes once it has faded out.
+    // The live card is made by address when a recording starts (its file and the recorder's
+    // controls it uses are compiled then, not with the home screen) and goes once it has faded
+    // out.
     Loader {
         id: recordingCard
         width: root.width
-        active: false
-        sourceComponent: MacRecordingCard {
-            objectName: "recordingCard"
-            // Starts hidden, so it fades in like it fades out.
-            property bool shown: false
-            controller: root.recorder // qmllint disable unqualified
-            visible: opacity > 0
-            opacity: shown ? 1 : 0
-            scale: shown ? 1 : 0.97
-            Behavior on opacity { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
-            Behavior on scale { NumberAnimation { duration: 200; easing.type: Easing.InOutQuad } }
-            Component.onCompleted: shown = Qt.binding(() => root.live) // qmllint disable unqualified
-            onOpacityChanged: if (opacity === 0 && !root.live) Qt.callLater(root.dropRecordingCard) // qmllint disable unqualified
+        onLoaded: item.fadedOut.connect(() => Qt.callLater(root.dropRecordingCard)) // qmllint disable type
+        Binding {
+            target: recordingCard.item
+            when: recordingCard.item !== null
+            property: "live"
+            value: root.live
         }
     }
 
@@ -93,15 +92,31 @@ Item {
             visible: active
             sourceComponent: root.trailing
         }
-        StartProblemCard {
-            objectName: "startProblemCard"
+        // Why the last start failed: made by address while there is a problem to show.
+        Loader {
+            id: startProblem
+            readonly property bool shows: root.recorder !== null && root.recorder.hasStartProblem
             Layout.fillWidth: true
             Layout.topMargin: 6
-            visible: root.recorder !== null && root.recorder.hasStartProblem
-            problem: root.recorder ? root.recorder.startProblemKind : ""
-            message: root.recorder ? root.recorder.startProblemMessage : ""
-            openSettings: function () { return root.recorder ? root.recorder.openPrivacySettings() : false }
-            onUseMicrophoneOnly: root.model.retryWithMicrophoneOnly()
+            active: startProblem.shows
+            visible: startProblem.shows
+            Component.onCompleted: setSource("qrc:/Tovrin/Recorder/StartProblemCard.qml", {
+                objectName: "startProblemCard",
+                openSettings: function () { return root.recorder ? root.recorder.openPrivacySettings() : false }
+            })
+            onLoaded: item.useMicrophoneOnly.connect(() => root.model.retryWithMicrophoneOnly()) // qmllint disable type
+            Binding {
+                target: startProblem.item
+                when: startProblem.item !== null
+                property: "problem"
+                value: root.recorder ? root.recorder.startProblemKind : ""
+            }
+            Binding {
+                target: startProblem.item
+                when: startProblem.item !== null
+                property: "message"
+                value: root.recorder ? root.recorder.startProblemMessage : ""
+            }
         }
         Text {
             objectName: "recorderNotice"
