@@ -1,7 +1,7 @@
 #include "design/TovrinClick.h"
 
-#include <QCoreApplication>
-#include <QLibrary>
+#include "platform/ProgramModule.h"
+
 #include <QtEndian>
 #include <cmath>
 
@@ -22,15 +22,13 @@ void put16(QByteArray &out, quint16 value)
 }
 
 // The sound output lives in a module of its own (Qt Multimedia and the sound libraries are not
-// loaded before the first click), beside the executable's folder as ../lib/tovrin/modules.
+// loaded before the first click).
 using PlaySound = void (*)(const char *samples, qsizetype size, int sampleRate, double volume);
 
 PlaySound loadSoundOutput()
 {
-    QLibrary module(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/tovrin/modules/tovrin_clicksound"));
-    if (!module.load())
-        return nullptr; // silent, as without a sound device
-    return reinterpret_cast<PlaySound>(module.resolve("tovrin_click_sound_play"));
+    // Null without the module: silent, as without a sound device.
+    return reinterpret_cast<PlaySound>(ProgramModule::resolve(QStringLiteral("tovrin_clicksound"), "tovrin_click_sound_play"));
 }
 
 std::function<void()> &replacedPlayer()

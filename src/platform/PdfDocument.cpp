@@ -1,21 +1,19 @@
 #include "platform/PdfDocument.h"
 
 #include "platform/PdfModule.h"
-
-#include <QCoreApplication>
-#include <QLibrary>
+#include "platform/ProgramModule.h"
 
 namespace {
 
 // Loaded once, by whichever thread opens the first document; null (with a warning) when the
-// module is not where the package puts it, beside the executable's folder as ../lib/tovrin/modules.
+// module is not where the package puts it.
 const PdfModule *module()
 {
     static const PdfModule *const loaded = [] () -> const PdfModule * {
-        QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/tovrin/modules/tovrin_pdf"));
-        const auto entry = library.load() ? reinterpret_cast<PdfModuleEntry>(library.resolve("tovrin_pdf_module")) : nullptr;
+        QString problem;
+        const auto entry = reinterpret_cast<PdfModuleEntry>(ProgramModule::resolve(QStringLiteral("tovrin_pdf"), "tovrin_pdf_module", &problem));
         if (!entry) {
-            qWarning("PDF documents cannot be read: %s", qPrintable(library.errorString()));
+            qWarning("PDF documents cannot be read: %s", qPrintable(problem));
             return nullptr;
         }
         return entry();

@@ -19,8 +19,8 @@ Item {
     // The open deadlines (the needs-attention list's count).
     property int needsAttentionCount: 0
     // The recordings not saved yet; the host may hand in its own card, an Item with a
-    // `shows` property saying whether it has anything to show. Without one, the dashboard's own
-    // card is made by address the first time it has something to show, and then kept.
+    // `shows` property saying whether it has anything to show; without one the dashboard makes
+    // its own.
     property Component unsavedCard: null
     readonly property MacUnsavedRecordingsCardModel unsavedModel: MacUnsavedRecordingsCardModel {}
     property HomeDashboardModel model: HomeDashboardModel {}
@@ -130,7 +130,9 @@ Item {
                 isBusy: root.isUploadingAudio
             }
 
-            Loader {
+            // Without a card of the host's, the dashboard's own is made the first time its model
+            // has something to show, and then kept.
+            OnDemandLoader {
                 id: unsavedLoader
                 objectName: "unsavedCardLoader"
                 readonly property Item card: item as Item
@@ -138,19 +140,15 @@ Item {
                 readonly property bool shows: item !== null
                                               && (root.unsavedCard === null ? root.unsavedModel.shows
                                                                             : item.shows === true) // qmllint disable type
-                property bool made: false
                 Layout.fillWidth: true
                 Layout.preferredHeight: card ? card.implicitHeight : 0
                 visible: shows
-                active: root.unsavedCard !== null || root.unsavedModel.shows || made
                 sourceComponent: root.unsavedCard
-                Component.onCompleted: if (root.unsavedCard === null)
-                    setSource("qrc:/Tovrin/App/MacUnsavedRecordingsCard.qml", { model: root.unsavedModel })
-                onLoaded: {
-                    made = true
-                    if (root.unsavedCard === null)
-                        item.openSession.connect(rowData => root.model.openSessionNow(rowData.id)) // qmllint disable type
-                }
+                address: "qrc:/Tovrin/App/MacUnsavedRecordingsCard.qml"
+                wanted: root.unsavedCard === null && root.unsavedModel.shows
+                properties: ({ model: root.unsavedModel })
+                onLoaded: if (root.unsavedCard === null)
+                    item.openSession.connect(rowData => root.model.openSessionNow(rowData.id)) // qmllint disable type
             }
 
             HomeGroupedCard {
