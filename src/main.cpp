@@ -12,6 +12,7 @@
 #include "app/QmlImportPaths.h"
 #include "app/QmlWarmUp.h"
 #include "app/SingleInstance.h"
+#include "design/FirstScreenFonts.h"
 #include "design/SceneGraphStart.h"
 #include "design/TovrinColor.h"
 #include "platform/AppId.h"
@@ -272,6 +273,14 @@ int main(int argc, char *argv[])
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     MainWindow::open = [&engine, mainUrl] { engine.load(mainUrl); };
+    // The fonts the first screen set up in the last start are set up here, while the engine's
+    // thread still compiles the window; the ones it sets up now are kept for the next start.
+    const QString firstScreenFonts = Folders::current().caches + QStringLiteral("/first-screen-fonts");
+    FirstScreenFonts::setUp(FirstScreenFonts::read(firstScreenFonts, signedInLikely ? QStringLiteral("home") : QStringLiteral("signIn")));
+    FirstScreenFonts::startNoting();
+    FirstFrame::atContent([firstScreenFonts](const QString &screen) {
+        FirstScreenFonts::write(firstScreenFonts, screen, FirstScreenFonts::stopNoting());
+    });
     FirstFrame::watch(engine);
     engine.load(mainUrl);
     // The tray icon (an SVG decoded, a status notifier registered) waits for the window.

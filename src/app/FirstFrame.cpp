@@ -27,6 +27,15 @@ bool contentFrameShown = false;
 bool deferredRan = false;
 bool watching = false;
 QList<Pending> pending;
+QList<std::function<void(const QString &)>> atContentWork;
+QString contentScreen;
+
+void runAtContent()
+{
+    const auto work = std::exchange(atContentWork, {});
+    for (const auto &w : work)
+        w(contentScreen);
+}
 
 // Longest wait for the window's content before deferred work runs anyway (a window kept hidden).
 constexpr int graceMs = 10000;
@@ -36,6 +45,7 @@ void runPending()
     if (deferredRan)
         return;
     deferredRan = true;
+    runAtContent();
     const QList<Pending> work = std::exchange(pending, {});
     for (const Pending &p : work) {
         if (p.context)
@@ -74,11 +84,14 @@ void contentFrame(QQuickWindow *window, qint64 atMs, double processCpuMs)
     if (contentFrameShown)
         return;
     contentFrameShown = true;
+    contentScreen = QString::fromUtf8(screenName(window));
     if (qEnvironmentVariableIsSet("TOVRIN_EXIT_AFTER_FIRST_FRAME")) {
         // Processor time tells apart what this process did from what a loaded machine made it wait.
         std::printf("content cpu %.1f %.1f\n", processCpuMs, cpuMs(CLOCK_THREAD_CPUTIME_ID));
         std::printf("content frame %lld %s\n", static_cast<long long>(atMs), screenName(window).constData());
         std::fflush(stdout);
+        // What a start keeps for the next one is kept, after the frame was counted.
+        runAtContent();
         // Ends at once: an orderly quit would stop the nested loops of secret-store calls still
         // under way, which is not what is measured here.
         std::_Exit(0);
@@ -181,6 +194,15 @@ void after(QObject *context, std::function<void()> work)
         return;
     }
     pending.append({context, std::move(work)});
+}
+
+void atContent(std::function<void(const QString &screen)> work)
+{
+    if (deferredRan) {
+        QTimer::singleShot(0, qApp, [work = std::move(work)] { work(contentScreen); });
+        return;
+    }
+    atContentWork.append(std::move(work));
 }
 
 bool shown()

@@ -28,6 +28,11 @@ void watch(QQmlApplicationEngine &engine);
 // A window that never draws (hidden, failed) lets the work run after a short grace period.
 void after(QObject *context, std::function<void()> work);
 
+// Runs work once the content frame is shown, with the screen it holds ("home", "signIn"; empty
+// when the window never drew it): first of the deferred work, or, when the process ends at the
+// content frame (TOVRIN_EXIT_AFTER_FIRST_FRAME), right before it ends.
+void atContent(std::function<void(const QString &screen)> work);
+
 // Whether the window has drawn its first frame.
 bool shown();
 

@@ -1,5 +1,7 @@
 #include "TovrinFont.h"
 
+#include "FirstScreenFonts.h"
+
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QScreen>
@@ -35,6 +37,7 @@ QFont TovrinFont::tovrinStyle(int style, int weight)
 
 QFont TovrinFont::font(qreal pixelSize, int weight)
 {
+    FirstScreenFonts::note(pixelSize, weight);
     QFont f = QGuiApplication::font();
     if (std::floor(pixelSize) == pixelSize) {
         f.setPixelSize(int(pixelSize));

@@ -27,6 +27,10 @@ private slots:
         bool ran = false;
         QObject context;
         FirstFrame::after(&context, [&ran] { ran = true; });
+        // Work kept for the next start hears which screen the content frame held, before the
+        // deferred work runs.
+        QStringList heard;
+        FirstFrame::atContent([&heard, &ran](const QString &screen) { heard.append(ran ? QStringLiteral("late") : screen); });
         engine.loadData(R"(
 import QtQuick
 Window {
@@ -46,6 +50,7 @@ Window {
     }
     Loader {
         objectName: "rootContent"
+        readonly property string screenName: "home"
         anchors.fill: parent
         sourceComponent: window.made ? screen : null
     }
@@ -74,6 +79,7 @@ Window {
         }
         QCoreApplication::processEvents();
         QVERIFY(!ran);
+        QVERIFY(heard.isEmpty());
         QVERIFY(FirstFrame::contentPending());
 
         // The screen complete: the next frame holds it, and the work runs after it.
@@ -81,6 +87,7 @@ Window {
         window->setProperty("complete", true);
         QTRY_VERIFY_WITH_TIMEOUT(ran, 20000);
         QVERIFY(swapped.count() > 0);
+        QCOMPARE(heard, QStringList{QStringLiteral("home")});
         QVERIFY(!FirstFrame::contentPending());
         // Not the ten seconds' grace a window that never draws its content gets.
         QVERIFY2(sinceWatch.elapsed() < 10000, "the work ran after the grace period, not after the content frame");
@@ -90,6 +97,9 @@ Window {
         bool later = false;
         FirstFrame::after(&context, [&later] { later = true; });
         QTRY_VERIFY_WITH_TIMEOUT(later, 20000);
+        FirstFrame::atContent([&heard](const QString &screen) { heard.append(screen); });
+        QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 2, 20000);
+        QCOMPARE(heard.last(), QStringLiteral("home"));
     }
 };
 

@@ -48,7 +48,8 @@ Item {
         objectName: "rootContent"
         anchors.fill: parent
         property int screen: root.model.screen
-        // What the start-up benchmark reads to know which screen it timed.
+        // The screen's name: the start-up benchmark reads it to know which screen it timed, and
+        // the fonts a start keeps for the next one are kept under it.
         readonly property string screenName: screen === MacRootViewModel.UpdateRequired ? "updateRequired"
                                            : screen === MacRootViewModel.Permissions ? "permissions"
                                            : screen === MacRootViewModel.Home ? "home"
