@@ -273,13 +273,14 @@ int main(int argc, char *argv[])
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     MainWindow::open = [&engine, mainUrl] { engine.load(mainUrl); };
-    // The fonts the first screen set up in the last start are set up here, while the engine's
-    // thread still compiles the window; the ones it sets up now are kept for the next start.
+    // The fonts the first screen laid its texts out in at the last start are set up here, while
+    // the engine's thread still compiles the window; the ones it uses now are kept for the next.
     const QString firstScreenFonts = Folders::current().caches + QStringLiteral("/first-screen-fonts");
     FirstScreenFonts::setUp(FirstScreenFonts::read(firstScreenFonts, signedInLikely ? QStringLiteral("home") : QStringLiteral("signIn")));
-    FirstScreenFonts::startNoting();
-    FirstFrame::atContent([firstScreenFonts](const QString &screen) {
-        FirstScreenFonts::write(firstScreenFonts, screen, FirstScreenFonts::stopNoting());
+    FirstFrame::atContent([firstScreenFonts, &engine](const QString &screen) {
+        const QList<QObject *> roots = engine.rootObjects();
+        if (!roots.isEmpty())
+            FirstScreenFonts::write(firstScreenFonts, screen, FirstScreenFonts::fontsOf(roots.constFirst()));
     });
     FirstFrame::watch(engine);
     engine.load(mainUrl);

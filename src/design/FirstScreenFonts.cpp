@@ -1,36 +1,27 @@
 #include "FirstScreenFonts.h"
 
-#include "TovrinFont.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
-#include <QMutex>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
 #include <QSaveFile>
 
-#include <atomic>
+#include <cmath>
 
 namespace FirstScreenFonts {
 namespace {
 
 // More than any screen uses; a file that grew past it is not ours to trust.
-constexpr qsizetype maxFonts = 32;
-constexpr qsizetype maxFileBytes = 16 * 1024;
-
-std::atomic_bool noting = false;
-QMutex lock;
-QList<Font> noted;
-
-bool plausible(const Font &font)
-{
-    return font.pixelSize >= 4 && font.pixelSize <= 400 && font.weight >= 1 && font.weight <= 1000;
-}
+constexpr qsizetype maxFonts = 48;
+constexpr qsizetype maxFileBytes = 64 * 1024;
 
 struct Line
 {
     QString screen;
-    Font font;
+    QString font; // QFont::toString()
 };
 
 QList<Line> readLines(const QString &file)
@@ -41,92 +32,127 @@ QList<Line> readLines(const QString &file)
     QList<Line> lines;
     const QList<QByteArray> rows = in.readAll().split('\n');
     for (const QByteArray &row : rows) {
-        const QList<QByteArray> words = row.simplified().split(' ');
-        if (words.size() != 3 || words[0].isEmpty())
+        const qsizetype tab = row.indexOf('\t');
+        if (tab <= 0)
             continue;
-        bool sizeOk = false;
-        bool weightOk = false;
-        const Font font{words[1].toDouble(&sizeOk), words[2].toInt(&weightOk)};
-        if (sizeOk && weightOk && plausible(font))
-            lines.append({QString::fromUtf8(words[0]), font});
+        lines.append({QString::fromUtf8(row.left(tab)), QString::fromUtf8(row.mid(tab + 1))});
     }
     return lines;
 }
 
+// A font as QFont::toString() writes it: family, sizes, style hint, weight and the rest.
+constexpr qsizetype minFields = 10;
+
+bool plausible(const QFont &font)
+{
+    const qreal pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96 / 72;
+    return pixels >= 4 && pixels <= 400 && !font.families().isEmpty();
+}
+
+// The font a text item lays out in: text items keep point sizes to half points, and a text
+// that does not antialias lays out without.
+QFont laidOut(QFont font, const QQuickItem *item, bool isText)
+{
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(std::round(font.pointSizeF() * 2) / 2);
+    if (isText && !item->antialiasing())
+        font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
+void note(QQuickItem *item, QList<QFont> &fonts, QStringList &seen)
+{
+    const bool isText = item->inherits("QQuickText");
+    if (!isText && !item->inherits("QQuickTextInput") && !item->inherits("QQuickTextEdit"))
+        return;
+    const QFont font = laidOut(item->property("font").value<QFont>(), item, isText);
+    const QString key = font.toString();
+    if (!seen.contains(key) && fonts.size() < maxFonts) {
+        seen.append(key);
+        fonts.append(font);
+    }
+}
+
+void collect(QQuickItem *item, QList<QFont> &fonts, QStringList &seen, QSet<QQuickItem *> &met)
+{
+    if (met.contains(item))
+        return;
+    met.insert(item);
+    note(item, fonts, seen);
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        collect(child, fonts, seen, met);
+}
+
 } // namespace
 
-void note(qreal pixelSize, int weight)
+QList<QFont> fontsOf(QObject *root)
 {
-    if (!noting.load(std::memory_order_relaxed))
-        return;
-    const Font font{pixelSize, weight};
-    QMutexLocker locked(&lock);
-    if (noted.size() < maxFonts && !noted.contains(font))
-        noted.append(font);
+    QList<QFont> fonts;
+    QStringList seen;
+    QSet<QQuickItem *> met;
+    if (!root)
+        return fonts;
+    if (auto *window = qobject_cast<QQuickWindow *>(root))
+        collect(window->contentItem(), fonts, seen, met);
+    else if (auto *item = qobject_cast<QQuickItem *>(root))
+        collect(item, fonts, seen, met);
+    // What is made but not shown in the scene yet (a popup's contents, a tip) was laid out too.
+    const QList<QQuickItem *> owned = root->findChildren<QQuickItem *>();
+    for (QQuickItem *item : owned)
+        collect(item, fonts, seen, met);
+    return fonts;
 }
 
-void startNoting()
+QList<QFont> read(const QString &file, const QString &screen)
 {
-    QMutexLocker locked(&lock);
-    noted.clear();
-    noting = true;
-}
-
-QList<Font> stopNoting()
-{
-    QMutexLocker locked(&lock);
-    noting = false;
-    return std::exchange(noted, {});
-}
-
-QList<Font> read(const QString &file, const QString &screen)
-{
-    QList<Font> fonts;
+    QList<QFont> fonts;
+    QStringList seen;
     for (const Line &line : readLines(file)) {
-        if (line.screen == screen && fonts.size() < maxFonts && !fonts.contains(line.font))
-            fonts.append(line.font);
+        QFont font;
+        if (line.screen != screen || seen.contains(line.font) || fonts.size() >= maxFonts
+            || line.font.count(QLatin1Char(',')) + 1 < minFields || !font.fromString(line.font) || !plausible(font))
+            continue;
+        seen.append(line.font);
+        fonts.append(font);
     }
     return fonts;
 }
 
-bool write(const QString &file, const QString &screen, const QList<Font> &fonts)
+bool write(const QString &file, const QString &screen, const QList<QFont> &fonts)
 {
-    if (screen.isEmpty() || screen.contains(QLatin1Char(' ')) || screen.contains(QLatin1Char('\n')))
+    if (screen.isEmpty() || screen.contains(QLatin1Char('\t')) || screen.contains(QLatin1Char('\n')))
         return false;
-    const QList<Line> before = readLines(file);
-    QList<Font> kept;
+    QStringList kept;
     QByteArray text;
-    for (const Line &line : before) {
+    for (const Line &line : readLines(file)) {
         if (line.screen == screen)
             kept.append(line.font);
         else
-            text += line.screen.toUtf8() + ' ' + QByteArray::number(line.font.pixelSize) + ' '
-                    + QByteArray::number(line.font.weight) + '\n';
+            text += line.screen.toUtf8() + '\t' + line.font.toUtf8() + '\n';
     }
-    QList<Font> now;
-    for (const Font &font : fonts) {
-        if (plausible(font) && !now.contains(font) && now.size() < maxFonts)
-            now.append(font);
+    QStringList now;
+    for (const QFont &font : fonts) {
+        const QString written = font.toString();
+        if (plausible(font) && !now.contains(written) && now.size() < maxFonts)
+            now.append(written);
     }
     if (kept == now && QFileInfo::exists(file))
         return true;
-    for (const Font &font : std::as_const(now))
-        text += screen.toUtf8() + ' ' + QByteArray::number(font.pixelSize) + ' ' + QByteArray::number(font.weight) + '\n';
+    for (const QString &font : std::as_const(now))
+        text += screen.toUtf8() + '\t' + font.toUtf8() + '\n';
     QDir().mkpath(QFileInfo(file).absolutePath());
     QSaveFile out(file);
     return out.open(QIODevice::WriteOnly) && out.write(text) == text.size() && out.commit();
 }
 
-void setUp(const QList<Font> &fonts)
+void setUp(const QList<QFont> &fonts)
 {
-    // What is set up here is not what the screen asks for.
-    const bool wasNoting = noting.exchange(false);
-    for (const Font &font : fonts) {
+    for (const QFont &font : fonts) {
         // Asking for a metric sets up the font's engine for common and Latin text, the one a
         // text layout of the same font then takes from this thread's font cache.
-        QFontMetricsF(TovrinFont::font(font.pixelSize, font.weight)).height();
+        QFontMetricsF(font).height();
     }
-    noting = wasNoting;
 }
 
 } // namespace FirstScreenFonts

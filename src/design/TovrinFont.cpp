@@ -1,7 +1,5 @@
 #include "TovrinFont.h"
 
-#include "FirstScreenFonts.h"
-
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QScreen>
@@ -37,7 +35,6 @@ QFont TovrinFont::tovrinStyle(int style, int weight)
 
 QFont TovrinFont::font(qreal pixelSize, int weight)
 {
-    FirstScreenFonts::note(pixelSize, weight);
     QFont f = QGuiApplication::font();
     if (std::floor(pixelSize) == pixelSize) {
         f.setPixelSize(int(pixelSize));

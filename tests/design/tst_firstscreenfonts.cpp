@@ -1,16 +1,16 @@
-// The fonts a first screen set up, kept from one start to the next: what is noted, how the list
-// file is read and rewritten, and what a damaged file gives.
+// The fonts a first screen lays its texts out in, kept from one start to the next: which fonts
+// a screen's items give, how the list file is read and rewritten, and what a damaged file gives.
 #include "design/FirstScreenFonts.h"
-#include "design/TovrinFont.h"
 
 #include <QFile>
-#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
 #include <sys/stat.h>
-
-using FirstScreenFonts::Font;
 
 namespace {
 
@@ -26,6 +26,23 @@ bool writeText(const QString &path, const QByteArray &text)
     return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
 }
 
+QStringList described(const QList<QFont> &fonts)
+{
+    QStringList out;
+    for (const QFont &f : fonts)
+        out.append(QStringLiteral("%1px %2pt %3%4").arg(f.pixelSize()).arg(f.pointSizeF()).arg(f.weight())
+                       .arg(f.styleStrategy() & QFont::NoAntialias ? QStringLiteral(" aliased") : QString()));
+    return out;
+}
+
+QFont pixels(int size, QFont::Weight weight)
+{
+    QFont f;
+    f.setPixelSize(size);
+    f.setWeight(weight);
+    return f;
+}
+
 } // namespace
 
 class TestFirstScreenFonts : public QObject
@@ -33,20 +50,32 @@ class TestFirstScreenFonts : public QObject
     Q_OBJECT
 
 private slots:
-    void notesTheTypeScaleWhileNoting()
+    void aScreensTextItemsGiveTheirFontsOnce()
     {
-        TovrinFont::font(11, QFont::Normal); // before noting: not kept
-        FirstScreenFonts::startNoting();
-        TovrinFont::font(13.5, QFont::Normal);
-        TovrinFont::font(28, QFont::DemiBold);
-        TovrinFont::font(13.5, QFont::Normal);
-        // Setting fonts up is not the screen asking for them.
-        FirstScreenFonts::setUp({{40, QFont::Bold}});
-        TovrinFont::font(12, QFont::Medium);
-        const QList<Font> noted = FirstScreenFonts::stopNoting();
-        QCOMPARE(noted, (QList<Font>{{13.5, QFont::Normal}, {28, QFont::DemiBold}, {12, QFont::Medium}}));
-        TovrinFont::font(17, QFont::Normal);
-        QVERIFY(FirstScreenFonts::stopNoting().isEmpty());
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(R"(
+import QtQuick
+Item {
+    Text { font.pixelSize: 14; text: "a" }
+    Text { font.pixelSize: 14; text: "the same font again" }
+    Item {
+        Text { font.pixelSize: 28; font.weight: Font.DemiBold; visible: false; text: "hidden, laid out all the same" }
+        TextInput { font.pointSize: 10.3 }
+    }
+    TextEdit { font.pixelSize: 13 }
+    Text { font.pixelSize: 13; antialiasing: false; text: "b" }
+    Rectangle { width: 10; height: 10 }
+}
+)", QUrl());
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        const QList<QFont> fonts = FirstScreenFonts::fontsOf(qobject_cast<QQuickItem *>(root.get()));
+        // Point sizes are laid out to half points; a text that does not antialias lays out so.
+        QCOMPARE(described(fonts), (QStringList{QStringLiteral("14px -1pt 400"), QStringLiteral("28px -1pt 600"),
+                                                QStringLiteral("-1px 10.5pt 400"), QStringLiteral("13px -1pt 400"),
+                                                QStringLiteral("13px -1pt 400 aliased")}));
+        QVERIFY(FirstScreenFonts::fontsOf(nullptr).isEmpty());
     }
 
     void keepsEachScreensFontsAndRewritesOnlyOnChange()
@@ -55,12 +84,15 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("cache/first-screen-fonts")); // folder made on write
         QVERIFY(FirstScreenFonts::read(file, QStringLiteral("home")).isEmpty());
 
-        const QList<Font> home{{12.5, 400}, {17, 600}};
-        const QList<Font> signIn{{14, 400}, {28, 600}};
+        const QList<QFont> home{pixels(12, QFont::Normal), pixels(17, QFont::DemiBold)};
+        QFont fractional;
+        fractional.setPointSizeF(10.125);
+        const QList<QFont> signIn{pixels(14, QFont::Normal), fractional};
         QVERIFY(FirstScreenFonts::write(file, QStringLiteral("home"), home));
         QVERIFY(FirstScreenFonts::write(file, QStringLiteral("signIn"), signIn));
-        QCOMPARE(FirstScreenFonts::read(file, QStringLiteral("home")), home);
-        QCOMPARE(FirstScreenFonts::read(file, QStringLiteral("signIn")), signIn);
+        QCOMPARE(described(FirstScreenFonts::read(file, QStringLiteral("home"))), described(home));
+        QCOMPARE(described(FirstScreenFonts::read(file, QStringLiteral("signIn"))), described(signIn));
+        QCOMPARE(FirstScreenFonts::read(file, QStringLiteral("signIn")).constLast(), fractional);
 
         const ino_t before = inodeOf(file);
         QVERIFY(before != 0);
@@ -68,33 +100,35 @@ private slots:
         QCOMPARE(inodeOf(file), before);
 
         // A changed screen replaces its own lines only.
-        const QList<Font> homeNow{{13, 600}};
+        const QList<QFont> homeNow{pixels(13, QFont::DemiBold)};
         QVERIFY(FirstScreenFonts::write(file, QStringLiteral("home"), homeNow));
-        QCOMPARE(FirstScreenFonts::read(file, QStringLiteral("home")), homeNow);
-        QCOMPARE(FirstScreenFonts::read(file, QStringLiteral("signIn")), signIn);
+        QCOMPARE(described(FirstScreenFonts::read(file, QStringLiteral("home"))), described(homeNow));
+        QCOMPARE(described(FirstScreenFonts::read(file, QStringLiteral("signIn"))), described(signIn));
 
         // No screen (a window that never drew its content) writes nothing.
         QVERIFY(!FirstScreenFonts::write(file, QString(), homeNow));
-        QVERIFY(!FirstScreenFonts::write(file, QStringLiteral("two words"), homeNow));
+        QVERIFY(!FirstScreenFonts::write(file, QStringLiteral("two\tfields"), homeNow));
     }
 
     void damagedFileGivesOnlyWhatReadsAsAFont()
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("first-screen-fonts"));
-        QVERIFY(writeText(file, "home 14 400\n"
-                                "home fourteen 400\n"
-                                "home 14\n"
-                                "home 14 400 extra\n"
-                                "home 9999 400\n"
-                                "home 14 0\n"
-                                "home 14 400\n" // twice
-                                "\xff\xfe garbage\n"
-                                "home 15.5 600"));
-        QCOMPARE(FirstScreenFonts::read(file, QStringLiteral("home")), (QList<Font>{{14, 400}, {15.5, 600}}));
+        const QByteArray good = pixels(14, QFont::Normal).toString().toUtf8();
+        QVERIFY(writeText(file, "home\t" + good + "\n"
+                                "home\tnot a font\n"
+                                "home\tSans\n"         // a family alone
+                                "home " + good + "\n"  // no tab
+                                "\t" + good + "\n"     // no screen
+                                "home\t" + pixels(900, QFont::Normal).toString().toUtf8() + "\n"
+                                "home\t" + good + "\n" // twice
+                                "\xff\xfe\tgarbage\n"
+                                "signIn\t" + pixels(16, QFont::Bold).toString().toUtf8()));
+        QCOMPARE(described(FirstScreenFonts::read(file, QStringLiteral("home"))), QStringList{QStringLiteral("14px -1pt 400")});
+        QCOMPARE(described(FirstScreenFonts::read(file, QStringLiteral("signIn"))), QStringList{QStringLiteral("16px -1pt 700")});
 
         // A file grown past any screen's list is not read at all.
-        QVERIFY(writeText(file, QByteArray("home 14 400\n").repeated(4000)));
+        QVERIFY(writeText(file, ("home\t" + good + "\n").repeated(2000)));
         QVERIFY(FirstScreenFonts::read(file, QStringLiteral("home")).isEmpty());
     }
 };
