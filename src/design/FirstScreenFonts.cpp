@@ -97,7 +97,8 @@ QList<QFont> fontsOf(QObject *root)
         collect(window->contentItem(), fonts, seen, met);
     else if (auto *item = qobject_cast<QQuickItem *>(root))
         collect(item, fonts, seen, met);
-    // What is made but not shown in the scene yet (a popup's contents, a tip) was laid out too.
+    // What is made but not shown in the scene yet (a closed popup's contents, a tip) was laid
+    // out too.
     const QList<QQuickItem *> owned = root->findChildren<QQuickItem *>();
     for (QQuickItem *item : owned)
         collect(item, fonts, seen, met);

@@ -56,6 +56,7 @@ private slots:
         QQmlComponent component(&engine);
         component.setData(R"(
 import QtQuick
+import QtQuick.Controls.Basic
 Item {
     Text { font.pixelSize: 14; text: "a" }
     Text { font.pixelSize: 14; text: "the same font again" }
@@ -66,6 +67,8 @@ Item {
     TextEdit { font.pixelSize: 13 }
     Text { font.pixelSize: 13; antialiasing: false; text: "b" }
     Rectangle { width: 10; height: 10 }
+    // Closed: its items are outside the scene and the object tree, laid out all the same.
+    Popup { Label { font.pixelSize: 19; text: "c" } }
 }
 )", QUrl());
         std::unique_ptr<QObject> root(component.create());
@@ -74,7 +77,7 @@ Item {
         // Point sizes are laid out to half points; a text that does not antialias lays out so.
         QCOMPARE(described(fonts), (QStringList{QStringLiteral("14px -1pt 400"), QStringLiteral("28px -1pt 600"),
                                                 QStringLiteral("-1px 10.5pt 400"), QStringLiteral("13px -1pt 400"),
-                                                QStringLiteral("13px -1pt 400 aliased")}));
+                                                QStringLiteral("13px -1pt 400 aliased"), QStringLiteral("19px -1pt 400")}));
         QVERIFY(FirstScreenFonts::fontsOf(nullptr).isEmpty());
     }
 
