@@ -273,8 +273,8 @@ int main(int argc, char *argv[])
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     MainWindow::open = [&engine, mainUrl] { engine.load(mainUrl); };
-    // The fonts the first screen laid its texts out in at the last start are set up here, while
-    // the engine's thread still compiles the window; the ones it uses now are kept for the next.
+    // The fonts and glyphs the first screen showed at the last start are set up here, while the
+    // engine's thread still compiles the window; the ones it shows now are kept for the next.
     const QString firstScreenFonts = Folders::current().caches + QStringLiteral("/first-screen-fonts");
     FirstScreenFonts::setUp(FirstScreenFonts::read(firstScreenFonts, signedInLikely ? QStringLiteral("home") : QStringLiteral("signIn")));
     FirstFrame::atContent([firstScreenFonts, &engine](const QString &screen) {

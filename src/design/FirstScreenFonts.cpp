@@ -4,11 +4,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSet>
 #include <QSaveFile>
+#include <QSet>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace FirstScreenFonts {
@@ -16,12 +20,16 @@ namespace {
 
 // More than any screen uses; a file that grew past it is not ours to trust.
 constexpr qsizetype maxFonts = 48;
-constexpr qsizetype maxFileBytes = 64 * 1024;
+constexpr qsizetype maxCharacters = 256;
+constexpr qsizetype maxFileBytes = 128 * 1024;
+// A font as QFont::toString() writes it: family, sizes, style hint, weight and the rest.
+constexpr qsizetype minFields = 10;
 
 struct Line
 {
     QString screen;
     QString font; // QFont::toString()
+    QString characters;
 };
 
 QList<Line> readLines(const QString &file)
@@ -32,21 +40,36 @@ QList<Line> readLines(const QString &file)
     QList<Line> lines;
     const QList<QByteArray> rows = in.readAll().split('\n');
     for (const QByteArray &row : rows) {
-        const qsizetype tab = row.indexOf('\t');
-        if (tab <= 0)
+        const QList<QByteArray> fields = row.split('\t');
+        if (fields.size() < 2 || fields.size() > 3 || fields[0].isEmpty())
             continue;
-        lines.append({QString::fromUtf8(row.left(tab)), QString::fromUtf8(row.mid(tab + 1))});
+        lines.append({QString::fromUtf8(fields[0]), QString::fromUtf8(fields[1]),
+                      fields.size() == 3 ? QString::fromUtf8(fields[2]) : QString()});
     }
     return lines;
 }
 
-// A font as QFont::toString() writes it: family, sizes, style hint, weight and the rest.
-constexpr qsizetype minFields = 10;
+QByteArray lineOf(const QString &screen, const QString &font, const QString &characters)
+{
+    return screen.toUtf8() + '\t' + font.toUtf8() + '\t' + characters.toUtf8() + '\n';
+}
 
 bool plausible(const QFont &font)
 {
     const qreal pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96 / 72;
     return pixels >= 4 && pixels <= 400 && !font.families().isEmpty();
+}
+
+// Each drawable character once, in code point order, at most maxCharacters of them.
+QString distinct(const QString &characters)
+{
+    QList<uint> points = characters.toUcs4();
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    points.removeIf([](uint c) { return c < 0x20 || (c >= 0x7f && c < 0xa0) || (c >= 0xd800 && c < 0xe000); });
+    if (points.size() > maxCharacters)
+        points.resize(maxCharacters);
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), points.size());
 }
 
 // The font a text item lays out in: text items keep point sizes to half points, and a text
@@ -60,54 +83,66 @@ QFont laidOut(QFont font, const QQuickItem *item, bool isText)
     return font;
 }
 
-void note(QQuickItem *item, QList<QFont> &fonts, QStringList &seen)
+struct Collected
+{
+    QList<Font> fonts;
+    QStringList keys;
+    QSet<QQuickItem *> met;
+};
+
+void note(QQuickItem *item, Collected &out)
 {
     const bool isText = item->inherits("QQuickText");
     if (!isText && !item->inherits("QQuickTextInput") && !item->inherits("QQuickTextEdit"))
         return;
     const QFont font = laidOut(item->property("font").value<QFont>(), item, isText);
     const QString key = font.toString();
-    if (!seen.contains(key) && fonts.size() < maxFonts) {
-        seen.append(key);
-        fonts.append(font);
+    qsizetype at = out.keys.indexOf(key);
+    if (at < 0) {
+        if (out.fonts.size() >= maxFonts)
+            return;
+        out.keys.append(key);
+        out.fonts.append({font, {}});
+        at = out.fonts.size() - 1;
     }
+    out.fonts[at].characters += item->property("text").toString();
 }
 
-void collect(QQuickItem *item, QList<QFont> &fonts, QStringList &seen, QSet<QQuickItem *> &met)
+void collect(QQuickItem *item, Collected &out)
 {
-    if (met.contains(item))
+    if (out.met.contains(item))
         return;
-    met.insert(item);
-    note(item, fonts, seen);
+    out.met.insert(item);
+    note(item, out);
     const QList<QQuickItem *> children = item->childItems();
     for (QQuickItem *child : children)
-        collect(child, fonts, seen, met);
+        collect(child, out);
 }
 
 } // namespace
 
-QList<QFont> fontsOf(QObject *root)
+QList<Font> fontsOf(QObject *root)
 {
-    QList<QFont> fonts;
-    QStringList seen;
-    QSet<QQuickItem *> met;
+    Collected out;
     if (!root)
-        return fonts;
+        return {};
     if (auto *window = qobject_cast<QQuickWindow *>(root))
-        collect(window->contentItem(), fonts, seen, met);
+        collect(window->contentItem(), out);
     else if (auto *item = qobject_cast<QQuickItem *>(root))
-        collect(item, fonts, seen, met);
+        collect(item, out);
     // What is made but not shown in the scene yet (a closed popup's contents, a tip) was laid
     // out too.
     const QList<QQuickItem *> owned = root->findChildren<QQuickItem *>();
     for (QQuickItem *item : owned)
-        collect(item, fonts, seen, met);
-    return fonts;
+        collect(item, out);
+    for (Font &font : out.fonts)
+        font.characters = distinct(font.characters);
+    return out.fonts;
 }
 
-QList<QFont> read(const QString &file, const QString &screen)
+QList<Font> read(const QString &file, const QString &screen)
 {
-    QList<QFont> fonts;
+    QList<Font> fonts;
     QStringList seen;
     for (const Line &line : readLines(file)) {
         QFont font;
@@ -115,44 +150,65 @@ QList<QFont> read(const QString &file, const QString &screen)
             || line.font.count(QLatin1Char(',')) + 1 < minFields || !font.fromString(line.font) || !plausible(font))
             continue;
         seen.append(line.font);
-        fonts.append(font);
+        fonts.append({font, distinct(line.characters)});
     }
     return fonts;
 }
 
-bool write(const QString &file, const QString &screen, const QList<QFont> &fonts)
+bool write(const QString &file, const QString &screen, const QList<Font> &fonts)
 {
     if (screen.isEmpty() || screen.contains(QLatin1Char('\t')) || screen.contains(QLatin1Char('\n')))
         return false;
-    QStringList kept;
+    QByteArray kept;
     QByteArray text;
     for (const Line &line : readLines(file)) {
         if (line.screen == screen)
-            kept.append(line.font);
+            kept += lineOf(line.screen, line.font, line.characters);
         else
-            text += line.screen.toUtf8() + '\t' + line.font.toUtf8() + '\n';
+            text += lineOf(line.screen, line.font, line.characters);
     }
-    QStringList now;
-    for (const QFont &font : fonts) {
-        const QString written = font.toString();
-        if (plausible(font) && !now.contains(written) && now.size() < maxFonts)
-            now.append(written);
+    QByteArray now;
+    QStringList written;
+    for (const Font &font : fonts) {
+        const QString description = font.font.toString();
+        if (plausible(font.font) && !written.contains(description) && written.size() < maxFonts) {
+            written.append(description);
+            now += lineOf(screen, description, distinct(font.characters));
+        }
     }
     if (kept == now && QFileInfo::exists(file))
         return true;
-    for (const QString &font : std::as_const(now))
-        text += screen.toUtf8() + '\t' + font.toUtf8() + '\n';
+    text += now;
     QDir().mkpath(QFileInfo(file).absolutePath());
     QSaveFile out(file);
     return out.open(QIODevice::WriteOnly) && out.write(text) == text.size() && out.commit();
 }
 
-void setUp(const QList<QFont> &fonts)
+void setUp(const QList<Font> &fonts)
 {
-    for (const QFont &font : fonts) {
+    // Wide enough that a screen's characters take a few lines.
+    constexpr int width = 1024;
+    for (const Font &font : fonts) {
         // Asking for a metric sets up the font's engine for common and Latin text, the one a
         // text layout of the same font then takes from this thread's font cache.
-        QFontMetricsF(font).height();
+        QFontMetricsF(font.font).height();
+        if (font.characters.isEmpty())
+            continue;
+        // Laying the characters out loads their glyphs' metrics; drawing them, as the software
+        // renderer draws text, fills the glyph cache with their images.
+        QTextLayout layout(font.characters, font.font);
+        layout.beginLayout();
+        qreal height = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        layout.endLayout();
+        QImage scratch(width, qMax(1, int(std::ceil(height))), QImage::Format_ARGB32_Premultiplied);
+        scratch.fill(Qt::transparent);
+        QPainter painter(&scratch);
+        layout.draw(&painter, QPointF(0, 0));
     }
 }
 

@@ -26,21 +26,25 @@ bool writeText(const QString &path, const QByteArray &text)
     return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
 }
 
-QStringList described(const QList<QFont> &fonts)
+using FirstScreenFonts::Font;
+
+QStringList described(const QList<Font> &fonts)
 {
     QStringList out;
-    for (const QFont &f : fonts)
-        out.append(QStringLiteral("%1px %2pt %3%4").arg(f.pixelSize()).arg(f.pointSizeF()).arg(f.weight())
-                       .arg(f.styleStrategy() & QFont::NoAntialias ? QStringLiteral(" aliased") : QString()));
+    for (const Font &font : fonts) {
+        const QFont &f = font.font;
+        out.append(QStringLiteral("%1px %2pt %3%4 [%5]").arg(f.pixelSize()).arg(f.pointSizeF()).arg(f.weight())
+                       .arg(f.styleStrategy() & QFont::NoAntialias ? QStringLiteral(" aliased") : QString(), font.characters));
+    }
     return out;
 }
 
-QFont pixels(int size, QFont::Weight weight)
+Font pixels(int size, QFont::Weight weight, const QString &characters = {})
 {
     QFont f;
     f.setPixelSize(size);
     f.setWeight(weight);
-    return f;
+    return {f, characters};
 }
 
 } // namespace
@@ -58,26 +62,30 @@ private slots:
 import QtQuick
 import QtQuick.Controls.Basic
 Item {
-    Text { font.pixelSize: 14; text: "a" }
-    Text { font.pixelSize: 14; text: "the same font again" }
+    Text { font.pixelSize: 14; text: "cab" }
+    Text { font.pixelSize: 14; text: "a b\tc\u00e9\ud83d\ude00" }
     Item {
-        Text { font.pixelSize: 28; font.weight: Font.DemiBold; visible: false; text: "hidden, laid out all the same" }
-        TextInput { font.pointSize: 10.3 }
+        Text { font.pixelSize: 28; font.weight: Font.DemiBold; visible: false; text: "hidden" }
+        TextInput { font.pointSize: 10.3; text: "field" }
     }
-    TextEdit { font.pixelSize: 13 }
+    TextEdit { font.pixelSize: 13; text: "area" }
     Text { font.pixelSize: 13; antialiasing: false; text: "b" }
     Rectangle { width: 10; height: 10 }
     // Closed: its items are outside the scene and the object tree, laid out all the same.
-    Popup { Label { font.pixelSize: 19; text: "c" } }
+    Popup { Label { font.pixelSize: 19; text: "tip" } }
 }
 )", QUrl());
         std::unique_ptr<QObject> root(component.create());
         QVERIFY2(root, qPrintable(component.errorString()));
-        const QList<QFont> fonts = FirstScreenFonts::fontsOf(qobject_cast<QQuickItem *>(root.get()));
+        const QList<Font> fonts = FirstScreenFonts::fontsOf(root.get());
         // Point sizes are laid out to half points; a text that does not antialias lays out so.
-        QCOMPARE(described(fonts), (QStringList{QStringLiteral("14px -1pt 400"), QStringLiteral("28px -1pt 600"),
-                                                QStringLiteral("-1px 10.5pt 400"), QStringLiteral("13px -1pt 400"),
-                                                QStringLiteral("13px -1pt 400 aliased"), QStringLiteral("19px -1pt 400")}));
+        // Characters come once each, in code point order, without control characters.
+        QCOMPARE(described(fonts), (QStringList{QString::fromUtf8("14px -1pt 400 [ abc\u00e9\U0001F600]"),
+                                                QStringLiteral("28px -1pt 600 [dehin]"),
+                                                QStringLiteral("-1px 10.5pt 400 [defil]"),
+                                                QStringLiteral("13px -1pt 400 [aer]"),
+                                                QStringLiteral("13px -1pt 400 aliased [b]"),
+                                                QStringLiteral("19px -1pt 400 [ipt]")}));
         QVERIFY(FirstScreenFonts::fontsOf(nullptr).isEmpty());
     }
 
@@ -87,15 +95,18 @@ Item {
         const QString file = dir.filePath(QStringLiteral("cache/first-screen-fonts")); // folder made on write
         QVERIFY(FirstScreenFonts::read(file, QStringLiteral("home")).isEmpty());
 
-        const QList<QFont> home{pixels(12, QFont::Normal), pixels(17, QFont::DemiBold)};
+        const QList<Font> home{pixels(12, QFont::Normal, QStringLiteral("Today")), pixels(17, QFont::DemiBold)};
         QFont fractional;
         fractional.setPointSizeF(10.125);
-        const QList<QFont> signIn{pixels(14, QFont::Normal), fractional};
+        const QList<Font> signIn{pixels(14, QFont::Normal, QString::fromUtf8("Log in \u00e9")), {fractional, QStringLiteral("x")}};
         QVERIFY(FirstScreenFonts::write(file, QStringLiteral("home"), home));
         QVERIFY(FirstScreenFonts::write(file, QStringLiteral("signIn"), signIn));
-        QCOMPARE(described(FirstScreenFonts::read(file, QStringLiteral("home"))), described(home));
-        QCOMPARE(described(FirstScreenFonts::read(file, QStringLiteral("signIn"))), described(signIn));
-        QCOMPARE(FirstScreenFonts::read(file, QStringLiteral("signIn")).constLast(), fractional);
+        // Characters are kept as the screen gives them: each once, in order.
+        QCOMPARE(described(FirstScreenFonts::read(file, QStringLiteral("home"))),
+                 (QStringList{QStringLiteral("12px -1pt 400 [Tadoy]"), QStringLiteral("17px -1pt 600 []")}));
+        QCOMPARE(described(FirstScreenFonts::read(file, QStringLiteral("signIn"))),
+                 (QStringList{QString::fromUtf8("14px -1pt 400 [ Lgino\u00e9]"), QStringLiteral("-1px 10.125pt 400 [x]")}));
+        QCOMPARE(FirstScreenFonts::read(file, QStringLiteral("signIn")).constLast().font, fractional);
 
         const ino_t before = inodeOf(file);
         QVERIFY(before != 0);
@@ -103,10 +114,10 @@ Item {
         QCOMPARE(inodeOf(file), before);
 
         // A changed screen replaces its own lines only.
-        const QList<QFont> homeNow{pixels(13, QFont::DemiBold)};
+        const QList<Font> homeNow{pixels(13, QFont::DemiBold, QStringLiteral("Tomorrow"))};
         QVERIFY(FirstScreenFonts::write(file, QStringLiteral("home"), homeNow));
-        QCOMPARE(described(FirstScreenFonts::read(file, QStringLiteral("home"))), described(homeNow));
-        QCOMPARE(described(FirstScreenFonts::read(file, QStringLiteral("signIn"))), described(signIn));
+        QCOMPARE(described(FirstScreenFonts::read(file, QStringLiteral("home"))), QStringList{QStringLiteral("13px -1pt 600 [Tmorw]")});
+        QCOMPARE(FirstScreenFonts::read(file, QStringLiteral("signIn")).size(), 2);
 
         // No screen (a window that never drew its content) writes nothing.
         QVERIFY(!FirstScreenFonts::write(file, QString(), homeNow));
@@ -117,21 +128,22 @@ Item {
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("first-screen-fonts"));
-        const QByteArray good = pixels(14, QFont::Normal).toString().toUtf8();
+        const QByteArray good = pixels(14, QFont::Normal).font.toString().toUtf8();
         QVERIFY(writeText(file, "home\t" + good + "\n"
                                 "home\tnot a font\n"
                                 "home\tSans\n"         // a family alone
                                 "home " + good + "\n"  // no tab
                                 "\t" + good + "\n"     // no screen
-                                "home\t" + pixels(900, QFont::Normal).toString().toUtf8() + "\n"
+                                "home\t" + pixels(900, QFont::Normal).font.toString().toUtf8() + "\n"
                                 "home\t" + good + "\n" // twice
                                 "\xff\xfe\tgarbage\n"
-                                "signIn\t" + pixels(16, QFont::Bold).toString().toUtf8()));
-        QCOMPARE(described(FirstScreenFonts::read(file, QStringLiteral("home"))), QStringList{QStringLiteral("14px -1pt 400")});
-        QCOMPARE(described(FirstScreenFonts::read(file, QStringLiteral("signIn"))), QStringList{QStringLiteral("16px -1pt 700")});
+                                "home\t" + good + "\tab\tc\n"    // a field too many
+                                "signIn\t" + pixels(16, QFont::Bold).font.toString().toUtf8() + "\tba"));
+        QCOMPARE(described(FirstScreenFonts::read(file, QStringLiteral("home"))), QStringList{QStringLiteral("14px -1pt 400 []")});
+        QCOMPARE(described(FirstScreenFonts::read(file, QStringLiteral("signIn"))), QStringList{QStringLiteral("16px -1pt 700 [ab]")});
 
         // A file grown past any screen's list is not read at all.
-        QVERIFY(writeText(file, ("home\t" + good + "\n").repeated(2000)));
+        QVERIFY(writeText(file, ("home\t" + good + "\n").repeated(4000)));
         QVERIFY(FirstScreenFonts::read(file, QStringLiteral("home")).isEmpty());
     }
 };
