@@ -18,6 +18,7 @@
 #include "platform/AppId.h"
 #include "platform/AppIdentity.h"
 #include "platform/BundleInfo.h"
+#include "platform/BusConnections.h"
 #include "platform/Defaults.h"
 #include "platform/Folders.h"
 #include "platform/Launch.h"
@@ -141,6 +142,12 @@ int main(int argc, char *argv[])
     // object's start. Whatever way main ends, it waits for that read first.
     const bool signedInLikely = AccountStore::prefetchStoredTokens(Defaults::shared());
     const auto prefetchSettled = qScopeGuard([] { SecretPrefetch::settle(); });
+    // Signed in, the sidebar's saved sessions are read on a worker thread from here, beside the
+    // application object's start, so the home screen is drawn with them. Before the plugins'
+    // preload below: a thread started while another thread maps a library waits for the loader's
+    // lock.
+    if (signedInLikely)
+        HomeReadAhead::start(Defaults::shared(), DeviceListCache::defaultRoot());
     // Qt's QML plugins that the first screen needs load from here, beside the application
     // object's start, not one by one on the engine's loader thread as it meets their imports.
     // After the renderer's variables are set, so its loading does not run beside those writes.
@@ -154,12 +161,7 @@ int main(int argc, char *argv[])
     qtArguments.insert(qtArguments.begin() + 1, {nameOption, instanceName});
     int qtArgumentCount = static_cast<int>(qtArguments.size());
     qtArguments.push_back(nullptr);
-    // Signed in, the sidebar's saved sessions are read on a worker thread from here, beside the
-    // application object's start, so the home screen is drawn with them.
-    if (signedInLikely)
-        HomeReadAhead::start(Defaults::shared(), DeviceListCache::defaultRoot());
     QApplication app(qtArgumentCount, qtArguments.data());
-    HomeReadAhead::prepareLabels();
     // The window's icon (_NET_WM_ICON on X11) and the tray's, by name from the icon theme. Our own
     // share/icons (the build folder's, or the install prefix's when that is not on the desktop's
     // data path) is searched after the desktop's.
@@ -192,8 +194,12 @@ int main(int argc, char *argv[])
         qWarning("Could not listen for later launches: they will start their own window.");
     // The first text laid out would read the system's font list (fontconfig over every installed
     // font): a worker thread reads it now, beside the rest of the start. The font database is
-    // shared and locked, so the window's first text takes the list or waits for it.
-    const QPointer<QThread> fontList = QThread::create([] { QFontDatabase::families(); });
+    // shared and locked, so the window's first text takes the list or waits for it. The same
+    // thread first connects the session and system buses, which the composition uses next.
+    const QPointer<QThread> fontList = QThread::create([] {
+        BusConnections::connectAhead();
+        QFontDatabase::families();
+    });
     QObject::connect(fontList, &QThread::finished, fontList, &QObject::deleteLater);
     fontList->start();
 
@@ -207,6 +213,9 @@ int main(int argc, char *argv[])
     // The app's tooltip (a QML file compiled and made on this thread) waits for the first screen.
     TovrinColor::holdAppsToolTip(&engine);
     FirstFrame::after(&engine, [&engine] { TovrinColor::useTheAppsToolTip(&engine); });
+    // Not beside the application object's start: the saved list's read starts its second run
+    // there, and the pool holds its lock while it starts a thread.
+    HomeReadAhead::prepareLabels();
     const QUrl mainUrl(QStringLiteral("qrc:/Tovrin/App/Main.qml"));
     // Signed in, Qt Quick Controls register first, with a small file of the window's that imports
     // them (its gate sheet), while the window's own file needs none: the home screen, compiled
