@@ -60,37 +60,54 @@ Item {
         y: -1
     }
 
-    onIsOpenChanged: isOpen ? popover.open() : popover.close()
+    // The inbox's popover is made the first time it opens, and then kept.
+    property Popup popover: null
+    onIsOpenChanged: {
+        if (bell.isOpen && bell.popover === null)
+            bell.popover = popoverMaker.createObject(bell) as Popup
+        if (bell.popover !== null) {
+            if (bell.isOpen)
+                bell.popover.open()
+            else
+                bell.popover.close()
+        }
+    }
 
     // Beside the bell rather than under it, so it leaves the sidebar's rows uncovered; modal
     // (without dimming), so a click outside only closes it and never lands on what lies below.
-    Popup {
-        id: popover
-        objectName: "notificationPopover"
-        x: bell.width + 12
-        y: 0
-        margins: 8
-        padding: 1
-        modal: true
-        dim: false
-        focus: true
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        // The keyboard comes back to the bell, however the inbox closed: Escape leaves the user
-        // where they opened it. A ring shows only when the keyboard opened it.
-        property bool openedFromKeyboard: false
-        onAboutToShow: openedFromKeyboard = button.visualFocus
-        onClosed: {
-            bell.isOpen = false
-            if (button.visible && button.enabled)
-                button.forceActiveFocus(popover.openedFromKeyboard ? Qt.TabFocusReason : Qt.PopupFocusReason)
-        }
-        background: MacPopoverBackground { radius: 10 }
-        // The list lives only while shown, so each opening loads the inbox again. It is loaded
-        // by address when first shown: its types do not load with the bell.
-        contentItem: Loader {
-            active: popover.visible
-            Component.onCompleted: setSource("MacNotificationList.qml",
-                                             { inbox: bell.inbox, close: function () { bell.isOpen = false } })
+    // qmllint disable unqualified
+    Component {
+        id: popoverMaker
+        Popup {
+            id: popover
+            parent: bell
+            objectName: "notificationPopover"
+            x: bell.width + 12
+            y: 0
+            margins: 8
+            padding: 1
+            modal: true
+            dim: false
+            focus: true
+            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+            // The keyboard comes back to the bell, however the inbox closed: Escape leaves the user
+            // where they opened it. A ring shows only when the keyboard opened it.
+            property bool openedFromKeyboard: false
+            onAboutToShow: openedFromKeyboard = button.visualFocus
+            onClosed: {
+                bell.isOpen = false
+                if (button.visible && button.enabled)
+                    button.forceActiveFocus(popover.openedFromKeyboard ? Qt.TabFocusReason : Qt.PopupFocusReason)
+            }
+            background: MacPopoverBackground { radius: 10 }
+            // The list lives only while shown, so each opening loads the inbox again. It is loaded
+            // by address when first shown: its types do not load with the bell.
+            contentItem: Loader {
+                active: popover.visible
+                Component.onCompleted: setSource("MacNotificationList.qml",
+                                                 { inbox: bell.inbox, close: function () { bell.isOpen = false } })
+            }
         }
     }
+    // qmllint enable unqualified
 }

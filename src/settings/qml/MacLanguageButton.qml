@@ -50,34 +50,46 @@ Item {
     ToolTip.delay: 600
     ToolTip.text: "Content language"
 
-    Popup {
-        id: popover
-        objectName: "languagePopover"
-        x: button.width - width
-        y: button.height + 8
-        padding: 0
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
-        // Opened from the keyboard, Tab walks its languages.
-        focus: true
-        onClosed: buttonModel.isOpen = false
-        background: Rectangle {
-            radius: 12
-            color: TovrinColor.card
-            border.width: 1
-            border.color: TovrinColor.border
-        }
-        contentItem: MacContentLanguageMenu {
-            current: buttonModel.current
-            onPicked: function (code) { buttonModel.pick(code) }
+    // The menu is made the first time it opens, and then kept.
+    property Popup popover: null
+    // qmllint disable unqualified
+    Component {
+        id: popoverMaker
+        Popup {
+            id: popover
+            parent: button
+            objectName: "languagePopover"
+            x: button.width - width
+            y: button.height + 8
+            padding: 0
+            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+            // Opened from the keyboard, Tab walks its languages.
+            focus: true
+            onClosed: buttonModel.isOpen = false
+            background: Rectangle {
+                radius: 12
+                color: TovrinColor.card
+                border.width: 1
+                border.color: TovrinColor.border
+            }
+            contentItem: MacContentLanguageMenu {
+                current: buttonModel.current
+                onPicked: function (code) { buttonModel.pick(code) }
+            }
         }
     }
+    // qmllint enable unqualified
     Connections {
         target: buttonModel
         function onIsOpenChanged() {
+            if (buttonModel.isOpen && button.popover === null)
+                button.popover = popoverMaker.createObject(button) as Popup
+            if (button.popover === null)
+                return
             if (buttonModel.isOpen)
-                popover.open()
+                button.popover.open()
             else
-                popover.close()
+                button.popover.close()
         }
     }
 }

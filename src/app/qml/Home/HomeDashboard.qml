@@ -122,12 +122,20 @@ Item {
                 }
             }
 
-            CaptureStatusStrip {
-                objectName: "captureStatusStrip"
+            // Made the first time there is a status to show, and then kept.
+            Loader {
+                id: captureStatus
+                readonly property bool shows: root.model.showsCaptureStatus
                 Layout.fillWidth: true
-                visible: root.model.showsCaptureStatus
-                text: root.captureStatusText
-                isBusy: root.isUploadingAudio
+                visible: captureStatus.shows
+                active: false
+                onShowsChanged: if (captureStatus.shows) captureStatus.active = true
+                Component.onCompleted: if (captureStatus.shows) captureStatus.active = true
+                sourceComponent: CaptureStatusStrip {
+                    objectName: "captureStatusStrip"
+                    text: root.captureStatusText // qmllint disable unqualified
+                    isBusy: root.isUploadingAudio // qmllint disable unqualified
+                }
             }
 
             // Without a card of the host's, the dashboard's own is made the first time its model

@@ -118,19 +118,27 @@ Item {
                 value: root.recorder ? root.recorder.startProblemMessage : ""
             }
         }
-        Text {
-            objectName: "recorderNotice"
+        // The recorder's notice, made the first time there is one, and then kept.
+        Loader {
+            id: notice
+            readonly property bool shows: root.recorder !== null && !root.recorder.hasStartProblem && root.recorder.notice !== ""
             Layout.fillWidth: true
             Layout.topMargin: 6
-            visible: root.recorder !== null && !root.recorder.hasStartProblem && root.recorder.notice !== ""
-            text: root.recorder ? root.recorder.notice : ""
-            textFormat: Text.PlainText
-            font: TovrinFont.font(13)
-            color: TovrinColor.secondaryText
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.WordWrap
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
+            visible: notice.shows
+            active: false
+            onShowsChanged: if (notice.shows) notice.active = true
+            Component.onCompleted: if (notice.shows) notice.active = true
+            sourceComponent: Text {
+                objectName: "recorderNotice"
+                text: root.recorder ? root.recorder.notice : "" // qmllint disable unqualified
+                textFormat: Text.PlainText
+                font: TovrinFont.font(13)
+                color: TovrinColor.secondaryText
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
         }
     }
 }

@@ -47,7 +47,10 @@ AbstractButton {
     }
     onHoveredChanged: row.makeHoverParts()
     onHasMenuChanged: row.makeHoverParts()
-    Component.onCompleted: row.makeHoverParts()
+    Component.onCompleted: {
+        row.makeDisclosure()
+        row.makeHoverParts()
+    }
 
     signal pinToggled()
     signal deleteRequested()
@@ -88,13 +91,17 @@ AbstractButton {
     contentItem: RowLayout { // qmllint disable deferred-property-id
         spacing: 10
 
-        Text {
+        // Made only for a row with a leading text: its font is one no other row draws.
+        Loader {
             visible: row.leading !== ""
-            text: row.leading
-            font: TovrinFont.font(12, Font.Medium)
-            color: TovrinColor.secondaryText
-            horizontalAlignment: Text.AlignHCenter
+            active: row.leading !== ""
             Layout.preferredWidth: 20
+            sourceComponent: Text {
+                text: row.leading // qmllint disable unqualified
+                font: TovrinFont.font(12, Font.Medium)
+                color: TovrinColor.secondaryText
+                horizontalAlignment: Text.AlignHCenter
+            }
         }
         Item {
             visible: row.leading === "" && row.symbol !== ""
@@ -141,11 +148,22 @@ AbstractButton {
             readonly property Component made: mark === MacSidebarRow.LoadingMark ? spinnerMark
                                             : mark === MacSidebarRow.NewMark ? newMark
                                             : mark === MacSidebarRow.PinnedMark ? pinnedMark : null
-            Loader {
-                anchors.centerIn: parent
-                active: trailing.made !== null
-                sourceComponent: trailing.made
+            // Its loader is made with the first mark that needs one, and then kept.
+            property Loader marks: null
+            function makeMarks() {
+                if (trailing.made !== null && trailing.marks === null)
+                    trailing.marks = marksMaker.createObject(trailing) as Loader
             }
+            onMadeChanged: trailing.makeMarks()
+            Component.onCompleted: trailing.makeMarks()
+        }
+    }
+    Component {
+        id: marksMaker
+        Loader {
+            anchors.centerIn: parent
+            active: trailing.made !== null // qmllint disable unqualified
+            sourceComponent: trailing.made // qmllint disable unqualified
         }
     }
     Component {
@@ -231,36 +249,47 @@ AbstractButton {
         }
     }
 
-    // The chevron that shows or hides a class's lectures.
-    Loader {
-        active: row.disclosure >= 0 && row.hasDisclosureAction
-        width: 22
-        height: 22
-        anchors.verticalCenter: parent.verticalCenter
-        anchors.right: parent.right
-        anchors.rightMargin: 4
-        sourceComponent: AbstractButton {
-            objectName: "rowDisclosure"
-            background: null
-            onClicked: row.disclosureToggled()
-            readonly property string label: row.disclosure === 1 ? "Hide " + row.title + " lectures" : "Show " + row.title + " lectures"
-            Accessible.role: Accessible.Button
-            Accessible.name: label
-            Accessible.onPressAction: row.disclosureToggled()
-            MacHoverTip {
-                id: disclosureTip
-                anchors.fill: parent
-                text: row.disclosure === 1 ? "Hide lectures" : "Show lectures"
-            }
-            onHoveredChanged: disclosureTip.shown = hovered
-            contentItem: Item {
-                TovrinIcon {
-                    anchors.centerIn: parent
-                    name: "chevron.right"
-                    implicitWidth: 10
-                    implicitHeight: 10
-                    rotation: row.disclosure === 1 ? 90 : 0
-                    color: TovrinColor.sidebarChevron
+    // The chevron that shows or hides a class's lectures: its loader is made the first time the
+    // row has one, and then kept.
+    property Loader disclosureLoader: null
+    function makeDisclosure() {
+        if (row.disclosure >= 0 && row.hasDisclosureAction && row.disclosureLoader === null)
+            row.disclosureLoader = disclosureMaker.createObject(row) as Loader
+    }
+    onDisclosureChanged: row.makeDisclosure()
+    onHasDisclosureActionChanged: row.makeDisclosure()
+    Component {
+        id: disclosureMaker
+        Loader {
+            active: row.disclosure >= 0 && row.hasDisclosureAction
+            width: 22
+            height: 22
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.right: parent.right
+            anchors.rightMargin: 4
+            sourceComponent: AbstractButton {
+                objectName: "rowDisclosure"
+                background: null
+                onClicked: row.disclosureToggled()
+                readonly property string label: row.disclosure === 1 ? "Hide " + row.title + " lectures" : "Show " + row.title + " lectures"
+                Accessible.role: Accessible.Button
+                Accessible.name: label
+                Accessible.onPressAction: row.disclosureToggled()
+                MacHoverTip {
+                    id: disclosureTip
+                    anchors.fill: parent
+                    text: row.disclosure === 1 ? "Hide lectures" : "Show lectures"
+                }
+                onHoveredChanged: disclosureTip.shown = hovered
+                contentItem: Item {
+                    TovrinIcon {
+                        anchors.centerIn: parent
+                        name: "chevron.right"
+                        implicitWidth: 10
+                        implicitHeight: 10
+                        rotation: row.disclosure === 1 ? 90 : 0
+                        color: TovrinColor.sidebarChevron
+                    }
                 }
             }
         }
