@@ -5,6 +5,7 @@
 
 #include <QCache>
 #include <QFile>
+#include <QHash>
 #include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
@@ -30,8 +31,20 @@ QString TovrinIcon::pathFor(const QString &name)
 {
     if (name.isEmpty() || name.contains(QLatin1Char('/')))
         return {};
-    const QString path = QStringLiteral(":/Tovrin/Design/icons/%1.svg").arg(name);
-    return QFile::exists(path) ? path : QString();
+    // Each name looked up once: a resource path's lookup searches all of the program's resources.
+    // Names come from the screens, a few hundred at most; past that they are not kept.
+    static QMutex lock;
+    static QHash<QString, bool> known;
+    QString path = QStringLiteral(":/Tovrin/Design/icons/%1.svg").arg(name);
+    QMutexLocker locked(&lock);
+    auto it = known.constFind(name);
+    if (it == known.cend()) {
+        const bool exists = QFile::exists(path);
+        if (known.size() >= 1024)
+            return exists ? path : QString();
+        it = known.insert(name, exists);
+    }
+    return *it ? path : QString();
 }
 
 QImage TovrinIcon::render(const QString &name, const QSize &size, const QColor &color)
