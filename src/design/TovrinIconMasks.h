@@ -28,10 +28,10 @@ QImage draw(QSvgRenderer &svg, const QSize &size);
 // `coverage` counts.
 QImage tint(QImage coverage, const QColor &color);
 
-// A masks file: for each mask in turn, its alpha bytes, rows top down.
+// A masks file: for each mask in turn, its alpha bytes, rows top down, in runs.
 QByteArray pack(const QList<QImage> &masks);
 // The mask of `size` from a masks file of `sizes` as a premultiplied image; null when the size
-// is not among them or the file is short.
+// is not among them or the file is short or damaged.
 QImage unpack(const QByteArray &file, const QList<QSize> &sizes, const QSize &size);
 
 // The resource of baked masks that holds `size` for the icon `name`, and the sizes it holds;
