@@ -1,13 +1,16 @@
 #include "TovrinIcon.h"
 
 #include "TovrinColor.h"
+#include "TovrinIconMasks.h"
 
 #include <QCache>
 #include <QFile>
+#include <QHash>
 #include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
+#include <QResource>
 #include <QSvgRenderer>
 
 TovrinIcon::TovrinIcon(QQuickItem *parent) : QQuickPaintedItem(parent)
@@ -28,8 +31,20 @@ QString TovrinIcon::pathFor(const QString &name)
 {
     if (name.isEmpty() || name.contains(QLatin1Char('/')))
         return {};
-    const QString path = QStringLiteral(":/Tovrin/Design/icons/%1.svg").arg(name);
-    return QFile::exists(path) ? path : QString();
+    // Each name looked up once: a resource path's lookup searches all of the program's resources.
+    // Names come from the screens, a few hundred at most; past that they are not kept.
+    static QMutex lock;
+    static QHash<QString, bool> known;
+    QString path = QStringLiteral(":/Tovrin/Design/icons/%1.svg").arg(name);
+    QMutexLocker locked(&lock);
+    auto it = known.constFind(name);
+    if (it == known.cend()) {
+        const bool exists = QFile::exists(path);
+        if (known.size() >= 1024)
+            return exists ? path : QString();
+        it = known.insert(name, exists);
+    }
+    return *it ? path : QString();
 }
 
 QImage TovrinIcon::render(const QString &name, const QSize &size, const QColor &color)
@@ -57,21 +72,19 @@ QImage TovrinIcon::draw(const QString &name, const QSize &size, const QColor &co
     const QString path = pathFor(name);
     if (path.isEmpty() || size.isEmpty())
         return {};
+    // The sizes the screens use were drawn at build time by the same code: take the mask.
+    QList<QSize> sizes;
+    const QString baked = TovrinIconMasks::resourceFor(name, size, &sizes);
+    if (!baked.isEmpty()) {
+        const QResource masks(baked);
+        QImage mask = masks.isValid() ? TovrinIconMasks::unpack(masks.uncompressedData(), sizes, size) : QImage();
+        if (!mask.isNull())
+            return TovrinIconMasks::tint(std::move(mask), color);
+    }
     QSvgRenderer svg(path);
     if (!svg.isValid())
         return {};
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    // Keep the icon's own proportions, centred.
-    QSizeF natural = svg.defaultSize();
-    QSizeF fitted = natural.scaled(QSizeF(size), Qt::KeepAspectRatio);
-    QRectF target(QPointF((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2), fitted);
-    svg.render(&p, target);
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(image.rect(), color);
-    return image;
+    return TovrinIconMasks::tint(TovrinIconMasks::draw(svg, size), color);
 }
 
 void TovrinIcon::setName(const QString &name)

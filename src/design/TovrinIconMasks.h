@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QSize>
+
+class QSvgRenderer;
+
+// An icon's coverage: the antialiased alpha its SVG leaves in a transparent image of a pixel
+// size. The program draws it from the SVG, or takes it from the masks baked at build time by
+// tools/iconmasks with this same code; a tint then colours it.
+namespace TovrinIconMasks {
+
+// The scales baked, one resource file of masks for each: a device pixel ratio of 1 and of 2.
+inline constexpr int kScales[] = {1, 2};
+
+// The pixel sizes baked for an icon at a scale: squares of the sizes the screens give their
+// icons (9-22 points, 25 and 28) times the scale, and for the brand mark the sizes it is shown
+// at (the sidebar's and the sign-in page's), in the order its masks file holds them.
+QList<QSize> sizesOf(const QString &name, int scale);
+
+// The SVG drawn, untinted, into a transparent premultiplied image of `size`, its proportions
+// kept, centred.
+QImage draw(QSvgRenderer &svg, const QSize &size);
+// The image coloured by `color` where the coverage has alpha (source-in): only the alpha of
+// `coverage` counts.
+QImage tint(QImage coverage, const QColor &color);
+
+// A masks file: for each mask in turn, its alpha bytes, rows top down, in runs.
+QByteArray pack(const QList<QImage> &masks);
+// The mask of `size` from a masks file of `sizes` as a premultiplied image; null when the size
+// is not among them or the file is short or damaged.
+QImage unpack(const QByteArray &file, const QList<QSize> &sizes, const QSize &size);
+
+// The resource of baked masks that holds `size` for the icon `name`, and the sizes it holds;
+// empty when none has that size.
+QString resourceFor(const QString &name, const QSize &size, QList<QSize> *sizes);
+
+} // namespace TovrinIconMasks
