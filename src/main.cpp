@@ -285,7 +285,11 @@ int main(int argc, char *argv[])
     // The fonts and glyphs the first screen showed at the last start are set up here, while the
     // engine's thread still compiles the window; the ones it shows now are kept for the next.
     const QString firstScreenFonts = Folders::current().caches + QStringLiteral("/first-screen-fonts");
-    FirstScreenFonts::setUp(FirstScreenFonts::read(firstScreenFonts, signedInLikely ? QStringLiteral("home") : QStringLiteral("signIn")));
+    // The engine's loader thread hands this thread some of its work (a module's types registered)
+    // and waits for it, through events of type QEvent::User posted to the engine's thread object:
+    // the set-up delivers them between fonts, as the engine's own wait in load() would.
+    FirstScreenFonts::setUp(FirstScreenFonts::read(firstScreenFonts, signedInLikely ? QStringLiteral("home") : QStringLiteral("signIn")),
+                            [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::User); });
     FirstFrame::atContent([firstScreenFonts, &engine](const QString &screen) {
         const QList<QObject *> roots = engine.rootObjects();
         if (!roots.isEmpty())

@@ -184,7 +184,7 @@ bool write(const QString &file, const QString &screen, const QList<Font> &fonts)
     return out.open(QIODevice::WriteOnly) && out.write(text) == text.size() && out.commit();
 }
 
-void setUp(const QList<Font> &fonts)
+void setUp(const QList<Font> &fonts, const std::function<void()> &between)
 {
     // Wide enough that a screen's characters take a few lines.
     constexpr int width = 1024;
@@ -192,8 +192,11 @@ void setUp(const QList<Font> &fonts)
         // Asking for a metric sets up the font's engine for common and Latin text, the one a
         // text layout of the same font then takes from this thread's font cache.
         QFontMetricsF(font.font).height();
-        if (font.characters.isEmpty())
+        if (font.characters.isEmpty()) {
+            if (between)
+                between();
             continue;
+        }
         // Laying the characters out loads their glyphs' metrics; drawing them, as the software
         // renderer draws text, fills the glyph cache with their images.
         QTextLayout layout(font.characters, font.font);
@@ -209,6 +212,9 @@ void setUp(const QList<Font> &fonts)
         scratch.fill(Qt::transparent);
         QPainter painter(&scratch);
         layout.draw(&painter, QPointF(0, 0));
+        painter.end();
+        if (between)
+            between();
     }
 }
 

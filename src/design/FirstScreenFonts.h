@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QObject;
 
 // The fonts a window's first screen lays its texts out in, and the characters it draws in each,
@@ -32,6 +34,7 @@ bool write(const QString &file, const QString &screen, const QList<Font> &fonts)
 
 // Sets up each font's engine and its characters' glyphs on the calling thread (fonts and glyphs
 // are kept per thread).
-void setUp(const QList<Font> &fonts);
+// `between` runs after each font (the caller's chance to answer what waits on this thread).
+void setUp(const QList<Font> &fonts, const std::function<void()> &between = {});
 
 } // namespace FirstScreenFonts
