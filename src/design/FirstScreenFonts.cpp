@@ -192,27 +192,23 @@ void setUp(const QList<Font> &fonts, const std::function<void()> &between)
         // Asking for a metric sets up the font's engine for common and Latin text, the one a
         // text layout of the same font then takes from this thread's font cache.
         QFontMetricsF(font.font).height();
-        if (font.characters.isEmpty()) {
-            if (between)
-                between();
-            continue;
+        if (!font.characters.isEmpty()) {
+            // Laying the characters out loads their glyphs' metrics; drawing them, as the
+            // software renderer draws text, fills the glyph cache with their images.
+            QTextLayout layout(font.characters, font.font);
+            layout.beginLayout();
+            qreal height = 0;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                line.setPosition(QPointF(0, height));
+                height += line.height();
+            }
+            layout.endLayout();
+            QImage scratch(width, qMax(1, int(std::ceil(height))), QImage::Format_ARGB32_Premultiplied);
+            scratch.fill(Qt::transparent);
+            QPainter painter(&scratch);
+            layout.draw(&painter, QPointF(0, 0));
         }
-        // Laying the characters out loads their glyphs' metrics; drawing them, as the software
-        // renderer draws text, fills the glyph cache with their images.
-        QTextLayout layout(font.characters, font.font);
-        layout.beginLayout();
-        qreal height = 0;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            line.setPosition(QPointF(0, height));
-            height += line.height();
-        }
-        layout.endLayout();
-        QImage scratch(width, qMax(1, int(std::ceil(height))), QImage::Format_ARGB32_Premultiplied);
-        scratch.fill(Qt::transparent);
-        QPainter painter(&scratch);
-        layout.draw(&painter, QPointF(0, 0));
-        painter.end();
         if (between)
             between();
     }

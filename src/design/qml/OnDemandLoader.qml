@@ -1,8 +1,9 @@
 import QtQuick
 
-// Loads the file at `address`, with `properties`, the first time `wanted` is true, and keeps it.
-// Written by address, the file's types load when it is first needed, not with the screen that
-// holds the loader.
+// Makes its item the first time `wanted` is true, and keeps it: the file at `address`, with
+// `properties` (written by address, the file's types load when it is first needed, not with the
+// screen that holds the loader), or, without an address, its own `sourceComponent` (written
+// `active: false`, so that nothing is made before it is wanted).
 Loader {
     id: loader
     // An absolute address: a relative one would be taken relative to this file.
@@ -11,7 +12,11 @@ Loader {
     property var properties: ({})
 
     function make() {
-        if (loader.wanted && loader.item === null && loader.source == "")
+        if (!loader.wanted)
+            return
+        if (loader.address == "")
+            loader.active = true
+        else if (loader.item === null && loader.source == "")
             loader.setSource(loader.address, loader.properties)
     }
     onWantedChanged: make()

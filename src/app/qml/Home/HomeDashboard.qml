@@ -123,14 +123,11 @@ Item {
             }
 
             // Made the first time there is a status to show, and then kept.
-            Loader {
-                id: captureStatus
-                readonly property bool shows: root.model.showsCaptureStatus
+            OnDemandLoader {
                 Layout.fillWidth: true
-                visible: captureStatus.shows
+                visible: root.model.showsCaptureStatus
                 active: false
-                onShowsChanged: if (captureStatus.shows) captureStatus.active = true
-                Component.onCompleted: if (captureStatus.shows) captureStatus.active = true
+                wanted: root.model.showsCaptureStatus
                 sourceComponent: CaptureStatusStrip {
                     objectName: "captureStatusStrip"
                     text: root.captureStatusText // qmllint disable unqualified

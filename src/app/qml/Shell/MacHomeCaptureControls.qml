@@ -119,15 +119,14 @@ Item {
             }
         }
         // The recorder's notice, made the first time there is one, and then kept.
-        Loader {
+        OnDemandLoader {
             id: notice
             readonly property bool shows: root.recorder !== null && !root.recorder.hasStartProblem && root.recorder.notice !== ""
             Layout.fillWidth: true
             Layout.topMargin: 6
             visible: notice.shows
             active: false
-            onShowsChanged: if (notice.shows) notice.active = true
-            Component.onCompleted: if (notice.shows) notice.active = true
+            wanted: notice.shows
             sourceComponent: Text {
                 objectName: "recorderNotice"
                 text: root.recorder ? root.recorder.notice : "" // qmllint disable unqualified
