@@ -6,6 +6,8 @@
 
 #include "platform/AudioCapture.h"
 #include "platform/AudioSleepInhibitor.h"
+#include "platform/InputPlacementCheck.h"
+#include "platform/PulseConnection.h"
 #include "recorder/CapturePipeline.h"
 #include "recorder/MicrophoneCapture.h"
 #include "recorder/AudioSamples.h"
@@ -404,6 +406,134 @@ private slots:
             qInfo("This sound server keeps an input as its default input; the monitor case is left out.");
         }
         capture->stop();
+    }
+
+    // A server may move the stream or change its default input and say nothing. The check, given
+    // no news at all here (its connection is subscribed to nothing), still finds either once the
+    // stream has sat settled on the default input for a while: a stream moved to another input
+    // goes back to the default, and on a new default input (PulseAudio moves the stream there
+    // itself) the capture is told where it records now.
+    void placementCheckFindsWhatNoNewsTold_data()
+    {
+        QTest::addColumn<bool>("defaultChanges");
+        QTest::newRow("stream moved") << false;
+        QTest::newRow("default input changed") << true;
+    }
+
+    void placementCheckFindsWhatNoNewsTold()
+    {
+        QFETCH(bool, defaultChanges);
+        const QString module = run(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                                                             QStringLiteral("master=micsink.monitor"),
+                                                             QStringLiteral("source_name=quietmic")});
+        QVERIFY(!module.isEmpty());
+        auto restore = qScopeGuard([module] {
+            run(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module});
+            run(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), QStringLiteral("virtmic")});
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(run(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
+                                                               QStringLiteral("sources")}).contains(u"quietmic"),
+                                 hangGuardMs);
+
+        struct Seen final : InputPlacementCheck::Capture
+        {
+            pa_stream *recording = nullptr;
+            double readyAt = 0;
+            std::mutex lock;
+            int checks = 0;
+            QString source;
+            QStringList moves;
+            pa_stream *stream() const override { return recording; }
+            double streamReadyAt() const override { return readyAt; }
+            void recordsFrom(const QString &from) override
+            {
+                std::lock_guard guard(lock);
+                ++checks;
+                source = from;
+            }
+            void movedTo(const QString &source) override
+            {
+                std::lock_guard guard(lock);
+                moves << source;
+            }
+            void deviceChanged(const QString &) override {}
+            void recordsMonitor(bool, const QString &) override {}
+            int checksSoFar()
+            {
+                std::lock_guard guard(lock);
+                return checks;
+            }
+            QStringList movesSoFar()
+            {
+                std::lock_guard guard(lock);
+                return moves;
+            }
+            QString lastSource()
+            {
+                std::lock_guard guard(lock);
+                return source;
+            }
+        } seen;
+        const QString streamName = QStringLiteral("Quietly placed microphone");
+        PulseConnection connection;
+        connection.open(QStringLiteral("Tovrin test"));
+        InputPlacementCheck check(connection, seen);
+        {
+            PulseConnection::Locker locked(connection.loop);
+            const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, 44100, 1};
+            seen.recording = pa_stream_new(connection.context, streamName.toUtf8().constData(), &spec, nullptr);
+            QVERIFY(seen.recording);
+            pa_stream_set_read_callback(
+                seen.recording,
+                [](pa_stream *s, size_t, void *) {
+                    const void *data = nullptr;
+                    size_t bytes = 0;
+                    while (pa_stream_peek(s, &data, &bytes) == 0 && bytes > 0)
+                        pa_stream_drop(s);
+                },
+                nullptr);
+            pa_stream_set_state_callback(
+                seen.recording, [](pa_stream *, void *loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0); },
+                connection.loop);
+            QVERIFY(pa_stream_connect_record(seen.recording, "virtmic", nullptr, PA_STREAM_NOFLAGS) == 0);
+            while (PA_STREAM_IS_GOOD(pa_stream_get_state(seen.recording)) && pa_stream_get_state(seen.recording) != PA_STREAM_READY)
+                pa_threaded_mainloop_wait(connection.loop);
+            QCOMPARE(pa_stream_get_state(seen.recording), PA_STREAM_READY);
+            seen.readyAt = audioHostSeconds();
+            check.start_locked();
+        }
+        auto end = qScopeGuard([&] {
+            check.detach();
+            PulseConnection::Locker locked(connection.loop);
+            check.stop_locked();
+            pa_stream_disconnect(seen.recording);
+            pa_stream_unref(seen.recording);
+            seen.recording = nullptr;
+        });
+        // Twelve checks: the fast ones of the first two seconds, then the settled ones.
+        QTRY_VERIFY_WITH_TIMEOUT(seen.checksSoFar() >= 12, hangGuardMs);
+        QCOMPARE(sourceOfStream(streamName), QStringLiteral("virtmic"));
+        QCOMPARE(seen.lastSource(), QStringLiteral("virtmic"));
+        QVERIFY(seen.movesSoFar().isEmpty());
+
+        if (defaultChanges) {
+            run(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), QStringLiteral("quietmic")});
+            QCOMPARE(run(QStringLiteral("pactl"), {QStringLiteral("get-default-source")}), QStringLiteral("quietmic"));
+        } else {
+            QVERIFY(moveStream(streamName, QStringLiteral("quietmic")));
+            // PipeWire's PulseAudio service at times answers a move and leaves the stream where
+            // it is: then there is nothing to find.
+            if (!QTest::qWaitFor([&] { return !seen.movesSoFar().isEmpty() || sourceOfStream(streamName) == u"quietmic"; },
+                                 5000))
+                QSKIP("The sound server did not carry out the move.");
+        }
+        const QString expected = defaultChanges ? QStringLiteral("quietmic") : QStringLiteral("virtmic");
+        if (defaultChanges)
+            QTRY_COMPARE_WITH_TIMEOUT(seen.lastSource(), expected, hangGuardMs);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(seen.movesSoFar().contains(expected), hangGuardMs);
+        QCOMPARE(waitForStreamSource(streamName, expected), expected);
+        QTRY_COMPARE_WITH_TIMEOUT(seen.lastSource(), expected, hangGuardMs);
     }
 
     // The tutor's microphone hands out 1600-byte chunks of 16 kHz audio that carry the voice.
