@@ -43,13 +43,24 @@ QString dayText(const QDateTime &date, const QDate &day, const QString &skeleton
                 const QLocale &locale, const QString &place)
 {
     thread_local QHash<DayKey, QString> written;
-    DayKey key{place, skeleton, day.toJulianDay()};
-    if (const auto found = written.constFind(key); found != written.cend())
-        return *found;
-    if (written.size() > 4096)
-        written.clear();
-    const QString text = LocalizedDateFormat::format(date, skeleton, locale, zone);
-    written.insert(std::move(key), text);
+    // Rows come newest first: most ask for the day the row before them asked for.
+    thread_local DayKey lastKey;
+    thread_local QString lastText;
+    const qint64 julian = day.toJulianDay();
+    if (!lastText.isEmpty() && lastKey.day == julian && lastKey.skeleton == skeleton && lastKey.place == place)
+        return lastText;
+    DayKey key{place, skeleton, julian};
+    QString text;
+    if (const auto found = written.constFind(key); found != written.cend()) {
+        text = *found;
+    } else {
+        if (written.size() > 4096)
+            written.clear();
+        text = LocalizedDateFormat::format(date, skeleton, locale, zone);
+        written.insert(key, text);
+    }
+    lastKey = std::move(key);
+    lastText = text;
     return text;
 }
 
