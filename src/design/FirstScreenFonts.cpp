@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QJSValue>
 #include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace FirstScreenFonts {
 namespace {
@@ -90,12 +92,8 @@ struct Collected
     QSet<QQuickItem *> met;
 };
 
-void note(QQuickItem *item, Collected &out)
+void add(const QFont &font, const QString &characters, Collected &out)
 {
-    const bool isText = item->inherits("QQuickText");
-    if (!isText && !item->inherits("QQuickTextInput") && !item->inherits("QQuickTextEdit"))
-        return;
-    const QFont font = laidOut(item->property("font").value<QFont>(), item, isText);
     const QString key = font.toString();
     qsizetype at = out.keys.indexOf(key);
     if (at < 0) {
@@ -105,7 +103,49 @@ void note(QQuickItem *item, Collected &out)
         out.fonts.append({font, {}});
         at = out.fonts.size() - 1;
     }
-    out.fonts[at].characters += item->property("text").toString();
+    out.fonts[at].characters += characters;
+}
+
+// What a text that fits its size to its width (fontSizeMode) is drawn in: its font at the size
+// it settled on, which its laid-out font information tells.
+std::optional<QFont> fitted(const QFont &font, const QQuickItem *text)
+{
+    if (text->property("fontSizeMode").toInt() == 0) // Text.FixedSize
+        return std::nullopt;
+    const QJSValue info = text->property("fontInfo").value<QJSValue>();
+    QFont scaled = font;
+    if (font.pixelSize() > 0) {
+        const int pixels = info.property(QStringLiteral("pixelSize")).toInt();
+        if (pixels <= 0 || pixels == font.pixelSize())
+            return std::nullopt;
+        scaled.setPixelSize(pixels);
+    } else {
+        const int points = info.property(QStringLiteral("pointSize")).toInt();
+        if (points <= 0 || points == font.pointSizeF())
+            return std::nullopt;
+        scaled.setPointSize(points);
+    }
+    return scaled;
+}
+
+void note(QQuickItem *item, Collected &out)
+{
+    const bool isText = item->inherits("QQuickText");
+    if (!isText && !item->inherits("QQuickTextInput") && !item->inherits("QQuickTextEdit"))
+        return;
+    const QString characters = item->property("text").toString();
+    const QFont font = laidOut(item->property("font").value<QFont>(), item, isText);
+    if (isText) {
+        // A text item is made with the default font, and its first layout reads that font's
+        // weight to tell whether its font information changed: the default font's engine is set
+        // up with the first text, whatever font that text draws in.
+        add(QFont(), {}, out);
+    }
+    add(font, characters, out);
+    if (isText) {
+        if (const std::optional<QFont> scaled = fitted(font, item))
+            add(*scaled, characters, out);
+    }
 }
 
 void collect(QQuickItem *item, Collected &out)

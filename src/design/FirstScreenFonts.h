@@ -23,7 +23,8 @@ struct Font
 
 // The fonts the texts of a window or an item are laid out in (text, text field and text area
 // items, in the scene and made but not shown), each once, in the order met, with the characters
-// of their texts.
+// of their texts: a text's own font, the size a text that fits its width settled on, and the
+// default font, which every text item's first layout sets up.
 QList<Font> fontsOf(QObject *root);
 
 // The list file holds one line per font, "<screen>\t<font>\t<characters>". Reading gives the

@@ -2,6 +2,7 @@
 
 #include "backend/models/NativeLenientReaders.h"
 #include "platform/LocalizedDateFormat.h"
+#include "services/ZoneDays.h"
 
 #include <QHash>
 
@@ -42,13 +43,24 @@ QString dayText(const QDateTime &date, const QDate &day, const QString &skeleton
                 const QLocale &locale, const QString &place)
 {
     thread_local QHash<DayKey, QString> written;
-    DayKey key{place, skeleton, day.toJulianDay()};
-    if (const auto found = written.constFind(key); found != written.cend())
-        return *found;
-    if (written.size() > 4096)
-        written.clear();
-    const QString text = LocalizedDateFormat::format(date, skeleton, locale, zone);
-    written.insert(std::move(key), text);
+    // Rows come newest first: most ask for the day the row before them asked for.
+    thread_local DayKey lastKey;
+    thread_local QString lastText;
+    const qint64 julian = day.toJulianDay();
+    if (!lastText.isEmpty() && lastKey.day == julian && lastKey.skeleton == skeleton && lastKey.place == place)
+        return lastText;
+    DayKey key{place, skeleton, julian};
+    QString text;
+    if (const auto found = written.constFind(key); found != written.cend()) {
+        text = *found;
+    } else {
+        if (written.size() > 4096)
+            written.clear();
+        text = LocalizedDateFormat::format(date, skeleton, locale, zone);
+        written.insert(key, text);
+    }
+    lastKey = std::move(key);
+    lastText = text;
     return text;
 }
 
@@ -61,15 +73,16 @@ const QString daySkeleton = QStringLiteral("MMMd");
 const QString yearDaySkeleton = QStringLiteral("MMMdyyyy");
 const QString hoverSkeleton = QStringLiteral("yMMMdjmm");
 
-QString shortTextOn(const QDateTime &date, const QDateTime &now, const QDate &today, const QTimeZone &zone,
+QString shortTextOn(const QDateTime &date, const QDateTime &now, const QDate &today, ZoneDays &days,
                     const QLocale &locale, const QString &place)
 {
+    const QTimeZone &zone = days.zone();
     const qint64 age = date.secsTo(now);
     if (age < 60)
         return QStringLiteral("Now");
     if (age < 3600)
         return QString::number(age / 60) + QLatin1Char('m');
-    const QDate day = date.toTimeZone(zone).date();
+    const QDate day = days.dayOf(date);
     if (age < 86400 && day == today)
         return QString::number(age / 3600) + QLatin1Char('h');
     if (day == today.addDays(-1))
@@ -85,7 +98,8 @@ QString shortTextOn(const QDateTime &date, const QDateTime &now, const QDate &to
 
 QString shortText(const QDateTime &date, const QDateTime &now, const QTimeZone &zone, const QLocale &locale)
 {
-    return shortTextOn(date, now, now.toTimeZone(zone).date(), zone, locale, placeOf(zone, locale));
+    ZoneDays days(zone);
+    return shortTextOn(date, now, now.toTimeZone(zone).date(), days, locale, placeOf(zone, locale));
 }
 
 QString shortText(const QDateTime &date, const QDateTime &now)
@@ -96,7 +110,7 @@ QString shortText(const QDateTime &date, const QDateTime &now)
     {
         qint64 nowMs = 0;
         bool read = false;
-        QTimeZone zone;
+        ZoneDays days{QTimeZone()};
         QLocale locale;
         QDate today;
         QString place;
@@ -106,12 +120,15 @@ QString shortText(const QDateTime &date, const QDateTime &now)
     if (!moment.read || moment.nowMs != nowMs) {
         moment.read = true;
         moment.nowMs = nowMs;
-        moment.zone = QTimeZone::systemTimeZone();
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        // The day the rows' dates were last found on is kept from one moment to the next.
+        if (moment.days.zone() != zone)
+            moment.days = ZoneDays(zone);
         moment.locale = QLocale::system();
-        moment.today = now.toTimeZone(moment.zone).date();
-        moment.place = placeOf(moment.zone, moment.locale);
+        moment.today = now.toTimeZone(zone).date();
+        moment.place = placeOf(zone, moment.locale);
     }
-    return shortTextOn(date, now, moment.today, moment.zone, moment.locale, moment.place);
+    return shortTextOn(date, now, moment.today, moment.days, moment.locale, moment.place);
 }
 
 QString fullDate(const QDateTime &date, const QTimeZone &zone, const QLocale &locale)

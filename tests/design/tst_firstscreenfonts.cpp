@@ -73,19 +73,31 @@ Item {
     Rectangle { width: 10; height: 10 }
     // Closed: its items are outside the scene and the object tree, laid out all the same.
     Popup { Label { font.pixelSize: 19; text: "tip" } }
+    // Too wide at its own size: drawn smaller, at a size its font alone does not tell.
+    Text { width: 40; font.pixelSize: 30; fontSizeMode: Text.HorizontalFit; minimumPixelSize: 6; text: "fits" }
 }
 )", QUrl());
         std::unique_ptr<QObject> root(component.create());
         QVERIFY2(root, qPrintable(component.errorString()));
-        const QList<Font> fonts = FirstScreenFonts::fontsOf(root.get());
+        QList<Font> fonts = FirstScreenFonts::fontsOf(root.get());
+        QVERIFY(fonts.size() > 1);
+        // The font a text item is made with comes with the first text: its first layout sets it up.
+        QCOMPARE(described(fonts.mid(0, 1)), described({Font{QFont(), {}}}));
+        // Right after its own font: the size the fitted text settled on.
+        const qsizetype own = described(fonts).indexOf(QStringLiteral("30px -1pt 400 [fist]"));
+        QVERIFY(own > 0 && own + 1 < fonts.size());
+        const Font fitted = fonts.takeAt(own + 1);
+        QVERIFY2(fitted.font.pixelSize() >= 6 && fitted.font.pixelSize() < 30, qPrintable(described({fitted}).constFirst()));
+        QCOMPARE(fitted.characters, QStringLiteral("fist"));
         // Point sizes are laid out to half points; a text that does not antialias lays out so.
         // Characters come once each, in code point order, without control characters.
-        QCOMPARE(described(fonts), (QStringList{QString::fromUtf8("14px -1pt 400 [ abc\u00e9\U0001F600]"),
-                                                QStringLiteral("28px -1pt 600 [dehin]"),
-                                                QStringLiteral("-1px 10.5pt 400 [defil]"),
-                                                QStringLiteral("13px -1pt 400 [aer]"),
-                                                QStringLiteral("13px -1pt 400 aliased [b]"),
-                                                QStringLiteral("19px -1pt 400 [ipt]")}));
+        QCOMPARE(described(fonts.mid(1)), (QStringList{QString::fromUtf8("14px -1pt 400 [ abc\u00e9\U0001F600]"),
+                                                       QStringLiteral("28px -1pt 600 [dehin]"),
+                                                       QStringLiteral("-1px 10.5pt 400 [defil]"),
+                                                       QStringLiteral("13px -1pt 400 [aer]"),
+                                                       QStringLiteral("13px -1pt 400 aliased [b]"),
+                                                       QStringLiteral("30px -1pt 400 [fist]"),
+                                                       QStringLiteral("19px -1pt 400 [ipt]")}));
         QVERIFY(FirstScreenFonts::fontsOf(nullptr).isEmpty());
     }
 

@@ -8,13 +8,29 @@
 #include "platform/Clock.h"
 #include "backend/projects/ProjectCloudStore.h"
 #include "services/RecentActivityStore.h"
+#include "services/ZoneDays.h"
+
+#include <cstdlib>
 
 namespace {
 
-bool sameDay(const QDateTime &a, const QDateTime &b, const QTimeZone &zone)
+// Today in the zone, for the rows of one look through a list: a date three days or more from
+// now is never of today (no zone is more than a day from another), and the rest are converted
+// through the days they fall on.
+struct Today
 {
-    return a.isValid() && b.isValid() && a.toTimeZone(zone).date() == b.toTimeZone(zone).date();
-}
+    Today(const QDateTime &now, const QTimeZone &zone) : now(now), days(zone), day(days.dayOf(now)) {}
+    bool holds(const QDateTime &date)
+    {
+        constexpr qint64 kFarMs = 3 * 86'400'000LL;
+        if (!date.isValid() || !now.isValid() || std::abs(date.toMSecsSinceEpoch() - now.toMSecsSinceEpoch()) >= kFarMs)
+            return false;
+        return days.dayOf(date) == day;
+    }
+    QDateTime now;
+    ZoneDays days;
+    QDate day;
+};
 
 std::optional<QDateTime> parse(const QString &text, const QTimeZone &zone)
 {
@@ -24,11 +40,11 @@ std::optional<QDateTime> parse(const QString &text, const QTimeZone &zone)
 // The visit that makes a row recent: its recorded visit, else its creation when that is today;
 // none when the row is not of today.
 std::optional<QDateTime> todaysVisit(const QString &id, const QDateTime &created, const QHash<QString, QDateTime> &visits,
-                                     const QDateTime &now, const QTimeZone &zone)
+                                     Today &today)
 {
     const auto found = visits.constFind(id);
     const QDateTime visit = found != visits.constEnd() ? *found : created;
-    if (!sameDay(visit, now, zone))
+    if (!today.holds(visit))
         return std::nullopt;
     return visit;
 }
@@ -229,12 +245,13 @@ std::optional<NativeSessionRecord> HomeDashboardModel::recentSessionCandidate(co
 {
     std::optional<NativeSessionRecord> best;
     QDateTime bestVisit;
+    Today today(now, zone);
     for (const NativeSessionRecord &record : sessions) {
         auto created = parse(record.occurredAt.isEmpty() ? record.createdAt : record.occurredAt, zone);
         if (!created)
             created = parse(record.createdAt, zone);
         const QDateTime creation = created ? *created : record.sortDate();
-        const auto visit = todaysVisit(record.id, creation, visits, now, zone);
+        const auto visit = todaysVisit(record.id, creation, visits, today);
         // Equal visits: the one nearer the top of the list stays.
         if (visit && (!best || *visit > bestVisit)) {
             best = record;
@@ -250,11 +267,12 @@ std::optional<ProjectRowData> HomeDashboardModel::recentProjectCandidate(const Q
 {
     std::optional<ProjectRowData> best;
     QDateTime bestVisit;
+    Today today(now, zone);
     for (const ProjectRowData &row : projects) {
         auto created = parse(row.cloud ? row.cloud->createdAt : QString(), zone);
         if (!created)
             created = parse(row.cloud ? row.cloud->updatedAt : QString(), zone);
-        const auto visit = todaysVisit(row.id, created.value_or(QDateTime()), visits, now, zone);
+        const auto visit = todaysVisit(row.id, created.value_or(QDateTime()), visits, today);
         if (visit && (!best || *visit > bestVisit)) {
             best = row;
             bestVisit = *visit;

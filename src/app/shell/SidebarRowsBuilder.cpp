@@ -74,6 +74,7 @@ SidebarRowsBuilder::SessionRows SidebarRowsBuilder::sessionRows(const QDateTime 
 
     // The pinned ones first, in the pins' own order.
     const QList<const NativeSessionRecord *> ordered = inPinnedOrder(sessions, p.pinnedFirst);
+    rows.reserve(rows.size() + ordered.size());
     const auto readCreated = p.createdDate ? p.createdDate : [](const QString &text) { return NativeSessionRecord::date(text); };
     const auto readShared = p.sharedDate ? p.sharedDate : [](const QString &text) { return NativeSessionRecord::date(text); };
     for (const NativeSessionRecord *session : ordered) {
