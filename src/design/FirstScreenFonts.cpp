@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QJSValue>
@@ -113,18 +114,15 @@ std::optional<QFont> fitted(const QFont &font, const QQuickItem *text)
     if (text->property("fontSizeMode").toInt() == 0) // Text.FixedSize
         return std::nullopt;
     const QJSValue info = text->property("fontInfo").value<QJSValue>();
+    // Told apart by pixels: a size in points is laid out at a whole number of pixels all the same.
+    const int pixels = info.property(QStringLiteral("pixelSize")).toInt();
+    if (pixels <= 0 || pixels == QFontInfo(font).pixelSize())
+        return std::nullopt;
     QFont scaled = font;
-    if (font.pixelSize() > 0) {
-        const int pixels = info.property(QStringLiteral("pixelSize")).toInt();
-        if (pixels <= 0 || pixels == font.pixelSize())
-            return std::nullopt;
+    if (font.pixelSize() > 0)
         scaled.setPixelSize(pixels);
-    } else {
-        const int points = info.property(QStringLiteral("pointSize")).toInt();
-        if (points <= 0 || points == font.pointSizeF())
-            return std::nullopt;
-        scaled.setPointSize(points);
-    }
+    else
+        scaled.setPointSize(info.property(QStringLiteral("pointSize")).toInt()); // fitting steps in whole points
     return scaled;
 }
 

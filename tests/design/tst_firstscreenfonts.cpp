@@ -75,6 +75,8 @@ Item {
     Popup { Label { font.pixelSize: 19; text: "tip" } }
     // Too wide at its own size: drawn smaller, at a size its font alone does not tell.
     Text { width: 40; font.pixelSize: 30; fontSizeMode: Text.HorizontalFit; minimumPixelSize: 6; text: "fits" }
+    // Room enough: drawn in its own font, half points and all.
+    Text { width: 400; font.pointSize: 10.5; fontSizeMode: Text.HorizontalFit; text: "room" }
 }
 )", QUrl());
         std::unique_ptr<QObject> root(component.create());
@@ -93,7 +95,7 @@ Item {
         // Characters come once each, in code point order, without control characters.
         QCOMPARE(described(fonts.mid(1)), (QStringList{QString::fromUtf8("14px -1pt 400 [ abc\u00e9\U0001F600]"),
                                                        QStringLiteral("28px -1pt 600 [dehin]"),
-                                                       QStringLiteral("-1px 10.5pt 400 [defil]"),
+                                                       QStringLiteral("-1px 10.5pt 400 [defilmor]"),
                                                        QStringLiteral("13px -1pt 400 [aer]"),
                                                        QStringLiteral("13px -1pt 400 aliased [b]"),
                                                        QStringLiteral("30px -1pt 400 [fist]"),
