@@ -11,6 +11,7 @@
 #include "design/TovrinMotion.h"
 
 #include <QAccessible>
+#include <QJSValue>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QSignalSpy>
@@ -84,6 +85,16 @@ private slots:
     {
         QVERIFY(screens.loadUrl(QUrl::fromLocalFile(TOVRIN_SOURCE_DIR "/tests/account/qml/AuthControls.qml")));
         QVERIFY(screens.screenshot(QStringLiteral("controls")));
+
+        // A title that fits is drawn at its own size; one that does not shrinks, then is cut.
+        const auto titlePixels = [&](const QString &button) {
+            QQuickItem *title = screens.find(QStringLiteral("authButtonTitle"), screens.find(button));
+            return title ? title->property("fontInfo").value<QJSValue>().property(QStringLiteral("pixelSize")).toInt() : 0;
+        };
+        for (const char *button : {"busyButton", "logInButton"})
+            QCOMPARE(titlePixels(QLatin1String(button)), 16);
+        QCOMPARE(titlePixels(QStringLiteral("longButton")), 13);
+        QVERIFY(screens.find(QStringLiteral("authButtonTitle"), screens.find(QStringLiteral("longButton")))->property("truncated").toBool());
 
         // A busy button keeps its title and still reports presses.
         QQuickItem *busy = screens.find(QStringLiteral("busyButton"));

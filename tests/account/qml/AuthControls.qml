@@ -23,7 +23,7 @@ Rectangle {
         AccountAuthTextField { objectName: "passwordField"; label: "Password"; kind: "password"; field: "password"; text: "secret words"; Layout.fillWidth: true }
         AccountAuthButton { title: "Continue with Outlook"; style: "secondary"; providerIcon: "microsoft"; Layout.fillWidth: true }
         AccountAuthTextField { label: "Confirm password"; kind: "newPassword"; field: "confirm"; focusField: "confirm"; Layout.fillWidth: true }
-        AccountAuthButton { title: "Log in"; style: "outline"; Layout.fillWidth: true }
+        AccountAuthButton { objectName: "logInButton"; title: "Log in"; style: "outline"; Layout.fillWidth: true }
         ColumnLayout {
             spacing: 4
             Layout.fillWidth: true
@@ -32,6 +32,6 @@ Rectangle {
         }
         AccountAuthButton { objectName: "busyButton"; title: "Waiting for Google"; style: "secondary"; providerIcon: "google"; busy: true; Layout.fillWidth: true }
         AccountBirthDateField { Layout.fillWidth: true }
-        AccountAuthButton { title: "A very long button title that cannot fit on one line at all"; style: "primary"; Layout.fillWidth: true }
+        AccountAuthButton { objectName: "longButton"; title: "A very long button title that cannot fit on one line at all"; style: "primary"; Layout.fillWidth: true }
     }
 }

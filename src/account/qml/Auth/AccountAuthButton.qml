@@ -71,6 +71,7 @@ AccountPressable {
         }
         Text {
             id: titleText
+            objectName: "authButtonTitle"
             text: control.title
             textFormat: Text.PlainText
             color: control.contentColor
@@ -80,7 +81,9 @@ AccountPressable {
             // Shrinks to 0.8 of its size before it is cut.
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: 13
-            width: Math.min(fullWidth.width + 1, control.availableWidth - label.leading)
+            // The whole title's advance, which is what the fitting measures: the ink's narrower
+            // bounds would shrink a title that fits.
+            width: Math.min(Math.ceil(fullWidth.advanceWidth), control.availableWidth - label.leading)
             anchors.verticalCenter: parent.verticalCenter
             TextMetrics { id: fullWidth; font: titleText.font; text: titleText.text }
         }
