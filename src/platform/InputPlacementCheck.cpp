@@ -4,7 +4,6 @@
 #include "PulseConnection.h"
 
 #include <algorithm>
-#include <iterator>
 #include <system_error>
 #include <thread>
 
@@ -33,8 +32,6 @@ constexpr double moveClaimSeconds = 1.5;
 constexpr double freshEarlySeconds = 10.0;
 constexpr double freshEarlyValidSeconds = 0.5;
 constexpr double freshLongestValidSeconds = 30.0;
-// In the steady state the list of sources is asked at least this often.
-constexpr double steadyFullCheckSeconds = 5.0;
 
 } // namespace
 
@@ -66,7 +63,6 @@ void InputPlacementCheck::stop_locked()
     m_soon = false;
     m_checkStream = nullptr;
     m_freshPending = false;
-    m_steady = {};
 }
 
 void InputPlacementCheck::detach()
@@ -80,7 +76,6 @@ void InputPlacementCheck::userChose_locked(const QString &source, const QString 
 {
     m_userSource = source;
     m_userDefault = defaultSource;
-    m_steady.valid = false;
 }
 
 // With the loop locked: asks a new connection for the default input, unless a question is under
@@ -169,21 +164,9 @@ void InputPlacementCheck::endCheck_locked()
     schedule_locked();
 }
 
-// Whether a check may leave out the list of sources: the last full check found the stream where
-// it should be, no news came since (news brings the fast rate), and the last full one is recent.
-bool InputPlacementCheck::steadyHolds_locked() const
-{
-    pa_stream *stream = m_capture.stream();
-    const double now = audioHostSeconds();
-    return m_steady.valid && m_userSource.isEmpty() && now >= m_fastUntil
-        && now - m_steady.fullCheckAt < steadyFullCheckSeconds && stream == m_steady.stream
-        && pa_stream_get_index(stream) == m_steady.streamIndex;
-}
-
 // A check asks three things at once: the server's default input, the source the server feeds
 // the stream from, and the list of sources (names, and which are monitors). Asked together, their
-// answers mostly come in one wake-up of the loop instead of one each. In the steady state it asks
-// the first two, and a full check follows at once when they are not what the last one found.
+// answers mostly come in one wake-up of the loop instead of one each.
 void InputPlacementCheck::onTimer(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *user)
 {
     auto *self = static_cast<InputPlacementCheck *>(user);
@@ -198,7 +181,6 @@ void InputPlacementCheck::onTimer(pa_mainloop_api *, pa_time_event *, const stru
     self->m_checking = true;
     self->m_checkStream = stream;
     self->m_checkFailed = false;
-    self->m_checkLight = self->steadyHolds_locked();
     self->m_checkDefault.clear();
     self->m_checkSourceIndex = PA_INVALID_INDEX;
     self->m_checkSources.clear();
@@ -206,16 +188,16 @@ void InputPlacementCheck::onTimer(pa_mainloop_api *, pa_time_event *, const stru
     pa_operation *ops[] = {
         pa_context_get_server_info(c, &InputPlacementCheck::onServer, self),
         pa_context_get_source_output_info(c, pa_stream_get_index(stream), &InputPlacementCheck::onOutput, self),
-        self->m_checkLight ? nullptr : pa_context_get_source_info_list(c, &InputPlacementCheck::onSource, self),
+        pa_context_get_source_info_list(c, &InputPlacementCheck::onSource, self),
     };
     // One more than the questions under way until all are asked, so that no answer ends the check
     // before then.
     self->m_unanswered = 1;
-    for (size_t i = 0; i < std::size(ops); ++i) {
-        if (ops[i]) {
+    for (pa_operation *op : ops) {
+        if (op) {
             ++self->m_unanswered;
-            pa_operation_unref(ops[i]);
-        } else if (i < 2 || !self->m_checkLight) {
+            pa_operation_unref(op);
+        } else {
             self->m_checkFailed = true;
         }
     }
@@ -265,22 +247,6 @@ void InputPlacementCheck::answered_locked()
 {
     if (--m_unanswered > 0)
         return;
-    if (m_checkLight && !m_checkFailed && stillValid_locked()) {
-        if (m_checkDefault == m_steady.defaultSource && m_checkSourceIndex == m_steady.sourceIndex) {
-            // What a full check would have found: the stream on the default input, nothing to do.
-            m_capture.recordsFrom(m_steady.sourceName);
-            endCheck_locked();
-            return;
-        }
-        // Something changed that no news told of: the full check, now.
-        qCDebug(audioLog) << "check: default" << m_checkDefault << "stream on" << m_checkSourceIndex << "where the last full check found"
-                          << m_steady.defaultSource << m_steady.sourceIndex;
-        m_steady.valid = false;
-        m_checking = false;
-        m_fastUntil = audioHostSeconds() + settleSeconds;
-        onTimer(nullptr, nullptr, nullptr, this);
-        return;
-    }
     if (!m_checkFailed && stillValid_locked())
         checkedWhere_locked();
     endCheck_locked();
@@ -291,7 +257,6 @@ void InputPlacementCheck::answered_locked()
 void InputPlacementCheck::checkedWhere_locked()
 {
     const double now = audioHostSeconds();
-    m_steady.valid = false;
     const SourceInfo *current = nullptr;
     const SourceInfo *wanted = nullptr;
     for (const SourceInfo &source : std::as_const(m_checkSources)) {
@@ -352,11 +317,6 @@ void InputPlacementCheck::checkedWhere_locked()
             if (op)
                 pa_operation_unref(op);
         }
-    }
-    if (placed && m_userSource.isEmpty() && confirmed && m_movesMade == 0 && !current->isMonitor && wanted
-        && !wanted->isMonitor) {
-        m_steady = {true, m_capture.stream(), pa_stream_get_index(m_capture.stream()), m_checkDefault, current->index,
-                    current->name, now};
     }
     if (current->isMonitor) {
         if (m_monitorSince == 0)

@@ -87,23 +87,6 @@ private:
     QString m_checkDefault;
     uint32_t m_checkSourceIndex = PA_INVALID_INDEX;
     QList<SourceInfo> m_checkSources;
-    bool m_checkLight = false;    // this check asks no list of sources (see m_steady)
-    // What the last full check found when the stream was where it should be: on the default
-    // input, no monitor involved, no move or choice of the user's standing. While the default
-    // and the stream's source stay these, the list of sources (the largest answer by far) would
-    // tell nothing new: a source's index names one source for its life, and sources that come
-    // or go are news (soon_locked) that brings full checks. A full check runs now and then all
-    // the same.
-    struct Steady
-    {
-        bool valid = false;
-        pa_stream *stream = nullptr;
-        uint32_t streamIndex = PA_INVALID_INDEX;
-        QString defaultSource;
-        uint32_t sourceIndex = PA_INVALID_INDEX;
-        QString sourceName;
-        double fullCheckAt = 0; // host seconds of the full check that found it
-    } m_steady;
     int m_movesMade = 0;          // moves asked for since the stream was last on the default input
     double m_movedAt = 0;         // host seconds of the last move asked for
     double m_monitorSince = 0;    // host seconds since the stream is on a monitor; 0: it is not
@@ -126,7 +109,6 @@ private:
     void askFresh_locked();
     void freshAnswer_locked(const FreshDefault &answer);
     void checkedWhere_locked();
-    bool steadyHolds_locked() const;
 
     static void onTimer(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *user);
     static void onServer(pa_context *c, const pa_server_info *info, void *user);
