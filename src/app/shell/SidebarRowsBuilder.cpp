@@ -69,7 +69,7 @@ SidebarRowsBuilder::SessionRows SidebarRowsBuilder::sessionRows(const QDateTime 
         row.icon = r.mode == RecordingMode::lecture ? QStringLiteral("book") : QStringLiteral("display");
         row.detail = titles.value(r.id);
         row.isLoading = true;
-        rows.append(std::move(row));
+        rows.append(row);
     }
 
     // The pinned ones first, in the pins' own order.
@@ -97,7 +97,7 @@ SidebarRowsBuilder::SessionRows SidebarRowsBuilder::sessionRows(const QDateTime 
         row.isPinned = pins.contains(s.id);
         row.canPin = bool(p.setPinned);
         row.canDelete = SidebarRules::deleteKind(s, profile) != SidebarRules::DeleteKind::none;
-        rows.append(std::move(row));
+        rows.append(row);
     }
     return out;
 }
