@@ -79,6 +79,37 @@ private slots:
         QCOMPARE(TovrinStepClock::runningCount(), 0);
     }
 
+    // The dots are placed for the spinner's size: one made at a size and one made at another
+    // size and then resized draw the same pixels, at the sizes the screens use.
+    void spinnerDotsFollowItsSize_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::newRow("sidebar row") << 14;
+        QTest::newRow("button") << 20;
+        QTest::newRow("page") << 48;
+    }
+    void spinnerDotsFollowItsSize()
+    {
+        QFETCH(int, side);
+        const QByteArray qml = "import QtQuick\nimport Tovrin.Design\n"
+                               "Rectangle { width: 60; height: 60; color: \"white\"\n"
+                               "  property alias side: made.width\n"
+                               "  TovrinSpinner { id: made; objectName: \"spinner\"; running: true; reduceMotion: true\n"
+                               "    padding: 0; height: width; color: \"black\" } }";
+        QVERIFY(screens.loadQml(qml, {{QStringLiteral("side"), side}}));
+        const QImage atSize = screens.grab();
+        QVERIFY(!atSize.isNull());
+        QVERIFY(screens.reset());
+        QVERIFY(screens.loadQml(qml, {{QStringLiteral("side"), side == 48 ? 14 : 48}}));
+        const QImage before = screens.grab();
+        screens.rootObject()->setProperty("side", side);
+        const QImage resized = screens.grab();
+        QVERIFY(resized != before);
+        QCOMPARE(resized, atSize);
+        if (qEnvironmentVariableIsSet("SPINNER_DUMP"))
+            atSize.save(qEnvironmentVariable("SPINNER_DUMP") + QString::number(side) + QStringLiteral(".png"));
+    }
+
     // A hidden or minimised window stops it; shown again, it turns again.
     void spinnerStopsWithItsWindow()
     {

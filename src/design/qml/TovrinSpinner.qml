@@ -21,31 +21,49 @@ BusyIndicator {
         running: control.turning
     }
 
-    // One of the eight dots round the edge of a ring, fainter to brighter.
-    component Dot: Rectangle {
-        property int index
-        property Ring ring
-        readonly property real reach: Math.min(ring.width, ring.height) / 2 - width / 2
-        width: ring.dot
-        height: ring.dot
-        radius: ring.dot / 2
-        color: ring.dotColor
-        opacity: 0.25 + 0.75 * index / 7
-        x: ring.width / 2 + reach * Math.cos(index * Math.PI / 4) - width / 2
-        y: ring.height / 2 + reach * Math.sin(index * Math.PI / 4) - height / 2
-    }
+    // Eight dots round the edge of a ring, fainter to brighter (0.25 + 0.75 * index / 7). One
+    // function places them once the ring is made and when its size changes: cheaper to make
+    // than four bindings a dot.
     component Ring: Item {
         id: ringItem
         property color dotColor
+        property bool made: false
         readonly property real dot: Math.max(2, Math.min(width, height) / 6)
-        Dot { index: 0; ring: ringItem }
-        Dot { index: 1; ring: ringItem }
-        Dot { index: 2; ring: ringItem }
-        Dot { index: 3; ring: ringItem }
-        Dot { index: 4; ring: ringItem }
-        Dot { index: 5; ring: ringItem }
-        Dot { index: 6; ring: ringItem }
-        Dot { index: 7; ring: ringItem }
+        function placeDot(item: Rectangle, index: int, side: real, reach: real) {
+            item.width = side
+            item.height = side
+            item.radius = side / 2
+            item.x = ringItem.width / 2 + reach * Math.cos(index * Math.PI / 4) - side / 2
+            item.y = ringItem.height / 2 + reach * Math.sin(index * Math.PI / 4) - side / 2
+        }
+        function place() {
+            if (!ringItem.made)
+                return
+            const side = ringItem.dot
+            const reach = Math.min(ringItem.width, ringItem.height) / 2 - side / 2
+            ringItem.placeDot(dot0, 0, side, reach)
+            ringItem.placeDot(dot1, 1, side, reach)
+            ringItem.placeDot(dot2, 2, side, reach)
+            ringItem.placeDot(dot3, 3, side, reach)
+            ringItem.placeDot(dot4, 4, side, reach)
+            ringItem.placeDot(dot5, 5, side, reach)
+            ringItem.placeDot(dot6, 6, side, reach)
+            ringItem.placeDot(dot7, 7, side, reach)
+        }
+        onWidthChanged: place()
+        onHeightChanged: place()
+        Component.onCompleted: {
+            ringItem.made = true
+            ringItem.place()
+        }
+        Rectangle { id: dot0; color: ringItem.dotColor; opacity: 0.25 }
+        Rectangle { id: dot1; color: ringItem.dotColor; opacity: 0.35714285714285715 }
+        Rectangle { id: dot2; color: ringItem.dotColor; opacity: 0.4642857142857143 }
+        Rectangle { id: dot3; color: ringItem.dotColor; opacity: 0.5714285714285714 }
+        Rectangle { id: dot4; color: ringItem.dotColor; opacity: 0.6785714285714286 }
+        Rectangle { id: dot5; color: ringItem.dotColor; opacity: 0.7857142857142857 }
+        Rectangle { id: dot6; color: ringItem.dotColor; opacity: 0.8928571428571429 }
+        Rectangle { id: dot7; color: ringItem.dotColor; opacity: 1 }
     }
 
     contentItem: Ring { // qmllint disable deferred-property-id
