@@ -121,6 +121,18 @@ public:
             i = first - 1;
         }
 
+        // Nothing kept: every row is new, inserted as one run with nothing to compare.
+        if (m_records.isEmpty()) {
+            if (!incoming.isEmpty()) {
+                beginInsertRows(QModelIndex(), 0, int(incoming.size() - 1));
+                m_records = std::move(incoming);
+                endInsertRows();
+            }
+            if (rowCount() != countBefore)
+                emit countChanged();
+            return;
+        }
+
         // The longest run of kept rows already in order stays put; every other kept row moves
         // once and every new row is inserted, each straight after the row that precedes it in
         // the new list. Rows of lower target are then always in order, so the list ends in it.
@@ -175,15 +187,16 @@ public:
             ++t;
         }
 
-        // Now in the new order: take the new records, reporting each run of changed rows.
+        // Now in the new order: take the new records, reporting each run of changed rows. A row
+        // inserted above is already its new record.
         for (qsizetype i = 0; i < incoming.size();) {
-            if (m_records.at(i) == incoming.at(i)) {
+            if (!present.at(i) || m_records.at(i) == incoming.at(i)) {
                 ++i;
                 continue;
             }
             qsizetype last = i;
             m_records[i] = incoming.at(i);
-            while (last + 1 < incoming.size() && !(m_records.at(last + 1) == incoming.at(last + 1))) {
+            while (last + 1 < incoming.size() && present.at(last + 1) && !(m_records.at(last + 1) == incoming.at(last + 1))) {
                 ++last;
                 m_records[last] = incoming.at(last);
             }

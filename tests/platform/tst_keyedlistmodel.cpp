@@ -82,6 +82,8 @@ private slots:
         QTest::newRow("moved and changed") << "a b c" << "c=2 a b" << "c=2 a b" << 0 << 1 << 0 << 1;
         QTest::newRow("mixed") << "a b c d e" << "e x b=2 d" << "e x b=2 d" << 2 << 1 << 1 << 1;
         QTest::newRow("everything replaced") << "a b" << "c d" << "c d" << 1 << 0 << 1 << 0;
+        QTest::newRow("repeated id into an empty list") << "" << "a b a=2" << "a b" << 0 << 0 << 1 << 0;
+        QTest::newRow("changed rows beside an insert") << "a c" << "a=2 b c=2" << "a=2 b c=2" << 0 << 0 << 1 << 2;
         QTest::newRow("repeated id keeps its first row") << "a b" << "a b a=2 c b" << "a b c" << 0 << 0 << 1 << 0;
     }
 
