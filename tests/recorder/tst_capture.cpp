@@ -57,6 +57,22 @@ class TestCapture : public QObject
 
     QString tone(double frequency, double seconds) { return toneFile(m_dir.path(), frequency, seconds); }
 
+    // Adds an input of this name to the test server, fed by the microphone sink's monitor: the
+    // module's number, empty if the server refused it.
+    static QString addInput(const QString &name)
+    {
+        return run(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                                              QStringLiteral("master=micsink.monitor"), QStringLiteral("source_name=") + name});
+    }
+    // Whatever happens, the next test finds the test server's devices as they were.
+    static auto devicesRestoredAfter(const QString &module)
+    {
+        return qScopeGuard([module] {
+            run(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module});
+            run(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), QStringLiteral("virtmic")});
+        });
+    }
+
 private slots:
     void initTestCase()
     {
@@ -373,15 +389,9 @@ private slots:
         capture->start();
         QCOMPARE(capture->sourceName(), QStringLiteral("virtmic"));
 
-        const QString module = run(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
-                                                             QStringLiteral("master=micsink.monitor"),
-                                                             QStringLiteral("source_name=othermic")});
+        const QString module = addInput(QStringLiteral("othermic"));
         QVERIFY(!module.isEmpty());
-        // Whatever happens, the next test finds the test server's devices as they were.
-        auto restore = qScopeGuard([module] {
-            run(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module});
-            run(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), QStringLiteral("virtmic")});
-        });
+        auto restore = devicesRestoredAfter(module);
         QTRY_VERIFY_WITH_TIMEOUT((run(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), QStringLiteral("othermic")}),
                                   run(QStringLiteral("pactl"), {QStringLiteral("get-default-source")}) == QLatin1String("othermic")),
                                  hangGuardMs);
@@ -423,14 +433,9 @@ private slots:
     void placementCheckFindsWhatNoNewsTold()
     {
         QFETCH(bool, defaultChanges);
-        const QString module = run(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
-                                                             QStringLiteral("master=micsink.monitor"),
-                                                             QStringLiteral("source_name=quietmic")});
+        const QString module = addInput(QStringLiteral("quietmic"));
         QVERIFY(!module.isEmpty());
-        auto restore = qScopeGuard([module] {
-            run(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module});
-            run(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), QStringLiteral("virtmic")});
-        });
+        auto restore = devicesRestoredAfter(module);
         QTRY_VERIFY_WITH_TIMEOUT(run(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
                                                                QStringLiteral("sources")}).contains(u"quietmic"),
                                  hangGuardMs);
