@@ -106,7 +106,13 @@ private slots:
         // As a button of the controls: a click leaves focus where it was, Space presses it once
         // it has focus, and a screen reader finds a named button it can press.
         QVERIFY(!busy->hasActiveFocus());
+        QVERIFY(!screens.find(QStringLiteral("focusRing"), busy));
         busy->forceActiveFocus(Qt::TabFocusReason);
+        // Focus from the keyboard shows its ring, along the capsule's edge.
+        QQuickItem *ring = screens.find(QStringLiteral("focusRing"), busy);
+        QVERIFY(ring && ring->isVisible());
+        QCOMPARE(ring->size(), busy->size());
+        QCOMPARE(ring->property("radius").toReal(), busy->height() / 2);
         QTest::keyClick(screens.window(), Qt::Key_Space);
         QCOMPARE(pressed.size(), 2);
         QAccessibleInterface *button = QAccessible::queryAccessibleInterface(busy);
@@ -144,6 +150,7 @@ private slots:
                           email->mapToScene(QPointF(6, email->height() - 6)).toPoint());
         QTRY_VERIFY(screens.find(QStringLiteral("authFieldInput"), email)->hasActiveFocus());
         QVERIFY(email->property("raised").toBool());
+        QVERIFY(!ring->isVisible()); // the button's ring went with its focus
     }
 
     // The marks drawn from shapes: each colour where the design puts it, the gap left open.

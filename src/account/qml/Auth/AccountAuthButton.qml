@@ -23,6 +23,7 @@ AccountPressable {
     bottomPadding: 8
     implicitWidth: 320
     implicitHeight: Math.max(52, label.implicitHeight + topPadding + bottomPadding)
+    focusRadius: height / 2
 
     Rectangle {
         anchors.fill: parent

@@ -1,4 +1,7 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
+import Tovrin.Design
 
 // The press look and behaviour of the sign-in buttons, made of Qt Quick's own items so the
 // sign-in page draws without Qt Quick Controls: a little smaller and lighter while held; Tab
@@ -44,7 +47,31 @@ Item {
             control.clicked()
         }
     }
-    onActiveFocusChanged: if (!activeFocus) keyHeld = false
+    // Its keyboard focus ring, drawn as the controls' own: a click never gives it focus, so the
+    // ring follows its focus. Made the first time focus comes, then kept.
+    property real focusRadius: 8
+    property Item focusFrame: null
+    onActiveFocusChanged: {
+        if (!activeFocus)
+            keyHeld = false
+        else if (focusFrame === null)
+            focusFrame = focusFrameMaker.createObject(control) as Item
+    }
+    Component {
+        id: focusFrameMaker
+        Rectangle {
+            objectName: "focusRing"
+            width: control.width
+            height: control.height
+            z: 100
+            radius: control.focusRadius
+            visible: control.activeFocus
+            color: "transparent"
+            border.width: 2
+            border.color: TovrinColor.accent
+            Accessible.ignored: true
+        }
+    }
     onEnabledChanged: if (!enabled) keyHeld = false
 
     MouseArea {
