@@ -268,26 +268,27 @@ void TestChatRenderer::hostileTextRendersInLinearTime()
     // a machine with a busy loop per core, each one well within the guard.
     const QString helpers = QStringLiteral(
         " function render(s) { window.tovrinRender(s, false, 15, 'chat', '', true, 600); }"
-        " function best(s) { var b = 1e9; for (var r = 0; r < 5; r++) {"
-        "   var t = performance.now(); window.tovrinMarkup(s); b = Math.min(b, performance.now() - t); } return b; }"
-        " var size = 1 << 20;");
-    const QJsonObject proseFacts = probe("(function () {" + helpers
-                                         + " return JSON.stringify({ time: best('The quick brown fox jumps over the lazy dog. '.repeat(size / 45)) });"
-                                           "})()");
-    QVERIFY(!proseFacts.isEmpty());
-    // Under 100 ms on an idle machine; on a loaded one (the suite runs in parallel) within three
-    // times a megabyte of ordinary prose measured in the same run, which is still linear.
-    const double prose = proseFacts.value("time").toDouble();
+        " var size = 1 << 20;"
+        " var prose = 'The quick brown fox jumps over the lazy dog. '.repeat(size / 45);"
+        // The shape and a megabyte of ordinary prose in turn, the best of five of each: a busy
+        // spell of the machine slows both alike.
+        " function best(s) { var b = 1e9, p = 1e9; for (var r = 0; r < 5; r++) {"
+        "   var t = performance.now(); window.tovrinMarkup(s); b = Math.min(b, performance.now() - t);"
+        "   t = performance.now(); window.tovrinMarkup(prose); p = Math.min(p, performance.now() - t); }"
+        "   return { time: b, prose: p }; }");
     double tallest = 0;
     for (const char *shape : {"*a_", "![img](f", "\\\\(a", "\\\\[a", "$$a", "**a*b_", "[a](b ", "`a"}) {
         const QJsonObject facts = probe("(function () {" + helpers + " var shape = '" + QString::fromUtf8(shape) + "';"
                                         " var text = shape.repeat(Math.ceil(size / shape.length)).slice(0, size);"
-                                        " var time = best(text); render(text);"
-                                        " return JSON.stringify({ time: time,"
+                                        " var times = best(text); render(text);"
+                                        " return JSON.stringify({ time: times.time, prose: times.prose,"
                                         "   height: document.getElementById('content').getBoundingClientRect().height });"
                                         "})()");
         QVERIFY2(!facts.isEmpty(), shape);
+        // Under 100 ms on an idle machine; on a loaded one (the suite runs in parallel) within
+        // three times the prose measured beside it, which is still linear.
         const double ms = facts.value("time").toDouble();
+        const double prose = facts.value("prose").toDouble();
         QVERIFY2(ms < 100 || ms < 3 * prose, qPrintable(QStringLiteral("%1: %2 ms (prose %3 ms)").arg(shape).arg(ms).arg(prose)));
         tallest = std::max(tallest, facts.value("height").toDouble());
     }
