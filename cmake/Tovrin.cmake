@@ -128,3 +128,25 @@ function(tovrin_area_closure out)
   endforeach()
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
+
+# Files a host tool of ours bakes at build time, put in the target's resources under PREFIX as
+# they are, not compressed again, so the program reads them in place from its pages.
+#
+#   tovrin_add_baked_resources(<target> <name> PREFIX <prefix> BASE <folder> COMMENT <text>
+#                              OUTPUTS <files>... COMMAND <command>... DEPENDS <files or targets>...)
+function(tovrin_add_baked_resources target name)
+  cmake_parse_arguments(ARG "" "PREFIX;BASE;COMMENT" "OUTPUTS;COMMAND;DEPENDS" ${ARGN})
+  add_custom_command(OUTPUT ${ARG_OUTPUTS}
+    COMMAND ${ARG_COMMAND}
+    DEPENDS ${ARG_DEPENDS}
+    COMMENT "${ARG_COMMENT}"
+    VERBATIM)
+  set_source_files_properties(${ARG_OUTPUTS} PROPERTIES GENERATED TRUE)
+  add_custom_target(${name}_files DEPENDS ${ARG_OUTPUTS})
+  qt_add_resources(${target} ${name}
+    PREFIX ${ARG_PREFIX}
+    OPTIONS --no-compress
+    BASE ${ARG_BASE}
+    FILES ${ARG_OUTPUTS})
+  add_dependencies(${target} ${name}_files)
+endfunction()

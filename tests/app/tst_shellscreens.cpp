@@ -425,7 +425,7 @@ private slots:
                 "    objectName: 'reference'; y: 40; width: row.availableWidth; height: 30; spacing: 10\n"
                 "    Item { visible: row.leading !== '' || row.symbol !== ''; Layout.preferredWidth: 20 }\n"
                 "    Item { Layout.fillWidth: true }\n"
-                "    Item { visible: row.contentItem.children[3].visible; Layout.preferredWidth: row.contentItem.children[3].width }\n"
+                "    Item { visible: row.contentItem.children[3].visible; Layout.preferredWidth: row.contentItem.children[3].box }\n"
                 "  }\n"
                 "}\n").arg(width).arg(properties);
             QVERIFY(screens.loadQml(qml.toUtf8(), {}, QSize(300, 80)));

@@ -143,10 +143,13 @@ AbstractButton {
                                       : row.isPinned ? MacSidebarRow.PinnedMark
                                       : row.detail !== "" ? MacSidebarRow.DetailMark : MacSidebarRow.NoMark
             visible: mark !== MacSidebarRow.NoMark
-            x: Math.floor(content.span - width)
+            // The mark's place: the detail's own width, a fixed one for the others (made in
+            // its middle). The text keeps its own width: bound to its implicit width, which its
+            // layout changes while the width is set, it would loop.
+            readonly property real box: mark === MacSidebarRow.DetailMark ? implicitWidth
+                                      : (mark === MacSidebarRow.MoreMark ? 16 : 14)
+            x: Math.floor(content.span - box)
             y: (content.height - height) / 2
-            width: mark === MacSidebarRow.DetailMark ? implicitWidth
-                 : (mark === MacSidebarRow.MoreMark ? 16 : 14)
             height: 16
             text: mark === MacSidebarRow.DetailMark ? row.detail : ""
             textFormat: Text.PlainText
@@ -171,7 +174,8 @@ AbstractButton {
     Component {
         id: marksMaker
         Loader {
-            anchors.centerIn: parent
+            x: Math.round((trailing.box - width) / 2) // qmllint disable unqualified
+            anchors.verticalCenter: parent.verticalCenter
             active: trailing.made !== null // qmllint disable unqualified
             sourceComponent: trailing.made // qmllint disable unqualified
         }
