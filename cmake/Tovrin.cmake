@@ -128,3 +128,34 @@ function(tovrin_area_closure out)
   endforeach()
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
+
+# Files a host tool of ours bakes at build time from SOURCES, one for each source and suffix
+# (<folder>/<source's name><suffix>), put in the target's resources under PREFIX as they are, not
+# compressed again, so the program reads them in place from its pages.
+#
+#   tovrin_add_baked_resources(<target> <name> PREFIX <prefix> BASE <folder> COMMENT <text>
+#                              SOURCES <files>... SUFFIXES <suffixes>... COMMAND <command>...
+#                              DEPENDS <targets>...)
+function(tovrin_add_baked_resources target name)
+  cmake_parse_arguments(ARG "" "PREFIX;BASE;COMMENT" "SOURCES;SUFFIXES;COMMAND;DEPENDS" ${ARGN})
+  set(outputs)
+  foreach(source IN LISTS ARG_SOURCES)
+    get_filename_component(source_name ${source} NAME_WLE)
+    foreach(suffix IN LISTS ARG_SUFFIXES)
+      list(APPEND outputs ${ARG_BASE}/${source_name}${suffix})
+    endforeach()
+  endforeach()
+  add_custom_command(OUTPUT ${outputs}
+    COMMAND ${ARG_COMMAND}
+    DEPENDS ${ARG_DEPENDS} ${ARG_SOURCES}
+    COMMENT "${ARG_COMMENT}"
+    VERBATIM)
+  set_source_files_properties(${outputs} PROPERTIES GENERATED TRUE)
+  add_custom_target(${name}_files DEPENDS ${outputs})
+  qt_add_resources(${target} ${name}
+    PREFIX ${ARG_PREFIX}
+    OPTIONS --no-compress
+    BASE ${ARG_BASE}
+    FILES ${outputs})
+  add_dependencies(${target} ${name}_files)
+endfunction()

@@ -177,13 +177,30 @@ void TovrinPicture::setSource(const QString &source)
     update();
 }
 
+QImage TovrinPicture::render(const QString &source, const QSize &size)
+{
+    const QString path = source.startsWith(QLatin1String("qrc:")) ? source.mid(3) : source;
+    if (path.isEmpty() || size.isEmpty())
+        return {};
+    // The size a screen shows it at was drawn at build time by the same code: take its pixels.
+    const QResource baked(TovrinIconMasks::pictureResourceFor(path, size));
+    if (baked.isValid()) {
+        QImage image = TovrinIconMasks::pictureFrom(baked.uncompressedData(), size);
+        if (!image.isNull())
+            return image;
+    }
+    QSvgRenderer svg(path);
+    if (!svg.isValid())
+        return {};
+    return TovrinIconMasks::draw(svg, size);
+}
+
 void TovrinPicture::paint(QPainter *painter)
 {
-    const QString path = m_source.startsWith(QLatin1String("qrc:")) ? m_source.mid(3) : m_source;
-    QSvgRenderer svg(path);
-    if (!svg.isValid() || width() <= 0 || height() <= 0)
+    const qreal dpr = window() ? window()->devicePixelRatio() : 1.0;
+    QImage image = render(m_source, QSize(qRound(width() * dpr), qRound(height() * dpr)));
+    if (image.isNull())
         return;
-    const QSizeF fitted = QSizeF(svg.defaultSize()).scaled(QSizeF(width(), height()), Qt::KeepAspectRatio);
-    painter->setRenderHint(QPainter::Antialiasing);
-    svg.render(painter, QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted));
+    image.setDevicePixelRatio(dpr);
+    painter->drawImage(QPointF(0, 0), image);
 }

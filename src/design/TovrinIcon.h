@@ -73,9 +73,10 @@ private:
 };
 
 // A picture of our own resources drawn from its SVG in its own colours, its proportions kept,
-// centred ("qrc:/..." or ":/..."). Drawn with the SVG renderer directly, not through an `Image`:
-// Qt Quick's image reader lists every image format on its first read, which loads all of Qt's
-// image format plugins with their libraries.
+// centred ("qrc:/..." or ":/..."), or taken from its pixels baked at build time at the size it is
+// shown. Drawn with the SVG renderer, not through an `Image`: Qt Quick's image reader lists every
+// image format on its first read, which loads all of Qt's image format plugins with their
+// libraries.
 class TovrinPicture : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -87,6 +88,9 @@ public:
 
     QString source() const { return m_source; }
     void setSource(const QString &source);
+
+    // The picture as an image of the given pixel size; null when the source is no SVG.
+    static QImage render(const QString &source, const QSize &size);
 
     void paint(QPainter *painter) override;
 

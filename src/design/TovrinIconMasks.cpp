@@ -1,5 +1,6 @@
 #include "TovrinIconMasks.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -123,6 +124,23 @@ QString resourceFor(const QString &name, const QSize &size, QList<QSize> *sizes)
         }
     }
     return {};
+}
+
+QString pictureResourceFor(const QString &source, const QSize &size)
+{
+    if (size.isEmpty())
+        return {};
+    return QStringLiteral(":/Tovrin/Pictures/%1.%2x%3").arg(QFileInfo(source).completeBaseName()).arg(size.width()).arg(size.height());
+}
+
+QImage pictureFrom(const QByteArray &file, const QSize &size)
+{
+    if (size.isEmpty() || file.size() != qsizetype(size.width()) * size.height() * 4)
+        return {};
+    const QImage image(reinterpret_cast<const uchar *>(file.constData()), size.width(), size.height(), size.width() * 4,
+                       QImage::Format_ARGB32_Premultiplied);
+    // Pixels are read in place only where they are aligned as the image reads them.
+    return quintptr(file.constData()) % alignof(QRgb) == 0 ? image : image.copy();
 }
 
 } // namespace TovrinIconMasks

@@ -38,4 +38,12 @@ QImage unpack(const QByteArray &file, const QList<QSize> &sizes, const QSize &si
 // empty when none has that size.
 QString resourceFor(const QString &name, const QSize &size, QList<QSize> *sizes);
 
+// Pictures (`TovrinPicture`) are baked in full colour at the size a screen shows them, once for
+// each scale: `draw`'s image, its premultiplied pixels row by row, one resource for each pixel
+// size, named after the picture's file without its folder.
+QString pictureResourceFor(const QString &source, const QSize &size);
+// The picture of `size` in a picture file, its pixels read in place (the file must outlive it);
+// null when the file is not of that size.
+QImage pictureFrom(const QByteArray &file, const QSize &size);
+
 } // namespace TovrinIconMasks

@@ -25,13 +25,43 @@
 #include "uploads/AppModel.h"
 #include "uploads/CaptureUploader.h"
 #include "design/TovrinColor.h"
+#include "design/TovrinIcon.h"
+#include "design/TovrinIconMasks.h"
 
 #include <QAccessible>
 #include <QDBusConnection>
+#include <QPainter>
+#include <QQuickPaintedItem>
+#include <QResource>
+#include <QSvgRenderer>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
+
+namespace {
+
+// A picture drawn as it is without baked pixels: its SVG straight into the item's painter,
+// antialiased, proportions kept, centred. Written out here so the program's own code is not its
+// own reference.
+void drawSvg(QPainter *painter, const QString &source, const QSizeF &size)
+{
+    QSvgRenderer svg(source.mid(3));
+    const QSizeF fitted = QSizeF(svg.defaultSize()).scaled(size, Qt::KeepAspectRatio);
+    painter->setRenderHint(QPainter::Antialiasing);
+    svg.render(painter, QRectF(QPointF((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2), fitted));
+}
+
+class SvgPicture : public QQuickPaintedItem
+{
+    Q_OBJECT
+    Q_PROPERTY(QString source MEMBER m_source)
+public:
+    void paint(QPainter *painter) override { drawSvg(painter, m_source, size()); }
+    QString m_source;
+};
+
+} // namespace
 
 class TestHomeDashboardScreens : public QObject
 {
@@ -311,6 +341,50 @@ private slots:
         // Tabs without a handler do nothing when clicked.
         QVERIFY(screens.click(screens.find("projectsTab")));
         shot("shared-controls");
+    }
+
+    // The daypart pictures come from pixels baked at build time at the art's size and twice it:
+    // the same pixels as their SVGs drawn at that scale; on screen, the same as the SVG drawn
+    // into the item, and at a size not baked drawn from the SVG.
+    void daypartPicturesAsTheirSvgs()
+    {
+        qmlRegisterType<SvgPicture>("TestPictures", 1, 0, "SvgPicture");
+        for (const QString name : {QStringLiteral("HomeSun"), QStringLiteral("HomeMoon")}) {
+            const QString source = QStringLiteral("qrc:/Tovrin/App/resources/%1.svg").arg(name);
+            for (int scale : {1, 2}) {
+                const QSize pixels(84 * scale, 84 * scale);
+                QVERIFY2(QResource(TovrinIconMasks::pictureResourceFor(source, pixels)).isValid(), qPrintable(name));
+                QImage expected(pixels, QImage::Format_ARGB32_Premultiplied);
+                expected.fill(Qt::transparent);
+                QPainter painter(&expected);
+                painter.scale(scale, scale);
+                drawSvg(&painter, source, QSizeF(84, 84));
+                painter.end();
+                QVERIFY2(TovrinPicture::render(source, pixels) == expected, qPrintable(QStringLiteral("%1 at %2x").arg(name).arg(scale)));
+            }
+            QVERIFY(!QResource(TovrinIconMasks::pictureResourceFor(source, QSize(100, 100))).isValid());
+
+            QVERIFY(screens.loadQml(QStringLiteral(
+                "import QtQuick\nimport Tovrin.Design\nimport TestPictures\n"
+                "Rectangle { width: 400; height: 120; color: TovrinColor.background\n"
+                "  TovrinPicture { objectName: 'baked'; x: 8; y: 8; width: 84; height: 84; source: '%1' }\n"
+                "  SvgPicture { objectName: 'svg'; x: 100; y: 8; width: 84; height: 84; source: '%1' }\n"
+                "  TovrinPicture { objectName: 'drawn'; x: 192; y: 8; width: 100; height: 100; source: '%1' }\n"
+                "  SvgPicture { objectName: 'svgDrawn'; x: 296; y: 8; width: 100; height: 100; source: '%1' }\n"
+                "}\n").arg(source).toUtf8()));
+            const QImage shot = screens.grab().convertToFormat(QImage::Format_ARGB32);
+            const auto cell = [&](const char *item) {
+                QQuickItem *picture = screens.find(QString::fromLatin1(item));
+                return picture ? shot.copy(picture->mapRectToScene(QRectF(0, 0, picture->width(), picture->height())).toAlignedRect()) : QImage();
+            };
+            const QImage baked = cell("baked");
+            QImage page(baked.size(), baked.format());
+            page.fill(shot.pixel(0, 0));
+            QVERIFY(!baked.isNull() && baked != page);
+            QVERIFY2(baked == cell("svg"), qPrintable(name));
+            QVERIFY2(cell("drawn") == cell("svgDrawn"), qPrintable(name));
+            QVERIFY(screens.reset());
+        }
     }
 };
 

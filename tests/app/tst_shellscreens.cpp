@@ -400,6 +400,55 @@ private slots:
         hover(row);
         QTRY_VERIFY(screens.find("hoverTip"));
     }
+
+    // A row's title and trailing mark lie where a row layout of the same parts puts them: the
+    // title from the glyph's gap to 10 before the mark, the mark on a whole pixel at the end,
+    // at whole and fractional widths (the sidebar's width follows the window's).
+    void rowPartsWhereARowLayoutPutsThem_data()
+    {
+        QTest::addColumn<QString>("properties");
+        QTest::newRow("detail") << "symbol: 'display'; detail: 'Yesterday'";
+        QTest::newRow("pinned") << "symbol: 'display'; detail: '3h'; isPinned: true";
+        QTest::newRow("no mark") << "symbol: 'display'";
+        QTest::newRow("leading, child") << "leading: '12'; isChild: true; detail: '14:05'";
+        QTest::newRow("bare, chevron") << "detail: 'Mon'; disclosure: 0";
+    }
+    void rowPartsWhereARowLayoutPutsThem()
+    {
+        QFETCH(QString, properties);
+        for (qreal width : {240.0, 201.5, 201.7, 263.3, 222.2}) {
+            const QString qml = QStringLiteral(
+                "import QtQuick\nimport QtQuick.Layouts\nimport Tovrin.App\n"
+                "Item {\n"
+                "  MacSidebarRow { id: row; objectName: 'row'; width: %1; title: 'A long session title that is cut at the end'; %2 }\n"
+                "  RowLayout {\n"
+                "    objectName: 'reference'; y: 40; width: row.availableWidth; height: 30; spacing: 10\n"
+                "    Item { visible: row.leading !== '' || row.symbol !== ''; Layout.preferredWidth: 20 }\n"
+                "    Item { Layout.fillWidth: true }\n"
+                "    Item { visible: row.contentItem.children[3].visible; Layout.preferredWidth: row.contentItem.children[3].box }\n"
+                "  }\n"
+                "}\n").arg(width).arg(properties);
+            QVERIFY(screens.loadQml(qml.toUtf8(), {}, QSize(300, 80)));
+            const QString at = QStringLiteral("at %1").arg(width);
+            QQuickItem *row = screens.find("row");
+            QQuickItem *reference = screens.find("reference");
+            QVERIFY(row && reference);
+            screens.grab();
+            const QList<QQuickItem *> parts = row->property("contentItem").value<QQuickItem *>()->childItems();
+            const QList<QQuickItem *> cells = reference->childItems();
+            QCOMPARE(parts.size(), 4);
+            QQuickItem *title = parts[2];
+            QQuickItem *mark = parts[3];
+            QCOMPARE(title->x(), cells[1]->x());
+            QVERIFY2(title->width() == cells[1]->width(), qPrintable(at));
+            QCOMPARE(mark->isVisible(), cells[2]->isVisible());
+            if (mark->isVisible())
+                QVERIFY2(mark->x() == cells[2]->x(), qPrintable(at));
+            QCOMPARE(title->y(), 7.0);
+            QVERIFY2(title->property("truncated").toBool(), qPrintable(at));
+            QVERIFY(screens.reset());
+        }
+    }
 };
 
 QTEST_MAIN(TestShellScreens)

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Layouts
 import Tovrin.App
 import Tovrin.Design
 
@@ -88,14 +87,20 @@ AbstractButton {
         border.color: TovrinColor.sidebarDropEdge
     }
 
-    contentItem: RowLayout { // qmllint disable deferred-property-id
-        spacing: 10
+    // The glyph or the leading text, the title and the trailing mark in a row, placed by hand
+    // where a row layout places them: its width rounded to whole pixels, the mark's start on a
+    // whole pixel, 10 between them. A layout reads the title's natural width before it gives the
+    // title its own, and the title was laid out twice.
+    contentItem: Item { // qmllint disable deferred-property-id
+        id: content
+        readonly property int span: Math.round(width)
 
         // Made only for a row with a leading text: its font is one no other row draws.
         Loader {
             visible: row.leading !== ""
             active: row.leading !== ""
-            Layout.preferredWidth: 20
+            width: 20
+            y: (content.height - height) / 2
             sourceComponent: Text {
                 text: row.leading // qmllint disable unqualified
                 font: TovrinFont.font(12, Font.Medium)
@@ -105,8 +110,9 @@ AbstractButton {
         }
         Item {
             visible: row.leading === "" && row.symbol !== ""
-            Layout.preferredWidth: 20
-            Layout.preferredHeight: 20
+            width: 20
+            height: 20
+            y: (content.height - height) / 2
             TovrinIcon {
                 anchors.centerIn: parent
                 name: row.symbol
@@ -117,13 +123,15 @@ AbstractButton {
             }
         }
         Text {
+            x: row.leading !== "" || row.symbol !== "" ? 30 : 0
+            y: (content.height - height) / 2
+            width: (trailing.visible ? trailing.x - 10 : content.span) - x
             text: row.title
             textFormat: Text.PlainText
             font: TovrinFont.font(13.5, (row.isSelected || row.isNew) ? Font.Medium : Font.Normal)
             color: TovrinColor.text
             maximumLineCount: 1
             elide: Text.ElideRight
-            Layout.fillWidth: true
         }
         // The trailing mark: the first that applies. The detail is this item's own text; any
         // other mark is made only while it shows, so a long list carries one per row at most.
@@ -135,9 +143,14 @@ AbstractButton {
                                       : row.isPinned ? MacSidebarRow.PinnedMark
                                       : row.detail !== "" ? MacSidebarRow.DetailMark : MacSidebarRow.NoMark
             visible: mark !== MacSidebarRow.NoMark
-            Layout.preferredWidth: mark === MacSidebarRow.DetailMark ? implicitWidth
-                                 : (mark === MacSidebarRow.MoreMark ? 16 : 14)
-            Layout.preferredHeight: 16
+            // The mark's place: the detail's own width, a fixed one for the others (made in
+            // its middle). The text keeps its own width: bound to its implicit width, which its
+            // layout changes while the width is set, it would loop.
+            readonly property real box: mark === MacSidebarRow.DetailMark ? implicitWidth
+                                      : (mark === MacSidebarRow.MoreMark ? 16 : 14)
+            x: Math.floor(content.span - box)
+            y: (content.height - height) / 2
+            height: 16
             text: mark === MacSidebarRow.DetailMark ? row.detail : ""
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignRight
@@ -161,7 +174,8 @@ AbstractButton {
     Component {
         id: marksMaker
         Loader {
-            anchors.centerIn: parent
+            x: Math.round((trailing.box - width) / 2) // qmllint disable unqualified
+            anchors.verticalCenter: parent.verticalCenter
             active: trailing.made !== null // qmllint disable unqualified
             sourceComponent: trailing.made // qmllint disable unqualified
         }
