@@ -44,6 +44,13 @@
 #include <optional>
 #include <vector>
 
+// The registrations of the program's own QML modules that the window and the sign-in page import.
+void qml_register_types_Tovrin_App();
+void qml_register_types_Tovrin_Design();
+void qml_register_types_Tovrin_Account();
+void qml_register_types_Tovrin_Services();
+void qml_register_types_Tovrin_Settings();
+
 namespace {
 
 // From the window's content frame to giving the start's freed heap pages back.
@@ -148,6 +155,14 @@ int main(int argc, char *argv[])
     // lock.
     if (signedInLikely)
         HomeReadAhead::start(Defaults::shared(), DeviceListCache::defaultRoot());
+    // Signed out, the types of our modules that the window and the sign-in page import register
+    // from here, beside the application object's start, not on the engine's loader thread, which
+    // compiles the page while the main thread waits. Started before the plugins' preload too.
+    std::optional<QmlWarmUp::TypesAhead> ownTypes;
+    if (!signedInLikely)
+        ownTypes.emplace(std::vector<void (*)()>{&qml_register_types_Tovrin_App, &qml_register_types_Tovrin_Design,
+                                                 &qml_register_types_Tovrin_Account, &qml_register_types_Tovrin_Services,
+                                                 &qml_register_types_Tovrin_Settings});
     // Qt's QML plugins that the first screen needs load from here, beside the application
     // object's start, not one by one on the engine's loader thread as it meets their imports.
     // After the renderer's variables are set, so its loading does not run beside those writes.

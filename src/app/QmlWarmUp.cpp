@@ -83,4 +83,23 @@ std::unique_ptr<LibraryPreload> preloadFirstScreenModules(bool signedIn)
         pluginFiles(QLibraryInfo::path(QLibraryInfo::QmlImportsPath), firstScreenModules(signedIn)));
 }
 
+TypesAhead::TypesAhead(std::vector<void (*)()> registrations)
+    : m_thread([registrations = std::move(registrations)] {
+          for (void (*registration)() : registrations)
+              registration();
+      })
+{
+}
+
+void TypesAhead::wait()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+TypesAhead::~TypesAhead()
+{
+    wait();
+}
+
 } // namespace QmlWarmUp

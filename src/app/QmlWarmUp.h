@@ -5,6 +5,8 @@
 #include <QUrl>
 
 #include <memory>
+#include <thread>
+#include <vector>
 
 class LibraryPreload;
 
@@ -43,5 +45,25 @@ QStringList firstScreenModules(bool signedIn);
 // one as it meets their imports, finds them loaded. Call before the application object and
 // after the start's own environment writes; the result waits for the thread when it goes.
 std::unique_ptr<LibraryPreload> preloadFirstScreenModules(bool signedIn);
+
+// Runs the type registrations of QML modules without a plugin (the program's own: the module's
+// generated qml_register_types_ function) on a thread of its own from the start of main, so the
+// engine's loader thread, which would run each one as it first meets the module's import, finds
+// them done: the engine registers a module without a plugin only when none of its types are
+// registered yet. Not for a module with a plugin (Qt's own), whose import registers its types
+// again. The destructor waits for the thread.
+class TypesAhead
+{
+public:
+    explicit TypesAhead(std::vector<void (*)()> registrations);
+    ~TypesAhead();
+    TypesAhead(const TypesAhead &) = delete;
+    TypesAhead &operator=(const TypesAhead &) = delete;
+
+    void wait();
+
+private:
+    std::thread m_thread;
+};
 
 } // namespace QmlWarmUp

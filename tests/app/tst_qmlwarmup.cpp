@@ -1,13 +1,25 @@
 // Which plugin files a module's qmldir names under an import folder, read from folders made for
-// each case; and that every Qt module the first screens import has its plugin where Qt's QML
-// folder keeps it, so the start's preload loads each of them.
+// each case; that every Qt module the first screens import has its plugin where Qt's QML folder
+// keeps it, so the start's preload loads each of them; and that a module of ours registered
+// ahead on another thread is the one an engine's import then uses, not registered again.
+#include "app/QmlImportPaths.h"
 #include "app/QmlWarmUp.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTest>
+
+void qml_register_types_Tovrin_Design();
+
+namespace {
+Qt::HANDLE registeringThread = nullptr;
+void noteThread() { registeringThread = QThread::currentThreadId(); }
+} // namespace
 
 class TestQmlWarmUp : public QObject
 {
@@ -58,6 +70,29 @@ private slots:
             const QStringList files = QmlWarmUp::pluginFiles(QLibraryInfo::path(QLibraryInfo::QmlImportsPath), modules);
             QCOMPARE(files.size(), modules.size());
         }
+    }
+
+    // Before anything else in this process touches the module: the registration runs on the
+    // helper's thread, and the engine's import afterwards takes it as done. Were the types
+    // registered again, the name would resolve to the newer registration's id.
+    void ownModuleRegisteredAheadIsTheOneImported()
+    {
+        QCOMPARE(qmlTypeId("Tovrin.Design", 1, 0, "ChatRichTextViewModel"), -1);
+        QmlWarmUp::TypesAhead ahead({&noteThread, &qml_register_types_Tovrin_Design});
+        ahead.wait();
+        QVERIFY(registeringThread && registeringThread != QThread::currentThreadId());
+        const int registered = qmlTypeId("Tovrin.Design", 1, 0, "ChatRichTextViewModel");
+        QVERIFY(registered >= 0);
+
+        QQmlEngine engine;
+        QmlImportPaths::set(engine, QString());
+        QQmlComponent component(&engine);
+        component.setData("import Tovrin.Design\nChatRichTextViewModel { markdown: \"a\" }\n", QUrl());
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QObject> made(component.create());
+        QVERIFY(made);
+        QCOMPARE(made->property("markdown").toString(), QStringLiteral("a"));
+        QCOMPARE(qmlTypeId("Tovrin.Design", 1, 0, "ChatRichTextViewModel"), registered);
     }
 };
 
