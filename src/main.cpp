@@ -222,6 +222,10 @@ int main(int argc, char *argv[])
     // on the engine's own thread while the composition below is made. The composition is made
     // after the engine but outlives it: what the window's screens make uses its services.
     std::optional<AppComposition> composition;
+    // The engine takes a module with any of its types registered as registered whole: ours are
+    // complete before it exists (they are done some milliseconds after main began).
+    if (ownTypes)
+        ownTypes->wait();
     QQmlApplicationEngine engine;
     QmlImportPaths::set(engine, QCoreApplication::applicationDirPath() + QStringLiteral("/" TOVRIN_ONDEMAND_QML_RELATIVE));
     QmlWarmUp::dropFileSelector(engine);
