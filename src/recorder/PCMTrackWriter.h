@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-struct SwrContext;
+class MonoResampler;
 
 // Writes one raw track file: 24000 Hz mono signed 16-bit little-endian, no header. Samples are
 // placed at their timeline position (short gaps are not filled, longer ones with silence) and
@@ -72,8 +72,8 @@ private:
     int64_t placedFrames() const { return m_frames + int64_t(m_pending.size()); }
     // Resamples into m_resampled; the number of samples it holds now.
     size_t resample(const std::vector<float> &samples, double rate);
-    std::vector<int16_t> drainConverter();
-    void releaseConverter();
+    // Writes what the resampler still holds and lets it go.
+    void drainResampler();
     void syncIfDue();
 
     // Runs task on the writer's thread: at once, or (audio, of that many seconds) with the batch.
@@ -86,8 +86,8 @@ private:
     int64_t m_frames = 0;
     std::vector<int16_t> m_pending;
     std::vector<float> m_resampled;
-    SwrContext *m_converter = nullptr;
-    double m_converterRate = 0;
+    std::unique_ptr<MonoResampler> m_resampler;
+    double m_resamplerRate = 0;
     int64_t m_lastSyncNs = 0;
     std::optional<QString> m_failure;
     bool m_closed = false;
