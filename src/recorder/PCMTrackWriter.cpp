@@ -108,23 +108,27 @@ void PCMTrackWriter::threadMain()
 {
     pthread_setname_np(pthread_self(), "track-writer");
     for (;;) {
-        std::deque<std::function<void()>> batch;
         {
             std::unique_lock lock(m_queueLock);
             m_queueWake.wait(lock, [this] { return m_stopping || m_urgent || m_queuedSeconds >= batchSeconds; });
             if (m_tasks.empty())
                 return;
-            batch.swap(m_tasks);
+            m_batch.swap(m_tasks);
             m_queuedSeconds = 0;
             m_urgent = false;
         }
-        for (auto &task : batch)
-            task();
+        for (Task &task : m_batch) {
+            if (task.control)
+                task.control();
+            else
+                writeStep(task.samples, task.rate, task.timelineSeconds);
+        }
+        m_batch.clear();
         writePending();
     }
 }
 
-void PCMTrackWriter::enqueue(std::function<void()> task, double audioSeconds)
+void PCMTrackWriter::enqueue(Task task, double audioSeconds)
 {
     bool wake = false;
     {
@@ -146,10 +150,12 @@ void PCMTrackWriter::runAndWait(const std::function<void()> &task)
 {
     std::promise<void> done;
     auto finished = done.get_future();
-    enqueue([&] {
+    Task control;
+    control.control = [&] {
         task();
         done.set_value();
-    });
+    };
+    enqueue(std::move(control), 0);
     finished.wait();
 }
 
@@ -159,11 +165,7 @@ void PCMTrackWriter::append(std::vector<float> samples, double sourceSampleRate,
         || !std::isfinite(timelineSeconds))
         return;
     const double seconds = double(samples.size()) / sourceSampleRate;
-    enqueue(
-        [this, samples = std::move(samples), sourceSampleRate, timelineSeconds]() mutable {
-            writeStep(samples, sourceSampleRate, timelineSeconds);
-        },
-        seconds);
+    enqueue(Task{std::move(samples), sourceSampleRate, timelineSeconds, {}}, seconds);
 }
 
 int64_t PCMTrackWriter::flush()

@@ -4,7 +4,6 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -76,8 +75,17 @@ private:
     void drainResampler();
     void syncIfDue();
 
-    // Runs task on the writer's thread: at once, or (audio, of that many seconds) with the batch.
-    void enqueue(std::function<void()> task, double audioSeconds = 0);
+    // Audio to write, or (samples empty) a task that runs at once, both in call order.
+    struct Task
+    {
+        std::vector<float> samples;
+        double rate = 0;
+        double timelineSeconds = 0;
+        std::function<void()> control;
+    };
+    // Runs the task on the writer's thread: audio (of that many seconds) with the batch, a
+    // control task at once.
+    void enqueue(Task task, double audioSeconds);
     void runAndWait(const std::function<void()> &task);
     void threadMain();
 
@@ -94,7 +102,10 @@ private:
 
     std::mutex m_queueLock;
     std::condition_variable m_queueWake;
-    std::deque<std::function<void()>> m_tasks;
+    std::vector<Task> m_tasks;
+    // The writer's thread's: the batch taken from m_tasks, kept to be swapped back empty so that
+    // neither grows again.
+    std::vector<Task> m_batch;
     double m_queuedSeconds = 0;
     bool m_urgent = false;
     bool m_stopping = false;
