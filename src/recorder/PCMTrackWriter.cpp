@@ -1,15 +1,9 @@
 #include "PCMTrackWriter.h"
 
+#include "recorder/MonoResampler.h"
 #include "recorder/RecordingFileError.h"
 
 #include <QFile>
-
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libavutil/samplefmt.h>
-#include <libswresample/swresample.h>
-}
 
 #include <algorithm>
 #include <cerrno>
@@ -108,30 +102,33 @@ PCMTrackWriter::~PCMTrackWriter()
     }
     m_queueWake.notify_one();
     m_thread.join();
-    releaseConverter();
 }
 
 void PCMTrackWriter::threadMain()
 {
     pthread_setname_np(pthread_self(), "track-writer");
     for (;;) {
-        std::deque<std::function<void()>> batch;
         {
             std::unique_lock lock(m_queueLock);
             m_queueWake.wait(lock, [this] { return m_stopping || m_urgent || m_queuedSeconds >= batchSeconds; });
             if (m_tasks.empty())
                 return;
-            batch.swap(m_tasks);
+            m_batch.swap(m_tasks);
             m_queuedSeconds = 0;
             m_urgent = false;
         }
-        for (auto &task : batch)
-            task();
+        for (Task &task : m_batch) {
+            if (task.control)
+                task.control();
+            else
+                writeStep(task.samples, task.rate, task.timelineSeconds);
+        }
+        m_batch.clear();
         writePending();
     }
 }
 
-void PCMTrackWriter::enqueue(std::function<void()> task, double audioSeconds)
+void PCMTrackWriter::enqueue(Task task, double audioSeconds)
 {
     bool wake = false;
     {
@@ -153,10 +150,12 @@ void PCMTrackWriter::runAndWait(const std::function<void()> &task)
 {
     std::promise<void> done;
     auto finished = done.get_future();
-    enqueue([&] {
+    Task control;
+    control.control = [&] {
         task();
         done.set_value();
-    });
+    };
+    enqueue(std::move(control), 0);
     finished.wait();
 }
 
@@ -166,11 +165,7 @@ void PCMTrackWriter::append(std::vector<float> samples, double sourceSampleRate,
         || !std::isfinite(timelineSeconds))
         return;
     const double seconds = double(samples.size()) / sourceSampleRate;
-    enqueue(
-        [this, samples = std::move(samples), sourceSampleRate, timelineSeconds]() mutable {
-            writeStep(samples, sourceSampleRate, timelineSeconds);
-        },
-        seconds);
+    enqueue(Task{std::move(samples), sourceSampleRate, timelineSeconds, {}}, seconds);
 }
 
 int64_t PCMTrackWriter::flush()
@@ -193,11 +188,7 @@ int64_t PCMTrackWriter::finish()
     int64_t frames = 0;
     runAndWait([&] {
         if (!m_closed) {
-            if (m_converter) {
-                const std::vector<int16_t> tail = drainConverter();
-                if (!tail.empty())
-                    writeBytes(tail.data(), int64_t(tail.size()));
-            }
+            drainResampler();
             writePending();
             ::fdatasync(m_fd);
             ::close(m_fd);
@@ -315,70 +306,30 @@ void PCMTrackWriter::syncIfDue()
     }
 }
 
-void PCMTrackWriter::releaseConverter()
+void PCMTrackWriter::drainResampler()
 {
-    if (m_converter)
-        swr_free(&m_converter);
-    m_converter = nullptr;
-    m_converterRate = 0;
+    if (!m_resampler)
+        return;
+    m_resampled.clear();
+    m_resampler->finish(m_resampled);
+    writeSamples(m_resampled.data(), m_resampled.size());
+    m_resampler.reset();
+    m_resamplerRate = 0;
 }
 
 size_t PCMTrackWriter::resample(const std::vector<float> &samples, double rate)
 {
-    if (!m_converter || m_converterRate != rate) {
-        // A new source rate: what the old converter still holds is written first, so a device
+    if (!m_resampler || m_resamplerRate != rate) {
+        // A new source rate: what the old resampler still holds is written first, so a device
         // change loses nothing.
-        if (m_converter) {
-            const std::vector<int16_t> tail = drainConverter();
-            if (!tail.empty())
-                writeBytes(tail.data(), int64_t(tail.size()));
-        }
-        releaseConverter();
+        drainResampler();
         const int inRate = int(std::lround(rate));
         if (inRate <= 0)
             return 0;
-        // Planar floats: for one channel the same memory as interleaved ones, and the format the
-        // resampler works in, so it takes the samples and hands back its results as they are
-        // (for interleaved ones it copies every sample in and out, one at a time, which costs
-        // more than the filtering). The values are the same either way.
-        AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-        SwrContext *converter = nullptr;
-        if (swr_alloc_set_opts2(&converter, &mono, AV_SAMPLE_FMT_FLTP, sampleRate, &mono, AV_SAMPLE_FMT_FLTP, inRate,
-                                0, nullptr)
-                < 0
-            || swr_init(converter) < 0) {
-            swr_free(&converter);
-            return 0;
-        }
-        m_converter = converter;
-        m_converterRate = rate;
+        m_resampler = std::make_unique<MonoResampler>(inRate, sampleRate);
+        m_resamplerRate = rate;
     }
-
-    const int inCount = int(samples.size());
-    const int capacity = swr_get_out_samples(m_converter, inCount);
-    if (capacity < 0)
-        return 0;
     // Kept between buffers: the capture's buffers are all of one size.
-    if (m_resampled.size() < size_t(capacity) + 1)
-        m_resampled.resize(size_t(capacity) + 1);
-    const uint8_t *in[1] = {reinterpret_cast<const uint8_t *>(samples.data())};
-    uint8_t *outPlanes[1] = {reinterpret_cast<uint8_t *>(m_resampled.data())};
-    const int produced = swr_convert(m_converter, outPlanes, capacity + 1, in, inCount);
-    return produced > 0 ? size_t(produced) : 0;
-}
-
-std::vector<int16_t> PCMTrackWriter::drainConverter()
-{
-    std::vector<int16_t> pcm;
-    if (!m_converter)
-        return pcm;
-    std::vector<float> out(4096);
-    uint8_t *outPlanes[1] = {reinterpret_cast<uint8_t *>(out.data())};
-    for (;;) {
-        const int produced = swr_convert(m_converter, outPlanes, int(out.size()), nullptr, 0);
-        if (produced <= 0)
-            break;
-        appendPcm16(pcm, out.data(), size_t(produced));
-    }
-    return pcm;
+    m_resampled.clear();
+    return m_resampler->process(samples.data(), samples.size(), m_resampled);
 }

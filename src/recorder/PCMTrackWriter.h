@@ -4,7 +4,6 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -12,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-struct SwrContext;
+class MonoResampler;
 
 // Writes one raw track file: 24000 Hz mono signed 16-bit little-endian, no header. Samples are
 // placed at their timeline position (short gaps are not filled, longer ones with silence) and
@@ -72,12 +71,21 @@ private:
     int64_t placedFrames() const { return m_frames + int64_t(m_pending.size()); }
     // Resamples into m_resampled; the number of samples it holds now.
     size_t resample(const std::vector<float> &samples, double rate);
-    std::vector<int16_t> drainConverter();
-    void releaseConverter();
+    // Writes what the resampler still holds and lets it go.
+    void drainResampler();
     void syncIfDue();
 
-    // Runs task on the writer's thread: at once, or (audio, of that many seconds) with the batch.
-    void enqueue(std::function<void()> task, double audioSeconds = 0);
+    // Audio to write, or (samples empty) a task that runs at once, both in call order.
+    struct Task
+    {
+        std::vector<float> samples;
+        double rate = 0;
+        double timelineSeconds = 0;
+        std::function<void()> control;
+    };
+    // Runs the task on the writer's thread: audio (of that many seconds) with the batch, a
+    // control task at once.
+    void enqueue(Task task, double audioSeconds);
     void runAndWait(const std::function<void()> &task);
     void threadMain();
 
@@ -86,15 +94,18 @@ private:
     int64_t m_frames = 0;
     std::vector<int16_t> m_pending;
     std::vector<float> m_resampled;
-    SwrContext *m_converter = nullptr;
-    double m_converterRate = 0;
+    std::unique_ptr<MonoResampler> m_resampler;
+    double m_resamplerRate = 0;
     int64_t m_lastSyncNs = 0;
     std::optional<QString> m_failure;
     bool m_closed = false;
 
     std::mutex m_queueLock;
     std::condition_variable m_queueWake;
-    std::deque<std::function<void()>> m_tasks;
+    std::vector<Task> m_tasks;
+    // The writer's thread's: the batch taken from m_tasks, kept to be swapped back empty so that
+    // neither grows again.
+    std::vector<Task> m_batch;
     double m_queuedSeconds = 0;
     bool m_urgent = false;
     bool m_stopping = false;

@@ -1,10 +1,11 @@
 #pragma once
 
 // The track file that the plainest path writes from mono buffers placed back to back: a
-// resampler of its own with the library's default settings on interleaved floats, fed buffer by
-// buffer and drained at the end, and 16-bit values by std::lround. The track writer's faster
-// ways must give these bytes.
+// resampler of its own, fed buffer by buffer and finished at the end, and 16-bit values by
+// std::lround. The track writer's faster ways must give these bytes. (tst_monoresampler holds the
+// resampler to libswresample's defaults.)
 
+#include "recorder/MonoResampler.h"
 #include "recorder/PCMTrackWriter.h"
 
 #include <QByteArray>
@@ -13,11 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
-
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
-}
 
 inline QByteArray plainTrack(const std::vector<std::vector<float>> &buffers, int rate)
 {
@@ -35,24 +31,12 @@ inline QByteArray plainTrack(const std::vector<std::vector<float>> &buffers, int
             put(buffer, int(buffer.size()));
         return track;
     }
-    SwrContext *converter = nullptr;
-    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-    if (swr_alloc_set_opts2(&converter, &mono, AV_SAMPLE_FMT_FLT, PCMTrackWriter::sampleRate, &mono,
-                            AV_SAMPLE_FMT_FLT, rate, 0, nullptr) < 0
-        || swr_init(converter) < 0) {
-        swr_free(&converter);
-        return {};
-    }
+    MonoResampler resampler(rate, PCMTrackWriter::sampleRate);
     for (const auto &buffer : buffers) {
-        std::vector<float> out(size_t(swr_get_out_samples(converter, int(buffer.size()))) + 1);
-        const uint8_t *in[1] = {reinterpret_cast<const uint8_t *>(buffer.data())};
-        uint8_t *outPlanes[1] = {reinterpret_cast<uint8_t *>(out.data())};
-        put(out, swr_convert(converter, outPlanes, int(out.size()), in, int(buffer.size())));
+        std::vector<float> out;
+        put(out, int(resampler.process(buffer.data(), buffer.size(), out)));
     }
-    std::vector<float> tail(4096);
-    uint8_t *tailPlanes[1] = {reinterpret_cast<uint8_t *>(tail.data())};
-    for (int produced; (produced = swr_convert(converter, tailPlanes, int(tail.size()), nullptr, 0)) > 0;)
-        put(tail, produced);
-    swr_free(&converter);
+    std::vector<float> tail;
+    put(tail, int(resampler.finish(tail)));
     return track;
 }
