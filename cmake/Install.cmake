@@ -60,7 +60,7 @@ if(DPKG_BUILDFLAGS)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all ${DPKG_BUILDFLAGS} --get LDFLAGS
     OUTPUT_VARIABLE hardening_ldflags OUTPUT_STRIP_TRAILING_WHITESPACE)
   separate_arguments(hardening_ldflags UNIX_COMMAND "${hardening_ldflags}")
-  foreach(shipped tovrin_launcher tovrin tovrin_secrets tovrin_clicksound tovrin_pdf tovrin_webview)
+  foreach(shipped tovrin tovrin_secrets tovrin_clicksound tovrin_pdf tovrin_svg tovrin_webview)
     target_link_options(${shipped} PRIVATE ${hardening_ldflags})
   endforeach()
 endif()

@@ -3,7 +3,7 @@
 
     startup-code.py BINARY LINK_MAP [--keep OLD_SCRIPT] RECORDING... > cmake/startup-code.ld
 
-BINARY is bin/tovrin-app as built with -ffunction-sections, LINK_MAP the map its link wrote, and
+BINARY is bin/tovrin as built with -ffunction-sections, LINK_MAP the map its link wrote, and
 each RECORDING a start of that same binary: a callgrind profile (bench_startup --profile, with
 mangled names), or a perf recording of its page faults (bench_startup --faults, a .perf file).
 The functions of the executable that ran, first those of the first recording, are found by
@@ -89,8 +89,8 @@ def load_segments(binary):
 
 def faulted_addresses(recording, binary, binary_name):
     """Link-time addresses in binary that a perf recording of page faults (perf record -e
-    page-faults -d) touched, in the order of the faults. The program may run from a copy whose
-    name only begins with binary_name's."""
+    page-faults -d) touched, in the order of the faults. The program may run from a copy of the
+    same name elsewhere; the programs it starts (tovrin-secrets) are not it."""
     segments = load_segments(binary)
     out = subprocess.run(['perf', 'script', '-i', recording, '--show-mmap-events', '-F', 'pid,addr'],
                          capture_output=True, text=True, check=True).stdout
@@ -99,7 +99,7 @@ def faulted_addresses(recording, binary, binary_name):
     for line in out.splitlines():
         m = mmap.match(line)
         if m:
-            if m.group(5).split('/')[-1].startswith(binary_name):
+            if m.group(5).split('/')[-1] == binary_name:
                 maps.setdefault(int(m.group(1)), []).append((int(m.group(2), 16), int(m.group(3), 16), int(m.group(4), 16)))
             continue
         parts = line.split()
@@ -228,7 +228,7 @@ def main():
         if wanted and entry not in data_seen:
             data_seen.add(entry)
             data.append(entry)
-    print('/* Written by scripts/order-startup-code: the code a start of tovrin-app runs, at the front')
+    print('/* Written by scripts/order-startup-code: the code a start of tovrin runs, at the front')
     print('   of its text, and the read-only data it reads, together after the rest of it (placed before')
     print('   .rodata, an output section lands after .fini, in the executable segment). Sections that no')
     print('   longer exist are passed over by the linker. */')

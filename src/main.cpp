@@ -129,13 +129,13 @@ std::optional<int> answerInformationOptions(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    // Before anything else allocates: the heap's steps while the window is built.
+    Launch::startUp();
     if (const std::optional<int> answered = answerInformationOptions(argc, argv))
         return *answered;
     // The launch's Wayland activation token, for a hand-over to the running window: read before
     // the window system plugin may take it from the environment.
     const QString activationToken = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
-    // Before any thread starts: what the launcher set for this process only leaves the environment.
-    Launch::takeOver();
     // "Tovrin" where a person reads it, the id where the desktop matches it.
     AppIdentity::apply();
     // What earlier versions kept in <root>/Tovrin/Tovrin moves once, before anything reads it.
@@ -167,9 +167,9 @@ int main(int argc, char *argv[])
     // object's start, not one by one on the engine's loader thread as it meets their imports.
     // After the renderer's variables are set, so its loading does not run beside those writes.
     const std::unique_ptr<LibraryPreload> qmlPlugins = QmlWarmUp::preloadFirstScreenModules(signedInLikely);
-    // On X11 the window's class names its program by file name, tovrin-app behind the launcher;
-    // the desktop entry and docks know the windows as "tovrin". A "-name" of the caller's own
-    // comes later and wins; other platforms leave the two arguments unread.
+    // On X11 the window's class names its program by file name, whatever name it was started
+    // by (a copy, a link); the desktop entry and docks know the windows as "tovrin". A "-name"
+    // of the caller's own comes later and wins; other platforms leave the two arguments unread.
     static char nameOption[] = "-name";
     static char instanceName[] = "tovrin";
     std::vector<char *> qtArguments(argv, argv + argc);

@@ -2,6 +2,7 @@
 
 #include "TovrinColor.h"
 #include "TovrinIconMasks.h"
+#include "platform/SvgImage.h"
 
 #include <QCache>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QPainterPath>
 #include <QQuickWindow>
 #include <QResource>
-#include <QSvgRenderer>
 
 TovrinIcon::TovrinIcon(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
@@ -81,10 +81,10 @@ QImage TovrinIcon::draw(const QString &name, const QSize &size, const QColor &co
         if (!mask.isNull())
             return TovrinIconMasks::tint(std::move(mask), color);
     }
-    QSvgRenderer svg(path);
-    if (!svg.isValid())
+    QImage coverage = SvgImage::draw(path, size);
+    if (coverage.isNull())
         return {};
-    return TovrinIconMasks::tint(TovrinIconMasks::draw(svg, size), color);
+    return TovrinIconMasks::tint(std::move(coverage), color);
 }
 
 void TovrinIcon::setName(const QString &name)
@@ -189,10 +189,7 @@ QImage TovrinPicture::render(const QString &source, const QSize &size)
         if (!image.isNull())
             return image;
     }
-    QSvgRenderer svg(path);
-    if (!svg.isValid())
-        return {};
-    return TovrinIconMasks::draw(svg, size);
+    return SvgImage::draw(path, size);
 }
 
 void TovrinPicture::paint(QPainter *painter)

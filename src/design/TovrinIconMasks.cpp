@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <QPainter>
-#include <QSvgRenderer>
 
 namespace TovrinIconMasks {
 
@@ -20,18 +19,6 @@ QList<QSize> sizesOf(const QString &name, int scale)
             sizes << QSize(32, 36) << QSize(118, 132);
     }
     return sizes;
-}
-
-QImage draw(QSvgRenderer &svg, const QSize &size)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QSizeF fitted = QSizeF(svg.defaultSize()).scaled(QSizeF(size), Qt::KeepAspectRatio);
-    const QRectF target(QPointF((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2), fitted);
-    svg.render(&p, target);
-    return image;
 }
 
 QImage tint(QImage coverage, const QColor &color)

@@ -6,11 +6,9 @@
 #include <QList>
 #include <QSize>
 
-class QSvgRenderer;
-
 // An icon's coverage: the antialiased alpha its SVG leaves in a transparent image of a pixel
-// size. The program draws it from the SVG, or takes it from the masks baked at build time by
-// tools/iconmasks with this same code; a tint then colours it.
+// size. The program draws it from the SVG (SvgImage, with SvgDrawing's code), or takes it from
+// the masks baked at build time by tools/iconmasks with that same code; a tint then colours it.
 namespace TovrinIconMasks {
 
 // The scales baked, one resource file of masks for each: a device pixel ratio of 1 and of 2.
@@ -21,9 +19,6 @@ inline constexpr int kScales[] = {1, 2};
 // at (the sidebar's and the sign-in page's), in the order its masks file holds them.
 QList<QSize> sizesOf(const QString &name, int scale);
 
-// The SVG drawn, untinted, into a transparent premultiplied image of `size`, its proportions
-// kept, centred.
-QImage draw(QSvgRenderer &svg, const QSize &size);
 // The image coloured by `color` where the coverage has alpha (source-in): only the alpha of
 // `coverage` counts.
 QImage tint(QImage coverage, const QColor &color);
@@ -39,7 +34,7 @@ QImage unpack(const QByteArray &file, const QList<QSize> &sizes, const QSize &si
 QString resourceFor(const QString &name, const QSize &size, QList<QSize> *sizes);
 
 // Pictures (`TovrinPicture`) are baked in full colour at the size a screen shows them, once for
-// each scale: `draw`'s image, its premultiplied pixels row by row, one resource for each pixel
+// each scale: SvgDrawing's image, its premultiplied pixels row by row, one resource for each pixel
 // size, named after the picture's file without its folder.
 QString pictureResourceFor(const QString &source, const QSize &size);
 // The picture of `size` in a picture file, its pixels read in place (the file must outlive it);

@@ -1,13 +1,13 @@
 #include "platform/Launch.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <QFile>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <elf.h>
 #include <link.h>
 #include <malloc.h>
@@ -18,35 +18,39 @@ namespace Launch {
 
 namespace {
 
-bool launched = false;
-QString launcherPath;
+bool padded = false;
 
+// The heap's steps while the window is built: only what the window touches becomes resident.
+constexpr int startTopPad = 16 * 1024 * 1024;
 // glibc's own top pad (M_TOP_PAD's default).
 constexpr int defaultTopPad = 128 * 1024;
 
 } // namespace
 
-void takeOver()
+bool setsTopPad(const char *tunables)
 {
-    const char *caller = std::getenv("TOVRIN_CALLER_TUNABLES");
-    if (!caller)
-        return;
-    launched = true;
-    // Empty: the caller had none. An empty GLIBC_TUNABLES means none too, but is not left behind.
-    if (*caller)
-        setenv("GLIBC_TUNABLES", caller, 1);
-    else
-        unsetenv("GLIBC_TUNABLES");
-    unsetenv("TOVRIN_CALLER_TUNABLES");
-    if (const char *path = std::getenv("TOVRIN_LAUNCHER_PATH")) {
-        launcherPath = QString::fromLocal8Bit(path);
-        unsetenv("TOVRIN_LAUNCHER_PATH");
+    if (!tunables)
+        return false;
+    // "name=value" pairs separated by colons.
+    constexpr char name[] = "glibc.malloc.top_pad=";
+    for (const char *at = tunables; (at = std::strstr(at, name)); at += sizeof name - 1) {
+        if (at == tunables || at[-1] == ':')
+            return true;
     }
+    return false;
+}
+
+void startUp()
+{
+    // The caller's own setting wins, in either of the forms glibc reads.
+    if (setsTopPad(std::getenv("GLIBC_TUNABLES")) || std::getenv("MALLOC_TOP_PAD_"))
+        return;
+    padded = mallopt(M_TOP_PAD, startTopPad) == 1;
 }
 
 void startupDone()
 {
-    if (launched)
+    if (std::exchange(padded, false))
         mallopt(M_TOP_PAD, defaultTopPad);
 }
 
@@ -177,8 +181,6 @@ QList<std::pair<quintptr, quintptr>> releaseLibraryPages(const QList<QByteArray>
 
 QString programPath()
 {
-    if (!launcherPath.isEmpty() && QFileInfo(launcherPath).isExecutable())
-        return launcherPath;
     return QCoreApplication::applicationFilePath();
 }
 

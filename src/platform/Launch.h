@@ -5,14 +5,18 @@
 
 #include <utility>
 
-// What bin/tovrin, the launcher, hands the application it starts: the allocator settings it
-// gave this process (GLIBC_TUNABLES) and its own place. Without the launcher (tests, a start of
-// bin/tovrin-app by hand) there is nothing to take over.
+// What the process sets up for its own start, and undoes once its window is up.
 namespace Launch {
 
-// First thing in main, before any thread starts: the processes this one starts get the
-// caller's own GLIBC_TUNABLES again, and the launcher's variables leave the environment.
-void takeOver();
+// First thing in main, before any thread starts: the heap grows in large steps while the window
+// is built (glibc's top pad, 16 MiB), unless the caller sets the top pad itself
+// (GLIBC_TUNABLES or MALLOC_TOP_PAD_).
+// Set here rather than in GLIBC_TUNABLES by a launcher of its own, which cost the start a
+// second exec of a program and its loader.
+void startUp();
+
+// Whether these GLIBC_TUNABLES (null: unset) set glibc's top pad, which startUp() then leaves be.
+bool setsTopPad(const char *tunables);
 
 // Once the first window is up: the heap grows in glibc's ordinary steps again, so memory
 // freed later goes back to the system as usual.
@@ -36,8 +40,7 @@ QList<std::pair<quintptr, quintptr>> releaseReadOnlyPages();
 // library whose code the loader had to relocate in place. Returns the ranges it released.
 QList<std::pair<quintptr, quintptr>> releaseLibraryPages(const QList<QByteArray> &names);
 
-// The program that starts Tovrin (what autostart must run): the launcher when it started this
-// process, else this executable.
+// The program that starts Tovrin (what autostart must run): this executable.
 QString programPath();
 
 } // namespace Launch

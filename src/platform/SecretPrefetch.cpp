@@ -44,17 +44,18 @@ HelperSetting &helperSetting()
     return *s;
 }
 
-// Beside this executable, where the application's programs are (bin/ in the build folder,
-// libexec/ installed).
-std::string besideThisProgram()
+// Where the application's own programs are: libexec/ beside this executable's bin/ folder when
+// installed, else this executable's folder (the build folder's bin/).
+std::string helperProgram()
 {
     char self[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     if (length <= 0)
         return {};
-    std::string path(self, size_t(length));
-    path.resize(path.rfind('/') + 1);
-    return path + helperName;
+    std::string folder(self, size_t(length));
+    folder.resize(folder.rfind('/') + 1);
+    const std::string installed = folder + "../libexec/" + helperName;
+    return access(installed.c_str(), X_OK) == 0 ? installed : folder + helperName;
 }
 
 struct Answer
@@ -178,7 +179,7 @@ std::optional<std::vector<Answer>> exchange(const SecretWire::Buffer &request, S
     {
         HelperSetting &setting = helperSetting();
         std::lock_guard lock(setting.mutex);
-        program = setting.program.empty() ? besideThisProgram() : setting.program;
+        program = setting.program.empty() ? helperProgram() : setting.program;
         boundMs = setting.boundMs;
     }
     if (program.empty()) {

@@ -50,3 +50,7 @@ if(TARGET tst_liveappearance)
   target_compile_definitions(tst_liveappearance PRIVATE
     TOVRIN_FAKE_SETTINGS_PORTAL="$<TARGET_FILE:tovrin-fake-settings-portal>")
 endif()
+# The dashboard's pictures are compared with their SVGs drawn by the test itself.
+if(TARGET tst_homedashboardscreens)
+  target_link_libraries(tst_homedashboardscreens PRIVATE Qt6::Svg)
+endif()

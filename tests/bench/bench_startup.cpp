@@ -1,5 +1,5 @@
-// Start-up time: exec to the first rendered frame of the real tovrin program (bin/tovrin, the
-// launcher, and the application it starts), signed out and signed in (1,000 cached sessions),
+// Start-up time: exec to the first rendered frame of the real tovrin program (bin/tovrin, what
+// people start), signed out and signed in (1,000 cached sessions),
 // and exec to the first frame that holds the screen the user waits for: the sign-in page signed
 // out, the home dashboard with the sidebar's saved sessions signed in (tovrin's first frames, the
 // signed-in shell's outline among them, can come while the screen still compiles or fills in).
@@ -335,9 +335,9 @@ Run runOnce(const Case &c, const QString &scratch, bool warmUp)
 }
 
 // The libraries tovrin loads on first use, never at start: FFmpeg, the sound server's client,
-// libheif (HEIC photos), Qt Multimedia (the click's module) and the web engine (the web view
-// plugin). A direct call into one of them, without its stand-in, brings it and everything it
-// needs back into the start. libsecret is never tovrin's: its helper program links it.
+// libheif (HEIC photos), Qt Multimedia (the click's module), Qt SVG (the SVG module: icons at
+// sizes that were not baked) and the web engine (the web view plugin). A direct call into one of
+// them, without its stand-in, brings it and everything it needs back into the start. libsecret is never tovrin's: its helper program links it.
 QStringList librariesLoadedAtStart(const QString &program)
 {
     QProcess loader;
@@ -350,7 +350,7 @@ QStringList librariesLoadedAtStart(const QString &program)
         return {QStringLiteral("(the loader did not answer)")};
     QStringList onFirstUse;
     static const QRegularExpression lateOnes(
-        QStringLiteral("^(libav(codec|format|util|device|filter)|libsw(resample|scale)|libpulse|libheif|libsecret|libQt6(Multimedia|WebEngine))"));
+        QStringLiteral("^(libav(codec|format|util|device|filter)|libsw(resample|scale)|libpulse|libheif|libsecret|libQt6(Multimedia|WebEngine|Svg))"));
     for (const QByteArray &line : loader.readAllStandardOutput().split('\n')) {
         const QString name = QString::fromUtf8(line.trimmed().split(' ').value(0));
         if (lateOnes.match(name).hasMatch())
@@ -583,8 +583,8 @@ int profileStarts(const QList<Case> &cases, const QString &scratch, const QStrin
 // for it, so the signed-in start reads its tokens the way it always does.
 int recordFaults(const QList<Case> &cases, const QString &scratch, const QString &dir, int seconds)
 {
-    QTemporaryDir folder(memoryFolder() + QStringLiteral("/tovrin-app-faults-XXXXXX"));
-    const QString copy = folder.filePath(QStringLiteral("tovrin-app"));
+    QTemporaryDir folder(memoryFolder() + QStringLiteral("/tovrin-faults-XXXXXX"));
+    const QString copy = folder.filePath(QFileInfo(QStringLiteral(TOVRIN_APP_MAIN)).fileName());
     if (!folder.isValid() || !QFile::copy(QStringLiteral(TOVRIN_APP_MAIN), copy)
         || !QFile::copy(QStringLiteral(TOVRIN_SECRETS), folder.filePath(QFileInfo(QStringLiteral(TOVRIN_SECRETS)).fileName()))) {
         std::printf("could not copy %s and its helper to %s\n", TOVRIN_APP_MAIN, qPrintable(folder.path()));

@@ -12,7 +12,7 @@ if(TARGET tovrin AND TARGET tovrin_app AND NOT TARGET bench_startup)
   qt_add_executable(bench_startup ${CMAKE_CURRENT_LIST_DIR}/bench_startup.cpp)
   target_link_libraries(bench_startup PRIVATE tovrin_account tovrin_backend tovrin_platform)
   target_compile_definitions(bench_startup PRIVATE
-    TOVRIN_APP="$<TARGET_FILE:tovrin_launcher>" TOVRIN_APP_MAIN="$<TARGET_FILE:tovrin>" STARTUP_REFERENCE="$<TARGET_FILE:startup_reference>"
+    TOVRIN_APP="$<TARGET_FILE:tovrin>" TOVRIN_APP_MAIN="$<TARGET_FILE:tovrin>" STARTUP_REFERENCE="$<TARGET_FILE:startup_reference>"
     TOVRIN_SECRETS="$<TARGET_FILE:tovrin_secrets>")
   set_target_properties(bench_startup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   add_dependencies(bench_startup tovrin startup_reference)

@@ -8,3 +8,7 @@ endif()
 # Every editable QML field carries its length guard; the check itself is tried on a fixture.
 add_test(NAME qml_text_guards COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-text-guards.sh)
 set_tests_properties(qml_text_guards PROPERTIES LABELS design TIMEOUT 60)
+# The masks test draws the icons' SVGs itself to compare the program's drawing with.
+if(TARGET tst_iconmasks)
+  target_link_libraries(tst_iconmasks PRIVATE Qt6::Svg)
+endif()

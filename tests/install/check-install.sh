@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks it as a packager and the desktop would:
-# the expected files, nothing but the launcher in bin/, the desktop entry and the AppStream
+# the expected files, nothing but the application in bin/, the desktop entry and the AppStream
 # metainfo valid, and --help/--version answered without a display or a home folder touched.
 # Usage: check-install.sh <build folder> <project version>
 set -uo pipefail
@@ -21,7 +21,6 @@ fi
 
 expected=(
   bin/tovrin
-  libexec/tovrin-app
   libexec/tovrin-secrets
   "share/$id/bundle.ini"
   "share/applications/$id.desktop"
@@ -36,6 +35,7 @@ expected=(
   lib/tovrin/qml/Tovrin/WebView/libtovrin_webview.so
   lib/tovrin/modules/libtovrin_clicksound.so
   lib/tovrin/modules/libtovrin_pdf.so
+  lib/tovrin/modules/libtovrin_svg.so
 )
 for size in 16 22 24 32 48 64 128 256 512; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
@@ -45,7 +45,7 @@ for path in "${expected[@]}"; do
 done
 # The stand-in server is not part of what a user installs.
 [ ! -e "$prefix/libexec/tovrin-localbackend" ] || fail "the stand-in server is installed with the application"
-for program in bin/tovrin libexec/tovrin-app libexec/tovrin-secrets; do
+for program in bin/tovrin libexec/tovrin-secrets; do
   [ -x "$prefix/$program" ] || fail "$program is not executable"
 done
 # Each PNG is the size its folder names.
@@ -56,8 +56,8 @@ for size in 16 48 512; do
 done
 
 bin_contents=$(ls -A "$prefix/bin")
-[ "$bin_contents" = tovrin ] || fail "bin/ holds more than the launcher: $(echo $bin_contents)"
-for old in bin/bundle.ini bin/tovrin-app share/applications/tovrin.desktop; do
+[ "$bin_contents" = tovrin ] || fail "bin/ holds more than the application: $(echo $bin_contents)"
+for old in bin/bundle.ini bin/tovrin-app libexec/tovrin-app share/applications/tovrin.desktop; do
   [ ! -e "$prefix/$old" ] || fail "$old is still installed"
 done
 

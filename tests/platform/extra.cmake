@@ -2,11 +2,6 @@
 if(TARGET tst_secretstore)
   tovrin_test_uses(tst_secretstore backend)
 endif()
-# The launch test starts the launcher itself.
-if(TARGET tst_launch)
-  add_dependencies(tst_launch tovrin_launcher)
-  target_compile_definitions(tst_launch PRIVATE TOVRIN_LAUNCHER="$<TARGET_FILE:tovrin_launcher>")
-endif()
 # The PDF test reads the libraries the application loads at start.
 if(TARGET tst_pdfdocument)
   add_dependencies(tst_pdfdocument tovrin)

@@ -2,179 +2,90 @@
 
 #include <QCollator>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <link.h>
 #include <unistd.h>
+#include <vector>
 
-// bin/tovrin, the launcher, and what the application takes over from it.
+// What the application sets up for its own start, and the pages it gives back after it.
 class TestLaunch : public QObject
 {
     Q_OBJECT
 
-    static constexpr char startTunables[] = "glibc.malloc.top_pad=16777216";
-
-    // The launcher copied into a fresh folder, beside a stand-in application that writes what it
-    // was started with: its arguments, then the variables the launcher sets.
-    struct Install
+    // How far the heap's top moves when it next grows: small blocks are taken until it does.
+    static quintptr nextHeapStep()
     {
-        QTemporaryDir dir;
-        QString launcher() const { return dir.filePath(QStringLiteral("tovrin")); }
-        QString report() const { return dir.filePath(QStringLiteral("report")); }
-    };
-
-    static bool install(Install &install, bool withApplication)
-    {
-        if (!install.dir.isValid() || !QFile::copy(QStringLiteral(TOVRIN_LAUNCHER), install.launcher()))
-            return false;
-        if (!withApplication)
-            return true;
-        QFile app(install.dir.filePath(QStringLiteral("tovrin-app")));
-        if (!app.open(QIODevice::WriteOnly))
-            return false;
-        app.write("#!/bin/sh\n"
-                  "{ for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done\n"
-                  "  printf 'GLIBC_TUNABLES=%s\\n' \"${GLIBC_TUNABLES-<unset>}\"\n"
-                  "  printf 'TOVRIN_CALLER_TUNABLES=%s\\n' \"${TOVRIN_CALLER_TUNABLES-<unset>}\"\n"
-                  "  printf 'TOVRIN_LAUNCHER_PATH=%s\\n' \"${TOVRIN_LAUNCHER_PATH-<unset>}\"\n"
-                  "} > \"$(dirname \"$0\")/report\"\n"
-                  "exit 7\n");
-        app.close();
-        return app.setPermissions(app.permissions() | QFileDevice::ExeOwner);
+        std::vector<void *> blocks;
+        const auto before = quintptr(sbrk(0));
+        quintptr after = before;
+        while (after == before && blocks.size() < 100000) {
+            blocks.push_back(std::malloc(4096));
+            after = quintptr(sbrk(0));
+        }
+        for (void *block : blocks)
+            std::free(block);
+        return after - before;
     }
 
 private slots:
-    // Started without the launcher (as these tests are): nothing to take over.
-    void withoutLauncher()
+    // While the window is built the heap grows in steps of the start's top pad; once it is up,
+    // in glibc's ordinary ones again.
+    void topPadForTheStart()
     {
-        qputenv("GLIBC_TUNABLES", "glibc.malloc.check=0");
-        qunsetenv("TOVRIN_CALLER_TUNABLES");
-        Launch::takeOver();
-        QCOMPARE(qgetenv("GLIBC_TUNABLES"), QByteArray("glibc.malloc.check=0"));
-        QCOMPARE(Launch::programPath(), QCoreApplication::applicationFilePath());
-        Launch::startupDone();
         qunsetenv("GLIBC_TUNABLES");
-    }
-
-    void launcherStartsTheApplicationBesideIt_data()
-    {
-        QTest::addColumn<QByteArray>("caller"); // "-": GLIBC_TUNABLES not set
-        QTest::addColumn<QByteArray>("given");
-        QTest::newRow("caller sets none") << QByteArray("-") << QByteArray(startTunables);
-        QTest::newRow("caller's own come after and win")
-            << QByteArray("glibc.malloc.top_pad=0") << QByteArray(startTunables) + ":glibc.malloc.top_pad=0";
-        QTest::newRow("caller's empty value") << QByteArray("") << QByteArray(startTunables);
-    }
-    void launcherStartsTheApplicationBesideIt()
-    {
-        QFETCH(QByteArray, caller);
-        QFETCH(QByteArray, given);
-        Install dir;
-        QVERIFY(install(dir, true));
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("GLIBC_TUNABLES"));
-        if (caller != "-")
-            env.insert(QStringLiteral("GLIBC_TUNABLES"), QString::fromUtf8(caller));
-        process.setProcessEnvironment(env);
-        process.start(dir.launcher(), {QStringLiteral("tovrin://open?id=1"), QStringLiteral("two words")});
-        QVERIFY(process.waitForFinished(hangGuardMs));
-        // The application's own exit status is the launch's.
-        QCOMPARE(process.exitCode(), 7);
-
-        QFile report(dir.report());
-        QVERIFY(report.open(QIODevice::ReadOnly));
-        const QList<QByteArray> lines = report.readAll().split('\n');
-        const QByteArray callerSeen = caller == "-" ? QByteArray() : caller;
-        const QList<QByteArray> expected{
-            "arg=tovrin://open?id=1",
-            "arg=two words",
-            "GLIBC_TUNABLES=" + given,
-            "TOVRIN_CALLER_TUNABLES=" + callerSeen,
-            "TOVRIN_LAUNCHER_PATH=" + QFileInfo(dir.launcher()).canonicalFilePath().toUtf8(),
-        };
-        QCOMPARE(lines.mid(0, expected.size()), expected);
-    }
-
-    // Installed, the application lives in libexec/ beside bin/; it is taken before a program
-    // of the same name beside the launcher.
-    void launcherFindsTheInstalledApplication()
-    {
-        QTemporaryDir prefix;
-        QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("bin")) && QDir(prefix.path()).mkpath(QStringLiteral("libexec")));
-        const QString launcher = prefix.filePath(QStringLiteral("bin/tovrin"));
-        QVERIFY(QFile::copy(QStringLiteral(TOVRIN_LAUNCHER), launcher));
-        const auto writeScript = [](const QString &path, const QByteArray &body) {
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly))
-                return false;
-            file.write("#!/bin/sh\n" + body);
-            file.close();
-            return file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-        };
-        QVERIFY(writeScript(prefix.filePath(QStringLiteral("libexec/tovrin-app")), "echo \"installed $1\"\nexit 5\n"));
-        QVERIFY(writeScript(prefix.filePath(QStringLiteral("bin/tovrin-app")), "exit 9\n"));
-        QProcess process;
-        process.start(launcher, {QStringLiteral("--version")});
-        QVERIFY(process.waitForFinished(hangGuardMs));
-        QCOMPARE(process.exitCode(), 5);
-        QCOMPARE(process.readAllStandardOutput(), QByteArray("installed --version\n"));
-    }
-
-    void launcherWithoutApplication()
-    {
-        Install dir;
-        QVERIFY(install(dir, false));
-        QProcess process;
-        process.start(dir.launcher(), {});
-        QVERIFY(process.waitForFinished(hangGuardMs));
-        QCOMPARE(process.exitCode(), 127);
-        const QString error = QString::fromLocal8Bit(process.readAllStandardError());
-        QVERIFY2(error.contains(QStringLiteral("cannot start")) && error.contains(QStringLiteral("tovrin-app")),
-                 qPrintable(error));
-    }
-
-    // The application gives the processes it starts the caller's own settings back, and keeps
-    // the launcher's place for autostart.
-    void takeOver_data()
-    {
-        QTest::addColumn<QByteArray>("caller");
-        QTest::addColumn<bool>("tunablesSet");
-        QTest::newRow("caller had none") << QByteArray() << false;
-        QTest::newRow("caller had some") << QByteArray("glibc.malloc.check=0") << true;
-    }
-    void takeOver()
-    {
-        QFETCH(QByteArray, caller);
-        QFETCH(bool, tunablesSet);
-        QTemporaryDir dir;
-        const QString launcher = dir.filePath(QStringLiteral("tovrin"));
-        QVERIFY(QFile::copy(QStringLiteral(TOVRIN_LAUNCHER), launcher));
-        qputenv("GLIBC_TUNABLES", QByteArray(startTunables) + (caller.isEmpty() ? "" : ":" + caller));
-        qputenv("TOVRIN_CALLER_TUNABLES", caller);
-        qputenv("TOVRIN_LAUNCHER_PATH", launcher.toLocal8Bit());
-
-        Launch::takeOver();
-        QCOMPARE(qEnvironmentVariableIsSet("GLIBC_TUNABLES"), tunablesSet);
-        QCOMPARE(qgetenv("GLIBC_TUNABLES"), caller);
-        QVERIFY(!qEnvironmentVariableIsSet("TOVRIN_CALLER_TUNABLES"));
-        QVERIFY(!qEnvironmentVariableIsSet("TOVRIN_LAUNCHER_PATH"));
-        QCOMPARE(Launch::programPath(), launcher);
+        qunsetenv("MALLOC_TOP_PAD_");
+        Launch::startUp();
+        QVERIFY(nextHeapStep() >= 16 * 1024 * 1024);
         Launch::startupDone();
+        // The pad taken at the last step is used up first, then the steps are small.
+        const quintptr step = nextHeapStep();
+        QVERIFY2(step > 0 && step < 1024 * 1024, qPrintable(QString::number(step)));
+    }
 
-        // A launcher that is gone by now (an update moved the program): this executable.
-        QVERIFY(QFile::remove(launcher));
-        QCOMPARE(Launch::programPath(), QCoreApplication::applicationFilePath());
+    // The caller's own top pad wins: the start leaves the allocator as it was given.
+    void callerTopPadWins()
+    {
+        qputenv("GLIBC_TUNABLES", "glibc.malloc.check=0:glibc.malloc.top_pad=0");
+        Launch::startUp();
+        QVERIFY(nextHeapStep() < 1024 * 1024);
+        qputenv("GLIBC_TUNABLES", "");
+        qputenv("MALLOC_TOP_PAD_", "0");
+        Launch::startUp();
+        QVERIFY(nextHeapStep() < 1024 * 1024);
+        qunsetenv("MALLOC_TOP_PAD_");
         qunsetenv("GLIBC_TUNABLES");
+        Launch::startupDone();
+    }
+
+    void setsTopPad_data()
+    {
+        QTest::addColumn<QByteArray>("tunables"); // "-": unset
+        QTest::addColumn<bool>("sets");
+        QTest::newRow("unset") << QByteArray("-") << false;
+        QTest::newRow("empty") << QByteArray("") << false;
+        QTest::newRow("alone") << QByteArray("glibc.malloc.top_pad=0") << true;
+        QTest::newRow("after another") << QByteArray("glibc.malloc.check=0:glibc.malloc.top_pad=65536") << true;
+        QTest::newRow("others only") << QByteArray("glibc.malloc.check=0:glibc.malloc.arena_max=2") << false;
+        QTest::newRow("inside another's value") << QByteArray("x.y=glibc.malloc.top_pad=1") << false;
+        QTest::newRow("a longer name") << QByteArray("glibc.malloc.top_pad_x=1") << false;
+    }
+    void setsTopPad()
+    {
+        QFETCH(QByteArray, tunables);
+        QFETCH(bool, sets);
+        QCOMPARE(Launch::setsTopPad(tunables == "-" ? nullptr : tunables.constData()), sets);
+    }
+
+    void programPathIsThisExecutable()
+    {
+        QCOMPARE(Launch::programPath(), QCoreApplication::applicationFilePath());
     }
 
     // The program's read-only pages leave this process and come back, the same, when read again;

@@ -442,7 +442,7 @@ private slots:
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    // The helper is found beside this program (tests/CMakeLists.txt), as beside tovrin-app.
+    // The helper is found beside this program (tests/CMakeLists.txt), as beside bin/tovrin in the build folder.
     const QByteArray probe = qgetenv("TOVRIN_SECRET_PROBE");
     if (probe == "broken-helper")
         return probeBrokenHelper();

@@ -7,6 +7,7 @@
 //   tovrin_iconmasks <output folder> <icon.svg>...
 //   tovrin_iconmasks --pictures <output folder> <width>x<height> <picture.svg>...
 #include "design/TovrinIconMasks.h"
+#include "svgmodule/SvgDrawing.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,7 +22,7 @@ bool write(const QString &path, QSvgRenderer &svg, const QList<QSize> &sizes)
 {
     QList<QImage> masks;
     for (const QSize &size : sizes)
-        masks.append(TovrinIconMasks::draw(svg, size));
+        masks.append(SvgDrawing::draw(svg, size));
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(TovrinIconMasks::pack(masks)) >= 0 && file.commit();
 }
@@ -29,7 +30,7 @@ bool write(const QString &path, QSvgRenderer &svg, const QList<QSize> &sizes)
 bool writePictures(const QDir &out, const QString &path, QSvgRenderer &svg, const QSize &points)
 {
     for (int scale : TovrinIconMasks::kScales) {
-        const QImage image = TovrinIconMasks::draw(svg, points * scale);
+        const QImage image = SvgDrawing::draw(svg, points * scale);
         const QString name = QFileInfo(TovrinIconMasks::pictureResourceFor(path, image.size())).fileName();
         QSaveFile file(out.filePath(name));
         if (!file.open(QIODevice::WriteOnly)
