@@ -44,8 +44,7 @@ HelperSetting &helperSetting()
     return *s;
 }
 
-// Where the application's own programs are: libexec/ beside this executable's bin/ folder when
-// installed, else this executable's folder (the build folder's bin/).
+// The helper for this executable (helperIn its folder).
 std::string helperProgram()
 {
     char self[PATH_MAX];
@@ -54,8 +53,7 @@ std::string helperProgram()
         return {};
     std::string folder(self, size_t(length));
     folder.resize(folder.rfind('/') + 1);
-    const std::string installed = folder + "../libexec/" + helperName;
-    return access(installed.c_str(), X_OK) == 0 ? installed : folder + helperName;
+    return SecretPrefetch::helperIn(folder);
 }
 
 struct Answer
@@ -393,6 +391,12 @@ bool secretServiceIsTheBackend()
     if (!qEnvironmentVariableIsEmpty("GNOME_DESKTOP_SESSION_ID"))
         return true;
     return qEnvironmentVariableIsEmpty("KDE_FULL_SESSION");
+}
+
+std::string helperIn(const std::string &folder)
+{
+    const std::string installed = folder + "../libexec/" + helperName;
+    return access(installed.c_str(), X_OK) == 0 ? installed : folder + helperName;
 }
 
 void setHelper(const QString &program, int boundMs)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <string>
 
 // Reads Secret Service items ahead of their first synchronous read, so the session set-up with
 // the Secret Service (a key exchange and several D-Bus round trips) overlaps the rest of the
@@ -49,7 +50,12 @@ std::optional<bool> writeDirect(const QString &service, const QString &account, 
 // Whether the store's keychain library picks the Secret Service on this desktop (not KWallet).
 bool secretServiceIsTheBackend();
 
-// The helper to start instead of the one beside this executable, and how long to wait for its
+// The helper of a program in `folder` (ending in '/'): libexec/tovrin-secrets beside the folder
+// when it is there (installed, the program in bin/), else tovrin-secrets in the folder (the
+// build folder).
+std::string helperIn(const std::string &folder);
+
+// The helper to start instead of the one helperIn() finds for this executable, and how long to wait for its
 // answers (0: the default of 30 s). For tests, which run from their own folders.
 void setHelper(const QString &program, int boundMs = 0);
 

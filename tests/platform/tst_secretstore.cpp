@@ -9,6 +9,7 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -143,6 +144,33 @@ class TestSecretStore : public QObject
 {
     Q_OBJECT
 private slots:
+    // Installed, the application is in bin/ and the helper in libexec/ beside it; in the build
+    // folder the helper is beside the application. An installed helper must be executable.
+    void helperOfTheProgramsFolder_data()
+    {
+        QTest::addColumn<QString>("installed"); // "": none in libexec/; "x": executable
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("installed") << QStringLiteral("x") << QStringLiteral("bin/../libexec/tovrin-secrets");
+        QTest::newRow("build folder") << QString() << QStringLiteral("bin/tovrin-secrets");
+        QTest::newRow("installed, not executable") << QStringLiteral("-") << QStringLiteral("bin/tovrin-secrets");
+    }
+    void helperOfTheProgramsFolder()
+    {
+        QFETCH(QString, installed);
+        QFETCH(QString, expected);
+        QTemporaryDir prefix;
+        QVERIFY(prefix.isValid());
+        QVERIFY(QDir(prefix.path()).mkpath(QStringLiteral("bin")) && QDir(prefix.path()).mkpath(QStringLiteral("libexec")));
+        if (!installed.isEmpty()) {
+            QFile helper(prefix.filePath(QStringLiteral("libexec/tovrin-secrets")));
+            QVERIFY(helper.open(QIODevice::WriteOnly));
+            helper.close();
+            QVERIFY(helper.setPermissions(installed == QLatin1String("x") ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner));
+        }
+        const std::string folder = (prefix.path() + QStringLiteral("/bin/")).toStdString();
+        QCOMPARE(QString::fromStdString(SecretPrefetch::helperIn(folder)), prefix.filePath(expected));
+    }
+
     void memoryStoreTellsTheThreeStatesApart()
     {
         MemorySecretStore store;
