@@ -5,8 +5,8 @@
 #include "platform/SvgImage.h"
 
 #include <QCache>
-#include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,20 +31,23 @@ QString TovrinIcon::pathFor(const QString &name)
 {
     if (name.isEmpty() || name.contains(QLatin1Char('/')))
         return {};
-    // Each name looked up once: a resource path's lookup searches all of the program's resources.
-    // Names come from the screens, a few hundred at most; past that they are not kept.
-    static QMutex lock;
-    static QHash<QString, bool> known;
-    QString path = QStringLiteral(":/Tovrin/Design/icons/%1.svg").arg(name);
-    QMutexLocker locked(&lock);
-    auto it = known.constFind(name);
-    if (it == known.cend()) {
-        const bool exists = QFile::exists(path);
-        if (known.size() >= 1024)
-            return exists ? path : QString();
-        it = known.insert(name, exists);
-    }
-    return *it ? path : QString();
+    // The icons' folder is listed once: looking a path up in the resources searches every one of
+    // the program's resource trees, some 45k instructions a name.
+    // (A listing through QDir would look every entry up again.)
+    static const QSet<QString> names = [] {
+        struct Folder : QResource
+        {
+            using QResource::QResource;
+            using QResource::children;
+        };
+        QSet<QString> out;
+        for (const QString &file : Folder(QStringLiteral(":/Tovrin/Design/icons")).children()) {
+            if (file.endsWith(QLatin1String(".svg")))
+                out.insert(file.chopped(4));
+        }
+        return out;
+    }();
+    return names.contains(name) ? QStringLiteral(":/Tovrin/Design/icons/%1.svg").arg(name) : QString();
 }
 
 QImage TovrinIcon::render(const QString &name, const QSize &size, const QColor &color)
@@ -67,6 +70,26 @@ QImage TovrinIcon::render(const QString &name, const QSize &size, const QColor &
     return image;
 }
 
+namespace {
+
+// A masks file's bytes, each file looked up once: an icon drawn in another colour or at another
+// size of the same scale reads the same file. The masks are stored uncompressed, so the bytes are
+// the program's own pages, not a copy; empty when there is no such file.
+QByteArray masksFile(const QString &resource)
+{
+    static QMutex lock;
+    static QHash<QString, QByteArray> files;
+    QMutexLocker locked(&lock);
+    auto it = files.constFind(resource);
+    if (it == files.cend()) {
+        const QResource masks(resource);
+        it = files.insert(resource, masks.isValid() ? masks.uncompressedData() : QByteArray());
+    }
+    return *it;
+}
+
+} // namespace
+
 QImage TovrinIcon::draw(const QString &name, const QSize &size, const QColor &color)
 {
     const QString path = pathFor(name);
@@ -76,8 +99,7 @@ QImage TovrinIcon::draw(const QString &name, const QSize &size, const QColor &co
     QList<QSize> sizes;
     const QString baked = TovrinIconMasks::resourceFor(name, size, &sizes);
     if (!baked.isEmpty()) {
-        const QResource masks(baked);
-        QImage mask = masks.isValid() ? TovrinIconMasks::unpack(masks.uncompressedData(), sizes, size) : QImage();
+        QImage mask = TovrinIconMasks::unpack(masksFile(baked), sizes, size);
         if (!mask.isNull())
             return TovrinIconMasks::tint(std::move(mask), color);
     }

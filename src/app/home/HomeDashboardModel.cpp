@@ -19,15 +19,23 @@ namespace {
 // through the days they fall on.
 struct Today
 {
-    Today(const QDateTime &now, const QTimeZone &zone) : now(now), days(zone), day(days.dayOf(now)) {}
+    Today(const QDateTime &now, const QTimeZone &zone)
+        : now(now), nowMs(now.toMSecsSinceEpoch()), days(zone), day(days.dayOf(now))
+    {
+    }
     bool holds(const QDateTime &date)
     {
-        constexpr qint64 kFarMs = 3 * 86'400'000LL;
-        if (!date.isValid() || !now.isValid() || std::abs(date.toMSecsSinceEpoch() - now.toMSecsSinceEpoch()) >= kFarMs)
+        if (!date.isValid() || !now.isValid() || isFar(date.toMSecsSinceEpoch()))
             return false;
         return days.dayOf(date) == day;
     }
+    bool isFar(qint64 ms) const
+    {
+        constexpr qint64 kFarMs = 3 * 86'400'000LL;
+        return std::abs(ms - nowMs) >= kFarMs;
+    }
     QDateTime now;
+    qint64 nowMs;
     ZoneDays days;
     QDate day;
 };
@@ -35,6 +43,18 @@ struct Today
 std::optional<QDateTime> parse(const QString &text, const QTimeZone &zone)
 {
     return RecentActivityStore::parseDate(text, zone);
+}
+
+// `parse` as milliseconds since 1970, a saved list's own dates read from their cache without a
+// date made of them.
+std::optional<qint64> parseMs(const QString &text, const QTimeZone &zone)
+{
+    const QString trimmed = text.trimmed();
+    if (const auto ms = NativeSessionRecord::dateMs(trimmed))
+        return ms;
+    if (const auto date = parse(trimmed, zone))
+        return date->toMSecsSinceEpoch();
+    return std::nullopt;
 }
 
 // The visit that makes a row recent: its recorded visit, else its creation when that is today;
@@ -247,15 +267,27 @@ std::optional<NativeSessionRecord> HomeDashboardModel::recentSessionCandidate(co
     QDateTime bestVisit;
     Today today(now, zone);
     for (const NativeSessionRecord &record : sessions) {
-        auto created = parse(record.occurredAt.isEmpty() ? record.createdAt : record.occurredAt, zone);
-        if (!created)
-            created = parse(record.createdAt, zone);
-        const QDateTime creation = created ? *created : record.sortDate();
-        const auto visit = todaysVisit(record.id, creation, visits, today);
+        // A recorded visit stands in for the creation: its dates are not read.
+        const auto found = visits.constFind(record.id);
+        QDateTime visit;
+        if (found != visits.constEnd()) {
+            visit = *found;
+        } else {
+            auto created = parseMs(record.occurredAt.isEmpty() ? record.createdAt : record.occurredAt, zone);
+            if (!created)
+                created = parseMs(record.createdAt, zone);
+            const qint64 creation = created ? *created : record.sortDateMs();
+            // Most of a long list is days away: left out before a date is made of it.
+            if (today.isFar(creation))
+                continue;
+            visit = created ? QDateTime::fromMSecsSinceEpoch(creation, Qt::UTC) : record.sortDate();
+        }
+        if (!today.holds(visit))
+            continue;
         // Equal visits: the one nearer the top of the list stays.
-        if (visit && (!best || *visit > bestVisit)) {
+        if (!best || visit > bestVisit) {
             best = record;
-            bestVisit = *visit;
+            bestVisit = visit;
         }
     }
     return best;

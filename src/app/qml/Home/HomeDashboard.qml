@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tovrin.App
 import Tovrin.Design
@@ -75,7 +74,6 @@ Item {
         property bool pulled: false
         onContentYChanged: if (contentY < -64) pulled = true
         onMovementEnded: if (pulled) { pulled = false; root.refreshRequested() }
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded; visible: false }
 
         ColumnLayout {
             id: column
