@@ -421,11 +421,17 @@ private slots:
                 "import QtQuick\nimport QtQuick.Layouts\nimport Tovrin.App\n"
                 "Item {\n"
                 "  MacSidebarRow { id: row; objectName: 'row'; width: %1; title: 'A long session title that is cut at the end'; %2 }\n"
+                "  readonly property Item mark: {\n"
+                "    const parts = row.contentItem.children\n"
+                "    for (let i = 0; i < parts.length; ++i)\n"
+                "      if (parts[i].objectName === 'rowTrailing') return parts[i]\n"
+                "    return null\n"
+                "  }\n"
                 "  RowLayout {\n"
                 "    objectName: 'reference'; y: 40; width: row.availableWidth; height: 30; spacing: 10\n"
                 "    Item { visible: row.leading !== '' || row.symbol !== ''; Layout.preferredWidth: 20 }\n"
                 "    Item { Layout.fillWidth: true }\n"
-                "    Item { visible: row.contentItem.children[3].visible; Layout.preferredWidth: row.contentItem.children[3].box }\n"
+                "    Item { visible: mark.visible; Layout.preferredWidth: mark.box }\n"
                 "  }\n"
                 "}\n").arg(width).arg(properties);
             QVERIFY(screens.loadQml(qml.toUtf8(), {}, QSize(300, 80)));
@@ -434,11 +440,10 @@ private slots:
             QQuickItem *reference = screens.find("reference");
             QVERIFY(row && reference);
             screens.grab();
-            const QList<QQuickItem *> parts = row->property("contentItem").value<QQuickItem *>()->childItems();
+            QQuickItem *title = screens.find("rowTitle", row);
+            QQuickItem *mark = screens.find("rowTrailing", row);
             const QList<QQuickItem *> cells = reference->childItems();
-            QCOMPARE(parts.size(), 4);
-            QQuickItem *title = parts[2];
-            QQuickItem *mark = parts[3];
+            QVERIFY(title && mark);
             QCOMPARE(title->x(), cells[1]->x());
             QVERIFY2(title->width() == cells[1]->width(), qPrintable(at));
             QCOMPARE(mark->isVisible(), cells[2]->isVisible());

@@ -8,6 +8,7 @@
 #include "support/WaitTask.h"
 
 #include "account/AccountRecords.h"
+#include "app/FirstFrame.h"
 #include "app/home/HomeReadAhead.h"
 #include "app/shell/LiveAccountChannel.h"
 #include "app/shell/SidebarCreateModel.h"
@@ -30,6 +31,7 @@
 #include <QCoroSignal>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QQmlApplicationEngine>
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <QTest>
@@ -512,6 +514,24 @@ private slots:
         account->signOut();
         QCOMPARE(log.mid(0, 2), (QStringList{"track ", "live "})); // no inbox while signed out
         QVERIFY(!model.isSignedIn());
+    }
+
+    // While the start's first screen is still to be drawn, the live channel and the inbox wait for
+    // it, and then start once, for the account followed by then; the seen and pinned sessions,
+    // which the rows show, follow each account at once.
+    void liveChannelAndInboxWaitForTheFirstScreen()
+    {
+        loadStores();
+        QQmlApplicationEngine engine;
+        FirstFrame::watch(engine);
+        QVERIFY(FirstFrame::contentPending());
+        shown = std::make_unique<TovrinMacSidebarModel>(dependencies());
+        account->signIn("you", unsignedToken("you"), "you@example.com");
+        QCOMPARE(log, (QStringList{"track me", "track you"}));
+
+        engine.loadData("import QtQuick\nWindow { width: 120; height: 80; visible: true; color: 'white' }");
+        QTRY_VERIFY(!FirstFrame::contentPending());
+        QTRY_COMPARE(log, (QStringList{"track me", "track you", "live you", "inbox"}));
     }
 
     // The live channel runs for the signed-in account while a sidebar is shown: a new account

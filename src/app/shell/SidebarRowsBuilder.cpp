@@ -11,15 +11,16 @@
 namespace {
 
 // The records in the pins' order (the pinned ones first), as the pieces' `pinnedFirst` orders
-// their ids; as they are without it. The records stay where they are: a list of a thousand
-// sessions is not copied to be read once.
+// their ids; as they are without it, or when the pieces' pins are known and none is set. The
+// records stay where they are: a list of a thousand sessions is not copied to be read once.
 template<typename Record>
-QList<const Record *> inPinnedOrder(const QList<Record> &records,
-                                    const std::function<QStringList(const QStringList &)> &pinnedFirst)
+QList<const Record *> inPinnedOrder(const QList<Record> &records, const TovrinMacSidebarModel::Pieces &pieces,
+                                    const QHash<QString, QString> &pins)
 {
+    const std::function<QStringList(const QStringList &)> &pinnedFirst = pieces.pinnedFirst;
     QList<const Record *> ordered;
     ordered.reserve(records.size());
-    if (!pinnedFirst) {
+    if (!pinnedFirst || (pieces.pins && pins.isEmpty())) {
         for (const Record &record : records)
             ordered.append(&record);
         return ordered;
@@ -54,7 +55,8 @@ SidebarRowsBuilder::SessionRows SidebarRowsBuilder::sessionRows(const QDateTime 
         withStatus.insert(it.key());
     const QList<RecordingManifest> uploads = SidebarRules::uploading(visible, withStatus, sessions);
     out.uploading = int(uploads.size());
-    out.anythingLoading = SidebarRules::anythingLoading(uploads, sessions);
+    // Whether anything loads: an upload, or a session row that does (each session has its row).
+    out.anythingLoading = !uploads.isEmpty();
 
     const TovrinMacSidebarModel::Pieces &p = m_deps.pieces;
     const QHash<QString, QString> pins = p.pins ? p.pins() : QHash<QString, QString>();
@@ -73,7 +75,7 @@ SidebarRowsBuilder::SessionRows SidebarRowsBuilder::sessionRows(const QDateTime 
     }
 
     // The pinned ones first, in the pins' own order.
-    const QList<const NativeSessionRecord *> ordered = inPinnedOrder(sessions, p.pinnedFirst);
+    const QList<const NativeSessionRecord *> ordered = inPinnedOrder(sessions, p, pins);
     rows.reserve(rows.size() + ordered.size());
     const auto readCreated = p.createdDate ? p.createdDate : [](const QString &text) { return NativeSessionRecord::date(text); };
     const auto readShared = p.sharedDate ? p.sharedDate : [](const QString &text) { return NativeSessionRecord::date(text); };
@@ -93,11 +95,12 @@ SidebarRowsBuilder::SessionRows SidebarRowsBuilder::sessionRows(const QDateTime 
         row.sessionTooltip = SidebarRules::sessionTooltipParts(s, dates);
         row.isNew = p.isNew && p.isNew(s.id, dates.row);
         row.isLoading = SidebarRules::sessionIsLoading(s);
+        out.anythingLoading = out.anythingLoading || row.isLoading;
         row.isSelected = opened == s.id;
         row.isPinned = pins.contains(s.id);
         row.canPin = bool(p.setPinned);
         row.canDelete = SidebarRules::deleteKind(s, profile) != SidebarRules::DeleteKind::none;
-        rows.append(row);
+        rows.append(std::move(row));
     }
     return out;
 }
@@ -114,7 +117,7 @@ SidebarRowsBuilder::ProjectRows SidebarRowsBuilder::projectRows(const Opened &op
     const std::optional<QString> &openedExams = opened.exams;
     const std::optional<QString> &openedLecture = opened.lecture;
 
-    const QList<const ProjectRowData *> ordered = inPinnedOrder(projects, p.pinnedFirst);
+    const QList<const ProjectRowData *> ordered = inPinnedOrder(projects, p, pins);
 
     QList<SidebarRow> &rows = out.rows;
     for (const ProjectRowData *entry : ordered) {

@@ -12,6 +12,8 @@ QList<RecordingManifest> uploading(const QList<RecordingManifest> &visibleRecord
                                    const QSet<QString> &withUploadStatus,
                                    const QList<NativeSessionRecord> &sessions)
 {
+    if (visibleRecordings.isEmpty())
+        return {};
     QSet<QString> sessionIds;
     for (const NativeSessionRecord &s : sessions)
         sessionIds.insert(s.id);

@@ -1,6 +1,7 @@
 #include "app/shell/TovrinMacSidebarModel.h"
 
 #include "account/AccountRecords.h"
+#include "app/FirstFrame.h"
 #include "sessions/MacDeleteConfirmSheetModel.h"
 #include "app/shell/SidebarCreateModel.h"
 #include "app/shell/SidebarRowsBuilder.h"
@@ -608,8 +609,27 @@ void TovrinMacSidebarModel::followAccount()
     const Pieces &p = m_deps.pieces;
     if (p.track)
         p.track(id);
+    // The live channel and the inbox go to the network and show nothing of the start's first
+    // screen: while that screen is still to be drawn they start after it, for the account
+    // followed then.
+    if (FirstFrame::contentPending()) {
+        if (!m_reachOutPending) {
+            m_reachOutPending = true;
+            FirstFrame::after(this, [this] {
+                m_reachOutPending = false;
+                reachOut(m_trackedProfile.value_or(QString()));
+            });
+        }
+        return;
+    }
+    reachOut(id);
+}
+
+void TovrinMacSidebarModel::reachOut(const QString &profileId)
+{
+    const Pieces &p = m_deps.pieces;
     if (p.followLive)
-        p.followLive(id);
+        p.followLive(profileId);
     // Push registration has nothing to register on this desktop; the inbox is loaded.
     if (isSignedIn() && p.loadInbox)
         Tasks::launch(p.loadInbox(), this);

@@ -217,6 +217,8 @@ private:
     void startPolling();
     void startClassPreparation();
     void followAccount();
+    // Opens the live channel for the profile and loads the inbox.
+    void reachOut(const QString &profileId);
     void followOpenedSession();
     void followFirstSession();
     void applicationBecameActive();
@@ -240,6 +242,7 @@ private:
     bool m_classPreparationStarted = false;
     std::optional<QString> m_trackedProfile;
     bool m_profileFollowed = false;
+    bool m_reachOutPending = false; // the live channel and the inbox wait for the first screen
     std::optional<QString> m_lastOpenedSession;
     bool m_openedFollowed = false;
     std::optional<QString> m_firstSessionId;

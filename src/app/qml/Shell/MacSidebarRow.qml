@@ -49,6 +49,8 @@ AbstractButton {
     Component.onCompleted: {
         row.makeDisclosure()
         row.makeHoverParts()
+        row.makeFocusRing()
+        row.makeLeading()
     }
 
     signal pinToggled()
@@ -64,7 +66,18 @@ AbstractButton {
 
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
-    FocusRing { target: row; radius: 8 }
+    // The focus ring is made the first time the keyboard brings focus to the row, and then kept:
+    // a list's rows carry none until then.
+    property FocusRing focusRing: null
+    function makeFocusRing() {
+        if (row.visualFocus && row.focusRing === null)
+            row.focusRing = ringMaker.createObject(row, { target: row }) as FocusRing
+    }
+    onVisualFocusChanged: row.makeFocusRing()
+    Component {
+        id: ringMaker
+        FocusRing { radius: 8 }
+    }
     implicitHeight: 30
     implicitWidth: 200
     leftPadding: isChild ? 40 : 10
@@ -87,6 +100,15 @@ AbstractButton {
         border.color: TovrinColor.sidebarDropEdge
     }
 
+    // The leading text's loader is made the first time the row has one, and then kept: its font
+    // is one no other row draws.
+    property Loader leadingLoader: null
+    function makeLeading() {
+        if (row.leading !== "" && row.leadingLoader === null && row.contentItem !== null)
+            row.leadingLoader = leadingMaker.createObject(row.contentItem) as Loader
+    }
+    onLeadingChanged: row.makeLeading()
+
     // The glyph or the leading text, the title and the trailing mark in a row, placed by hand
     // where a row layout places them: its width rounded to whole pixels, the mark's start on a
     // whole pixel, 10 between them. A layout reads the title's natural width before it gives the
@@ -95,19 +117,6 @@ AbstractButton {
         id: content
         readonly property int span: Math.round(width)
 
-        // Made only for a row with a leading text: its font is one no other row draws.
-        Loader {
-            visible: row.leading !== ""
-            active: row.leading !== ""
-            width: 20
-            y: (content.height - height) / 2
-            sourceComponent: Text {
-                text: row.leading // qmllint disable unqualified
-                font: TovrinFont.font(12, Font.Medium)
-                color: TovrinColor.secondaryText
-                horizontalAlignment: Text.AlignHCenter
-            }
-        }
         Item {
             visible: row.leading === "" && row.symbol !== ""
             width: 20
@@ -123,6 +132,7 @@ AbstractButton {
             }
         }
         Text {
+            objectName: "rowTitle"
             x: row.leading !== "" || row.symbol !== "" ? 30 : 0
             y: (content.height - height) / 2
             width: (trailing.visible ? trailing.x - 10 : content.span) - x
@@ -137,6 +147,7 @@ AbstractButton {
         // other mark is made only while it shows, so a long list carries one per row at most.
         Text {
             id: trailing
+            objectName: "rowTrailing"
             readonly property int mark: row.hasMenu && row.hovered ? MacSidebarRow.MoreMark
                                       : row.isLoading ? MacSidebarRow.LoadingMark
                                       : row.isNew ? MacSidebarRow.NewMark
@@ -169,6 +180,22 @@ AbstractButton {
             }
             onMadeChanged: trailing.makeMarks()
             Component.onCompleted: trailing.makeMarks()
+        }
+    }
+    Component {
+        id: leadingMaker
+        Loader {
+            objectName: "rowLeading"
+            visible: row.leading !== "" // qmllint disable unqualified
+            active: row.leading !== "" // qmllint disable unqualified
+            width: 20
+            y: (content.height - height) / 2 // qmllint disable unqualified
+            sourceComponent: Text {
+                text: row.leading // qmllint disable unqualified
+                font: TovrinFont.font(12, Font.Medium)
+                color: TovrinColor.secondaryText
+                horizontalAlignment: Text.AlignHCenter
+            }
         }
     }
     Component {
